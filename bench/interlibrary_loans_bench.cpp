@@ -7,8 +7,8 @@
 #include "core/database/sqlite/modules/interlibrary_loans_module.h"
 
 // The interlibrary-loan store at library scale: one library with 100k requests (half of each
-// direction, a fifth of them out on loan with a due date), 300k shipments, 100k renewals and
-// 100k fees, and 200 partners.
+// direction, two fifths of them out on loan), 300k shipments, 100k renewals and 100k fees, and
+// 200 partners.
 namespace shelvora {
 namespace {
 
@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kTenant = "local-organization";
 
 std::filesystem::path pristineStore() {
-    return bench::pristineBenchStore("shelvora-interlibrary-loans-v2.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-interlibrary-loans-v3.sqlite", [](sqlite::Connection& db) {
         migrations::ensureInterlibraryLoanTables(db);
         db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main')", {kTenant});
         db.execute(
@@ -24,7 +24,8 @@ std::filesystem::path pristineStore() {
             "INSERT INTO ill_partners (id, tenant_id, library_id, name, code, created_by, updated_by, created_at, updated_at) "
             "SELECT 'p-' || i, ?, 'L1', 'Partner ' || i, 'P' || i, 'a', 'a', 'x', 'x' FROM n",
             {kTenant});
-        // Creation times spread over 2025; a fifth of the requests are out with a due date.
+        // Creation times spread over 2025. Every request past approval has its due date (completed
+        // ones keep theirs); a fifth of them are out on loan and every tenth has none yet.
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO ill_requests (id, tenant_id, library_id, request_number, direction, partner_id, item_title, "
@@ -32,7 +33,7 @@ std::filesystem::path pristineStore() {
             "SELECT 'r-' || printf('%06d', i), ?, 'L1', 'ILL-' || CASE i % 2 WHEN 0 THEN 'B' ELSE 'L' END || '-' || "
             "(1735689600000 + i * 300000), CASE i % 2 WHEN 0 THEN 'borrowing' ELSE 'lending' END, 'p-' || (i % 200 + 1), "
             "'Title ' || i, CASE WHEN i % 5 = 0 THEN 'issued_to_member' WHEN i % 5 = 1 THEN 'received' ELSE 'completed' END, "
-            "CASE WHEN i % 5 IN (0, 1) THEN date('2025-01-01', '+' || (i % 700) || ' days') END, 'a', 'a', "
+            "CASE WHEN i % 10 <> 9 THEN date('2025-01-01', '+' || (i % 700) || ' days') END, 'a', 'a', "
             "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 300, 'unixepoch'), 'x' FROM n",
             {kTenant});
         db.execute(
@@ -84,22 +85,23 @@ void BM_IllListPage(benchmark::State& state) {
                                     Json::object(), Json{{"search", "ILL-B-17356"}}, Json{{"status", "received"}}};
     auto& ill = IllStore::instance();
     const auto index = state.range(0);
-    // The history needs events: a few commands leave them.
     for (auto _ : state) {
         benchmark::DoNotOptimize(ill.module().queryInterlibraryLoans(kResources[index], IllStore::payload(kFilters[index])));
     }
 }
 BENCHMARK(BM_IllListPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-// Goal: at most 120 ms a page. Arg: 0 first page, 1 page 40, 2 status "overdue".
+// Goal: at most 120 ms a page. Arg: 0 first page, 1 page 40, 2 status "overdue", 3 renewals
+// waiting for a decision, 4 one partner's rows.
 void BM_IllWorklistPage(benchmark::State& state) {
-    static const Json kFilters[] = {Json::object(), Json{{"page", 40}}, Json{{"status", "overdue"}}};
+    static const Json kFilters[] = {Json::object(), Json{{"page", 40}}, Json{{"status", "overdue"}},
+                                    Json{{"status", "requested"}}, Json{{"partner_id", "p-7"}}};
     auto& ill = IllStore::instance();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ill.module().queryInterlibraryLoans("renewals", IllStore::payload(kFilters[state.range(0)])));
     }
 }
-BENCHMARK(BM_IllWorklistPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IllWorklistPage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 30 ms a command (a new borrowing request with its event, audit entry and
 // applied-command row), and at most 10 ms a replay of one.

@@ -197,68 +197,113 @@ Json dueWorklist(sqlite::Connection& db, const Scope& scope, const Json& payload
     const std::string today = organizationDay(db, now);
     std::string where = "1 = 1";
     sqlite::Params filters;
+    // Whether a filter names a value of the request (then a renewal count needs its request).
+    bool requestFilter = false;
     if (const std::string search = text(member(payload, "search"), 120); !search.empty()) {
         where += " AND (due.request_number LIKE ? ESCAPE '\\' OR due.item_title LIKE ? ESCAPE '\\')";
         filters.insert(filters.end(), {prefixPattern(search), prefixPattern(search)});
+        requestFilter = true;
     }
-    if (const std::string status = text(member(payload, "status")); !status.empty()) {
+    const std::string status = text(member(payload, "status"));
+    if (!status.empty()) {
         where += " AND due.status = ?";
         filters.emplace_back(status);
     }
     if (const std::string partner = text(member(payload, "partner_id"), 80); !partner.empty()) {
         where += " AND due.partner_id = ?";
         filters.emplace_back(partner);
+        requestFilter = true;
     }
     if (const auto from = day(member(payload, "date_from"))) {
         where += " AND due.due_date >= ?";
         filters.emplace_back(*from);
+        requestFilter = true;
     }
     if (const auto to = day(member(payload, "date_to"))) {
         where += " AND due.due_date <= ?";
         filters.emplace_back(*to);
+        requestFilter = true;
     }
     const PageWindow window = pageWindow(payload);
 
     // Renewal requests of every status, and the loans that are out or on their way back, in four
     // parts that each keep their own order: overdue loans, loans back from the member, loans not
     // yet due, renewals. Each part gives at most the rows up to the end of the page, and only those
-    // are merged, so a page never sorts the whole worklist.
+    // are merged, so a page never sorts the whole worklist. A status filter skips the parts that
+    // cannot hold that status.
+    struct Part {
+        std::string select;
+        int group;
+        const char* status;  // the one status of a due part; none for renewals
+        bool withToday;
+    };
     const std::string requestColumns =
-        "SELECT id, id AS request_id, 'due' AS record_kind, direction, request_number, item_title, partner_id, ";
+        "SELECT id, id AS request_id, 'due' AS record_kind, direction, request_number, item_title, partner_id, '";
     const std::string requestTail =
-        " AS status, due_date, NULL AS requested_due_date, created_at, version, ? AS ill_group FROM ill_requests "
+        "' AS status, due_date, NULL AS requested_due_date, created_at, version, ? AS ill_group FROM ill_requests "
         "WHERE tenant_id = ? AND library_id = ? AND ";
-    const std::string parts[] = {
-        requestColumns + "'overdue'" + requestTail +
-            "status IN ('received', 'issued_to_member') AND due_date <> '' AND due_date < ?",
-        requestColumns + "'returned_awaiting_shipment'" + requestTail + "status = 'returned_to_borrowing_library'",
-        requestColumns + "'upcoming'" + requestTail + "status IN ('received', 'issued_to_member') AND due_date >= ?",
+    const std::string renewalColumns =
         "SELECT rn.id AS id, rn.request_id AS request_id, 'renewal' AS record_kind, rq.direction AS direction, "
         "rq.request_number AS request_number, rq.item_title AS item_title, rq.partner_id AS partner_id, "
         "rn.status AS status, rq.due_date AS due_date, rn.requested_due_date AS requested_due_date, "
-        "rn.created_at AS created_at, rn.version AS version, ? AS ill_group "
-        "FROM ill_renewals rn JOIN ill_requests rq ON rq.tenant_id = rn.tenant_id AND rq.library_id = rn.library_id "
-        "AND rq.id = rn.request_id WHERE rn.tenant_id = ? AND rn.library_id = ?"};
-    const int groups[] = {0, 1, 2, 2};
-    auto partArgs = [&](size_t part) {
-        sqlite::Params values{groups[part], scope.tenant, scope.library};
-        if (part == 0 || part == 2) values.emplace_back(today);
+        "rn.created_at AS created_at, rn.version AS version, ? AS ill_group ";
+    // Without a status the renewals are read request by request in due-date order (the index of
+    // the requests serves the order, so a page stops early); with one, from the renewals of that
+    // status.
+    const std::string renewalSource =
+        status.empty()
+            ? "FROM ill_requests rq CROSS JOIN ill_renewals rn ON rn.tenant_id = rq.tenant_id AND "
+              "rn.library_id = rq.library_id AND rn.request_id = rq.id WHERE rq.tenant_id = ? AND rq.library_id = ?"
+            : "FROM ill_renewals rn JOIN ill_requests rq ON rq.tenant_id = rn.tenant_id AND "
+              "rq.library_id = rn.library_id AND rq.id = rn.request_id WHERE rn.tenant_id = ? AND rn.library_id = ?";
+    const Part parts[] = {
+        {requestColumns + "overdue" + requestTail +
+             "status IN ('received', 'issued_to_member') AND due_date <> '' AND due_date < ?",
+         0, "overdue", true},
+        {requestColumns + "returned_awaiting_shipment" + requestTail + "status = 'returned_to_borrowing_library'", 1,
+         "returned_awaiting_shipment", false},
+        {requestColumns + "upcoming" + requestTail + "status IN ('received', 'issued_to_member') AND due_date >= ?", 2,
+         "upcoming", true},
+        {renewalColumns + renewalSource, 2, nullptr, false}};
+    auto included = [&](const Part& part) {
+        if (status.empty()) return true;
+        if (part.status) return status == part.status;
+        return status != "overdue" && status != "returned_awaiting_shipment" && status != "upcoming";
+    };
+    auto partArgs = [&](const Part& part) {
+        sqlite::Params values{part.group, scope.tenant, scope.library};
+        if (part.withToday) values.emplace_back(today);
         values.insert(values.end(), filters.begin(), filters.end());
         return values;
     };
 
     long long total = 0;
-    for (size_t part = 0; part < std::size(parts); ++part) {
-        const auto counted = db.queryValue("SELECT COUNT(*) FROM (" + parts[part] + ") due WHERE " + where, partArgs(part));
+    for (const auto& part : parts) {
+        if (!included(part)) continue;
+        std::optional<sqlite::Value> counted;
+        if (!part.status && !requestFilter) {
+            // Every renewal names a request (made only for an existing one, and requests are
+            // never deleted): the renewals alone give the count.
+            sqlite::Params values{scope.tenant, scope.library};
+            std::string sql = "SELECT COUNT(*) FROM ill_renewals WHERE tenant_id = ? AND library_id = ?";
+            if (!status.empty()) {
+                sql += " AND status = ?";
+                values.emplace_back(status);
+            }
+            counted = db.queryValue(sql, values);
+        } else {
+            counted = db.queryValue("SELECT COUNT(*) FROM (" + part.select + ") due WHERE " + where, partArgs(part));
+        }
         if (counted) total += counted->toJson().get<long long>();
     }
 
     const long long end = window.perPage * window.page;
     std::string merged;
     sqlite::Params pageArgs;
-    for (size_t part = 0; part < std::size(parts); ++part) {
+    for (const auto& part : parts) {
+        if (!included(part)) continue;
         if (!merged.empty()) merged += " UNION ALL ";
-        merged += "SELECT * FROM (SELECT * FROM (" + parts[part] + ") due WHERE " + where +
+        merged += "SELECT * FROM (SELECT * FROM (" + part.select + ") due WHERE " + where +
                   " ORDER BY due.due_date, due.created_at DESC LIMIT ?)";
         const sqlite::Params values = partArgs(part);
         pageArgs.insert(pageArgs.end(), values.begin(), values.end());

@@ -60,9 +60,9 @@ TEST_F(IllCommandsTest, ACommandWritesTheRecordItsEventAuditEntryAndAppliedComma
 
     // A refused command leaves nothing, whatever statement fails.
     const Json submitted = advance("borrowing", made, {"submit"});
-    expectAllOrNothing(kTables, [&] {
+    EXPECT_GT(expectAllOrNothing(kTables, [&] {
         mutate("borrowing", "reject", submitted["id"].get<std::string>(), {{"version", 2}, {"reason", "not held"}});
-    });
+    }), 3);
 }
 
 TEST_F(IllCommandsTest, NewRequestsAreCheckedAndNumberedWithoutCollisions) {

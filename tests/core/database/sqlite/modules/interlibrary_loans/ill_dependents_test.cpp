@@ -125,6 +125,19 @@ TEST_F(IllDependentsTest, APaidFeeIsPostedToTheLedgerByDirection) {
     EXPECT_EQ(codeOf([&] { advance("fees", fee(lent), {"pay"}, {{"paid_date", "05-01-2026"}}); }), "invalid_payload");
 }
 
+TEST_F(IllDependentsTest, APaymentAndItsLedgerEntriesCommitTogetherOrNotAtAll) {
+    const Json borrowed = receivedBorrowing();
+    const Json unpaid = fee(borrowed);
+    const std::vector<std::string> tables{"ill_fees", "ill_events", "ill_operations", "account_expenses",
+                                          "account_transactions", "account_documents", "audit_logs"};
+    const int failures = expectAllOrNothing(tables, [&] {
+        mutate("fees", "pay", unpaid["id"].get<std::string>(), {{"version", 1}, {"idempotency_key", "pay-once"}});
+    });
+    EXPECT_GT(failures, 5);
+    EXPECT_EQ(detail("fees", unpaid["id"])["status"], "paid");
+    EXPECT_EQ(count("account_expenses"), 1);
+}
+
 TEST_F(IllDependentsTest, TodayIsTheOrganizationsDay) {
     // 20:00 UTC on 1 January is already 2 January in Dhaka (UTC+6).
     exec("INSERT INTO library_info (name, timezone) VALUES ('Rivertown', 'Asia/Dhaka')");

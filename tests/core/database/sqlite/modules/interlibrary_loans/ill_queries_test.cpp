@@ -111,6 +111,10 @@ TEST_F(IllQueriesTest, TheWorklistPutsOverdueLoansFirstThenReturnsThenTheRest) {
     EXPECT_EQ(page["items"][0]["partner_name"], "Partner P1");
     EXPECT_EQ(query("renewals", {{"status", "overdue"}})["total"], 1);
     EXPECT_EQ(query("renewals", {{"status", "requested"}})["total"], 0);
+    const Json rejected = query("renewals", {{"status", "rejected"}});
+    EXPECT_EQ(rejected["total"], 1);
+    EXPECT_EQ(rejected["items"][0]["record_kind"], "renewal");
+    EXPECT_EQ(query("renewals", {{"partner_id", "nobody"}})["total"], 0);
     EXPECT_EQ(query("renewals", {{"search", "Upc"}})["total"], 2);
     EXPECT_EQ(query("renewals", {{"date_to", "2026-01-09"}})["total"], 1);
     (void)undated;
