@@ -233,14 +233,41 @@ void SqliteReadingRoomService::saveInHouseLookupPreferences(const std::string& t
     _database.users().saveUserPreference(userKey, lookupPreferenceKey(tenantId), preferences);
 }
 
-// Kept by the reservation, session and in-house stores, which local mode does not have yet.
+Json SqliteReadingRoomService::createReservation(const std::string& tenantId, const std::string& libraryId,
+                                                 const Json& values) {
+    require("reading_rooms.reservations.manage");
+    // A rate typed at the desk instead of the position's is a pricing decision.
+    if (const auto rate = values.find("hourly_rate"); rate != values.end() && !rate->is_null()) {
+        require(kPricingPermission);
+    }
+    logAction("createReservation");
+    return _database.readingRooms().createReadingRoomReservationData(tenantId, libraryId, values);
+}
+
+Json SqliteReadingRoomService::cancel(const std::string& tenantId, const std::string& libraryId,
+                                      const std::string& reservationId, const std::string& reason) {
+    require("reading_rooms.reservations.manage");
+    logAction("cancelReservation");
+    return _database.readingRooms().cancelReadingRoomReservationData(tenantId, libraryId, reservationId, reason);
+}
+
+Json SqliteReadingRoomService::reservations(const std::string& tenantId, const std::string& libraryId,
+                                            const ReservationListQuery& query) {
+    require("reading_rooms.reservations.manage");
+    ReservationRowsQuery rows;
+    rows.limit = query.limit;
+    rows.offset = query.offset;
+    rows.memberSearch = query.memberQuery.value_or("");
+    rows.period = query.period.value_or("");
+    rows.roomId = query.roomId.value_or("");
+    rows.status = query.status.value_or("");
+    return _database.readingRooms().getReadingRoomReservationRows(tenantId, libraryId, rows);
+}
+
+// Kept by the session and in-house stores, which local mode does not have yet.
 std::vector<Json> SqliteReadingRoomService::activeSessions(const std::string&, const std::string&) { notKeptYet(); }
 Json SqliteReadingRoomService::assignInHouseLoan(const std::string&, const std::string&, const std::string&,
                                                  const std::string&) {
-    notKeptYet();
-}
-Json SqliteReadingRoomService::cancel(const std::string&, const std::string&, const std::string&,
-                                      const std::string&) {
     notKeptYet();
 }
 Json SqliteReadingRoomService::checkIn(const std::string&, const std::string&, const std::string&) { notKeptYet(); }
@@ -250,15 +277,9 @@ Json SqliteReadingRoomService::checkInMember(const std::string&, const std::stri
     notKeptYet();
 }
 Json SqliteReadingRoomService::checkOut(const std::string&, const std::string&, const std::string&) { notKeptYet(); }
-Json SqliteReadingRoomService::createReservation(const std::string&, const std::string&, const Json&) {
-    notKeptYet();
-}
 Json SqliteReadingRoomService::dashboard(const std::string&, const std::string&) { notKeptYet(); }
 std::vector<Json> SqliteReadingRoomService::inHouseLoans(const std::string&, const std::string&) { notKeptYet(); }
 Json SqliteReadingRoomService::inHouseWorkspace(const std::string&, const std::string&) { notKeptYet(); }
-Json SqliteReadingRoomService::reservations(const std::string&, const std::string&, const ReservationListQuery&) {
-    notKeptYet();
-}
 Json SqliteReadingRoomService::returnInHouseLoan(const std::string&, const std::string&, const std::string&) {
     notKeptYet();
 }

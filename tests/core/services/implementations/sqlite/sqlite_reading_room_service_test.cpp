@@ -61,6 +61,16 @@ TEST_F(SqliteReadingRoomServiceTest, EveryOperationNeedsItsPermission) {
          [&] { service.deleteClosure(kTenant, kLibrary, "no-such-closure"); }},
         {"availability", "reading_rooms.reservations.manage",
          [&] { service.availability(kTenant, kLibrary, id(hall), "2026-01-05", 60); }},
+        {"reservations", "reading_rooms.reservations.manage",
+         [&] { service.reservations(kTenant, kLibrary, {}); }},
+        {"cancel", "reading_rooms.reservations.manage",
+         [&] {
+             try {
+                 service.cancel(kTenant, kLibrary, "no-such-reservation", "");
+             } catch (const StateError& refusal) {
+                 if (std::string_view(refusal.what()) != "This reservation can no longer be cancelled.") throw;
+             }
+         }},
         {"saveInHouseAllocationPolicy", "reading_rooms.settings.manage",
          [&] { service.saveInHouseAllocationPolicy(kTenant, kLibrary, true); }},
         {"saveSettings", "reading_rooms.settings.manage",
@@ -118,6 +128,13 @@ TEST_F(SqliteReadingRoomServiceTest, ARateChangeAlsoNeedsThePricingPermission) {
     }
     signInWith({"reading_rooms.rooms.manage", "reading_rooms.pricing.manage"});
     EXPECT_EQ(service.saveRoom(kTenant, kLibrary, {{"id", id(hall)}, {"name", "Main hall"}})["hourly_rate"], nullptr);
+
+    // A rate typed into a booking instead of the position's is a pricing decision too.
+    signInWith({"reading_rooms.reservations.manage"});
+    const auto before = snapshot(kWritten);
+    EXPECT_EQ(refusal([&] { service.createReservation(kTenant, kLibrary, {{"member_id", "m-1"}, {"hourly_rate", 10}}); }),
+              kRoleRefused);
+    EXPECT_EQ(snapshot(kWritten), before);
 }
 
 TEST_F(SqliteReadingRoomServiceTest, SettingsChangesAndPricingChangesNeedTheirOwnPermission) {
