@@ -80,6 +80,19 @@ public:
     Json getReadingRoomReservationRows(const std::string& tenantId, const std::string& libraryId,
                                        const ReservationRowsQuery& query);
 
+    // Seats the member of a reservation that awaits check-in; with `ensureVisit` the member's open
+    // visit is linked, or one is opened. {"reservation", "session"}.
+    Json checkInReadingRoomData(const std::string& tenantId, const std::string& libraryId,
+                                const std::string& reservationId, bool ensureVisit);
+    // A walk-in ("member_id", "room_id", "table_id", "seat_id", "ensure_visitor_visit") at a free
+    // position of an open room. Returns the session.
+    Json checkInReadingRoomMemberData(const std::string& tenantId, const std::string& libraryId, const Json& values);
+    // Ends an open session unless an in-house item is still attached to it; the visit stays open.
+    Json checkOutReadingRoomData(const std::string& tenantId, const std::string& libraryId,
+                                 const std::string& sessionId);
+    // The library's open sessions, longest seated first (no-shows are expired first).
+    std::vector<Json> getActiveReadingRoomSessionRows(const std::string& tenantId, const std::string& libraryId);
+
 private:
     // Reservations still awaiting check-in after their grace period become no-shows, each in its own
     // transaction with its pending invoice cancelled (unless something was paid on it).

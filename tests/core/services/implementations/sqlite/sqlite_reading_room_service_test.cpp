@@ -71,6 +71,15 @@ TEST_F(SqliteReadingRoomServiceTest, EveryOperationNeedsItsPermission) {
                  if (std::string_view(refusal.what()) != "This reservation can no longer be cancelled.") throw;
              }
          }},
+        {"activeSessions", "reading_rooms.check_in_out", [&] { service.activeSessions(kTenant, kLibrary); }},
+        {"checkOut", "reading_rooms.check_in_out",
+         [&] {
+             try {
+                 service.checkOut(kTenant, kLibrary, "no-such-session");
+             } catch (const StateError& refusal) {
+                 if (std::string_view(refusal.what()) != "This Reading Room session is not active.") throw;
+             }
+         }},
         {"saveInHouseAllocationPolicy", "reading_rooms.settings.manage",
          [&] { service.saveInHouseAllocationPolicy(kTenant, kLibrary, true); }},
         {"saveSettings", "reading_rooms.settings.manage",

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/accounts/account_records.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_members.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_records.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_settings.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
@@ -26,9 +27,6 @@ using Json = ReadingRoomModule::Json;
 namespace rr = reading_room;
 
 constexpr const char* kActiveMemberRequired = "An active member is required.";
-constexpr const char* kMembershipExpired = "The membership has expired.";
-constexpr const char* kPlanWithoutAccess = "The Membership Plan does not include Reading Room access.";
-constexpr const char* kPositionUnavailable = "This Reading Room position is unavailable.";
 constexpr const char* kReservationTimeInvalid = "Choose a valid reservation time.";
 constexpr const char* kDurationOutsidePolicy = "Choose a duration allowed by the Reading Room policy.";
 constexpr const char* kDurationOffSlots = "Choose a duration that matches the configured reservation slots.";
@@ -38,43 +36,10 @@ constexpr const char* kNoSameDay = "Same-day reservations are not allowed.";
 constexpr const char* kOutsideAdvancePeriod = "This date is outside the advance booking period.";
 constexpr const char* kMemberLimit = "The member has reached the active Reading Room reservation limit.";
 constexpr const char* kMemberOverlap = "The member already has a Reading Room reservation during this time.";
-constexpr const char* kChooseSeat = "Choose an available seat.";
 constexpr const char* kPositionTaken = "This table or seat was just reserved. Choose another position.";
 constexpr const char* kCannotCancel = "This reservation can no longer be cancelled.";
 constexpr const char* kNoShowReason = "Reading Room reservation expired after the check-in grace period.";
 constexpr const char* kHolding = "('pending', 'confirmed', 'checked_in')";
-
-std::string rowText(const Json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-long long settingNumber(const Json& settings, const char* key, long long fallback) {
-    const auto it = settings.find(key);
-    if (it == settings.end() || !it->is_number() || !std::isfinite(it->get<double>())) return fallback;
-    return static_cast<long long>(std::trunc(it->get<double>()));
-}
-
-// Whether the member's plan lets them use the reading room: yes without a rule, with the rule off or
-// with an empty value; "false", "0", "no", "off", false and 0 refuse.
-bool planIncludesReadingRoom(sqlite::Connection& db, const Json& member) {
-    const auto rule = db.queryOne(
-        "SELECT r.value_json, r.enabled FROM membership_rules r JOIN membership_rule_groups g "
-        "ON g.id = r.membership_rule_group_id WHERE g.membership_plan_id = ? AND r.rule_key = 'reading_room_access' "
-        "LIMIT 1",
-        {rowText(member, "membership_plan_id")});
-    if (!rule || (*rule)["enabled"] == 0) return true;
-    const std::string text = rowText(*rule, "value_json");
-    if (trim(text).empty()) return true;
-    Json value = Json::parse(text, nullptr, false);
-    if (value.is_discarded()) value = text;
-    if (value.is_object() && value.contains("value")) value = value["value"];
-    if (value.is_null()) return true;
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number()) return value.get<double>() != 0;
-    const std::string word = toLowerAscii(trim(value.is_string() ? value.get<std::string>() : value.dump()));
-    return !(word == "false" || word == "0" || word == "no" || word == "off");
-}
 
 std::string organizationCurrency(sqlite::Connection& db, const std::string& tenantId, const Json& values) {
     if (auto given = rr::givenText(values, "currency"); given && !trim(*given).empty()) {
@@ -83,7 +48,7 @@ std::string organizationCurrency(sqlite::Connection& db, const std::string& tena
     if (db.tableExists("library_info") && db.columnInLoadedSchema("library_info", "currency_code")) {
         const auto row = db.queryOne("SELECT currency_code FROM library_info WHERE organization_id = ? LIMIT 1",
                                      {tenantId});
-        if (row && !trim(rowText(*row, "currency_code")).empty()) return toUpperAscii(trim(rowText(*row, "currency_code")));
+        if (row && !trim(visitors::textOf(*row, "currency_code")).empty()) return toUpperAscii(trim(visitors::textOf(*row, "currency_code")));
     }
     return "INR";
 }
@@ -91,7 +56,7 @@ std::string organizationCurrency(sqlite::Connection& db, const std::string& tena
 void auditReservation(SqliteDatabase& database, sqlite::Connection& db, const std::string& event,
                       const std::string& tenantId, const std::optional<Json>& before, const Json& after) {
     AuditRecord audit;
-    audit.auditableId = rowText(after, "id");
+    audit.auditableId = visitors::textOf(after, "id");
     audit.auditableType = "reading_room_reservation";
     audit.event = event;
     audit.tenantId = tenantId;
@@ -137,30 +102,28 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto member = db.queryOne("SELECT * FROM members WHERE id = ? AND tenant_id = ? LIMIT 1",
                                         {memberId, tenantId});
-        if (!member || rowText(*member, "status") != "active") throw StateError(kActiveMemberRequired);
+        if (!member || visitors::textOf(*member, "status") != "active") throw StateError(kActiveMemberRequired);
         const rr::RoomClock clock = rr::RoomClock::ofOrganization(db);
         const auto now = _database.clock().now();
         const std::string today = rr::isoDate(clock.dateOf(now));
-        const std::string expiry = trim(rowText(*member, "membership_expiry_date"));
-        if (!expiry.empty() && expiry < today) throw StateError(kMembershipExpired);
-        if (!planIncludesReadingRoom(db, *member)) throw StateError(kPlanWithoutAccess);
+        rr::assertMemberMayUseReadingRoom(db, *member, today);
 
         const auto room = rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId);
         const auto table = rr::scopedRecord(db, "reading_room_tables", tableId, tenantId, libraryId);
-        if (!room || !table || rowText(*table, "room_id") != roomId || !rr::readFlag((*room)["is_active"], false) ||
+        if (!room || !table || visitors::textOf(*table, "room_id") != roomId || !rr::readFlag((*room)["is_active"], false) ||
             !rr::readFlag((*table)["is_active"], false) || rr::readFlag((*table)["maintenance"], false)) {
-            throw StateError(kPositionUnavailable);
+            throw StateError(rr::kPositionUnavailable);
         }
         const auto start = visitors::readVisitorInstant(trim(rr::givenText(values, "starts_at").value_or("")));
         const auto end = visitors::readVisitorInstant(trim(rr::givenText(values, "ends_at").value_or("")));
         if (!start || !end) throw std::invalid_argument(kReservationTimeInvalid);
         const long long minutes = std::chrono::duration_cast<std::chrono::minutes>(*end - *start).count();
         const Json settings = rr::settingsRow(db, tenantId, libraryId);
-        if (minutes < settingNumber(settings, "minimum_minutes", 60) ||
-            minutes > settingNumber(settings, "maximum_minutes", 240)) {
+        if (minutes < rr::settingNumber(settings, "minimum_minutes", 60) ||
+            minutes > rr::settingNumber(settings, "maximum_minutes", 240)) {
             throw StateError(kDurationOutsidePolicy);
         }
-        const long long slot = std::max(settingNumber(settings, "slot_minutes", 60), 1LL);
+        const long long slot = std::max(rr::settingNumber(settings, "slot_minutes", 60), 1LL);
         if (minutes % slot != 0) throw StateError(kDurationOffSlots);
         if (!rr::readFlag(settings["reservations_enabled"], true) || !rr::readFlag((*room)["reservations_enabled"], true)) {
             throw StateError(kReservationsUnavailable);
@@ -174,7 +137,7 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
         const long long dayDistance = (dayOf(*start) - dayOf(now)).count();
         if (*start < now) throw StateError(kPastStart);
         if (!rr::readFlag(settings["same_day_booking"], true) && dayDistance == 0) throw StateError(kNoSameDay);
-        if (dayDistance < 0 || dayDistance > settingNumber(settings, "advance_booking_days", 7)) {
+        if (dayDistance < 0 || dayDistance > rr::settingNumber(settings, "advance_booking_days", 7)) {
             throw StateError(kOutsideAdvancePeriod);
         }
         rr::assertRoomOpen(db, tenantId, *room, *start, *end, clock);
@@ -187,7 +150,7 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
         };
         if (count(std::string("SELECT COUNT(*) FROM reading_room_reservations WHERE member_id = ? AND status IN ") +
                       kHolding + " AND tenant_id = ? AND ends_at > ?",
-                  {memberId, tenantId, nowText}) >= settingNumber(settings, "maximum_active_reservations", 3)) {
+                  {memberId, tenantId, nowText}) >= rr::settingNumber(settings, "maximum_active_reservations", 3)) {
             throw StateError(kMemberLimit);
         }
         if (count(std::string("SELECT COUNT(*) FROM reading_room_reservations WHERE member_id = ? AND status IN ") +
@@ -195,14 +158,14 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
                   {memberId, tenantId, endsAt, startsAt}) > 0) {
             throw StateError(kMemberOverlap);
         }
-        std::string mode = rowText(*table, "reservation_mode");
-        if (mode == "inherit") mode = rowText(*room, "reservation_mode");
+        std::string mode = visitors::textOf(*table, "reservation_mode");
+        if (mode == "inherit") mode = visitors::textOf(*room, "reservation_mode");
         std::optional<Json> seat;
         if (mode == "seat") {
             if (!seatId.empty()) seat = rr::scopedRecord(db, "reading_room_seats", seatId, tenantId, libraryId);
-            if (!seat || rowText(*seat, "table_id") != tableId || !rr::readFlag((*seat)["is_active"], false) ||
+            if (!seat || visitors::textOf(*seat, "table_id") != tableId || !rr::readFlag((*seat)["is_active"], false) ||
                 rr::readFlag((*seat)["maintenance"], false)) {
-                throw StateError(kChooseSeat);
+                throw StateError(rr::kChooseSeat);
             }
             if (count(std::string("SELECT COUNT(*) FROM reading_room_reservations WHERE table_id = ? AND seat_id = ? "
                                   "AND status IN ") +
@@ -265,13 +228,13 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
         if (priced) {
             accounts::LedgerScope scope = accounts::openScope(_database, db, _database.clock(), tenantId);
             const std::string contact =
-                rowText(*member, "email").empty() ? rowText(*member, "phone") : rowText(*member, "email");
+                visitors::textOf(*member, "email").empty() ? visitors::textOf(*member, "phone") : visitors::textOf(*member, "email");
             const Json invoice{
                 {"library_id", libraryId},
                 {"actor_id", actor.empty() ? memberId : actor},
                 {"currency_code", currency},
                 {"member_id", memberId},
-                {"party_name", rowText(*member, "full_name")},
+                {"party_name", visitors::textOf(*member, "full_name")},
                 {"party_contact", contact},
                 {"invoice_date", startsAt.substr(0, 10)},
                 {"due_date", startsAt.substr(0, 10)},
@@ -280,11 +243,11 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
                 {"source_id", id},
                 {"reference", id},
                 {"idempotency_key", "reading-room:" + id + ":invoice"},
-                {"items", Json::array({Json{{"description", "Reading Room usage: " + rowText(*room, "name")},
+                {"items", Json::array({Json{{"description", "Reading Room usage: " + visitors::textOf(*room, "name")},
                                             {"quantity", 1},
                                             {"unit_amount_minor", totalMinor}}})}};
             auto [record, written] = accounts::createAccountRecord(scope, "invoice", invoice);
-            const std::string invoiceId = rowText(record.contains("item") ? record["item"] : record, "id");
+            const std::string invoiceId = visitors::textOf(record.contains("item") ? record["item"] : record, "id");
             if (written) {
                 AuditRecord audit;
                 audit.auditableId = invoiceId;
@@ -310,7 +273,7 @@ Json ReadingRoomModule::cancelReadingRoomReservationData(const std::string& tena
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto before = rr::scopedRecord(db, "reading_room_reservations", reservationId, tenantId, libraryId);
-        const std::string status = before ? rowText(*before, "status") : "";
+        const std::string status = before ? visitors::textOf(*before, "status") : "";
         if (status != "pending" && status != "confirmed") throw StateError(kCannotCancel);
         const std::string actor = _database.currentActorId().value_or("");
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
@@ -332,11 +295,11 @@ void ReadingRoomModule::expireNoShows(const std::string& tenantId, const std::st
         const Json settings = rr::settingsRow(db, tenantId, libraryId);
         std::vector<std::string> ids;
         if (!rr::readFlag(settings["auto_no_show"], true)) return ids;
-        const auto grace = std::chrono::minutes(settingNumber(settings, "check_in_grace_minutes", 15));
+        const auto grace = std::chrono::minutes(rr::settingNumber(settings, "check_in_grace_minutes", 15));
         for (const auto& row : db.query("SELECT id FROM reading_room_reservations WHERE tenant_id = ? AND library_id = ? "
                                         "AND status IN ('pending', 'confirmed') AND starts_at < ?",
                                         {tenantId, libraryId, formatUtcIsoTimeMillis(_database.clock().now() - grace)})) {
-            ids.push_back(rowText(row, "id"));
+            ids.push_back(visitors::textOf(row, "id"));
         }
         return ids;
     });
@@ -346,11 +309,11 @@ void ReadingRoomModule::expireNoShows(const std::string& tenantId, const std::st
             const auto before = db.queryOne(
                 "SELECT * FROM reading_room_reservations WHERE id = ? AND status IN ('pending', 'confirmed')", {id});
             if (!before) return;
-            const std::string invoiceId = rowText(*before, "invoice_id");
-            if (!invoiceId.empty() && rowText(*before, "payment_status") == "pending") {
+            const std::string invoiceId = visitors::textOf(*before, "invoice_id");
+            if (!invoiceId.empty() && visitors::textOf(*before, "payment_status") == "pending") {
                 const auto invoice = db.queryOne("SELECT status, paid_minor FROM account_invoices WHERE id = ?",
                                                  {invoiceId});
-                if (invoice && rowText(*invoice, "status") != "cancelled" && (*invoice)["paid_minor"] == 0) {
+                if (invoice && visitors::textOf(*invoice, "status") != "cancelled" && (*invoice)["paid_minor"] == 0) {
                     accounts::LedgerScope scope = accounts::openScope(_database, db, _database.clock(), tenantId);
                     const Json cancelled = accounts::cancelAccountRecord(scope, "invoice", invoiceId, kNoShowReason);
                     AuditRecord audit;

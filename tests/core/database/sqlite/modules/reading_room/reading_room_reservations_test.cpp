@@ -24,13 +24,6 @@ protected:
         addMember("m-1");
     }
 
-    void addMember(const std::string& memberId, const std::string& status = "active", const std::string& expiry = "",
-                   const std::string& plan = "plan-1") {
-        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, library_card_number, full_name, email, status, "
-             "membership_expiry_date, membership_plan_id, created_at) VALUES (?, ?, ?, 'type-1', ?, ?, ?, ?, ?, ?, '2025-01-01')",
-             {memberId, kTenant, "u-" + memberId, "CARD-" + memberId, "Reader " + memberId, memberId + "@example.org",
-              status, expiry, plan});
-    }
     Json booking(const char* start = "2026-01-05T10:00:00.000Z", const char* end = "2026-01-05T11:00:00.000Z") {
         return Json{{"member_id", "m-1"}, {"room_id", hall}, {"table_id", desk}, {"seat_id", seatA},
                     {"starts_at", start}, {"ends_at", end}};
