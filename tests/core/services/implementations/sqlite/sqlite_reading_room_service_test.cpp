@@ -86,7 +86,11 @@ TEST_F(SqliteReadingRoomServiceTest, EveryOperationNeedsItsPermission) {
          [&] { service.saveSettings(kTenant, kLibrary, {{"advance_booking_days", 2}}); }},
     };
     for (const auto& c : cases) {
+        // Other keys do not stand in for the operation's own.
         signInWith({"reading_rooms.check_in_out", "reading_rooms.pricing.manage"});
+        if (std::string_view(c.key) == "reading_rooms.check_in_out") {
+            signInWith({"reading_rooms.view", "reading_rooms.pricing.manage"});
+        }
         if (std::string_view(c.name) == "settings") signInWith({});
         const auto before = snapshot(kWritten);
         EXPECT_EQ(refusal(c.call), kRoleRefused) << c.name;
