@@ -201,6 +201,8 @@ void BM_ReadingRoomReservationsPage(benchmark::State& state) {
     auto& bench = visitorBenchStore();
     shelvora::ReservationRowsQuery query;
     query.offset = 50;
+    // The first read turns the seeded past bookings into no-shows; the page is timed after it.
+    bench.store.readingRooms().getReadingRoomReservationRows(kTenant, kLibrary, query);
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.store.readingRooms().getReadingRoomReservationRows(kTenant, kLibrary, query));
     }

@@ -1,5 +1,6 @@
 // Reservations of reading-room positions (ReadingRoomModule): booking with its policy checks and
 // invoice, cancellation, the page of a library's reservations and the no-show expiry.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -303,34 +304,39 @@ void ReadingRoomModule::expireNoShows(const std::string& tenantId, const std::st
         }
         return ids;
     });
-    for (const auto& id : due) {
-        // Each reservation expires whole, with its invoice, or not at all.
-        _database.executeTransaction([&](sqlite::Connection& db) {
-            const auto before = db.queryOne(
-                "SELECT * FROM reading_room_reservations WHERE id = ? AND status IN ('pending', 'confirmed')", {id});
-            if (!before) return;
-            const std::string invoiceId = visitors::textOf(*before, "invoice_id");
-            if (!invoiceId.empty() && visitors::textOf(*before, "payment_status") == "pending") {
-                const auto invoice = db.queryOne("SELECT status, paid_minor FROM account_invoices WHERE id = ?",
-                                                 {invoiceId});
-                if (invoice && visitors::textOf(*invoice, "status") != "cancelled" && (*invoice)["paid_minor"] == 0) {
-                    accounts::LedgerScope scope = accounts::openScope(_database, db, _database.clock(), tenantId);
-                    const Json cancelled = accounts::cancelAccountRecord(scope, "invoice", invoiceId, kNoShowReason);
-                    AuditRecord audit;
-                    audit.auditableId = invoiceId;
-                    audit.auditableType = "account_invoice";
-                    audit.event = "CANCEL";
-                    audit.tenantId = scope.tenant;
-                    audit.userId = scope.actor;
-                    audit.newValues = cancelled;
-                    _database.audit().recordAudit(db, audit);
-                }
+    // A reservation expires whole, with its invoice, or not at all.
+    const auto expire = [&](sqlite::Connection& db, const std::string& id) {
+        const auto before = db.queryOne(
+            "SELECT * FROM reading_room_reservations WHERE id = ? AND status IN ('pending', 'confirmed')", {id});
+        if (!before) return;
+        const std::string invoiceId = visitors::textOf(*before, "invoice_id");
+        if (!invoiceId.empty() && visitors::textOf(*before, "payment_status") == "pending") {
+            const auto invoice = db.queryOne("SELECT status, paid_minor FROM account_invoices WHERE id = ?",
+                                             {invoiceId});
+            if (invoice && visitors::textOf(*invoice, "status") != "cancelled" && (*invoice)["paid_minor"] == 0) {
+                accounts::LedgerScope scope = accounts::openScope(_database, db, _database.clock(), tenantId);
+                const Json cancelled = accounts::cancelAccountRecord(scope, "invoice", invoiceId, kNoShowReason);
+                AuditRecord audit;
+                audit.auditableId = invoiceId;
+                audit.auditableType = "account_invoice";
+                audit.event = "CANCEL";
+                audit.tenantId = scope.tenant;
+                audit.userId = scope.actor;
+                audit.newValues = cancelled;
+                _database.audit().recordAudit(db, audit);
             }
-            db.execute("UPDATE reading_room_reservations SET status = 'no_show', payment_status = CASE WHEN "
-                       "payment_status = 'pending' THEN 'cancelled' ELSE payment_status END, updated_at = ? WHERE id = ?",
-                       {formatUtcIsoTimeMillis(_database.clock().now()), id});
-            auditReservation(_database, db, "NO_SHOW", tenantId, before,
-                             *db.queryOne("SELECT * FROM reading_room_reservations WHERE id = ?", {id}));
+        }
+        db.execute("UPDATE reading_room_reservations SET status = 'no_show', payment_status = CASE WHEN "
+                   "payment_status = 'pending' THEN 'cancelled' ELSE payment_status END, updated_at = ? WHERE id = ?",
+                   {formatUtcIsoTimeMillis(_database.clock().now()), id});
+        auditReservation(_database, db, "NO_SHOW", tenantId, before,
+                         *db.queryOne("SELECT * FROM reading_room_reservations WHERE id = ?", {id}));
+    };
+    // A backlog commits 200 at a time rather than once per reservation.
+    constexpr std::size_t kNoShowBatch = 200;
+    for (std::size_t first = 0; first < due.size(); first += kNoShowBatch) {
+        _database.executeTransaction([&](sqlite::Connection& db) {
+            for (std::size_t at = first; at < std::min(due.size(), first + kNoShowBatch); ++at) expire(db, due[at]);
         });
     }
     if (!due.empty()) _database.markAsDirty();
