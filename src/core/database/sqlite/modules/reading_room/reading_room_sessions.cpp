@@ -21,7 +21,6 @@ namespace {
 
 using Json = ReadingRoomModule::Json;
 namespace rr = reading_room;
-using visitors::textOf;
 
 constexpr const char* kCannotCheckIn = "This reservation cannot be checked in.";
 constexpr const char* kPaymentFirst = "Payment is required before check-in.";
@@ -62,7 +61,7 @@ Json visitForSession(sqlite::Connection& db, const SqliteDatabase& database, con
 void auditSession(SqliteDatabase& database, sqlite::Connection& db, const std::string& event,
                   const std::string& tenantId, const std::optional<Json>& before, const Json& after) {
     AuditRecord audit;
-    audit.auditableId = textOf(after, "id");
+    audit.auditableId = visitors::textOf(after, "id");
     audit.auditableType = "reading_room_session";
     audit.event = event;
     audit.tenantId = tenantId;
@@ -85,22 +84,22 @@ Json ReadingRoomModule::checkInReadingRoomData(const std::string& tenantId, cons
     Json answer;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto reservation = rr::scopedRecord(db, "reading_room_reservations", reservationId, tenantId, libraryId);
-        const std::string status = reservation ? textOf(*reservation, "status") : "";
+        const std::string status = reservation ? visitors::textOf(*reservation, "status") : "";
         if (status != "pending" && status != "confirmed") throw StateError(kCannotCheckIn);
         // The payment follows the invoice: a fully paid invoice settles it.
         const bool settled = db.queryValue("SELECT 1 FROM account_invoices WHERE id = ? AND status <> 'cancelled' "
                                            "AND COALESCE(balance_minor, 1) <= 0",
-                                           {textOf(*reservation, "invoice_id")})
+                                           {visitors::textOf(*reservation, "invoice_id")})
                                  .has_value();
         const Json total = (*reservation)["total_amount"];
-        if (status == "pending" && textOf(*reservation, "payment_status") == "pending" && !settled &&
+        if (status == "pending" && visitors::textOf(*reservation, "payment_status") == "pending" && !settled &&
             total.is_number() && total.get<double>() > 0) {
             throw StateError(kPaymentFirst);
         }
-        const std::string memberId = textOf(*reservation, "member_id");
-        const std::string seatId = textOf(*reservation, "seat_id");
+        const std::string memberId = visitors::textOf(*reservation, "member_id");
+        const std::string seatId = visitors::textOf(*reservation, "seat_id");
         const std::string positionKey =
-            sessionKey(tenantId, libraryId, seatId.empty() ? textOf(*reservation, "table_id") : seatId);
+            sessionKey(tenantId, libraryId, seatId.empty() ? visitors::textOf(*reservation, "table_id") : seatId);
         const std::string memberKey = sessionKey(tenantId, libraryId, memberId);
         if (keyTaken(db, positionKey, memberKey)) throw StateError(kAlreadySeated);
         const Json settings = rr::settingsRow(db, tenantId, libraryId);
@@ -153,7 +152,7 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
             "SELECT m.* FROM members m JOIN member_libraries ml ON ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
             "AND ml.library_id = ? WHERE m.id = ? AND m.tenant_id = ? LIMIT 1",
             {libraryId, memberId, tenantId});
-        if (!member || textOf(*member, "status") != "active") throw StateError(kActiveLibraryMember);
+        if (!member || visitors::textOf(*member, "status") != "active") throw StateError(kActiveLibraryMember);
         const rr::RoomClock clock = rr::RoomClock::ofOrganization(db);
         const auto instant = _database.clock().now();
         rr::assertMemberMayUseReadingRoom(db, *member, rr::isoDate(clock.dateOf(instant)));
@@ -161,17 +160,17 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
         if (rr::readFlag(settings["paid_usage_enabled"], false)) throw StateError(kReserveWhenPaid);
         const auto room = rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId);
         const auto table = rr::scopedRecord(db, "reading_room_tables", tableId, tenantId, libraryId);
-        if (!room || !table || textOf(*table, "room_id") != roomId || !rr::readFlag((*room)["is_active"], false) ||
+        if (!room || !table || visitors::textOf(*table, "room_id") != roomId || !rr::readFlag((*room)["is_active"], false) ||
             !rr::readFlag((*table)["is_active"], false) || rr::readFlag((*table)["maintenance"], false)) {
             throw StateError(rr::kPositionUnavailable);
         }
-        std::string mode = textOf(*table, "reservation_mode");
-        if (mode == "inherit") mode = textOf(*room, "reservation_mode");
+        std::string mode = visitors::textOf(*table, "reservation_mode");
+        if (mode == "inherit") mode = visitors::textOf(*room, "reservation_mode");
         const bool bySeat = mode == "seat";
         if (bySeat) {
             const auto seat = seatId.empty() ? std::nullopt
                                              : rr::scopedRecord(db, "reading_room_seats", seatId, tenantId, libraryId);
-            if (!seat || textOf(*seat, "table_id") != tableId || textOf(*seat, "room_id") != roomId ||
+            if (!seat || visitors::textOf(*seat, "table_id") != tableId || visitors::textOf(*seat, "room_id") != roomId ||
                 !rr::readFlag((*seat)["is_active"], false) || rr::readFlag((*seat)["maintenance"], false)) {
                 throw StateError(rr::kChooseSeat);
             }
@@ -239,7 +238,7 @@ Json ReadingRoomModule::checkOutReadingRoomData(const std::string& tenantId, con
         if (const auto loan = db.queryOne("SELECT accession_number FROM reading_room_in_house_loans WHERE session_id = ? "
                                           "AND returned_at IS NULL ORDER BY assigned_at, id LIMIT 1",
                                           {sessionId})) {
-            throw StateError("Active item attached! Please return/clear book " + textOf(*loan, "accession_number") +
+            throw StateError("Active item attached! Please return/clear book " + visitors::textOf(*loan, "accession_number") +
                              " before checking out the member.");
         }
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
@@ -248,7 +247,7 @@ Json ReadingRoomModule::checkOutReadingRoomData(const std::string& tenantId, con
                    "open_position_key = NULL, open_member_key = NULL, updated_at = ? WHERE id = ? AND ended_at IS NULL",
                    {now, actor, now, sessionId});
         if (db.changes() != 1) throw StateError(kSessionNotActive);
-        if (const std::string reservation = textOf(*before, "reservation_id"); !reservation.empty()) {
+        if (const std::string reservation = visitors::textOf(*before, "reservation_id"); !reservation.empty()) {
             db.execute("UPDATE reading_room_reservations SET status = 'completed', checked_out_at = ?, updated_at = ?, "
                        "updated_by = ? WHERE id = ?",
                        {now, now, actor, reservation});
