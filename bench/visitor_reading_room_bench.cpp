@@ -196,4 +196,17 @@ void BM_ReadingRoomDayOfThreeHundredSeats(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingRoomDayOfThreeHundredSeats)->Unit(benchmark::kMillisecond);
 
+// The reservations page of 25 (goal of the reservation desk: within 80 ms), newest first.
+void BM_ReadingRoomReservationsPage(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    shelvora::ReservationRowsQuery query;
+    query.offset = 50;
+    // The first read turns the seeded past bookings into no-shows; the page is timed after it.
+    bench.store.readingRooms().getReadingRoomReservationRows(kTenant, kLibrary, query);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench.store.readingRooms().getReadingRoomReservationRows(kTenant, kLibrary, query));
+    }
+}
+BENCHMARK(BM_ReadingRoomReservationsPage)->Unit(benchmark::kMillisecond);
+
 }  // namespace

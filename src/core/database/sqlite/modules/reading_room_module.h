@@ -9,6 +9,17 @@ namespace shelvora {
 
 class SqliteDatabase;
 
+// One page of a library's reservations; empty texts filter nothing. `period`: "today", "tomorrow"
+// (organization days) or "upcoming" (not started yet).
+struct ReservationRowsQuery {
+    int limit = 25;
+    int offset = 0;
+    std::string memberSearch;
+    std::string period;
+    std::string roomId;
+    std::string status;
+};
+
 // The reading-room data of local mode (db.readingRooms()): the settings of a library, its rooms with
 // their tables, seats and closed dates, and which positions are free when. Every operation checks
 // the actor's access to the library first; the actor is the session's. Records of another
@@ -56,7 +67,37 @@ public:
     Json getReadingRoomAvailabilityData(const std::string& tenantId, const std::string& libraryId,
                                         const std::string& roomId, int durationMinutes, const std::string& date);
 
+    // Books a position ("member_id", "room_id", "table_id", "seat_id", "starts_at", "ends_at", optional
+    // "hourly_rate" and "currency") after the policy checks; a priced booking raises its invoice in the
+    // same transaction. Returns the reservation row.
+    Json createReadingRoomReservationData(const std::string& tenantId, const std::string& libraryId,
+                                          const Json& values);
+    // Only a reservation that awaits check-in; its invoice is left as it is.
+    Json cancelReadingRoomReservationData(const std::string& tenantId, const std::string& libraryId,
+                                          const std::string& reservationId, const std::string& reason);
+    // Turns overdue reservations into no-shows first. {"items", "pagination": {page, perPage, total,
+    // lastPage}}; each row's payment status follows its invoice.
+    Json getReadingRoomReservationRows(const std::string& tenantId, const std::string& libraryId,
+                                       const ReservationRowsQuery& query);
+
+    // Seats the member of a reservation that awaits check-in; with `ensureVisit` the member's open
+    // visit is linked, or one is opened. {"reservation", "session"}.
+    Json checkInReadingRoomData(const std::string& tenantId, const std::string& libraryId,
+                                const std::string& reservationId, bool ensureVisit);
+    // A walk-in ("member_id", "room_id", "table_id", "seat_id", "ensure_visitor_visit") at a free
+    // position of an open room. Returns the session.
+    Json checkInReadingRoomMemberData(const std::string& tenantId, const std::string& libraryId, const Json& values);
+    // Ends an open session unless an in-house item is still attached to it; the visit stays open.
+    Json checkOutReadingRoomData(const std::string& tenantId, const std::string& libraryId,
+                                 const std::string& sessionId);
+    // The library's open sessions, longest seated first (no-shows are expired first).
+    std::vector<Json> getActiveReadingRoomSessionRows(const std::string& tenantId, const std::string& libraryId);
+
 private:
+    // Reservations still awaiting check-in after their grace period become no-shows, each in its own
+    // transaction with its pending invoice cancelled (unless something was paid on it).
+    void expireNoShows(const std::string& tenantId, const std::string& libraryId);
+
     SqliteDatabase& _database;
 };
 

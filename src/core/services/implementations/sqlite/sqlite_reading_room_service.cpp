@@ -24,6 +24,7 @@ using reading_room::SettingKind;
 constexpr const char* kRoleRefused = "The current staff role cannot perform this action.";
 constexpr const char* kSettingsPermission = "reading_rooms.settings.manage";
 constexpr const char* kPricingPermission = "reading_rooms.pricing.manage";
+constexpr const char* kCheckInPermission = "reading_rooms.check_in_out";
 
 void logAction(const char* text) { SupportLogger::action(SqliteReadingRoomService::kLogSource, text); }
 
@@ -233,32 +234,77 @@ void SqliteReadingRoomService::saveInHouseLookupPreferences(const std::string& t
     _database.users().saveUserPreference(userKey, lookupPreferenceKey(tenantId), preferences);
 }
 
-// Kept by the reservation, session and in-house stores, which local mode does not have yet.
-std::vector<Json> SqliteReadingRoomService::activeSessions(const std::string&, const std::string&) { notKeptYet(); }
+Json SqliteReadingRoomService::createReservation(const std::string& tenantId, const std::string& libraryId,
+                                                 const Json& values) {
+    require("reading_rooms.reservations.manage");
+    // A rate typed at the desk instead of the position's is a pricing decision.
+    if (const auto rate = values.find("hourly_rate"); rate != values.end() && !rate->is_null()) {
+        require(kPricingPermission);
+    }
+    logAction("createReservation");
+    return _database.readingRooms().createReadingRoomReservationData(tenantId, libraryId, values);
+}
+
+Json SqliteReadingRoomService::cancel(const std::string& tenantId, const std::string& libraryId,
+                                      const std::string& reservationId, const std::string& reason) {
+    require("reading_rooms.reservations.manage");
+    logAction("cancelReservation");
+    return _database.readingRooms().cancelReadingRoomReservationData(tenantId, libraryId, reservationId, reason);
+}
+
+Json SqliteReadingRoomService::reservations(const std::string& tenantId, const std::string& libraryId,
+                                            const ReservationListQuery& query) {
+    require("reading_rooms.reservations.manage");
+    ReservationRowsQuery rows;
+    rows.limit = query.limit;
+    rows.offset = query.offset;
+    rows.memberSearch = query.memberQuery.value_or("");
+    rows.period = query.period.value_or("");
+    rows.roomId = query.roomId.value_or("");
+    rows.status = query.status.value_or("");
+    return _database.readingRooms().getReadingRoomReservationRows(tenantId, libraryId, rows);
+}
+
+Json SqliteReadingRoomService::checkIn(const std::string& tenantId, const std::string& libraryId,
+                                       const std::string& reservationId) {
+    require(kCheckInPermission);
+    logAction("checkIn");
+    return _database.readingRooms().checkInReadingRoomData(tenantId, libraryId, reservationId, true);
+}
+
+Json SqliteReadingRoomService::checkInMember(const std::string& tenantId, const std::string& libraryId,
+                                             const std::string& memberId, const std::string& roomId,
+                                             const std::string& tableId, const std::optional<std::string>& seatId) {
+    require(kCheckInPermission);
+    logAction("checkInMember");
+    return _database.readingRooms().checkInReadingRoomMemberData(tenantId, libraryId,
+                                                                 {{"ensure_visitor_visit", true},
+                                                                  {"member_id", memberId},
+                                                                  {"room_id", roomId},
+                                                                  {"table_id", tableId},
+                                                                  {"seat_id", seatId.value_or("")}});
+}
+
+Json SqliteReadingRoomService::checkOut(const std::string& tenantId, const std::string& libraryId,
+                                        const std::string& sessionId) {
+    require(kCheckInPermission);
+    logAction("checkOut");
+    return _database.readingRooms().checkOutReadingRoomData(tenantId, libraryId, sessionId);
+}
+
+std::vector<Json> SqliteReadingRoomService::activeSessions(const std::string& tenantId, const std::string& libraryId) {
+    require(kCheckInPermission);
+    return _database.readingRooms().getActiveReadingRoomSessionRows(tenantId, libraryId);
+}
+
+// Kept by the in-house store and the dashboard, which local mode does not have yet.
 Json SqliteReadingRoomService::assignInHouseLoan(const std::string&, const std::string&, const std::string&,
                                                  const std::string&) {
-    notKeptYet();
-}
-Json SqliteReadingRoomService::cancel(const std::string&, const std::string&, const std::string&,
-                                      const std::string&) {
-    notKeptYet();
-}
-Json SqliteReadingRoomService::checkIn(const std::string&, const std::string&, const std::string&) { notKeptYet(); }
-Json SqliteReadingRoomService::checkInMember(const std::string&, const std::string&, const std::string&,
-                                             const std::string&, const std::string&,
-                                             const std::optional<std::string>&) {
-    notKeptYet();
-}
-Json SqliteReadingRoomService::checkOut(const std::string&, const std::string&, const std::string&) { notKeptYet(); }
-Json SqliteReadingRoomService::createReservation(const std::string&, const std::string&, const Json&) {
     notKeptYet();
 }
 Json SqliteReadingRoomService::dashboard(const std::string&, const std::string&) { notKeptYet(); }
 std::vector<Json> SqliteReadingRoomService::inHouseLoans(const std::string&, const std::string&) { notKeptYet(); }
 Json SqliteReadingRoomService::inHouseWorkspace(const std::string&, const std::string&) { notKeptYet(); }
-Json SqliteReadingRoomService::reservations(const std::string&, const std::string&, const ReservationListQuery&) {
-    notKeptYet();
-}
 Json SqliteReadingRoomService::returnInHouseLoan(const std::string&, const std::string&, const std::string&) {
     notKeptYet();
 }

@@ -10,7 +10,7 @@ class SqliteDatabase;
 
 // The reading room of local mode over db.readingRooms(): one staff permission per operation (a
 // rate change also needs the pricing permission), an action line in the support log before each
-// change, then one store operation. Reservations, seat sessions, the dashboard and in-house
+// change, then one store operation. The dashboard, the member and item searches and in-house
 // lending refuse until the store keeps them.
 class SqliteReadingRoomService final : public ReadingRoomService {
 public:

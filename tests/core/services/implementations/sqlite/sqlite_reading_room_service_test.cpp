@@ -61,13 +61,36 @@ TEST_F(SqliteReadingRoomServiceTest, EveryOperationNeedsItsPermission) {
          [&] { service.deleteClosure(kTenant, kLibrary, "no-such-closure"); }},
         {"availability", "reading_rooms.reservations.manage",
          [&] { service.availability(kTenant, kLibrary, id(hall), "2026-01-05", 60); }},
+        {"reservations", "reading_rooms.reservations.manage",
+         [&] { service.reservations(kTenant, kLibrary, {}); }},
+        {"cancel", "reading_rooms.reservations.manage",
+         [&] {
+             try {
+                 service.cancel(kTenant, kLibrary, "no-such-reservation", "");
+             } catch (const StateError& refusal) {
+                 if (std::string_view(refusal.what()) != "This reservation can no longer be cancelled.") throw;
+             }
+         }},
+        {"activeSessions", "reading_rooms.check_in_out", [&] { service.activeSessions(kTenant, kLibrary); }},
+        {"checkOut", "reading_rooms.check_in_out",
+         [&] {
+             try {
+                 service.checkOut(kTenant, kLibrary, "no-such-session");
+             } catch (const StateError& refusal) {
+                 if (std::string_view(refusal.what()) != "This Reading Room session is not active.") throw;
+             }
+         }},
         {"saveInHouseAllocationPolicy", "reading_rooms.settings.manage",
          [&] { service.saveInHouseAllocationPolicy(kTenant, kLibrary, true); }},
         {"saveSettings", "reading_rooms.settings.manage",
          [&] { service.saveSettings(kTenant, kLibrary, {{"advance_booking_days", 2}}); }},
     };
     for (const auto& c : cases) {
+        // Other keys do not stand in for the operation's own.
         signInWith({"reading_rooms.check_in_out", "reading_rooms.pricing.manage"});
+        if (std::string_view(c.key) == "reading_rooms.check_in_out") {
+            signInWith({"reading_rooms.view", "reading_rooms.pricing.manage"});
+        }
         if (std::string_view(c.name) == "settings") signInWith({});
         const auto before = snapshot(kWritten);
         EXPECT_EQ(refusal(c.call), kRoleRefused) << c.name;
@@ -118,6 +141,13 @@ TEST_F(SqliteReadingRoomServiceTest, ARateChangeAlsoNeedsThePricingPermission) {
     }
     signInWith({"reading_rooms.rooms.manage", "reading_rooms.pricing.manage"});
     EXPECT_EQ(service.saveRoom(kTenant, kLibrary, {{"id", id(hall)}, {"name", "Main hall"}})["hourly_rate"], nullptr);
+
+    // A rate typed into a booking instead of the position's is a pricing decision too.
+    signInWith({"reading_rooms.reservations.manage"});
+    const auto before = snapshot(kWritten);
+    EXPECT_EQ(refusal([&] { service.createReservation(kTenant, kLibrary, {{"member_id", "m-1"}, {"hourly_rate", 10}}); }),
+              kRoleRefused);
+    EXPECT_EQ(snapshot(kWritten), before);
 }
 
 TEST_F(SqliteReadingRoomServiceTest, SettingsChangesAndPricingChangesNeedTheirOwnPermission) {

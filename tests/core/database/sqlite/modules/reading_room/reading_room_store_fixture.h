@@ -70,6 +70,17 @@ protected:
              {"session-" + std::to_string(++_serial), kTenant, kLibrary, tableId, tableId, seat,
               "m-" + std::to_string(_serial)});
     }
+    // A member of org-1 attached to one library.
+    void addMember(const std::string& memberId, const std::string& status = "active", const std::string& expiry = "",
+                   const std::string& plan = "plan-1", const std::string& library = kLibrary) {
+        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, library_card_number, full_name, email, "
+             "status, membership_expiry_date, membership_plan_id, created_at) VALUES (?, ?, ?, 'type-1', ?, ?, ?, ?, "
+             "?, ?, '2025-01-01')",
+             {memberId, kTenant, "u-" + memberId, "CARD-" + memberId, "Reader " + memberId, memberId + "@example.org",
+              status, expiry, plan});
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES (?, ?, ?, ?)",
+             {"ml-" + memberId, kTenant, memberId, library});
+    }
     void setZone(const std::string& zone) {
         exec("DELETE FROM library_info");
         exec("INSERT INTO library_info (name, timezone) VALUES ('Rivertown', ?)", {zone});
