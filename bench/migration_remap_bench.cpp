@@ -167,17 +167,18 @@ const std::string& millionProposalRun() {
 }
 
 // Goal: a findings page of 100 among 1M proposals in at most 100 ms. Arg: 0 every proposal,
-// 1 blocked collection proposals, 2 the members' entity (none match), 3 page 5000.
+// 1 blocked collection proposals, 2 the members' entity (none match), 3 page 5000 (the middle, the
+// slowest page: half the run is skipped), 4 page 9500 (read from the end).
 void BM_RemapFindingsPage(benchmark::State& state) {
     auto& remap = RemapStore::instance();
     const std::string& run = millionProposalRun();
     const Json filters[] = {Json::object(), Json{{"status", "blocked"}, {"entity", "collection"}},
-                            Json{{"entity", "member"}}, Json{{"page", 5000}}};
+                            Json{{"entity", "member"}}, Json{{"page", 5000}}, Json{{"page", 9500}}};
     Json request = {{"run_id", run}, {"per_page", 100}};
     for (auto it = filters[state.range(0)].begin(); it != filters[state.range(0)].end(); ++it) request[it.key()] = it.value();
     for (auto _ : state) benchmark::DoNotOptimize(remap.act("findings", request));
 }
-BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace shelvora

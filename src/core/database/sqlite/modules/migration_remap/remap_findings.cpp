@@ -53,15 +53,20 @@ Json findings(sqlite::Connection& db, const Json& payload) {
                                     "status IN ('baseline_unknown', 'safe_change') THEN total ELSE 0 END), 0) AS "
                                     "selectable_total FROM migration_remap_proposal_counts WHERE " + where,
                                     params);
+    // A page past the middle is read backwards from the end, so no page skips more than half the
+    // matching proposals.
+    const long long total = counts ? (*counts)["total"].get<long long>() : 0;
+    const long long offset = (page - 1) * perPage;
+    const bool fromEnd = offset > total / 2 && offset < total;
     sqlite::Params paged = params;
-    paged.emplace_back(perPage);
-    paged.emplace_back((page - 1) * perPage);
+    paged.emplace_back(fromEnd ? std::min(perPage, total - offset) : perPage);
+    paged.emplace_back(fromEnd ? std::max(0LL, total - offset - perPage) : offset);
+    const char* order = fromEnd ? " ORDER BY source_table DESC, source_key DESC, target_table DESC, field DESC, id DESC"
+                                : " ORDER BY source_table, source_key, target_table, field, id";
+    auto rows = db.query("SELECT * FROM migration_remap_proposals WHERE " + where + order + " LIMIT ? OFFSET ?", paged);
+    if (fromEnd) std::reverse(rows.begin(), rows.end());
     Json items = Json::array();
-    for (const auto& row : db.query("SELECT * FROM migration_remap_proposals WHERE " + where +
-                                        " ORDER BY source_table, source_key, target_table, field, id LIMIT ? OFFSET ?",
-                                    paged)) {
-        items.push_back(finding(row));
-    }
+    for (const auto& row : rows) items.push_back(finding(row));
     Json answer = statusResult(db, run);
     answer["items"] = std::move(items);
     answer["total"] = counts ? (*counts)["total"] : Json(0);

@@ -247,6 +247,17 @@ TEST_F(RemapAnalysisTest, SixHundredRecordsTakeThreeCallsAndFindingsFilter) {
     EXPECT_EQ(page({{"entity", "everything"}})["entity"], nullptr);
     EXPECT_EQ(page({{"entity", "everything"}})["total"], 4);
     EXPECT_EQ(page({{"status", ""}})["total"], 4);
+    // Every page, also those read from the end, holds its share of the one order.
+    std::vector<Json> all;
+    for (const auto& item : page({{"per_page", 100}})["items"]) all.push_back(item["id"]);
+    for (long long perPage : {1, 3}) {
+        std::vector<Json> paged;
+        for (long long number = 1; number <= 5; ++number) {
+            for (const auto& item : page({{"per_page", perPage}, {"page", number}})["items"]) paged.push_back(item["id"]);
+        }
+        EXPECT_EQ(paged, all) << perPage;
+    }
+    EXPECT_TRUE(page({{"per_page", 3}, {"page", 3}})["items"].empty());
     const Json small = page({{"per_page", 0}, {"page", 2}});
     EXPECT_EQ(small["per_page"], 1);
     EXPECT_EQ(small["items"].size(), 1u);

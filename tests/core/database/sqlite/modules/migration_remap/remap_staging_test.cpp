@@ -89,6 +89,22 @@ TEST_F(RemapStagingTest, ReadingOnAfterTheLastMappingGivesTheSamePagesAsPageNumb
     }
 }
 
+TEST_F(RemapStagingTest, KeptMappingCountsAreRebuiltWhenTheirTriggersWentMissing) {
+    addMapping("itemDetails", "1", "copies", "c1");
+    addMapping("itemDetails", "2", "copies", "c2");
+    exec("DELETE FROM legacy_migration_mappings WHERE source_key = '2'");
+    EXPECT_EQ(manifest()["total"], 1);
+    // A counted table rebuilt elsewhere loses the triggers: the next opening counts afresh.
+    exec("DROP TRIGGER migration_remap_mapping_counts_insert");
+    addMapping("itemDetails", "3", "copies", "c3");
+    store().close();
+    store().init();
+    signInAdministrator();
+    EXPECT_EQ(manifest()["total"], 2);
+    addMapping("itemDetails", "4", "copies", "c4");
+    EXPECT_EQ(manifest()["total"], 3);
+}
+
 TEST_F(RemapStagingTest, StartChecksTheFingerprintAndIsIdempotent) {
     proveMigration();
     const auto startWith = [&](const std::string& fingerprint, const std::string& key) {
