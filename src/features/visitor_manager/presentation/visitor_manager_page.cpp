@@ -535,12 +535,15 @@ void VisitorManagerPage::load(bool refresh, std::function<void()> done) {
         }
         if (done) done();
     };
+    // The desk shows no rows: a page of the whole register (counted over every visit) would make
+    // each card scan wait on it.
+    const bool withRows = _tab != "desk";
     runInBackground(
         this,
-        [service, tenant, libraryId, query] {
+        [service, tenant, libraryId, query, withRows] {
             if (!service) throw std::runtime_error("The visitor service is not available.");
             Json summary = service->getSummary(tenant, libraryId);
-            Json page = service->getVisits(tenant, libraryId, query);
+            Json page = withRows ? service->getVisits(tenant, libraryId, query) : Json::object();
             return std::make_pair(std::move(summary), std::move(page));
         },
         [self, token, refresh, finish](std::pair<Json, Json> answer) {
