@@ -45,6 +45,24 @@ QImage visitorDecodedPicture(const std::string& text) {
 
 }  // namespace
 
+QPixmap visitorPersonMark(int size, const QColor& colour, qreal ratio) {
+    QPixmap mark(static_cast<int>(size * ratio), static_cast<int>(size * ratio));
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const qreal s = size;
+    painter.drawEllipse(QRectF(s * 0.32, s * 0.12, s * 0.36, s * 0.36));
+    QPainterPath shoulders;
+    shoulders.moveTo(s * 0.14, s * 0.9);
+    shoulders.cubicTo(s * 0.14, s * 0.58, s * 0.86, s * 0.58, s * 0.86, s * 0.9);
+    shoulders.closeSubpath();
+    painter.drawPath(shoulders);
+    return mark;
+}
+
 VisitorAvatar::VisitorAvatar(const nlohmann::ordered_json& member, int side, QWidget* parent)
     : QLabel(parent), _side(side) {
     setObjectName(QStringLiteral("visitor-avatar"));
@@ -56,8 +74,7 @@ VisitorAvatar::VisitorAvatar(const nlohmann::ordered_json& member, int side, QWi
     setStyleSheet(QStringLiteral("QLabel#visitor-avatar { background: %1; color: %2; border-radius: %3px; }")
                       .arg(fill.name(QColor::HexArgb), teal.name())
                       .arg(side / 2));
-    setFont(AppTheme::textFont(side / 2));
-    setText(QStringLiteral("\U0001F464"));
+    setPixmap(visitorPersonMark(side * 3 / 5, teal, devicePixelRatioF()));
     const std::string picture = visitor_desk::memberImageText(member);
     if (picture.empty()) return;
     runInBackground(
@@ -80,7 +97,6 @@ void VisitorAvatar::showPicture(const QImage& image) {
     painter.drawImage((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
     painter.end();
     round.setDevicePixelRatio(ratio);
-    setText(QString());
     setPixmap(round);
     _hasPicture = true;
 }

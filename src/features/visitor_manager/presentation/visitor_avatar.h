@@ -6,6 +6,9 @@
 
 namespace shelvora {
 
+// A person mark (head and shoulders) in `colour`, `size` logical pixels square.
+QPixmap visitorPersonMark(int size, const QColor& colour, qreal ratio);
+
 // A visitor's round avatar: a teal person mark, with the member's picture drawn over it once it
 // has been read and decoded off the UI thread. A picture that cannot be read leaves the mark.
 class VisitorAvatar : public QLabel {

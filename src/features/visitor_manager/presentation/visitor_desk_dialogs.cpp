@@ -1,11 +1,15 @@
 #include "features/visitor_manager/presentation/visitor_desk_dialogs.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -34,6 +38,14 @@ QLabel* visitorDialogHeading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     AppTheme::setTextRole(label, TextRole::TitleLarge);
     label->setWordWrap(true);
+    return label;
+}
+
+// Names and times are often Latin text in an Arabic window: they start at the reading side
+// rather than follow their own script's direction.
+QLabel* visitorLeading(QLabel* label) {
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     return label;
 }
 
@@ -142,10 +154,11 @@ VisitorMemberChoiceDialog::VisitorMemberChoiceDialog(std::vector<Json> members, 
         AppTheme::setTextRole(id, TextRole::LabelSmall);
         names->addWidget(name);
         names->addWidget(id);
-        line->addLayout(names, 1);
+        line->addLayout(names);
+        line->addStretch(1);
         line->addWidget(new QLabel(visitorDialogText(visitor_desk::isInside(member) ? t.inside : t.outside), row));
         auto* item = new QListWidgetItem(_list);
-        item->setSizeHint(row->sizeHint());
+        item->setSizeHint(QSize(row->sizeHint().width(), std::max(row->sizeHint().height(), 60)));
         _list->setItemWidget(item, row);
     }
     column->addWidget(_list);
@@ -248,6 +261,7 @@ void VisitorDetailsDialog::showAnswer(const Json& answer) {
     auto* title = new QLabel(visitorDialogQs(heading), content);
     title->setObjectName(QStringLiteral("visitor-details-name"));
     AppTheme::setTextRole(title, TextRole::HeadlineSmall);
+    visitorLeading(title);
     column->addWidget(title);
 
     auto* values = new QWidget(content);
@@ -263,6 +277,8 @@ void VisitorDetailsDialog::showAnswer(const Json& answer) {
         auto* shown = new QLabel(value, box);
         shown->setObjectName(QStringLiteral("visitor-detail-value"));
         shown->setWordWrap(true);
+        visitorLeading(caption);
+        visitorLeading(shown);
         lines->addWidget(caption);
         lines->addWidget(shown);
         flow->addWidget(box);
@@ -308,16 +324,26 @@ void VisitorDetailsDialog::showAnswer(const Json& answer) {
         AppTheme::setTextRole(kind, TextRole::BodyLarge);
         auto* at = new QLabel(when(visitor_desk::valueAt(activity, "occurred_at")), row);
         AppTheme::setTextRole(at, TextRole::LabelSmall);
-        texts->addWidget(kind);
-        texts->addWidget(at);
+        texts->addWidget(visitorLeading(kind));
+        texts->addWidget(visitorLeading(at));
         line->addLayout(texts, 1);
         line->addWidget(new QLabel(visitorDialogQs(visitor_desk::textForm(visitor_desk::valueAt(activity, "source_id"))), row));
         column->addWidget(row);
     }
     column->addStretch(1);
     _content = content;
-    _states->addWidget(content);
-    _states->setCurrentWidget(content);
+    // Long activity lists scroll inside the dialog.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("visitor-details-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    content->adjustSize();
+    scroll->setMinimumHeight(std::min(content->sizeHint().height() + 8, 460));
+    scroll->setMaximumHeight(460);
+    _states->addWidget(scroll);
+    _states->setCurrentWidget(scroll);
 }
 
 QStringList VisitorDetailsDialog::shownTexts() const {

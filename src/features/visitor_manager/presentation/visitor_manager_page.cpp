@@ -26,6 +26,7 @@
 #include "core/widgets/width_watch.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/visitor_manager/domain/visitor_desk_rules.h"
+#include "features/visitor_manager/presentation/visitor_avatar.h"
 
 namespace shelvora {
 namespace {
@@ -194,12 +195,12 @@ void VisitorManagerPage::buildHeaderCard(QVBoxLayout* body) {
     auto* titleLine = new QHBoxLayout(_titleBox);
     titleLine->setContentsMargins(0, 0, 0, 0);
     titleLine->setSpacing(10);
-    auto* mark = new QLabel(QStringLiteral("\U0001F6B6"), _titleBox);
+    auto* mark = new QLabel(_titleBox);
     mark->setObjectName(QStringLiteral("visitor-title-icon"));
     mark->setFixedSize(40, 40);
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(QStringLiteral("QLabel { background: rgba(20,184,166,0.16); color: #0F766E; border-radius: 20px; }"));
-    mark->setFont(AppTheme::textFont(20));
+    mark->setPixmap(visitorPersonMark(22, QColor(0x0F, 0x76, 0x6E), devicePixelRatioF()));
     _title = new QLabel(_titleBox);
     _title->setObjectName(QStringLiteral("visitor-title"));
     AppTheme::setTextRole(_title, TextRole::TitleLarge);
@@ -243,7 +244,6 @@ void VisitorManagerPage::buildHeaderCard(QVBoxLayout* body) {
     _refreshButton = new QPushButton(_headerButtons);
     _refreshButton->setObjectName(QStringLiteral("visitor-refresh"));
     _refreshButton->setMinimumHeight(40);
-    AppTheme::setButtonVariant(_refreshButton, ButtonVariant::Secondary);
     buttons->addWidget(_guestButton);
     buttons->addWidget(_refreshButton);
     body->addWidget(_headerCard);
@@ -395,6 +395,12 @@ void VisitorManagerPage::refreshView() {
     _guestButton->setVisible(desk && canEnter);
     _guestButton->setEnabled(!_loading);
     _refreshButton->setText(visitorPageText(t.refresh));
+    const QString outline = AppTheme::isDarkActive() ? QStringLiteral("#2DD4BF") : QStringLiteral("#0F766E");
+    _refreshButton->setStyleSheet(QStringLiteral(
+        "QPushButton#visitor-refresh { background: transparent; color: %1; border: 1px solid #14B8A6; "
+        "border-radius: 10px; padding: 8px 16px; font-weight: 700; }"
+        "QPushButton#visitor-refresh:hover { background: rgba(20,184,166,0.10); }"
+        "QPushButton#visitor-refresh:disabled { color: #64748B; border-color: #94A3B8; }").arg(outline));
     _refreshButton->setEnabled(!_loading);
     if (_loading) {
         if (!_refreshSpinner) _refreshSpinner = std::make_unique<ButtonIconSpinner>(_refreshButton, QColor(0x14, 0xB8, 0xA6));
@@ -467,6 +473,11 @@ void VisitorManagerPage::refreshFigures() {
             shown = value.is_null() ? QStringLiteral("0") : visitorPageQs(visitor_desk::textForm(value));
         }
         figure.value->setText(shown);
+        // Figures are digits: they start at the reading side like their labels.
+        const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter |
+                                   (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        figure.value->setAlignment(side);
+        figure.label->setAlignment(side);
         figure.card->layout()->setContentsMargins(margin, margin, margin, margin);
         QPixmap icon;
         switch (index) {
@@ -524,12 +535,15 @@ void VisitorManagerPage::load(bool refresh, std::function<void()> done) {
         }
         if (done) done();
     };
+    // The desk shows no rows: a page of the whole register (counted over every visit) would make
+    // each card scan wait on it.
+    const bool withRows = _tab != "desk";
     runInBackground(
         this,
-        [service, tenant, libraryId, query] {
+        [service, tenant, libraryId, query, withRows] {
             if (!service) throw std::runtime_error("The visitor service is not available.");
             Json summary = service->getSummary(tenant, libraryId);
-            Json page = service->getVisits(tenant, libraryId, query);
+            Json page = withRows ? service->getVisits(tenant, libraryId, query) : Json::object();
             return std::make_pair(std::move(summary), std::move(page));
         },
         [self, token, refresh, finish](std::pair<Json, Json> answer) {

@@ -309,13 +309,10 @@ TEST_F(VisitorManagerPageTest, FiguresAndTotalsReadTheSummaryAndThePage) {
     EXPECT_EQ(figure(0), "4");
     EXPECT_EQ(figure(1), "2");
     EXPECT_EQ(figure(4), "1h 5m");
-    EXPECT_EQ(page->total(), 40);
-    EXPECT_EQ(page->visits().size(), 1u);
     EXPECT_EQ(page->figuresPerRow(), 6);
-    // The desk asks for no status; every view passes the page size and offset.
-    ASSERT_FALSE(visitors->queries.empty());
-    EXPECT_FALSE(visitors->queries.back().status.has_value());
-    EXPECT_EQ(visitors->queries.back().limit, 25);
+    // The desk shows no rows and asks for none.
+    EXPECT_TRUE(visitors->queries.empty());
+    EXPECT_TRUE(page->visits().empty());
 
     visitors->summary = {{"todayVisits", 1}, {"averageDurationSeconds", "12.5"}};
     page->refreshButton()->click();
@@ -338,6 +335,10 @@ TEST_F(VisitorManagerPageTest, TheInsideViewAsksForOpenVisitsAndHasNoScanOrGuest
     open("inside");
     ASSERT_FALSE(visitors->queries.empty());
     EXPECT_EQ(visitors->queries.back().status.value_or(""), "inside");
+    EXPECT_EQ(visitors->queries.back().limit, 25);
+    // The total comes from the pagination when the page has none; non-map items are skipped.
+    EXPECT_EQ(page->total(), 40);
+    EXPECT_EQ(page->visits().size(), 1u);
     EXPECT_FALSE(page->scanField()->isVisible());
     EXPECT_FALSE(page->guestButton()->isVisible());
     EXPECT_EQ(page->findChild<QLabel*>("visitor-title")->text(), "Currently Inside");
