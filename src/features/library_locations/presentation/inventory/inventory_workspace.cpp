@@ -83,7 +83,8 @@ InventoryWorkspace::InventoryWorkspace(InventoryWorkspaceServices services, std:
         _services.openCheck = [services = _services](QWidget* owner, const Json& opened,
                                                      const std::vector<Json>& shelves) {
             InventoryCheckDialog dialog(services, shelves, opened, owner);
-            dialog.showFullScreen();
+            // Full screen as it opens: a dialog already shown would not become modal in exec().
+            dialog.setWindowState(dialog.windowState() | Qt::WindowFullScreen);
             dialog.exec();
         };
     }
