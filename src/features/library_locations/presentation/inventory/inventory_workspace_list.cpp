@@ -42,9 +42,11 @@ QWidget* InventoryWorkspace::chipButton(const QString& text, bool selected, std:
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(QStringLiteral(
-        "QPushButton#inventory-chip { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 14px; }"
-        "QPushButton#inventory-chip:checked { background: rgba(20,184,166,0.18); border-color: #14B8A6; "
-        "color: #0F766E; font-weight: bold; }"));
+        "QPushButton#inventory-chip { color: palette(text); background: transparent; border: 1px solid palette(mid); "
+        "border-radius: 14px; padding: 4px 14px; min-height: 20px; font-size: 13px; font-weight: 600; }"
+        "QPushButton#inventory-chip:hover { background: rgba(20,184,166,0.08); }"
+        "QPushButton#inventory-chip:checked { background: rgba(20,184,166,0.20); border-color: #14B8A6; color: #0F9F8F; }"
+        "QPushButton#inventory-chip:disabled { color: palette(mid); }"));
     connect(chip, &QPushButton::clicked, this, [chip, selected, chosen = std::move(chosen)] {
         chip->setChecked(selected);  // the workspace decides what is selected
         chosen();

@@ -20,6 +20,7 @@
 #include "features/library_locations/domain/inventory_rules.h"
 #include "features/library_locations/presentation/inventory/inventory_item_tile.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace.h"
+#include "features/library_locations/presentation/inventory/inventory_workspace_header.h"
 
 // The verification view face of the workspace.
 namespace shelvora {
@@ -120,6 +121,8 @@ void InventoryWorkspace::buildView() {
     _reportButton->setObjectName(QStringLiteral("inventory-report-action"));
     _checklistButton = new QPushButton(viewText(t.printChecklist), body);
     _checklistButton->setObjectName(QStringLiteral("inventory-checklist-action"));
+    styleInventoryOutlined(_reportButton);
+    styleInventoryOutlined(_checklistButton);
     connect(_reportButton, &QPushButton::clicked, this, [this] { print(false); });
     connect(_checklistButton, &QPushButton::clicked, this, [this] { print(true); });
     prints->addWidget(_reportButton);
@@ -172,6 +175,7 @@ void InventoryWorkspace::buildView() {
     _completeButton = new QPushButton(viewText(t.completeCheck), _scanRow);
     _completeButton->setObjectName(QStringLiteral("inventory-complete-action"));
     _completeButton->setMinimumHeight(40);
+    styleInventoryOutlined(_completeButton);
     connect(_completeButton, &QPushButton::clicked, this, [this] { complete(); });
     _scanLayout->addWidget(_scanField, 1);
     _scanLayout->addWidget(_recordButton);
