@@ -54,13 +54,7 @@ LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfi
     AppConfig* app = &config;
     LibraryLocationsPageServices services;
     services.repository = [app] { return std::make_shared<LibraryLocationRepository>(LibraryLocationRepository::forAppConfig(*app)); };
-    services.organizationId = [app] {
-        try {
-            return collectionRepositoryOrganizationId(CollectionRepositoryBackend::forAppConfig(*app, nullptr));
-        } catch (const std::exception&) {
-            return std::string();
-        }
-    };
+    services.organizationId = [app] { return shelfOrganizationId(*app); };
     services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
     services.contextKey = [app] {
         return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local") + "|" + app->tenantId().value_or("") +

@@ -84,12 +84,7 @@ void InventoryWorkspace::buildView() {
     top->addWidget(_closeButton);
     column->addWidget(topBar);
 
-    _progress = new QProgressBar(_content);
-    _progress->setObjectName(QStringLiteral("inventory-progress"));
-    _progress->setRange(0, 0);
-    _progress->setTextVisible(false);
-    _progress->setFixedHeight(3);
-    column->addWidget(_progress);
+    addProgress(_content, column);
 
     auto* scroll = new QScrollArea(_content);
     scroll->setWidgetResizable(true);
@@ -206,24 +201,14 @@ void InventoryWorkspace::buildView() {
     _itemsArea->setSpacing(8);
     lines->addWidget(_itemsHost);
 
-    auto* pages = new QHBoxLayout;
-    pages->addStretch(1);
-    _pageLabel = new QLabel(body);
-    _pageLabel->setObjectName(QStringLiteral("inventory-page-label"));
-    _previous = new QPushButton(viewText(t.previousPage), body);
-    _previous->setObjectName(QStringLiteral("inventory-previous-page"));
-    _next = new QPushButton(viewText(t.nextPage), body);
-    _next->setObjectName(QStringLiteral("inventory-next-page"));
-    connect(_previous, &QPushButton::clicked, this, [this] {
-        if (!_busy && _detailPage > 1) loadDetail(_detailPage - 1);
-    });
-    connect(_next, &QPushButton::clicked, this, [this] {
-        if (!_busy && _detailPage < _detailPages) loadDetail(_detailPage + 1);
-    });
-    pages->addWidget(_pageLabel);
-    pages->addWidget(_previous);
-    pages->addWidget(_next);
-    lines->addLayout(pages);
+    addPager(
+        body, lines,
+        [this] {
+            if (!_busy && _detailPage > 1) loadDetail(_detailPage - 1);
+        },
+        [this] {
+            if (!_busy && _detailPage < _detailPages) loadDetail(_detailPage + 1);
+        });
     lines->addStretch(1);
 
     rebuildMetrics();
