@@ -90,6 +90,15 @@ void BM_ScanToViewOverOneMillionCopies(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst;
     state.counters["tiles"] = static_cast<double>(workspace.tiles().size());
+    // The store's part of one scan and of the reload that follows it.
+    auto repository = benchRepository(*copy.store);
+    QElapsedTimer timer;
+    timer.start();
+    repository->scanInventory(accession(next++), kLibrary, "scan", "S-0", session["id"], kTenant);
+    state.counters["store_scan_ms"] = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    repository->inventoryDetail(kLibrary, "S-0", 1, "all", session["id"], kTenant);
+    state.counters["store_detail_ms"] = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 BENCHMARK(BM_ScanToViewOverOneMillionCopies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
