@@ -190,7 +190,7 @@ void InventoryWorkspace::rebuildSessionsTable() {
         };
         TableActionItems actions;
         for (std::string_view label : {t.verifyStock, t.generateReport, t.printChecklist}) {
-            actions.push_back(TableActionItem{listText(label), QIcon(), open});
+            actions.push_back(TableActionItem{listText(label), QIcon(), open, false, true, QString()});
         }
         TableActionMenuOptions menuOptions;
         menuOptions.tooltip = listText(t.actions);

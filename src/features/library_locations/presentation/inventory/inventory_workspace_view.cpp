@@ -315,7 +315,7 @@ void InventoryWorkspace::rebuildItems() {
                                                              if (self) self->scan(identifier, "manual");
                                                          });
                 actions.push_back(TableActionItem{label, QIcon(), std::move(run),
-                                                  action == inventory::TileAction::MarkItemMissing});
+                                                  action == inventory::TileAction::MarkItemMissing, true, QString()});
             }
         }
         _itemsArea->addWidget(new InventoryItemTile(item, std::move(actions), _itemsHost));
