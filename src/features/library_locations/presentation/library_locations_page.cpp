@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
+#include "core/localization/inventory_texts.h"
 #include "core/localization/shelf_location_texts.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/data_pagination.h"
@@ -27,6 +29,7 @@
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/library_locations/presentation/inventory/inventory_workspace_header.h"
 
 namespace shelvora {
 namespace {
@@ -51,13 +54,7 @@ LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfi
     AppConfig* app = &config;
     LibraryLocationsPageServices services;
     services.repository = [app] { return std::make_shared<LibraryLocationRepository>(LibraryLocationRepository::forAppConfig(*app)); };
-    services.organizationId = [app] {
-        try {
-            return collectionRepositoryOrganizationId(CollectionRepositoryBackend::forAppConfig(*app, nullptr));
-        } catch (const std::exception&) {
-            return std::string();
-        }
-    };
+    services.organizationId = [app] { return shelfOrganizationId(*app); };
     services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
     services.contextKey = [app] {
         return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local") + "|" + app->tenantId().value_or("") +
@@ -74,12 +71,14 @@ LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfi
         if (file.isEmpty()) return std::nullopt;
         return file;
     };
-    services.makeHeader = [app, onBack](QWidget* parent, std::function<void()> onLibraryChanged) -> QWidget* {
+    services.makeHeader = [app](QWidget* parent, std::function<void()> onBack,
+                                std::function<void()> onLibraryChanged) -> QWidget* {
         MainPageHeaderOptions options;
-        options.onBack = onBack;
+        options.onBack = std::move(onBack);
         options.onLibraryChanged = std::move(onLibraryChanged);
         return new MainPageHeader(*app, std::move(options), parent);
     };
+    services.inventory = [app] { return InventoryWorkspaceServices::forAppConfig(*app); };
     services.onBack = std::move(onBack);
     return services;
 }
@@ -115,9 +114,19 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     column->setContentsMargins(0, 0, 0, 0);
     if (_services.makeHeader) {
         QPointer<LibraryLocationsPage> self(this);
-        column->addWidget(_services.makeHeader(this, [self] {
-            if (self) self->load();
-        }));
+        column->addWidget(_services.makeHeader(
+            this,
+            [self] {
+                if (!self) return;
+                if (self->inInventoryMode()) {
+                    self->returnToLocations();
+                } else if (self->_services.onBack) {
+                    self->_services.onBack();
+                }
+            },
+            [self] {
+                if (self) self->load();
+            }));
     }
     _body = new QWidget(this);
     auto* body = new QVBoxLayout(_body);
@@ -144,6 +153,14 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     add->setObjectName(QStringLiteral("shelf-add-action"));
     header->addWidget(_refresh);
     header->addWidget(add);
+    if (_services.inventory) {
+        _inventoryButton = new QPushButton(LocalizationScope::text(
+                                               inventoryTexts(LocalizationScope::current().language()).title),
+                                           _body);
+        _inventoryButton->setObjectName(QStringLiteral("shelf-inventory-action"));
+        connect(_inventoryButton, &QPushButton::clicked, this, &LibraryLocationsPage::showInventory);
+        header->addWidget(_inventoryButton);
+    }
     body->addLayout(header);
 
     _search = new QLineEdit(_body);
@@ -215,6 +232,41 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     });
 }
 
+void LibraryLocationsPage::showInventory() {
+    if (_inventory || !_services.inventory) return;
+    _inventory = new QWidget(this);
+    _inventory->setObjectName(QStringLiteral("shelf-inventory-mode"));
+    auto* column = new QVBoxLayout(_inventory);
+    column->setContentsMargins(24, 16, 24, 16);
+    QPointer<LibraryLocationsPage> self(this);
+    column->addWidget(new InventoryWorkspaceHeader([self] {
+        if (self) self->returnToLocations();
+    }, _inventory));
+    _inventoryWorkspace = new InventoryWorkspace(_services.inventory(), _locations, std::nullopt, _inventory);
+    column->addWidget(_inventoryWorkspace, 1);
+    layout()->addWidget(_inventory);
+    _body->hide();
+    _inventory->show();
+}
+
+void LibraryLocationsPage::returnToLocations() {
+    if (!_inventory) return;
+    _inventory->hide();
+    _inventory->deleteLater();
+    _inventory = nullptr;
+    _inventoryWorkspace = nullptr;
+    _body->show();
+}
+
+void LibraryLocationsPage::keyPressEvent(QKeyEvent* event) {
+    if (_inventory && event->key() == Qt::Key_Escape) {
+        returnToLocations();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QString LibraryLocationsPage::errorText() const { return _error->isVisible() || !_error->text().isEmpty() ? _error->text() : QString(); }
 
 void LibraryLocationsPage::changeEvent(QEvent* event) {
@@ -278,6 +330,11 @@ void LibraryLocationsPage::load() {
             self->_selection.clear();
             self->_loading = false;
             self->rebuildList();
+            // A new library under inventory mode: its stock checks over its own shelves.
+            if (self->_inventory) {
+                self->returnToLocations();
+                self->showInventory();
+            }
         },
         [self, token](std::exception_ptr error) {
             if (!self || !self->_loads.isNewest(token)) return;

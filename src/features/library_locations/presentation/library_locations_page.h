@@ -14,6 +14,7 @@
 #include "core/widgets/async_task.h"
 #include "features/library_locations/data/library_location_repository.h"
 #include "features/library_locations/domain/shelf_location_rules.h"
+#include "features/library_locations/presentation/inventory/inventory_workspace.h"
 #include "features/library_locations/presentation/location_dialogs.h"
 
 class QCheckBox;
@@ -49,8 +50,12 @@ struct LibraryLocationsPageServices {
     std::function<bool(QWidget* parent, const QString& subtitle, const QString& code, std::function<void()> deleteAll)>
         confirmBulkDelete;
     std::function<std::string()> drawCode;
-    // The page's top bar (none: a plain back button); it calls `onLibraryChanged` after a pick.
-    std::function<QWidget*(QWidget* parent, std::function<void()> onLibraryChanged)> makeHeader;
+    // The page's top bar (none: a plain back button); its "Back" calls `onBack` and it calls
+    // `onLibraryChanged` after a pick.
+    std::function<QWidget*(QWidget* parent, std::function<void()> onBack, std::function<void()> onLibraryChanged)>
+        makeHeader;
+    // What stock verification reaches (none: the page offers no inventory mode).
+    std::function<InventoryWorkspaceServices()> inventory;
     std::function<void()> onBack;
 
     static LibraryLocationsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
@@ -74,6 +79,13 @@ public:
     void setSearchText(const QString& text);
     void goToPage(int pageIndex);
     void setPageSize(int size);
+    // Inventory mode: stock verification over the listed locations replaces the list; leaving it
+    // does not reload the list.
+    void showInventory();
+    void returnToLocations();
+    bool inInventoryMode() const { return _inventory != nullptr; }
+    InventoryWorkspace* inventoryWorkspace() const { return _inventoryWorkspace; }
+    QPushButton* inventoryButton() const { return _inventoryButton; }
 
     const std::vector<Json>& locations() const { return _locations; }
     const shelf_locations::LocationSelection& selection() const { return _selection; }
@@ -89,6 +101,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void contextChanged();
@@ -125,6 +138,9 @@ private:
     QLabel* _loadingLabel = nullptr;
     DataPagination* _pagination = nullptr;
     QWidget* _body = nullptr;
+    QPushButton* _inventoryButton = nullptr;
+    QWidget* _inventory = nullptr;
+    InventoryWorkspace* _inventoryWorkspace = nullptr;
 };
 
 }  // namespace shelvora

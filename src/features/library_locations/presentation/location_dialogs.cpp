@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/shelf_location_texts.h"
+#include "features/collection_manager/data/collection_repository_backend.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
@@ -34,6 +35,14 @@ QString shelfFailureText(std::exception_ptr error) {
     } catch (...) {
     }
     return {};
+}
+
+std::string shelfOrganizationId(AppConfig& config) {
+    try {
+        return collectionRepositoryOrganizationId(CollectionRepositoryBackend::forAppConfig(config, nullptr));
+    } catch (const std::exception&) {
+        return std::string();
+    }
 }
 
 LocationFormDialog::LocationFormDialog(std::optional<nlohmann::ordered_json> location, ChooseImage chooseImage,

@@ -17,8 +17,12 @@ class QPushButton;
 
 namespace shelvora {
 
+class AppConfig;
+
 // The text of a failure as the shelf screens show it (a leading "Bad state: " dropped).
 QString shelfFailureText(std::exception_ptr error);
+// The organization the shelf screens work in for the current mode; empty when none is set.
+std::string shelfOrganizationId(AppConfig& config);
 
 // What the location form answers on "Save".
 struct LocationFormValues {

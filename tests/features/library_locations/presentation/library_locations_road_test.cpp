@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -28,9 +31,12 @@
 #include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
+#include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/library_locations/presentation/library_locations_page.h"
+#include "features/library_locations/presentation/inventory/inventory_item_tile.h"
+#include "features/library_locations/presentation/inventory/inventory_start_dialog.h"
 #include "features/library_locations/presentation/location_dialogs.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
@@ -208,7 +214,172 @@ protected:
     DashboardScreen* dashboard = nullptr;
 };
 
+// The same librarian checks two shelves: one copy found where it belongs, one found on the other
+// shelf, one identifier of no copy; the misplaced copy moves to the shelf it was found on.
+class StockVerificationRoad : public LibraryLocationsRoad {
+protected:
+    void book(const std::string& title, const std::string& accession, const std::string& shelf) {
+        Json item{{"tenant_id", "local-organization"},
+                  {"libraryIds", Json::array({"L1"})},
+                  {"materialTypeKey", "book"},
+                  {"materialTypeName", "Book"},
+                  {"dataFields", {{"basic", {{"title", title}}}}},
+                  {"copyRows", Json::array({Json{{"accessionNumber", accession}, {"status", "Available"},
+                                                 {"shelfLocation", shelf}}})}};
+        CollectionItemRepository(CollectionRepositoryBackend::forAppConfig(*config, nullptr)).create(item);
+    }
+    // The check's view, once nothing runs in it.
+    static InventoryWorkspace* idleCheck(QWidget* widget) {
+        auto* dialog = qobject_cast<InventoryCheckDialog*>(widget);
+        if (!dialog || dialog->workspace()->isBusy()) return nullptr;
+        return dialog->workspace();
+    }
+    static void scanThen(DialogAnswers& answers, const QString& code, std::function<bool(InventoryWorkspace&)> ready) {
+        answers.then([code, ready](QWidget* widget) {
+            InventoryWorkspace* check = idleCheck(widget);
+            if (!check || !ready(*check)) return false;
+            QTest::keyClicks(check->scanField(), code);
+            QTest::keyClick(check->scanField(), Qt::Key_Return);
+            return true;
+        });
+    }
+    static void confirmWith(DialogAnswers& answers, const QString& yes) {
+        answers.then([yes](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box) return false;
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == yes) QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+            }
+            return true;
+        });
+    }
+    static bool scanned(const InventoryWorkspace& check, int count) {
+        return check.countLabel("scannedCount")->text().toInt() + check.countLabel("unknownCount")->text().toInt() >=
+               count;
+    }
+};
+
 }  // namespace
+
+TEST_F(StockVerificationRoad, CheckTwoShelvesCompleteMoveTheMisplacedCopyAndPrintTheReport) {
+    book("Dune", "SV-1", "S-1");
+    book("Emma", "SV-2", "S-2");
+    auto* page = open<LibraryLocationsPage>("LibraryLocationsPage", QStringLiteral("Shelf Locations"));
+    ASSERT_NE(page, nullptr);
+    settle(*page);
+    ASSERT_NE(locationCoded(*page, "S-1"), nullptr);
+    ASSERT_NE(page->inventoryButton(), nullptr);
+    page->inventoryButton()->click();
+    ASSERT_TRUE(page->inInventoryMode());
+    InventoryWorkspace* list = page->inventoryWorkspace();
+    // The list loads right after it is first shown.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return !list->isBusy(); }));
+
+    DialogAnswers answers;
+    QString printedAs;
+    answers.then([](QWidget* widget) {
+        auto* dialog = qobject_cast<InventoryStartDialog*>(widget);
+        if (!dialog) return false;
+        dialog->nameField()->setText(QStringLiteral("Year-end check"));
+        dialog->allLocationsBox()->setChecked(false);
+        for (QCheckBox* box : dialog->locationBoxes()) {
+            if (box->text().startsWith("S-")) box->setChecked(true);
+        }
+        QMetaObject::invokeMethod(dialog->startButton(), "click", Qt::QueuedConnection);
+        return true;
+    });
+    scanThen(answers, QStringLiteral("SV-1"), [](InventoryWorkspace& check) { return check.shelf() == "S-1"; });
+    scanThen(answers, QStringLiteral("SV-2"), [](InventoryWorkspace& check) { return scanned(check, 1); });
+    scanThen(answers, QStringLiteral("NOT-IN-LIBRARY"), [](InventoryWorkspace& check) { return scanned(check, 2); });
+    answers.then([](QWidget* widget) {
+        InventoryWorkspace* check = idleCheck(widget);
+        if (!check || !scanned(*check, 3)) return false;
+        EXPECT_EQ(check->countLabel("foundCount")->text(), "1");
+        EXPECT_EQ(check->countLabel("misplacedCount")->text(), "1");
+        EXPECT_EQ(check->countLabel("unknownCount")->text(), "1");
+        QMetaObject::invokeMethod(check->completeButton(), "click", Qt::QueuedConnection);
+        return true;
+    });
+    confirmWith(answers, QStringLiteral("Complete session"));
+    answers.then([](QWidget* widget) {
+        InventoryWorkspace* check = idleCheck(widget);
+        if (!check || check->session().value("status", "") != "completed") return false;
+        EXPECT_FALSE(check->scanRow()->isVisible());
+        for (const InventoryItemTile* tile : check->tiles()) {
+            if (tile->item().value("identifier", "") != "SV-2") continue;
+            for (const auto& action : presentTableActions(tile->menu()->items())) {
+                if (action.label == QStringLiteral("Move to verified shelf")) {
+                    QTimer::singleShot(0, action.onSelected);
+                    return true;
+                }
+            }
+        }
+        ADD_FAILURE() << "the misplaced copy offers no move";
+        return true;
+    });
+    confirmWith(answers, QStringLiteral("Ok"));
+    answers.then([this](QWidget* widget) {
+        InventoryWorkspace* check = idleCheck(widget);
+        if (!check || copyShelf("SV-2") != "S-1") return false;
+        QMetaObject::invokeMethod(check->reportButton(), "click", Qt::QueuedConnection);
+        return true;
+    });
+    answers.then([&printedAs](QWidget* widget) {
+        auto* dialog = qobject_cast<QPrintDialog*>(widget);
+        if (!dialog) return false;
+        printedAs = dialog->windowTitle();
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return true;
+    });
+    answers.then([](QWidget* widget) {
+        InventoryWorkspace* check = idleCheck(widget);
+        if (!check) return false;
+        QMetaObject::invokeMethod(check->closeButton(), "click", Qt::QueuedConnection);
+        return true;
+    });
+    QTimer::singleShot(0, list, [list] { list->start(); });
+    ASSERT_TRUE(processEventsUntil([&] { return answers.done() && !QApplication::activeModalWidget() && !list->isBusy(); },
+                                   30000));
+    EXPECT_EQ(printedAs, "inventory-discrepancies.pdf");
+    // The list shows the completed check once the view has closed.
+    list->setStatusFilter("completed");
+    ASSERT_TRUE(processEventsUntil([&] { return !list->isBusy(); }));
+    ASSERT_EQ(list->sessions().size(), 1u);
+    EXPECT_EQ(list->sessions()[0]["name"], "Year-end check");
+    EXPECT_EQ(list->sessions()[0]["misplacedCount"], 1);
+
+    // The collections page shows the copy on the shelf where it was found.
+    page->returnToLocations();
+    auto* collections = open<CollectionsPage>("CollectionsPage", QStringLiteral("Collections"));
+    ASSERT_NE(collections, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !collections->items().loading() && collections->items().rows().size() == 2u &&
+               QThreadPool::globalInstance()->activeThreadCount() == 0;
+    }));
+    const auto& rows = collections->items().rows();
+    const auto emma = std::find_if(rows.begin(), rows.end(), [](const SessionCollectionRow& row) { return row.title == "Emma"; });
+    ASSERT_NE(emma, rows.end());
+    // Its copies, as the copies dialog lists them.
+    std::string shelf = "(not shown)";
+    DialogAnswers copies;
+    copies.then([&shelf](QWidget* widget) {
+        auto* dialog = qobject_cast<CollectionCopiesDialog*>(widget);
+        if (!dialog || dialog->busy()) return false;
+        const Json& listed = dialog->rows().rows();
+        if (listed.is_array() && !listed.empty()) shelf = listed[0].value("shelfLocation", std::string());
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->cancelOrClose(); }, Qt::QueuedConnection);
+        return true;
+    });
+    const auto actions = presentTableActions(collections->rowActions(*emma));
+    const auto open = std::find_if(actions.begin(), actions.end(),
+                                   [](const TableActionItem& a) { return a.label == QStringLiteral("Add Copy"); });
+    ASSERT_NE(open, actions.end());
+    open->onSelected();
+    ASSERT_TRUE(processEventsUntil([&] { return copies.done() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(shelf, "S-1");
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 TEST_F(LibraryLocationsRoad, AddAShelfWithAPictureShelveACopyRenameItAndDeleteTwoEmptyShelves) {
     // A catalogued book with one copy, not yet on a shelf.

@@ -80,6 +80,7 @@ InventoryStartDialog::InventoryStartDialog(const std::vector<Json>& locations, c
     actions->addStretch(1);
     auto* cancel = new QPushButton(startText(t.cancel), this);
     cancel->setObjectName(QStringLiteral("inventory-start-cancel"));
+    cancel->setFlat(true);
     _start = new QPushButton(startText(t.startCheck), this);
     _start->setObjectName(QStringLiteral("inventory-start-confirm"));
     _start->setDefault(true);

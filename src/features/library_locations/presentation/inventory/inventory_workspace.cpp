@@ -38,13 +38,7 @@ InventoryWorkspaceServices InventoryWorkspaceServices::forAppConfig(AppConfig& c
     services.repository = [app] {
         return std::make_shared<LibraryLocationRepository>(LibraryLocationRepository::forAppConfig(*app));
     };
-    services.organizationId = [app] {
-        try {
-            return collectionRepositoryOrganizationId(CollectionRepositoryBackend::forAppConfig(*app, nullptr));
-        } catch (const std::exception&) {
-            return std::string();
-        }
-    };
+    services.organizationId = [app] { return shelfOrganizationId(*app); };
     services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
     services.datePattern = [app] { return app->dateTimeFormat(); };
     services.timezone = [app] { return app->timezone(); };
@@ -83,7 +77,8 @@ InventoryWorkspace::InventoryWorkspace(InventoryWorkspaceServices services, std:
         _services.openCheck = [services = _services](QWidget* owner, const Json& opened,
                                                      const std::vector<Json>& shelves) {
             InventoryCheckDialog dialog(services, shelves, opened, owner);
-            dialog.showFullScreen();
+            // Full screen as it opens: a dialog already shown would not become modal in exec().
+            dialog.setWindowState(dialog.windowState() | Qt::WindowFullScreen);
             dialog.exec();
         };
     }
@@ -271,11 +266,8 @@ void InventoryWorkspace::start() {
                 if (!self) return;
                 std::vector<Json> shelves;
                 for (const auto& location : list) shelves.push_back(location);
-                const std::string today = DateFormatter::formatDateTime(
-                    self->_services.clock->now(), self->_services.datePattern ? self->_services.datePattern() : "d/m/Y",
-                    self->_services.timezone ? self->_services.timezone() : "UTC");
                 const QString name = workspaceText(workspaceTexts().defaultName) + QStringLiteral(" - ") +
-                                     QString::fromStdString(today);
+                                     QString::fromStdString(self->today());
                 const auto choice = self->_services.chooseStart(self, shelves, name);
                 if (!self || !choice || trim(choice->name).empty()) return;
                 auto repository = self->_services.repository();
@@ -320,17 +312,26 @@ void InventoryWorkspace::takeDetail(const Json& answer, std::optional<long long>
     rebuildItems();
 }
 
-void InventoryWorkspace::loadDetail(std::optional<long long> page) {
-    if (!_hasSession || !_services.repository) return;
-    if (page) _detailPage = *page;
+std::optional<InventoryWorkspace::CheckCalls> InventoryWorkspace::checkCalls() const {
+    if (!_hasSession || !_services.repository) return std::nullopt;
     auto repository = _services.repository();
-    const std::string lib = library();
-    const std::string org = organization();
+    if (!repository) return std::nullopt;
+    return CheckCalls{std::move(repository), organization(), library(), inventory::text(_session, "id")};
+}
+
+std::string InventoryWorkspace::today() const {
+    return DateFormatter::formatDateTime(_services.clock->now(), _services.datePattern ? _services.datePattern() : "d/m/Y",
+                                         _services.timezone ? _services.timezone() : "UTC");
+}
+
+void InventoryWorkspace::loadDetail(std::optional<long long> page) {
+    const auto calls = checkCalls();
+    if (!calls) return;
+    if (page) _detailPage = *page;
     const std::string shelf = _shelf;
     const std::string filter = _filter;
-    const std::string id = inventory::text(_session, "id");
     const long long current = _detailPage;
-    step([=] { return repository->inventoryDetail(lib, shelf, current, filter, id, org); },
+    step([calls = *calls, shelf, filter, current] { return calls.detail(shelf, current, filter); },
          [this](Json answer) { takeDetail(answer, std::nullopt); });
 }
 
@@ -358,22 +359,20 @@ void InventoryWorkspace::scan(std::optional<std::string> identifier, const std::
     // The field is free for the next scan at once: a reader typing its next code must not add it
     // to this one.
     if (fromField) _scanField->clear();
-    auto repository = _services.repository ? _services.repository() : nullptr;
-    if (!repository) return;
-    const std::string lib = library();
-    const std::string org = organization();
+    const auto calls = checkCalls();
+    if (!calls) return;
     const std::string shelf = _shelf;
-    const std::string id = inventory::text(_session, "id");
     QPointer<InventoryWorkspace> self(this);
     // Whether this scan reloads the view is decided when it is sent: a scan with others waiting
     // behind it leaves the reload to the last of them.
     prepareStep(
-        [self, repository, lib, org, shelf, id, code, method]() -> Work {
+        [self, calls = *calls, shelf, code, method]() -> Work {
             const bool reload = self->_waiting.empty();
             const std::string filter = self->_filter;
-            return [repository, lib, org, shelf, id, code, method, reload, filter] {
-                Json out{{"scan", repository->scanInventory(code, lib, method, shelf, id, org)}};
-                if (reload) out["detail"] = repository->inventoryDetail(lib, shelf, 1, filter, id, org);
+            return [calls, shelf, code, method, reload, filter] {
+                Json out{{"scan", calls.repository->scanInventory(code, calls.library, method, shelf, calls.session,
+                                                                  calls.organization)}};
+                if (reload) out["detail"] = calls.detail(shelf, 1, filter);
                 return out;
             };
         },
@@ -411,21 +410,18 @@ void InventoryWorkspace::resolve(const Json& item, const std::string& action) {
     if (!_services.confirm(this, workspaceText(t.actions), workspaceText(t.resolveQuestion), workspaceText(t.ok))) {
         return;
     }
-    if (!self || !_services.repository) return;
-    auto repository = _services.repository();
-    const std::string lib = library();
-    const std::string org = organization();
-    const std::string id = inventory::text(_session, "id");
+    const auto calls = self ? checkCalls() : std::nullopt;
+    if (!calls) return;
     const std::string itemId = inventory::text(item, "id");
     // The page, shelf and filter are those shown when the resolution is sent.
     prepareStep(
-        [self, repository, lib, org, id, itemId, action]() -> Work {
+        [self, calls = *calls, itemId, action]() -> Work {
             const std::string shelf = self->_shelf;
             const std::string filter = self->_filter;
             const long long page = self->_detailPage;
-            return [repository, lib, org, id, itemId, action, shelf, filter, page] {
-                repository->resolveInventory(action, itemId, lib, id, org);
-                return repository->inventoryDetail(lib, shelf, page, filter, id, org);
+            return [calls, itemId, action, shelf, filter, page] {
+                calls.repository->resolveInventory(action, itemId, calls.library, calls.session, calls.organization);
+                return calls.detail(shelf, page, filter);
             };
         },
         [self](Json detail) { self->takeDetail(detail, std::nullopt); }, true, {});
@@ -439,17 +435,14 @@ void InventoryWorkspace::complete() {
                            workspaceText(t.completeSession))) {
         return;
     }
-    if (!self || !_services.repository) return;
-    auto repository = _services.repository();
-    const std::string lib = library();
-    const std::string org = organization();
-    const std::string id = inventory::text(_session, "id");
+    const auto calls = self ? checkCalls() : std::nullopt;
+    if (!calls) return;
     const std::string shelf = _shelf;
     const std::string filter = _filter;
     step(
-        [repository, lib, org, id, shelf, filter] {
-            Json out{{"session", repository->completeInventory(lib, id, org)}};
-            out["detail"] = repository->inventoryDetail(lib, shelf, 1, filter, id, org);
+        [calls = *calls, shelf, filter] {
+            Json out{{"session", calls.repository->completeInventory(calls.library, calls.session, calls.organization)}};
+            out["detail"] = calls.detail(shelf, 1, filter);
             return out;
         },
         [self](Json out) {
@@ -460,23 +453,18 @@ void InventoryWorkspace::complete() {
 }
 
 void InventoryWorkspace::print(bool checklist) {
-    if (!_hasSession || _busy || !_services.repository) return;
-    auto repository = _services.repository();
-    const std::string lib = library();
-    const std::string org = organization();
-    const std::string id = inventory::text(_session, "id");
+    const auto calls = _busy ? std::nullopt : checkCalls();
+    if (!calls) return;
     const std::string shelf = checklist ? _shelf : std::string();
     const Json session = _session;
     const AppLanguage language = LocalizationScope::current().language();
-    const std::string date = DateFormatter::formatDateTime(_services.clock->now(),
-                                                           _services.datePattern ? _services.datePattern() : "d/m/Y",
-                                                           _services.timezone ? _services.timezone() : "UTC");
+    const std::string date = today();
     auto job = std::make_shared<PrintJob>();
     auto printer = _services.printer;
     step(
-        [repository, lib, org, id, shelf, session, language, date, checklist, job] {
-            const std::vector<Json> items = inventory::collectItems(
-                [&](long long page) { return repository->inventoryDetail(lib, shelf, page, "all", id, org, 100); });
+        [calls = *calls, shelf, session, language, date, checklist, job] {
+            const std::vector<Json> items =
+                inventory::collectItems([&](long long page) { return calls.detail(shelf, page, "all", 100); });
             const inventory::PrintedReport report =
                 inventory::printedReport(inventoryTexts(language), session, items, checklist, shelf, date);
             *job = inventoryReportPrintJob(report, language == AppLanguage::Arabic);

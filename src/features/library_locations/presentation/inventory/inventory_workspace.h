@@ -137,6 +137,22 @@ private:
     using Work = std::function<Json()>;
     using Done = std::function<void(Json)>;
 
+    // The calls of this stock check, made off the UI thread: the repository with the
+    // organization, library and session they name.
+    struct CheckCalls {
+        std::shared_ptr<LibraryLocationRepository> repository;
+        std::string organization;
+        std::string library;
+        std::string session;
+        Json detail(const std::string& shelf, long long page, const std::string& filter, long long perPage = 25) const {
+            return repository->inventoryDetail(library, shelf, page, filter, session, organization, perPage);
+        }
+    };
+    // None without a session or repository.
+    std::optional<CheckCalls> checkCalls() const;
+    // Today in the user's date pattern and the organization's zone.
+    std::string today() const;
+
     // Runs `work` off the UI thread as the workspace's one step and hands its answer to `done`;
     // a failure is shown as an error notification. While a step runs a new one is dropped, or,
     // with `queue`, run after those already waiting.
@@ -160,6 +176,9 @@ private:
     void rebuildMetrics();
     void rebuildItems();
     void rebuildTexts();
+    // The thin progress bar and the "Page x of y" row with its two buttons, shared by both faces.
+    void addProgress(QWidget* parent, QBoxLayout* column);
+    void addPager(QWidget* parent, QBoxLayout* column, std::function<void()> previous, std::function<void()> next);
     QWidget* chipButton(const QString& text, bool selected, std::function<void()> chosen, QWidget* parent);
 
     InventoryWorkspaceServices _services;

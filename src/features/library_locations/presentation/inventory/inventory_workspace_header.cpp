@@ -12,6 +12,16 @@
 
 namespace shelvora {
 
+void styleInventoryOutlined(QPushButton* button) {
+    button->setProperty("inventoryOutlined", true);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton[inventoryOutlined=\"true\"] { color: #0F9F8F; background: transparent; border: 1px solid #14B8A6; "
+        "border-radius: 12px; padding: 8px 18px; }"
+        "QPushButton[inventoryOutlined=\"true\"]:hover { background: rgba(20,184,166,0.10); }"
+        "QPushButton[inventoryOutlined=\"true\"]:focus { border-width: 2px; }"
+        "QPushButton[inventoryOutlined=\"true\"]:disabled { color: palette(mid); border-color: palette(mid); }"));
+}
+
 InventoryWorkspaceHeader::InventoryWorkspaceHeader(std::function<void()> onShelfLocations, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("inventory-workspace-header"));
@@ -30,7 +40,7 @@ InventoryWorkspaceHeader::InventoryWorkspaceHeader(std::function<void()> onShelf
     titleLayout->addWidget(_title, 1);
     _button = new QPushButton(this);
     _button->setObjectName(QStringLiteral("inventory-shelf-locations-action"));
-    _button->setFlat(false);
+    styleInventoryOutlined(_button);
     connect(_button, &QPushButton::clicked, this, [onShelfLocations = std::move(onShelfLocations)] {
         if (onShelfLocations) onShelfLocations();
     });

@@ -10,6 +10,9 @@ class QPushButton;
 
 namespace shelvora {
 
+// Gives a button of the stock verification screens the outlined look (teal edge, no fill).
+void styleInventoryOutlined(QPushButton* button);
+
 // The heading of the shelf locations page in inventory mode: "Inventory Verification" with its
 // icon, and "Shelf Locations", which returns to the list of locations. The button goes below the
 // title under 600 pixels wide.

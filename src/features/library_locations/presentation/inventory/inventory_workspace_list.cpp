@@ -23,16 +23,35 @@ namespace {
 const InventoryTexts& listTexts() { return inventoryTexts(LocalizationScope::current().language()); }
 QString listText(std::string_view text) { return LocalizationScope::text(text); }
 
-QProgressBar* thinProgress(QWidget* parent) {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("inventory-progress"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(3);
-    return bar;
+}  // namespace
+
+void InventoryWorkspace::addProgress(QWidget* parent, QBoxLayout* column) {
+    _progress = new QProgressBar(parent);
+    _progress->setObjectName(QStringLiteral("inventory-progress"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(3);
+    column->addWidget(_progress);
 }
 
-}  // namespace
+void InventoryWorkspace::addPager(QWidget* parent, QBoxLayout* column, std::function<void()> previous,
+                                  std::function<void()> next) {
+    const InventoryTexts& t = listTexts();
+    auto* pages = new QHBoxLayout;
+    pages->addStretch(1);
+    _pageLabel = new QLabel(parent);
+    _pageLabel->setObjectName(QStringLiteral("inventory-page-label"));
+    _previous = new QPushButton(listText(t.previousPage), parent);
+    _previous->setObjectName(QStringLiteral("inventory-previous-page"));
+    _next = new QPushButton(listText(t.nextPage), parent);
+    _next->setObjectName(QStringLiteral("inventory-next-page"));
+    connect(_previous, &QPushButton::clicked, this, std::move(previous));
+    connect(_next, &QPushButton::clicked, this, std::move(next));
+    pages->addWidget(_pageLabel);
+    pages->addWidget(_previous);
+    pages->addWidget(_next);
+    column->addLayout(pages);
+}
 
 QWidget* InventoryWorkspace::chipButton(const QString& text, bool selected, std::function<void()> chosen,
                                         QWidget* parent) {
@@ -42,9 +61,11 @@ QWidget* InventoryWorkspace::chipButton(const QString& text, bool selected, std:
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(QStringLiteral(
-        "QPushButton#inventory-chip { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 14px; }"
-        "QPushButton#inventory-chip:checked { background: rgba(20,184,166,0.18); border-color: #14B8A6; "
-        "color: #0F766E; font-weight: bold; }"));
+        "QPushButton#inventory-chip { color: palette(text); background: transparent; border: 1px solid palette(mid); "
+        "border-radius: 14px; padding: 4px 14px; min-height: 20px; font-size: 13px; font-weight: 600; }"
+        "QPushButton#inventory-chip:hover { background: rgba(20,184,166,0.08); }"
+        "QPushButton#inventory-chip:checked { background: rgba(20,184,166,0.20); border-color: #14B8A6; color: #0F9F8F; }"
+        "QPushButton#inventory-chip:disabled { color: palette(mid); }"));
     connect(chip, &QPushButton::clicked, this, [chip, selected, chosen = std::move(chosen)] {
         chip->setChecked(selected);  // the workspace decides what is selected
         chosen();
@@ -63,8 +84,7 @@ void InventoryWorkspace::buildList() {
     layout()->addWidget(_content);
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
-    _progress = thinProgress(_content);
-    column->addWidget(_progress);
+    addProgress(_content, column);
 
     auto* heading = new QHBoxLayout;
     _title = new QLabel(listText(t.title), _content);
@@ -93,20 +113,7 @@ void InventoryWorkspace::buildList() {
     _tableArea = new QVBoxLayout;
     column->addLayout(_tableArea, 1);
 
-    auto* pages = new QHBoxLayout;
-    pages->addStretch(1);
-    _pageLabel = new QLabel(_content);
-    _pageLabel->setObjectName(QStringLiteral("inventory-page-label"));
-    _previous = new QPushButton(listText(t.previousPage), _content);
-    _previous->setObjectName(QStringLiteral("inventory-previous-page"));
-    _next = new QPushButton(listText(t.nextPage), _content);
-    _next->setObjectName(QStringLiteral("inventory-next-page"));
-    connect(_previous, &QPushButton::clicked, this, [this] { goToSessionPage(_listPage - 1); });
-    connect(_next, &QPushButton::clicked, this, [this] { goToSessionPage(_listPage + 1); });
-    pages->addWidget(_pageLabel);
-    pages->addWidget(_previous);
-    pages->addWidget(_next);
-    column->addLayout(pages);
+    addPager(_content, column, [this] { goToSessionPage(_listPage - 1); }, [this] { goToSessionPage(_listPage + 1); });
     _table = nullptr;
     rebuildSessionsTable();
 }
@@ -183,7 +190,7 @@ void InventoryWorkspace::rebuildSessionsTable() {
         };
         TableActionItems actions;
         for (std::string_view label : {t.verifyStock, t.generateReport, t.printChecklist}) {
-            actions.push_back(TableActionItem{listText(label), QIcon(), open});
+            actions.push_back(TableActionItem{listText(label), QIcon(), open, false, true, QString()});
         }
         TableActionMenuOptions menuOptions;
         menuOptions.tooltip = listText(t.actions);

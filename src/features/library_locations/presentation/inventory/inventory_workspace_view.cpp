@@ -20,6 +20,7 @@
 #include "features/library_locations/domain/inventory_rules.h"
 #include "features/library_locations/presentation/inventory/inventory_item_tile.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace.h"
+#include "features/library_locations/presentation/inventory/inventory_workspace_header.h"
 
 // The verification view face of the workspace.
 namespace shelvora {
@@ -83,12 +84,7 @@ void InventoryWorkspace::buildView() {
     top->addWidget(_closeButton);
     column->addWidget(topBar);
 
-    _progress = new QProgressBar(_content);
-    _progress->setObjectName(QStringLiteral("inventory-progress"));
-    _progress->setRange(0, 0);
-    _progress->setTextVisible(false);
-    _progress->setFixedHeight(3);
-    column->addWidget(_progress);
+    addProgress(_content, column);
 
     auto* scroll = new QScrollArea(_content);
     scroll->setWidgetResizable(true);
@@ -120,6 +116,8 @@ void InventoryWorkspace::buildView() {
     _reportButton->setObjectName(QStringLiteral("inventory-report-action"));
     _checklistButton = new QPushButton(viewText(t.printChecklist), body);
     _checklistButton->setObjectName(QStringLiteral("inventory-checklist-action"));
+    styleInventoryOutlined(_reportButton);
+    styleInventoryOutlined(_checklistButton);
     connect(_reportButton, &QPushButton::clicked, this, [this] { print(false); });
     connect(_checklistButton, &QPushButton::clicked, this, [this] { print(true); });
     prints->addWidget(_reportButton);
@@ -172,6 +170,7 @@ void InventoryWorkspace::buildView() {
     _completeButton = new QPushButton(viewText(t.completeCheck), _scanRow);
     _completeButton->setObjectName(QStringLiteral("inventory-complete-action"));
     _completeButton->setMinimumHeight(40);
+    styleInventoryOutlined(_completeButton);
     connect(_completeButton, &QPushButton::clicked, this, [this] { complete(); });
     _scanLayout->addWidget(_scanField, 1);
     _scanLayout->addWidget(_recordButton);
@@ -202,24 +201,14 @@ void InventoryWorkspace::buildView() {
     _itemsArea->setSpacing(8);
     lines->addWidget(_itemsHost);
 
-    auto* pages = new QHBoxLayout;
-    pages->addStretch(1);
-    _pageLabel = new QLabel(body);
-    _pageLabel->setObjectName(QStringLiteral("inventory-page-label"));
-    _previous = new QPushButton(viewText(t.previousPage), body);
-    _previous->setObjectName(QStringLiteral("inventory-previous-page"));
-    _next = new QPushButton(viewText(t.nextPage), body);
-    _next->setObjectName(QStringLiteral("inventory-next-page"));
-    connect(_previous, &QPushButton::clicked, this, [this] {
-        if (!_busy && _detailPage > 1) loadDetail(_detailPage - 1);
-    });
-    connect(_next, &QPushButton::clicked, this, [this] {
-        if (!_busy && _detailPage < _detailPages) loadDetail(_detailPage + 1);
-    });
-    pages->addWidget(_pageLabel);
-    pages->addWidget(_previous);
-    pages->addWidget(_next);
-    lines->addLayout(pages);
+    addPager(
+        body, lines,
+        [this] {
+            if (!_busy && _detailPage > 1) loadDetail(_detailPage - 1);
+        },
+        [this] {
+            if (!_busy && _detailPage < _detailPages) loadDetail(_detailPage + 1);
+        });
     lines->addStretch(1);
 
     rebuildMetrics();
@@ -326,7 +315,7 @@ void InventoryWorkspace::rebuildItems() {
                                                              if (self) self->scan(identifier, "manual");
                                                          });
                 actions.push_back(TableActionItem{label, QIcon(), std::move(run),
-                                                  action == inventory::TileAction::MarkItemMissing});
+                                                  action == inventory::TileAction::MarkItemMissing, true, QString()});
             }
         }
         _itemsArea->addWidget(new InventoryItemTile(item, std::move(actions), _itemsHost));
