@@ -36,7 +36,7 @@ namespace {
 
 using namespace notification_management;
 
-constexpr const char* kLogSource = "NotificationManagement";
+constexpr const char* kNotificationManagementLog = "NotificationManagement";
 constexpr int kRailWidth = 210;
 constexpr const char* kSectionGlyphs[5] = {"✉", "⇄", "⚙", "▥", "⟲"};
 
@@ -400,7 +400,7 @@ void NotificationManagementPage::load() {
             showBody();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "load communication center", failureDetail(failure));
+            SupportLogger::error(kNotificationManagementLog, "load communication center", failureDetail(failure));
             _failed = true;
             _loading = false;
             showBody();
@@ -416,7 +416,7 @@ void NotificationManagementPage::saveRules() {
     const std::string tenantId = *_tenantId;
     const std::vector<Map> rules = _rules;
     const std::optional<std::string> libraryId = _rulesLibraryId;
-    SupportLogger::action(kLogSource, "save rules", libraryId ? "library=" + *libraryId : std::string("organization"));
+    SupportLogger::action(kNotificationManagementLog, "save rules", libraryId ? "library=" + *libraryId : std::string("organization"));
     runInBackground(
         this,
         [notifications, tenantId, rules, libraryId] {
