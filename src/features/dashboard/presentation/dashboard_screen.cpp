@@ -1,3 +1,4 @@
+#include "features/acquisition_manager/presentation/acquisition_page.h"
 #include "features/collection_manager/presentation/material_types/collection_material_types_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 
@@ -454,6 +455,13 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         LibraryManagerPageServices manager;
         manager.library = _options.library;
         opened = new LibraryManagerPage(_config, std::move(takeOver), std::move(manager), _pages);
+    } else if (target.page == "AcquisitionManagerPage") {
+        auto reports = [self] {
+            if (self) self->openWorkspacePage(NavigationTarget{.page = "ModuleReportsPage", .view = "acquisitions"}, QString());
+        };
+        opened = new AcquisitionManagerPage(
+            AcquisitionPageServices::forAppConfig(_config, std::move(close), std::move(reports)),
+            target.view.empty() ? std::string("requests") : target.view, _pages);
     } else if (target.page == "ModuleReportsPage" || target.page == "VisitorReportsPage" ||
                target.page == "OperationalAnalyticsPage") {
         opened = makeReportsPage(target, std::move(close));
