@@ -330,7 +330,7 @@ void AcquisitionManagerPage::render() {
     _count->setVisible(!settings);
     _spinner->setVisible(_loading);
     _refresh->setEnabled(!_loading && open);
-    _add->setVisible(acquisition_page::offersCreate(_resource) && hasLibrary && _services.can &&
+    _add->setVisible(acquisition_page::offersCreate(_resource) && hasLibrary && offersEditor() && _services.can &&
                      _services.can(acquisition_page::manageKey(_resource)));
     _add->setEnabled(!_loading && !_busy);
     _message->setVisible(!open);
@@ -355,7 +355,8 @@ void AcquisitionManagerPage::render() {
 
 QWidget* AcquisitionManagerPage::buildSettingsCard() {
     std::function<void()> edit;
-    if (!_loading && !_busy && !_rows.empty() && _services.can && _services.can("acquisitions.settings.manage")) {
+    if (!_loading && !_busy && !_rows.empty() && offersEditor() && _services.can &&
+        _services.can("acquisitions.settings.manage")) {
         QPointer<AcquisitionManagerPage> self(this);
         edit = [self] {
             if (self && !self->_rows.empty()) self->openEditor("update", self->_rows.front());
@@ -405,6 +406,7 @@ std::vector<QString> AcquisitionManagerPage::actionLabels(const AcquisitionItem&
     std::vector<QString> labels;
     const auto can = [this](const std::string& key) { return _services.can && _services.can(key); };
     for (const auto& action : acquisition_page::rowActions(acqPageLanguage(), _resource, row, can)) {
+        if (!offersAction(action.action)) continue;
         labels.push_back(acqQText(action.label));
     }
     return labels;
@@ -441,6 +443,7 @@ QWidget* AcquisitionManagerPage::rowMenu(const AcquisitionItem& row) {
     QPointer<AcquisitionManagerPage> self(this);
     TableActionItems items;
     for (const auto& action : acquisition_page::rowActions(acqPageLanguage(), _resource, row, can)) {
+        if (!offersAction(action.action)) continue;
         const std::string word = action.action;
         items.push_back(TableActionItem{acqQText(action.label), acquisitionActionIcon(word),
                                         [self, word, row] {
@@ -451,6 +454,14 @@ QWidget* AcquisitionManagerPage::rowMenu(const AcquisitionItem& row) {
     TableActionMenuOptions options;
     options.label = acqPageText("fields_action") + QStringLiteral(": ") + acqQText(row.title());
     return new TableActionMenu(std::move(items), options);
+}
+
+bool AcquisitionManagerPage::offersEditor() const { return static_cast<bool>(_services.openEditor); }
+
+// Without an editor only deletion and printing can be done from a row; the other actions are not
+// offered rather than shown and left doing nothing.
+bool AcquisitionManagerPage::offersAction(const std::string& action) const {
+    return offersEditor() || action == "delete" || action == "print";
 }
 
 void AcquisitionManagerPage::runAction(const std::string& action, const std::optional<AcquisitionItem>& row) {

@@ -97,6 +97,9 @@ public:
     // A row action by its action word ("view", "update", "delete", "print", workflow words).
     void runAction(const std::string& action, const std::optional<AcquisitionItem>& row);
     void openEditor(const std::string& action, const std::optional<AcquisitionItem>& row);
+    // Whether records can be opened in an editor here; without one, only delete and print are offered.
+    bool offersEditor() const;
+    bool offersAction(const std::string& action) const;
     void deleteVendor(const AcquisitionItem& row);
     void printFinancialDocument(const AcquisitionItem& row);
 

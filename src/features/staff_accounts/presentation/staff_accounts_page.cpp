@@ -21,6 +21,7 @@
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/staff_account_service.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/text.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/small_data_table.h"

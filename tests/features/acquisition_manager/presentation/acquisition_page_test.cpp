@@ -173,6 +173,19 @@ TEST_F(AcquisitionPageTest, AddIsOfferedOnlyOnEditableTabsWithTheManageKey) {
     EXPECT_FALSE(page->addButton()->isVisible());
 }
 
+TEST_F(AcquisitionPageTest, WithoutAnEditorOnlyDeletionAndPrintingAreOffered) {
+    keys.insert("acquisitions.vendors.manage");
+    AcquisitionPageServices withoutEditor = services();
+    withoutEditor.openEditor = nullptr;
+    AcquisitionManagerPage page(std::move(withoutEditor), "vendors");
+    page.resize(1200, 800);
+    page.show();
+    ASSERT_TRUE(processEventsUntil([&] { return loadCount() > 0 && !page.isLoading(); }));
+    EXPECT_FALSE(page.addButton()->isVisible());
+    ASSERT_FALSE(page.rows().empty());
+    EXPECT_EQ(page.actionLabels(page.rows().front()), (std::vector<QString>{"Delete"}));
+}
+
 TEST_F(AcquisitionPageTest, NoAccessAndNoLibraryLoadNothing) {
     keys.clear();
     auto page = std::make_unique<AcquisitionManagerPage>(services(), "vendors");
