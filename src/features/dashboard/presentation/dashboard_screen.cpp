@@ -46,6 +46,7 @@
 #include "features/collection_manager/presentation/accession_register/accession_register_page.h"
 #include "features/accounts_manager/presentation/accounts_manager_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
+#include "features/reading_room/presentation/reading_room_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/libraries/presentation/library_manager_page.h"
@@ -462,6 +463,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new AcquisitionManagerPage(
             AcquisitionPageServices::forAppConfig(_config, std::move(close), std::move(reports)),
             target.view.empty() ? std::string("requests") : target.view, _pages);
+    } else if (target.page == "ReadingRoomPage") {
+        opened = new ReadingRoomPage(ReadingRoomPageServices::forAppConfig(_config, std::move(close)),
+                                     target.view.empty() ? std::string("dashboard") : target.view, false, _pages);
     } else if (target.page == "ModuleReportsPage" || target.page == "VisitorReportsPage" ||
                target.page == "OperationalAnalyticsPage") {
         opened = makeReportsPage(target, std::move(close));

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/widgets/ui_timer.h"
+
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace shelvora {
+
+class AppConfig;
+class ReadingRoomService;
+class SectionRefreshButton;
+
+// What the reading-room desk reaches outside itself; forAppConfig wires the running application,
+// tests give fakes.
+struct ReadingRoomPageServices {
+    // The reading-room service of the current mode; called on the UI thread, used on workers.
+    std::function<std::shared_ptr<ReadingRoomService>()> service;
+    // "mode|organization|library|user" of the current settings.
+    std::function<std::string()> contextKey;
+    std::function<std::string()> tenantId;   // "local-organization" when none is set
+    std::function<std::string()> libraryId;  // "" when none is active
+    std::function<std::string()> timezone;   // the organization's zone for times shown
+    std::function<bool(std::string_view)> hasPermission;
+    // Calls `changed` on the UI thread after every settings change while `owner` lives.
+    std::function<void(QObject* owner, std::function<void()> changed)> watchSettings;
+    // The page's top bar (none: no header).
+    std::function<QWidget*(QWidget* parent)> makeHeader;
+    std::function<void()> onBack;
+    int requestTimeoutMs = 20000;
+    int liveRefreshMs = 15000;
+
+    static ReadingRoomPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
+};
+
+// Views that other parts of the desk supply (rooms, tables and seats, in-house lending and
+// settings); until one is given its tab shows the empty text.
+class ReadingRoomSetupViews {
+public:
+    virtual ~ReadingRoomSetupViews() = default;
+    // The tab's view for `key`, or null when this supplier has none for it.
+    virtual QWidget* makeView(const std::string& key, bool dark, QWidget* parent) = 0;
+    virtual void loadInHouseLookupPreferences() {}
+};
+
+// The reading-room desk: the occupancy overview and the desk's other tabs over the reading-room
+// service of the current mode. Every load is numbered so that only the newest answer of the
+// current context is applied, and each request must answer within the time limit.
+class ReadingRoomPage : public QWidget {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    ReadingRoomPage(ReadingRoomPageServices services, std::string initialView, bool embedded = false,
+                    QWidget* parent = nullptr);
+    ~ReadingRoomPage() override;
+
+    void setSetupViews(std::shared_ptr<ReadingRoomSetupViews> views);
+
+    // Loads what the current tab needs.
+    void load();
+    // Runs one desk action; ignored while another runs. Reloads the tab after success.
+    void run(const std::string& logAction, std::function<void(ReadingRoomService&)> action,
+             std::optional<std::string> success = std::nullopt);
+    void selectTab(const std::string& key);
+    void closeNotices();
+    // The settings' context is looked at again (the settings watcher calls it).
+    void checkContext();
+
+    const std::string& view() const { return _view; }
+    bool isLoading() const { return _loading; }
+    bool isBusy() const { return _busy; }
+    bool isRefreshing() const { return _refreshing; }
+    const std::optional<std::string>& errorText() const { return _error; }
+    const std::optional<std::string>& messageText() const { return _message; }
+    const Json& dashboard() const { return _dashboard; }
+    const std::vector<Json>& rooms() const { return _rooms; }
+    const std::vector<Json>& reservations() const { return _reservations; }
+    const std::vector<Json>& sessions() const { return _sessions; }
+    long long total() const { return _total; }
+    int offset() const { return _offset; }
+    bool liveRefreshRunning() const { return _liveRefresh.isActive(); }
+
+    std::optional<std::string> statusFilter;
+    std::optional<std::string> periodFilter;
+    std::optional<std::string> roomFilter;
+    std::string memberSearch;
+    int pageSize = 25;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Step;
+    struct Chain;
+
+    void resetForContext();
+    void startContext(std::uint64_t generation);
+    void loadThen(std::function<void()> finished);
+    void runChain(const std::shared_ptr<Chain>& chain, UiTimer& timer);
+    void scheduleLiveRefresh();
+public:
+    // One tick of the live refresh (the timer calls it; tests call it directly).
+    void refreshLive();
+
+private:
+    bool isCurrentContext(std::uint64_t generation) const { return generation == _contextGeneration; }
+    std::string actionMessage(const std::string& errorText) const;
+    void rebuild();
+    QWidget* buildTabBar();
+    QWidget* buildTab(bool dark);
+
+    ReadingRoomPageServices _services;
+    std::shared_ptr<ReadingRoomSetupViews> _setupViews;
+    bool _embedded = false;
+    std::string _view;
+    bool _loading = true;
+    bool _busy = false;
+    bool _refreshing = false;
+    std::optional<std::string> _error;
+    std::optional<std::string> _message;
+    int _offset = 0;
+    long long _total = 0;
+    Json _dashboard = Json::object();
+    Json _settings = Json::object();
+    Json _savedSettings = Json::object();
+    std::vector<Json> _rooms;
+    std::vector<Json> _reservations;
+    std::vector<Json> _sessions;
+    std::vector<Json> _inHouseLoans;
+    std::vector<Json> _closures;
+    std::optional<std::string> _contextKey;
+    std::uint64_t _contextGeneration = 0;
+    std::uint64_t _loadGeneration = 0;
+    std::uint64_t _refreshGeneration = 0;
+    UiTimer _liveRefresh;
+    UiTimer _loadTimeout;
+    UiTimer _refreshTimeout;
+
+    QVBoxLayout* _frame = nullptr;
+    QFrame* _titleCard = nullptr;
+    QLabel* _title = nullptr;
+    QWidget* _notices = nullptr;
+    QWidget* _spinner = nullptr;
+    QWidget* _embeddedBody = nullptr;
+    QLabel* _badge = nullptr;
+    SectionRefreshButton* _refreshButton = nullptr;
+    QScrollArea* _scroll = nullptr;
+};
+
+}  // namespace shelvora

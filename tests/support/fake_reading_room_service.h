@@ -1,0 +1,125 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/services/interfaces/reading_room_service.h"
+#include "support/worker_gate.h"
+
+namespace shelvora::testing {
+
+// A reading-room service with set answers for the desk's reads: it counts calls, can hold them at
+// a gate and can fail one read. Writes it does not know throw.
+class FakeReadingRoomService final : public ReadingRoomService {
+public:
+    bool pushes = true;
+    Json dashboardAnswer = Json::object();
+    std::vector<Json> roomsAnswer;
+    Json reservationsAnswer = {{"items", Json::array()}, {"pagination", {{"total", 0}}}};
+    std::vector<Json> sessionsAnswer;
+    Json settingsAnswer = Json::object();
+    std::string failing;  // the read that throws, e.g. "dashboard"
+    Gate gate;
+
+    int calls(const std::string& name) {
+        std::lock_guard lock(_mutex);
+        int count = 0;
+        for (const auto& call : _calls) count += call == name;
+        return count;
+    }
+    std::vector<std::string> log() {
+        std::lock_guard lock(_mutex);
+        return _calls;
+    }
+    ReservationListQuery lastQuery() {
+        std::lock_guard lock(_mutex);
+        return _lastQuery;
+    }
+    std::string lastTenant() {
+        std::lock_guard lock(_mutex);
+        return _lastTenant;
+    }
+
+    bool pushesChanges() const override { return pushes; }
+    std::vector<Json> activeSessions(const std::string& t, const std::string& l) override {
+        enter("activeSessions", t, l);
+        return sessionsAnswer;
+    }
+    Json dashboard(const std::string& t, const std::string& l) override {
+        enter("dashboard", t, l);
+        return dashboardAnswer;
+    }
+    std::vector<Json> rooms(const std::string& t, const std::string& l) override {
+        enter("rooms", t, l);
+        return roomsAnswer;
+    }
+    Json reservations(const std::string& t, const std::string& l, const ReservationListQuery& query) override {
+        {
+            std::lock_guard lock(_mutex);
+            _lastQuery = query;
+        }
+        enter("reservations", t, l);
+        return reservationsAnswer;
+    }
+    Json settings(const std::string& t, const std::string& l) override {
+        enter("settings", t, l);
+        return settingsAnswer;
+    }
+    std::vector<Json> closures(const std::string& t, const std::string& l) override {
+        enter("closures", t, l);
+        return {};
+    }
+    std::vector<Json> inHouseLoans(const std::string& t, const std::string& l) override {
+        enter("inHouseLoans", t, l);
+        return {};
+    }
+    Json inHouseWorkspace(const std::string& t, const std::string& l) override {
+        enter("inHouseWorkspace", t, l);
+        return {{"dashboard", dashboardAnswer}, {"rooms", Json::array()}};
+    }
+
+    Json assignInHouseLoan(const std::string&, const std::string&, const std::string&, const std::string&) override { return unused(); }
+    Json availability(const std::string&, const std::string&, const std::string&, const std::string&, int) override { return unused(); }
+    Json cancel(const std::string&, const std::string&, const std::string&, const std::string&) override { return unused(); }
+    Json checkIn(const std::string&, const std::string&, const std::string&) override { return unused(); }
+    Json checkInMember(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::optional<std::string>&) override { return unused(); }
+    Json checkOut(const std::string&, const std::string&, const std::string&) override { return unused(); }
+    Json createReservation(const std::string&, const std::string&, const Json&) override { return unused(); }
+    void deleteClosure(const std::string&, const std::string&, const std::string&) override { unused(); }
+    std::optional<Json> getInHouseLookupPreferences(const std::string&, const std::string&) override { return std::nullopt; }
+    Json returnInHouseLoan(const std::string&, const std::string&, const std::string&) override { return unused(); }
+    Json saveClosure(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveInHouseAllocationPolicy(const std::string&, const std::string&, bool) override { return unused(); }
+    void saveInHouseLookupPreferences(const std::string&, const std::string&, const Json&) override {}
+    Json saveRoom(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveSeat(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveSettings(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveTable(const std::string&, const std::string&, const Json&) override { return unused(); }
+    std::vector<Json> searchInHouseItems(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::vector<Json> searchMembers(const std::string&, const std::string&, const std::string&, std::optional<int>) override {
+        return {};
+    }
+
+private:
+    void enter(const std::string& name, const std::string& tenant, const std::string&) {
+        {
+            std::lock_guard lock(_mutex);
+            _calls.push_back(name);
+            _lastTenant = tenant;
+        }
+        gate.pass();
+        if (failing == name) throw std::runtime_error("The " + name + " read failed.");
+    }
+    static Json unused() { throw std::runtime_error("Not used by this test."); }
+
+    std::mutex _mutex;
+    std::vector<std::string> _calls;
+    ReservationListQuery _lastQuery;
+    std::string _lastTenant;
+};
+
+}  // namespace shelvora::testing
