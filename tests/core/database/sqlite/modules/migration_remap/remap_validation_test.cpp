@@ -117,3 +117,55 @@ TEST_F(RemapValidationTest, ACorrectedPhoneIsFoundByItsIdentityAndSearchTextAndA
 
 }  // namespace
 }  // namespace shelvora::testing
+
+namespace shelvora::testing {
+namespace {
+
+class RemapHistoryTest : public RemapValidationTest {
+protected:
+    RemapHistoryTest() {
+        exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, copy_id, library_catalog_id, member_id, "
+             "transaction_type, status, opened_at, due_at, closed_at, created_at, updated_at) VALUES ('t1', ?, 'L1', 'c1', "
+             "'h1', 'm1', 'issue', 'returned', '2026-01-01T10:00:00.000Z', '2026-01-15', '2026-01-10T10:00:00.000Z', 'x', 'x')",
+             {kOrg});
+        addMapping("issuedItem", "5", "circulation_transactions", "t1");
+        event("e1", "issue", "2026-01-01T10:00:00.000Z");
+        event("e2", "return", "2026-01-10T10:00:00.000Z");
+    }
+    void event(const std::string& id, const std::string& type, const std::string& at,
+               const std::string& source = "legacy_migration") {
+        exec("INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, transaction_id, copy_id, "
+             "library_catalog_id, member_id, event_type, occurred_at, due_before, due_after, source, legacy_event_key) "
+             "VALUES (?, ?, ?, 'L1', 't1', 'c1', 'h1', 'm1', ?, ?, ?, ?, ?, ?)",
+             {id, id, kOrg, type, at, type == "return" ? sqlite::Value("2026-01-15") : sqlite::Value(),
+              type == "return" ? sqlite::Value() : sqlite::Value("2026-01-15"), source,
+              kFingerprint + ":issuedItem:5:" + id});
+    }
+    Json previewOpenedAt(const std::string& key) {
+        const Json record = {{"source_table", "issuedItem"}, {"source_key", "5"}, {"target_table", "circulation_transactions"},
+                             {"source_values", {{"opened_at", "2026-01-02T10:00:00.000Z"}}}};
+        const std::string runId = analysedRun(Json::array({record}), key);
+        std::vector<std::string> ids;
+        for (const auto& item : proposals(runId)) {
+            if (item["selectable"] == true) ids.push_back(item["id"].get<std::string>());
+        }
+        return with({{"run_id", runId}}, {{"proposal_ids", ids}});
+    }
+};
+
+TEST_F(RemapHistoryTest, ALoanCorrectionCarriesItsIssueEventAndAStaffRenewalRefusesIt) {
+    const Json request = previewOpenedAt("key-1");
+    const Json preview = act("preview", request);
+    ASSERT_EQ(preview["total"], 2) << preview.dump();
+    EXPECT_EQ(preview["items"][1]["target_id"], "e1");
+    EXPECT_EQ(preview["items"][1]["field"], "occurred_at");
+    EXPECT_EQ(preview["items"][1]["reason"], "dependent_history_review");
+    // A repeated preview of the same correction reuses the stored dependent proposal.
+    EXPECT_EQ(act("preview", request)["total"], 2);
+
+    event("e3", "renew", "2026-01-05T10:00:00.000Z", "shelvora");
+    EXPECT_EQ(codeOf("preview", request, true), "remap_post_migration_edit");
+}
+
+}  // namespace
+}  // namespace shelvora::testing
