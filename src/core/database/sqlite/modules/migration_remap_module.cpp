@@ -5,9 +5,11 @@
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/migration_remap/remap_actions.h"
+#include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
 #include "core/database/sqlite/modules/migration_remap/remap_proposal_counts.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/services/security_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 
@@ -31,6 +33,24 @@ void MigrationRemapModule::prepare() {
     });
     _preparedOpening.store(_database.openings());
 }
+
+namespace {
+
+constexpr auto kPreviewLifetime = std::chrono::seconds(900);
+
+// Six decimal digits from the secure random source, without the bias of a plain remainder.
+std::string confirmationCode() {
+    constexpr std::uint32_t kCodes = 900000;
+    constexpr std::uint32_t kFairLimit = UINT32_MAX - UINT32_MAX % kCodes;
+    for (;;) {
+        const std::string bytes = SecurityService::randomBytes(4);
+        std::uint32_t drawn = 0;
+        for (const char byte : bytes) drawn = (drawn << 8) | static_cast<unsigned char>(byte);
+        if (drawn < kFairLimit) return std::to_string(100000 + drawn % kCodes);
+    }
+}
+
+}  // namespace
 
 std::string MigrationRemapModule::now() const { return formatUtcIsoTimeMillis(_database.clock().now()); }
 
@@ -64,6 +84,24 @@ MigrationRemapModule::Json MigrationRemapModule::migrationRemap(const std::strin
     if (action == "stage") {
         remap::checkStageBatch(payload);
         return write([&](sqlite::Connection& db) { return remap::stage(db, payload, now()); });
+    }
+    if (action == "report") return read([&](sqlite::Connection& db) { return remap::report(db, payload); });
+    if (action == "preview") {
+        remap::checkPreviewRequest(payload);
+        const SystemTime instant = _database.clock().now();
+        const std::string code = confirmationCode();
+        return write([&](sqlite::Connection& db) {
+            return remap::preview(db, payload, formatUtcIsoTimeMillis(instant), formatUtcIsoTimeMillis(instant + kPreviewLifetime),
+                                  code);
+        });
+    }
+    if (action == "apply") {
+        remap::checkApplyRequest(payload);
+        return write([&](sqlite::Connection& db) {
+            remap::checkAccess(db, payload, session);
+            const SystemTime instant = _database.clock().now();
+            return remap::apply(db, payload, remap::RemapClock{formatUtcIsoTimeMillis(instant), instant});
+        });
     }
     if (action == "analyze") return write([&](sqlite::Connection& db) { return remap::analyze(db, payload, now()); });
     remapFail("remap_invalid_request");

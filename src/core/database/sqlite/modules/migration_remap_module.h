@@ -25,7 +25,8 @@ public:
 
     explicit MigrationRemapModule(SqliteDatabase& database);
 
-    // "eligibility", "source_manifest", "start", "stage", "analyze", "findings", "cancel".
+    // "eligibility", "source_manifest", "start", "stage", "analyze", "findings", "cancel",
+    // "preview", "apply", "report".
     Json migrationRemap(const std::string& action, const Json& payload);
 
 private:

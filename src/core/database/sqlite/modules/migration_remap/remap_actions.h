@@ -33,4 +33,8 @@ Json finding(const Json& proposal);
 // One proposal of the run, or "remap_invalid_selection".
 Json proposalOf(sqlite::Connection& db, const std::string& runId, const std::string& id);
 
+// The values a catalogue record already shows outside its data fields, by data-field path (what
+// a recovered data field is checked against).
+Json recoveryCanonical(sqlite::Connection& db, const Json& row);
+
 }  // namespace shelvora::remap

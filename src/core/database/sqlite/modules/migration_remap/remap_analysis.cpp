@@ -45,7 +45,8 @@ Json resolveReference(sqlite::Connection& db, const Json& run, const std::string
     return Json{{"value", member(*target, "id")}};
 }
 
-// The values a catalogue record already shows outside its data fields, by data-field path.
+}  // namespace
+
 Json recoveryCanonical(sqlite::Connection& db, const Json& row) {
     Json canonical = Json::object();
     const Json dataFields = asMap(member(decode(member(row, "local_metadata_json")), "dataFields"));
@@ -86,6 +87,8 @@ Json recoveryCanonical(sqlite::Connection& db, const Json& row) {
     }
     return canonical;
 }
+
+namespace {
 
 std::optional<Json> optionalMember(const Json& map, const std::string& key) {
     if (!map.is_object() || !map.contains(key)) return std::nullopt;

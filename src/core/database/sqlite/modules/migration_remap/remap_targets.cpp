@@ -5,6 +5,16 @@
 #include "core/database/sqlite/modules/migration_remap/remap_access.h"
 
 namespace shelvora::remap {
+
+sqlite::Value bindable(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number_integer()) return value.get<long long>();
+    if (value.is_number_float()) return value.get<double>();
+    if (value.is_null()) return nullptr;
+    return value.dump();
+}
+
 namespace {
 
 struct ParentLink {
@@ -26,16 +36,6 @@ constexpr ParentLink kParentLinks[] = {
 };
 
 constexpr std::array<const char*, 4> kDiscriminators = {"field_key", "event_type", "role", "scheme"};
-
-// A JSON value bound as an SQL value: maps and lists as their JSON text.
-sqlite::Value bindable(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number_integer()) return value.get<long long>();
-    if (value.is_number_float()) return value.get<double>();
-    if (value.is_null()) return nullptr;
-    return value.dump();
-}
 
 bool hasColumn(const Json& row, const char* name) { return row.is_object() && row.contains(name); }
 

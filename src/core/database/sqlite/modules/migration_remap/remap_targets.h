@@ -8,6 +8,9 @@
 
 namespace shelvora::remap {
 
+// A JSON value bound as an SQL value: maps and lists as their JSON text.
+sqlite::Value bindable(const Json& value);
+
 // The row of a known table with that id, or nothing (also for an unknown or missing table).
 std::optional<Json> rowById(sqlite::Connection& db, const std::string& table, const Json& id);
 

@@ -309,6 +309,8 @@ std::optional<std::string> referencedTable(std::string_view field) {
     return std::nullopt;
 }
 
+std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 bool isDateField(std::string_view field) {
     return endsWith(field, "_at") || endsWith(field, "_date") || field == "start_date" || field == "expiry_date" ||
            field == "due_before" || field == "due_after" || endsWith(field, ".publicationDate");

@@ -24,6 +24,8 @@ long long integer(const Json& value, long long fallback);
 Json asMap(const Json& value);
 // A non-empty text parsed as JSON (text that is no JSON throws the parser's error), then asMap.
 Json decode(const Json& value);
+// Compact JSON text with invalid UTF-8 replaced, as remap rows store values.
+std::string jsonText(const Json& value);
 // The canonical form for hashing: map keys as text sorted by UTF-16 code unit, recursively.
 Json sorted(const Json& value);
 // Lower-case hexadecimal SHA-256 of the compact JSON of sorted(value).

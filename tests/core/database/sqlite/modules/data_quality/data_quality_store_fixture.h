@@ -15,7 +15,9 @@ class DataQualityStoreTest : public CollectionStoreTest {
 protected:
     static constexpr const char* kOrg = "org-1";
 
-    DataQualityStoreTest() {
+    DataQualityStoreTest() : DataQualityStoreTest(nullptr) {}
+    // A store whose modules read the time from the given clock (the system clock when none).
+    explicit DataQualityStoreTest(std::shared_ptr<const Clock> clock) : CollectionStoreTest(std::move(clock)) {
         exec("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', ?, 'Main', 'x'), "
              "('L2', ?, 'Branch', 'x'), ('X9', 'org-2', 'Elsewhere', 'x')",
              {kOrg, kOrg});

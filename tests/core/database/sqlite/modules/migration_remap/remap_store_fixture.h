@@ -18,7 +18,8 @@ protected:
     static constexpr const char* kRun = "lm_run_1";
     static inline const std::string kFingerprint = std::string(64, 'a');
 
-    RemapStoreTest() {
+    RemapStoreTest() : RemapStoreTest(nullptr) {}
+    explicit RemapStoreTest(std::shared_ptr<const Clock> clock) : DataQualityStoreTest(std::move(clock)) {
         exec("INSERT INTO users (uuid, name, role, is_system_admin) VALUES (?, 'Admin', 'admin', 1)", {kActor});
         signInAdministrator();
         // The remap tables and the member and catalogue tables it reads.
