@@ -322,6 +322,8 @@ std::string legacyCode(const Json& value, std::string_view fallback) {
     return cutUtf8(code, 40);
 }
 
+std::string legacyCutUtf8(std::string text, std::size_t limit) { return cutUtf8(std::move(text), limit); }
+
 std::string legacyRowKey(const Json& row) {
     static std::atomic<std::int64_t> counter{0};
     if (row.is_object()) {

@@ -83,6 +83,8 @@ std::optional<std::string> legacyDayTime(const Json& value, std::string_view zon
 // A short upper-case code: runs of anything but A-Z and 0-9 made "_", one leading and trailing
 // "_" removed, at most 40 characters; the fallback unchanged when nothing is left.
 std::string legacyCode(const Json& value, std::string_view fallback);
+// At most `limit` bytes of the text, never splitting a UTF-8 sequence.
+std::string legacyCutUtf8(std::string text, std::size_t limit);
 
 // --- Rows, ids and bundle rows ------------------------------------------------------------------------
 
