@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -16,8 +18,9 @@ struct InMemoryLegacyTargetLookup : legacy_migration::LegacyTargetLookup {
     Json types = Json::array();
     Json typeFields = Json::array();
     Json plans = Json::array();
-    std::set<std::string> memberIds;
-    std::set<std::int64_t> userIds;
+    // Unique value of a Member ID to the member holding it; user id to the user's uuid.
+    std::map<std::string, std::string> memberIds;
+    std::map<std::int64_t, std::string> userIds;
     std::set<std::string> invoiceNumbers;
 
     Json memberTypes() const override { return types; }
@@ -25,11 +28,16 @@ struct InMemoryLegacyTargetLookup : legacy_migration::LegacyTargetLookup {
     Json membershipPlans() const override { return plans; }
     bool memberTypeCodeTaken(const std::string& code) const override { return holdsCode(types, code); }
     bool membershipPlanCodeTaken(const std::string& code) const override { return holdsCode(plans, code); }
-    bool memberIdTaken(const std::string& memberId) const override { return memberIds.count(memberId) > 0; }
-    bool userIdTaken(std::int64_t userId) const override { return userIds.count(userId) > 0; }
+    std::optional<std::string> memberIdHolder(const std::string& value) const override { return held(memberIds, value); }
+    std::optional<std::string> userIdHolder(std::int64_t userId) const override { return held(userIds, userId); }
     bool invoiceNumberTaken(const std::string& number) const override { return invoiceNumbers.count(number) > 0; }
 
 private:
+    template <typename Key>
+    static std::optional<std::string> held(const std::map<Key, std::string>& values, const Key& key) {
+        const auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
     static bool holdsCode(const Json& rows, const std::string& code) {
         for (const auto& row : rows) {
             if (row.value("code", std::string()) == code) return true;

@@ -28,6 +28,14 @@ struct LegacyConversionContext {
     std::string timestamp;
     const LegacyTargetLookup& target;
     LegacyCanonicalBundle& bundle;
+    // The member of staff who runs the migration.
+    std::string actingUserId;
+    // The organization's zone and its day at the migration timestamp ("YYYY-MM-DD"): expiry and
+    // registration times are the organization's, never the machine's.
+    std::string zoneId = "UTC";
+    std::string today;
+    // The organization's "dialing_code", "country" and "country_iso".
+    Json tenant = Json::object();
 
     std::string id(const std::string& ns, const std::string& key) const;
     void addMapping(const std::string& sourceTable, const std::string& sourceKey, const std::string& targetTable,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/database/legacy_migration/legacy_migration_models.h"
@@ -22,9 +23,11 @@ public:
 
     virtual bool memberTypeCodeTaken(const std::string& code) const = 0;
     virtual bool membershipPlanCodeTaken(const std::string& code) const = 0;
-    // A Member ID ("library_card_number") another member of the organization holds.
-    virtual bool memberIdTaken(const std::string& memberId) const = 0;
-    virtual bool userIdTaken(std::int64_t userId) const = 0;
+    // The member that holds a Member ID (by its stored unique value, the lookup key), if any.
+    // A member this conversion made in an earlier run of the same file holds its own number.
+    virtual std::optional<std::string> memberIdHolder(const std::string& uniqueValue) const = 0;
+    // The "uuid" of the user with the id, if any.
+    virtual std::optional<std::string> userIdHolder(std::int64_t userId) const = 0;
     virtual bool invoiceNumberTaken(const std::string& invoiceNumber) const = 0;
 };
 
