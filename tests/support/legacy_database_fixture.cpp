@@ -24,6 +24,19 @@ sqlite::Value valueOf(const nlohmann::ordered_json& value) {
 
 }  // namespace
 
+legacy_migration::LegacyMigrationSession LegacyDatabaseFixture::sessionOf(sqlite::Connection& db) {
+    legacy_migration::LegacyMigrationSession session;
+    session.sourceFingerprint = std::string(64, 'a');
+    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const auto table = row["name"].get<std::string>();
+        session.tables.push_back(table);
+        for (const auto& info : db.query("PRAGMA table_info(" + quoted(table) + ")")) {
+            session.columns[table].push_back(info["name"].get<std::string>());
+        }
+    }
+    return session;
+}
+
 LegacyDatabaseFixture::LegacyDatabaseFixture(std::filesystem::path file)
     : _file(std::move(file)), _db(sqlite::Connection::open(_file, sqlite::Connection::OpenMode::ReadWriteCreate)) {}
 

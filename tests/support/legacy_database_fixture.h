@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/legacy_migration/legacy_migration_models.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::testing {
@@ -47,6 +48,10 @@ public:
     // image values, a cell of `blobBytes` bytes, invalid UTF-8, impossible dates, an auxiliary
     // table without rowid and double quotes in table and column names.
     static void writeHostile(const std::filesystem::path& file, std::int64_t blobBytes);
+
+    // The session facts the readers and converters use, read from the file's own schema.
+    static legacy_migration::LegacyMigrationSession sessionOf(sqlite::Connection& db);
+    legacy_migration::LegacyMigrationSession session() { return sessionOf(_db); }
 
     void close() { _db.close(); }
 

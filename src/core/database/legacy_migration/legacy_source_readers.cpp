@@ -285,7 +285,12 @@ std::string legacyCurrency(const Json& value, std::string_view organizationCurre
     return letters ? code : std::string(organizationCurrency);
 }
 
-std::optional<std::string> legacyDayTime(const Json& value, std::string_view zoneId, bool endOfDay) {
+namespace {
+
+// The instant a legacy day starts in the zone (an unknown zone is UTC), or with `endOfDay` the
+// instant the next day starts.
+std::optional<std::chrono::system_clock::time_point> legacyDayBoundary(const Json& value, std::string_view zoneId,
+                                                                        bool endOfDay) {
     const auto date = legacyDate(value);
     if (!date) return std::nullopt;
     const int year = std::stoi(date->substr(0, 4));
@@ -297,10 +302,23 @@ std::optional<std::string> legacyDayTime(const Json& value, std::string_view zon
     const auto wallClock = std::chrono::time_point_cast<std::chrono::microseconds>(
         endOfDay ? midnight + std::chrono::days(1) : midnight);
     auto instant = zone ? zone_time::instantOfWallClock(*zone, wallClock) : wallClock;
-    std::chrono::system_clock::time_point time(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        instant.time_since_epoch()));
-    if (endOfDay) time -= std::chrono::milliseconds(1);
-    return collection::circulationTimeText(time);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(instant.time_since_epoch()));
+}
+
+}  // namespace
+
+std::optional<std::string> legacyDayTime(const Json& value, std::string_view zoneId, bool endOfDay) {
+    auto time = legacyDayBoundary(value, zoneId, endOfDay);
+    if (!time) return std::nullopt;
+    if (endOfDay) *time -= std::chrono::milliseconds(1);
+    return collection::circulationTimeText(*time);
+}
+
+std::optional<std::int64_t> legacyDayStartMilliseconds(const Json& value, std::string_view zoneId) {
+    const auto time = legacyDayBoundary(value, zoneId, false);
+    if (!time) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch()).count();
 }
 
 std::string legacyCode(const Json& value, std::string_view fallback) {
@@ -321,6 +339,8 @@ std::string legacyCode(const Json& value, std::string_view fallback) {
     if (code.empty()) return cutUtf8(std::string(fallback), 40);
     return cutUtf8(code, 40);
 }
+
+std::string legacyCutUtf8(std::string text, std::size_t limit) { return cutUtf8(std::move(text), limit); }
 
 std::string legacyRowKey(const Json& row) {
     static std::atomic<std::int64_t> counter{0};

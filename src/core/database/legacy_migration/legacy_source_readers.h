@@ -79,10 +79,14 @@ std::optional<std::string> legacyValidDate(std::string_view year, std::string_vi
 // of the day, or with `endOfDay` its last millisecond (a loan due that day is due today all day and
 // overdue only after it). An unknown zone is UTC. Nothing when the value is no legacy date.
 std::optional<std::string> legacyDayTime(const Json& value, std::string_view zoneId, bool endOfDay);
+// Milliseconds since the epoch at which the legacy day starts in the zone (a member's registration).
+std::optional<std::int64_t> legacyDayStartMilliseconds(const Json& value, std::string_view zoneId);
 
 // A short upper-case code: runs of anything but A-Z and 0-9 made "_", one leading and trailing
 // "_" removed, at most 40 characters; the fallback unchanged when nothing is left.
 std::string legacyCode(const Json& value, std::string_view fallback);
+// At most `limit` bytes of the text, never splitting a UTF-8 sequence.
+std::string legacyCutUtf8(std::string text, std::size_t limit);
 
 // --- Rows, ids and bundle rows ------------------------------------------------------------------------
 

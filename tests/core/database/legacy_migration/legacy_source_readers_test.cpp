@@ -13,19 +13,7 @@ namespace {
 using namespace legacy_migration;
 using testing::LegacyDatabaseFixture;
 
-// The session facts the readers use, read from the fixture's own schema.
-LegacyMigrationSession sessionOf(sqlite::Connection& db) {
-    LegacyMigrationSession session;
-    session.sourceFingerprint = std::string(64, 'a');
-    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-        const auto table = row["name"].get<std::string>();
-        session.tables.push_back(table);
-        for (const auto& info : db.query("PRAGMA table_info(" + quoteIdentifier(table) + ")")) {
-            session.columns[table].push_back(info["name"].get<std::string>());
-        }
-    }
-    return session;
-}
+LegacyMigrationSession sessionOf(sqlite::Connection& db) { return LegacyDatabaseFixture::sessionOf(db); }
 
 TEST(LegacySourceReaders, ValueReaders) {
     EXPECT_EQ(legacyText(Json("  Null ")), "");

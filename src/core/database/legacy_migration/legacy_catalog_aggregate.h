@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/database/legacy_migration/legacy_migration_models.h"
+
+namespace shelvora::legacy_migration {
+
+// What one legacy item row says about its title, after reading.
+struct LegacyCollectionMetadata {
+    std::string title;
+    std::string author;
+    std::string publisher;
+    std::string publishedYear;
+    std::string edition;
+    std::string placeOfPublication;
+    std::string language;
+    std::string material;
+    std::string primaryCategory;
+    std::string subject;
+    std::string numberOfPages;
+    std::string isbn10;
+    std::string isbn13;
+    std::vector<std::pair<std::string, std::string>> customFields;  // field key, value
+    std::map<std::string, std::string> customLabels;
+
+    // The standard fields by name, in voting order.
+    std::vector<std::pair<std::string, const std::string*>> fields() const;
+};
+
+// The votes of one field of a catalogue group: values that differ only in letter case or spacing
+// are one vote key, spelt as first seen.
+class LegacyPreferredValue {
+public:
+    void add(const std::string& value);
+    void finalize();
+    const std::string& chosen() const { return _chosen; }
+    std::size_t distinctCount() const { return _entries.size(); }
+
+private:
+    struct Entry {
+        std::string key;
+        std::string spelling;
+        std::int64_t count = 0;
+    };
+    std::vector<Entry> _entries;
+    std::string _chosen;
+};
+
+// One catalogue group: the rows that are one title. Every field takes the value most rows agree
+// on (then the longest spelling, then the smallest in code-unit order).
+class LegacyCatalogAggregate {
+public:
+    void add(const LegacyCollectionMetadata& metadata);
+    void finalize();
+    // Reading a value closes the group first.
+    const std::string& chosen(const std::string& field);
+    std::vector<std::string> conflictingFields();
+    std::int64_t legacyCopyCount() const { return _copyCount; }
+    Json toDataFields();
+
+private:
+    LegacyPreferredValue& votes(const std::string& field);
+
+    std::vector<std::pair<std::string, LegacyPreferredValue>> _votes;
+    std::vector<std::pair<std::string, std::string>> _customLabels;
+    std::int64_t _copyCount = 0;
+    bool _finalized = false;
+};
+
+}  // namespace shelvora::legacy_migration

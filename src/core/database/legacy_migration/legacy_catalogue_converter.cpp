@@ -1,0 +1,474 @@
+#include "core/database/legacy_migration/legacy_catalogue_converter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+#include "core/database/legacy_migration/legacy_material_type_mapping.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
+
+namespace shelvora::legacy_migration {
+
+namespace {
+
+const std::vector<std::string> kSubCategoryNameColumns{"itemSubCategory", "itemSubCat", "subCategory", "subCat",
+                                                       "categoryName"};
+const std::vector<std::string> kSubCategoryIdColumns{"itemSubCategoryId", "itemSubCatId", "subCategoryId", "subCatId"};
+constexpr int kGroupingPageSize = 250;
+// Rows may carry their cover inline.
+constexpr int kRowPageSize = 5;
+constexpr int kProgressEvery = 100;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isWordChar(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+std::string firstNonBlank(const Json& row, const std::vector<std::string>& columns) {
+    for (const auto& column : columns) {
+        std::string text = legacyText(row.value(column, Json()));
+        if (!text.empty()) return text;
+    }
+    return {};
+}
+
+std::string textOfFirst(const Json& row, const std::vector<std::string>& columns) {
+    return legacyText(legacyFirstPresent(row, columns));
+}
+
+// The value of the first definition whose label passes the test and whose column holds text.
+std::string configuredValue(const Json& row, const std::vector<LegacyFieldDefinition>& definitions,
+                            const std::function<bool(const std::string&)>& test) {
+    for (const auto& definition : definitions) {
+        if (!test(legacyLookupKey(Json(definition.label)))) continue;
+        std::string text = legacyText(row.value("addInfo" + std::to_string(definition.order), Json()));
+        if (!text.empty()) return text;
+    }
+    return {};
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+Json nullIfEmpty(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+std::string conditionStatus(const std::string& condition) {
+    if (contains(condition, "lost")) return "Lost";
+    if (contains(condition, "damage")) return "Damaged";
+    return "Unavailable";
+}
+
+}  // namespace
+
+LegacyCollectionCategories LegacyCollectionCategories::read(LegacyConversionContext& context) {
+    LegacyCollectionCategories categories;
+    LegacyPagedReader rows(context.database, context.session, "itemSubCategory", kGroupingPageSize);
+    while (auto row = rows.next()) {
+        categories.add(textOfFirst(*row, {"id", "subCatId", "subCategoryId", "catId"}),
+                       textOfFirst(*row, {"subCatName", "subCategoryName", "itemSubCategory", "subCategory", "catName",
+                                          "name"}));
+    }
+    return categories;
+}
+
+void LegacyCollectionCategories::add(const std::string& id, const std::string& name) {
+    if (!id.empty() && !name.empty()) _names[legacyLookupKey(Json(id))] = name;
+}
+
+std::string LegacyCollectionCategories::resolve(const Json& row) const {
+    const std::string name = firstNonBlank(row, kSubCategoryNameColumns);
+    if (!name.empty()) {
+        const auto found = _names.find(legacyLookupKey(Json(name)));
+        return found == _names.end() ? name : found->second;
+    }
+    const std::string id = firstNonBlank(row, kSubCategoryIdColumns);
+    if (id.empty()) return {};
+    const auto found = _names.find(legacyLookupKey(Json(id)));
+    return found == _names.end() ? std::string() : found->second;
+}
+
+std::optional<std::string> LegacyCatalogueConverter::isbn(const Json& value) {
+    std::string text;
+    for (const char c : legacyText(value)) {
+        if (isDigit(c)) text.push_back(c);
+        if (c == 'X' || c == 'x') text.push_back('X');
+    }
+    if (text.size() == 10) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 10; ++i) {
+            if (text[i] == 'X' && i != 9) return std::nullopt;
+            sum += static_cast<int>(10 - i) * (text[i] == 'X' ? 10 : text[i] - '0');
+        }
+        return sum % 11 == 0 ? std::optional<std::string>(text) : std::nullopt;
+    }
+    if (text.size() == 13 && text.find('X') == std::string::npos) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 13; ++i) sum += (i % 2 == 0 ? 1 : 3) * (text[i] - '0');
+        return sum % 10 == 0 ? std::optional<std::string>(text) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LegacyCatalogueConverter::isbn13From10(const std::string& isbn10) {
+    if (isbn10.size() != 10) return std::nullopt;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (!isDigit(isbn10[i])) return std::nullopt;
+    }
+    if (!isDigit(isbn10[9]) && isbn10[9] != 'X') return std::nullopt;
+    const std::string body = "978" + isbn10.substr(0, 9);
+    int sum = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) sum += (i % 2 == 0 ? 1 : 3) * (body[i] - '0');
+    return body + std::to_string((10 - sum % 10) % 10);
+}
+
+std::optional<std::string> LegacyCatalogueConverter::year(const Json& value) {
+    const std::string text = legacyText(value);
+    for (std::size_t i = 0; i < text.size();) {
+        if (!isWordChar(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isWordChar(text[end])) ++end;
+        const std::string word = text.substr(i, end - i);
+        if (word.size() == 4 && std::all_of(word.begin(), word.end(), isDigit)) {
+            const int number = std::stoi(word);
+            if (number >= 1500 && number <= 2199) return word;
+        }
+        i = end;
+    }
+    return std::nullopt;
+}
+
+LegacyCollectionMetadata LegacyCatalogueConverter::metadataOf(const Json& row,
+                                                              const std::vector<LegacyFieldDefinition>& definitions,
+                                                              const std::string& primaryCategory) {
+    LegacyCollectionMetadata m;
+    m.title = legacyText(row.value("itemTitle", Json()));
+    m.author = legacyText(row.value("itemAuthor", Json()));
+    m.publisher = textOfFirst(row, {"itemPublisher", "publisher"});
+    if (m.publisher.empty()) m.publisher = configuredValue(row, definitions, [](const std::string& l) { return l == "publisher"; });
+    const Json yearValue = legacyFirstPresent(row, {"itemPublishYear", "publishYear"});
+    const Json yearSource = yearValue.is_null()
+        ? Json(configuredValue(row, definitions,
+                               [](const std::string& l) { return contains(l, "year") && contains(l, "publication"); }))
+        : yearValue;
+    m.publishedYear = year(yearSource).value_or("");
+    m.edition = textOfFirst(row, {"itemEdition", "edition"});
+    if (m.edition.empty())
+        m.edition = configuredValue(row, definitions,
+                                    [](const std::string& l) { return contains(l, "edition") || contains(l, "volume"); });
+    m.placeOfPublication = configuredValue(
+        row, definitions, [](const std::string& l) { return contains(l, "place") && contains(l, "publication"); });
+    m.language = textOfFirst(row, {"itemLanguage", "language"});
+    m.material = legacyText(legacyFirstPresent(row, {"itemCat", "itemCategory"}), "Legacy material");
+    m.primaryCategory = primaryCategory;
+    m.subject = legacyText(row.value("itemSubject", Json()));
+    m.numberOfPages = legacyText(row.value("totalPages", Json()));
+    if (const auto valid = isbn(row.value("itemIsbn", Json()))) {
+        if (valid->size() == 10) {
+            m.isbn10 = *valid;
+            m.isbn13 = isbn13From10(*valid).value_or("");
+        } else {
+            m.isbn13 = *valid;
+        }
+    }
+    for (const auto& definition : definitions) {
+        const std::string text = legacyText(row.value("addInfo" + std::to_string(definition.order), Json()));
+        if (text.empty()) continue;
+        m.customFields.emplace_back(definition.key, text);
+        m.customLabels[definition.key] = definition.label;
+    }
+    return m;
+}
+
+std::string LegacyCatalogueConverter::groupKey(const LegacyCollectionMetadata& m, const std::string& rowKey) {
+    if (!m.isbn13.empty()) return "isbn:" + m.isbn13;
+    if (!m.isbn10.empty()) return "isbn:" + m.isbn10;
+    const std::string title = legacyLookupKey(Json(m.title));
+    const std::string author = legacyLookupKey(Json(m.author));
+    const std::string publisher = legacyLookupKey(Json(m.publisher));
+    if (!title.empty() && !author.empty() && !publisher.empty()) return "text:" + title + "|" + author + "|" + publisher;
+    return "row:" + rowKey;
+}
+
+LegacyCatalogueConverter::LegacyCatalogueConverter(LegacyConversionContext& context, LegacyCatalogueOptions options)
+    : _context(context), _options(std::move(options)) {}
+
+LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefinitions& itemDefinitions,
+                                                       const LegacyCollectionCategories& categories) {
+    auto& ctx = _context;
+    LegacyCollectionResult result;
+    if (!ctx.session.hasTable("itemDetails")) return result;
+    const auto definitionsOf = [&](const std::string& key) -> const std::vector<LegacyFieldDefinition>& {
+        static const std::vector<LegacyFieldDefinition> none;
+        for (const auto& [category, definitions] : itemDefinitions) {
+            if (category == key) return definitions;
+        }
+        return none;
+    };
+    const auto categoryOf = [](const Json& row) { return legacyFirstPresent(row, {"itemCat", "itemCategory"}); };
+
+    // Grouping pass: only the votes of each group are kept, not the rows.
+    std::unordered_map<std::string, std::string> groupOfRow;
+    std::unordered_map<std::string, LegacyCatalogAggregate> aggregates;
+    {
+        LegacyPagedReader rows(ctx.database, ctx.session, "itemDetails", kGroupingPageSize);
+        while (auto row = rows.next()) {
+            const std::string rowKey = legacyRowKey(*row);
+            const std::string category = legacyText(categoryOf(*row), "Legacy material");
+            const auto metadata = metadataOf(*row, definitionsOf(legacyLookupKey(Json(category))), categories.resolve(*row));
+            const std::string key = groupKey(metadata, rowKey);
+            groupOfRow[rowKey] = key;
+            aggregates[key].add(metadata);
+        }
+    }
+
+    const auto counted = ctx.session.counts.find("itemDetails");
+    const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
+    const std::string photoColumn = ctx.session.hasColumn("itemDetails", "imagePath") ? "imagePath" : "itemImage";
+    std::unordered_map<std::string, std::size_t> copyRowOf;  // copy id to its index among the copies rows
+    LegacyPagedReader rows(ctx.database, ctx.session, "itemDetails", kRowPageSize);
+    std::int64_t done = 0;
+    while (auto found = rows.next()) {
+        const Json& row = *found;
+        const std::string rowKey = legacyRowKey(row);
+        const std::string rawAccession = legacyText(row.value("itemAccession", Json()));
+        const std::string accession = rawAccession.empty() ? "LEGACY-" + rowKey : rawAccession;
+        const std::string ownTitle = legacyText(row.value("itemTitle", Json()));
+        const auto metadata = metadataOf(row, definitionsOf(legacyLookupKey(categoryOf(row))), categories.resolve(row));
+        const auto known = groupOfRow.find(rowKey);
+        const std::string key = known != groupOfRow.end() ? known->second : groupKey(metadata, rowKey);
+        auto& group = aggregates[key];
+        if (known == groupOfRow.end()) group.add(metadata);
+        group.finalize();
+
+        const std::string libraryCatalogId = ctx.id("library-catalog", key);
+        if (!result.groupCatalogues.count(key)) {
+            const std::string catalogId = ctx.id("catalog", key);
+            const std::string tenantCatalogId = ctx.id("tenant-catalog", key);
+            const std::string title = group.chosen("title").empty() ? "Untitled legacy item (" + accession + ")"
+                                                                    : group.chosen("title");
+            Json coverUrl = nullptr;
+            if (_options.coverImages) {
+                const Json cover = row.value(photoColumn, Json());
+                const std::string coverKey = legacyLookupKey(cover);
+                if (!coverKey.empty() && coverKey != "base64string") ++result.coversDetected;
+                if (_options.exporter) {
+                    const std::string isbnText = !group.chosen("isbn13").empty() ? group.chosen("isbn13") : group.chosen("isbn10");
+                    const auto exported = _options.exporter->exportImage(
+                        _options.mediaDirectory, "covers", key, ctx.session.sourcePath, _options.coverLookup,
+                        {rawAccession, accession, rowKey, isbnText}, cover);
+                    if (exported.path) {
+                        coverUrl = *exported.path;
+                        ++result.coversExported;
+                    } else if (exported.issueCode) {
+                        ctx.bundle.messages.push_back(legacyMessageRow(ctx.session, *exported.issueCode,
+                                                                       exported.issueMessage.value_or(""), Json::object(),
+                                                                       rowKey, std::string("itemDetails")));
+                        ++result.coversSkipped;
+                    }
+                }
+            }
+            const std::string categoryText = group.chosen("material").empty() ? "book" : group.chosen("material");
+            const auto chosenKey = _options.categoryKeys.find(legacyLookupKey(Json(categoryText)));
+            const std::string materialKey = chosenKey != _options.categoryKeys.end()
+                                                ? chosenKey->second
+                                                : LegacyMaterialTypeMapping::keyFor(categoryText);
+
+            Json metadataJson = Json::object();
+            metadataJson["legacy_sample"] = legacySafeRaw(row);
+            if (!group.chosen("edition").empty()) metadataJson["legacy_edition"] = group.chosen("edition");
+            if (!group.chosen("language").empty()) metadataJson["legacy_language"] = group.chosen("language");
+            metadataJson["legacy_group_key"] = key;
+            metadataJson["legacy_copy_count"] = group.legacyCopyCount();
+            if (const auto conflicts = group.conflictingFields(); !conflicts.empty())
+                metadataJson["legacy_conflicting_fields"] = conflicts;
+            if (ownTitle.empty()) metadataJson["generated_title_fallback"] = true;
+
+            Json catalog = Json::object();
+            catalog["id"] = catalogId;
+            catalog["catalog_uuid"] = catalogId;
+            catalog["primary_title"] = title;
+            catalog["publisher_name"] = group.chosen("publisher");
+            catalog["published_year"] = nullIfEmpty(group.chosen("publishedYear"));
+            catalog["isbn_10"] = nullIfEmpty(group.chosen("isbn10"));
+            catalog["isbn_13"] = nullIfEmpty(group.chosen("isbn13"));
+            catalog["cover_url"] = coverUrl;
+            catalog["subjects_json"] =
+                group.chosen("subject").empty() ? std::string("[]") : Json::array({group.chosen("subject")}).dump();
+            catalog["source"] = "legacy_migration";
+            catalog["confidence_score"] = 80;
+            catalog["metadata_json"] = metadataJson.dump(-1, ' ', false, Json::error_handler_t::replace);
+            catalog["created_at"] = ctx.timestamp;
+            catalog["updated_at"] = ctx.timestamp;
+            ctx.bundle.addRow("catalogs", std::move(catalog));
+
+            if (!group.chosen("author").empty()) {
+                Json contributor = Json::object();
+                contributor["id"] = ctx.id("contributor", key);
+                contributor["catalog_id"] = catalogId;
+                contributor["name"] = group.chosen("author");
+                contributor["role"] = "author";
+                contributor["display_order"] = 0;
+                contributor["metadata_json"] = "{\"legacy_unsplit\":true}";
+                contributor["created_at"] = ctx.timestamp;
+                contributor["updated_at"] = ctx.timestamp;
+                ctx.bundle.addRow("catalog_contributors", std::move(contributor));
+            }
+            if (const std::string classification = legacyText(row.value("itemClassification", Json()));
+                !classification.empty()) {
+                Json row2 = Json::object();
+                row2["id"] = ctx.id("classification", key);
+                row2["catalog_id"] = catalogId;
+                row2["scheme"] = "legacy";
+                row2["value"] = classification;
+                row2["source"] = "legacy_migration";
+                row2["confidence_score"] = 100;
+                row2["created_at"] = ctx.timestamp;
+                row2["updated_at"] = ctx.timestamp;
+                ctx.bundle.addRow("catalog_classifications", std::move(row2));
+            }
+            Json tenantCatalog = Json::object();
+            tenantCatalog["id"] = tenantCatalogId;
+            tenantCatalog["tenant_catalog_uuid"] = tenantCatalogId;
+            tenantCatalog["tenant_id"] = ctx.tenantId;
+            tenantCatalog["catalog_id"] = catalogId;
+            tenantCatalog["material_type_key"] = materialKey;
+            tenantCatalog["local_metadata_json"] = Json{{"legacy_family", familyKey(ctx.session.family)}}.dump();
+            tenantCatalog["created_at"] = ctx.timestamp;
+            tenantCatalog["updated_at"] = ctx.timestamp;
+            ctx.bundle.addRow("tenant_catalogs", std::move(tenantCatalog));
+
+            Json libraryCatalog = Json::object();
+            libraryCatalog["id"] = libraryCatalogId;
+            libraryCatalog["library_catalog_uuid"] = libraryCatalogId;
+            libraryCatalog["tenant_id"] = ctx.tenantId;
+            libraryCatalog["library_id"] = ctx.libraryId;
+            libraryCatalog["tenant_catalog_id"] = tenantCatalogId;
+            libraryCatalog["catalog_id"] = catalogId;
+            libraryCatalog["material_type_key"] = materialKey;
+            libraryCatalog["local_metadata_json"] =
+                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", group.toDataFields()}}
+                    .dump(-1, ' ', false, Json::error_handler_t::replace);
+            libraryCatalog["created_at"] = ctx.timestamp;
+            libraryCatalog["updated_at"] = ctx.timestamp;
+            ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
+            result.groupCatalogues[key] = libraryCatalogId;
+        }
+
+        // Accessions are one identifier as the catalogue store compares them ("ACC 001", "acc001").
+        const std::string copyId = ctx.id("copy", rowKey);
+        const std::string accessionKey = collection::normalizeCopyIdentifier(accession);
+        const bool duplicate = result.accessionCopies.contains(accessionKey);
+        if (!duplicate) result.accessionCopies.set(accessionKey, copyId);
+        const std::string stored = duplicate ? accession + "-DUP-" + rowKey : accession;
+        result.copyCatalogues[copyId] = libraryCatalogId;
+
+        Json copyMetadata = Json::object();
+        copyMetadata["legacy"] = legacySafeRaw(row);
+        if (!metadata.customFields.empty()) {
+            Json custom = Json::object();
+            for (const auto& [field, value] : metadata.customFields) custom[field] = value;
+            copyMetadata["legacy_custom_fields"] = custom;
+        }
+        if (duplicate) {
+            copyMetadata["duplicate_accession"] = true;
+            copyMetadata["original_accession"] = accession;
+        }
+        const auto entryDate = legacyDate(row.value("entryDate", Json()));
+        Json copy = Json::object();
+        copy["id"] = copyId;
+        copy["copy_uuid"] = copyId;
+        copy["tenant_id"] = ctx.tenantId;
+        copy["library_id"] = ctx.libraryId;
+        copy["library_catalog_id"] = libraryCatalogId;
+        copy["accession_number"] = stored;
+        copy["barcode"] = nullIfEmpty(textOfFirst(row, {"itemBarcode", "barcode"}));
+        copy["rfid_uid"] = nullIfEmpty(textOfFirst(row, {"itemRfid", "rfid"}));
+        copy["shelf_location"] = nullIfEmpty(textOfFirst(row, {"itemLocation", "rackNo", "shelf"}));
+        copy["status"] = "Available";
+        copy["copy_metadata_json"] = copyMetadata.dump(-1, ' ', false, Json::error_handler_t::replace);
+        copy["created_at"] = entryDate ? *entryDate : ctx.timestamp;
+        copy["updated_at"] = ctx.timestamp;
+        copy["created_by"] = ctx.actingUserId;
+        copy["updated_by"] = ctx.actingUserId;
+        copyRowOf[copyId] = ctx.bundle.rows("copies").size();
+        ctx.bundle.addRow("copies", std::move(copy));
+
+        const std::string normalized = collection::normalizeCopyIdentifier(stored);
+        Json identifier = Json::object();
+        identifier["id"] = ctx.id("copy-identifier", rowKey);
+        identifier["copy_id"] = copyId;
+        identifier["copy_uuid"] = copyId;
+        identifier["tenant_id"] = ctx.tenantId;
+        identifier["library_id"] = ctx.libraryId;
+        identifier["library_catalog_id"] = libraryCatalogId;
+        identifier["identifier_type"] = "accession";
+        identifier["value"] = stored;
+        identifier["normalized_value"] = normalized;
+        identifier["current_lookup_key"] = normalized;
+        identifier["is_current"] = 1;
+        identifier["assigned_at"] = ctx.timestamp;
+        identifier["assigned_by"] = ctx.actingUserId;
+        identifier["reason"] = duplicate ? "legacy_duplicate_preserved" : "legacy_migration";
+        identifier["created_at"] = ctx.timestamp;
+        identifier["updated_at"] = ctx.timestamp;
+        ctx.bundle.addRow("copy_identifiers", std::move(identifier));
+
+        Json mappingMetadata = Json{{"accession", accession}};
+        if (rawAccession.empty()) mappingMetadata["generated_accession"] = true;
+        if (ownTitle.empty()) mappingMetadata["generated_title"] = true;
+        if (duplicate) mappingMetadata["duplicate_accession_renamed"] = true;
+        const bool clean = !rawAccession.empty() && !ownTitle.empty() && !duplicate;
+        ctx.addMapping("itemDetails", rowKey, "copies", copyId, mappingMetadata,
+                       clean ? "migrated" : "preserved_with_fallback");
+        ctx.addMapping("itemDetails", rowKey, "catalogs", ctx.id("catalog", key));
+        ctx.addMapping("itemDetails", rowKey, "library_catalogs", libraryCatalogId);
+
+        ++done;
+        if (_options.progress && (done % kProgressEvery == 0 || done == total)) {
+            _options.progress({"collection", done, total,
+                               _options.coverImages ? "Preparing catalogue records, copies, and cover images"
+                                                    : "Preparing catalogue records and copies"});
+        }
+    }
+
+    LegacyPagedReader conditions(ctx.database, ctx.session, "lostDamage", 100);
+    while (auto found = conditions.next()) {
+        const Json& row = *found;
+        const std::string rowKey = legacyRowKey(row);
+        const std::string* copyId = result.accessionCopies.find(
+            collection::normalizeCopyIdentifier(textOfFirst(row, {"itemAccn", "itemAccession"})));
+        if (!copyId) {
+            ctx.bundle.messages.push_back(legacyMessageRow(ctx.session, "legacy_condition_item_missing",
+                                                           "A lost or damaged record could not be linked to a physical copy.",
+                                                           Json::object(), rowKey, std::string("lostDamage")));
+            continue;
+        }
+        const std::string status =
+            conditionStatus(legacyLookupKey(legacyFirstPresent(row, {"itemStatus", "status", "condition", "lostDamage"})));
+        ctx.bundle.tables["copies"][copyRowOf[*copyId]]["status"] = status;
+        const auto entryDate = legacyDate(row.value("entryDate", Json()));
+        std::string subtype = status;
+        for (char& c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Json event = Json::object();
+        event["id"] = ctx.id("copy-condition-event", rowKey);
+        event["copy_id"] = *copyId;
+        event["copy_uuid"] = *copyId;
+        event["tenant_id"] = ctx.tenantId;
+        event["library_id"] = ctx.libraryId;
+        event["library_catalog_id"] = result.copyCatalogues[*copyId];
+        event["event_type"] = "condition_changed";
+        event["event_subtype"] = subtype;
+        event["to_value_json"] = Json{{"status", status}}.dump();
+        event["metadata_json"] = Json{{"legacy", legacySafeRaw(row)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+        event["performed_by"] = ctx.actingUserId;
+        event["performed_at"] = entryDate ? *entryDate : ctx.timestamp;
+        event["source"] = "legacy_migration";
+        event["created_at"] = ctx.timestamp;
+        event["updated_at"] = ctx.timestamp;
+        ctx.bundle.addRow("copy_events", std::move(event));
+        ctx.addMapping("lostDamage", rowKey, "copy_events", ctx.id("copy-condition-event", rowKey));
+    }
+    return result;
+}
+
+}  // namespace shelvora::legacy_migration

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/database/legacy_migration/legacy_catalog_aggregate.h"
+#include "core/database/legacy_migration/legacy_conversion_context.h"
+#include "core/database/legacy_migration/legacy_media_exporter.h"
+#include "core/database/legacy_migration/legacy_source_readers.h"
+
+namespace shelvora::legacy_migration {
+
+// Lookup key of a legacy sub-category id to its name.
+class LegacyCollectionCategories {
+public:
+    static LegacyCollectionCategories read(LegacyConversionContext& context);
+    void add(const std::string& id, const std::string& name);
+    // The sub-category name of an item row: the name column (an id or a name), else the id column.
+    std::string resolve(const Json& row) const;
+
+private:
+    std::map<std::string, std::string> _names;
+};
+
+struct LegacyCatalogueOptions {
+    bool coverImages = false;
+    const LegacyMediaExporter* exporter = nullptr;
+    const LegacyMediaLookup* coverLookup = nullptr;
+    std::filesystem::path mediaDirectory;
+    // Lookup key of a legacy category to the material type key the material-type step chose.
+    std::map<std::string, std::string> categoryKeys;
+    std::function<void(const LegacyMigrationProgress&)> progress;
+};
+
+struct LegacyCollectionResult {
+    // Accession (as the catalogue store compares it) to the first copy that had it.
+    LegacyKeyedIds accessionCopies;
+    std::map<std::string, std::string> copyCatalogues;   // copy id to library catalogue id
+    std::map<std::string, std::string> groupCatalogues;  // group key to library catalogue id
+    std::int64_t coversDetected = 0;
+    std::int64_t coversExported = 0;
+    std::int64_t coversSkipped = 0;
+};
+
+// Turns the legacy items (one row per physical copy) into catalogue records, one per title with
+// the values most of its rows agree on, and one copy per row with its accession number; lost and
+// damaged records become condition events on their copies.
+class LegacyCatalogueConverter {
+public:
+    LegacyCatalogueConverter(LegacyConversionContext& context, LegacyCatalogueOptions options = {});
+
+    LegacyCollectionResult build(const LegacyFieldDefinitions& itemDefinitions,
+                                 const LegacyCollectionCategories& categories);
+
+    static LegacyCollectionMetadata metadataOf(const Json& row, const std::vector<LegacyFieldDefinition>& definitions,
+                                               const std::string& primaryCategory);
+    static std::string groupKey(const LegacyCollectionMetadata& metadata, const std::string& rowKey);
+    // A valid ISBN-10 or ISBN-13, or nothing.
+    static std::optional<std::string> isbn(const Json& value);
+    static std::optional<std::string> isbn13From10(const std::string& isbn10);
+    // The first whole four-digit year from 1500 to 2199 in the text.
+    static std::optional<std::string> year(const Json& value);
+
+private:
+    LegacyConversionContext& _context;
+    LegacyCatalogueOptions _options;
+};
+
+}  // namespace shelvora::legacy_migration

@@ -1,0 +1,270 @@
+#include "core/database/legacy_migration/legacy_circulation_converter.h"
+
+#include <chrono>
+#include <set>
+#include <unordered_set>
+
+#include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::legacy_migration {
+
+namespace {
+
+constexpr int kPageSize = 100;
+constexpr int kStaleDays = 365;
+
+Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+// Days since the epoch of a "YYYY-MM-DD" text.
+std::optional<std::int64_t> dayNumber(const std::string& date) {
+    const auto valid = legacyDate(Json(date));
+    if (!valid) return std::nullopt;
+    const std::chrono::year_month_day day{std::chrono::year(std::stoi(valid->substr(0, 4))),
+                                          std::chrono::month(static_cast<unsigned>(std::stoi(valid->substr(5, 2)))),
+                                          std::chrono::day(static_cast<unsigned>(std::stoi(valid->substr(8, 2))))};
+    return std::chrono::sys_days(day).time_since_epoch().count();
+}
+
+}  // namespace
+
+LegacyCirculationConverter::LegacyCirculationConverter(LegacyConversionContext& context,
+                                                       const LegacyKeyedIds& memberIndex,
+                                                       const LegacyCollectionResult& collection,
+                                                       std::function<void(const LegacyMigrationProgress&)> progress)
+    : _context(context), _memberIndex(memberIndex), _collection(collection), _progress(std::move(progress)) {}
+
+bool LegacyCirculationConverter::legacyFlag(const Json& value) {
+    static const std::set<std::string> set{"true", "1", "yes", "y"};
+    return set.count(legacyLookupKey(value)) > 0;
+}
+
+std::map<std::string, std::int64_t> LegacyCirculationConverter::latestIssueRows(const std::string& accessionColumn) {
+    // One read of two columns; the key is the catalogue store's, so the test agrees with copy linking.
+    std::map<std::string, std::int64_t> latest;
+    auto statement = _context.database.prepare("SELECT rowid AS latest_rowid, " + quoteIdentifier(accessionColumn) +
+                                               " AS accession FROM \"issuedItem\"");
+    while (statement.step()) {
+        const std::string key = collection::normalizeCopyIdentifier(legacyText(legacyCellJson(statement, 1)));
+        const std::int64_t rowid = legacyInt(legacyCellJson(statement, 0));
+        auto& held = latest[key];
+        if (rowid > held) held = rowid;
+    }
+    return latest;
+}
+
+void LegacyCirculationConverter::skip(const std::string& table, const std::string& rowKey, const std::string& code,
+                                      const std::string& text, const Json& metadata) {
+    _context.bundle.messages.push_back(legacyMessageRow(_context.session, code, text, Json::object(), rowKey, table));
+    _context.addMapping(table, rowKey, "circulation_transactions", "", metadata, "skipped");
+}
+
+void LegacyCirculationConverter::convertIssues() {
+    auto& ctx = _context;
+    if (!ctx.session.hasTable("issuedItem")) return;
+    const std::string accessionColumn = ctx.session.hasColumn("issuedItem", "itemAccn") ? "itemAccn" : "itemAccession";
+    const auto latest = latestIssueRows(accessionColumn);
+    const auto todayNumber = dayNumber(ctx.today);
+    const auto counted = ctx.session.counts.find("issuedItem");
+    const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
+    std::unordered_set<std::string> claimedCopies;
+    const auto warn = [&](const std::string& rowKey, const char* code, const char* text) {
+        ctx.bundle.messages.push_back(legacyMessageRow(ctx.session, code, text, Json::object(), rowKey,
+                                                       std::string("issuedItem")));
+    };
+    const auto startOf = [&](const std::optional<std::string>& date) -> Json {
+        return date ? nullable(legacyDayTime(Json(*date), ctx.zoneId, false)) : Json(nullptr);
+    };
+    const auto endOf = [&](const std::optional<std::string>& date) -> Json {
+        return date ? nullable(legacyDayTime(Json(*date), ctx.zoneId, true)) : Json(nullptr);
+    };
+
+    LegacyPagedReader rows(ctx.database, ctx.session, "issuedItem", kPageSize);
+    std::int64_t done = 0;
+    while (auto found = rows.next()) {
+        const Json& row = *found;
+        const std::string rowKey = legacyRowKey(row);
+        const std::string* memberId = _memberIndex.find(legacyLookupKey(row.value("brrId", Json())));
+        const std::string accessionKey =
+            collection::normalizeCopyIdentifier(legacyText(legacyFirstPresent(row, {"itemAccn", "itemAccession"})));
+        const std::string* copyId = _collection.accessionCopies.find(accessionKey);
+        if (!memberId || !copyId) {
+            skip("issuedItem", rowKey, "legacy_circulation_relationship_missing",
+                 "A circulation row could not be linked safely and was not activated.", Json::object());
+            continue;
+        }
+        const auto issueDate = legacyDate(row.value("issueDate", Json()));
+        if (!issueDate) {
+            skip("issuedItem", rowKey, "legacy_circulation_issue_date_invalid",
+                 "A circulation row has no reliable issue date and was preserved for manual review.",
+                 Json{{"legacy", legacySafeRaw(row)}});
+            continue;
+        }
+        const auto dueDate = legacyDate(legacyFirstPresent(row, {"expectedReturnDate", "dueDate"}));
+        const bool returned = legacyFlag(row.value("itemReturned", Json()));
+        const auto returnDate = returned ? legacyDate(row.value("returnDate", Json())) : std::nullopt;
+        const auto renewDate = legacyDate(legacyFirstPresent(row, {"reissuedDate", "renewDate"}));
+        const auto latestRow = latest.find(collection::normalizeCopyIdentifier(
+            legacyText(row.value(accessionColumn, Json()))));
+        const bool isLatest = latestRow != latest.end() && latestRow->second == legacyInt(row.value(kLegacyRowIdColumn, Json()));
+        const bool active = !returned && dueDate && isLatest && !claimedCopies.count(*copyId);
+        if (active) claimedCopies.insert(*copyId);
+
+        if (!returned && !dueDate)
+            warn(rowKey, "legacy_active_loan_due_date_invalid",
+                 "A candidate active loan has no reliable due date and was preserved as historical rather than activated.");
+        if (!returned && dueDate && todayNumber && *todayNumber - *dayNumber(*dueDate) > kStaleDays)
+            warn(rowKey, "legacy_active_loan_stale",
+                 "A candidate active loan is more than one year overdue and should be reviewed after migration.");
+        if (returned && !returnDate)
+            warn(rowKey, "legacy_return_date_missing",
+                 "A returned circulation row has no reliable return date; its returned state was preserved without "
+                 "inventing a date.");
+
+        const std::string transactionId = ctx.id("circulation", rowKey);
+        const auto catalogue = _collection.copyCatalogues.find(*copyId);
+        const std::string libraryCatalogId = catalogue == _collection.copyCatalogues.end() ? "" : catalogue->second;
+        const Json openedAt = startOf(issueDate);
+        Json transaction = Json::object();
+        transaction["id"] = transactionId;
+        transaction["circulation_transaction_uuid"] = transactionId;
+        transaction["tenant_id"] = ctx.tenantId;
+        transaction["library_id"] = ctx.libraryId;
+        transaction["copy_id"] = *copyId;
+        transaction["copy_uuid"] = *copyId;
+        transaction["library_catalog_id"] = libraryCatalogId;
+        transaction["member_id"] = *memberId;
+        transaction["transaction_type"] = renewDate ? "renewal" : "issue";
+        transaction["status"] = active ? "issued" : returned ? "returned" : "historical";
+        transaction["active_copy_lookup_key"] =
+            active ? Json(ctx.tenantId + ":" + ctx.libraryId + ":" + *copyId) : Json(nullptr);
+        transaction["opened_at"] = openedAt;
+        transaction["due_at"] = endOf(dueDate);
+        transaction["closed_at"] = active ? Json(nullptr) : startOf(returnDate);
+        transaction["metadata_json"] =
+            Json{{"legacy", legacySafeRaw(row)}, {"date_precision", "date_only"}}.dump(-1, ' ', false,
+                                                                                        Json::error_handler_t::replace);
+        transaction["created_by"] = ctx.actingUserId;
+        transaction["updated_by"] = ctx.actingUserId;
+        transaction["created_at"] = openedAt;
+        transaction["updated_at"] = ctx.timestamp;
+        ctx.bundle.addRow("circulation_transactions", std::move(transaction));
+
+        const auto event = [&](const std::string& type, const Json& occurredAt, const Json& dueBefore,
+                               const Json& dueAfter) {
+            const std::string eventId = ctx.id("circulation-event-" + type, rowKey);
+            Json row2 = Json::object();
+            row2["id"] = eventId;
+            row2["event_uuid"] = eventId;
+            row2["tenant_id"] = ctx.tenantId;
+            row2["library_id"] = ctx.libraryId;
+            row2["root_transaction_id"] = transactionId;
+            row2["transaction_id"] = transactionId;
+            row2["copy_id"] = *copyId;
+            row2["copy_uuid"] = *copyId;
+            row2["library_catalog_id"] = libraryCatalogId;
+            row2["member_id"] = *memberId;
+            row2["event_type"] = type;
+            row2["status"] = active ? "active" : "completed";
+            row2["occurred_at"] = occurredAt;
+            row2["due_before"] = dueBefore;
+            row2["due_after"] = dueAfter;
+            row2["metadata_json"] = Json{{"legacy_source", "issuedItem"}, {"date_precision", "date_only"}}.dump();
+            row2["performed_by"] = ctx.actingUserId;
+            row2["source"] = "legacy_migration";
+            row2["legacy_event_key"] = ctx.session.sourceFingerprint + ":issuedItem:" + rowKey + ":" + type;
+            row2["created_at"] = occurredAt;
+            row2["updated_at"] = ctx.timestamp;
+            ctx.bundle.addRow("circulation_events", std::move(row2));
+        };
+        event("issue", openedAt, nullptr, endOf(dueDate));
+        if (renewDate)
+            event("renew", startOf(renewDate), endOf(legacyDate(row.value("previousReturnDate", Json()))), endOf(dueDate));
+        if (returnDate) event("return", startOf(returnDate), endOf(dueDate), nullptr);
+        ctx.addMapping("issuedItem", rowKey, "circulation_transactions", transactionId);
+
+        ++done;
+        if (_progress && (done % kPageSize == 0 || done == total))
+            _progress({"circulation", done, total, "Preparing issue, renewal, and return history"});
+    }
+}
+
+void LegacyCirculationConverter::convertReservations() {
+    auto& ctx = _context;
+    static const std::set<std::string> open{"", "active", "reserved", "pending", "ready"};
+    LegacyPagedReader rows(ctx.database, ctx.session, "reservationList", kPageSize);
+    while (auto found = rows.next()) {
+        const Json& row = *found;
+        const std::string rowKey = legacyRowKey(row);
+        const std::string* memberId = _memberIndex.find(legacyLookupKey(row.value("brrId", Json())));
+        const std::string* copyId = _collection.accessionCopies.find(
+            collection::normalizeCopyIdentifier(legacyText(legacyFirstPresent(row, {"itemAccn", "itemAccession"}))));
+        if (!memberId || !copyId) {
+            skip("reservationList", rowKey, "legacy_reservation_relationship_missing",
+                 "A reservation could not be linked safely and remains in the migration report.", Json::object());
+            continue;
+        }
+        const auto placed = legacyDate(legacyFirstPresent(row, {"reserveDate", "reservationDate", "entryDate"}));
+        if (!placed) {
+            skip("reservationList", rowKey, "legacy_reservation_date_invalid",
+                 "A reservation has no reliable placement date and was preserved for manual review.",
+                 Json{{"legacy", legacySafeRaw(row)}});
+            continue;
+        }
+        const std::string status = legacyLookupKey(row.value("status", Json()));
+        const bool isOpen = open.count(status) > 0;
+        const Json placedAt = nullable(legacyDayTime(Json(*placed), ctx.zoneId, false));
+        const auto catalogue = _collection.copyCatalogues.find(*copyId);
+        const std::string libraryCatalogId = catalogue == _collection.copyCatalogues.end() ? "" : catalogue->second;
+        const std::string transactionId = ctx.id("reservation", rowKey);
+
+        Json transaction = Json::object();
+        transaction["id"] = transactionId;
+        transaction["circulation_transaction_uuid"] = transactionId;
+        transaction["tenant_id"] = ctx.tenantId;
+        transaction["library_id"] = ctx.libraryId;
+        transaction["copy_id"] = *copyId;
+        transaction["copy_uuid"] = *copyId;
+        transaction["library_catalog_id"] = libraryCatalogId;
+        transaction["member_id"] = *memberId;
+        transaction["transaction_type"] = "reservation";
+        transaction["status"] = isOpen ? "reserved" : status;
+        transaction["active_copy_lookup_key"] = nullptr;
+        transaction["opened_at"] = placedAt;
+        transaction["closed_at"] = isOpen ? Json(nullptr) : placedAt;
+        transaction["metadata_json"] =
+            Json{{"legacy", legacySafeRaw(row)}, {"date_precision", "date_only"}}.dump(-1, ' ', false,
+                                                                                        Json::error_handler_t::replace);
+        transaction["created_by"] = ctx.actingUserId;
+        transaction["updated_by"] = ctx.actingUserId;
+        transaction["created_at"] = placedAt;
+        transaction["updated_at"] = ctx.timestamp;
+        ctx.bundle.addRow("circulation_transactions", std::move(transaction));
+
+        const std::string eventId = ctx.id("reservation-event", rowKey);
+        Json event = Json::object();
+        event["id"] = eventId;
+        event["event_uuid"] = eventId;
+        event["tenant_id"] = ctx.tenantId;
+        event["library_id"] = ctx.libraryId;
+        event["root_transaction_id"] = transactionId;
+        event["transaction_id"] = transactionId;
+        event["copy_id"] = *copyId;
+        event["copy_uuid"] = *copyId;
+        event["library_catalog_id"] = libraryCatalogId;
+        event["member_id"] = *memberId;
+        event["event_type"] = "reserve";
+        event["status"] = isOpen ? "active" : status;
+        event["occurred_at"] = placedAt;
+        event["metadata_json"] = Json{{"legacy_source", "reservationList"}}.dump();
+        event["performed_by"] = ctx.actingUserId;
+        event["source"] = "legacy_migration";
+        event["legacy_event_key"] = ctx.session.sourceFingerprint + ":reservationList:" + rowKey + ":reserve";
+        event["created_at"] = placedAt;
+        event["updated_at"] = ctx.timestamp;
+        ctx.bundle.addRow("circulation_events", std::move(event));
+        ctx.addMapping("reservationList", rowKey, "circulation_transactions", transactionId);
+    }
+}
+
+}  // namespace shelvora::legacy_migration
