@@ -1,3 +1,4 @@
+#include "features/interlibrary_loans/presentation/ill_page.h"
 #include "features/collection_manager/presentation/material_types/collection_material_types_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 
@@ -448,6 +449,13 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         LibraryManagerPageServices manager;
         manager.library = _options.library;
         opened = new LibraryManagerPage(_config, std::move(takeOver), std::move(manager), _pages);
+    } else if (target.page == "InterlibraryLoansPage") {
+        InterlibraryLoansPageOptions loans;
+        loans.onBack = std::move(close);
+        loans.openReports = [self] {
+            if (self) self->openWorkspacePage(NavigationTarget{.page = "ModuleReportsPage", .view = "ill"}, QString());
+        };
+        opened = new InterlibraryLoansPage(_config, target.view.empty() ? "borrowing" : target.view, std::move(loans), _pages);
     } else if (target.page == "ModuleReportsPage" || target.page == "VisitorReportsPage" ||
                target.page == "OperationalAnalyticsPage") {
         opened = makeReportsPage(target, std::move(close));
