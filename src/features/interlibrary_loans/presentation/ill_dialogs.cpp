@@ -570,7 +570,7 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : QDialog(
     column->addWidget(close, 0, Qt::AlignTrailing);
 }
 
-void IllDetailDialog::show(QWidget* parent, const std::string&, const Json& detail) {
+void IllDetailDialog::present(QWidget* parent, const std::string&, const Json& detail) {
     IllDetailDialog dialog(detail, parent);
     dialog.exec();
 }

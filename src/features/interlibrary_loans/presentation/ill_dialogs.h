@@ -125,7 +125,7 @@ public:
     const std::vector<std::pair<QString, QString>>& shownFields() const { return _shown; }
     bool showsHistory() const { return _history; }
 
-    static void show(QWidget* parent, const std::string& resource, const Json& detail);
+    static void present(QWidget* parent, const std::string& resource, const Json& detail);
 
 private:
     std::vector<std::pair<QString, QString>> _shown;

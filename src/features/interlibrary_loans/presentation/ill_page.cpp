@@ -60,6 +60,11 @@ std::string illTextOf(const Json& data, const char* key) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
+// A tab's text: "&" would read as a mnemonic marker in a button ("Due & Renewals").
+QString illTabTitle(const std::string& section) {
+    return illQ(illSectionTitle(section)).replace(QStringLiteral("&"), QStringLiteral("&&"));
+}
+
 constexpr int kIllWideFilters = 700;
 
 std::string illFailureText(std::exception_ptr error) {
@@ -94,7 +99,7 @@ InterlibraryLoansPage::InterlibraryLoansPage(AppConfig& config, std::string sect
     }
     if (!_options.showDetail) {
         _options.showDetail = [](QWidget* owner, const std::string& resource, const Json& detail) {
-            IllDetailDialog::show(owner, resource, detail);
+            IllDetailDialog::present(owner, resource, detail);
         };
     }
     _searchDebounce.setSingleShot(true);
@@ -167,7 +172,7 @@ void InterlibraryLoansPage::build() {
     AppTheme::setButtonVariant(_add, ButtonVariant::Primary);
     connect(_add, &QPushButton::clicked, this, [this] { create(); });
     for (QPushButton* button : {static_cast<QPushButton*>(_reports), static_cast<QPushButton*>(_refresh), _add}) {
-        button->setFixedHeight(32);
+        button->setMinimumHeight(32);
         buttons->addWidget(button);
     }
     cardColumn->addWidget(_buttons);
@@ -176,9 +181,8 @@ void InterlibraryLoansPage::build() {
         cardColumn->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         for (QPushButton* button : {static_cast<QPushButton*>(_reports), static_cast<QPushButton*>(_refresh), _add}) {
             if (wide) {
-                button->setMinimumWidth(0);
-                button->setMaximumWidth(QWIDGETSIZE_MAX);
-                button->setFixedHeight(32);
+                button->setMinimumSize(0, 32);
+                button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             } else {
                 button->setFixedSize(std::max((width - 36 - 8) / 2, 80), 36);
             }
@@ -210,7 +214,7 @@ void InterlibraryLoansPage::build() {
     content->addWidget(_filterScroll);
 
     std::vector<AppSelectItem<QString>> tabs;
-    for (const std::string& key : ill_page::sections()) tabs.push_back({illQ(key), illQ(illSectionTitle(key))});
+    for (const std::string& key : ill_page::sections()) tabs.push_back({illQ(key), illTabTitle(key)});
     _tabs = new WorkspaceSectionTabs(illText(illTexts().title), tabs, illQ(_resource), [this](const QString& value) {
         selectSection(value.toStdString());
     }, _filterArea);
@@ -314,7 +318,7 @@ void InterlibraryLoansPage::retranslate() {
     _search->setPlaceholderText(illText(t.search));
     _retry->setText(illText(t.refresh));
     std::vector<AppSelectItem<QString>> tabs;
-    for (const std::string& key : ill_page::sections()) tabs.push_back({illQ(key), illQ(illSectionTitle(key))});
+    for (const std::string& key : ill_page::sections()) tabs.push_back({illQ(key), illTabTitle(key)});
     _tabs->setItems(std::move(tabs));
     _tabs->setAccessibleName(illText(t.title));
     std::vector<AppSelectItem<std::string>> statusItems{{"", illText(t.status)}};
