@@ -1,4 +1,5 @@
 #include "features/acquisition_manager/presentation/acquisition_page.h"
+#include "features/interlibrary_loans/presentation/ill_page.h"
 #include "features/collection_manager/presentation/material_types/collection_material_types_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 
@@ -466,6 +467,13 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "ReadingRoomPage") {
         opened = new ReadingRoomPage(ReadingRoomPageServices::forAppConfig(_config, std::move(close)),
                                      target.view.empty() ? std::string("dashboard") : target.view, false, _pages);
+    } else if (target.page == "InterlibraryLoansPage") {
+        InterlibraryLoansPageOptions loans;
+        loans.onBack = std::move(close);
+        loans.openReports = [self] {
+            if (self) self->openWorkspacePage(NavigationTarget{.page = "ModuleReportsPage", .view = "ill"}, QString());
+        };
+        opened = new InterlibraryLoansPage(_config, target.view.empty() ? "borrowing" : target.view, std::move(loans), _pages);
     } else if (target.page == "ModuleReportsPage" || target.page == "VisitorReportsPage" ||
                target.page == "OperationalAnalyticsPage") {
         opened = makeReportsPage(target, std::move(close));

@@ -10,6 +10,7 @@
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "features/interlibrary_loans/domain/ill_page_rules.h"
 
 namespace shelvora {
 namespace {
@@ -19,10 +20,6 @@ using Json = IllRepository::Json;
 constexpr const char* kSource = "IllRepository";
 constexpr const char* kRoot = "/interlibrary-loans";
 constexpr const char* kLocalOrganization = "local-organization";
-constexpr const char* kPermissionKeys[] = {
-    "ill.view",         "ill.requests.manage", "ill.requests.approve", "ill.shipments.manage",
-    "ill.renewals.manage", "ill.fees.manage",  "ill.partners.manage",  "ill.settings.manage",
-    "accounts.payment.record"};
 
 std::string textOf(const Json& map, const char* key) {
     if (!map.is_object() || !map.contains(key) || map[key].is_null()) return "";
@@ -78,7 +75,7 @@ std::optional<std::string> IllRepository::actorId() const {
 
 Json IllRepository::permissions() const {
     Json keys = Json::array();
-    for (const char* key : kPermissionKeys) {
+    for (const std::string& key : ill_page::contextPermissions()) {
         if (_config.hasPermission(key)) keys.push_back(key);
     }
     return keys;

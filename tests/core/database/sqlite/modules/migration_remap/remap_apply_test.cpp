@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 #include "core/database/sqlite/modules/migration_remap/remap_values.h"
 #include "core/utils/iso_time.h"

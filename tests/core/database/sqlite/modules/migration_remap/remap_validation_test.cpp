@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
+#include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 
 namespace shelvora::testing {

@@ -1,0 +1,363 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/config/app_config.h"
+#include "core/database/sqlite/modules/interlibrary_loans/ill_store_fixture.h"
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/data_pagination.h"
+#include "core/widgets/workspace_section_tabs.h"
+#include "features/interlibrary_loans/domain/ill_page_rules.h"
+#include "features/interlibrary_loans/presentation/ill_dialogs.h"
+#include "features/interlibrary_loans/presentation/ill_page.h"
+#include "features/interlibrary_loans/presentation/ill_settings_panel.h"
+#include "support/app_config_fakes.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The page over the real local store, signed in with library L1 active; the dialogs answer what
+// the test queues and record what they were asked.
+class IllPageTest : public testing::IllStoreTest {
+protected:
+    IllPageTest() {
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setTenantId(std::string("org-1"));
+        config->setActiveLibraryId(std::string("L1"));
+        signInAs("admin", {});
+    }
+    void signInAs(const std::string& role, std::vector<std::string> permissions) {
+        SessionUserUpdate user;
+        user.userId = "admin-uuid";
+        user.role = role;
+        user.permissions = std::move(permissions);
+        user.libraryIds = {"L1"};
+        config->setSessionUser(user);
+    }
+    InterlibraryLoansPage& open(const std::string& section = "borrowing") {
+        InterlibraryLoansPageOptions options;
+        options.makeHeader = [](QWidget* parent) { return new QWidget(parent); };
+        options.backends.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+        options.askAction = [this](QWidget*, const std::string& resource, const std::string& action,
+                                   const std::string&) -> std::optional<Json> {
+            asked.push_back(resource + ":" + action);
+            if (answers.empty()) return std::nullopt;
+            Json answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+        options.askCreate = [this](QWidget*, const std::string& resource, const std::vector<IllItem>& partners,
+                                   const std::vector<IllItem>&, const std::optional<Json>&) -> std::optional<Json> {
+            asked.push_back("create:" + resource + ":" + std::to_string(partners.size()));
+            if (answers.empty()) return std::nullopt;
+            Json answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+        options.showDetail = [this](QWidget*, const std::string& resource, const Json& detail) {
+            asked.push_back("detail:" + resource + ":" + detail.value("id", std::string()));
+        };
+        page = std::make_unique<InterlibraryLoansPage>(*config, section, std::move(options));
+        page->resize(1100, 800);
+        page->show();
+        settle();
+        return *page;
+    }
+    void settle() {
+        testing::processEventsUntil([this] { return !page->isLoading() && !page->isBusy(); });
+        testing::processEventsFor(5);
+        testing::processEventsUntil([this] { return !page->isLoading() && !page->isBusy(); });
+    }
+    std::vector<std::string> labels(const IllItem& item) {
+        std::vector<std::string> out;
+        for (const TableActionItem& action : presentTableActions(page->rowActions(item))) out.push_back(action.label.toStdString());
+        return out;
+    }
+    const IllItem& row(const std::string& id) {
+        for (const IllItem& item : page->items()) {
+            if (item.id() == id) return item;
+        }
+        throw std::runtime_error("no row " + id);
+    }
+
+    testing::AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    std::unique_ptr<InterlibraryLoansPage> page;
+    std::vector<std::string> asked;
+    std::vector<Json> answers;
+};
+
+TEST_F(IllPageTest, ListsTheSectionAndASwitchClearsSearchAndRowsButKeepsTheOtherFilters) {
+    const Json p = partner("P1");
+    request("borrowing", p["id"].get<std::string>(), {{"item_title", "Atlas"}});
+    addShelfCopy("free");
+    request("lending", p["id"].get<std::string>(), {{"item_title", "Lent book"}, {"copy_id", "free"}});
+    open();
+    ASSERT_EQ(page->items().size(), 1u);
+    EXPECT_EQ(page->total(), 1);
+    EXPECT_EQ(page->partners().size(), 1u);
+    EXPECT_EQ(page->partnerField()->items().size(), 2u);
+
+    page->setStatusFilter("draft");
+    page->setSort("status");
+    page->searchBox()->setText("ILL-B");
+    page->submitFilters();
+    settle();
+    EXPECT_EQ(page->items().size(), 1u);
+
+    page->selectSection("lending");
+    EXPECT_TRUE(page->items().empty());  // the old rows never show under the new title
+    EXPECT_TRUE(page->searchBox()->text().isEmpty());
+    settle();
+    EXPECT_EQ(page->statusFilter(), "draft");
+    EXPECT_EQ(page->sort(), "status");
+    ASSERT_EQ(page->items().size(), 1u);
+    EXPECT_EQ(page->items()[0].data()["item_title"], "Lent book");
+    EXPECT_EQ(page->sectionTabs()->value(), QStringLiteral("lending"));
+}
+
+TEST_F(IllPageTest, SortKeepsThePageOtherFiltersReturnToTheFirstAndAnEmptyListShowsOnePage) {
+    const Json p = partner("P1");
+    for (int index = 0; index < 12; ++index) request("borrowing", p["id"].get<std::string>());
+    open();
+    page->setPageSize(10);
+    settle();
+    page->goToPage(1);
+    settle();
+    EXPECT_EQ(page->page(), 2);
+    EXPECT_EQ(page->items().size(), 2u);
+    page->setSort("status");
+    settle();
+    EXPECT_EQ(page->page(), 2);
+    page->setStatusFilter("requested");
+    settle();
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_EQ(page->total(), 0);
+    EXPECT_EQ(page->pagination()->pageCount(), 1);
+}
+
+TEST_F(IllPageTest, DateBoxesAreReadInTheDatePatternAndABadDateLoadsNothing) {
+    open();
+    page->requiredByBox()->setText("31/02/2026");
+    page->submitFilters();
+    EXPECT_FALSE(page->dateMessage().isEmpty());
+    EXPECT_FALSE(page->isLoading());
+    page->requiredByBox()->setText("05/01/2026");
+    page->submitFilters();
+    EXPECT_TRUE(page->dateMessage().isEmpty());
+    settle();
+    EXPECT_TRUE(page->errorText().isEmpty());
+}
+
+TEST_F(IllPageTest, WithoutAnActiveLibraryOnlyTheHeaderAndTheCentredTextShow) {
+    config->setActiveLibraryId(std::nullopt);
+    open();
+    EXPECT_TRUE(page->showsUnavailable());
+    EXPECT_TRUE(page->addButton()->isHidden());
+    EXPECT_FALSE(page->reportsButton()->isEnabled());
+    EXPECT_TRUE(page->items().empty());
+}
+
+TEST_F(IllPageTest, AContextChangeReloadsTheListAndThePartners) {
+    const Json p = partner("P1");
+    request("borrowing", p["id"].get<std::string>());
+    open();
+    page->goToPage(0);
+    settle();
+    ASSERT_EQ(page->items().size(), 1u);
+    partner("P2");
+    config->setActiveLibraryId(std::string("L2"));
+    settle();
+    EXPECT_TRUE(page->items().empty());
+    config->setActiveLibraryId(std::string("L1"));
+    settle();
+    EXPECT_EQ(page->items().size(), 1u);
+    EXPECT_EQ(page->partners().size(), 2u);
+}
+
+TEST_F(IllPageTest, RowsOfferTheStepsOfTheirStatusAndApprovalOnlyWithItsKey) {
+    const std::string partnerId = partner("P1")["id"];
+    const Json draft = request("borrowing", partnerId);
+    const Json requested = advance("borrowing", request("borrowing", partnerId), {"submit"});
+    const Json cancelled = advance("borrowing", request("borrowing", partnerId), {"cancel"}, {{"reason", "No longer needed"}});
+    const Json rejected = advance("borrowing", request("borrowing", partnerId), {"submit", "reject"}, {{"reason", "No"}});
+    open();
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(labels(row(draft["id"])), (Labels{"Record", "Add communication note", "Submit request", "Cancel"}));
+    EXPECT_EQ(labels(row(requested["id"])), (Labels{"Record", "Add communication note", "Approve", "Reject", "Cancel"}));
+    EXPECT_EQ(labels(row(cancelled["id"])), (Labels{"Record"}));
+    EXPECT_EQ(labels(row(rejected["id"])), (Labels{"Record", "Add communication note"}));
+
+    signInAs("staff", {"ill.view", "ill.requests.manage"});
+    settle();
+    EXPECT_EQ(labels(row(requested["id"])), (Labels{"Record", "Add communication note", "Cancel"}));
+}
+
+TEST_F(IllPageTest, ACancelledDialogSendsNothingAndAnActionMovesTheRow) {
+    const Json draft = request("borrowing", partner("P1")["id"]);
+    open();
+    page->act(row(draft["id"]), "submit");
+    EXPECT_FALSE(page->isBusy());
+    settle();
+    EXPECT_EQ(row(draft["id"]).status(), "draft");
+    answers.push_back(Json::object());
+    page->act(row(draft["id"]), "submit");
+    settle();
+    EXPECT_EQ(row(draft["id"]).status(), "requested");
+    EXPECT_EQ(asked, (std::vector<std::string>{"borrowing:submit", "borrowing:submit"}));
+}
+
+TEST_F(IllPageTest, PartnerCancelDisablesAtOnceAndEditKeepsActive) {
+    const Json p = partner("P1");
+    open("partners");
+    ASSERT_EQ(page->partners().size(), 1u);
+    page->disablePartner(row(p["id"]));
+    settle();
+    EXPECT_FALSE(ill_page::isTrue(row(p["id"]).data()["active"]));
+    EXPECT_TRUE(page->partners().empty());
+    EXPECT_EQ(labels(row(p["id"])), (std::vector<std::string>{"Record", "Edit"}));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(IllPageTest, CreateSendsTheDialogValuesAndADueRowOpensItsRequest) {
+    const Json p = partner("P1");
+    open("partners");
+    answers.push_back(Json{{"name", "Second"}, {"code", "P2"}, {"active", true}});
+    page->create();
+    settle();
+    EXPECT_EQ(page->total(), 2);
+    EXPECT_EQ(page->partners().size(), 1u);  // a new partner reaches the filter with the next partner load
+    page->loadPartners();
+    settle();
+    EXPECT_EQ(page->partners().size(), 2u);
+
+    const Json received = advance("borrowing", request("borrowing", p["id"]),
+                                  {"submit", "approve", "await-shipment", "mark-shipped", "receive"},
+                                  {{"due_date", "2026-01-20"}});
+    page->selectSection("renewals");
+    settle();
+    ASSERT_FALSE(page->items().empty());
+    page->view(page->items().front());
+    settle();
+    EXPECT_EQ(asked.back(), "detail:borrowing:" + received["id"].get<std::string>());
+}
+
+TEST_F(IllPageTest, SettingsFormTakesOneZeroFlagsAndSavesTheWholeForm) {
+    open("settings");
+    ASSERT_NE(page->settingsPanel(), nullptr);
+    ASSERT_TRUE(page->settings().has_value());
+    IllSettingsPanel& panel = *page->settingsPanel();
+    const auto form = IllSettingsPanel::formFrom(Json{{"enabled", 1}, {"allow_renewals", "1"}, {"maximum_renewals", 2}});
+    ASSERT_TRUE(form);
+    EXPECT_EQ((*form)["enabled"], true);
+    EXPECT_EQ((*form)["allow_renewals"], true);
+    EXPECT_EQ((*form)["tracking_number_required"], false);
+
+    panel.field("maximum_renewals")->setText("x");
+    QTest::keyClick(panel.field("maximum_renewals"), Qt::Key_4);
+    EXPECT_EQ((*panel.form())["maximum_renewals"], 0);  // "x4" is not a whole number
+    panel.field("maximum_renewals")->clear();
+    QTest::keyClicks(panel.field("maximum_renewals"), "4");
+    EXPECT_EQ((*panel.form())["maximum_renewals"], 4);
+    panel.eventBox("ill_overdue")->setChecked(true);
+    ASSERT_TRUE(panel.saveButton()->isEnabled());
+    panel.saveButton()->click();
+    settle();
+    EXPECT_EQ((*page->settings())["maximum_renewals"], 4);
+    EXPECT_NE((*page->settings())["notification_events"].dump().find("ill_overdue"), std::string::npos);
+
+    signInAs("staff", {"ill.view"});
+    settle();
+    EXPECT_FALSE(page->settingsPanel()->field("maximum_renewals")->isEnabled());
+}
+
+// --- Dialogs -----------------------------------------------------------------------------------
+
+TEST(IllDialogs, TheCreateDialogShapesItsValues) {
+    IllItem partnerItem(Json{{"id", "p-1"}, {"name", "Atlas"}, {"code", "AT"}, {"active", true}});
+    IllCreateDialog dialog("borrowing", {partnerItem}, {}, std::nullopt, "d/m/Y", "BDT", {});
+    EXPECT_FALSE(dialog.collect());  // partner, copy and title are required
+    auto* choice = dialog.choiceField("partner_id");
+    ASSERT_EQ(choice->items().size(), 1u);
+    EXPECT_EQ(choice->items()[0].label, QStringLiteral("Atlas (AT)"));
+    choice->setValue(std::string("p-1"));
+    dialog.chooseLookup(false, Json{{"copyId", "c-1"}, {"title", "Atlas"}, {"barcode", "B7"}, {"catalogId", "cat-9"}});
+    EXPECT_EQ(dialog.textField("copy_id")->text(), QStringLiteral("Atlas · B7"));
+    dialog.textField("quantity")->setText(" 12 ");
+    dialog.textField("required_by")->setText("31/02/2026");
+    EXPECT_FALSE(dialog.collect());  // not a day
+    dialog.textField("required_by")->setText("05/01/2026");
+    const auto values = dialog.collect();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*values, (Json{{"partner_id", "p-1"}, {"copy_id", "c-1"}, {"member_id", ""}, {"item_title", "Atlas"},
+                             {"item_identifier", "B7"}, {"quantity", 12}, {"required_by", "2026-01-05"},
+                             {"priority", "normal"}, {"notes", ""}, {"catalog_id", "cat-9"}}));
+    dialog.textField("quantity")->setText("twelve");
+    EXPECT_TRUE((*dialog.collect())["quantity"].is_null());
+
+    IllCreateDialog fee("fees", {}, {IllItem(Json{{"id", "r-1"}, {"request_number", "ILL-B-1"}, {"item_title", "Atlas"}})},
+                        std::nullopt, "d/m/Y", "BDT", {});
+    EXPECT_EQ(fee.textField("currency_code")->text(), QStringLiteral("BDT"));
+    EXPECT_EQ(fee.choiceField("request_id")->items()[0].label, QStringLiteral("ILL-B-1 — Atlas"));
+
+    IllCreateDialog edit("partners", {}, {}, Json{{"name", "Atlas"}, {"code", "AT"}, {"active", 0}}, "d/m/Y", "BDT", {});
+    EXPECT_EQ((*edit.collect())["active"], 0);
+}
+
+TEST(IllDialogs, WholeNumbersAndLookupTitles) {
+    EXPECT_EQ(ill_page::wholeNumber(" 12 "), 12);
+    EXPECT_EQ(ill_page::wholeNumber("twelve"), std::nullopt);
+    EXPECT_EQ(ill_page::wholeNumber(""), std::nullopt);
+    EXPECT_EQ(ill_page::lookupTitle(false, Json{{"title", "Atlas"}, {"accessionNumber", "A1"}, {"barcode", "B7"}}),
+              "Atlas · A1");
+    EXPECT_EQ(ill_page::lookupTitle(true, Json{{"fullName", "Rahim"}, {"memberId", "M-1"}}), "Rahim");
+    EXPECT_EQ(ill_page::statusLabel("weird_status"), "weird_status");
+}
+
+TEST(IllDialogs, TheActionDialogAsksForWhatItsActionNeeds) {
+    IllActionDialog pay("fees", "pay", "Record payment", "d/m/Y", "2026-01-05", nullptr);
+    EXPECT_FALSE(pay.collect());  // the reference is required
+    qobject_cast<QLineEdit*>(pay.field("payment_reference"))->setText(" R-1 ");
+    const auto values = pay.collect();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*values, (Json{{"paid_date", "2026-01-05"}, {"method", "cash"}, {"payment_reference", "R-1"}, {"notes", ""}}));
+
+    IllActionDialog ship("shipments", "ship", "Ship", "d/m/Y", "2026-01-05", nullptr);
+    static_cast<IllDateField*>(ship.field("shipment_date"))->box()->clear();
+    EXPECT_EQ(ship.collect(), (Json{{"shipment_date", ""}}));
+
+    IllActionDialog renewal("renewals", "approve", "Approve", "d/m/Y", "2026-01-05", nullptr);
+    EXPECT_FALSE(renewal.collect());
+    static_cast<IllDateField*>(renewal.field("due_date"))->box()->setText("20/01/2026");
+    EXPECT_EQ(renewal.collect(), (Json{{"approved_due_date", "2026-01-20"}, {"lending_conditions", ""}}));
+
+    IllActionDialog submit("borrowing", "submit", "Submit request", "d/m/Y", "2026-01-05", nullptr);
+    EXPECT_EQ(submit.collect(), Json::object());
+}
+
+TEST(IllDialogs, TheDetailDialogHidesKeysAndListsHistory) {
+    IllDetailDialog partnerView(Json{{"id", "p-1"}, {"tenant_id", "t"}, {"version", 2}, {"name", "Atlas"},
+                                     {"code", "AT"}, {"created_at", "x"}, {"email", ""}, {"phone", nullptr},
+                                     {"history", Json::array()}});
+    EXPECT_EQ(partnerView.windowTitle(), QStringLiteral("Atlas"));
+    std::vector<QString> shown;
+    for (const auto& [label, value] : partnerView.shownFields()) shown.push_back(label);
+    EXPECT_EQ(shown, (std::vector<QString>{"Library name", "Code", "created at", "Email"}));
+    EXPECT_FALSE(partnerView.showsHistory());
+    IllDetailDialog requestView(Json{{"request_number", "ILL-1"}, {"history", Json::array({Json{{"action", "submit"}, {"created_at", "y"}}})}});
+    EXPECT_EQ(requestView.windowTitle(), QStringLiteral("ILL-1"));
+    EXPECT_TRUE(requestView.showsHistory());
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

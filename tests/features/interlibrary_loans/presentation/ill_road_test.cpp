@@ -1,0 +1,286 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/config/app_config.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/store_test_support.h"
+#include "core/services/user_preference_backend.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/screen_stack.h"
+#include "core/widgets/table_action_menu.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/interlibrary_loans/presentation/ill_dialogs.h"
+#include "features/interlibrary_loans/presentation/ill_page.h"
+#include "support/app_config_fakes.h"
+#include "support/stub_auth_service.h"
+#include "support/stub_library_service.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class IllRoadPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
+    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
+};
+
+// The dashboard's pages reach the process-wide local store, which is set up once per process.
+SqliteDatabase& illRoadStore() {
+    static TemporaryDirectory folder;
+    static SqliteDatabase* store = [] {
+        SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+        SqliteDatabase& opened = SqliteDatabase::instance();
+        opened.init();
+        opened.setCurrentActorContext(true, {}, std::string("local-admin"));
+        opened.collectionItems().schema().ensureTables();
+        opened.withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
+                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
+        });
+        return &opened;
+    }();
+    return *store;
+}
+
+// Answers the modal dialog that opens next, once it is of the step's kind.
+class IllDialogAnswers {
+public:
+    using Step = std::function<bool(QWidget*)>;
+    IllDialogAnswers() {
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || _steps.empty()) return;
+            Step step = std::move(_steps.front());
+            _steps.erase(_steps.begin());
+            if (!step(modal)) _steps.insert(_steps.begin(), std::move(step));
+        });
+        _timer.start(20);
+    }
+    void then(Step step) { _steps.push_back(std::move(step)); }
+    bool done() const { return _steps.empty(); }
+
+private:
+    QTimer _timer;
+    std::vector<Step> _steps;
+};
+
+// A librarian in local mode opens Interlibrary Loans from the dashboard and walks one borrowing
+// from request to completion, lending the copy to a member on the way, then charges a fee and
+// records its payment.
+class IllRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = &illRoadStore();
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setSessionUser({.userId = "local-admin", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
+        // The store's signed-in actor, whose keys the interlibrary-loan commands check.
+        config->setLastLoginUserId("rahim@city-lib.org");
+        config->setActiveLibraryId(std::string("L1"));
+        Library main;
+        main.id = "L1";
+        main.name = "Main";
+        main.createdAt = "2026-01-01";
+        library->libraries = {main};
+        library->dna.status = "completed";
+        options.library = [this] { return library; };
+        options.auth = [this] { return auth; };
+        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
+        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
+        stack = std::make_unique<ScreenStack>();
+        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
+        stack->resize(1280, 800);
+        stack->show();
+        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
+    }
+    void TearDown() override {
+        stack.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LocalizationScope::setLanguage("en");
+    }
+    void settle() {
+        EXPECT_TRUE(processEventsUntil([&] {
+            QThreadPool::globalInstance()->waitForDone(5);
+            return !page->isLoading() && !page->isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        }));
+        processEventsFor(20);
+    }
+    long long count(const std::string& sql) {
+        return store->withConnection([&](sqlite::Connection& db) {
+            const auto row = db.queryOne(sql, {});
+            return row ? row->begin()->get<long long>() : 0LL;
+        });
+    }
+    std::string text(const std::string& sql) {
+        return store->withConnection([&](sqlite::Connection& db) {
+            const auto row = db.queryOne(sql, {});
+            return row && row->begin()->is_string() ? row->begin()->get<std::string>() : std::string();
+        });
+    }
+    // Runs the row menu's entry with this label on the first row, answering its dialog with `fill`.
+    void runRowAction(const QString& label, std::function<void(IllActionDialog&)> fill = {}) {
+        ASSERT_FALSE(page->items().empty());
+        IllDialogAnswers answers;
+        answers.then([fill](QWidget* widget) {
+            auto* dialog = qobject_cast<IllActionDialog*>(widget);
+            if (!dialog) return false;
+            if (fill) fill(*dialog);
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton*>(QStringLiteral("ill-dialog-confirm")), "click",
+                                      Qt::QueuedConnection);
+            return true;
+        });
+        const auto actions = presentTableActions(page->rowActions(page->items().front()));
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](const TableActionItem& a) { return a.label == label; });
+        ASSERT_NE(found, actions.end()) << label.toStdString();
+        found->onSelected();
+        EXPECT_TRUE(answers.done()) << label.toStdString();
+        settle();
+        EXPECT_TRUE(page->errorText().isEmpty());
+    }
+    static void typeDate(IllActionDialog& dialog, const std::string& key, const QString& date) {
+        static_cast<IllDateField*>(dialog.field(key))->box()->setText(date);
+    }
+    // "Add" with the create dialog filled by `fill`.
+    void add(std::function<void(IllCreateDialog&)> fill) {
+        IllDialogAnswers answers;
+        answers.then([fill](QWidget* widget) {
+            auto* dialog = qobject_cast<IllCreateDialog*>(widget);
+            if (!dialog) return false;
+            fill(*dialog);
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton*>(QStringLiteral("ill-dialog-confirm")), "click",
+                                      Qt::QueuedConnection);
+            return true;
+        });
+        page->addButton()->click();
+        processEventsUntil([&] { return answers.done(); });
+        EXPECT_TRUE(answers.done());
+        settle();
+    }
+
+    IsolatedDataFolder folder;
+    SqliteDatabase* store = nullptr;
+    AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
+    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
+    IllRoadPreferences preferences;
+    DashboardScreenOptions options;
+    std::unique_ptr<ScreenStack> stack;
+    DashboardScreen* dashboard = nullptr;
+    InterlibraryLoansPage* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(IllRoad, BorrowLendToAMemberCompleteAndPayAFee) {
+    Json book{{"tenant_id", "local-organization"},
+              {"libraryIds", Json::array({"L1"})},
+              {"materialTypeKey", "book"},
+              {"materialTypeName", "Book"},
+              {"dataFields", {{"basic", {{"title", "Atlas of Bengal"}, {"author", "R. Sen"}}}}},
+              {"copyRows", Json::array({Json{{"accessionNumber", "ILL-7"}, {"status", "Available"}}})}};
+    CollectionItemRepository(CollectionRepositoryBackend::forAppConfig(*config, nullptr)).create(book);
+    const std::string copyId = text("SELECT id FROM copies WHERE accession_number = 'ILL-7'");
+    ASSERT_FALSE(copyId.empty());
+    store->withConnection([](sqlite::Connection& db) {
+        db.execute("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, "
+                   "created_at, updated_at) VALUES ('m-ill', 'local-organization', 'user-m-ill', 'type-1', '', "
+                   "'Nadia Islam', 'active', 'x', 'x')");
+        db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES ('m-ill-L1', "
+                   "'local-organization', 'm-ill', 'L1')");
+        db.execute("INSERT OR IGNORE INTO organization_calendar_settings (tenant_id, weekly_holidays_json, "
+                   "extend_due_date, created_at, updated_at) VALUES ('local-organization', '[]', 1, 'x', 'x')");
+    });
+
+    dashboard->openWorkspacePage(NavigationTarget{.page = "InterlibraryLoansPage", .view = "borrowing", .sections = {}},
+                                 QStringLiteral("Interlibrary Loans"));
+    page = qobject_cast<InterlibraryLoansPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    settle();
+    EXPECT_EQ(page->section(), "borrowing");
+
+    // A partner library.
+    page->selectSection("partners");
+    settle();
+    add([](IllCreateDialog& dialog) {
+        dialog.textField("name")->setText("Dhaka University Library");
+        dialog.textField("code")->setText("DUL");
+    });
+    ASSERT_EQ(page->items().size(), 1u);
+    page->loadPartners();
+    settle();
+    ASSERT_EQ(page->partners().size(), 1u);
+    const std::string partnerId = page->partners().front().id();
+
+    // A borrowing request for the catalogued copy and the member.
+    page->selectSection("borrowing");
+    settle();
+    add([&](IllCreateDialog& dialog) {
+        dialog.choiceField("partner_id")->setValue(partnerId);
+        dialog.chooseLookup(false, Json{{"copyId", copyId}, {"title", "Atlas of Bengal"}, {"accessionNumber", "ILL-7"}});
+        dialog.chooseLookup(true, Json{{"memberId", "m-ill"}, {"name", "Nadia Islam"}});
+    });
+    ASSERT_EQ(page->items().size(), 1u);
+    EXPECT_EQ(page->items().front().status(), "draft");
+
+    runRowAction("Submit request");
+    runRowAction("Approve", [](IllActionDialog& dialog) { typeDate(dialog, "due_date", "20/01/2027"); });
+    EXPECT_EQ(page->items().front().data()["due_date"], "2027-01-20");
+    runRowAction("Await shipment");
+    runRowAction("Mark shipped");
+    runRowAction("Mark received");
+    EXPECT_EQ(page->items().front().status(), "received");
+
+    // Issued to the member: the circulation desk holds the loan.
+    runRowAction("Issue to member");
+    EXPECT_EQ(page->items().front().status(), "issued_to_member");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL AND member_id = 'm-ill' "
+                    "AND copy_id = '" + copyId + "'"),
+              1);
+    runRowAction("Member returned");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL"), 0);
+    runRowAction("Complete");
+    EXPECT_EQ(page->items().front().status(), "completed");
+    const std::string requestId = page->items().front().id();
+
+    // A postage fee, paid: the ledger holds the expense.
+    page->selectSection("fees");
+    settle();
+    add([&](IllCreateDialog& dialog) {
+        dialog.choiceField("request_id")->setValue(requestId);
+        dialog.textField("fee_type")->setText("postage");
+        dialog.textField("amount_minor")->setText(" 250 ");
+    });
+    ASSERT_EQ(page->items().size(), 1u);
+    EXPECT_EQ(page->items().front().status(), "unpaid");
+    runRowAction("Record payment", [](IllActionDialog& dialog) {
+        qobject_cast<QLineEdit*>(dialog.field("payment_reference"))->setText("PO-17");
+    });
+    EXPECT_EQ(page->items().front().status(), "paid");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM account_expenses WHERE amount_minor = 250"), 1);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
