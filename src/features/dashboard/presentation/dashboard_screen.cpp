@@ -46,6 +46,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/settings/presentation/legacy_database_migration_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/libraries/presentation/library_manager_page.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_page.h"
@@ -402,6 +403,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         OrganizationSettingsPageOptions organization{.onBack = std::move(close), .library = _options.library};
         organization.openUrl = _options.openUrl;
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
+    } else if (target.page == "DataMigrationPage") {
+        opened = new LegacyDatabaseMigrationPage(_config, LegacyDatabaseMigrationPageOptions{.onClose = std::move(close)}, _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (target.page == "DataQualityPage") {
