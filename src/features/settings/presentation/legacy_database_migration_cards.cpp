@@ -66,10 +66,12 @@ int legacyProgressPercent(const legacy_migration::LegacyMigrationProgress& progr
     return static_cast<int>(std::lround(progress.fraction() * 100.0));
 }
 
-LegacyMigrationNotice::LegacyMigrationNotice(QRgb colour, const QString& message, QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("legacy-migration-notice"));
-    setStyleSheet(QStringLiteral("QFrame#legacy-migration-notice{background:%1;border:1px solid %2;border-radius:10px;}")
-                      .arg(legacyTint(colour, 0.08), legacyTint(colour, 0.45)));
+LegacyMigrationNotice::LegacyMigrationNotice(const QString& name, QRgb colour, const QString& message, QWidget* parent)
+    : QFrame(parent) {
+    // The tint is selected by name so that the message and icon inside keep no frame.
+    setObjectName(name);
+    setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:10px;}")
+                      .arg(name, legacyTint(colour, 0.08), legacyTint(colour, 0.45)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);

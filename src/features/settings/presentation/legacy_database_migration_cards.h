@@ -24,7 +24,7 @@ int legacyProgressPercent(const legacy_migration::LegacyMigrationProgress& progr
 class LegacyMigrationNotice : public QFrame {
     Q_OBJECT
 public:
-    LegacyMigrationNotice(QRgb colour, const QString& message, QWidget* parent = nullptr);
+    LegacyMigrationNotice(const QString& name, QRgb colour, const QString& message, QWidget* parent = nullptr);
     QString message() const;
 
 private:

@@ -200,15 +200,14 @@ void LegacyDatabaseMigrationPage::buildMigrationList(QVBoxLayout* layout, const 
     if (_error) {
         QString message = text(texts.failure);
         if (_progress) message += QLatin1Char('\n') + text(legacyMigrationStageLabel(texts, _progress->stage));
-        auto* notice = new LegacyMigrationNotice(AppColors::error, message, column);
-        notice->setObjectName(QStringLiteral("legacyMigrationFailure"));
+        auto* notice = new LegacyMigrationNotice(QStringLiteral("legacyMigrationFailure"), AppColors::error, message, column);
         layout->addWidget(notice);
     }
     if (_session) {
         layout->addWidget(new LegacyMigrationSessionCard(texts, *_session, column));
     } else {
-        auto* notice = new LegacyMigrationNotice(kMigrationInformationColour, text(texts.neverModified), column);
-        notice->setObjectName(QStringLiteral("legacyMigrationInformation"));
+        auto* notice = new LegacyMigrationNotice(QStringLiteral("legacyMigrationInformation"), kMigrationInformationColour,
+                                                 text(texts.neverModified), column);
         layout->addWidget(notice);
     }
 
