@@ -75,7 +75,7 @@ void progress(const std::function<void(const std::string&)>& print, int percent,
 }
 
 void copyDatabase(const fs::path& source, const fs::path& target, const std::function<void(const std::string&)>& print) {
-    progress(print, 5, "hash", "Reading the legacy database");
+    progress(print, 5, "validate", "Reading the legacy database");
     const Hashed before = hashSourceFile(source);
     if (before.header != std::string("SQLite format 3\0", 16)) {
         throw CopyFailure(
@@ -107,7 +107,7 @@ void copyDatabase(const fs::path& source, const fs::path& target, const std::fun
     sqlite3_close_v2(from.handle);
     from.handle = nullptr;
 
-    progress(print, 80, "verify", "Checking the working copy");
+    progress(print, 80, "integrity", "Checking the working copy");
     sqlite3_stmt* check = nullptr;
     std::string answer;
     if (sqlite3_prepare_v2(to.handle, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&

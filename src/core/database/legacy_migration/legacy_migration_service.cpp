@@ -55,6 +55,22 @@ void LegacyMigrationService::removeStaleWorkingDirectories(const fs::path& root)
     }
 }
 
+fs::path LegacyMigrationService::workingRoot() const {
+    return _options.workingRoot ? PathHelper::ensureDirectory(_options.workingRoot())
+                                : PathHelper::getLegacyMigrationWorkingDirectory();
+}
+
+void LegacyMigrationService::discard(const LegacyMigrationSession& session) const {
+    if (session.workingDirectory.empty()) return;
+    // Only an analysis folder of this root: a session is a value anyone could have built.
+    const auto folder = guarded_files::canonicalInside(workingRoot(), session.workingDirectory);
+    if (!folder || folder->parent_path() != fs::weakly_canonical(workingRoot())) return;
+    std::error_code error;
+    fs::remove_all(*folder, error);
+    if (error) throw std::runtime_error("The migration working files could not be removed.");
+    SupportLogger::action(kLogSource, "discard");
+}
+
 LegacyMigrationSession LegacyMigrationService::analyze(const std::string& sourcePath,
                                                        const LegacyProgressCallback& onProgress) const {
     std::error_code error;
@@ -69,8 +85,7 @@ LegacyMigrationSession LegacyMigrationService::analyze(const std::string& source
     }
 
     const std::string runId = SecurityService::generateUuidV7();
-    const fs::path root = _options.workingRoot ? PathHelper::ensureDirectory(_options.workingRoot())
-                                               : PathHelper::getLegacyMigrationWorkingDirectory();
+    const fs::path root = workingRoot();
     removeStaleWorkingDirectories(root);
     const fs::path workingDirectory = PathHelper::ensureDirectory(root / runId);
     const fs::path target = workingDirectory / kWorkingCopyName;

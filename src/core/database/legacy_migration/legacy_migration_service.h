@@ -37,12 +37,17 @@ public:
     // Throws std::runtime_error with an English sentence. A failed analysis leaves no folder behind.
     LegacyMigrationSession analyze(const std::string& sourcePath, const LegacyProgressCallback& onProgress = {}) const;
 
+    // Deletes the session's working folder; a folder outside the working root is left alone.
+    void discard(const LegacyMigrationSession& session) const;
+
     // Working folders of analyses older than a day (abandoned by a crash or a closed page).
     void removeStaleWorkingDirectories(const std::filesystem::path& root) const;
 
     const LegacyDatabaseReader& reader() const { return _reader; }
 
 private:
+    std::filesystem::path workingRoot() const;
+
     LegacyMigrationServiceOptions _options;
     LegacyDatabaseReader _reader;
 };

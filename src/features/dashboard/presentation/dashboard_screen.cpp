@@ -49,6 +49,7 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/settings/presentation/legacy_database_migration_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/libraries/presentation/library_manager_page.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_page.h"
@@ -411,6 +412,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         if (_options.visitors) visitors.visitors = _options.visitors;
         opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view, std::move(visitors),
                                         _pages);
+    } else if (target.page == "DataMigrationPage") {
+        opened = new LegacyDatabaseMigrationPage(_config, LegacyDatabaseMigrationPageOptions{.onClose = std::move(close)}, _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (target.page == "DataQualityPage") {

@@ -15,6 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/interlibrary_loans/data/ill_repository.h"
+#include "features/interlibrary_loans/presentation/ill_settings_panel.h"
 
 class QLabel;
 class QLineEdit;

@@ -78,7 +78,7 @@ TEST_F(LegacyMigrationServiceTest, AnalysisCopiesTheFileIntoAPrivateFolderAndLea
 
     ASSERT_GE(progress.size(), 3u);
     EXPECT_EQ(progress.front().stage, "prepare");
-    EXPECT_EQ(progress[1].stage, "helper_hash");
+    EXPECT_EQ(progress[1].stage, "helper_validate");
     EXPECT_EQ(progress[1].total, 100);
     EXPECT_EQ(progress.back().stage, "analyze");
 
@@ -160,6 +160,29 @@ TEST_F(LegacyMigrationServiceTest, TheHostileFileEndsInFindingsWithoutTouchingTh
     // Nothing but the run's own folder was made.
     EXPECT_EQ(workingFolders(), (std::vector<fs::path>{session.workingDirectory}));
     fs::remove_all(session.workingDirectory);
+}
+
+TEST_F(LegacyMigrationServiceTest, DiscardRemovesOnlyAnAnalysisFolderOfTheWorkingRoot) {
+    const auto source = folder.path() / "library.db";
+    LegacyDatabaseFixture::writeSample(source);
+    const auto session = service().analyze(source.string());
+    ASSERT_TRUE(fs::is_directory(session.workingDirectory));
+
+    // A session naming the root itself or a folder elsewhere deletes nothing.
+    const auto elsewhere = folder.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    for (const std::string& path : {root().string(), elsewhere.string(), std::string()}) {
+        LegacyMigrationSession forged = session;
+        forged.workingDirectory = path;
+        service().discard(forged);
+    }
+    EXPECT_TRUE(fs::is_directory(elsewhere));
+    EXPECT_TRUE(fs::is_directory(session.workingDirectory));
+
+    service().discard(session);
+    EXPECT_FALSE(fs::exists(session.workingDirectory));
+    EXPECT_TRUE(fs::exists(source));
+    service().discard(session);  // a second close finds nothing to do
 }
 
 TEST(LegacyCopyTool, ABadCommandLineIsRefused) {

@@ -1,0 +1,272 @@
+#include "features/settings/presentation/legacy_database_migration_cards.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numeric>
+
+#include "core/localization/legacy_migration_texts.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/localization_scope.h"
+
+namespace shelvora {
+namespace {
+
+using LocalizationScope::text;
+using legacy_migration::LegacyMigrationArea;
+using legacy_migration::LegacyMigrationSeverity;
+
+constexpr QRgb kLegacyWarningColour = 0xFFB45309;
+constexpr int kArchivesSideBySideWidth = 620;
+
+QString legacyTint(QRgb colour, double alpha) {
+    const QColor base = QColor::fromRgba(colour);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(base.red()).arg(base.green()).arg(base.blue()).arg(alpha);
+}
+
+QLabel* legacyWrapped(const QString& value, QWidget* parent, TextRole role = TextRole::BodyMedium) {
+    auto* label = new QLabel(value, parent);
+    label->setWordWrap(true);
+    AppTheme::setTextRole(label, role);
+    return label;
+}
+
+QString legacySeverityText(const LegacyMigrationTexts& texts, LegacyMigrationSeverity severity) {
+    switch (severity) {
+        case LegacyMigrationSeverity::warning: return text(texts.warning);
+        case LegacyMigrationSeverity::error: return text(texts.error);
+        case LegacyMigrationSeverity::fatal: break;
+    }
+    return text(texts.fatal);
+}
+
+QRgb legacySeverityColour(LegacyMigrationSeverity severity) {
+    return severity == LegacyMigrationSeverity::warning ? kLegacyWarningColour : AppColors::error;
+}
+
+}  // namespace
+
+std::optional<QString> legacyArchiveFileName(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    const QString trimmed = QString::fromStdString(*path).trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    const QString name = QString::fromStdString(std::filesystem::path(trimmed.toStdString()).filename().string());
+    return name.isEmpty() ? trimmed : name;
+}
+
+int legacyProgressPercent(const legacy_migration::LegacyMigrationProgress& progress) {
+    return static_cast<int>(std::lround(progress.fraction() * 100.0));
+}
+
+LegacyMigrationNotice::LegacyMigrationNotice(const QString& name, QRgb colour, const QString& message, QWidget* parent)
+    : QFrame(parent) {
+    // The tint is selected by name so that the message and icon inside keep no frame.
+    setObjectName(name);
+    setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:10px;}")
+                      .arg(name, legacyTint(colour, 0.08), legacyTint(colour, 0.45)));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(colour == AppColors::error ? ControlIcons::errorCircleOutline(20, QColor::fromRgba(colour))
+                                             : ControlIcons::infoCircle(20, QColor::fromRgba(colour)));
+    icon->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    _message = legacyWrapped(message, this);
+    _message->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+    layout->addWidget(_message, 1);
+}
+
+QString LegacyMigrationNotice::message() const { return _message->text(); }
+
+LegacyMigrationProgressSection::LegacyMigrationProgressSection(const LegacyMigrationTexts& texts,
+                                                               const legacy_migration::LegacyMigrationProgress& progress,
+                                                               QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("legacyMigrationProgress"));
+    const int percent = legacyProgressPercent(progress);
+    setAccessibleName(text(texts.progress));
+    setAccessibleDescription(QStringLiteral("%1%").arg(percent));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    auto* stage = legacyWrapped(text(legacyMigrationStageLabel(texts, progress.stage)), this);
+    stage->setObjectName(QStringLiteral("legacyMigrationProgressStage"));
+    row->addWidget(stage, 1);
+    if (progress.total > 0) {
+        auto* value = new QLabel(QStringLiteral("%1% (%2 / %3)").arg(percent).arg(progress.done).arg(progress.total), this);
+        value->setObjectName(QStringLiteral("legacyMigrationProgressValue"));
+        value->setStyleSheet(QStringLiteral("font-weight:700;"));
+        row->addWidget(value);
+    }
+    layout->addLayout(row);
+    auto* bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("legacyMigrationProgressBar"));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    if (progress.total > 0) {
+        bar->setRange(0, 1000);
+        bar->setValue(static_cast<int>(std::lround(progress.fraction() * 1000.0)));
+    } else {
+        bar->setRange(0, 0);  // runs without a value
+    }
+    layout->addWidget(bar);
+}
+
+LegacyMigrationArchiveCard::LegacyMigrationArchiveCard(const LegacyMigrationTexts& texts,
+                                                       const std::optional<std::string>& coverImagesZip,
+                                                       const std::optional<std::string>& profileImagesZip, bool enabled,
+                                                       QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("legacyMigrationArchiveCard"));
+    AppTheme::setCard(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(8);
+    layout->addWidget(legacyWrapped(text(texts.archivesTitle), this, TextRole::TitleMedium));
+    layout->addWidget(legacyWrapped(text(texts.archivesText), this));
+    _fields = new QBoxLayout(QBoxLayout::LeftToRight);
+    _fields->setSpacing(12);
+    _fields->addWidget(archiveField(texts, LegacyMigrationArea::coverImages, text(texts.coverImagesZip), coverImagesZip, enabled), 1);
+    _fields->addWidget(
+        archiveField(texts, LegacyMigrationArea::profileImages, text(texts.profileImagesZip), profileImagesZip, enabled), 1);
+    layout->addLayout(_fields);
+}
+
+QWidget* LegacyMigrationArchiveCard::archiveField(const LegacyMigrationTexts& texts, LegacyMigrationArea area,
+                                                  const QString& label, const std::optional<std::string>& path,
+                                                  bool enabled) {
+    const bool cover = area == LegacyMigrationArea::coverImages;
+    const auto fileName = legacyArchiveFileName(path);
+    auto* field = new QPushButton(this);
+    field->setObjectName(cover ? QStringLiteral("legacyMigrationCoverImagesZip")
+                               : QStringLiteral("legacyMigrationProfileImagesZip"));
+    field->setAccessibleName(label);
+    AppTheme::setButtonVariant(field, ButtonVariant::Secondary);
+    field->setEnabled(enabled);
+    field->setMinimumHeight(58);
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(12, 6, 6, 6);
+    auto* icon = new QLabel(field);
+    icon->setPixmap(ControlIcons::download(20, palette().color(QPalette::Text)));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    auto* title = new QLabel(label, field);
+    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* value = new QLabel(fileName.value_or(text(texts.selectZip)), field);
+    value->setObjectName(QStringLiteral("legacyMigrationArchiveName"));
+    value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    value->setMinimumWidth(40);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lines->addWidget(title);
+    lines->addWidget(value);
+    row->addLayout(lines, 1);
+    connect(field, &QPushButton::clicked, this, [this, area] { emit pickRequested(area); });
+    if (fileName) {
+        auto* remove = new QPushButton(field);
+        remove->setObjectName(QStringLiteral("legacyMigrationRemoveZip"));
+        remove->setIcon(ControlIcons::icon(ControlIcons::close(16, palette().color(QPalette::Text))));
+        remove->setToolTip(text(texts.removeZip));
+        remove->setAccessibleName(text(texts.removeZip));
+        AppTheme::setButtonVariant(remove, ButtonVariant::Text);
+        remove->setEnabled(enabled);
+        connect(remove, &QPushButton::clicked, this, [this, area] { emit clearRequested(area); });
+        row->addWidget(remove);
+    }
+    return field;
+}
+
+void LegacyMigrationArchiveCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    _fields->setDirection(event->size().width() >= kArchivesSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationTexts& texts,
+                                                       const legacy_migration::LegacyMigrationSession& session,
+                                                       QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("legacyMigrationSessionCard"));
+    AppTheme::setCard(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(8);
+    auto* title = legacyWrapped(text(session.canMigrate() ? texts.readyToMigrate : texts.reviewRequired), this, TextRole::TitleMedium);
+    title->setObjectName(QStringLiteral("legacyMigrationSessionTitle"));
+    layout->addWidget(title);
+    auto* file = legacyWrapped(QString::fromStdString(session.sourceFileName), this);
+    file->setStyleSheet(QStringLiteral("font-weight:600;"));
+    layout->addWidget(file);
+    auto* model = legacyWrapped(text(texts.detectedModel) + QStringLiteral(": ") +
+                              QString::fromStdString(legacy_migration::familyKey(session.family)),
+                          this);
+    model->setObjectName(QStringLiteral("legacyMigrationModel"));
+    layout->addWidget(model);
+
+    // The source side of the count rows the preview will complete.
+    const auto count = [&](const char* table) {
+        const auto found = session.counts.find(table);
+        return found == session.counts.end() ? std::int64_t{0} : found->second;
+    };
+    const std::pair<std::string_view, const char*> rows[] = {{texts.members, "borrowerDetails"},
+                                                             {texts.physicalCopies, "itemDetails"},
+                                                             {texts.circulationRecords, "issuedItem"},
+                                                             {texts.payments, "paymentDetails"}};
+    for (const auto& [label, table] : rows) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(legacyWrapped(text(label), this), 1);
+        auto* value = new QLabel(QString::number(count(table)), this);
+        value->setObjectName(QStringLiteral("legacyMigrationCount_%1").arg(QLatin1String(table)));
+        row->addWidget(value);
+        layout->addLayout(row);
+    }
+    const std::int64_t total = std::accumulate(session.counts.begin(), session.counts.end(), std::int64_t{0},
+                                               [](std::int64_t sum, const auto& entry) { return sum + entry.second; });
+    auto* sum = legacyWrapped(text(texts.sourceRecords) + QStringLiteral(": ") + QString::number(total), this);
+    sum->setObjectName(QStringLiteral("legacyMigrationSourceRecords"));
+    layout->addWidget(sum);
+
+    if (session.messages.empty()) return;
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    auto* attention = legacyWrapped(text(texts.needAttention).arg(session.messages.size()), this);
+    attention->setObjectName(QStringLiteral("legacyMigrationAttention"));
+    layout->addWidget(attention);
+    layout->addWidget(legacyWrapped(text(texts.findings), this, TextRole::TitleMedium));
+    // The gravest first, so a finding that blocks the migration is never below the fold.
+    std::vector<const legacy_migration::LegacyMigrationMessage*> ordered;
+    for (const auto& message : session.messages) ordered.push_back(&message);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto* a, const auto* b) { return a->severity > b->severity; });
+    for (const auto* message : ordered) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        const QColor colour = QColor::fromRgba(legacySeverityColour(message->severity));
+        auto* severity = new QLabel(legacySeverityText(texts, message->severity), this);
+        severity->setObjectName(QStringLiteral("legacyMigrationFindingSeverity"));
+        severity->setStyleSheet(QStringLiteral("color:%1;font-weight:700;background:%2;border-radius:6px;padding:2px 8px;")
+                                    .arg(colour.name(), legacyTint(colour.rgba(), 0.12)));
+        row->addWidget(severity, 0, Qt::AlignTop);
+        auto* sentence = legacyWrapped(QString::fromStdString(message->message), this);
+        sentence->setObjectName(QStringLiteral("legacyMigrationFinding"));
+        sentence->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(sentence, 1);
+        layout->addLayout(row);
+    }
+}
+
+}  // namespace shelvora
+
+#include "moc_legacy_database_migration_cards.cpp"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QFrame>
+
+#include <optional>
+#include <string>
+
+#include "core/database/legacy_migration/legacy_migration_models.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace shelvora {
+
+struct LegacyMigrationTexts;
+
+// The name an archive field shows: the last element of the path, none for a blank path.
+std::optional<QString> legacyArchiveFileName(const std::optional<std::string>& path);
+// The whole percentage of a progress report (0 without a total).
+int legacyProgressPercent(const legacy_migration::LegacyMigrationProgress& progress);
+
+// A bordered box tinted with its colour: the page's failure and information notices.
+class LegacyMigrationNotice : public QFrame {
+    Q_OBJECT
+public:
+    LegacyMigrationNotice(const QString& name, QRgb colour, const QString& message, QWidget* parent = nullptr);
+    QString message() const;
+
+private:
+    QLabel* _message = nullptr;
+};
+
+// The stage being worked on, "75% (3 / 4)" when the step has a total, and a bar that runs
+// without a value when it has none.
+class LegacyMigrationProgressSection : public QFrame {
+    Q_OBJECT
+public:
+    LegacyMigrationProgressSection(const LegacyMigrationTexts& texts, const legacy_migration::LegacyMigrationProgress& progress,
+                                   QWidget* parent = nullptr);
+};
+
+// The two optional image archives: one field per archive with its file name and a remove button.
+class LegacyMigrationArchiveCard : public QFrame {
+    Q_OBJECT
+public:
+    LegacyMigrationArchiveCard(const LegacyMigrationTexts& texts, const std::optional<std::string>& coverImagesZip,
+                               const std::optional<std::string>& profileImagesZip, bool enabled, QWidget* parent = nullptr);
+
+signals:
+    void pickRequested(legacy_migration::LegacyMigrationArea area);
+    void clearRequested(legacy_migration::LegacyMigrationArea area);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* archiveField(const LegacyMigrationTexts& texts, legacy_migration::LegacyMigrationArea area,
+                          const QString& label, const std::optional<std::string>& path, bool enabled);
+    class QBoxLayout* _fields = nullptr;
+};
+
+// What the analysis found: the file, the recognised database model, the source counts and each
+// finding with its severity.
+class LegacyMigrationSessionCard : public QFrame {
+    Q_OBJECT
+public:
+    LegacyMigrationSessionCard(const LegacyMigrationTexts& texts, const legacy_migration::LegacyMigrationSession& session,
+                               QWidget* parent = nullptr);
+};
+
+}  // namespace shelvora
