@@ -13,6 +13,7 @@
 #include "core/printing/recording_document_printer.h"
 #include "core/services/barcode_encoder.h"
 #include "core/theme/app_fonts.h"
+#include "core/widgets/app_select_field.h"
 #include "core/widgets/snack_bar.h"
 #include "features/library_cards/domain/card_starters.h"
 #include "features/library_cards/presentation/card_generate_dialog.h"
