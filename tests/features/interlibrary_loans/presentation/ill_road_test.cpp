@@ -60,28 +60,6 @@ SqliteDatabase& illRoadStore() {
     return *store;
 }
 
-// Answers the modal dialog that opens next, once it is of the step's kind.
-class IllDialogAnswers {
-public:
-    using Step = std::function<bool(QWidget*)>;
-    IllDialogAnswers() {
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || _steps.empty()) return;
-            Step step = std::move(_steps.front());
-            _steps.erase(_steps.begin());
-            if (!step(modal)) _steps.insert(_steps.begin(), std::move(step));
-        });
-        _timer.start(20);
-    }
-    void then(Step step) { _steps.push_back(std::move(step)); }
-    bool done() const { return _steps.empty(); }
-
-private:
-    QTimer _timer;
-    std::vector<Step> _steps;
-};
-
 // A librarian in local mode opens Interlibrary Loans from the dashboard and walks one borrowing
 // from request to completion, lending the copy to a member on the way, then charges a fee and
 // records its payment.
@@ -142,7 +120,7 @@ protected:
     // Runs the row menu's entry with this label on the first row, answering its dialog with `fill`.
     void runRowAction(const QString& label, std::function<void(IllActionDialog&)> fill = {}) {
         ASSERT_FALSE(page->items().empty());
-        IllDialogAnswers answers;
+        DialogAnswers answers;
         answers.then([fill](QWidget* widget) {
             auto* dialog = qobject_cast<IllActionDialog*>(widget);
             if (!dialog) return false;
@@ -164,7 +142,7 @@ protected:
     }
     // "Add" with the create dialog filled by `fill`.
     void add(std::function<void(IllCreateDialog&)> fill) {
-        IllDialogAnswers answers;
+        DialogAnswers answers;
         answers.then([fill](QWidget* widget) {
             auto* dialog = qobject_cast<IllCreateDialog*>(widget);
             if (!dialog) return false;

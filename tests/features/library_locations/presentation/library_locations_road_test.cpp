@@ -75,30 +75,6 @@ SqliteDatabase& roadStore() {
     return *store;
 }
 
-// Answers the modal dialogs the road meets in turn: each step waits for the active modal dialog to
-// be of its kind and answers it once. A timer is not run again while its own slot runs, so a step that opens another
-// modal dialog queues that action.
-class DialogAnswers {
-public:
-    using Step = std::function<bool(QWidget*)>;  // true: the widget was answered
-    DialogAnswers() {
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || _steps.empty()) return;
-            Step step = std::move(_steps.front());
-            _steps.erase(_steps.begin());
-            if (!step(modal)) _steps.insert(_steps.begin(), std::move(step));
-        });
-        _timer.start(20);
-    }
-    void then(Step step) { _steps.push_back(std::move(step)); }
-    bool done() const { return _steps.empty(); }
-
-private:
-    QTimer _timer;
-    std::vector<Step> _steps;
-};
-
 // A librarian in local mode opens Shelf Locations from the dashboard, adds a shelf with a picture,
 // shelves a copy there from the copies dialog, renames the shelf and deletes two empty ones.
 class LibraryLocationsRoad : public ::testing::Test {
