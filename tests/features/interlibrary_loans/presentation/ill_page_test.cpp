@@ -198,8 +198,17 @@ TEST_F(IllPageTest, RowsOfferTheStepsOfTheirStatusAndApprovalOnlyWithItsKey) {
     EXPECT_EQ(labels(row(rejected["id"])), (Labels{"Record", "Add communication note"}));
 
     signInAs("staff", {"ill.view", "ill.requests.manage"});
+    // The new keys reach the page through a reload that may start after a busy machine's pause.
+    const Labels withoutApproval{"Record", "Add communication note", "Cancel"};
+    EXPECT_TRUE(testing::processEventsUntil([&] {
+        if (page->isLoading() || page->isBusy()) return false;
+        for (const IllItem& item : page->items()) {
+            if (item.id() == requested["id"]) return labels(item) == withoutApproval;
+        }
+        return false;
+    }));
     settle();
-    EXPECT_EQ(labels(row(requested["id"])), (Labels{"Record", "Add communication note", "Cancel"}));
+    EXPECT_EQ(labels(row(requested["id"])), withoutApproval);
 }
 
 TEST_F(IllPageTest, ACancelledDialogSendsNothingAndAnActionMovesTheRow) {
