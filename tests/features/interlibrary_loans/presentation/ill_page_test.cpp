@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include "core/config/app_config.h"
@@ -72,10 +74,16 @@ protected:
         settle();
         return *page;
     }
+    // Until the page has been idle for 20 passes of the event loop in a row: a change reaches the
+    // page through queued hops before its load starts, and a busy machine may stretch them.
     void settle() {
-        testing::processEventsUntil([this] { return !page->isLoading() && !page->isBusy(); });
-        testing::processEventsFor(5);
-        testing::processEventsUntil([this] { return !page->isLoading() && !page->isBusy(); });
+        int quiet = 0;
+        testing::processEventsUntil([&] {
+            const bool idle = !page->isLoading() && !page->isBusy() &&
+                              QThreadPool::globalInstance()->activeThreadCount() == 0;
+            quiet = idle ? quiet + 1 : 0;
+            return quiet >= 20;
+        });
     }
     std::vector<std::string> labels(const IllItem& item) {
         std::vector<std::string> out;
