@@ -252,8 +252,10 @@ std::optional<long long> legacyMinorUnits(const Json& value) {
     while (at < text.size() && !isDigit(text[at])) ++at;
     if (at == text.size()) return std::nullopt;
     std::size_t start = at;
-    // ".75" is three quarters, not 75.
-    const bool leadingPoint = at > 0 && text[at - 1] == '.' && (at < 2 || !isDigit(text[at - 2]));
+    // ".75" is three quarters, not 75; the period of an abbreviation ("Rs.500") is not a decimal point.
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool leadingPoint =
+        at > 0 && text[at - 1] == '.' && (at < 2 || (!isDigit(text[at - 2]) && !isLetter(text[at - 2])));
     if (leadingPoint) --start;
     const bool negative = start > 0 && text[start - 1] == '-';
     std::string number = leadingPoint ? "0." : "";
@@ -426,9 +428,10 @@ Json legacyCellJson(const sqlite::Statement& statement, int column, std::int64_t
 }
 
 LegacyPagedReader::LegacyPagedReader(sqlite::Connection& connection, const LegacyMigrationSession& session,
-                                     std::string table, int pageSize, std::int64_t maxCellBytes)
+                                     std::string table, int pageSize, std::int64_t maxCellBytes,
+                                     std::map<std::string, std::int64_t>* replacedTally)
     : _connection(connection), _table(std::move(table)), _pageSize(pageSize < 1 ? 1 : pageSize),
-      _maxCellBytes(maxCellBytes) {
+      _maxCellBytes(maxCellBytes), _replacedTally(replacedTally) {
     if (!session.hasTable(_table)) {
         _finished = true;
         return;
@@ -461,7 +464,11 @@ LegacyPagedReader::LegacyPagedReader(sqlite::Connection& connection, const Legac
     }
 }
 
-LegacyPagedReader::~LegacyPagedReader() = default;
+LegacyPagedReader::~LegacyPagedReader() {
+    if (!_replacedTally || _replacedTextCells == 0) return;
+    auto& held = (*_replacedTally)[_table];
+    held = std::max(held, _replacedTextCells);
+}
 
 bool LegacyPagedReader::readPage() {
     _page.clear();
