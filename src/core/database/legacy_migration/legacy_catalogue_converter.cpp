@@ -58,8 +58,18 @@ std::string conditionStatus(const std::string& condition) {
 }  // namespace
 
 LegacyCollectionCategories LegacyCollectionCategories::read(LegacyConversionContext& context) {
+    return read(context.database, context.session);
+}
+
+const std::string* LegacyCollectionCategories::nameOf(const std::string& id) const {
+    const auto found = _names.find(legacyLookupKey(Json(id)));
+    return found == _names.end() ? nullptr : &found->second;
+}
+
+LegacyCollectionCategories LegacyCollectionCategories::read(sqlite::Connection& connection,
+                                                            const LegacyMigrationSession& session) {
     LegacyCollectionCategories categories;
-    LegacyPagedReader rows(context.database, context.session, "itemSubCategory", kGroupingPageSize);
+    LegacyPagedReader rows(connection, session, "itemSubCategory", kGroupingPageSize);
     while (auto row = rows.next()) {
         categories.add(textOfFirst(*row, {"id", "subCatId", "subCategoryId", "catId"}),
                        textOfFirst(*row, {"subCatName", "subCategoryName", "itemSubCategory", "subCategory", "catName",
