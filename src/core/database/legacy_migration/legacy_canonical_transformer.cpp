@@ -1,5 +1,7 @@
 #include "core/database/legacy_migration/legacy_canonical_transformer.h"
 
+#include "core/database/legacy_migration/legacy_remap_source_reader.h"
+
 #include <cstdio>
 #include <system_error>
 #include <unordered_set>
@@ -253,6 +255,18 @@ LegacyCanonicalBundle LegacyCanonicalTransformer::transform(const LegacyMigratio
                                                              definitionCount(memberDefinitions)});
     bundle.run = legacyRunRow(session, request.tenantId, request.libraryId, request.actingUserId, ctx.timestamp);
     return bundle;
+}
+
+Json LegacyCanonicalTransformer::readRemapSourceBatch(const Json& requests,
+                                                      const LegacyMigrationSession& session) const {
+    LegacyRemapSourceReader::checkBatch(requests, session);
+    LegacyRemapSourceReader reader(session);
+    return reader.readRemapSourceBatch(requests);
+}
+
+Json LegacyCanonicalTransformer::readRemapSourceFieldLabels(const LegacyMigrationSession& session) const {
+    LegacyRemapSourceReader reader(session);
+    return reader.readRemapSourceFieldLabels();
 }
 
 }  // namespace shelvora::legacy_migration

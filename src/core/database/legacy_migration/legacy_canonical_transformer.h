@@ -57,6 +57,13 @@ public:
     LegacyCanonicalBundle transform(const LegacyMigrationSession& session, const LegacyTargetLookup& target,
                                     const LegacyTransformRequest& request) const;
 
+    // For the remap: the legacy values of migrated records read again, one call at a time; each call
+    // opens the working copy read-only and closes it at the end (LegacyRemapSourceReader keeps one
+    // open across calls). Refuses with std::invalid_argument "invalid_source_batch" a session that
+    // cannot be migrated or more than 250 requests.
+    Json readRemapSourceBatch(const Json& requests, const LegacyMigrationSession& session) const;
+    Json readRemapSourceFieldLabels(const LegacyMigrationSession& session) const;
+
     // valid × 100 / total with two decimals, rounded half away from zero; 100 when nothing was examined.
     static double percent(std::int64_t valid, std::int64_t total);
 

@@ -58,8 +58,23 @@ std::string conditionStatus(const std::string& condition) {
 }  // namespace
 
 LegacyCollectionCategories LegacyCollectionCategories::read(LegacyConversionContext& context) {
-    LegacyCollectionCategories categories;
     LegacyPagedReader rows = context.pages("itemSubCategory", kGroupingPageSize);
+    return fromRows(rows);
+}
+
+const std::string* LegacyCollectionCategories::nameOf(const std::string& id) const {
+    const auto found = _names.find(legacyLookupKey(Json(id)));
+    return found == _names.end() ? nullptr : &found->second;
+}
+
+LegacyCollectionCategories LegacyCollectionCategories::read(sqlite::Connection& connection,
+                                                            const LegacyMigrationSession& session) {
+    LegacyPagedReader rows(connection, session, "itemSubCategory", kGroupingPageSize);
+    return fromRows(rows);
+}
+
+LegacyCollectionCategories LegacyCollectionCategories::fromRows(LegacyPagedReader& rows) {
+    LegacyCollectionCategories categories;
     while (auto row = rows.next()) {
         categories.add(textOfFirst(*row, {"id", "subCatId", "subCategoryId", "catId"}),
                        textOfFirst(*row, {"subCatName", "subCategoryName", "itemSubCategory", "subCategory", "catName",

@@ -17,11 +17,16 @@ namespace shelvora::legacy_migration {
 class LegacyCollectionCategories {
 public:
     static LegacyCollectionCategories read(LegacyConversionContext& context);
+    static LegacyCollectionCategories read(sqlite::Connection& connection, const LegacyMigrationSession& session);
     void add(const std::string& id, const std::string& name);
     // The sub-category name of an item row: the name column (an id or a name), else the id column.
     std::string resolve(const Json& row) const;
+    // The name of the sub-category with this id (compared as a lookup key), if there is one.
+    const std::string* nameOf(const std::string& id) const;
 
 private:
+    static LegacyCollectionCategories fromRows(LegacyPagedReader& rows);
+
     std::map<std::string, std::string> _names;
 };
 

@@ -496,6 +496,51 @@ bool LegacyPagedReader::readPage() {
     return true;
 }
 
+LegacyRowByIdReader::LegacyRowByIdReader(sqlite::Connection& connection, const LegacyMigrationSession& session,
+                                         const std::string& table, std::int64_t maxCellBytes)
+    : _maxCellBytes(maxCellBytes) {
+    if (!session.hasTable(table)) return;
+    const auto found = session.columns.find(table);
+    if (found != session.columns.end()) _columns = found->second;
+    std::string rowid;
+    for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
+        if (!session.hasColumn(table, candidate)) {
+            rowid = candidate;
+            break;
+        }
+    }
+    if (rowid.empty()) return;
+    std::string select = "SELECT " + rowid + " AS " + quoteIdentifier(kLegacyRowIdColumn);
+    for (const auto& column : _columns) {
+        const auto name = quoteIdentifier(column);
+        select += ", CASE WHEN octet_length(" + name + ") > ?2 THEN " + kOversizedMarkerSql + " ELSE " + name +
+                  " END AS " + name;
+    }
+    select += " FROM " + quoteIdentifier(table) + " WHERE " + rowid + " = ?1 LIMIT 1";
+    try {
+        _statement = std::make_unique<sqlite::Statement>(connection, select);
+    } catch (const sqlite::SqliteError&) {
+        _statement.reset();  // a table without rowid has no row to find by it
+    }
+}
+
+LegacyRowByIdReader::~LegacyRowByIdReader() = default;
+
+std::optional<Json> LegacyRowByIdReader::read(std::int64_t rowId) {
+    if (!_statement) return std::nullopt;
+    _statement->reset();
+    _statement->bind({rowId, _maxCellBytes});
+    if (!_statement->step()) return std::nullopt;
+    Json row = Json::object();
+    row[kLegacyRowIdColumn] = _statement->columnInt(0);
+    const int columns = _statement->columnCount();
+    for (int index = 1; index < columns; ++index) {
+        row[_columns[static_cast<std::size_t>(index - 1)]] = legacyCellJson(*_statement, index);
+    }
+    _statement->reset();
+    return row;
+}
+
 std::optional<Json> LegacyPagedReader::next() {
     if (_finished) return std::nullopt;
     if (_position >= _page.size() && !readPage()) {

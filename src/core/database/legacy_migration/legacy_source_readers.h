@@ -155,6 +155,25 @@ private:
     std::map<std::string, std::int64_t>* _replacedTally = nullptr;
 };
 
+// One row of a legacy table found by its rowid (with the rowid under kLegacyRowIdColumn), read the
+// way LegacyPagedReader reads rows; the statement stays prepared for the next lookup. A table the
+// session does not list, or one without rowid, finds nothing.
+class LegacyRowByIdReader {
+public:
+    LegacyRowByIdReader(sqlite::Connection& connection, const LegacyMigrationSession& session, const std::string& table,
+                        std::int64_t maxCellBytes = LegacyPagedReader::kDefaultMaxCellBytes);
+    ~LegacyRowByIdReader();
+    LegacyRowByIdReader(const LegacyRowByIdReader&) = delete;
+    LegacyRowByIdReader& operator=(const LegacyRowByIdReader&) = delete;
+
+    std::optional<Json> read(std::int64_t rowId);
+
+private:
+    std::vector<std::string> _columns;
+    std::unique_ptr<sqlite::Statement> _statement;
+    std::int64_t _maxCellBytes;
+};
+
 // A cell value as JSON, with invalid UTF-8 replaced (counted in `replaced`).
 Json legacyCellJson(const sqlite::Statement& statement, int column, std::int64_t* replaced = nullptr);
 

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "core/database/legacy_migration/legacy_catalogue_converter.h"
+#include "core/database/legacy_migration/legacy_circulation_converter.h"
+#include "core/database/legacy_migration/legacy_member_converter.h"
+#include "core/database/legacy_migration/legacy_migration_service.h"
+#include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "features/migration_remap/application/migration_remap_coordinator.h"
+#include "features/migration_remap/application/migration_remap_source_service.h"
+#include "features/migration_remap/data/local_migration_remap_repository.h"
+#include "support/in_memory_legacy_target_lookup.h"
+#include "support/legacy_database_fixture.h"
+#include "support/test_environment.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace legacy_migration;
+namespace fs = std::filesystem;
+constexpr const char* kZone = "Asia/Dhaka";
+
+// A previous database migrated into the store by the real converters: its records, the run and
+// the mapping of every legacy row, as a completed migration leaves them.
+class MigratedRemapSourceTest : public testing::RemapStoreTest {
+protected:
+    MigratedRemapSourceTest() : legacyFile(folder.path() / "library.sl3") {
+        {
+            testing::LegacyDatabaseFixture db(legacyFile);
+            db.coreTables().itemTable().historyTables();
+            for (const char* column : {"brrContact", "entryDate", "renewDate"}) {
+                db.execute(std::string("ALTER TABLE borrowerDetails ADD COLUMN ") + column + " TEXT");
+            }
+            for (const char* column : {"itemLocation", "itemPublisher"}) {
+                db.execute(std::string("ALTER TABLE itemDetails ADD COLUMN ") + column + " TEXT");
+            }
+            for (const char* column : {"returnDate"}) db.execute(std::string("ALTER TABLE issuedItem ADD COLUMN ") + column + " TEXT");
+            db.row("borrowerDetails", {{"brrId", "B1"}, {"brrName", "Amina Rahman"}, {"brrEmail", "Amina@Example.com"},
+                                       {"brrContact", "017-1234 5678"}, {"entryDate", "05/01/2020"}, {"renewDate", "2027-01-05"}});
+            db.row("borrowerDetails", {{"brrId", "B2"}, {"brrName", "Rafiq Islam"}, {"entryDate", "2021-03-04"}});
+            db.item("ACC-1", "Gitanjali", {{"itemCat", "Book"}, {"itemAuthor", "Tagore"}, {"itemLocation", "Shelf A"}});
+            db.item("ACC-2", "Pather Panchali", {{"itemCat", "Book"}, {"itemPublisher", "Signet"}});
+            db.row("issuedItem", {{"brrId", "B1"}, {"itemAccn", "ACC-1"}, {"issueDate", "2026-12-01"},
+                                  {"dueDate", "15/12/2026"}, {"itemReturned", "no"}});
+            db.row("issuedItem", {{"brrId", "B2"}, {"itemAccn", "ACC-2"}, {"issueDate", "2026-11-01"},
+                                  {"dueDate", "2026-11-15"}, {"itemReturned", "yes"}, {"returnDate", "2026-11-10"}});
+        }
+        legacy = std::make_shared<LegacyMigrationService>(serviceOptions());
+        migrate();
+    }
+
+    LegacyMigrationServiceOptions serviceOptions() {
+        LegacyMigrationServiceOptions options;
+        options.workingRoot = [this] { return folder.path() / "work"; };
+        options.gateway = WindowsLegacyDecryptGateway(fs::path(SHELVORA_LEGACY_COPY_TOOL));
+        return options;
+    }
+
+    void migrate() {
+        const auto session = legacy->analyze(legacyFile.string());
+        fingerprint = session.sourceFingerprint;
+        {
+            auto copy = SqliteDatabase::openOutsideFile(session.workingCopyPath, std::nullopt,
+                                                        sqlite::Connection::OpenMode::ReadOnly);
+            testing::InMemoryLegacyTargetLookup target;
+            LegacyCanonicalBundle bundle;
+            LegacyConversionContext context{copy, session, kOrg, "L1", "2026-12-19T04:00:00.000Z", target, bundle,
+                                            kActor, kZone, "2026-12-19"};
+            LegacyKeyedIds types;
+            types.set("default", "type-1");
+            LegacyKeyedIds plans;
+            plans.set("default", "plan-1");
+            LegacyMemberConverter members(context);
+            members.convertBorrowers(types, plans, {});
+            LegacyCatalogueConverter catalogue(context);
+            const auto collection = catalogue.build({}, LegacyCollectionCategories{});
+            LegacyCirculationConverter circulation(context, members.memberIndex(), collection);
+            circulation.convertIssues();
+            publish(bundle);
+            copy.close();
+        }
+        legacy->discard(session);
+    }
+
+    // Writes the bundle's rows as the store's publication would (only columns the tables have).
+    void publish(const LegacyCanonicalBundle& bundle) {
+        LegacyRun run;
+        run.fingerprint = fingerprint;
+        addLegacyRun(run);
+        for (const auto& [table, rows] : bundle.tables.items()) {
+            std::vector<std::string> columns;
+            store().withConnection([&](sqlite::Connection& db) { columns = db.columnNames(table); });
+            for (const auto& row : rows) {
+                std::string names, marks;
+                sqlite::Params params;
+                for (const auto& [column, value] : row.items()) {
+                    if (std::find(columns.begin(), columns.end(), column) == columns.end()) continue;
+                    names += (names.empty() ? "\"" : ", \"") + column + "\"";
+                    marks += marks.empty() ? "?" : ", ?";
+                    if (value.is_null()) params.emplace_back(nullptr);
+                    else if (value.is_string()) params.emplace_back(value.get<std::string>());
+                    else if (value.is_number_integer()) params.emplace_back(value.get<long long>());
+                    else params.emplace_back(value.dump());
+                }
+                exec("INSERT OR REPLACE INTO \"" + table + "\" (" + names + ") VALUES (" + marks + ")", params);
+            }
+        }
+        for (const auto& mapping : bundle.mappings) {
+            addMapping(mapping["source_table"], mapping["source_key"], mapping["target_table"],
+                       mapping["target_id"].get<std::string>());
+        }
+    }
+
+    std::vector<Json> allFindings(const std::string& runId) {
+        LocalMigrationRemapRepository repository(store(), kOrg, "L1", kActor);
+        std::vector<Json> found;
+        for (const char* entity : {"collection", "member"}) {
+            for (long long page = 1;; ++page) {
+                const Json answer = repository.findings(runId, entity, page, 100);
+                for (const auto& item : answer["items"]) found.push_back(item);
+                if (answer["items"].size() < 100) break;
+            }
+        }
+        return found;
+    }
+
+    testing::TemporaryDirectory folder;
+    fs::path legacyFile;
+    std::shared_ptr<LegacyMigrationService> legacy;
+    std::string fingerprint;
+};
+
+TEST_F(MigratedRemapSourceTest, ASourcePreparedBeforeAnyEditAnalysesToEqualOnlyLoansIncluded) {
+    auto repository = std::make_shared<LocalMigrationRemapRepository>(store(), kOrg, "L1", kActor);
+    auto sources = std::make_shared<MigrationRemapSourceService>(legacy, kZone);
+    auto coordinator = std::make_shared<MigrationRemapCoordinator>(repository, sources);
+    coordinator->prepareLegacy(legacyFile.string());
+    ASSERT_EQ(coordinator->state().error.value_or("(none)"), "(none)");
+    const auto header = coordinator->state().sourceHeader;
+    EXPECT_EQ(header["field_mappings"].size(), 18u);
+    EXPECT_EQ(header["legacy_run"]["id"], kRun);
+    coordinator->analyze();
+    const auto state = coordinator->state();
+    ASSERT_EQ(state.error.value_or("(none)"), "(none)");
+    EXPECT_EQ(state.run["status"], "ready");
+    const auto findings = allFindings(state.run["id"].get<std::string>());
+    std::set<std::string> tables;
+    for (const auto& item : findings) {
+        tables.insert(item["target_table"].get<std::string>());
+        EXPECT_EQ(item["status"], "equal") << item.dump();
+    }
+    EXPECT_TRUE(tables.count("circulation_transactions")) << findings.size();
+    EXPECT_TRUE(tables.count("members"));
+    EXPECT_TRUE(tables.count("copies"));
+    coordinator->dispose();
+    // The working copy of the prepared source is gone with it.
+    EXPECT_TRUE(fs::is_empty(folder.path() / "work"));
+}
+
+TEST_F(MigratedRemapSourceTest, AFileWithoutACompletedMigrationLeavesNoWorkingCopy) {
+    exec("UPDATE legacy_migration_runs SET status = 'failed'");
+    MigrationRemapSourceService sources(legacy, kZone);
+    auto repository = std::make_shared<LocalMigrationRemapRepository>(store(), kOrg, "L1", kActor);
+    try {
+        sources.prepare(legacyFile.string(), repository);
+        FAIL() << "prepared";
+    } catch (const MigrationRemapException& error) {
+        EXPECT_EQ(error.code(), "unproven_migration");  // the store refuses the manifest itself
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path() / "work"));
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
