@@ -88,7 +88,7 @@ public:
             staged += static_cast<long long>(payload["records"].size());
             return Json::object();
         }
-        if (action == "analyze") return {{"run", {{"id", "run-1"}, {"status", "ready"}, {"processed", staged}}}};
+        if (action == "analyze") return {{"run", {{"id", "run-1"}, {"status", "ready"}, {"processed", staged.load()}}}};
         if (action == "report") {
             const long long page = payload["page"].get<long long>();
             Json items = Json::array();
