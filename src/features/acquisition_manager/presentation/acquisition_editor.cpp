@@ -241,7 +241,7 @@ void AcquisitionEditor::loadMaterialTypes() {
         [self](AcquisitionCatalogContext answer) {
             if (!self || !self->shown() || !self->current()) return;
             self->_materialTypes = std::move(answer.types);
-            self->render();
+            self->refreshLineTypes();
         },
         [self](std::exception_ptr failure) {
             SupportLogger::error(kAcquisitionEditorLog, "catalog context", describeFailure(failure));
@@ -514,6 +514,15 @@ void AcquisitionEditor::render() {
     _scroll->verticalScrollBar()->setValue(scrolled);
     setError(_errorText);
     refreshFrame();
+}
+
+void AcquisitionEditor::refreshLineTypes() {
+    if (!_lineColumn) return render();
+    _lineTypes = lineTypeItems();
+    // Only the type choices change: the typed lines keep their fields and focus.
+    for (auto* select : _form->findChildren<AppSelectField<std::string>*>()) {
+        if (select->objectName().endsWith(QStringLiteral(".material_type_key"))) select->setItems(_lineTypes);
+    }
 }
 
 QWidget* AcquisitionEditor::field(const QString& key) const {

@@ -122,6 +122,8 @@ private:
     void buildReceiptLines(QVBoxLayout* column);
     QWidget* requestLineCard(QWidget* parent, std::size_t index);
     void refreshLineButtons();
+    void refreshLineTypes();
+    std::vector<AppSelectItem<std::string>> lineTypeItems() const;
     QWidget* textField(QWidget* parent, const std::string& key, const char* labelKey, bool required,
                        int lines = 1, bool amount = false);
     QWidget* dateField(QWidget* parent, const std::string& key, const char* labelKey, bool required);

@@ -35,9 +35,8 @@ QString acqFormText(std::string_view key) { return LocalizationScope::text(acqui
 
 QString acqFormQ(const std::string& text) { return QString::fromStdString(text); }
 
-// A label over a control with an error line under it, `width` wide.
-QWidget* acqFormBox(QWidget* parent, const QString& label, bool required, QWidget* control, int width,
-                    QLabel** error) {
+// A label over a control, `width` wide; its error line is added when a check first fails.
+QWidget* acqFormBox(QWidget* parent, const QString& label, bool required, QWidget* control, int width) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -45,23 +44,25 @@ QWidget* acqFormBox(QWidget* parent, const QString& label, bool required, QWidge
     column->addWidget(new RequiredFieldLabel(label, required, box));
     control->setParent(box);
     column->addWidget(control);
-    // Made hidden and coloured through its palette: a form of a hundred lines has five hundred.
-    auto* message = new QLabel(box);
-    message->setObjectName(QStringLiteral("acquisition-field-error"));
-    message->hide();
-    QPalette red = message->palette();
-    red.setColor(QPalette::WindowText, QColor(0xd3, 0x2f, 0x2f));
-    message->setPalette(red);
-    message->setWordWrap(true);
-    column->addWidget(message);
     box->setFixedWidth(width);
-    if (error) *error = message;
     return box;
 }
 
-// Shows a check's message under its field; answers it.
-std::optional<QString> acqFormShow(QLabel* error, const std::optional<std::string>& key) {
+// Shows a check's message under its field (made on first need: a form of a hundred lines would
+// otherwise carry five hundred hidden labels); answers it.
+std::optional<QString> acqFormShow(QWidget* box, const std::optional<std::string>& key) {
     const std::optional<QString> message = key ? std::optional<QString>(acqFormText(*key)) : std::nullopt;
+    auto* error = box->findChild<QLabel*>(QStringLiteral("acquisition-field-error"), Qt::FindDirectChildrenOnly);
+    if (!error && !message) return message;
+    if (!error) {
+        error = new QLabel(box);
+        error->setObjectName(QStringLiteral("acquisition-field-error"));
+        QPalette red = error->palette();
+        red.setColor(QPalette::WindowText, QColor(0xd3, 0x2f, 0x2f));
+        error->setPalette(red);
+        error->setWordWrap(true);
+        box->layout()->addWidget(error);
+    }
     error->setText(message.value_or(QString()));
     error->setVisible(message.has_value());
     return message;
@@ -95,7 +96,6 @@ QWidget* AcquisitionEditor::textField(QWidget* parent, const std::string& key, c
                                       int lines, bool amount) {
     const QString start =
         acqFormQ(amount ? rules::amountFieldText(_values.value(key, Json())) : rules::fieldText(_values, key));
-    QLabel* error = nullptr;
     QWidget* box = nullptr;
     std::function<QString()> read;
     const auto store = [this, key, amount](const QString& text) {
@@ -108,7 +108,7 @@ QWidget* AcquisitionEditor::textField(QWidget* parent, const std::string& key, c
         edit->setAccessibleName(acqFormText(labelKey));
         connect(edit, &QPlainTextEdit::textChanged, this, [edit, store] { store(edit->toPlainText()); });
         read = [edit] { return edit->toPlainText(); };
-        box = acqFormBox(parent, acqFormText(labelKey), required, edit, 660, &error);
+        box = acqFormBox(parent, acqFormText(labelKey), required, edit, 660);
     } else {
         auto* edit = new QLineEdit(start);
         edit->setObjectName(acqFormQ(key));
@@ -116,12 +116,12 @@ QWidget* AcquisitionEditor::textField(QWidget* parent, const std::string& key, c
         if (amount) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(edit, &QLineEdit::textEdited, this, store);
         read = [edit] { return edit->text(); };
-        box = acqFormBox(parent, acqFormText(labelKey), required, edit, 320, &error);
+        box = acqFormBox(parent, acqFormText(labelKey), required, edit, 320);
     }
-    _checks.push_back({[read, error, required, amount] {
+    _checks.push_back({[read, box, required, amount] {
         const std::string text = read().toStdString();
-        if (amount) return acqFormShow(error, rules::checkAmount(text, required));
-        return acqFormShow(error, required ? rules::checkRequired(text) : std::nullopt);
+        if (amount) return acqFormShow(box, rules::checkAmount(text, required));
+        return acqFormShow(box, required ? rules::checkRequired(text) : std::nullopt);
     }});
     return box;
 }
@@ -338,10 +338,7 @@ void AcquisitionEditor::buildFieldGroup(QVBoxLayout* column) {
 void AcquisitionEditor::buildRequestLines(QVBoxLayout* column) {
     QWidget* form = column->parentWidget();
     column->addWidget(new RequiredFieldLabel(acqFormText("prompts_lines"), true, form));
-    _lineTypes.clear();
-    for (const CollectionMaterialTypePreset& type : _materialTypes) {
-        _lineTypes.push_back({type.key, acqFormQ(accounts_desk::materialTypeLabel(type, acqFormLanguage()))});
-    }
+    _lineTypes = lineTypeItems();
     auto* lines = new QWidget(form);
     lines->setObjectName(QStringLiteral("acquisition-request-lines"));
     lines->setStyleSheet(QStringLiteral("QFrame#acquisition-line{border:1px solid palette(mid);border-radius:14px;}"));
@@ -357,6 +354,14 @@ void AcquisitionEditor::buildRequestLines(QVBoxLayout* column) {
     connect(_addLine, &QPushButton::clicked, this, &AcquisitionEditor::addLine);
     column->addWidget(_addLine, 0, Qt::AlignLeading);
     refreshLineButtons();
+}
+
+std::vector<AppSelectItem<std::string>> AcquisitionEditor::lineTypeItems() const {
+    std::vector<AppSelectItem<std::string>> items;
+    for (const CollectionMaterialTypePreset& type : _materialTypes) {
+        items.push_back({type.key, acqFormQ(accounts_desk::materialTypeLabel(type, acqFormLanguage()))});
+    }
+    return items;
 }
 
 void AcquisitionEditor::refreshLineButtons() {
@@ -385,10 +390,10 @@ QWidget* AcquisitionEditor::requestLineCard(QWidget* parent, std::size_t index) 
         connect(edit, &QLineEdit::textEdited, this, [this, index, key, store](const QString& text) {
             setLineValue(index, key, store(text.toStdString()));
         });
-        QLabel* error = nullptr;
-        flow->addWidget(acqFormBox(card, acqFormText(labelKey), required, edit, width, &error));
+        QWidget* box = acqFormBox(card, acqFormText(labelKey), required, edit, width);
+        flow->addWidget(box);
         if (check) {
-            _checks.push_back({[edit, error, check] { return acqFormShow(error, check(edit->text().toStdString())); }});
+            _checks.push_back({[edit, box, check] { return acqFormShow(box, check(edit->text().toStdString())); }});
         }
     };
     const auto keep = [](const std::string& text) { return Json(text); };
@@ -457,10 +462,10 @@ void AcquisitionEditor::buildReceiptLines(QVBoxLayout* column) {
             connect(edit, &QLineEdit::textEdited, this, [this, index, valueKey](const QString& text) {
                 setLineValue(index, valueKey, rules::quantityFieldValue(text.toStdString()));
             });
-            QLabel* error = nullptr;
-            flow->addWidget(acqFormBox(card, acqFormText(labelKey), false, edit, 140, &error));
-            _checks.push_back({[edit, error] {
-                return acqFormShow(error, rules::checkReceiptQuantity(edit->text().toStdString()));
+            QWidget* box = acqFormBox(card, acqFormText(labelKey), false, edit, 140);
+            flow->addWidget(box);
+            _checks.push_back({[edit, box] {
+                return acqFormShow(box, rules::checkReceiptQuantity(edit->text().toStdString()));
             }});
         }
         column->addWidget(card);
