@@ -179,6 +179,17 @@ TEST_F(AcquisitionRecordPickerTest, ListsPagesAndAnswersTheTappedRecord) {
     ASSERT_TRUE(picker->chosen());
     EXPECT_EQ(picker->chosen()->id(), "v-");
     EXPECT_FALSE(picker->isVisible());
+
+    // A tap outside closes it with nothing; a tap inside does not.
+    openPicker();
+    QWidget outside;
+    outside.resize(200, 200);
+    outside.show();
+    QTest::mouseClick(picker->searchField(), Qt::LeftButton);
+    EXPECT_TRUE(picker->isVisible());
+    QTest::mouseClick(&outside, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_FALSE(picker->chosen());
 }
 
 TEST_F(AcquisitionRecordPickerTest, OnlyTheNewestSearchIsShownAndNothingAfterClosing) {
