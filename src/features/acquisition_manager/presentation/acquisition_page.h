@@ -13,6 +13,7 @@
 
 #include "core/widgets/app_notification_style.h"
 #include "core/widgets/ui_timer.h"
+#include "features/acquisition_manager/data/acquisition_repository.h"
 #include "features/acquisition_manager/domain/acquisition_item.h"
 
 class QFrame;
@@ -39,6 +40,9 @@ struct AcquisitionPageCalls {
                                   const nlohmann::ordered_json& payload, const std::optional<std::string>& id,
                                   const std::string& idempotencyKey, std::optional<long long> version)>
         mutate;
+    // What a received line may be catalogued into, and the catalogue record copies are added to.
+    std::function<AcquisitionCatalogContext()> catalogContext;
+    std::function<nlohmann::ordered_json(const std::string& libraryCatalogId)> exactCatalog;
 };
 
 // What the editor reports after a successful command.

@@ -24,6 +24,13 @@ bool acqOneOf(std::string_view value, std::initializer_list<std::string_view> wo
 
 }  // namespace
 
+std::string minorUnitsText(long long units) {
+    const unsigned long long magnitude = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : units;
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%s%llu.%02llu", units < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+    return digits;
+}
+
 const std::vector<std::string>& resources() {
     static const std::vector<std::string> tabs{"vendors", "requests", "orders", "receipts",
                                                "budgets", "bills",    "events", "settings"};
@@ -51,10 +58,7 @@ std::string amountText(const AcquisitionItem& item) {
     }
     if (!minor) return {};
     const long long units = minor->is_number_float() ? static_cast<long long>(minor->get<double>()) : minor->get<long long>();
-    const unsigned long long magnitude = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : units;
-    char digits[48];
-    std::snprintf(digits, sizeof digits, "%s%llu.%02llu", units < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-    return acqCellText(values, "currency_code") + " " + digits;
+    return acqCellText(values, "currency_code") + " " + minorUnitsText(units);
 }
 
 std::string statusText(AppLanguage language, const AcquisitionItem& item) {

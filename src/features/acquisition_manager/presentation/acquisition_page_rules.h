@@ -20,6 +20,8 @@ bool offersCreate(std::string_view resource);
 // "acquisitions." + resource + ".manage".
 std::string manageKey(std::string_view resource);
 
+// Minor units as the whole units with exactly two decimals: 12550 → "125.50", -5 → "-0.05".
+std::string minorUnitsText(long long units);
 // "USD 1250.00" from "total_minor", else "allocated_minor"; empty when neither is a number.
 std::string amountText(const AcquisitionItem& item);
 // The status word's text; without one, Active/Inactive from "active"; else empty.

@@ -8,6 +8,7 @@
 #include "features/accounts_manager/presentation/account_document_print_job.h"
 #include "features/acquisition_manager/data/acquisition_repository.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
+#include "features/acquisition_manager/presentation/acquisition_editor.h"
 #include "features/acquisition_manager/presentation/acquisition_page.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "platform/qt_document_printer.h"
@@ -36,6 +37,8 @@ AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config,
                                     const std::string& key, std::optional<long long> version) {
             return repository->mutate(resource, action, payload, id, key, version);
         };
+        calls.catalogContext = [repository] { return repository->catalogContext(); };
+        calls.exactCatalog = [repository](const std::string& id) { return repository->exactCatalog(id); };
         return calls;
     };
     services.watchSettings = [app](QObject* owner, std::function<void()> changed) {
@@ -66,6 +69,18 @@ AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config,
         account_document::printAccountDocument(document, datePattern, shown, context.options, printer, context.images);
     };
     services.newIdempotencyKey = [] { return SecurityService::generateUuidV7(); };
+    services.openEditor = [app](QWidget* parent, const AcquisitionPageCalls& calls, const std::string& resource,
+                                const std::string& action, const std::optional<AcquisitionItem>& record,
+                                std::function<bool()> isCurrent) {
+        AcquisitionEditorServices editor;
+        editor.calls = calls;
+        editor.currencyCode = app->currencyCode();
+        editor.datePattern = app->dateTimeFormat();
+        editor.libraryId = app->activeLibraryId().value_or("");
+        editor.can = [app](const std::string& key) { return app->hasPermission(key); };
+        editor.newKey = [] { return SecurityService::generateUuidV7(); };
+        return AcquisitionEditor::open(parent, std::move(editor), resource, action, record, std::move(isCurrent));
+    };
     return services;
 }
 

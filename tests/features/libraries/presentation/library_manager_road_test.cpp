@@ -29,6 +29,7 @@
 #include "features/libraries/presentation/library_form_dialog.h"
 #include "features/libraries/presentation/library_manager_page.h"
 #include "features/libraries/presentation/library_manager_parts.h"
+#include "features/staff_roles/presentation/staff_roles_page_parts.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/test_environment.h"
