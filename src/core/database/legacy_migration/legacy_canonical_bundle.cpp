@@ -24,12 +24,16 @@ void LegacyCanonicalBundle::spill(const std::string& list, Json& rows) {
 
 void LegacyCanonicalBundle::addRow(const std::string& table, Json row) {
     if (!tables.contains(table)) tables[table] = Json::array();
+    if (observer) observer->rowAdded(table, row);
     Json& rows = tables[table];
     rows.push_back(std::move(row));
     spill(tableList(table), rows);
 }
 
 void LegacyCanonicalBundle::addMapping(Json row) {
+    if (observer) observer->mappingAdded(row);
+    const auto target = row.find("target_table");
+    if (target != row.end() && target->is_string()) ++_mappingsInto[target->get<std::string>()];
     mappings.push_back(std::move(row));
     spill(kMappings, mappings);
 }
@@ -93,6 +97,29 @@ void LegacyCanonicalBundle::retainMappings(const std::function<bool(const Json&)
         if (keep(row)) kept.push_back(std::move(row));
     }
     mappings = std::move(kept);
+}
+
+void LegacyCanonicalBundle::retainTables(const std::set<std::string>& allowed) {
+    for (const auto& table : tableNames()) {
+        if (allowed.count(table)) continue;
+        removeTable(table);
+        if (observer) observer->tableRemoved(table);
+    }
+    bool mappingsGo = false;
+    for (auto into = _mappingsInto.begin(); into != _mappingsInto.end();) {
+        if (allowed.count(into->first)) {
+            ++into;
+            continue;
+        }
+        if (observer) observer->tableRemoved(into->first);
+        mappingsGo = true;
+        into = _mappingsInto.erase(into);
+    }
+    if (!mappingsGo) return;
+    retainMappings([&](const Json& mapping) {
+        const auto target = mapping.find("target_table");
+        return target != mapping.end() && target->is_string() && allowed.count(target->get<std::string>()) > 0;
+    });
 }
 
 void LegacyCanonicalBundle::removeRowsWithId(const std::string& table, const std::string& id) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,17 @@
 namespace shelvora::legacy_migration {
 
 class LegacyBundleSpool;
+
+// Told of every row and mapping as it is added, so figures over the whole bundle need no second
+// read of a spooled list.
+class LegacyBundleObserver {
+public:
+    virtual ~LegacyBundleObserver() = default;
+    virtual void rowAdded(const std::string& table, const Json& row) = 0;
+    virtual void mappingAdded(const Json& mapping) = 0;
+    // The table's rows and the mappings that point into it left the bundle.
+    virtual void tableRemoved(const std::string& table) = 0;
+};
 
 // Every row one transformation will write, grouped by target table, with the mapping of each legacy
 // row to the record it became, preserved auxiliary rows, warnings, the report and the run row.
@@ -33,6 +46,7 @@ struct LegacyCanonicalBundle {
     std::int64_t mediaSkipped = 0;
     // Where long lists go; none keeps every row in memory.
     std::shared_ptr<LegacyBundleSpool> spool;
+    LegacyBundleObserver* observer = nullptr;
 
     using Visit = std::function<void(const Json&)>;
 
@@ -57,6 +71,9 @@ struct LegacyCanonicalBundle {
 
     void removeTable(const std::string& table);
     void retainMappings(const std::function<bool(const Json&)>& keep);
+    // Keeps only the rows of the tables named and the mappings into them (the mapping list is
+    // rewritten only when a mapping goes).
+    void retainTables(const std::set<std::string>& allowed);
     // Removes the rows of a table whose "id" is the id; only for a table that was never spooled
     // (a short one, such as the material types).
     void removeRowsWithId(const std::string& table, const std::string& id);
@@ -68,6 +85,8 @@ private:
     void spill(const std::string& list, Json& rows);
     std::int64_t countOf(const std::string& list, const Json& rows) const;
     void visit(const std::string& list, const Json& rows, const Visit& visit) const;
+
+    std::map<std::string, std::int64_t> _mappingsInto;
 };
 
 }  // namespace shelvora::legacy_migration

@@ -99,39 +99,15 @@ void warnReplacedText(LegacyConversionContext& ctx) {
 }
 
 void retainSelectedAreas(LegacyCanonicalBundle& bundle, const LegacyMigrationSelection& selection) {
-    std::unordered_set<std::string> allowed;
+    std::set<std::string> allowed;
     for (const auto& [area, tables] : areaTables()) {
         if (selection.includes(area)) allowed.insert(tables.begin(), tables.end());
     }
-    for (const auto& table : bundle.tableNames()) {
-        if (!allowed.count(table)) bundle.removeTable(table);
-    }
-    bundle.retainMappings([&](const Json& mapping) { return allowed.count(legacyText(mapping.value("target_table", Json()))) > 0; });
+    bundle.retainTables(allowed);
 }
 
 // Deletes exported images no remaining row refers to; gives how many values rows refer to.
-std::int64_t removeUnreferencedMedia(const fs::path& mediaDirectory, const LegacyCanonicalBundle& bundle) {
-    static const char* const kColumns[] = {"profile_image", "cover_url", "cover_image_url"};
-    std::unordered_set<std::string> referenced;
-    for (const auto& table : bundle.tableNames()) {
-        // Every row of a table has its converter's columns, so a table whose first row names no
-        // image column holds none.
-        bool holdsImages = false;
-        bool first = true;
-        bundle.forEachRow(table, [&](const Json& row) {
-            if (first) {
-                first = false;
-                for (const char* column : kColumns) holdsImages = holdsImages || row.contains(column);
-            }
-            if (!holdsImages) return;
-            for (const char* column : kColumns) {
-                const auto found = row.find(column);
-                if (found == row.end() || found->is_null()) continue;
-                const std::string value = found->is_string() ? found->get<std::string>() : found->dump();
-                if (!value.empty()) referenced.insert(value);
-            }
-        });
-    }
+std::int64_t removeUnreferencedMedia(const fs::path& mediaDirectory, const std::set<std::string>& referenced) {
     std::error_code error;
     if (!fs::exists(mediaDirectory, error)) return 0;
     std::vector<fs::path> unreferenced;
@@ -171,6 +147,8 @@ LegacyCanonicalBundle LegacyCanonicalTransformer::transform(const LegacyMigratio
     const auto now = _clock.now();
 
     LegacyCanonicalBundle bundle;
+    LegacyBundleFigures figures;
+    bundle.observer = &figures;
     if (!request.spoolDirectory.empty())
         bundle.spool = std::make_shared<LegacyBundleSpool>(request.spoolDirectory, request.spoolRowsInMemory);
     for (const auto& message : session.messages) bundle.addMessage(message.toDatabaseRow());
@@ -244,16 +222,17 @@ LegacyCanonicalBundle LegacyCanonicalTransformer::transform(const LegacyMigratio
     retainSelectedAreas(bundle, request.selection);
     bundle.mediaDetected += collection.coversDetected;
     bundle.mediaSkipped += collection.coversSkipped;
-    bundle.mediaExported = removeUnreferencedMedia(request.mediaDirectory, bundle);
+    bundle.mediaExported = removeUnreferencedMedia(request.mediaDirectory, figures.referencedMedia());
 
     Json expected = Json::object();
     for (const auto& table : bundle.tableNames()) expected[table] = bundle.rowCount(table);
-    const auto tally = LegacyMappingTally::of(bundle);
-    Json validation = legacyPreflightValidation(bundle, session.counts, tally);
-    bundle.report = legacyTransformReport(LegacyReportInputs{session, request.selection, bundle, tally, std::move(expected),
+    const auto tally = figures.tally();
+    Json validation = legacyPreflightValidation(bundle, session.counts, tally, figures.relationships());
+    bundle.report = legacyTransformReport(LegacyReportInputs{session, request.selection, bundle, tally, figures, std::move(expected),
                                                              std::move(validation), definitionCount(itemDefinitions),
                                                              definitionCount(memberDefinitions)});
     bundle.run = legacyRunRow(session, request.tenantId, request.libraryId, request.actingUserId, ctx.timestamp);
+    bundle.observer = nullptr;
     return bundle;
 }
 

@@ -1,5 +1,6 @@
 #include "core/database/legacy_migration/legacy_transform_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -22,53 +23,121 @@ std::optional<std::string> idText(const Json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-std::unordered_set<std::string> idsOf(const LegacyCanonicalBundle& bundle, const std::string& table) {
-    std::unordered_set<std::string> ids;
-    bundle.forEachRow(table, [&](const Json& row) {
-        if (const auto id = idText(row.value("id", Json()))) ids.insert(*id);
-    });
-    return ids;
-}
-
 Json ratio(std::int64_t valid, std::int64_t total) {
     return Json{{"valid", valid}, {"total", total}, {"percent", LegacyCanonicalTransformer::percent(valid, total)}};
 }
 
-// The rows of a table whose column names a record of the id set.
-Json ratioOf(const LegacyCanonicalBundle& bundle, const std::string& table, const std::string& column,
-             const std::unordered_set<std::string>& ids) {
-    std::int64_t valid = 0;
-    std::int64_t total = 0;
-    bundle.forEachRow(table, [&](const Json& row) {
-        ++total;
-        const auto id = idText(row.value(column, Json()));
-        if (id && ids.count(*id)) ++valid;
-    });
-    return ratio(valid, total);
-}
+const char* const kImageColumns[] = {"profile_image", "cover_url", "cover_image_url"};
 
 }  // namespace
 
-LegacyMappingTally LegacyMappingTally::of(const LegacyCanonicalBundle& bundle) {
+void LegacyBundleFigures::check(const std::string& name, const Json& value, const std::unordered_set<std::string>& ids) {
+    auto& counted = _ratios[name];
+    ++counted.total;
+    const auto id = idText(value);
+    if (id && ids.count(*id)) ++counted.valid;
+}
+
+void LegacyBundleFigures::rowAdded(const std::string& table, const Json& row) {
+    // A referring row always follows the records it refers to, so checking against the ids seen
+    // so far is checking against the whole bundle.
+    const auto idOf = [&] { return idText(row.value("id", Json())); };
+    if (table == "library_catalogs") {
+        if (const auto id = idOf()) _libraryCatalogs.insert(*id);
+    } else if (table == "copies") {
+        if (const auto id = idOf()) _copies.insert(*id);
+        check("copies_with_catalogue", row.value("library_catalog_id", Json()), _libraryCatalogs);
+    } else if (table == "members") {
+        if (const auto id = idOf()) _members.insert(*id);
+    } else if (table == "copy_identifiers") {
+        check("identifiers_with_copy", row.value("copy_id", Json()), _copies);
+    } else if (table == "circulation_transactions") {
+        check("circulation_with_member", row.value("member_id", Json()), _members);
+        check("circulation_with_copy", row.value("copy_id", Json()), _copies);
+    } else if (table == "catalogs") {
+        if (!row.value("isbn_10", Json()).is_null() || !row.value("isbn_13", Json()).is_null()) ++_isbnGroups;
+        const Json metadata = legacyJsonMap(row.value("metadata_json", Json()));
+        const auto conflicts = metadata.find("legacy_conflicting_fields");
+        if (conflicts != metadata.end() && conflicts->is_array() && !conflicts->empty()) ++_conflictGroups;
+    }
+    for (const char* column : kImageColumns) {
+        const auto found = row.find(column);
+        if (found == row.end() || found->is_null()) continue;
+        const std::string value = found->is_string() ? found->get<std::string>() : found->dump();
+        if (!value.empty()) _media[table].insert(value);
+    }
+}
+
+void LegacyBundleFigures::mappingAdded(const Json& mapping) {
+    auto& target = _mappings[legacyText(mapping.value("target_table", Json()))];
+    const std::string outcome = mapping.value("outcome", "");
+    if (outcome == "migrated") ++target.migrated;
+    if (outcome == "preserved_with_fallback") ++target.preserved;
+    if (outcome == "skipped") {
+        ++target.skipped;
+        std::string source = legacyText(mapping.value("source_table", Json()));
+        if (source.empty()) source = "unknown";
+        auto& bySource = target.skippedBySource.try_emplace(source, _sequence, 0).first->second;
+        ++bySource.second;
+    }
+    if (LegacyMemberConverter::isRecoveredMemberReference(mapping)) ++target.recovered;
+    ++_sequence;
+}
+
+void LegacyBundleFigures::tableRemoved(const std::string& table) {
+    _mappings.erase(table);
+    _media.erase(table);
+    if (table == "copies") _ratios.erase("copies_with_catalogue");
+    if (table == "copy_identifiers") _ratios.erase("identifiers_with_copy");
+    if (table == "circulation_transactions") {
+        _ratios.erase("circulation_with_member");
+        _ratios.erase("circulation_with_copy");
+    }
+    if (table == "catalogs") _isbnGroups = _conflictGroups = 0;
+}
+
+LegacyMappingTally LegacyBundleFigures::tally() const {
     LegacyMappingTally tally;
-    bundle.forEachMapping([&](const Json& mapping) {
-        const std::string outcome = mapping.value("outcome", "");
-        if (outcome == "migrated") ++tally.migrated;
-        if (outcome == "preserved_with_fallback") ++tally.preservedWithFallback;
-        if (outcome == "skipped") {
-            ++tally.skipped;
-            std::string source = legacyText(mapping.value("source_table", Json()));
-            if (source.empty()) source = "unknown";
-            ++tally.skippedOf[source];
-            tally.skippedBySource[source] = tally.skippedOf[source];
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> skipped;
+    for (const auto& [table, target] : _mappings) {
+        tally.migrated += target.migrated;
+        tally.skipped += target.skipped;
+        tally.preservedWithFallback += target.preserved;
+        tally.recoveredMemberReferences += target.recovered;
+        for (const auto& [source, counted] : target.skippedBySource) {
+            auto& merged = skipped.try_emplace(source, counted.first, 0).first->second;
+            merged.first = std::min(merged.first, counted.first);
+            merged.second += counted.second;
         }
-        if (LegacyMemberConverter::isRecoveredMemberReference(mapping)) ++tally.recoveredMemberReferences;
-    });
+    }
+    std::vector<std::pair<std::int64_t, std::string>> order;
+    for (const auto& [source, counted] : skipped) {
+        order.emplace_back(counted.first, source);
+        tally.skippedOf[source] = counted.second;
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [sequence, source] : order) tally.skippedBySource[source] = tally.skippedOf[source];
     return tally;
 }
 
+Json LegacyBundleFigures::relationships() const {
+    Json ratios = Json::object();
+    for (const char* name : {"copies_with_catalogue", "identifiers_with_copy", "circulation_with_member",
+                             "circulation_with_copy"}) {
+        const auto found = _ratios.find(name);
+        ratios[name] = found == _ratios.end() ? ratio(0, 0) : ratio(found->second.valid, found->second.total);
+    }
+    return ratios;
+}
+
+std::set<std::string> LegacyBundleFigures::referencedMedia() const {
+    std::set<std::string> all;
+    for (const auto& [table, values] : _media) all.insert(values.begin(), values.end());
+    return all;
+}
+
 Json legacyPreflightValidation(const LegacyCanonicalBundle& bundle, const std::map<std::string, std::int64_t>& sourceCounts,
-                               const LegacyMappingTally& tally) {
+                               const LegacyMappingTally& tally, const Json& relationships) {
     const auto skipped = [&](const std::string& table) { return countOf(tally.skippedOf, table); };
     const std::int64_t members = bundle.rowCount("members");
     Json reconciliation = Json::object();
@@ -87,32 +156,15 @@ Json legacyPreflightValidation(const LegacyCanonicalBundle& bundle, const std::m
                                       {"ready", bundle.rowCount("account_invoices")},
                                       {"skipped", skipped("paymentDetails")}};
 
-    const auto libraryCatalogs = idsOf(bundle, "library_catalogs");
-    const auto copies = idsOf(bundle, "copies");
-    const auto memberIds = idsOf(bundle, "members");
-    Json relationships = Json::object();
-    relationships["copies_with_catalogue"] = ratioOf(bundle, "copies", "library_catalog_id", libraryCatalogs);
-    relationships["identifiers_with_copy"] = ratioOf(bundle, "copy_identifiers", "copy_id", copies);
-    relationships["circulation_with_member"] = ratioOf(bundle, "circulation_transactions", "member_id", memberIds);
-    relationships["circulation_with_copy"] = ratioOf(bundle, "circulation_transactions", "copy_id", copies);
-
     Json validation = Json::object();
     validation["reconciliation"] = std::move(reconciliation);
-    validation["relationships"] = std::move(relationships);
+    validation["relationships"] = relationships;
     validation["skipped_by_source"] = tally.skippedBySource;
     return validation;
 }
 
 Json legacyTransformReport(const LegacyReportInputs& in) {
     const auto& bundle = in.bundle;
-    std::int64_t isbnGroups = 0;
-    std::int64_t conflictGroups = 0;
-    bundle.forEachRow("catalogs", [&](const Json& row) {
-        if (!row.value("isbn_10", Json()).is_null() || !row.value("isbn_13", Json()).is_null()) ++isbnGroups;
-        const Json metadata = legacyJsonMap(row.value("metadata_json", Json()));
-        const auto conflicts = metadata.find("legacy_conflicting_fields");
-        if (conflicts != metadata.end() && conflicts->is_array() && !conflicts->empty()) ++conflictGroups;
-    });
     const std::int64_t legacyRows = countOf(in.session.counts, "itemDetails");
     const std::int64_t catalogues = bundle.rowCount("catalogs");
     Json warnings = Json::array();
@@ -138,8 +190,8 @@ Json legacyTransformReport(const LegacyReportInputs& in) {
                                            {"catalogue_records", catalogues},
                                            {"physical_copies", bundle.rowCount("copies")},
                                            {"rows_aggregated_as_copies", legacyRows - catalogues},
-                                           {"isbn_groups", isbnGroups},
-                                           {"metadata_conflict_groups", conflictGroups}};
+                                           {"isbn_groups", in.figures.isbnGroups()},
+                                           {"metadata_conflict_groups", in.figures.conflictGroups()}};
     report["custom_fields"] =
         Json{{"collection_definitions", in.collectionDefinitions}, {"member_definitions", in.memberDefinitions}};
     report["validation"] = in.validation;

@@ -268,23 +268,29 @@ TEST(LegacyTransformReport, RelationshipRatiosCountRowsWhoseRecordsAreInTheBundl
         EXPECT_EQ(LegacyCanonicalTransformer::percent(valid, total), expected) << valid << "/" << total;
 
     LegacyCanonicalBundle bundle;
+    LegacyBundleFigures figures;
+    bundle.observer = &figures;
     bundle.addRow("library_catalogs", Json{{"id", "lc-1"}});
     bundle.addRow("copies", Json{{"id", "c-1"}, {"library_catalog_id", "lc-1"}});
     bundle.addRow("copies", Json{{"id", "c-2"}, {"library_catalog_id", "lc-missing"}});
     bundle.addRow("copies", Json{{"id", "c-3"}, {"library_catalog_id", nullptr}});
     bundle.addRow("members", Json{{"id", "m-1"}});
     bundle.addRow("circulation_transactions", Json{{"member_id", "m-1"}, {"copy_id", "c-2"}});
-    bundle.addMapping(Json{{"source_table", "issuedItem"}, {"outcome", "skipped"}});
-    bundle.addMapping(Json{{"outcome", "skipped"}});
-    bundle.addMapping(Json{{"source_table", "issuedItem"}, {"outcome", "skipped"}});
-    const auto tally = LegacyMappingTally::of(bundle);
-    const Json validation = legacyPreflightValidation(bundle, {{"issuedItem", 4}}, tally);
+    bundle.addMapping(Json{{"source_table", "issuedItem"}, {"target_table", "circulation_transactions"}, {"outcome", "skipped"}});
+    bundle.addMapping(Json{{"target_table", "copies"}, {"outcome", "skipped"}});
+    bundle.addMapping(Json{{"source_table", "issuedItem"}, {"target_table", "circulation_transactions"}, {"outcome", "skipped"}});
+    bundle.addMapping(Json{{"source_table", "lostDamage"}, {"target_table", "copy_events"}, {"outcome", "skipped"}});
+    bundle.addMapping(Json{{"source_table", "borrowerDetails"}, {"target_table", "members"}, {"outcome", "skipped"}});
+    bundle.retainTables({"library_catalogs", "copies", "members", "circulation_transactions"});
+    // The area filter took the mappings into unselected tables with it: the member mapping stays.
+    const Json validation = legacyPreflightValidation(bundle, {{"issuedItem", 4}}, figures.tally(), figures.relationships());
     const auto& ratios = validation["relationships"];
     EXPECT_EQ(ratios["copies_with_catalogue"], (Json{{"valid", 1}, {"total", 3}, {"percent", 33.33}}));
     EXPECT_EQ(ratios["identifiers_with_copy"], (Json{{"valid", 0}, {"total", 0}, {"percent", 100.0}}));
     EXPECT_EQ(ratios["circulation_with_member"]["percent"], 100.0);
     EXPECT_EQ(ratios["circulation_with_copy"]["percent"], 100.0);
-    EXPECT_EQ(validation["skipped_by_source"], (Json{{"issuedItem", 2}, {"unknown", 1}}));
+    EXPECT_EQ(validation["skipped_by_source"], (Json{{"issuedItem", 2}, {"unknown", 1}, {"borrowerDetails", 1}}));
+    EXPECT_EQ(bundle.mappings.size(), 4u);
     EXPECT_EQ(validation["reconciliation"]["circulation"], (Json{{"source", 4}, {"ready", 1}, {"skipped", 2}}));
 }
 
