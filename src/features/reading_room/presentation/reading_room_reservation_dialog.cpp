@@ -212,11 +212,14 @@ void ReadingRoomReservationDialog::searchMember() {
             self->refresh();
         },
         [self](std::exception_ptr) {
-            if (!self) return;
-            self->_error = deskText(deskTexts().actionFailed);
-            self->_busy = false;
-            self->refresh();
+            if (self) self->requestFailed();
         });
+}
+
+void ReadingRoomReservationDialog::requestFailed() {
+    _error = deskText(deskTexts().actionFailed);
+    _busy = false;
+    refresh();
 }
 
 void ReadingRoomReservationDialog::selectMember(const Json& entry) {
@@ -273,10 +276,7 @@ void ReadingRoomReservationDialog::findAvailability() {
             self->refresh();
         },
         [self](std::exception_ptr) {
-            if (!self) return;
-            self->_error = deskText(deskTexts().actionFailed);
-            self->_busy = false;
-            self->refresh();
+            if (self) self->requestFailed();
         });
 }
 
