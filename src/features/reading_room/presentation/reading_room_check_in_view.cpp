@@ -76,8 +76,11 @@ QWidget* checkInDeskRow(const Json& row, QWidget* lead, const std::string& timeK
     line->addWidget(lead);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(deskBoldLabel(deskQText(textOf(row, "member_name")), tile));
+    auto* member = deskBoldLabel(deskQText(textOf(row, "member_name")), tile);
+    deskStartAlign(member);
+    text->addWidget(member);
     auto* where = deskPlainLabel(deskPlaceText(row), tile);
+    deskStartAlign(where);
     where->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
     where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text->addWidget(where);
@@ -303,10 +306,10 @@ void ReadingRoomCheckInView::refresh() {
             auto* text = new QVBoxLayout;
             text->setSpacing(0);
             auto* name = deskBoldLabel(deskQText(checkInMemberNameOf(entry)), row);
-            name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            deskStartAlign(name);
             text->addWidget(name);
             auto* shown = deskPlainLabel(deskQText(shownMemberIdOf(entry)), row);
-            shown->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            deskStartAlign(shown);
             shown->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
             text->addWidget(shown);
             line->addLayout(text, 1);

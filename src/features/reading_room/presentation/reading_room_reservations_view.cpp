@@ -269,12 +269,14 @@ QWidget* makeReservationTile(const Json& row, const std::string& timezone, bool 
     QFont bold = member->font();
     bold.setBold(true);
     member->setFont(bold);
+    deskStartAlign(member);
     text->addWidget(member);
     auto* where = new QLabel(tile);
     where->setObjectName(QStringLiteral("reading-room-reservation-place"));
     where->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
     const QString place = deskPlaceText(row);
     where->setToolTip(place);
+    deskStartAlign(where);
     where->setText(place);
     where->setMinimumWidth(40);
     where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
