@@ -98,12 +98,14 @@ int main(int argc, char** argv) {
                                           Json{{"tableId", "t1"}, {"table", "T1"}, {"seatId", "s2"}, {"seat", "B"},
                                                {"totalAmount", "37.50"}, {"currency", "BDT"}},
                                           Json{{"tableId", "t2"}, {"table", "T2"}, {"seatId", "s3"}, {"seat", "A"}}});
-            Json slots = Json::array();
-            for (const char* start : {"09:00", "10:00", "11:00", "14:00", "15:00"}) {
-                slots.push_back(Json{{"available", 4}, {"localStart", start}, {"localEnd", "+1h"}, {"startsAt", start},
-                                     {"endsAt", start}, {"positions", positions}});
+            Json times = Json::array();
+            const std::pair<const char*, const char*> hours[] = {
+                {"09:00", "10:00"}, {"10:00", "11:00"}, {"11:00", "12:00"}, {"14:00", "15:00"}, {"15:00", "16:00"}};
+            for (const auto& [start, end] : hours) {
+                times.push_back(Json{{"available", 4}, {"localStart", start}, {"localEnd", end}, {"startsAt", start},
+                                     {"endsAt", end}, {"positions", positions}});
             }
-            return Json{{"slots", slots}};
+            return Json{{"slots", times}};
         };
         auto dialog = std::make_unique<ReadingRoomReservationDialog>(fake->roomsAnswer, Json::object(), QDate(2026, 12, 20),
                                                                      std::move(sources));

@@ -19,6 +19,7 @@
 
 #include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
 #include "features/reading_room/domain/reading_room_booking_rules.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
@@ -39,8 +40,9 @@ QPushButton* checkInTonalButton(const QString& text, const QString& name, QWidge
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgba(20,184,166,0.14); color: #0F766E; border: none; border-radius: 8px; padding: 6px 12px; "
-        "font-weight: 600; } QPushButton:disabled { color: #9CA3AF; background: rgba(148,163,184,0.14); }"));
+        "QPushButton { background: rgba(20,184,166,0.14); color: %1; border: none; border-radius: 8px; padding: 6px 12px; "
+        "font-weight: 600; } QPushButton:disabled { color: #9CA3AF; background: rgba(148,163,184,0.14); }")
+                              .arg(AppTheme::isDarkActive() ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
     return button;
 }
 
@@ -74,8 +76,11 @@ QWidget* checkInDeskRow(const Json& row, QWidget* lead, const std::string& timeK
     line->addWidget(lead);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(deskBoldLabel(deskQText(textOf(row, "member_name")), tile));
+    auto* member = deskBoldLabel(deskQText(textOf(row, "member_name")), tile);
+    deskStartAlign(member);
+    text->addWidget(member);
     auto* where = deskPlainLabel(deskPlaceText(row), tile);
+    deskStartAlign(where);
     where->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
     where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text->addWidget(where);
@@ -205,7 +210,7 @@ ReadingRoomCheckInView::ReadingRoomCheckInView(ReadingRoomPage& page, bool dark,
     });
     _contextual = new QPushButton;
     _contextual->setObjectName(QStringLiteral("reading-room-contextual-check-action"));
-    _contextual->setMinimumHeight(40);
+    _contextual->setFixedHeight(40);
     _contextual->setCursor(Qt::PointingHandCursor);
     _contextual->setStyleSheet(QStringLiteral("QPushButton { background: #14B8A6; color: white; border: none; border-radius: 8px; "
                                               "padding: 0 18px; font-weight: 700; } QPushButton:disabled { background: #9CA3AF; }"));
@@ -300,8 +305,11 @@ void ReadingRoomCheckInView::refresh() {
             line->addWidget(makeCheckInMemberAvatar(entry, 32, row));
             auto* text = new QVBoxLayout;
             text->setSpacing(0);
-            text->addWidget(deskBoldLabel(deskQText(checkInMemberNameOf(entry)), row));
+            auto* name = deskBoldLabel(deskQText(checkInMemberNameOf(entry)), row);
+            deskStartAlign(name);
+            text->addWidget(name);
             auto* shown = deskPlainLabel(deskQText(shownMemberIdOf(entry)), row);
+            deskStartAlign(shown);
             shown->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
             text->addWidget(shown);
             line->addLayout(text, 1);
@@ -458,6 +466,8 @@ ReadingRoomWalkInDialog::ReadingRoomWalkInDialog(const Json& member, std::vector
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (_chosen >= 0) accept();
     });
+    column->addStretch(1);
+    column->addWidget(buttons);
 }
 
 void ReadingRoomWalkInDialog::choose(int row) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -141,6 +142,11 @@ QLabel* deskBoldLabel(const QString& text, QWidget* parent) {
     bold.setBold(true);
     label->setFont(bold);
     return label;
+}
+
+void deskStartAlign(QLabel* label) {
+    const Qt::Alignment side = QGuiApplication::isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft;
+    label->setAlignment(side | Qt::AlignVCenter);
 }
 
 void deskClearLayout(QLayout* layout) {

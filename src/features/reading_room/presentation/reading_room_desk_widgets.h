@@ -43,6 +43,9 @@ QString deskQText(const std::string& text);
 // A label without the card's frame; bold for names.
 QLabel* deskPlainLabel(const QString& text, QWidget* parent);
 QLabel* deskBoldLabel(const QString& text, QWidget* parent);
+// Keeps a label's text at the start of the reading side: a Latin name in a right-to-left layout
+// would otherwise sit at the far left of its column.
+void deskStartAlign(QLabel* label);
 // Deletes a layout's widgets (later) and items.
 void deskClearLayout(QLayout* layout);
 // Room, table and, when reserved alone, the seat, with " · " between.

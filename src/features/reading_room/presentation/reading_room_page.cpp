@@ -618,9 +618,10 @@ QWidget* ReadingRoomPage::buildTabBar() {
         chip->setChecked(_view == key);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral(
-            "QPushButton { border: none; border-radius: 16px; padding: 7px 14px; font-weight: 600; background: transparent; }"
-            "QPushButton:hover { background: rgba(20,184,166,0.10); }"
-            "QPushButton:checked { background: #14B8A6; color: white; }"));
+            "QPushButton { border: none; border-radius: 16px; padding: 7px 14px; font-weight: 600; background: transparent; "
+            "color: %1; } QPushButton:hover { background: rgba(20,184,166,0.10); }"
+            "QPushButton:checked { background: #14B8A6; color: white; }")
+                                .arg(AppTheme::isDarkActive() ? QStringLiteral("#E5E7EB") : QStringLiteral("#374151")));
         const std::string chosen(key);
         QPointer<ReadingRoomPage> self(this);
         connect(chip, &QPushButton::clicked, this, [self, chosen] {

@@ -10,11 +10,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
@@ -44,9 +46,14 @@ QPushButton* bookingChip(const QString& text, bool selected, const QString& name
     button->setCheckable(true);
     button->setChecked(selected);
     button->setCursor(Qt::PointingHandCursor);
+    const bool dark = AppTheme::isDarkActive();
     button->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #CBD5E1; border-radius: 14px; padding: 5px 12px; background: transparent; }"
-        "QPushButton:checked { background: rgba(20,184,166,0.16); border-color: #14B8A6; color: #0F766E; font-weight: 600; }"));
+        "QPushButton { border: 1px solid %1; border-radius: 14px; padding: 5px 12px; background: transparent; color: %2; "
+        "font-weight: 500; } QPushButton:checked { background: rgba(20,184,166,0.16); border-color: #14B8A6; color: %3; "
+        "font-weight: 600; }")
+                              .arg(dark ? QStringLiteral("#475569") : QStringLiteral("#CBD5E1"),
+                                   dark ? QStringLiteral("#E5E7EB") : QStringLiteral("#111827"),
+                                   dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
     return button;
 }
 
@@ -115,6 +122,7 @@ ReadingRoomReservationDialog::ReadingRoomReservationDialog(std::vector<Json> roo
     _dateButton = new QPushButton(controls);
     _dateButton->setObjectName(QStringLiteral("reading-room-reservation-date"));
     _dateButton->setMinimumHeight(36);
+    _dateButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     _dateButton->setAutoDefault(false);
     connect(_dateButton, &QPushButton::clicked, this, [this] { chooseDate(); });
     flow->addWidget(_dateButton);
@@ -132,9 +140,10 @@ ReadingRoomReservationDialog::ReadingRoomReservationDialog(std::vector<Json> roo
     _timeField->setObjectName(QStringLiteral("reading-room-reservation-time"));
     _timeField->setFixedWidth(160);
     flow->addWidget(_timeField);
-    _findButton = new QPushButton(QStringLiteral("⌕ ") + deskText(b.findAvailability), controls);
+    _findButton = new QPushButton(deskText(b.findAvailability), controls);
     _findButton->setObjectName(QStringLiteral("reading-room-reservation-find"));
     _findButton->setMinimumHeight(36);
+    _findButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     _findButton->setAutoDefault(false);
     connect(_findButton, &QPushButton::clicked, this, [this] { findAvailability(); });
     flow->addWidget(_findButton);
@@ -154,16 +163,23 @@ ReadingRoomReservationDialog::ReadingRoomReservationDialog(std::vector<Json> roo
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    _cancel = buttons->addButton(deskText(b.cancel), QDialogButtonBox::RejectRole);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    _cancel = new QPushButton(deskText(b.cancel), this);
     _cancel->setObjectName(QStringLiteral("reading-room-reservation-cancel"));
     _cancel->setAutoDefault(false);
-    _create = buttons->addButton(deskText(b.newReservation), QDialogButtonBox::ActionRole);
+    _cancel->setFlat(true);
+    buttons->addWidget(_cancel);
+    _create = new QPushButton(deskText(b.newReservation), this);
     _create->setObjectName(QStringLiteral("reading-room-reservation-create"));
     _create->setAutoDefault(false);
+    _create->setMinimumHeight(36);
+    _create->setStyleSheet(QStringLiteral("QPushButton { background: #14B8A6; color: white; border: none; border-radius: 8px; "
+                                          "padding: 0 16px; font-weight: 600; } QPushButton:disabled { background: #9CA3AF; }"));
+    buttons->addWidget(_create);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_create, &QPushButton::clicked, this, [this] { create(); });
-    outer->addWidget(buttons);
+    outer->addLayout(buttons);
     resize(780, 620);
     _search->setFocus();
     refresh();
@@ -196,11 +212,14 @@ void ReadingRoomReservationDialog::searchMember() {
             self->refresh();
         },
         [self](std::exception_ptr) {
-            if (!self) return;
-            self->_error = deskText(deskTexts().actionFailed);
-            self->_busy = false;
-            self->refresh();
+            if (self) self->requestFailed();
         });
+}
+
+void ReadingRoomReservationDialog::requestFailed() {
+    _error = deskText(deskTexts().actionFailed);
+    _busy = false;
+    refresh();
 }
 
 void ReadingRoomReservationDialog::selectMember(const Json& entry) {
@@ -257,10 +276,7 @@ void ReadingRoomReservationDialog::findAvailability() {
             self->refresh();
         },
         [self](std::exception_ptr) {
-            if (!self) return;
-            self->_error = deskText(deskTexts().actionFailed);
-            self->_busy = false;
-            self->refresh();
+            if (self) self->requestFailed();
         });
 }
 
@@ -447,7 +463,7 @@ void ReadingRoomReservationDialog::refresh() {
     deskClearLayout(chipColumn);
     chipColumn->addWidget(choices(_chips));
 
-    _dateButton->setText(QStringLiteral("📅 ") + _date.toString(QStringLiteral("yyyy-MM-dd")));
+    _dateButton->setText(_date.toString(QStringLiteral("yyyy-MM-dd")));
     _searchButton->setEnabled(!_busy);
     _findButton->setEnabled(!_busy);
     _cancel->setEnabled(!_busy);

@@ -78,6 +78,8 @@ public:
 
 private:
     void refresh();
+    // A member search or an availability request failed: the error line says so.
+    void requestFailed();
     void clearChoice(bool withSlots);
     void loadSelectedMemberImage(const std::string& memberId, std::uint64_t number);
     QWidget* memberCard(QWidget* parent);

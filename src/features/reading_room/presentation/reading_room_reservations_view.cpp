@@ -165,7 +165,7 @@ QWidget* reservationFilters(ReadingRoomPage& page, QWidget* parent) {
     search->setToolTip(deskText(b.memberSearch));
     search->setText(deskQText(page.memberSearch));
     search->addAction(QIcon::fromTheme(QStringLiteral("system-search")), QLineEdit::LeadingPosition);
-    search->setMinimumHeight(36);
+    search->setMinimumHeight(44);
     QObject::connect(search, &QLineEdit::textEdited, search, [self](const QString& text) {
         if (self) self->editMemberSearch(text.toStdString());
     });
@@ -175,18 +175,26 @@ QWidget* reservationFilters(ReadingRoomPage& page, QWidget* parent) {
         });
     });
     auto* searchBox = new QWidget(parent);
-    auto* searchLine = new QHBoxLayout(searchBox);
-    searchLine->setContentsMargins(0, 0, 0, 0);
+    auto* searchColumn = new QVBoxLayout(searchBox);
+    searchColumn->setContentsMargins(0, 0, 0, 0);
+    searchColumn->setSpacing(4);
+    auto* searchLabel = new QLabel(deskText(b.memberSearch), searchBox);
+    QFont labelFont = searchLabel->font();
+    labelFont.setWeight(QFont::DemiBold);
+    searchLabel->setFont(labelFont);
+    searchColumn->addWidget(searchLabel);
+    auto* searchLine = new QHBoxLayout;
     searchLine->setSpacing(4);
+    searchColumn->addLayout(searchLine);
     searchLine->addWidget(search, 1);
     auto* go = new QToolButton(searchBox);
     go->setObjectName(QStringLiteral("reading-room-reservation-search"));
     go->setToolTip(deskText(b.search));
-    go->setFixedSize(36, 36);
+    go->setFixedSize(40, 44);
     if (page.searchingMembers()) {
         go->setEnabled(false);
         auto* ring = new BusySpinner(18, QColor(0x14, 0xB8, 0xA6), go);
-        ring->move(9, 9);
+        ring->move(11, 13);
     } else {
         go->setText(QStringLiteral("⌕"));
         QObject::connect(go, &QToolButton::clicked, go, [self] {
@@ -252,7 +260,8 @@ QWidget* makeReservationTile(const Json& row, const std::string& timezone, bool 
     line->setSpacing(12);
     auto* start = deskPlainLabel(dateTimeText(row.value("starts_at", Json()), timezone), tile);
     start->setObjectName(QStringLiteral("reading-room-reservation-start"));
-    start->setFixedWidth(92);
+    // 92 wide, more where the month's name is longer.
+    start->setMinimumWidth(92);
     line->addWidget(start);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
@@ -260,12 +269,14 @@ QWidget* makeReservationTile(const Json& row, const std::string& timezone, bool 
     QFont bold = member->font();
     bold.setBold(true);
     member->setFont(bold);
+    deskStartAlign(member);
     text->addWidget(member);
     auto* where = new QLabel(tile);
     where->setObjectName(QStringLiteral("reading-room-reservation-place"));
     where->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
     const QString place = deskPlaceText(row);
     where->setToolTip(place);
+    deskStartAlign(where);
     where->setText(place);
     where->setMinimumWidth(40);
     where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -321,7 +332,7 @@ QWidget* makeReservationsView(ReadingRoomPage& page, bool dark) {
     }
     column->addWidget(reservationPager(page, body));
 
-    auto* create = new QPushButton(QStringLiteral("＋ ") + deskText(b.newReservation));
+    auto* create = new QPushButton(QStringLiteral("+  ") + deskText(b.newReservation));
     create->setObjectName(QStringLiteral("reading-room-new-reservation"));
     create->setFixedHeight(32);
     create->setCursor(Qt::PointingHandCursor);
@@ -334,7 +345,12 @@ QWidget* makeReservationsView(ReadingRoomPage& page, bool dark) {
             if (self) self->showReservationDialog();
         });
     });
-    return sectionCard(deskText(deskTexts().tabReservations), body, dark, nullptr, create);
+    auto* view = new QWidget;
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(sectionCard(deskText(deskTexts().tabReservations), body, dark, view, create));
+    outer->addStretch(1);
+    return view;
 }
 
 QDialog* makeReservationDetailsDialog(const Json& row, const std::string& timezone, QWidget* parent) {

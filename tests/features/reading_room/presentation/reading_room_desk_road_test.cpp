@@ -103,17 +103,18 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void settle(ReadingRoomPage& page) {
+        processEventsFor(20);  // actions start after the click that asked for them
         ASSERT_TRUE(processEventsUntil([&] {
             QThreadPool::globalInstance()->waitForDone(5);
             return !page.isLoading() && !page.isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0;
         }, 15000)) << page.errorText().value_or("");
         processEventsFor(10);
     }
-    // The status of the seat's dot on the overview.
-    static std::string seatStatus(ReadingRoomPage& page, const std::string& seatId) {
+    // The status of a seat's dot on the overview, found by its identifier (the dot's tooltip).
+    static std::string seatStatus(ReadingRoomPage& page, const std::string& identifier) {
         for (auto* dots : page.findChildren<PositionDotsView*>()) {
             for (const auto& dot : dots->dots())
-                if (dot.record && dot.record->value("seatId", Json()) == seatId) return dot.status;
+                if (dot.tooltip.startsWith(QString::fromStdString(identifier) + QStringLiteral(" · "))) return dot.status;
         }
         return "(none)";
     }
@@ -183,7 +184,7 @@ TEST_F(ReadingRoomDeskRoad, ASeatIsBookedCheckedInAndCheckedOut) {
     const Json booked = page->reservations()[0];
     EXPECT_EQ(booked.value("member_name", ""), "Rahim Uddin");
     EXPECT_EQ(booked.value("seat_identifier", ""), "A");
-    const std::string seatId = booked.value("seat_id", "");
+    const std::string seat = booked.value("seat_identifier", "");
 
     // Check the member in from the row's menu.
     auto* menu = page->findChild<TableActionMenu*>(QString::fromStdString("reading-room-reservation-actions-" + booked.value("id", "")));
@@ -198,7 +199,7 @@ TEST_F(ReadingRoomDeskRoad, ASeatIsBookedCheckedInAndCheckedOut) {
 
     page->selectTab("dashboard");
     settle(*page);
-    EXPECT_EQ(seatStatus(*page, seatId), "occupied");
+    EXPECT_EQ(seatStatus(*page, seat), "occupied");
 
     // Check out on the check-in tab, from the row of the open session.
     page->selectTab("check_in_out");
@@ -214,7 +215,7 @@ TEST_F(ReadingRoomDeskRoad, ASeatIsBookedCheckedInAndCheckedOut) {
 
     page->selectTab("dashboard");
     settle(*page);
-    EXPECT_EQ(seatStatus(*page, seatId), "available");
+    EXPECT_EQ(seatStatus(*page, seat), "available");
 }
 
 }  // namespace SHELVORA_UNIT_ID
