@@ -371,7 +371,16 @@ QWidget* ScheduledReportEditor::choiceBox(const std::string& kind) {
     return box;
 }
 
+void ScheduledReportEditor::redrawUnlessBusy() {
+    if (_choosing || _saving) {
+        _redrawPending = true;
+        return;
+    }
+    rebuildForm();
+}
+
 void ScheduledReportEditor::rebuildForm() {
+    _redrawPending = false;
     if (_formWidget) {
         _bodyLayout->removeWidget(_formWidget);
         _formWidget->hide();
@@ -588,24 +597,34 @@ void ScheduledReportEditor::loadCapabilities() {
             self->_capabilitiesPending = false;
             const auto email = answer.is_object() ? answer.find("emailAvailable") : answer.end();
             self->_emailAvailable = email != answer.end() && email->is_boolean() && email->get<bool>();
-            if (!self->_saving) self->rebuildForm();
+            self->redrawUnlessBusy();
         },
         [self](std::exception_ptr failure) {
             if (!self) return;
             SupportLogger::error(kEditorLogSource, "load scheduled reporting options", failureDetail(failure));
             self->_capabilitiesPending = false;
             self->_error = "help_loadFailed";
-            if (!self->_saving) self->rebuildForm();
+            self->redrawUnlessBusy();
         });
 }
 
 void ScheduledReportEditor::choose(const std::string& kind) {
-    if (_saving || !_form.canChoose(kind)) return;
-    const std::optional<Json> picked = _services.choose(this, _repository, kind, _form.choiceFilters());
+    if (_saving || _choosing || !_form.canChoose(kind)) return;
+    // The button that opened the picker stays alive while it is open: redraws wait until it closes.
+    _choosing = true;
+    std::optional<Json> picked;
+    try {
+        picked = _services.choose(this, _repository, kind, _form.choiceFilters());
+    } catch (...) {
+        SupportLogger::error(kEditorLogSource, "choose", failureDetail(std::current_exception()));
+    }
+    _choosing = false;
     // A pick made while the page moved to another library, user or mode belongs nowhere.
-    if (!picked || !picked->is_object() || !current()) return;
-    _form.applyChoice(kind, *picked);
-    rebuildForm();
+    if (picked && picked->is_object() && current()) {
+        _form.applyChoice(kind, *picked);
+        _redrawPending = true;
+    }
+    if (_redrawPending) rebuildForm();
 }
 
 void ScheduledReportEditor::removeChoice(const std::string& kind, const std::string& id) {
@@ -664,7 +683,8 @@ void ScheduledReportEditor::save() {
                 self->done(QDialog::Accepted);
                 return;
             }
-            self->refresh();
+            if (self->_redrawPending) self->rebuildForm();
+            else self->refresh();
         },
         [self](std::exception_ptr failure) {
             if (!self) return;

@@ -109,6 +109,7 @@ private:
     void buildFrame();
     void fitToWindow();
     void rebuildForm();
+    void redrawUnlessBusy();
     void refresh();
     void loadCapabilities();
     bool current() const { return _isCurrent && _isCurrent(); }
@@ -125,6 +126,8 @@ private:
     ScheduledReportEditorServices _services;
     ScheduledReportEditorForm _form;
     bool _saving = false;
+    bool _choosing = false;
+    bool _redrawPending = false;
     bool _emailAvailable = false;
     bool _capabilitiesPending = true;
     std::optional<std::string> _error;

@@ -250,8 +250,11 @@ TEST_F(ScheduledReportingRoad, AddASchedulePickingItsReportFindItListedEditItRun
     DialogAnswers save;
     save.then([&target](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
-        if (!dialog) return false;
-        dialog->selectFile(QString::fromStdString(target.string()));
+        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name) return false;
+        // Typed as a user would, once the dialog has put its suggested name in the field.
+        if (name->text().isEmpty()) return false;
+        name->setText(QString::fromStdString(target.string()));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         return true;
     });
