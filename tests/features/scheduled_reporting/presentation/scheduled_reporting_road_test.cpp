@@ -1,5 +1,3 @@
-#include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,23 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "core/config/app_config.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/store_test_support.h"
 #include "core/services/reporting_definition_catalog.h"
-#include "core/services/user_preference_backend.h"
-#include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
-#include "core/widgets/screen_stack.h"
-#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/scheduled_reporting/presentation/scheduled_report_choice.h"
 #include "features/scheduled_reporting/presentation/scheduled_report_editor.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_page.h"
-#include "support/app_config_fakes.h"
+#include "support/local_dashboard_road.h"
 #include "support/select_field_choice.h"
-#include "support/stub_auth_service.h"
-#include "support/stub_library_service.h"
-#include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora::testing {
@@ -38,25 +27,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class ScheduledRoadPreferences final : public UserPreferenceBackend {
-public:
-    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
-    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
-};
-
-// The dashboard's pages reach the process-wide local store, set up once per process with one
-// library, its administrator and a saved loans view of hers.
+// The library's administrator and a saved loans view of hers, added to the road's store.
 SqliteDatabase& scheduledRoadStore() {
-    static TemporaryDirectory folder;
-    static SqliteDatabase* store = [] {
-        SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
-        SqliteDatabase& opened = SqliteDatabase::instance();
-        opened.init();
+    return localRoadStore([](SqliteDatabase& opened) {
+        // Schedules belong to the store's signed-in actor.
         opened.setCurrentActorContext(true, {}, std::string("road-admin"));
         const std::string reportKey = ReportingDefinitionCatalog::forModule("circulation").front().key;
         opened.withConnection([&](sqlite::Connection& db) {
-            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
-                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
             db.execute("INSERT INTO users (uuid, name, role, is_system_admin, email, email_is_virtual) "
                        "VALUES ('road-admin', 'Rahim Uddin', 'admin', 0, 'rahim@city-lib.org', 0)");
             db.execute("INSERT INTO report_saved_views (id, tenant_id, library_id, user_id, module, report_key, name, "
@@ -66,47 +43,17 @@ SqliteDatabase& scheduledRoadStore() {
                        "'2026-01-01T00:00:00.000Z')",
                        {reportKey});
         });
-        return &opened;
-    }();
-    return *store;
+    });
 }
 
 // A librarian in local mode opens Scheduled reporting from the dashboard, adds a schedule in the
 // editor through its pickers, finds it listed, renames it, runs it at once and saves the file
 // from the download center.
-class ScheduledReportingRoad : public ::testing::Test {
+class ScheduledReportingRoad : public LocalDashboardRoad {
 protected:
     void SetUp() override {
         store = &scheduledRoadStore();
-        config = std::make_unique<AppConfig>(fakes.dependencies());
-        config->initialize();
-        config->setSessionUser({.userId = "road-admin", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
-        config->setLastLoginUserId("road-admin");
-        config->setActiveLibraryId(std::string("L1"));
-        Library main;
-        main.id = "L1";
-        main.name = "Main";
-        main.createdAt = "2026-01-01";
-        library->libraries = {main};
-        library->dna.status = "completed";
-        options.library = [this] { return library; };
-        options.auth = [this] { return auth; };
-        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
-        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
-        ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
-    }
-    void TearDown() override {
-        stack.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        config.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalizationScope::setLanguage("en");
+        openDashboard({.sessionUserId = "road-admin", .loginKey = "road-admin"});
     }
     void settle() {
         EXPECT_TRUE(processEventsUntil(
@@ -152,17 +99,8 @@ protected:
         QTest::keyClicks(editor.timeField(), "07:30");
     }
 
-    IsolatedDataFolder folder;
     TemporaryDirectory downloads;
     SqliteDatabase* store = nullptr;
-    AppConfigFakes fakes;
-    std::unique_ptr<AppConfig> config;
-    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
-    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
-    ScheduledRoadPreferences preferences;
-    DashboardScreenOptions options;
-    std::unique_ptr<ScreenStack> stack;
-    DashboardScreen* dashboard = nullptr;
     ScheduledReportingPage* page = nullptr;
 };
 
@@ -248,16 +186,7 @@ TEST_F(ScheduledReportingRoad, AddASchedulePickingItsReportFindItListedEditItRun
     EXPECT_EQ(page->tableRows()[0][1], "Ready");
     const std::filesystem::path target = downloads.path() / "weekly-loans.xlsx";
     DialogAnswers save;
-    save.then([&target](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name) return false;
-        // Typed as a user would, once the dialog has put its suggested name in the field.
-        if (name->text().isEmpty()) return false;
-        name->setText(QString::fromStdString(target.string()));
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        return true;
-    });
+    save.then(fileDialogAnswer(QString::fromStdString(target.string())));
     page->triggerRowAction(0, "Download");
     EXPECT_TRUE(processEventsUntil([&] { return save.done(); }, 20000));
     settle();
