@@ -72,6 +72,13 @@ QPixmap close(int size, const QColor& colour) {
     });
 }
 
+QPixmap plus(int size, const QColor& colour) {
+    return stroked(size, colour, [](QPainter& p) {
+        p.drawLine(QPointF(12, 5.5), QPointF(12, 18.5));
+        p.drawLine(QPointF(5.5, 12), QPointF(18.5, 12));
+    });
+}
+
 QPixmap check(int size, const QColor& colour) {
     return drawOnGrid(size, [&](QPainter& p) {
         p.setPen(line(colour, 2.6));

@@ -13,6 +13,8 @@ QPixmap errorCircleOutline(int size, const QColor& colour);
 QPixmap warningTriangle(int size, const QColor& colour);
 QPixmap infoCircle(int size, const QColor& colour);
 QPixmap close(int size, const QColor& colour);
+// Adding an entry.
+QPixmap plus(int size, const QColor& colour);
 QPixmap check(int size, const QColor& colour);
 QPixmap chevronDown(int size, const QColor& colour);
 QPixmap search(int size, const QColor& colour);

@@ -11,9 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
-#include "core/localization/scheduled_reporting_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
@@ -27,7 +25,9 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
 #include "core/widgets/table_icons.h"
+#include "features/scheduled_reporting/domain/scheduled_list_answer.h"
 #include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
+#include "features/scheduled_reporting/presentation/scheduled_reporting_ui_text.h"
 
 namespace shelvora {
 namespace {
@@ -91,8 +91,6 @@ QIcon entryIcon(const std::string& key) {
     return QIcon();
 }
 
-AppLanguage pageLanguage() { return appLanguageFromCode(LocalizationScope::currentLanguage()); }
-
 }  // namespace
 
 ScheduledReportingPage::ScheduledReportingPage(ScheduledReportingPageServices services, QWidget* parent)
@@ -112,7 +110,7 @@ ScheduledReportingPage::ScheduledReportingPage(ScheduledReportingPageServices se
 ScheduledReportingPage::~ScheduledReportingPage() { _generation.invalidate(); }
 
 QString ScheduledReportingPage::text(const std::string& key) const {
-    return QString::fromUtf8(std::string(scheduledReportingText(pageLanguage(), key)));
+    return scheduledReportingUiText(key);
 }
 
 bool ScheduledReportingPage::hasPermission(std::string_view key) const {
@@ -182,7 +180,7 @@ void ScheduledReportingPage::build() {
     auto* content = new QVBoxLayout(_content);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    _notice = new QLabel(localNoticeText(pageLanguage()), _content);
+    _notice = new QLabel(localNoticeText(scheduledReportingUiLanguage()), _content);
     _notice->setObjectName(QStringLiteral("scheduled-reporting-local-notice"));
     _notice->setWordWrap(true);
     _notice->setStyleSheet(QStringLiteral("border-radius: 10px; padding: 10px 14px; background: rgba(59,130,246,0.10);"));
@@ -294,15 +292,9 @@ void ScheduledReportingPage::load() {
                 self->refreshControls();
                 return;
             }
-            Json items = Json::array();
-            if (answer.is_object() && answer.contains("items") && answer["items"].is_array()) {
-                for (const Json& item : answer["items"]) items.push_back(scheduledMap(item));
-            }
-            self->_items = std::move(items);
-            const auto total = answer.is_object() ? answer.find("total") : answer.end();
-            self->_total = total != answer.end() && total->is_number()
-                               ? static_cast<long long>(std::trunc(total->get<double>()))
-                               : 0;
+            ScheduledListAnswer page = ScheduledListAnswer::read(answer);
+            self->_items = std::move(page.items);
+            self->_total = page.total;
             self->showRows();
         },
         [self](std::exception_ptr failure) {

@@ -11,6 +11,7 @@
 #include "core/utils/clock.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/scheduled_reporting/data/foreground_scheduled_report_runner.h"
+#include "features/scheduled_reporting/presentation/scheduled_report_editor.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_page.h"
 
 namespace shelvora {
@@ -54,6 +55,10 @@ ScheduledReportingPageServices ScheduledReportingPageServices::forAppConfig(AppC
         const QString chosen = QFileDialog::getSaveFileName(parent, title, fileName);
         if (chosen.isEmpty()) return std::nullopt;
         return std::filesystem::path(chosen.toStdString());
+    };
+    services.editSchedule = [](QWidget* parent, const ScheduledReportingRepository& repository,
+                               std::function<bool()> isCurrent, const std::optional<nlohmann::ordered_json>& detail) {
+        return ScheduledReportEditor::open(parent, repository, std::move(isCurrent), detail);
     };
     services.newIdempotencyKey = [] { return SecurityService::generateUuidV7(); };
     services.makeHeader = [app, onBack = std::move(onBack)](QWidget* parent, std::function<void()> onLibraryChanged) -> QWidget* {

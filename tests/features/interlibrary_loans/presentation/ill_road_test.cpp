@@ -25,6 +25,7 @@
 #include "features/interlibrary_loans/presentation/ill_dialogs.h"
 #include "features/interlibrary_loans/presentation/ill_page.h"
 #include "support/app_config_fakes.h"
+#include "support/local_dashboard_road.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -36,67 +37,18 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class IllRoadPreferences final : public UserPreferenceBackend {
-public:
-    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
-    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
-};
-
-// The dashboard's pages reach the process-wide local store, which is set up once per process.
 SqliteDatabase& illRoadStore() {
-    static TemporaryDirectory folder;
-    static SqliteDatabase* store = [] {
-        SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
-        SqliteDatabase& opened = SqliteDatabase::instance();
-        opened.init();
-        opened.setCurrentActorContext(true, {}, std::string("local-admin"));
-        opened.collectionItems().schema().ensureTables();
-        opened.withConnection([](sqlite::Connection& db) {
-            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
-                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
-        });
-        return &opened;
-    }();
-    return *store;
+    return localRoadStore([](SqliteDatabase& opened) { opened.collectionItems().schema().ensureTables(); });
 }
 
 // A librarian in local mode opens Interlibrary Loans from the dashboard and walks one borrowing
 // from request to completion, lending the copy to a member on the way, then charges a fee and
 // records its payment.
-class IllRoad : public ::testing::Test {
+class IllRoad : public LocalDashboardRoad {
 protected:
     void SetUp() override {
         store = &illRoadStore();
-        config = std::make_unique<AppConfig>(fakes.dependencies());
-        config->initialize();
-        config->setSessionUser({.userId = "local-admin", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
-        // The store's signed-in actor, whose keys the interlibrary-loan commands check.
-        config->setLastLoginUserId("rahim@city-lib.org");
-        config->setActiveLibraryId(std::string("L1"));
-        Library main;
-        main.id = "L1";
-        main.name = "Main";
-        main.createdAt = "2026-01-01";
-        library->libraries = {main};
-        library->dna.status = "completed";
-        options.library = [this] { return library; };
-        options.auth = [this] { return auth; };
-        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
-        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
-        ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
-    }
-    void TearDown() override {
-        stack.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        config.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalizationScope::setLanguage("en");
+        openDashboard({.sessionUserId = "local-admin", .loginKey = "rahim@city-lib.org"});
     }
     void settle() {
         EXPECT_TRUE(processEventsUntil([&] {
@@ -157,16 +109,7 @@ protected:
         settle();
     }
 
-    IsolatedDataFolder folder;
     SqliteDatabase* store = nullptr;
-    AppConfigFakes fakes;
-    std::unique_ptr<AppConfig> config;
-    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
-    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
-    IllRoadPreferences preferences;
-    DashboardScreenOptions options;
-    std::unique_ptr<ScreenStack> stack;
-    DashboardScreen* dashboard = nullptr;
     InterlibraryLoansPage* page = nullptr;
 };
 

@@ -39,6 +39,7 @@
 #include "features/library_locations/presentation/inventory/inventory_start_dialog.h"
 #include "features/library_locations/presentation/location_dialogs.h"
 #include "support/app_config_fakes.h"
+#include "support/local_dashboard_road.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -50,66 +51,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class ForgetfulPreferences final : public UserPreferenceBackend {
-public:
-    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
-    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
-};
-
-// The dashboard's pages reach the process-wide local store, which can be set up once per process:
-// the road keeps one store in a folder of its own for the life of the process.
 SqliteDatabase& roadStore() {
-    static TemporaryDirectory folder;
-    static SqliteDatabase* store = [] {
-        SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
-        SqliteDatabase& opened = SqliteDatabase::instance();
-        opened.init();
-        opened.setCurrentActorContext(true, {}, std::string("local-admin"));
-        opened.collectionItems().schema().ensureTables();
-        opened.withConnection([](sqlite::Connection& db) {
-            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
-                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
-        });
-        return &opened;
-    }();
-    return *store;
+    return localRoadStore([](SqliteDatabase& opened) { opened.collectionItems().schema().ensureTables(); });
 }
 
 // A librarian in local mode opens Shelf Locations from the dashboard, adds a shelf with a picture,
 // shelves a copy there from the copies dialog, renames the shelf and deletes two empty ones.
-class LibraryLocationsRoad : public ::testing::Test {
+class LibraryLocationsRoad : public LocalDashboardRoad {
 protected:
     void SetUp() override {
         store = &roadStore();
-        config = std::make_unique<AppConfig>(fakes.dependencies());
-        config->initialize();
-        config->setSessionUser({.userId = "1", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
-        config->setLastLoginUserId("rahim@city-lib.org");
-        config->setActiveLibraryId(std::string("L1"));
-        Library main;
-        main.id = "L1";
-        main.name = "Main";
-        main.createdAt = "2026-01-01";
-        library->libraries = {main};
-        library->dna.status = "completed";
-        options.library = [this] { return library; };
-        options.auth = [this] { return auth; };
-        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
-        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
-        ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
-    }
-    void TearDown() override {
-        stack.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        config.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalizationScope::setLanguage("en");
+        openDashboard({.sessionUserId = "1", .loginKey = "rahim@city-lib.org"});
     }
 
     template <typename Page>
@@ -156,14 +108,7 @@ protected:
             return true;
         });
         if (picture.isEmpty()) return;
-        answers.then([picture](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (!dialog) return false;
-            // The full path typed as the file name; a refusal (folder still being listed) is asked again.
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(picture);
-            QMetaObject::invokeMethod(dialog, "accept");
-            return !dialog->isVisible();
-        });
+        answers.then(fileDialogAnswer(picture));
         answers.then([picture](QWidget* widget) {
             auto* form = qobject_cast<LocationFormDialog*>(widget);
             if (!form) return false;
@@ -178,16 +123,7 @@ protected:
         });
     }
 
-    IsolatedDataFolder folder;
     SqliteDatabase* store = nullptr;
-    AppConfigFakes fakes;
-    std::unique_ptr<AppConfig> config;
-    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
-    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
-    ForgetfulPreferences preferences;
-    DashboardScreenOptions options;
-    std::unique_ptr<ScreenStack> stack;
-    DashboardScreen* dashboard = nullptr;
 };
 
 // The same librarian checks two shelves: one copy found where it belongs, one found on the other
