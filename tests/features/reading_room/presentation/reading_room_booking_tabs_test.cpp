@@ -366,6 +366,23 @@ TEST_F(ReadingRoomBookingTabsTest, TheContextualButtonFollowsTheSearchAndTheChos
     EXPECT_EQ(page->findChild<QLabel*>("reading-room-paid-use-warning"), nullptr);
 }
 
+TEST_F(ReadingRoomBookingTabsTest, AReloadWhileTypingKeepsTheSearchBoxFocused) {
+    auto page = open("check_in_out");
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* field = page->findChild<QLineEdit*>("reading-room-check-in-search-field");
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("amir"));
+    field->setCursorPosition(2);
+    page->load();  // as the live refresh does in cloud mode
+    settle(*page);
+    auto* again = page->findChild<QLineEdit*>("reading-room-check-in-search-field");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), "amir");
+    EXPECT_TRUE(again->hasFocus());
+    EXPECT_EQ(again->cursorPosition(), 2);
+}
+
 TEST_F(ReadingRoomBookingTabsTest, AWalkInChoosesAFreePositionAndHandsTheSessionToInHouseLending) {
     fake->dashboardAnswer = {{"positions", Json::array({Json{{"status", "available"}, {"roomId", "room-1"}, {"roomName", "Main Hall"},
                                                              {"tableId", "t1"}, {"tableIdentifier", "T1"}, {"seatId", "s1"},
