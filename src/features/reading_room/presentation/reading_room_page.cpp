@@ -1,8 +1,10 @@
 #include "features/reading_room/presentation/reading_room_page.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -708,6 +710,13 @@ void ReadingRoomPage::rebuild() {
     _scroll->setVisible(!spinning);
     if (spinning) return;
     const int scrolled = _scroll->verticalScrollBar()->value();
+    // A reload while a search box is being typed in (the live refresh) keeps the typing going.
+    QString typingIn;
+    int cursor = 0;
+    if (auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget()); focused && _scroll->isAncestorOf(focused)) {
+        typingIn = focused->objectName();
+        cursor = focused->cursorPosition();
+    }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("reading-room-body"));
     auto* column = new QVBoxLayout(page);
@@ -718,6 +727,12 @@ void ReadingRoomPage::rebuild() {
     if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
     _scroll->setWidget(page);
     _scroll->verticalScrollBar()->setValue(scrolled);
+    if (!typingIn.isEmpty()) {
+        if (auto* field = page->findChild<QLineEdit*>(typingIn)) {
+            field->setFocus();
+            field->setCursorPosition(cursor);
+        }
+    }
 }
 
 std::string ReadingRoomPage::timezoneName() const { return _services.timezone ? _services.timezone() : std::string(); }

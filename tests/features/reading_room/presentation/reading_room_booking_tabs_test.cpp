@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/table_action_menu.h"
+#include "core/widgets/table_action_popup.h"
 #include "features/reading_room/presentation/reading_room_check_in_view.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "features/reading_room/presentation/reading_room_reservation_dialog.h"
@@ -157,6 +159,43 @@ TEST_F(ReadingRoomBookingTabsTest, RowsOfferTheActionsOfTheirStatus) {
     EXPECT_EQ(writesNamed("checkIn")[0].second["reservationId"], "r2");
     EXPECT_EQ(writesNamed("checkIn")[0].second["libraryId"], "lib-1");
     EXPECT_FALSE(page->messageText());
+}
+
+TEST_F(ReadingRoomBookingTabsTest, ARightClickOrALongPressOpensTheRowsMenuOnlyWhereItHasOne) {
+    const auto openPopups = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<TableActionPopup*>(widget); popup && popup->isVisible()) ++shown;
+        return shown;
+    };
+    const auto closePopups = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<TableActionPopup*>(widget)) popup->close();
+        processEventsFor(5);
+    };
+    fake->reservationsAnswer = {{"items", Json::array({reservation("r1", "confirmed", "paid")})}, {"total", 1}};
+    auto page = open("reservations");
+    auto* tile = page->findChild<QFrame*>("reading-room-reservation");
+    ASSERT_NE(tile, nullptr);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 10), tile->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(tile, &rightClick);
+    processEventsFor(5);
+    EXPECT_EQ(openPopups(), 1);
+    closePopups();
+    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(30, 10));
+    processEventsFor(650);
+    EXPECT_EQ(openPopups(), 1);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(30, 10));
+    closePopups();
+
+    // The overview's arrivals carry no menu.
+    std::unique_ptr<QWidget> plain(makeReservationTile(reservation("r2", "confirmed", "paid"), "UTC", false, std::nullopt, nullptr));
+    plain->show();
+    QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(20, 10), plain->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(plain.get(), &again);
+    processEventsFor(5);
+    EXPECT_EQ(openPopups(), 0);
+    EXPECT_EQ(plain->findChild<TableActionMenu*>(), nullptr);
 }
 
 TEST_F(ReadingRoomBookingTabsTest, ACancellationNeedsAReasonOfThreeCharacters) {
@@ -364,6 +403,23 @@ TEST_F(ReadingRoomBookingTabsTest, TheContextualButtonFollowsTheSearchAndTheChos
     EXPECT_FALSE(page->selectedMemberId());
     processEventsFor(5);
     EXPECT_EQ(page->findChild<QLabel*>("reading-room-paid-use-warning"), nullptr);
+}
+
+TEST_F(ReadingRoomBookingTabsTest, AReloadWhileTypingKeepsTheSearchBoxFocused) {
+    auto page = open("check_in_out");
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* field = page->findChild<QLineEdit*>("reading-room-check-in-search-field");
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("amir"));
+    field->setCursorPosition(2);
+    page->load();  // as the live refresh does in cloud mode
+    settle(*page);
+    auto* again = page->findChild<QLineEdit*>("reading-room-check-in-search-field");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), "amir");
+    EXPECT_TRUE(again->hasFocus());
+    EXPECT_EQ(again->cursorPosition(), 2);
 }
 
 TEST_F(ReadingRoomBookingTabsTest, AWalkInChoosesAFreePositionAndHandsTheSessionToInHouseLending) {
