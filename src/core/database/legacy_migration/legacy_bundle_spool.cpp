@@ -67,8 +67,15 @@ void LegacyBundleSpool::write(File& file, const std::string& line) {
 
 void LegacyBundleSpool::append(const std::string& list, const Json& rows) {
     File& file = fileOf(list);
-    // JSON text escapes line breaks, so one row is always one line.
-    for (const auto& row : rows) write(file, row.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // JSON text escapes line breaks, so one row is always one line. One buffer serves every row:
+    // a fresh string per row costs more in allocation than the writing itself.
+    for (const auto& row : rows) {
+        _line.clear();
+        nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(_line), ' ',
+                                                      Json::error_handler_t::replace);
+        serializer.dump(row, false, false, 0);
+        write(file, _line);
+    }
 }
 
 std::int64_t LegacyBundleSpool::count(const std::string& list) const {

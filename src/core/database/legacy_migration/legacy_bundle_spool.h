@@ -53,6 +53,7 @@ private:
     std::size_t _rowsInMemory;
     std::map<std::string, File> _files;
     int _nextFile = 0;
+    std::string _line;
 };
 
 }  // namespace shelvora::legacy_migration

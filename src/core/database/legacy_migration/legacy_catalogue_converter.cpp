@@ -261,13 +261,17 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const std::string ownTitle = legacyText(row.value("itemTitle", Json()));
         const auto metadata = metadataOf(row, definitionsOf(legacyLookupKey(categoryOf(row))), categories.resolve(row));
         const auto known = groupOfRow.find(rowKey);
-        const std::string key = known != groupOfRow.end() ? known->second : groupKey(metadata, rowKey);
-        auto& group = aggregates[key];
-        if (known == groupOfRow.end()) group.add(metadata);
-        group.finalize();
+        const bool grouped = known != groupOfRow.end();
+        const std::string key = grouped ? known->second : groupKey(metadata, rowKey);
+        // Each row comes here once, and a group's votes are read only for its first row: what the
+        // grouping pass kept for them is released as the pass goes, so memory falls while copies grow.
+        if (grouped) groupOfRow.erase(known);
 
         const std::string libraryCatalogId = ctx.id("library-catalog", key);
         if (!result.groupCatalogues.count(key)) {
+            auto& group = aggregates[key];
+            if (!grouped) group.add(metadata);
+            group.finalize();
             const std::string catalogId = ctx.id("catalog", key);
             const std::string tenantCatalogId = ctx.id("tenant-catalog", key);
             const std::string title = group.chosen("title").empty() ? "Untitled legacy item (" + accession + ")"
@@ -378,6 +382,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             libraryCatalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
             result.groupCatalogues[key] = libraryCatalogId;
+            aggregates.erase(key);
         }
 
         // Accessions are one identifier as the catalogue store compares them ("ACC 001", "acc001").

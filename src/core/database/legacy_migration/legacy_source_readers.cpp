@@ -458,7 +458,8 @@ LegacyPagedReader::LegacyPagedReader(sqlite::Connection& connection, const Legac
     _sql = select + " FROM " + quoteIdentifier(_table) + " WHERE " + rowid + " > ?1 ORDER BY " + rowid +
            " LIMIT ?2";
     try {
-        _connection.prepare(_sql);
+        // Prepared once: a table read one row a page would otherwise be compiled once a row.
+        _statement = std::make_unique<sqlite::Statement>(_connection, _sql);
     } catch (const sqlite::SqliteError&) {
         throw std::runtime_error("The legacy table \"" + _table + "\" cannot be read in row order.");
     }
@@ -473,7 +474,7 @@ LegacyPagedReader::~LegacyPagedReader() {
 bool LegacyPagedReader::readPage() {
     _page.clear();
     _position = 0;
-    auto statement = _connection.prepare(_sql);
+    auto& statement = *_statement;
     statement.bind({_lastRowId, _pageSize, _maxCellBytes});
     const int columns = statement.columnCount();
     while (statement.step()) {
@@ -486,6 +487,7 @@ bool LegacyPagedReader::readPage() {
         }
         _page.push_back(std::move(row));
     }
+    statement.reset();
     if (_page.empty()) return false;
     const std::int64_t last = _page.back()[kLegacyRowIdColumn].get<std::int64_t>();
     // Rowids ascend; a page that would not move on would be read again forever.

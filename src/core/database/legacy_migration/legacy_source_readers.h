@@ -144,6 +144,7 @@ private:
     std::string _table;
     std::vector<std::string> _columns;
     std::string _sql;
+    std::unique_ptr<sqlite::Statement> _statement;
     int _pageSize;
     std::int64_t _maxCellBytes;
     std::int64_t _lastRowId = 0;
