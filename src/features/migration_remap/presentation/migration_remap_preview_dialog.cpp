@@ -37,7 +37,7 @@ MigrationRemapPreviewDialog::MigrationRemapPreviewDialog(const Json& preview, st
     const auto& texts = migrationRemapTexts(LocalizationScope::current().language());
     setWindowTitle(LocalizationScope::text(texts.previewTitle));
     setModal(true);
-    setMinimumWidth(960);
+    setMinimumWidth(1120);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
@@ -56,7 +56,7 @@ MigrationRemapPreviewDialog::MigrationRemapPreviewDialog(const Json& preview, st
     }
     auto* table = new MigrationRemapValuesTable(std::nullopt, this);
     table->setRows(items, std::nullopt, false);
-    layout->addWidget(table, 1);
+    layout->addWidget(table);
 
     auto* label = new RequiredFieldLabel(LocalizationScope::text(texts.confirmCode).arg(_code), true, this);
     label->setObjectName(QStringLiteral("migration-remap-code-label"));
@@ -72,6 +72,7 @@ MigrationRemapPreviewDialog::MigrationRemapPreviewDialog(const Json& preview, st
     connect(_input, &QLineEdit::textChanged, this, [this] { refreshState(); });
     connect(_input, &QLineEdit::returnPressed, this, [this] { submit(); });
 
+    layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     _cancel = new QPushButton(LocalizationScope::text(texts.cancel), this);

@@ -17,9 +17,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kRemapRowHeight = 64;
-const std::vector<int> kRemapColumnWidths{56, 200, 170, 210, 210, 210, 230};
-const std::vector<int> kRemapReadOnlyWidths{200, 170, 210, 210, 210, 230};
+constexpr int kRemapRowHeight = 84;
+const std::vector<int> kRemapColumnWidths{48, 170, 150, 180, 180, 180, 210};
+const std::vector<int> kRemapReadOnlyWidths{170, 150, 180, 180, 180, 210};
 constexpr int kRemapIdRole = Qt::UserRole + 1;
 
 AppLanguage remapTableLanguage() { return LocalizationScope::current().language(); }
