@@ -29,6 +29,7 @@
 #include "features/migration_remap/presentation/migration_remap_review_controls.h"
 #include "features/migration_remap/presentation/migration_remap_values_table.h"
 #include "support/app_config_fakes.h"
+#include "support/select_field_choice.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
@@ -449,6 +450,63 @@ TEST_F(MigrationRemapReviewPageTest, StopAnalysisEndsWithTheInformationNoticeAnd
     EXPECT_EQ(SnackBar::current(page)->type(), AppNotificationType::info);
     page->back();
     EXPECT_EQ(backs, 1);
+}
+
+TEST_F(MigrationRemapReviewPageTest, TheMappingReviewOffersSafeColumnsUntilARunExists) {
+    script->answers["eligibility"] = Json{{"eligible", true}, {"runs", Json::array()}};
+    testing::TemporaryDirectory folder;
+    const auto package = folder.path() / "remap.ndjson";
+    {
+        const std::string fingerprint(64, 'c');
+        const Json title{{"source_table", "itemDetails"},
+                         {"target_table", "library_catalogs"},
+                         {"target_field", "local_metadata_json.dataFields.basic.title"},
+                         {"value_type", "text"},
+                         {"suggested_source_field", "itemTitle"},
+                         {"source_fields", Json::array({"itemTitle", "itemSubTitle", "adminPassword"})},
+                         {"source_field_labels", Json{{"itemTitle", " Item title "}, {"itemSubTitle", ""}}}};
+        const Json plan{{"source_table", "borrowerDetails"}, {"target_table", "membership_plans"}, {"target_field", "name"},
+                        {"value_type", "text"}, {"suggested_source_field", "memPlan"},
+                        {"source_fields", Json::array({"memPlan"})}, {"source_field_labels", Json::object()}};
+        const Json subject{{"source_table", "itemDetails"}, {"target_table", "library_catalogs"},
+                           {"target_field", "local_metadata_json.dataFields.basic.subject"}, {"value_type", "date"},
+                           {"suggested_source_field", nullptr}, {"source_fields", Json::array()},
+                           {"source_field_labels", Json::object()}};
+        std::ofstream out(package);
+        out << Json{{"format", "shelvora-remap-v1"},
+                    {"source_fingerprint", fingerprint},
+                    {"source_file_name", "library.sl3"},
+                    {"legacy_run", Json{{"id", "lr-1"}, {"status", "completed"}, {"source_fingerprint", fingerprint}}},
+                    {"field_mappings", Json::array({title, subject, plan})},
+                    {"record_count", 1}}
+                   .dump()
+            << "\n"
+            << Json{{"source_table", "itemDetails"}, {"source_key", "1"}, {"target_table", "copies"}}.dump() << "\n";
+    }
+    pickedFile = package;
+    open();
+    settle();
+    button("migration-remap-select-prepared")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().sourceHeader.is_object() && !page->isBusy(); }));
+    auto* select = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-mapping-select"));
+    ASSERT_NE(select, nullptr);
+    ASSERT_EQ(select->items().size(), 3u);  // the suggestion, then the safe columns: no password column
+    EXPECT_EQ(select->items()[0].label, "Suggested mapping: Item title");
+    EXPECT_EQ(select->items()[1].label, "Item title");
+    EXPECT_EQ(select->items()[2].label, "itemSubTitle");
+    EXPECT_TRUE(select->isEnabled());
+    auto* plain = page->findChild<QLabel*>(QStringLiteral("migration-remap-mapping-text"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->text(), "Suggested mapping");
+    testing::chooseSelectValue(select, "itemSubTitle");
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().mappingChoices.dump().find("itemSubTitle") != std::string::npos; }));
+
+    // The member tab: member types and plans read by their table.
+    page->findChild<WorkspaceSectionTabs*>(QStringLiteral("migration-remap-mapping-tabs"))->tab(QStringLiteral("member"))->click();
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* label = page->findChild<QLabel*>(QStringLiteral("migration-remap-mapping-label"));
+        return label && label->text() == "Membership Plans";
+    }));
 }
 
 TEST(MigrationRemapCanApply, NeedsAnIdleAnalysedRunAndASelection) {
