@@ -749,7 +749,8 @@ bool MigrationRemapCoordinator::isConfigurableMapping(const Json& mapping) {
         (field == "material_type_key" || field == "local_metadata_json.dataFields.category.category")) {
         return !safeColumns(m).empty();
     }
-    if (type == "media" && (field == "cover_url" || field == "profile_image")) return !safeColumns(m).empty();
+    // Picture mappings are listed but never chosen: no record read from a legacy database carries
+    // picture columns among its raw values, so a chosen column could only fail or change nothing.
     return table == "members" && ((field == "email" && type == "email") || (field == "phone" && type == "phone"));
 }
 

@@ -87,6 +87,8 @@ public:
 
     static std::string mappingSection(const Json& mapping);
     static std::string mappingGroup(const Json& mapping);
+    // Text mappings, the material type and category of catalogue records, member e-mail and phone
+    // (picture mappings are shown but not configurable).
     static bool isConfigurableMapping(const Json& mapping);
     static bool isTextMapping(const Json& mapping);
     static std::vector<std::string> safeColumns(const Json& mapping);

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "features/migration_remap/application/migration_remap_coordinator.h"
 #include "features/migration_remap/application/migration_remap_source_service.h"
+#include "features/migration_remap/application/scripted_remap_repository.h"
 #include "features/migration_remap/data/local_migration_remap_repository.h"
 #include "support/in_memory_legacy_target_lookup.h"
 #include "support/legacy_database_fixture.h"
@@ -169,6 +170,45 @@ TEST_F(MigratedRemapSourceTest, AFileWithoutACompletedMigrationLeavesNoWorkingCo
         EXPECT_EQ(error.code(), "unproven_migration");  // the store refuses the manifest itself
     }
     EXPECT_TRUE(fs::is_empty(folder.path() / "work"));
+}
+
+TEST_F(MigratedRemapSourceTest, TheManifestMustProveACompletedMigrationOfThisVeryFile) {
+    const auto manifest = [&](const Json& runChanges, const Json& total) {
+        Json run = {{"id", kRun}, {"status", "completed"}, {"completed_at", "2026-11-01T10:00:00.000Z"},
+                    {"source_fingerprint", fingerprint}, {"library_id", "L1"}};
+        for (const auto& [key, value] : runChanges.items()) run[key] = value;
+        return Json{{"legacy_run", run}, {"mappings", Json::array()}, {"total", total}};
+    };
+    const struct {
+        Json manifest;
+        const char* code;
+    } cases[] = {
+        {manifest({{"status", "failed"}}, 3), "completed_legacy_source_required"},
+        {manifest({{"source_fingerprint", std::string(64, 'f')}}, 3), "completed_legacy_source_required"},
+        {manifest({{"completed_at", ""}}, 3), "completed_legacy_source_required"},
+        {manifest({{"id", nullptr}}, 3), "completed_legacy_source_required"},
+        {manifest(Json::object(), -1), "source_manifest_invalid"},
+        {manifest(Json::object(), nullptr), "source_manifest_invalid"},
+        {manifest(Json::object(), "3"), "(none)"},
+    };
+    MigrationRemapSourceService sources(legacy, kZone);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manifest.dump());
+        auto repository = std::make_shared<testing::ScriptedRemapRepository>(
+            [&](const std::string&, const Json&) { return c.manifest; });
+        std::string code = "(none)";
+        try {
+            auto prepared = sources.prepare(legacyFile.string(), repository);
+            EXPECT_EQ(prepared->header["record_count"], 3);
+            EXPECT_EQ(prepared->header["legacy_run"].size(), 5u);
+            sources.close(*prepared);
+        } catch (const MigrationRemapException& error) {
+            code = error.code();
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(repository->callsOf("source_manifest").at(0)["source_fingerprint"], fingerprint);
+        EXPECT_TRUE(fs::is_empty(folder.path() / "work"));
+    }
 }
 
 }  // namespace

@@ -352,6 +352,52 @@ TEST_F(MigrationRemapCoordinatorTest, LoadPicksTheFirstRunOfTheHistory) {
     EXPECT_TRUE(repository->callsOf("start").empty());
 }
 
+TEST(MigrationRemapMappingRulesTest, WhichMappingsStaffMayRepoint) {
+    const auto mapping = [](const std::string& table, const std::string& field, const std::string& type,
+                            const Json& columns = Json{"colA"}) {
+        return Json{{"source_table", "itemDetails"}, {"target_table", table}, {"target_field", field},
+                    {"value_type", type}, {"source_fields", columns},
+                    {"source_field_labels", {{"colA", "  Translator "}, {"colB", " "}}}};
+    };
+    const struct {
+        Json mapping;
+        bool text;
+        bool configurable;
+        const char* section;
+    } cases[] = {
+        {mapping("library_catalogs", "local_metadata_json.dataFields.basic.title", "text"), true, true, "collection"},
+        {mapping("library_catalogs", "local_metadata_json.dataFields.basic.isbn13", "text"), false, false, "collection"},
+        {mapping("library_catalogs", "material_type_key", "normalized_collection"), false, true, "collection"},
+        {mapping("library_catalogs", "material_type_key", "normalized_collection", Json{"itemImage"}), false, false,
+         "collection"},
+        {mapping("catalogs", "cover_url", "media", Json{"itemImage"}), false, false, "collection"},
+        {mapping("members", "profile_image", "media", Json{"brrImage"}), false, false, "member"},
+        {mapping("members", "email", "email"), false, true, "member"},
+        {mapping("members", "email", "text"), false, false, "member"},
+        {mapping("members", "full_name", "text"), true, true, "member"},
+        {mapping("membership_plans", "name", "text"), true, true, "member"},
+        {mapping("collection_material_types", "name", "text"), true, true, "collection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mapping.dump());
+        EXPECT_EQ(MigrationRemapCoordinator::isTextMapping(c.mapping), c.text);
+        EXPECT_EQ(MigrationRemapCoordinator::isConfigurableMapping(c.mapping), c.configurable);
+        EXPECT_EQ(MigrationRemapCoordinator::mappingSection(c.mapping), c.section);
+    }
+    const Json cover = mapping("catalogs", "cover_url", "media", Json{"itemImage", "imagePath", "brrImage", "apiKey"});
+    EXPECT_EQ(MigrationRemapCoordinator::safeColumns(cover), (std::vector<std::string>{"itemImage", "imagePath"}));
+    const Json columns = mapping("copies", "shelf_location", "text",
+                                 Json{"rackNo", "rackNo", "userPassword", "api_key", "private_note", "9lives", "a b"});
+    EXPECT_EQ(MigrationRemapCoordinator::safeColumns(columns), (std::vector<std::string>{"rackNo"}));
+    EXPECT_EQ(MigrationRemapCoordinator::sourceColumnLabel(columns, "colA"), "Translator");
+    EXPECT_EQ(MigrationRemapCoordinator::sourceColumnLabel(columns, "colB"), "colB");
+    EXPECT_EQ(MigrationRemapCoordinator::mappingGroup(columns), "itemDetails:copies");
+    for (const auto& [value, expected] : std::vector<std::pair<Json, long long>>{
+             {Json(5), 5}, {Json("12"), 12}, {Json("5.0"), 0}, {Json(5.0), 0}, {Json("x"), 0}, {Json(nullptr), 0}}) {
+        EXPECT_EQ(MigrationRemapCoordinator::integer(value), expected) << value.dump();
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
