@@ -466,8 +466,11 @@ void MigrationRemapPage::render() {
     _valuesTable->setParent(_reviewHost);
     _pager->setParent(_reviewHost);
     if (_body) {
+        // Out of the page at once (lookups see only the new body), deleted once the event that
+        // may come from one of its controls has finished.
         _column->removeWidget(_body);
         _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
     }
     _body = new QWidget(_column->parentWidget());

@@ -22,6 +22,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/workspace_section_tabs.h"
+#include "features/dashboard/presentation/main_page_header.h"
 #include "features/migration_remap/application/migration_remap_coordinator.h"
 #include "features/migration_remap/application/migration_remap_source_service.h"
 #include "features/migration_remap/application/scripted_remap_repository.h"
@@ -134,6 +135,10 @@ protected:
         return page;
     }
     void settle() {
+        // The header stores the organization it loads, a new context: wait for it first.
+        auto* header = page->findChild<MainPageHeader*>();
+        ASSERT_TRUE(processEventsUntil([&] { return header->isContextLoaded(); }));
+        testing::processEventsFor(5);
         ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy() && count("eligibility") > 0; }));
         testing::processEventsFor(5);
         ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); }));
@@ -488,8 +493,12 @@ TEST_F(MigrationRemapReviewPageTest, TheMappingReviewOffersSafeColumnsUntilARunE
     settle();
     button("migration-remap-select-prepared")->click();
     ASSERT_TRUE(processEventsUntil([&] { return page->state().sourceHeader.is_object() && !page->isBusy(); }));
-    auto* select = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-mapping-select"));
-    ASSERT_NE(select, nullptr);
+    // A redrawn body shows its controls on the next turn of the event loop.
+    AppSelectField<std::string>* select = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        select = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-mapping-select"));
+        return select && select->isVisible();
+    }));
     ASSERT_EQ(select->items().size(), 3u);  // the suggestion, then the safe columns: no password column
     EXPECT_EQ(select->items()[0].label, "Suggested mapping: Item title");
     EXPECT_EQ(select->items()[1].label, "Item title");

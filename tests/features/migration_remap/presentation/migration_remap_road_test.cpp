@@ -23,6 +23,7 @@
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/main_page_header.h"
 #include "features/dashboard/presentation/migration_remap_availability_controller.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
@@ -205,6 +206,10 @@ TEST_F(MigrationRemapRoad, AMovedCopyGoesBackToItsLegacyShelfAfterAnApprovedPrev
     remapRoadRow(sidebar, QStringLiteral("Migration Remap"))->click();
     auto* page = qobject_cast<MigrationRemapPage*>(dashboard->currentPage());
     ASSERT_NE(page, nullptr);
+    // The page's header stores the organization it loads: a new context, checked again.
+    auto* pageHeader = page->findChild<MainPageHeader*>();
+    ASSERT_TRUE(processEventsUntil([&] { return pageHeader->isContextLoaded(); }));
+    processEventsFor(20);
     ASSERT_TRUE(processEventsUntil([&] { return page->state().eligibility.is_object() && !page->isBusy(); }));
 
     DialogAnswers answers;
@@ -218,7 +223,12 @@ TEST_F(MigrationRemapRoad, AMovedCopyGoesBackToItsLegacyShelfAfterAnApprovedPrev
         20000))
         << page->state().error.value_or("") << " " << page->state().run.dump();
 
-    auto* categories = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-categories"));
+    // A redrawn body shows its controls on the next turn of the event loop.
+    AppSelectField<std::string>* categories = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        categories = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-categories"));
+        return categories && categories->isVisible() && categories->isEnabled();
+    }));
     chooseSelectValue(categories, "baseline_unknown");
     ASSERT_TRUE(processEventsUntil([&] { return page->state().status == "baseline_unknown" && !page->isBusy(); }));
     MigrationRemapValuesTable* table = page->valuesTable();
