@@ -361,13 +361,15 @@ void MigrationRemapPage::preview() {
             if (!current(key) || _state.preview.is_null() || _state.error) return;
             QPointer<MigrationRemapPage> self(this);
             auto alive = _alive;
-            MigrationRemapPreviewDialog dialog(
+            // On the heap: a page closed while the dialog waits takes the dialog with it.
+            QPointer<MigrationRemapPreviewDialog> dialog = new MigrationRemapPreviewDialog(
                 _state.preview, [self, alive, key] { return *alive && self && self->_scope.key == key; }, this);
-            _previewDialog = &dialog;
-            showDialog(dialog);
-            if (!*alive) return;
+            _previewDialog = dialog;
+            showDialog(*dialog);
+            if (!*alive || !dialog) return;
             _previewDialog = nullptr;
-            const std::optional<std::string> code = dialog.answer();
+            const std::optional<std::string> code = dialog->answer();
+            dialog->deleteLater();
             if (!code || !current(key)) return;
             run([code = *code](MigrationRemapCoordinator& c) { c.apply(code); },
                 [this] {
@@ -384,13 +386,14 @@ void MigrationRemapPage::exportReport() {
     const std::string key = _scope.key;
     const auto& texts = remapPageTexts();
 
-    QDialog formats(this);
-    formats.setObjectName(QStringLiteral("migration-remap-format-dialog"));
-    formats.setWindowTitle(LocalizationScope::text(texts.reportFormat));
-    auto* layout = new QVBoxLayout(&formats);
+    // On the heap: a page closed while the dialog waits takes the dialog with it.
+    QPointer<QDialog> formats = new QDialog(this);
+    formats->setObjectName(QStringLiteral("migration-remap-format-dialog"));
+    formats->setWindowTitle(LocalizationScope::text(texts.reportFormat));
+    auto* layout = new QVBoxLayout(formats.data());
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
-    auto* title = new QLabel(LocalizationScope::text(texts.reportFormat), &formats);
+    auto* title = new QLabel(LocalizationScope::text(texts.reportFormat), formats.data());
     AppTheme::setTextRole(title, TextRole::TitleLarge);
     layout->addWidget(title);
     std::string chosen = "csv";
@@ -406,21 +409,24 @@ void MigrationRemapPage::exportReport() {
             chosen = *value;
             select->setValue(chosen);
         },
-        &formats);
+        formats.data());
     select->setObjectName(QStringLiteral("migration-remap-format"));
     layout->addWidget(select);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = remapPageButton(LocalizationScope::text(texts.cancel), "migration-remap-format-cancel", ButtonVariant::Text, true, &formats);
-    auto* save = remapPageButton(LocalizationScope::text(texts.saveReport), "migration-remap-format-save", ButtonVariant::Primary, true, &formats);
-    connect(cancel, &QPushButton::clicked, &formats, &QDialog::reject);
-    connect(save, &QPushButton::clicked, &formats, &QDialog::accept);
+    auto* cancel = remapPageButton(LocalizationScope::text(texts.cancel), "migration-remap-format-cancel", ButtonVariant::Text, true, formats.data());
+    auto* save = remapPageButton(LocalizationScope::text(texts.saveReport), "migration-remap-format-save", ButtonVariant::Primary, true, formats.data());
+    connect(cancel, &QPushButton::clicked, formats.data(), &QDialog::reject);
+    connect(save, &QPushButton::clicked, formats.data(), &QDialog::accept);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     layout->addLayout(buttons);
     auto alive = _alive;
-    showDialog(formats);
-    if (!*alive || formats.result() != QDialog::Accepted || !current(key) || isBusy()) return;
+    showDialog(*formats);
+    if (!*alive || !formats) return;
+    const bool accepted = formats->result() == QDialog::Accepted;
+    formats->deleteLater();
+    if (!accepted || !current(key) || isBusy()) return;
 
     const QString extension = QStringLiteral(".") + QString::fromStdString(chosen);
     const auto path = chooseSavePath(this, _options.pickSavePath, LocalizationScope::text(texts.exportReport),
