@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "app/cloud_backup_session.h"
+#include "features/dashboard/presentation/migration_remap_availability_controller.h"
 #include "app/scheduled_report_runner_session.h"
 #include "core/api/http_client.h"
 #include "core/config/app_config.h"
@@ -379,6 +380,7 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
     // The dashboard switches the cloud backup session on and off for the signed-in administrator.
     environment.rootView.dashboard.seams.cloudBackup = std::make_shared<AppConfigCloudBackupSession>(*config);
     installScheduledReportRunner(environment.rootView.dashboard.seams, *config);
+    environment.rootView.dashboard.seams.createRemap = migrationRemapAvailabilityFactory(*config);
     auto* root = new BrevantShelvoraApp(*config, environment.rootView);
     started->_window.reset(root);
     environment.initializeWindow(root);

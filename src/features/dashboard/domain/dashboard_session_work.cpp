@@ -63,11 +63,21 @@ void DashboardSessionWork::syncRemap(const DashboardScopeInputs& inputs) {
     if (!_remap) return;
     // A generation, not the address: a replacement may be allocated where the old one was.
     const std::uint64_t generation = ++_remapGeneration;
+    _remap->setOnChanged([this, alive = std::weak_ptr<bool>(_alive), generation] {
+        const auto live = alive.lock();
+        if (!live || !*live || _remapGeneration != generation || !_remapListener) return;
+        _remapListener();
+    });
     _afterFrame([this, alive = std::weak_ptr<bool>(_alive), generation] {
         const auto live = alive.lock();
         if (!live || !*live || !_isShown() || !_remap || _remapGeneration != generation) return;
         _remap->refresh();
     });
+}
+
+void DashboardSessionWork::refreshRemap() {
+    if (_released || !_remap) return;
+    _remap->refresh();
 }
 
 void DashboardSessionWork::syncCloudBackup(const DashboardScopeInputs& inputs) {

@@ -29,11 +29,16 @@ public:
     virtual void initialize(const std::string& confirmationText) = 0;
 };
 
-// Whether a post-migration remap is available to the active library. Disposed by destruction.
+// Whether a post-migration remap is available to the active library. Disposed by destruction,
+// after which it tells nobody anything.
 class MigrationRemapAvailabilitySeam {
 public:
     virtual ~MigrationRemapAvailabilitySeam() = default;
     virtual void refresh() = 0;
+    // The last answer; false before the first check, while one runs and after a failure.
+    virtual bool eligible() const { return false; }
+    // Called on every change of `eligible` or of the running check.
+    virtual void setOnChanged(std::function<void()> onChanged) { (void)onChanged; }
 };
 
 // Where the dashboard gets the services of later subsystems. Unset factories create nothing; the
@@ -73,6 +78,13 @@ public:
     // remap check disposed. Later calls do nothing.
     void release(const std::function<void()>& cancelTimers = {});
 
+    // Told whenever the remap check reports a change (not when it is replaced: the caller redraws
+    // after every configChanged anyway).
+    void setRemapListener(std::function<void()> listener) { _remapListener = std::move(listener); }
+    bool remapEligible() const { return _remap && _remap->eligible(); }
+    // Checks again (the database page, where migrations run, has just closed).
+    void refreshRemap();
+
     ScheduledReportRunnerSeam* runner() const { return _runner.get(); }
     MigrationRemapAvailabilitySeam* remapAvailability() const { return _remap.get(); }
     const std::optional<std::string>& runnerKey() const { return _runnerKey; }
@@ -94,6 +106,7 @@ private:
     std::optional<std::string> _remapScope;
     std::unique_ptr<MigrationRemapAvailabilitySeam> _remap;
     std::uint64_t _remapGeneration = 0;
+    std::function<void()> _remapListener;
     std::optional<std::string> _cloudBackupKey;
     std::shared_ptr<CloudBackupSessionSeam> _activeCloudBackup;
     std::optional<std::string> _runnerKey;

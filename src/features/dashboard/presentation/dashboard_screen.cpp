@@ -50,6 +50,7 @@
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/migration_remap/presentation/migration_remap_page.h"
 #include "features/settings/presentation/legacy_database_migration_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/libraries/presentation/library_manager_page.h"
@@ -115,6 +116,7 @@ DashboardScreen::DashboardScreen(AppConfig& config, DashboardScreenOptions optio
     _work = std::make_unique<DashboardSessionWork>(
         _options.seams, [this](std::function<void()> step) { dashboardAfterFrame(this, std::move(step)); },
         [this] { return isShown(); });
+    _work->setRemapListener([this] { rebuildNavigation(); });
 
     _session = cloudSession();
     if (_session) {
@@ -262,6 +264,7 @@ void DashboardScreen::configChanged() {
 void DashboardScreen::rebuildNavigation() {
     NavigationInputs inputs = NavigationInputs::of(_config);
     inputs.expanded = _groupExpanded;
+    inputs.remapEligible = _work && _work->remapEligible();
     NavigationSidebarState state;
     state.catalogue = buildNavigationCatalogue(inputs, LocalizationScope::current());
     state.preference = _navigationPreference.current();
@@ -330,6 +333,7 @@ void DashboardScreen::storeNavigationPreference(NavigationPreference preference)
 void DashboardScreen::showQuickMenuEditor() {
     NavigationInputs inputs = NavigationInputs::of(_config);
     inputs.expanded = _groupExpanded;
+    inputs.remapEligible = _work && _work->remapEligible();
     auto catalogue = buildNavigationCatalogue(inputs, LocalizationScope::current());
     auto* dialog = new QuickMenuEditorDialog(std::move(catalogue.quick), effectiveQuickIds(_navigationPreference.current()), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -417,6 +421,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new LegacyDatabaseMigrationPage(_config, LegacyDatabaseMigrationPageOptions{.onClose = std::move(close)}, _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (target.page == "MigrationRemapPage") {
+        MigrationRemapPageOptions remap{.onBack = std::move(close)};
+        remap.library = _options.library;
+        opened = new MigrationRemapPage(_config, std::move(remap), _pages);
     } else if (target.page == "DataQualityPage") {
         DataQualityPageOptions quality;
         quality.onBack = std::move(close);
@@ -588,8 +596,11 @@ void DashboardScreen::openDonationCatalogue(const nlohmann::ordered_json& donati
 void DashboardScreen::closeWorkspacePage(QWidget* page) {
     const auto* placeholder = qobject_cast<WorkspacePlaceholderPage*>(page);
     const std::string type = placeholder ? placeholder->pageType().toStdString() : std::string(page->metaObject()->className());
+    // A migration may have just completed there: the remap entry may now be offered.
+    const bool databasePage = qobject_cast<DatabaseBackupPage*>(page) != nullptr;
     _pages->removeWidget(page);
     page->deleteLater();
+    if (databasePage) _work->refreshRemap();
     // Pages opened from another page (the hub's cards) return to it; the others to the shell.
     _pages->setCurrentWidget(_pages->widget(_pages->count() - 1));
     SupportLogger::action("DashboardScreen", "return from workspace page: " + type);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ namespace {
 // Every seam writes what happens to it into one log, so order across seams is visible.
 struct SessionWorkLog {
     std::vector<std::string> lines;
+    std::function<void()> remapChanged;
 };
 
 class RecordingRunner final : public ScheduledReportRunnerSeam {
@@ -32,6 +35,8 @@ public:
     explicit RecordingRemap(SessionWorkLog& log) : _log(log) { _log.lines.push_back("create remap"); }
     ~RecordingRemap() override { _log.lines.push_back("dispose remap"); }
     void refresh() override { _log.lines.push_back("refresh remap"); }
+    bool eligible() const override { return true; }
+    void setOnChanged(std::function<void()> onChanged) override { _log.remapChanged = std::move(onChanged); }
 
 private:
     SessionWorkLog& _log;
@@ -209,6 +214,39 @@ TEST(DashboardSessionWorkRelease, AStateThatStartedNothingReleasesWithoutFailing
     DashboardSessionWork work(DashboardSessionSeams{}, [](std::function<void()>) {}, [] { return true; });
     work.release([&] { released.push_back("timers"); });
     EXPECT_EQ(released, std::vector<std::string>{"timers"});
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+TEST_F(DashboardSessionWorkTest, TheRemapCheckTellsTheDashboardAndChecksAgainWhenAsked) {
+    int told = 0;
+    work->setRemapListener([&told] { ++told; });
+    EXPECT_FALSE(work->remapEligible());
+    work->refreshRemap();
+    work->configChanged(localAdmin());
+    EXPECT_TRUE(work->remapEligible());
+    auto first = log.remapChanged;
+    ASSERT_TRUE(first);
+    first();
+    EXPECT_EQ(told, 1);
+    work->refreshRemap();
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "refresh remap"), 1);
+
+    // A check replaced by another library's tells nobody any more.
+    auto other = localAdmin();
+    other.activeLibraryId = "lib-2";
+    work->configChanged(other);
+    first();
+    EXPECT_EQ(told, 1);
+    work->release();
+    work->refreshRemap();
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "refresh remap"), 1);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/migration_remap/presentation/migration_remap_page.h"
 #include "features/reports/presentation/module_reports_page.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
@@ -359,6 +360,52 @@ QStringList sidebarLabels(NavigationSidebar* sidebar) {
     QStringList labels;
     for (const auto& row : sidebar->state().catalogue.all) labels << QString::fromStdString(row.label);
     return labels;
+}
+
+// A remap check the test answers: eligible when told, counting its checks.
+struct ScriptedRemapCheck {
+    bool eligible = false;
+    int refreshes = 0;
+    std::function<void()> changed;
+};
+
+class ScriptedRemapAvailability final : public MigrationRemapAvailabilitySeam {
+public:
+    explicit ScriptedRemapAvailability(std::shared_ptr<ScriptedRemapCheck> check) : _check(std::move(check)) {}
+    void refresh() override { ++_check->refreshes; }
+    bool eligible() const override { return _check->eligible; }
+    void setOnChanged(std::function<void()> onChanged) override { _check->changed = std::move(onChanged); }
+
+private:
+    std::shared_ptr<ScriptedRemapCheck> _check;
+};
+
+TEST_F(DashboardScreenTest, TheRemapEntryFollowsTheCheckAndOpensItsPage) {
+    auto check = std::make_shared<ScriptedRemapCheck>();
+    options.seams.createRemap = [check](const DashboardScopeInputs&) {
+        return std::make_unique<ScriptedRemapAvailability>(check);
+    };
+    signIn("admin");
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    ASSERT_TRUE(processEventsUntil([&] { return check->refreshes == 1 && check->changed; }));
+
+    sidebarRow(sidebar, QStringLiteral("Advanced Manager"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Data-quality center")) != nullptr; }));
+    EXPECT_FALSE(sidebarLabels(sidebar).contains(QStringLiteral("Migration Remap")));
+    check->eligible = true;
+    check->changed();
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Migration Remap")) != nullptr; }));
+    sidebarRow(sidebar, QStringLiteral("Migration Remap"))->click();
+    auto* remap = qobject_cast<MigrationRemapPage*>(dashboard->currentPage());
+    ASSERT_NE(remap, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !remap->isBusy(); }));
+    remap->back();
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->currentPage() == sidebar->parentWidget(); }));
+
+    // Another role: no check and no entry.
+    config->setSessionUser({.userId = "1", .name = "Rahim Uddin", .role = std::string("librarian")});
+    EXPECT_TRUE(processEventsUntil([&] { return !sidebarLabels(sidebar).contains(QStringLiteral("Migration Remap")); }));
 }
 
 TEST_F(DashboardScreenTest, SidebarOpensGroupsAndPagesAndRefreshesOnReturn) {
