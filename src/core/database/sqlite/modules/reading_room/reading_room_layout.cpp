@@ -176,27 +176,8 @@ long long seatCount(const Json& value) {
 
 std::vector<Json> ReadingRoomModule::getReadingRoomRows(const std::string& tenantId, const std::string& libraryId) {
     _database.requireCurrentActorLibraryAccess({libraryId});
-    return _database.withConnection([&](sqlite::Connection& db) {
-        const sqlite::Params scope{tenantId, libraryId};
-        std::map<std::string, std::vector<Json>> seatsByTable;
-        for (auto& seat : db.query("SELECT * FROM reading_room_seats WHERE tenant_id = ? AND library_id = ? "
-                                   "ORDER BY display_order, identifier",
-                                   scope)) {
-            seatsByTable[seat["table_id"].get<std::string>()].push_back(std::move(seat));
-        }
-        std::map<std::string, std::vector<Json>> tablesByRoom;
-        for (auto& table : db.query("SELECT * FROM reading_room_tables WHERE tenant_id = ? AND library_id = ? "
-                                    "ORDER BY display_order, identifier",
-                                    scope)) {
-            auto& seats = seatsByTable[table["id"].get<std::string>()];
-            table["seats"] = Json(std::move(seats));
-            tablesByRoom[table["room_id"].get<std::string>()].push_back(std::move(table));
-        }
-        std::vector<Json> rooms =
-            db.query("SELECT * FROM reading_rooms WHERE tenant_id = ? AND library_id = ? ORDER BY name, id", scope);
-        for (auto& room : rooms) room["tables"] = Json(std::move(tablesByRoom[room["id"].get<std::string>()]));
-        return rooms;
-    });
+    return _database.withConnection(
+        [&](sqlite::Connection& db) { return rr::libraryRoomRows(db, tenantId, libraryId); });
 }
 
 Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const std::string& libraryId,
