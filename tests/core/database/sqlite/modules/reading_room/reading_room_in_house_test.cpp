@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_eligibility.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_store_fixture.h"
+#include "core/database/sqlite/modules/visitor_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora {
@@ -183,6 +184,10 @@ TEST_F(ReadingRoomInHouseTest, TheAllocationPolicyDecidesWhereAVisitorsItemGoes)
     EXPECT_EQ(readingRooms().checkOutReadingRoomData(kTenant, kLibrary, session["id"].get<std::string>())["status"],
               "completed")
         << "an item lent against the visit does not hold the seat";
+    // It does keep the member inside until it is back.
+    EXPECT_EQ(refusal([&] { store().visitors().exitVisitorRow(visit); }), "VISITOR_ACTIVE_IN_HOUSE_LOANS");
+    giveBack(onVisit);
+    EXPECT_FALSE(store().visitors().exitVisitorRow(visit)["exited_at"].is_null());
 }
 
 TEST_F(ReadingRoomInHouseTest, TheWorkspaceShowsPositionsWithoutExpiringBookings) {
