@@ -1,16 +1,16 @@
 #include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 
 #include "core/database/sqlite/modules/audit_module.h"
-#include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::reading_room {
 
-void auditReadingRoomChange(SqliteDatabase& database, sqlite::Connection& db, const char* type, const char* event,
-                            const std::string& tenantId, const std::optional<nlohmann::ordered_json>& before,
-                            const nlohmann::ordered_json& after) {
+void auditReadingRoomChange(SqliteDatabase& database, sqlite::Connection& db, const std::string& id, const char* type,
+                            const std::string& event, const std::string& tenantId,
+                            const std::optional<nlohmann::ordered_json>& before,
+                            const std::optional<nlohmann::ordered_json>& after) {
     AuditRecord audit;
-    audit.auditableId = visitors::textOf(after, "id");
+    audit.auditableId = id;
     audit.auditableType = type;
     audit.event = event;
     audit.tenantId = tenantId;

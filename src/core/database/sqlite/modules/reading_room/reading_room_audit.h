@@ -13,10 +13,11 @@ class SqliteDatabase;
 
 namespace shelvora::reading_room {
 
-// Records a change of one reading-room record (`after`'s "id") in the common audit log, on the
-// caller's transaction, as the session's actor.
-void auditReadingRoomChange(SqliteDatabase& database, sqlite::Connection& db, const char* type, const char* event,
-                            const std::string& tenantId, const std::optional<nlohmann::ordered_json>& before,
-                            const nlohmann::ordered_json& after);
+// Records a change of one reading-room record in the common audit log, on the caller's
+// transaction, as the session's actor; `after` is none for a deletion.
+void auditReadingRoomChange(SqliteDatabase& database, sqlite::Connection& db, const std::string& id, const char* type,
+                            const std::string& event, const std::string& tenantId,
+                            const std::optional<nlohmann::ordered_json>& before,
+                            const std::optional<nlohmann::ordered_json>& after);
 
 }  // namespace shelvora::reading_room

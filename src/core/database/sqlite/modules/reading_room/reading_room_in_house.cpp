@@ -3,7 +3,6 @@
 // of the positions.
 #include <stdexcept>
 
-#include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
@@ -182,7 +181,7 @@ Json ReadingRoomModule::assignReadingRoomInHouseLoanData(const std::string& tena
             throw StateError(kAlreadyLent);
         }
         saved = inHouseLoanRow(db, id);
-        rr::auditReadingRoomChange(_database, db, "reading_room_in_house_loan", "ASSIGN", tenantId, std::nullopt, saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_in_house_loan", "ASSIGN", tenantId, std::nullopt, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -203,7 +202,7 @@ Json ReadingRoomModule::returnReadingRoomInHouseLoanData(const std::string& tena
                    {now, _database.currentActorId().value_or(""), now, loanId});
         if (db.changes() != 1) throw StateError(kLoanNotActive);
         saved = inHouseLoanRow(db, loanId);
-        rr::auditReadingRoomChange(_database, db, "reading_room_in_house_loan", "RETURN", tenantId, before, saved);
+        rr::auditReadingRoomChange(_database, db, loanId, "reading_room_in_house_loan", "RETURN", tenantId, before, saved);
     });
     _database.markAsDirty();
     return saved;

@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_records.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
@@ -90,20 +90,6 @@ struct Authorship {
 Authorship authorship(const std::optional<Json>& existing, const std::string& actor, const std::string& now) {
     if (existing) return {(*existing)["created_by"], (*existing)["created_at"]};
     return {Json(actor), Json(now)};
-}
-
-void auditChange(SqliteDatabase& database, sqlite::Connection& db, const std::string& id, const char* type,
-                 const std::string& event, const std::string& tenantId, const std::optional<Json>& before,
-                 const std::optional<Json>& after) {
-    AuditRecord audit;
-    audit.auditableId = id;
-    audit.auditableType = type;
-    audit.event = event;
-    audit.tenantId = tenantId;
-    audit.userId = database.currentActorId();
-    audit.oldValues = before;
-    audit.newValues = after;
-    database.audit().recordAudit(db, audit);
 }
 
 Json storedRecord(sqlite::Connection& db, std::string_view table, const std::string& id) {
@@ -218,7 +204,8 @@ Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const s
                        {"updated_at", now}};
         rr::writeRecord(db, "reading_rooms", row, existing.has_value());
         saved = storedRecord(db, "reading_rooms", id);
-        auditChange(_database, db, id, "reading_room", existing ? "UPDATE" : "CREATE", tenantId, existing, saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -270,8 +257,8 @@ Json ReadingRoomModule::saveReadingRoomTableData(const std::string& tenantId, co
         }
         if (seats) resizeSeats(db, row, *seats, actor, now);
         saved = storedRecord(db, "reading_room_tables", id);
-        auditChange(_database, db, id, "reading_room_table", existing ? "UPDATE" : "CREATE", tenantId, existing,
-                    saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_table", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -315,8 +302,8 @@ Json ReadingRoomModule::saveReadingRoomSeatData(const std::string& tenantId, con
                        {"updated_at", now}};
         rr::writeRecord(db, "reading_room_seats", row, existing.has_value());
         saved = storedRecord(db, "reading_room_seats", id);
-        auditChange(_database, db, id, "reading_room_seat", existing ? "UPDATE" : "CREATE", tenantId, existing,
-                    saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_seat", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -360,8 +347,8 @@ Json ReadingRoomModule::saveReadingRoomClosureData(const std::string& tenantId, 
                        {"updated_at", now}};
         rr::writeRecord(db, "reading_room_closures", row, existing.has_value());
         saved = storedRecord(db, "reading_room_closures", id);
-        auditChange(_database, db, id, "reading_room_closure", existing ? "UPDATE" : "CREATE", tenantId, existing,
-                    saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_closure", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -375,7 +362,8 @@ void ReadingRoomModule::deleteReadingRoomClosureData(const std::string& tenantId
         const auto closure = rr::scopedRecord(db, "reading_room_closures", closureId, tenantId, libraryId);
         if (!closure) return;
         db.execute("DELETE FROM reading_room_closures WHERE id = ?", {closureId});
-        auditChange(_database, db, closureId, "reading_room_closure", "DELETE", tenantId, closure, std::nullopt);
+        rr::auditReadingRoomChange(_database, db, closureId, "reading_room_closure", "DELETE", tenantId, closure,
+                                   std::nullopt);
         deleted = true;
     });
     if (deleted) _database.markAsDirty();

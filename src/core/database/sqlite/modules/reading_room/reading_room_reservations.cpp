@@ -230,7 +230,7 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
             db.execute("UPDATE reading_room_reservations SET invoice_id = ? WHERE id = ?", {invoiceId, id});
         }
         saved = rr::reservationRow(db, id);
-        rr::auditReadingRoomChange(_database, db, "reading_room_reservation", "CREATE", tenantId, std::nullopt, saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_reservation", "CREATE", tenantId, std::nullopt, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -253,7 +253,7 @@ Json ReadingRoomModule::cancelReadingRoomReservationData(const std::string& tena
             {trim(reason), actor, actor, now, now, reservationId});
         if (db.changes() != 1) throw StateError(kCannotCancel);
         saved = rr::reservationRow(db, reservationId);
-        rr::auditReadingRoomChange(_database, db, "reading_room_reservation", "CANCEL", tenantId, before, saved);
+        rr::auditReadingRoomChange(_database, db, reservationId, "reading_room_reservation", "CANCEL", tenantId, before, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -297,8 +297,8 @@ void ReadingRoomModule::expireNoShows(const std::string& tenantId, const std::st
         db.execute("UPDATE reading_room_reservations SET status = 'no_show', payment_status = CASE WHEN "
                    "payment_status = 'pending' THEN 'cancelled' ELSE payment_status END, updated_at = ? WHERE id = ?",
                    {formatUtcIsoTimeMillis(_database.clock().now()), id});
-        rr::auditReadingRoomChange(_database, db, "reading_room_reservation", "NO_SHOW", tenantId, before,
-                         *db.queryOne("SELECT * FROM reading_room_reservations WHERE id = ?", {id}));
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_reservation", "NO_SHOW", tenantId, before,
+                                   *db.queryOne("SELECT * FROM reading_room_reservations WHERE id = ?", {id}));
     };
     // A backlog commits 200 at a time rather than once per reservation.
     constexpr std::size_t kNoShowBatch = 200;

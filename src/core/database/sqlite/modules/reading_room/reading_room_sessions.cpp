@@ -2,7 +2,6 @@
 // the open sessions of a library.
 #include <chrono>
 
-#include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_members.h"
@@ -210,7 +209,7 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
                              {"updated_at", now}},
                         false);
         saved = sessionRow(db, id);
-        rr::auditReadingRoomChange(_database, db, "reading_room_session", "CHECK_IN", tenantId, std::nullopt, saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_session", "CHECK_IN", tenantId, std::nullopt, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -242,7 +241,7 @@ Json ReadingRoomModule::checkOutReadingRoomData(const std::string& tenantId, con
                        {now, now, actor, reservation});
         }
         saved = sessionRow(db, sessionId);
-        rr::auditReadingRoomChange(_database, db, "reading_room_session", "CHECK_OUT", tenantId, before, saved);
+        rr::auditReadingRoomChange(_database, db, sessionId, "reading_room_session", "CHECK_OUT", tenantId, before, saved);
     });
     _database.markAsDirty();
     return saved;
