@@ -2,7 +2,9 @@
 // visits over two years, 2,500 positions in eleven rooms and 50,000 reservations. Goals: a card
 // scan's toggle within 20 ms; a member search by card number within 20 ms; a register page of 25
 // within 60 ms (300 ms with a name search); the day's summary within 40 ms; "exit all" over 2,000
-// visits inside within 2 s; the twelve slots of a day in the 300-seat room within 80 ms.
+// visits inside within 2 s; the twelve slots of a day in the 300-seat room within 80 ms. The
+// reading-room desk: its dashboard within 150 ms, a walk-in check-in within 30 ms and the check-in
+// member search with each member's context within 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/modules/visitor_module.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
 #include "core/utils/iso_time.h"
 
 namespace {
@@ -208,5 +211,66 @@ void BM_ReadingRoomReservationsPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadingRoomReservationsPage)->Unit(benchmark::kMillisecond);
+
+// The desk's overview of all 2,500 positions, timed after the first read expired the seeded
+// past bookings.
+void BM_ReadingRoomDashboard(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    bench.store.readingRooms().getReadingRoomDashboardData(kTenant, kLibrary);
+    for (auto _ : state) {
+        const auto answer = bench.store.readingRooms().getReadingRoomDashboardData(kTenant, kLibrary);
+        if (answer["positions"].size() != 2500) {
+            state.SkipWithError("the dashboard should list 2,500 positions");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+}
+BENCHMARK(BM_ReadingRoomDashboard)->Unit(benchmark::kMillisecond);
+
+// A walk-in at a free seat of a room open all day; the seat is freed again between runs.
+void BM_ReadingRoomWalkInCheckIn(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    bench.store.executeTransaction([](shelvora::sqlite::Connection& db) {
+        db.execute("INSERT OR IGNORE INTO reading_rooms (id, tenant_id, library_id, name, opens_at, closes_at, "
+                   "created_at, updated_at) VALUES ('room-walk-in', 'org-1', 'lib-1', 'Walk-in hall', '00:00', "
+                   "'23:59', '2025-01-01', '2025-01-01')");
+        db.execute("INSERT OR IGNORE INTO reading_room_tables (id, tenant_id, library_id, room_id, identifier, "
+                   "created_at, updated_at) VALUES ('table-walk-in', 'org-1', 'lib-1', 'room-walk-in', 'W', "
+                   "'2025-01-01', '2025-01-01')");
+        db.execute("INSERT OR IGNORE INTO reading_room_seats (id, tenant_id, library_id, room_id, table_id, identifier, "
+                   "created_at, updated_at) VALUES ('seat-walk-in', 'org-1', 'lib-1', 'room-walk-in', 'table-walk-in', "
+                   "'A', '2025-01-01', '2025-01-01')");
+    });
+    int member = 120000;
+    for (auto _ : state) {
+        char id[16];
+        std::snprintf(id, sizeof id, "m%07d", ++member);
+        const auto session = bench.store.readingRooms().checkInReadingRoomMemberData(
+            kTenant, kLibrary,
+            {{"member_id", id}, {"room_id", "room-walk-in"}, {"table_id", "table-walk-in"}, {"seat_id", "seat-walk-in"}});
+        state.PauseTiming();
+        bench.store.readingRooms().checkOutReadingRoomData(kTenant, kLibrary, session["id"].get<std::string>());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadingRoomWalkInCheckIn)->Unit(benchmark::kMillisecond);
+
+// Part of a card number, as typed at the check-in desk: ten cards match, then the member search's
+// own fields are asked for the rest, and every member found gets their reading-room context.
+void BM_ReadingRoomMemberSearchWithContexts(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    shelvora::SqliteReadingRoomService service(bench.store);
+    service.searchMembers(kTenant, kLibrary, "12345");
+    for (auto _ : state) {
+        const auto found = service.searchMembers(kTenant, kLibrary, "B12345");
+        if (found.empty()) {
+            state.SkipWithError("the search should find members");
+            break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_ReadingRoomMemberSearchWithContexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,4 +17,5 @@
     MIGRATION(MemberLookupIndexesMigration) \
     MIGRATION(MemberLibraryScopeIndexesMigration) \
     MIGRATION(MemberSearchTrigramMigration) \
-    MIGRATION(MemberImportEmailIndexMigration)
+    MIGRATION(MemberImportEmailIndexMigration) \
+    MIGRATION(MemberCardSearchMigration)

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
 #include "core/services/security_service.h"
 
 namespace shelvora {

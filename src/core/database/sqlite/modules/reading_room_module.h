@@ -93,6 +93,33 @@ public:
     // The library's open sessions, longest seated first (no-shows are expired first).
     std::vector<Json> getActiveReadingRoomSessionRows(const std::string& tenantId, const std::string& libraryId);
 
+    // The desk's live picture (overdue reservations are expired first): "capacity" (usable positions),
+    // "occupied" (open sessions), "available" (within 0 and the capacity), "reservedToday" (the
+    // organization's day), "upcoming" (the 6 newest reservations still to start), "positions" (each
+    // position's state and holder) and "rooms".
+    Json getReadingRoomDashboardData(const std::string& tenantId, const std::string& libraryId);
+    // For each distinct non-empty member id, in the order given: {"active_session",
+    // "current_reservation"}, each empty or a map. A seat in the reading room is the session
+    // ("attendance_source" "reading_room"), else an open visit ("visitor").
+    Json getReadingRoomMemberContexts(const std::string& tenantId, const std::string& libraryId,
+                                      const std::vector<std::string>& memberIds);
+
+    // The in-house lending view's picture: {"dashboard": {"positions"}} (states without holders),
+    // "rooms" (id, name, is_active, reservation_mode) and "settings" (the allocation policy and paid
+    // use, as booleans). No-shows are not expired here.
+    Json getReadingRoomInHouseWorkspaceData(const std::string& tenantId, const std::string& libraryId);
+    // The library's items out, oldest first, each with "member_name", "member_visible_id",
+    // "item_title" and "cover_url".
+    std::vector<Json> getReadingRoomInHouseLoanRows(const std::string& tenantId, const std::string& libraryId);
+    // Lends the copy a scanned identifier names to the member of an open session or an open visit
+    // (`attendanceId`); with the allocation policy on, a member on a visit must be seated too.
+    // Returns the loan row.
+    Json assignReadingRoomInHouseLoanData(const std::string& tenantId, const std::string& libraryId,
+                                          const std::string& attendanceId, const std::string& identifier);
+    // Receives an item that is still out. Returns the loan row.
+    Json returnReadingRoomInHouseLoanData(const std::string& tenantId, const std::string& libraryId,
+                                          const std::string& loanId);
+
 private:
     // Reservations still awaiting check-in after their grace period become no-shows, each in its own
     // transaction with its pending invoice cancelled (unless something was paid on it).

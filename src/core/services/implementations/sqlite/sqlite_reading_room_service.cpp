@@ -2,7 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <set>
 
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_eligibility.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_records.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_settings.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
@@ -10,7 +16,6 @@
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
-#include "core/services/backend/unavailable_cards_reading_room_visitors_services.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 
@@ -28,7 +33,19 @@ constexpr const char* kCheckInPermission = "reading_rooms.check_in_out";
 
 void logAction(const char* text) { SupportLogger::action(SqliteReadingRoomService::kLogSource, text); }
 
-[[noreturn]] void notKeptYet() { throw StateError(kB5LocalUnavailable); }
+// The check-in view lists this many members, whatever it asks for.
+constexpr std::size_t kMembersFound = 20;
+
+// A value as text ("" for none).
+std::string answerText(const Json& value) {
+    if (value.is_null()) return "";
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+std::string memberFieldText(const Json& row, const char* key) {
+    const auto it = row.find(key);
+    return it == row.end() ? "" : answerText(*it);
+}
 
 bool isPricingSetting(std::string_view key) {
     return key == "paid_usage_enabled" || key == "default_hourly_rate" || key == "payment_required_before_confirmation";
@@ -292,29 +309,135 @@ Json SqliteReadingRoomService::checkOut(const std::string& tenantId, const std::
     return _database.readingRooms().checkOutReadingRoomData(tenantId, libraryId, sessionId);
 }
 
+Json SqliteReadingRoomService::dashboard(const std::string& tenantId, const std::string& libraryId) {
+    require("reading_rooms.view");
+    return _database.readingRooms().getReadingRoomDashboardData(tenantId, libraryId);
+}
+
 std::vector<Json> SqliteReadingRoomService::activeSessions(const std::string& tenantId, const std::string& libraryId) {
     require(kCheckInPermission);
     return _database.readingRooms().getActiveReadingRoomSessionRows(tenantId, libraryId);
 }
 
-// Kept by the in-house store and the dashboard, which local mode does not have yet.
-Json SqliteReadingRoomService::assignInHouseLoan(const std::string&, const std::string&, const std::string&,
-                                                 const std::string&) {
-    notKeptYet();
+Json SqliteReadingRoomService::inHouseWorkspace(const std::string& tenantId, const std::string& libraryId) {
+    require(kCheckInPermission);
+    return _database.readingRooms().getReadingRoomInHouseWorkspaceData(tenantId, libraryId);
 }
-Json SqliteReadingRoomService::dashboard(const std::string&, const std::string&) { notKeptYet(); }
-std::vector<Json> SqliteReadingRoomService::inHouseLoans(const std::string&, const std::string&) { notKeptYet(); }
-Json SqliteReadingRoomService::inHouseWorkspace(const std::string&, const std::string&) { notKeptYet(); }
-Json SqliteReadingRoomService::returnInHouseLoan(const std::string&, const std::string&, const std::string&) {
-    notKeptYet();
+
+std::vector<Json> SqliteReadingRoomService::inHouseLoans(const std::string& tenantId, const std::string& libraryId) {
+    require(kCheckInPermission);
+    return _database.readingRooms().getReadingRoomInHouseLoanRows(tenantId, libraryId);
 }
-std::vector<Json> SqliteReadingRoomService::searchInHouseItems(const std::string&, const std::string&,
-                                                               const std::string&) {
-    notKeptYet();
+
+Json SqliteReadingRoomService::assignInHouseLoan(const std::string& tenantId, const std::string& libraryId,
+                                                 const std::string& sessionId, const std::string& identifier) {
+    require(kCheckInPermission);
+    logAction("assignInHouseLoan");
+    return _database.readingRooms().assignReadingRoomInHouseLoanData(tenantId, libraryId, sessionId, identifier);
 }
-std::vector<Json> SqliteReadingRoomService::searchMembers(const std::string&, const std::string&,
-                                                          const std::string&, std::optional<int>) {
-    notKeptYet();
+
+Json SqliteReadingRoomService::returnInHouseLoan(const std::string& tenantId, const std::string& libraryId,
+                                                 const std::string& loanId) {
+    require(kCheckInPermission);
+    logAction("returnInHouseLoan");
+    return _database.readingRooms().returnReadingRoomInHouseLoanData(tenantId, libraryId, loanId);
+}
+
+std::vector<Json> SqliteReadingRoomService::searchMembers(const std::string& tenantId, const std::string& libraryId,
+                                                          const std::string& query, std::optional<int>) {
+    require(kCheckInPermission);
+    logAction("searchMembers");
+    const std::string text = trim(query);
+    if (text.empty()) return {};
+    // Card numbers first, then the member search's own fields; each member once, at most 20.
+    std::vector<Json> found;
+    std::set<std::string> seen;
+    const auto collect = [&](const std::string& field) {
+        members::MemberListFilters filters;
+        filters.libraryId = libraryId;
+        filters.search = text;
+        filters.searchField = field;
+        filters.searchMatch = "contains";
+        filters.status = "active";
+        members::MemberListPage page;
+        page.limit = kMembersFound;
+        for (auto& row : _database.members().getMemberRows(tenantId, filters, page)) {
+            const std::string id = memberFieldText(row, "id");
+            if (id.empty() || !seen.insert(id).second || found.size() >= kMembersFound) continue;
+            found.push_back(std::move(row));
+        }
+    };
+    collect("library_card_number");
+    if (found.size() < kMembersFound) collect("");
+    std::vector<std::string> ids;
+    for (const auto& row : found) ids.push_back(memberFieldText(row, "id"));
+    const Json contexts = _database.readingRooms().getReadingRoomMemberContexts(tenantId, libraryId, ids);
+    const Json settings = _database.readingRooms().getReadingRoomSettingsData(tenantId, libraryId);
+    const bool walkInAllowed = !reading_room::readFlag(settings.value("paid_usage_enabled", Json()), false);
+    std::vector<Json> answer;
+    for (const auto& row : found) {
+        const std::string id = memberFieldText(row, "id");
+        const std::string fullName = memberFieldText(row, "full_name");
+        Json member{{"id", id},
+                    {"full_name", fullName.empty() ? row.value("name", Json()) : Json(fullName)},
+                    {"library_card_number", row.value("library_card_number", Json())},
+                    {"profile_image", row.value("user_profile_image", row.value("profile_image", Json()))},
+                    {"walk_in_allowed", walkInAllowed}};
+        if (contexts.contains(id)) {
+            for (const auto& [key, value] : contexts[id].items()) member[key] = value;
+        }
+        answer.push_back(std::move(member));
+    }
+    return answer;
+}
+
+std::vector<Json> SqliteReadingRoomService::searchInHouseItems(const std::string& tenantId,
+                                                               const std::string& libraryId,
+                                                               const std::string& query) {
+    require(kCheckInPermission);
+    const auto copies =
+        _database.collectionItems().circulation().lookupCirculationCopies(tenantId, query, "in_house", libraryId, 20);
+    std::map<std::string, Json> loansByCopy;
+    for (auto& loan : _database.readingRooms().getReadingRoomInHouseLoanRows(tenantId, libraryId)) {
+        const std::string copyId = memberFieldText(loan, "copy_id");
+        loansByCopy[copyId] = std::move(loan);
+    }
+    std::vector<Json> answer;
+    for (const auto& copy : copies) {
+        const auto first = [&](std::initializer_list<const char*> keys) {
+            for (const char* key : keys) {
+                if (const auto it = copy.find(key); it != copy.end() && !it->is_null()) return *it;
+            }
+            return Json();
+        };
+        const std::string copyId = answerText(first({"copyId", "copy_id"}));
+        const Json title = first({"title", "primary_title"});
+        const auto loan = loansByCopy.find(copyId);
+        const bool assigned = loan != loansByCopy.end();
+        const Json status = first({"status"});
+        const bool eligible =
+            !assigned && reading_room::lendableInHouse(answerText(first({"lendingRestriction", "lending_restriction"})),
+                                                       answerText(status));
+        answer.push_back(Json{
+            {"copy_id", copyId},
+            {"item_title", title.is_null() || (title.is_string() && title.get<std::string>().empty()) ? Json("-") : title},
+            {"author", first({"author"})},
+            {"publisher", first({"publisher"})},
+            {"barcode", first({"barcode"})},
+            {"accession_number", first({"accessionNumber", "accession_number"})},
+            {"qr_code", first({"qrCode", "qr_code"})},
+            {"rfid_uid", first({"rfidUid", "rfid_uid"})},
+            {"shelf_location", first({"shelfLocation", "shelf_location"})},
+            {"call_number", first({"callNumber", "call_number"})},
+            {"cover_url", first({"imageUrl", "cover_url"})},
+            {"status", assigned ? Json("assigned") : status.is_null() ? Json("available") : status},
+            {"issued_to", assigned ? Json{{"name", loan->second.value("member_name", Json())},
+                                          {"member_id", loan->second.value("member_visible_id", Json())}}
+                                   : Json::object()},
+            {"eligible", eligible},
+            {"blocked_reason", assigned ? "already_assigned" : eligible ? "" : "not_reference_only"}});
+    }
+    return answer;
 }
 
 }  // namespace shelvora

@@ -10,8 +10,8 @@ class SqliteDatabase;
 
 // The reading room of local mode over db.readingRooms(): one staff permission per operation (a
 // rate change also needs the pricing permission), an action line in the support log before each
-// change, then one store operation. The dashboard, the member and item searches and in-house
-// lending refuse until the store keeps them.
+// change, then one store operation. The member search adds each member's reading-room context;
+// the item search marks which copies may be lent in-house.
 class SqliteReadingRoomService final : public ReadingRoomService {
 public:
     static constexpr const char* kLogSource = "SqliteReadingRoomService";

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/reading_room/reading_room_store_fixture.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/sqlite_database.h"
 #include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/support_logger.h"
@@ -78,6 +81,28 @@ TEST_F(SqliteReadingRoomServiceTest, EveryOperationNeedsItsPermission) {
                  service.checkOut(kTenant, kLibrary, "no-such-session");
              } catch (const StateError& refusal) {
                  if (std::string_view(refusal.what()) != "This Reading Room session is not active.") throw;
+             }
+         }},
+        {"dashboard", "reading_rooms.view", [&] { service.dashboard(kTenant, kLibrary); }},
+        {"searchMembers", "reading_rooms.check_in_out", [&] { service.searchMembers(kTenant, kLibrary, " "); }},
+        {"inHouseWorkspace", "reading_rooms.check_in_out", [&] { service.inHouseWorkspace(kTenant, kLibrary); }},
+        {"inHouseLoans", "reading_rooms.check_in_out", [&] { service.inHouseLoans(kTenant, kLibrary); }},
+        {"searchInHouseItems", "reading_rooms.check_in_out",
+         [&] { service.searchInHouseItems(kTenant, kLibrary, ""); }},
+        {"assignInHouseLoan", "reading_rooms.check_in_out",
+         [&] {
+             try {
+                 service.assignInHouseLoan(kTenant, kLibrary, "no-such-session", "ACC-1");
+             } catch (const StateError& refusal) {
+                 if (std::string_view(refusal.what()) != "Choose a member who is currently checked in.") throw;
+             }
+         }},
+        {"returnInHouseLoan", "reading_rooms.check_in_out",
+         [&] {
+             try {
+                 service.returnInHouseLoan(kTenant, kLibrary, "no-such-loan");
+             } catch (const StateError& refusal) {
+                 if (std::string_view(refusal.what()) != "This in-house item is no longer active.") throw;
              }
          }},
         {"saveInHouseAllocationPolicy", "reading_rooms.settings.manage",
@@ -212,8 +237,81 @@ TEST_F(SqliteReadingRoomServiceTest, LookupPreferencesAreKeptPerOrganization) {
     EXPECT_EQ(service.getInHouseLookupPreferences(kTenant, "user-7"), Json({{"searchByRfid", false}}));
     EXPECT_FALSE(service.getInHouseLookupPreferences("org-2", "desk@example.org"));
     service.saveInHouseLookupPreferences(kTenant, "nobody@example.org", {{"searchByRfid", true}});
-    EXPECT_EQ(refusal([&] { service.dashboard(kTenant, kLibrary); }), "This action is not available in local mode yet.");
     EXPECT_TRUE(service.pushesChanges()) << "the local desk runs no refresh timer";
+}
+
+TEST_F(SqliteReadingRoomServiceTest, MemberSearchPutsCardsFirstAndAddsWhereEachMemberIs) {
+    // Card "CARD-m-1" for m-1 and so on; "Card Keeper" is found by name only.
+    for (const char* member : {"m-1", "m-2", "m-3"}) addMember(member);
+    addMember("m-gone", "inactive");
+    addMember("m-away", "active", "", "plan-1", "L2");
+    addMember("keeper");
+    exec("UPDATE members SET full_name = 'Card Keeper', library_card_number = 'K-1' WHERE id = 'keeper'");
+    exec("UPDATE members SET full_name = 'Reader card holder' WHERE id = 'm-2'");
+    exec("INSERT INTO visitor_visits (id, tenant_id, library_id, visitor_type, member_id, purpose, entry_method, "
+         "entered_at, open_member_key, created_at, updated_at) VALUES ('v-3', ?, ?, 'member', 'm-3', 'study', "
+         "'manual', '2026-01-01T00:00:00.000Z', 'org-1:L1:m-3', 'x', 'x')",
+         {kTenant, kLibrary});
+    EXPECT_TRUE(service.searchMembers(kTenant, kLibrary, "  ").empty());
+
+    const auto found = service.searchMembers(kTenant, kLibrary, "card", 5);
+    std::vector<std::string> ids;
+    for (const auto& member : found) ids.push_back(member["id"].get<std::string>());
+    ASSERT_EQ(ids.size(), 4u) << "active members of the library only";
+    EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 3),
+              (std::vector<std::string>{"m-1", "m-2", "m-3"}))
+        << "card matches first, m-2 once although its name matches too";
+    EXPECT_EQ(ids[3], "keeper");
+    EXPECT_EQ(found[0]["full_name"], "Reader m-1");
+    EXPECT_EQ(found[0]["library_card_number"], "CARD-m-1");
+    EXPECT_EQ(found[0]["walk_in_allowed"], true);
+    EXPECT_TRUE(found[0]["active_session"].empty());
+    EXPECT_EQ(found[2]["active_session"]["attendance_source"], "visitor");
+    EXPECT_TRUE(found[2].contains("current_reservation"));
+
+    service.saveSettings(kTenant, kLibrary, {{"paid_usage_enabled", true}});
+    for (const auto& member : service.searchMembers(kTenant, kLibrary, "card")) {
+        EXPECT_EQ(member["walk_in_allowed"], false) << member["id"];
+    }
+}
+
+TEST_F(SqliteReadingRoomServiceTest, ItemSearchMarksWhatMayBeLentInHouse) {
+    store().withConnection([&](sqlite::Connection& db) { store().collectionItems().schema().ensureTables(db); });
+    addMember("m-1");
+    for (const char* copy : {"atlas-1", "atlas-2"}) {
+        exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES (?, ?, ?, 'x', 'x')",
+             {std::string("cat-") + copy, std::string("cat-") + copy, std::string("World atlas ") + copy});
+        exec("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, "
+             "material_type_key, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'book', 'x', 'x')",
+             {std::string("lc-") + copy, std::string("lc-") + copy, kTenant, kLibrary, std::string("cat-") + copy});
+        exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status, "
+             "copy_metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 'available', "
+             "'{\"lendingRestriction\": \"Reference Only\"}', 'x', 'x')",
+             {copy, std::string("uuid-") + copy, kTenant, kLibrary, std::string("lc-") + copy,
+              std::string("ACC-") + copy});
+    }
+    setClock("2026-01-05T10:30:00");
+    const Json session = store().readingRooms().checkInReadingRoomMemberData(
+        kTenant, kLibrary,
+        {{"member_id", "m-1"}, {"room_id", id(hall)}, {"table_id", id(desk)}, {"seat_id", seatId(id(desk), "A")},
+         {"ensure_visitor_visit", true}});
+    service.assignInHouseLoan(kTenant, kLibrary, session["id"].get<std::string>(), "ACC-atlas-1");
+
+    const auto items = service.searchInHouseItems(kTenant, kLibrary, "atlas");
+
+    ASSERT_EQ(items.size(), 2u);
+    std::map<std::string, Json> byCopy;
+    for (const auto& item : items) byCopy[item["copy_id"].get<std::string>()] = item;
+    EXPECT_EQ(byCopy["atlas-1"]["status"], "assigned");
+    EXPECT_EQ(byCopy["atlas-1"]["eligible"], false);
+    EXPECT_EQ(byCopy["atlas-1"]["blocked_reason"], "already_assigned");
+    EXPECT_EQ(byCopy["atlas-1"]["issued_to"], (Json{{"name", "Reader m-1"}, {"member_id", "CARD-m-1"}}));
+    EXPECT_EQ(byCopy["atlas-2"]["status"], "available");
+    EXPECT_EQ(byCopy["atlas-2"]["eligible"], true);
+    EXPECT_EQ(byCopy["atlas-2"]["blocked_reason"], "");
+    EXPECT_EQ(byCopy["atlas-2"]["item_title"], "World atlas atlas-2");
+    EXPECT_EQ(byCopy["atlas-2"]["accession_number"], "ACC-atlas-2");
+    EXPECT_TRUE(byCopy["atlas-2"]["issued_to"].empty());
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/database/sqlite/local_tenant_resolver.h"
+#include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -358,6 +359,16 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         const std::string field = normalizedMemberSearchField(filters.searchField);
         conditions.push_back(field.empty() ? memberSearchIndexClause(needle, match)
                                            : memberFieldSearchClause(scope.organization, field, needle, match));
+        // Every match mode finds the needle inside the number, so the card index names the
+        // candidates; the clause above then decides.
+        if (field == "library_card_number") {
+            if (const auto cards = memberCardSearchQuery(needle); cards && memberCardSearchReady(scope.db)) {
+                conditions.push_back({"m.id IN (SELECT mcs.member_id FROM member_card_search_fts JOIN "
+                                      "member_card_search mcs ON mcs.id = member_card_search_fts.rowid WHERE "
+                                      "member_card_search_fts MATCH ?)",
+                                      {*cards}});
+            }
+        }
     }
     if (memberListIsActive(filters.status)) {
         const std::string status = trim(filters.status);

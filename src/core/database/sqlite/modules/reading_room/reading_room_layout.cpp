@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_records.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
@@ -92,20 +92,6 @@ Authorship authorship(const std::optional<Json>& existing, const std::string& ac
     return {Json(actor), Json(now)};
 }
 
-void auditChange(SqliteDatabase& database, sqlite::Connection& db, const std::string& id, const char* type,
-                 const std::string& event, const std::string& tenantId, const std::optional<Json>& before,
-                 const std::optional<Json>& after) {
-    AuditRecord audit;
-    audit.auditableId = id;
-    audit.auditableType = type;
-    audit.event = event;
-    audit.tenantId = tenantId;
-    audit.userId = database.currentActorId();
-    audit.oldValues = before;
-    audit.newValues = after;
-    database.audit().recordAudit(db, audit);
-}
-
 Json storedRecord(sqlite::Connection& db, std::string_view table, const std::string& id) {
     return *db.queryOne("SELECT * FROM " + sqlite::quoteIdentifier(table) + " WHERE id = ?", {id});
 }
@@ -176,27 +162,8 @@ long long seatCount(const Json& value) {
 
 std::vector<Json> ReadingRoomModule::getReadingRoomRows(const std::string& tenantId, const std::string& libraryId) {
     _database.requireCurrentActorLibraryAccess({libraryId});
-    return _database.withConnection([&](sqlite::Connection& db) {
-        const sqlite::Params scope{tenantId, libraryId};
-        std::map<std::string, std::vector<Json>> seatsByTable;
-        for (auto& seat : db.query("SELECT * FROM reading_room_seats WHERE tenant_id = ? AND library_id = ? "
-                                   "ORDER BY display_order, identifier",
-                                   scope)) {
-            seatsByTable[seat["table_id"].get<std::string>()].push_back(std::move(seat));
-        }
-        std::map<std::string, std::vector<Json>> tablesByRoom;
-        for (auto& table : db.query("SELECT * FROM reading_room_tables WHERE tenant_id = ? AND library_id = ? "
-                                    "ORDER BY display_order, identifier",
-                                    scope)) {
-            auto& seats = seatsByTable[table["id"].get<std::string>()];
-            table["seats"] = Json(std::move(seats));
-            tablesByRoom[table["room_id"].get<std::string>()].push_back(std::move(table));
-        }
-        std::vector<Json> rooms =
-            db.query("SELECT * FROM reading_rooms WHERE tenant_id = ? AND library_id = ? ORDER BY name, id", scope);
-        for (auto& room : rooms) room["tables"] = Json(std::move(tablesByRoom[room["id"].get<std::string>()]));
-        return rooms;
-    });
+    return _database.withConnection(
+        [&](sqlite::Connection& db) { return rr::libraryRoomRows(db, tenantId, libraryId); });
 }
 
 Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const std::string& libraryId,
@@ -237,7 +204,8 @@ Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const s
                        {"updated_at", now}};
         rr::writeRecord(db, "reading_rooms", row, existing.has_value());
         saved = storedRecord(db, "reading_rooms", id);
-        auditChange(_database, db, id, "reading_room", existing ? "UPDATE" : "CREATE", tenantId, existing, saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -289,8 +257,8 @@ Json ReadingRoomModule::saveReadingRoomTableData(const std::string& tenantId, co
         }
         if (seats) resizeSeats(db, row, *seats, actor, now);
         saved = storedRecord(db, "reading_room_tables", id);
-        auditChange(_database, db, id, "reading_room_table", existing ? "UPDATE" : "CREATE", tenantId, existing,
-                    saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_table", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -334,8 +302,8 @@ Json ReadingRoomModule::saveReadingRoomSeatData(const std::string& tenantId, con
                        {"updated_at", now}};
         rr::writeRecord(db, "reading_room_seats", row, existing.has_value());
         saved = storedRecord(db, "reading_room_seats", id);
-        auditChange(_database, db, id, "reading_room_seat", existing ? "UPDATE" : "CREATE", tenantId, existing,
-                    saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_seat", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -379,8 +347,8 @@ Json ReadingRoomModule::saveReadingRoomClosureData(const std::string& tenantId, 
                        {"updated_at", now}};
         rr::writeRecord(db, "reading_room_closures", row, existing.has_value());
         saved = storedRecord(db, "reading_room_closures", id);
-        auditChange(_database, db, id, "reading_room_closure", existing ? "UPDATE" : "CREATE", tenantId, existing,
-                    saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_closure", existing ? "UPDATE" : "CREATE",
+                                   tenantId, existing, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -394,7 +362,8 @@ void ReadingRoomModule::deleteReadingRoomClosureData(const std::string& tenantId
         const auto closure = rr::scopedRecord(db, "reading_room_closures", closureId, tenantId, libraryId);
         if (!closure) return;
         db.execute("DELETE FROM reading_room_closures WHERE id = ?", {closureId});
-        auditChange(_database, db, closureId, "reading_room_closure", "DELETE", tenantId, closure, std::nullopt);
+        rr::auditReadingRoomChange(_database, db, closureId, "reading_room_closure", "DELETE", tenantId, closure,
+                                   std::nullopt);
         deleted = true;
     });
     if (deleted) _database.markAsDirty();

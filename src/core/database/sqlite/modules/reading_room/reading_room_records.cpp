@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/reading_room/reading_room_records.h"
 
+#include <map>
+
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 
@@ -24,6 +26,28 @@ std::optional<Json> scopedRecord(sqlite::Connection& db, std::string_view table,
     return db.queryOne("SELECT * FROM " + sqlite::quoteIdentifier(table) +
                            " WHERE id = ? AND tenant_id = ? AND library_id = ? LIMIT 1",
                        {id, tenantId, libraryId});
+}
+
+std::vector<Json> libraryRoomRows(sqlite::Connection& db, const std::string& tenantId, const std::string& libraryId) {
+    const sqlite::Params scope{tenantId, libraryId};
+    std::map<std::string, std::vector<Json>> seatsByTable;
+    for (auto& seat : db.query("SELECT * FROM reading_room_seats WHERE tenant_id = ? AND library_id = ? "
+                               "ORDER BY display_order, identifier",
+                               scope)) {
+        seatsByTable[seat["table_id"].get<std::string>()].push_back(std::move(seat));
+    }
+    std::map<std::string, std::vector<Json>> tablesByRoom;
+    for (auto& table : db.query("SELECT * FROM reading_room_tables WHERE tenant_id = ? AND library_id = ? "
+                                "ORDER BY display_order, identifier",
+                                scope)) {
+        auto& seats = seatsByTable[table["id"].get<std::string>()];
+        table["seats"] = Json(std::move(seats));
+        tablesByRoom[table["room_id"].get<std::string>()].push_back(std::move(table));
+    }
+    std::vector<Json> rooms =
+        db.query("SELECT * FROM reading_rooms WHERE tenant_id = ? AND library_id = ? ORDER BY name, id", scope);
+    for (auto& room : rooms) room["tables"] = Json(std::move(tablesByRoom[room["id"].get<std::string>()]));
+    return rooms;
 }
 
 std::optional<std::string> givenText(const Json& values, const char* key) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,11 @@ inline constexpr const char* kChooseSeat = "Choose an available seat.";
 std::optional<nlohmann::ordered_json> scopedRecord(sqlite::Connection& db, std::string_view table,
                                                    const std::string& id, const std::string& tenantId,
                                                    const std::string& libraryId);
+
+// Every room of the library by name, each with "tables" (display order, then identifier), each
+// table with its "seats" in the same order.
+std::vector<nlohmann::ordered_json> libraryRoomRows(sqlite::Connection& db, const std::string& tenantId,
+                                                    const std::string& libraryId);
 
 // The given value as text: strings as they are, numbers written plainly; nothing for an absent or
 // null value.

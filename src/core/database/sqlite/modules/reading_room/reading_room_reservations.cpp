@@ -8,15 +8,18 @@
 #include "core/database/sqlite/modules/accounts/account_access.h"
 #include "core/database/sqlite/modules/accounts/account_records.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_members.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_records.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_reservation_rows.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_settings.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
@@ -52,41 +55,6 @@ std::string organizationCurrency(sqlite::Connection& db, const std::string& tena
         if (row && !trim(visitors::textOf(*row, "currency_code")).empty()) return toUpperAscii(trim(visitors::textOf(*row, "currency_code")));
     }
     return "INR";
-}
-
-void auditReservation(SqliteDatabase& database, sqlite::Connection& db, const std::string& event,
-                      const std::string& tenantId, const std::optional<Json>& before, const Json& after) {
-    AuditRecord audit;
-    audit.auditableId = visitors::textOf(after, "id");
-    audit.auditableType = "reading_room_reservation";
-    audit.event = event;
-    audit.tenantId = tenantId;
-    audit.userId = database.currentActorId();
-    audit.oldValues = before;
-    audit.newValues = after;
-    database.audit().recordAudit(db, audit);
-}
-
-// The reservation with what the page shows beside it; its payment is paid once its invoice is.
-constexpr const char* kReservationSelect =
-    "SELECT rr.*, (rr.payment_status = 'pending' AND inv.id IS NOT NULL AND inv.status <> 'cancelled' "
-    "AND COALESCE(inv.balance_minor, 1) <= 0) AS invoice_settled, "
-    "r.name AS room_name, t.identifier AS table_identifier, COALESCE(s.identifier, '') AS seat_identifier, "
-    "m.full_name AS member_name, m.library_card_number AS member_visible_id "
-    "FROM reading_room_reservations rr JOIN reading_rooms r ON r.id = rr.room_id "
-    "JOIN reading_room_tables t ON t.id = rr.table_id LEFT JOIN reading_room_seats s ON s.id = rr.seat_id "
-    "JOIN members m ON m.id = rr.member_id LEFT JOIN account_invoices inv ON inv.id = rr.invoice_id ";
-
-// A listed row as the desk reads it: a pending payment whose invoice is fully paid reads "paid".
-Json shownReservation(Json row) {
-    if (row.value("invoice_settled", Json(0)) == 1) row["payment_status"] = "paid";
-    row.erase("invoice_settled");
-    return row;
-}
-
-Json reservationRow(sqlite::Connection& db, const std::string& id) {
-    auto row = db.queryOne(std::string(kReservationSelect) + "WHERE rr.id = ?", {id});
-    return row ? shownReservation(std::move(*row)) : Json::object();
 }
 
 }  // namespace
@@ -261,8 +229,8 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
             }
             db.execute("UPDATE reading_room_reservations SET invoice_id = ? WHERE id = ?", {invoiceId, id});
         }
-        saved = reservationRow(db, id);
-        auditReservation(_database, db, "CREATE", tenantId, std::nullopt, saved);
+        saved = rr::reservationRow(db, id);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_reservation", "CREATE", tenantId, std::nullopt, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -284,8 +252,8 @@ Json ReadingRoomModule::cancelReadingRoomReservationData(const std::string& tena
             "updated_by = ?, cancelled_at = ?, updated_at = ? WHERE id = ? AND status IN ('pending', 'confirmed')",
             {trim(reason), actor, actor, now, now, reservationId});
         if (db.changes() != 1) throw StateError(kCannotCancel);
-        saved = reservationRow(db, reservationId);
-        auditReservation(_database, db, "CANCEL", tenantId, before, saved);
+        saved = rr::reservationRow(db, reservationId);
+        rr::auditReadingRoomChange(_database, db, reservationId, "reading_room_reservation", "CANCEL", tenantId, before, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -329,8 +297,8 @@ void ReadingRoomModule::expireNoShows(const std::string& tenantId, const std::st
         db.execute("UPDATE reading_room_reservations SET status = 'no_show', payment_status = CASE WHEN "
                    "payment_status = 'pending' THEN 'cancelled' ELSE payment_status END, updated_at = ? WHERE id = ?",
                    {formatUtcIsoTimeMillis(_database.clock().now()), id});
-        auditReservation(_database, db, "NO_SHOW", tenantId, before,
-                         *db.queryOne("SELECT * FROM reading_room_reservations WHERE id = ?", {id}));
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_reservation", "NO_SHOW", tenantId, before,
+                                   *db.queryOne("SELECT * FROM reading_room_reservations WHERE id = ?", {id}));
     };
     // A backlog commits 200 at a time rather than once per reservation.
     constexpr std::size_t kNoShowBatch = 200;
@@ -386,12 +354,7 @@ Json ReadingRoomModule::getReadingRoomReservationRows(const std::string& tenantI
         sqlite::Params pageParams = params;
         pageParams.emplace_back(limit);
         pageParams.emplace_back(offset);
-        Json items = Json::array();
-        for (auto& row : db.query(std::string(kReservationSelect) + "WHERE " + where +
-                                      " ORDER BY rr.created_at DESC, rr.id DESC LIMIT ? OFFSET ?",
-                                  pageParams)) {
-            items.push_back(shownReservation(std::move(row)));
-        }
+        Json items(rr::reservationRows(db, where, pageParams, "ORDER BY rr.created_at DESC, rr.id DESC LIMIT ? OFFSET ?"));
         return Json{{"items", std::move(items)},
                     {"pagination",
                      {{"page", offset / limit + 1},

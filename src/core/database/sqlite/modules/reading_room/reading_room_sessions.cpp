@@ -2,7 +2,7 @@
 // the open sessions of a library.
 #include <chrono>
 
-#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_members.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_records.h"
@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
@@ -56,19 +57,6 @@ Json visitForSession(sqlite::Connection& db, const SqliteDatabase& database, con
     const Json visit = visitors::createMemberVisitor(db, tenantId, libraryId, memberId, "reading_room", "system", now,
                                                      visitors::visitorActor(database));
     return visit["id"];
-}
-
-void auditSession(SqliteDatabase& database, sqlite::Connection& db, const std::string& event,
-                  const std::string& tenantId, const std::optional<Json>& before, const Json& after) {
-    AuditRecord audit;
-    audit.auditableId = visitors::textOf(after, "id");
-    audit.auditableType = "reading_room_session";
-    audit.event = event;
-    audit.tenantId = tenantId;
-    audit.userId = database.currentActorId();
-    audit.oldValues = before;
-    audit.newValues = after;
-    database.audit().recordAudit(db, audit);
 }
 
 Json sessionRow(sqlite::Connection& db, const std::string& id) {
@@ -221,7 +209,7 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
                              {"updated_at", now}},
                         false);
         saved = sessionRow(db, id);
-        auditSession(_database, db, "CHECK_IN", tenantId, std::nullopt, saved);
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_session", "CHECK_IN", tenantId, std::nullopt, saved);
     });
     _database.markAsDirty();
     return saved;
@@ -253,7 +241,7 @@ Json ReadingRoomModule::checkOutReadingRoomData(const std::string& tenantId, con
                        {now, now, actor, reservation});
         }
         saved = sessionRow(db, sessionId);
-        auditSession(_database, db, "CHECK_OUT", tenantId, before, saved);
+        rr::auditReadingRoomChange(_database, db, sessionId, "reading_room_session", "CHECK_OUT", tenantId, before, saved);
     });
     _database.markAsDirty();
     return saved;

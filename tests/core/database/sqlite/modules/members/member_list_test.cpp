@@ -119,6 +119,50 @@ TEST_F(MemberListTest, SearchTakesTheRightPathAndTreatsWildcardsAsText) {
     }
 }
 
+TEST_F(MemberListTest, ACardSearchReadsTheCardIndexWhoeverWroteTheMember) {
+    const auto cards = [&](const std::string& search, const std::string& match = "contains") {
+        MemberListFilters filters;
+        filters.search = search;
+        filters.searchField = "library_card_number";
+        filters.searchMatch = match;
+        return nameSet(filters);
+    };
+    exec("UPDATE members SET library_card_number = 'LIB-004217' WHERE id = ?", {john});
+    exec("UPDATE members SET library_card_number = 'lib-104217' WHERE id = ?", {rahim});
+    EXPECT_EQ(cards("04217"), (std::set<std::string>{"John Smith", "Rahim 50"}));
+    EXPECT_EQ(cards("B-0"), (std::set<std::string>{"John Smith"}));
+    EXPECT_EQ(cards("lib-004217", "exact"), (std::set<std::string>{"John Smith"}));
+    EXPECT_EQ(cards("21", "contains"), (std::set<std::string>{"John Smith", "Rahim 50"})) << "too short for trigrams";
+    // Writes straight to the table keep the index too: a replaced row, a changed number, a deletion.
+    exec("CREATE TEMP TABLE replaced AS SELECT * FROM members WHERE id = ?", {karimPercent});
+    exec("UPDATE replaced SET library_card_number = 'NEW-9000'");
+    exec("INSERT OR REPLACE INTO members SELECT * FROM replaced");
+    EXPECT_EQ(cards("w-90"), (std::set<std::string>{"Karim 50%"}));
+    EXPECT_TRUE(cards("L-2").empty());
+    exec("UPDATE members SET library_card_number = NULL WHERE id = ?", {john});
+    EXPECT_EQ(cards("04217"), (std::set<std::string>{"Rahim 50"}));
+    exec("DELETE FROM members WHERE id = ?", {rahim});
+    EXPECT_TRUE(cards("04217").empty());
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM member_card_search")[0]["n"], 2) << "Karim and the Bengali member";
+
+    const std::string plan = store().withConnection([&](sqlite::Connection& db) {
+        MemberListFilters filters;
+        filters.search = "9000";
+        filters.searchField = "library_card_number";
+        MemberListPage page;
+        page.limit = 20;
+        members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+        const auto statement = members::memberRowsStatement(scope, filters, page, false);
+        std::string text;
+        for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+            text += step.value("detail", std::string()) + "\n";
+        }
+        return text;
+    });
+    EXPECT_NE(plan.find("member_card_search_fts VIRTUAL TABLE"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
+}
+
 TEST_F(MemberListTest, FiltersSmartListsSortingAndPaging) {
     exec("UPDATE members SET membership_expiry_date = '2025-12-31' WHERE id = ?", {john});
     exec("UPDATE members SET membership_expiry_date = '2026-01-31', status = 'blocked' WHERE id = ?", {rahim});

@@ -1,0 +1,72 @@
+#include "core/database/sqlite/modules/members/member_card_search.h"
+
+#include <array>
+
+namespace shelvora::members {
+namespace {
+
+constexpr std::array<const char*, 6> kCardSearchTriggers = {
+    "member_card_search_fts_insert", "member_card_search_fts_delete", "member_card_search_fts_update",
+    "members_card_search_insert",    "members_card_search_update",    "members_card_search_delete"};
+
+}  // namespace
+
+bool memberCardSearchReady(sqlite::Connection& db) {
+    if (!db.tableExists("member_card_search") || !db.tableExists("member_card_search_fts")) return false;
+    const auto found = db.queryValue(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?, ?, ?, ?, ?)",
+        {kCardSearchTriggers[0], kCardSearchTriggers[1], kCardSearchTriggers[2], kCardSearchTriggers[3],
+         kCardSearchTriggers[4], kCardSearchTriggers[5]});
+    return found && found->toJson() == static_cast<long long>(kCardSearchTriggers.size());
+}
+
+void ensureMemberCardSearch(sqlite::Connection& db) {
+    if (!db.tableExists("members") || memberCardSearchReady(db)) return;
+    db.execute(
+        "CREATE TABLE IF NOT EXISTS member_card_search (id INTEGER PRIMARY KEY, member_id TEXT NOT NULL UNIQUE, "
+        "card TEXT NOT NULL)");
+    db.execute(
+        "CREATE VIRTUAL TABLE IF NOT EXISTS member_card_search_fts USING fts5(card, content='member_card_search', "
+        "content_rowid='id', tokenize='trigram case_sensitive 0')");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS member_card_search_fts_insert AFTER INSERT ON member_card_search BEGIN INSERT "
+        "INTO member_card_search_fts (rowid, card) VALUES (NEW.id, NEW.card); END");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS member_card_search_fts_delete AFTER DELETE ON member_card_search BEGIN INSERT "
+        "INTO member_card_search_fts (member_card_search_fts, rowid, card) VALUES ('delete', OLD.id, OLD.card); END");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS member_card_search_fts_update AFTER UPDATE ON member_card_search BEGIN INSERT "
+        "INTO member_card_search_fts (member_card_search_fts, rowid, card) VALUES ('delete', OLD.id, OLD.card); "
+        "INSERT INTO member_card_search_fts (rowid, card) VALUES (NEW.id, NEW.card); END");
+    // A member replaced in place (INSERT OR REPLACE) fires no delete trigger: the insert clears
+    // the member's old text first.
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS members_card_search_insert AFTER INSERT ON members BEGIN DELETE FROM "
+        "member_card_search WHERE member_id = NEW.id; INSERT INTO member_card_search (member_id, card) SELECT NEW.id, "
+        "NEW.library_card_number WHERE COALESCE(NEW.library_card_number, '') <> ''; END");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS members_card_search_update AFTER UPDATE OF id, library_card_number ON members "
+        "BEGIN DELETE FROM member_card_search WHERE member_id = OLD.id; INSERT INTO member_card_search (member_id, "
+        "card) SELECT NEW.id, NEW.library_card_number WHERE COALESCE(NEW.library_card_number, '') <> ''; END");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS members_card_search_delete AFTER DELETE ON members BEGIN DELETE FROM "
+        "member_card_search WHERE member_id = OLD.id; END");
+    db.execute("DELETE FROM member_card_search");
+    db.execute(
+        "INSERT INTO member_card_search (member_id, card) SELECT id, library_card_number FROM members WHERE "
+        "id IS NOT NULL AND COALESCE(library_card_number, '') <> ''");
+}
+
+std::optional<std::string> memberCardSearchQuery(std::string_view needle) {
+    std::size_t characters = 0;
+    for (const char c : needle) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    }
+    if (characters < 3) return std::nullopt;
+    // One quoted phrase, quotes doubled: the text never becomes query syntax.
+    std::string quoted = "\"";
+    for (const char c : needle) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+}  // namespace shelvora::members
