@@ -33,6 +33,7 @@
 #include "features/visitor_manager/domain/visitor_register_rules.h"
 #include "features/visitor_manager/presentation/visitor_avatar.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
+#include "features/visitor_manager/presentation/visitor_register_dialogs.h"
 
 namespace shelvora {
 namespace {
@@ -165,9 +166,13 @@ void VisitorManagerPage::buildList(QVBoxLayout* body) {
     pagerOptions.onPerPageChanged = [self](int size) {
         if (self) self->changePageSize(size);
     };
-    _pager = new DataPagination({}, std::move(pagerOptions), _listCard);
+    auto* pagerBox = new QWidget(_listCard);
+    auto* pagerLine = new QHBoxLayout(pagerBox);
+    pagerLine->setContentsMargins(16, 0, 16, 0);
+    _pager = new DataPagination({}, std::move(pagerOptions), pagerBox);
     _pager->setObjectName(QStringLiteral("visitor-pagination"));
-    column->addWidget(_pager);
+    pagerLine->addWidget(_pager);
+    column->addWidget(pagerBox);
     body->addWidget(_listCard);
 
     connect(_searchField, &QLineEdit::textChanged, this, [this](const QString& text) { setSearchText(text); });
@@ -199,6 +204,7 @@ void VisitorManagerPage::buildFilters(QVBoxLayout* column) {
     const auto select = [this](const char* name, std::function<void(const std::string&)> apply) {
         AppSelectFieldOptions options;
         options.dense = true;
+        options.hideLabel = true;
         auto* field = new AppSelectField<std::string>(options, {}, std::string(), [apply](std::optional<std::string> value) {
             apply(value.value_or(""));
         }, _filters);
@@ -217,7 +223,7 @@ void VisitorManagerPage::buildFilters(QVBoxLayout* column) {
     _toButton = new QPushButton(_filters);
     _toButton->setObjectName(QStringLiteral("visitor-filter-to"));
     for (QPushButton* button : {_fromButton, _toButton}) {
-        AppTheme::setButtonVariant(button, ButtonVariant::Secondary);
+        paintVisitorOutlineButton(button);
         button->setAutoDefault(false);
         button->setIcon(ControlIcons::icon(ControlIcons::calendar(16, QColor(0x0F, 0x76, 0x6E))));
         flow->addWidget(button);
@@ -240,7 +246,6 @@ void VisitorManagerPage::arrangeList(int width) {
         grid->setColumnStretch(1, 0);
         if (wide) {
             _searchField->setFixedWidth(520);
-            _searchField->setMinimumWidth(0);
             grid->addWidget(_searchField, 0, 0);
             grid->addWidget(_exitAllButton, 0, 2);
             grid->setColumnStretch(1, 1);
@@ -485,6 +490,7 @@ QWidget* VisitorManagerPage::visitorCell(const Json& visit, QWidget* parent, boo
     if (withAvatar) line->addWidget(new VisitorAvatar(visit, 40, cell), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     auto* name = wrapped(listQs(visitor_desk::visitName(visit)), cell);
     name->setObjectName(QStringLiteral("visitor-name"));
     QFont bold = name->font();
@@ -498,7 +504,7 @@ QWidget* VisitorManagerPage::visitorCell(const Json& visit, QWidget* parent, boo
         AppTheme::setTextRole(second, TextRole::LabelSmall);
         texts->addWidget(second);
     }
-    texts->addStretch(0);
+    texts->addStretch(1);
     line->addLayout(texts, 1);
     return cell;
 }

@@ -69,6 +69,15 @@ std::pair<QPushButton*, QPushButton*> registerActionRow(QVBoxLayout* column, con
 
 }  // namespace
 
+void paintVisitorOutlineButton(QPushButton* button) {
+    const bool dark = AppTheme::isDarkActive();
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid #14B8A6; "
+                                         "border-radius: 10px; padding: 8px 8px; font-weight: 500; }"
+                                         "QPushButton:hover { background: rgba(20,184,166,0.10); }"
+                                         "QPushButton:disabled { color: #64748B; border-color: #94A3B8; }")
+                              .arg(dark ? QStringLiteral("#2DD4BF") : QStringLiteral("#0F766E")));
+}
+
 std::optional<QDate> pickVisitorDate(QWidget* parent, const QDate& initial) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("visitor-date-picker"));
@@ -236,7 +245,7 @@ VisitorCorrectionDialog::VisitorCorrectionDialog(Json visit, VisitorDetailsDialo
     _exit = new QPushButton(content);
     _exit->setObjectName(QStringLiteral("visitor-correction-exit"));
     for (QPushButton* button : {_entry, _exit}) {
-        AppTheme::setButtonVariant(button, ButtonVariant::Secondary);
+        paintVisitorOutlineButton(button);
         button->setIcon(ControlIcons::icon(ControlIcons::calendar(16, QColor(0x0F, 0x76, 0x6E))));
         button->setAutoDefault(false);
         times->addWidget(button, 1);

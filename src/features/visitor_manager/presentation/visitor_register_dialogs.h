@@ -27,6 +27,9 @@ namespace shelvora {
 inline const QDate kVisitorPickFirst{2000, 1, 1};
 inline const QDate kVisitorPickLast{2100, 1, 1};
 
+// The register's outlined buttons (date filters, entry and exit times): teal line, no fill.
+void paintVisitorOutlineButton(QPushButton* button);
+
 // A day on one month calendar; none when cancelled.
 std::optional<QDate> pickVisitorDate(QWidget* parent, const QDate& initial);
 // A wall-clock hour and minute; none when cancelled.
