@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ui_bench_wait.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,17 +58,6 @@ public:
     std::shared_ptr<SqliteCirculationService> service;
 };
 
-// Runs the event loop until `done`, waking as soon as an answer from a worker arrives.
-bool deskBenchWait(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 void deskBenchType(DeskLookupBox* box, const std::string& text) {
     box->field()->setFocus();
     box->field()->setText(QString::fromStdString(text));
@@ -99,7 +90,7 @@ struct DeskPageBench {
         page = std::make_unique<CirculationManagerPage>(*config, "desk", std::move(options));
         page->resize(1280, 900);
         page->show();
-        deskBenchWait([&] { return page->preferencesLoaded() && page->summaryLoaded(); });
+        bench::waitUntil([&] { return page->preferencesLoaded() && page->summaryLoaded(); });
         page->updateSetting("confirmBeforeIssue", false);
         page->updateSetting("printTransactionMemo", true);
         // The member text index is filled once, before anything is timed.
@@ -117,7 +108,7 @@ struct DeskPageBench {
     // Picks member n at the desk and waits for the card.
     void chooseMember(int member) {
         deskBenchType(page->memberBox(), desk::cardNumber(member));
-        deskBenchWait([&] { return memberShown("dm" + std::to_string(member)); });
+        bench::waitUntil([&] { return memberShown("dm" + std::to_string(member)); });
         QCoreApplication::processEvents();
     }
 
@@ -143,7 +134,7 @@ void BM_DeskEnterToMemberCard(benchmark::State& state) {
                                      : desk::kMembersWithLoans + 1 + (next * 7919) % (desk::kMembers - desk::kMembersWithLoans);
         ++next;
         deskBenchType(bench.page->memberBox(), desk::cardNumber(member));
-        if (!deskBenchWait([&] { return bench.memberShown("dm" + std::to_string(member)); })) {
+        if (!bench::waitUntil([&] { return bench.memberShown("dm" + std::to_string(member)); })) {
             state.SkipWithError("the member card did not show");
             break;
         }
@@ -166,7 +157,7 @@ void BM_DeskOneAdmissionWithPreview(benchmark::State& state) {
         const std::string barcode = desk::copyBarcode(desk::availableCopy(nextAvailableCopy++));
         state.ResumeTiming();
         deskBenchType(bench.page->itemBox(), barcode);
-        if (!deskBenchWait([&] { return bench.page->deskQueue().size() == before + 1 && bench.settled(); }, 10000)) {
+        if (!bench::waitUntil([&] { return bench.page->deskQueue().size() == before + 1 && bench.settled(); }, 10000)) {
             const std::string why = "the copy was not queued: " + bench.page->itemBox()->message().toStdString();
             state.SkipWithError(why.c_str());
             break;
@@ -199,12 +190,12 @@ void BM_DeskTwentyScansHundredMsApart(benchmark::State& state) {
             if (i > 0) {
                 QElapsedTimer gap;
                 gap.start();
-                deskBenchWait([&] { return gap.elapsed() >= 100; }, 1000);
+                bench::waitUntil([&] { return gap.elapsed() >= 100; }, 1000);
             }
             deskBenchType(bench.page->itemBox(), barcodes[static_cast<std::size_t>(i)]);
             lastScan.start();
         }
-        const bool done = deskBenchWait([&] { return bench.page->deskQueue().size() >= 20 && bench.settled(); }, 20000);
+        const bool done = bench::waitUntil([&] { return bench.page->deskQueue().size() >= 20 && bench.settled(); }, 20000);
         lastScanToSettled = static_cast<double>(lastScan.elapsed());
         std::vector<std::string> queued;
         for (const Json& row : bench.page->deskQueue()) queued.push_back(row.value("copyId", std::string()));
@@ -232,7 +223,7 @@ void BM_DeskIssueHundredToClearedDesk(benchmark::State& state) {
             const auto rows = bench.desk.service->lookupCopies(desk::kTenant, barcode, desk::kLibrary, "issue");
             if (rows.size() == 1) bench.page->admitItem(rows.front());
         }
-        deskBenchWait([&] { return bench.settled(); });
+        bench::waitUntil([&] { return bench.settled(); });
         if (bench.page->deskQueue().size() != 100 || !bench.page->canRunDeskAction()) {
             const std::string why = "100 ready copies were not queued: " + bench.page->itemBox()->message().toStdString();
             state.SkipWithError(why.c_str());
@@ -241,7 +232,7 @@ void BM_DeskIssueHundredToClearedDesk(benchmark::State& state) {
         const std::size_t printed = bench.printer->dialogJobs.size() + bench.printer->directJobs.size();
         state.ResumeTiming();
         deskBenchType(bench.page->itemBox(), "");
-        if (!deskBenchWait([&] { return bench.page->deskQueue().empty() && !bench.page->busy(); })) {
+        if (!bench::waitUntil([&] { return bench.page->deskQueue().empty() && !bench.page->busy(); })) {
             state.SkipWithError("the desk was not cleared");
             break;
         }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench_store.h"
+#include "ui_bench_wait.h"
 #include "core/services/implementations/sqlite/sqlite_visitor_service.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
 #include "ui_bench_teardown.h"
@@ -58,16 +59,6 @@ std::filesystem::path visitorBenchStore() {
     });
 }
 
-bool visitorBenchWait(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 // One desk page over a copy of the store, every permission granted.
 struct VisitorDeskBench {
     bench::BenchStoreCopy scale{visitorBenchStore()};
@@ -86,7 +77,7 @@ struct VisitorDeskBench {
         page = std::make_unique<VisitorManagerPage>("desk", std::move(services));
         page->resize(1280, 800);
         page->show();
-        visitorBenchWait([&] { return !page->isLoading(); });
+        bench::waitUntil([&] { return !page->isLoading(); });
     }
     std::string nextCard() { return "VC-" + std::to_string(nextMember++); }
     int openVisits() {
@@ -113,7 +104,7 @@ void BM_VisitorDeskEnterToNotice(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(desk.page->scanField(), Qt::Key_Return);
-        if (!visitorBenchWait([&] { return !desk.page->isLoading() && desk.page->messageText().has_value(); })) {
+        if (!bench::waitUntil([&] { return !desk.page->isLoading() && desk.page->messageText().has_value(); })) {
             state.SkipWithError(("no notice: " + desk.page->errorText().value_or("(none)").toStdString()).c_str());
             break;
         }
@@ -128,7 +119,7 @@ void BM_VisitorDeskPreviewAfterPause(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         desk.page->scanField()->setText(QString::fromStdString(desk.nextCard()));
-        if (!visitorBenchWait([&] { return desk.page->scanPreview().has_value(); })) {
+        if (!bench::waitUntil([&] { return desk.page->scanPreview().has_value(); })) {
             state.SkipWithError("no preview");
             break;
         }
@@ -153,7 +144,7 @@ void BM_VisitorDeskTwentyCardsThreeHundredMsApart(benchmark::State& state) {
             QTest::keyClick(desk.page->scanField(), Qt::Key_Return);
         });
         reader.start(300);
-        visitorBenchWait([&] { return sent == 20 && !desk.page->isLoading(); });
+        bench::waitUntil([&] { return sent == 20 && !desk.page->isLoading(); });
         reader.stop();
         QThreadPool::globalInstance()->waitForDone();
         state.counters["recorded"] = desk.openVisits() - before;

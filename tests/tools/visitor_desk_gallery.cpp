@@ -1,10 +1,11 @@
-// The visitor desk with sample figures and members, and its guest and details dialogs, for
-// looking at them and for screenshots. Not a test.
-//   visitor_desk_gallery [--scene idle|entry|exit|notice|guest|details|choice] [--theme light|dark]
-//                        [--lang en|bn|ar] [--width 1280] [--grab out.png]
+// The visitor desk with sample figures, members and visits, and its dialogs, for looking at them
+// and for screenshots. Not a test.
+//   visitor_desk_gallery [--scene idle|entry|exit|notice|guest|details|choice|inside|history|correction|exitall]
+//                        [--theme light|dark] [--lang en|bn|ar] [--width 1280] [--height 560] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/visitor_manager/presentation/visitor_desk_dialogs.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
+#include "features/visitor_manager/presentation/visitor_register_dialogs.h"
 
 using namespace shelvora;
 using Json = nlohmann::ordered_json;
@@ -43,8 +45,24 @@ public:
         return {{"todayVisits", 148}, {"currentlyInside", 23}, {"memberVisits", 131}, {"guestVisits", 17},
                 {"averageDurationSeconds", 5820}, {"longStayCount", 3}};
     }
-    Json getVisits(const std::string&, const std::string&, const VisitListQuery&) override {
-        return {{"items", Json::array()}, {"total", 0}};
+    Json getVisits(const std::string&, const std::string&, const VisitListQuery& query) override {
+        Json items = Json::parse(R"([
+            {"id": "v-1", "status": "inside", "visitor_type": "member", "member_id": "m-1", "member_name": "Rahim Uddin",
+             "member_visible_id": "LIB-0042", "purpose": "reading_room", "entry_method": "card_scan",
+             "entered_at": "2026-03-02T03:05:00.000Z",
+             "assigned_items": [{"title": "Gitanjali", "accession_number": "ACC-00112"}]},
+            {"id": "v-2", "status": "inside", "visitor_type": "guest", "guest_name": "Ayesha Siddiqua",
+             "guest_phone": "01711-000000", "purpose": "reference", "entry_method": "manual",
+             "entered_at": "2026-03-02T03:40:00.000Z"},
+            {"id": "v-3", "status": "inside", "visitor_type": "member", "member_id": "m-7", "member_name": "Karim Mia",
+             "member_visible_id": "LIB-0077", "purpose": "computer_internet", "entry_method": "circulation",
+             "entered_at": "2026-03-02T04:10:00.000Z"},
+            {"id": "v-4", "status": "completed", "visitor_type": "member", "member_id": "m-2", "member_name": "Rahima Khan",
+             "member_visible_id": "LIB-0043", "purpose": "study", "entry_method": "card_scan",
+             "entered_at": "2026-03-02T02:00:00.000Z", "exited_at": "2026-03-02T04:45:00.000Z"}])");
+        if (query.status == std::optional<std::string>("inside")) items.erase(3);
+        const auto total = static_cast<long long>(items.size());
+        return {{"items", items}, {"total", total}};
     }
     std::vector<Json> lookupMembers(const std::string&, const std::string&, const std::string& query, int) override {
         if (query == "LIB-0077") return {Json{{"id", "m-7"}, {"member_visible_id", "LIB-0077"}, {"full_name", "Karim Mia"}, {"open_visit_id", "v-3"}}};
@@ -65,6 +83,7 @@ int main(int argc, char** argv) {
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"width", "window width", "width", "1280"},
+                       {"height", "window height", "height", "560"},
                        {"grab", "PNG to write", "file"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
@@ -86,14 +105,28 @@ int main(int argc, char** argv) {
         shown = std::make_unique<VisitorMemberChoiceDialog>(std::vector<Json>{
             Json{{"id", "m-1"}, {"member_visible_id", "LIB-0042"}, {"full_name", "Rahim Uddin"}},
             Json{{"id", "m-2"}, {"member_visible_id", "LIB-0043"}, {"full_name", "Rahima Khan"}, {"open_visit_id", "v-9"}}});
+    } else if (scene == QLatin1String("correction")) {
+        auto dialog = std::make_unique<VisitorCorrectionDialog>(
+            Json::parse(R"({"id": "v-2", "status": "completed", "visitor_type": "guest", "guest_name": "Ayesha Siddiqua",
+                "guest_phone": "01711-000000", "purpose": "reference", "notes": "Asked for the map room",
+                "entered_at": "2026-03-02T03:40:00.000Z", "exited_at": "2026-03-02T05:10:00.000Z"})"),
+            VisitorDetailsDialog::Display{"d/m/Y", "h:i A", "Asia/Dhaka"});
+        dialog->reasonField()->setPlainText(QStringLiteral("Exit time typed wrong"));
+        shown = std::move(dialog);
+    } else if (scene == QLatin1String("exitall")) {
+        auto dialog = std::make_unique<VisitorExitAllDialog>(23, "4821");
+        dialog->codeField()->setText(QStringLiteral("4821"));
+        shown = std::move(dialog);
     } else {
         VisitorManagerPageServices services;
         services.visitors = [service] { return service; };
         services.organizationId = [] { return std::string("local-organization"); };
         services.libraryId = [] { return std::string("L1"); };
         services.hasPermission = [](std::string_view) { return true; };
-        auto page = std::make_unique<VisitorManagerPage>("desk", std::move(services));
-        page->resize(parser.value("width").toInt(), 560);
+        services.display = [] { return VisitorDetailsDialog::Display{"d/m/Y", "h:i A", "Asia/Dhaka"}; };
+        const std::string tab = scene == QLatin1String("inside") || scene == QLatin1String("history") ? scene.toStdString() : "desk";
+        auto page = std::make_unique<VisitorManagerPage>(tab, std::move(services));
+        page->resize(parser.value("width").toInt(), parser.value("height").toInt());
         VisitorManagerPage* desk = page.get();
         QTimer::singleShot(150, desk, [desk, scene] {
             if (scene == QLatin1String("exit")) desk->scanField()->setText(QStringLiteral("LIB-0077"));
@@ -101,6 +134,7 @@ int main(int argc, char** argv) {
                 desk->scanField()->setText(QStringLiteral("LIB-0042"));
                 desk->scanMember();
             }
+            if (scene == QLatin1String("history")) desk->applyDatePreset("custom");
             if (scene == QLatin1String("notice")) {
                 desk->scanField()->setText(QStringLiteral("LIB-9999"));
                 desk->scanMember();

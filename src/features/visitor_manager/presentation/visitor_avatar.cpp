@@ -9,6 +9,7 @@
 #include "core/config/paths.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/control_icons.h"
 #include "features/visitor_manager/domain/visitor_desk_rules.h"
 
 namespace shelvora {
@@ -98,6 +99,39 @@ void VisitorAvatar::showPicture(const QImage& image) {
     painter.end();
     round.setDevicePixelRatio(ratio);
     setPixmap(round);
+    _hasPicture = true;
+}
+
+VisitorItemCover::VisitorItemCover(const std::string& source, QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("visitor-item-cover"));
+    setFixedSize(34, 48);
+    setAlignment(Qt::AlignCenter);
+    const QColor teal = QColor::fromRgba(kVisitorAvatarTeal);
+    QColor fill = teal;
+    fill.setAlpha(30);
+    setStyleSheet(QStringLiteral("QLabel#visitor-item-cover { background: %1; border-radius: 7px; }").arg(fill.name(QColor::HexArgb)));
+    setPixmap(ControlIcons::openBook(18, teal));
+    if (source.empty()) return;
+    runInBackground(
+        this, [source] { return visitorDecodedPicture(source); }, [this](const QImage& image) { showPicture(image); });
+}
+
+void VisitorItemCover::showPicture(const QImage& image) {
+    if (image.isNull()) return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(static_cast<int>(34 * ratio), static_cast<int>(48 * ratio));
+    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap rounded(size);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, size.width(), size.height()), 7 * ratio, 7 * ratio);
+    painter.setClipPath(clip);
+    painter.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    rounded.setDevicePixelRatio(ratio);
+    setPixmap(rounded);
     _hasPicture = true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace shelvora {
@@ -22,6 +24,21 @@ private:
     void showPicture(const QImage& image);
 
     int _side;
+    bool _hasPicture = false;
+};
+
+// An assigned item's cover, 34 × 48 with rounded corners, read by the avatar's picture rules off
+// the UI thread; a book mark on a tinted tile while there is none.
+class VisitorItemCover : public QLabel {
+    Q_OBJECT
+public:
+    VisitorItemCover(const std::string& source, QWidget* parent = nullptr);
+
+    bool hasPicture() const { return _hasPicture; }
+
+private:
+    void showPicture(const QImage& image);
+
     bool _hasPicture = false;
 };
 

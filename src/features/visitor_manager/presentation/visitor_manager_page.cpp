@@ -25,7 +25,9 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/width_watch.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "core/localization/visitor_register_texts.h"
 #include "features/visitor_manager/domain/visitor_desk_rules.h"
+#include "features/visitor_manager/domain/visitor_register_rules.h"
 #include "features/visitor_manager/presentation/visitor_avatar.h"
 
 namespace shelvora {
@@ -120,6 +122,28 @@ VisitorManagerPage::VisitorManagerPage(std::string tab, VisitorManagerPageServic
             return dialog.values();
         };
     }
+    if (!_services.askDeleteReason) {
+        _services.askDeleteReason = [](QWidget* owner) -> std::optional<std::string> {
+            VisitorDeleteDialog dialog(owner);
+            dialog.exec();
+            return dialog.reason();
+        };
+    }
+    if (!_services.confirmExitAll) {
+        _services.confirmExitAll = [](QWidget* owner, long long openVisits, const std::string& code) {
+            VisitorExitAllDialog dialog(openVisits, code, owner);
+            return dialog.exec() == QDialog::Accepted;
+        };
+    }
+    if (!_services.askCorrection) {
+        _services.askCorrection = [](QWidget* owner, const Json& visit, VisitorDetailsDialog::Display display)
+            -> std::optional<VisitorCorrectionDialog::Result> {
+            VisitorCorrectionDialog dialog(visit, std::move(display), {}, owner);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.result();
+        };
+    }
+    if (!_services.pickDate) _services.pickDate = pickVisitorDate;
     if (!_services.showDetails) {
         _services.showDetails = [](QWidget* owner, std::function<Json()> fetch, VisitorDetailsDialog::Display display) {
             VisitorDetailsDialog dialog(std::move(fetch), std::move(display), owner);
@@ -152,6 +176,7 @@ VisitorManagerPage::VisitorManagerPage(std::string tab, VisitorManagerPageServic
     _noticeBox->setSpacing(8);
     body->addLayout(_noticeBox);
     buildFigures(body);
+    if (_tab != "desk") buildList(body);
     body->addStretch(1);
 
     WidthWatch::follow(bodyWidget, [self, body](int width) {
@@ -410,6 +435,7 @@ void VisitorManagerPage::refreshView() {
     }
     refreshNotices();
     refreshFigures();
+    refreshList();
 }
 
 void VisitorManagerPage::refreshNotices() {
@@ -553,6 +579,7 @@ void VisitorManagerPage::load(bool refresh, std::function<void()> done) {
                 self->_summary = answer.first.is_object() ? answer.first : Json::object();
                 self->_visits = visitor_desk::pageItems(answer.second);
                 self->_total = visitor_desk::pageTotal(answer.second);
+                self->_rowsDirty = true;
                 if (refresh) SupportLogger::log("VisitorManagerPage: refresh succeeded");
             }
             finish();
@@ -762,6 +789,194 @@ void VisitorManagerPage::details(const Json& visit) {
         return service->getDetails(tenant, libraryId, visitId);
     };
     _services.showDetails(this, std::move(fetch), _services.display ? _services.display() : VisitorDetailsDialog::Display{});
+}
+
+std::chrono::system_clock::time_point VisitorManagerPage::now() const {
+    return _services.now ? _services.now() : std::chrono::system_clock::now();
+}
+
+void VisitorManagerPage::runAction(const char* logWord,
+                                   std::function<Json(VisitorService&, const std::string&, const std::string&)> call,
+                                   std::function<void(const Json&)> succeeded,
+                                   std::function<QString(std::exception_ptr)> failureText) {
+    const std::string tenant = organization();
+    const std::string libraryId = library();
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    _loading = true;
+    refreshView();
+    QPointer<VisitorManagerPage> self(this);
+    const auto end = [self] {
+        if (!self) return;
+        self->_loading = false;
+        self->_exitingAll = false;
+        self->refreshView();
+    };
+    runInBackground(
+        this,
+        [service, tenant, libraryId, call] {
+            if (libraryId.empty()) throw std::runtime_error("No library is active.");
+            if (!service) throw std::runtime_error("The visitor service is not available.");
+            return call(*service, tenant, libraryId);
+        },
+        [self, end, succeeded](Json answer) {
+            if (!self) return;
+            succeeded(answer);
+            self->refreshView();
+            self->load(false, end);
+        },
+        [self, end, logWord, failureText](std::exception_ptr error) {
+            SupportLogger::error(kLogSource, logWord, visitorFailureWhat(error));
+            if (self) self->_error = failureText(error);
+            end();
+        });
+}
+
+void VisitorManagerPage::exitVisit(const Json& visit) {
+    if (_loading) return;
+    const std::string visitId = visitor_desk::textForm(visitor_desk::valueAt(visit, "id"));
+    const QString name = visitorPageQs(visitor_desk::visitName(visit));
+    QPointer<VisitorManagerPage> self(this);
+    runAction(
+        "exit", [visitId](VisitorService& service, const std::string& tenant, const std::string& libraryId) {
+            return service.exit(tenant, libraryId, visitId);
+        },
+        [self, name](const Json&) {
+            if (self) self->_message = visitorPageText(visitorPageTexts().exitRecorded).arg(name);
+        },
+        visitorActionError);
+}
+
+void VisitorManagerPage::deleteVisit(const Json& visit) {
+    QPointer<VisitorManagerPage> self(this);
+    const std::optional<std::string> reason = _services.askDeleteReason(this);
+    if (!self || !reason) return;
+    const std::string visitId = visitor_desk::textForm(visitor_desk::valueAt(visit, "id"));
+    runAction(
+        "delete",
+        [visitId, reason = *reason](VisitorService& service, const std::string& tenant, const std::string& libraryId) {
+            service.deleteVisit(tenant, libraryId, visitId, reason);
+            return Json::object();
+        },
+        [self](const Json&) {
+            if (self) self->_message = visitorPageText(visitorRegisterTexts(LocalizationScope::current().language()).recordDeleted);
+        },
+        [](std::exception_ptr) { return visitorPageText(visitorPageTexts().recordFailed); });
+}
+
+void VisitorManagerPage::correct(const Json& visit) {
+    QPointer<VisitorManagerPage> self(this);
+    const auto result = _services.askCorrection(this, visit, _services.display ? _services.display() : VisitorDetailsDialog::Display{});
+    if (!self || !result) return;
+    VisitCorrection correction;
+    correction.visitId = visitor_desk::textForm(visitor_desk::valueAt(visit, "id"));
+    for (const auto& [key, value] : *result) {
+        if (key == "purpose") correction.purpose = value;
+        if (key == "notes") correction.notes = value;
+        if (key == "enteredAt") correction.enteredAt = value;
+        if (key == "exitedAt") correction.exitedAt = value;
+        if (key == "clearExit") correction.clearExit = value == "true";
+        if (key == "guestName") correction.guestName = value;
+        if (key == "guestPhone") correction.guestPhone = value;
+        if (key == "reason") correction.reason = value;
+    }
+    runAction(
+        "correct",
+        [correction](VisitorService& service, const std::string& tenant, const std::string& libraryId) {
+            return service.correct(tenant, libraryId, correction);
+        },
+        [self](const Json&) {
+            if (self) self->_message = visitorPageText(visitorRegisterTexts(LocalizationScope::current().language()).recordCorrected);
+        },
+        visitorActionError);
+}
+
+void VisitorManagerPage::exitAll() {
+    const long long inside = visitor_desk::asInt(visitor_desk::valueAt(_summary, "currentlyInside"));
+    if (inside < 1 || _loading) return;
+    const std::string code = visitor_register::exitAllCode(now());
+    QPointer<VisitorManagerPage> self(this);
+    const bool confirmed = _services.confirmExitAll(this, inside, code);
+    if (!self || !confirmed) return;
+    const VisitorRegisterTexts& t = visitorRegisterTexts(LocalizationScope::current().language());
+    _exitingAll = true;
+    _error.reset();
+    _message = visitorPageText(t.exitingAll);
+    runAction(
+        "exitAll",
+        [](VisitorService& service, const std::string& tenant, const std::string& libraryId) {
+            return service.exitAll(tenant, libraryId, visitor_register::kExitAllConfirmationWord);
+        },
+        [self](const Json& answer) {
+            const auto count = [&answer](const char* key) { return visitor_desk::asInt(visitor_desk::valueAt(answer, key)); };
+            SupportLogger::action(kLogSource, "exitAllCompleted",
+                                  "exited=" + visitor_desk::textForm(visitor_desk::valueAt(answer, "exited")) +
+                                      "; blocked=" + visitor_desk::textForm(visitor_desk::valueAt(answer, "blocked")) +
+                                      "; skipped=" + visitor_desk::textForm(visitor_desk::valueAt(answer, "skipped")));
+            if (!self) return;
+            self->_message = visitorPageText(visitorRegisterTexts(LocalizationScope::current().language()).exitAllDone)
+                                 .arg(count("exited"))
+                                 .arg(count("blocked"))
+                                 .arg(count("skipped"));
+        },
+        [](std::exception_ptr) {
+            return visitorPageText(visitorRegisterTexts(LocalizationScope::current().language()).exitAllFailed);
+        });
+}
+
+void VisitorManagerPage::applyDatePreset(const std::string& key) {
+    if (_loading) return;
+    _offset = 0;
+    if (key == "custom") {
+        _datePreset = key;
+        refreshView();
+        return;
+    }
+    const VisitorDetailsDialog::Display display = _services.display ? _services.display() : VisitorDetailsDialog::Display{};
+    const auto range = visitor_register::presetRange(key, visitor_register::todayIn(display.timezone, now()));
+    _datePreset = key;
+    _fromDate = visitor_register::dateText(range.from);
+    _toDate = visitor_register::dateText(range.to);
+    refreshView();
+    load();
+}
+
+void VisitorManagerPage::pickDate(bool isFrom) {
+    const std::optional<std::string>& stored = isFrom ? _fromDate : _toDate;
+    auto day = stored ? visitor_register::readDate(*stored) : std::nullopt;
+    // An unset or unreadable date opens at the organization's today, as the presets count it.
+    if (!day) {
+        const VisitorDetailsDialog::Display display = _services.display ? _services.display() : VisitorDetailsDialog::Display{};
+        day = visitor_register::todayIn(display.timezone, now());
+    }
+    QPointer<VisitorManagerPage> self(this);
+    const auto picked = _services.pickDate(this, QDate(day->year, day->month, day->day));
+    if (!self || !picked || !picked->isValid()) return;
+    _datePreset = "custom";
+    (isFrom ? _fromDate : _toDate) = visitor_register::dateText({picked->year(), picked->month(), picked->day()});
+    _offset = 0;
+    refreshView();
+    load();
+}
+
+void VisitorManagerPage::setVisitorTypeFilter(const std::string& key) {
+    _visitorTypeFilter = key.empty() ? std::nullopt : std::optional<std::string>(key);
+    _offset = 0;
+    refreshView();
+    load();
+}
+
+void VisitorManagerPage::setPurposeFilter(const std::string& key) {
+    _purposeFilter = key.empty() ? std::nullopt : std::optional<std::string>(key);
+    _offset = 0;
+    refreshView();
+    load();
+}
+
+void VisitorManagerPage::setStatusFilter(const std::string& key) {
+    _statusFilter = key.empty() ? std::nullopt : std::optional<std::string>(key);
+    _offset = 0;
+    refreshView();
+    load();
 }
 
 }  // namespace shelvora

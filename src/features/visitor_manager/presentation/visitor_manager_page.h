@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,14 +14,17 @@
 #include <nlohmann/json.hpp>
 
 #include "core/widgets/async_task.h"
+#include "core/widgets/table_action_menu.h"
 #include "core/widgets/ui_timer.h"
 #include "features/visitor_manager/presentation/visitor_desk_dialogs.h"
+#include "features/visitor_manager/presentation/visitor_register_dialogs.h"
 
 class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStandardItemModel;
 class QVBoxLayout;
 
 namespace shelvora {
@@ -28,7 +32,11 @@ namespace shelvora {
 class AppConfig;
 class AppNotificationMessage;
 class ButtonIconSpinner;
+class DataPagination;
+class StickyDataTableViewport;
 class VisitorService;
+template <typename T>
+class AppSelectField;
 
 // What the visitor desk reaches outside itself.
 struct VisitorManagerPageServices {
@@ -51,6 +59,14 @@ struct VisitorManagerPageServices {
     std::function<std::optional<Json>(QWidget* parent, const std::vector<Json>& members)> chooseMember;
     std::function<std::optional<GuestEntryValues>(QWidget* parent)> askGuest;
     std::function<void(QWidget* parent, std::function<Json()> fetch, VisitorDetailsDialog::Display display)> showDetails;
+    std::function<std::optional<std::string>(QWidget* parent)> askDeleteReason;
+    std::function<bool(QWidget* parent, long long openVisits, const std::string& code)> confirmExitAll;
+    std::function<std::optional<VisitorCorrectionDialog::Result>(QWidget* parent, const Json& visit,
+                                                                 VisitorDetailsDialog::Display display)>
+        askCorrection;
+    std::function<std::optional<QDate>(QWidget* parent, const QDate& initial)> pickDate;
+    // The current moment (tests fix it): the date presets' today and the exit-all code.
+    std::function<std::chrono::system_clock::time_point()> now;
 
     static VisitorManagerPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
 };
@@ -75,6 +91,26 @@ public:
     void guest();
     // The visit's details with its linked circulation activities.
     void details(const Json& visit);
+    // Row actions: record one exit; delete after asking a reason; correct through its dialog.
+    void exitVisit(const Json& visit);
+    void deleteVisit(const Json& visit);
+    void correct(const Json& visit);
+    // Records the exit of everyone inside after the typed code.
+    void exitAll();
+    // History filters: a date preset ("custom" only shows the date buttons), a picked date, and
+    // the three select filters (empty key: no filter).
+    void applyDatePreset(const std::string& key);
+    void pickDate(bool isFrom);
+    void setVisitorTypeFilter(const std::string& key);
+    void setPurposeFilter(const std::string& key);
+    void setStatusFilter(const std::string& key);
+    void setSearchText(const QString& text);
+    void changePage(int page);
+    void changePageSize(int size);
+    // The row menu's items for a visit, as the menus and right-clicks show them.
+    TableActionItems rowMenuItems(const Json& visit);
+    // Highlights the table row under a point of the table's viewport (none outside the rows).
+    void hoverTableAt(std::optional<QPoint> viewportPosition);
 
     const std::string& tab() const { return _tab; }
     bool isLoading() const { return _loading; }
@@ -98,9 +134,33 @@ public:
     // Figures per row as last laid out.
     int figuresPerRow() const { return _figureColumns; }
 
+    int offset() const { return _offset; }
+    int pageSize() const { return _pageSize; }
+    bool isExitingAll() const { return _exitingAll; }
+    const std::optional<std::string>& datePreset() const { return _datePreset; }
+    const std::optional<std::string>& fromDate() const { return _fromDate; }
+    const std::optional<std::string>& toDate() const { return _toDate; }
+    const std::optional<std::string>& hoveredVisitId() const { return _hoveredVisitId; }
+    int hoverChanges() const { return _hoverChanges; }
+    QLineEdit* searchField() const { return _searchField; }
+    QPushButton* exitAllButton() const { return _exitAllButton; }
+    StickyDataTableViewport* table() const { return _table; }
+    QStandardItemModel* tableModel() const { return _model; }
+    QWidget* narrowList() const { return _narrowList; }
+    QLabel* emptyLabel() const { return _emptyLabel; }
+    DataPagination* pager() const { return _pager; }
+    QWidget* filters() const { return _filters; }
+    // The chip of a preset key, and the From/To buttons.
+    QPushButton* presetChip(const std::string& key) const;
+    QPushButton* fromButton() const { return _fromButton; }
+    QPushButton* toButton() const { return _toButton; }
+    // Whether the rows show as the wide table (else the narrow list).
+    bool showsTable() const;
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Figure {
@@ -126,6 +186,30 @@ private:
     std::string organization() const;
     std::string library() const;
     QString durationText(const Json& seconds) const;
+    void buildList(QVBoxLayout* body);
+    void buildFilters(QVBoxLayout* column);
+    void arrangeList(int width);
+    void refreshList();
+    void refreshFilters();
+    void refreshRows();
+    void fillTable();
+    void fillNarrowList();
+    void clearNarrowList();
+    void paintHover(bool allRows, const std::optional<std::string>& previous);
+    QWidget* visitorCell(const Json& visit, QWidget* parent, bool withAvatar = true) const;
+    QWidget* statusBadge(const Json& visit, QWidget* parent) const;
+    QWidget* assignedCell(const Json& visit, QWidget* parent) const;
+    QPushButton* quickExit(const Json& visit, QWidget* parent);
+    QWidget* rowMenu(const Json& visit, QWidget* parent);
+    QString timeText(const Json& value) const;
+    QString purposeLabel(const Json& purpose) const;
+    QString methodLabel(const Json& method) const;
+    // Runs one action's service call with the busy flag set, then its notice and the reload.
+    void runAction(const char* logWord, std::function<Json(VisitorService&, const std::string& tenant,
+                                                            const std::string& library)> call,
+                   std::function<void(const Json& answer)> succeeded,
+                   std::function<QString(std::exception_ptr)> failureText);
+    std::chrono::system_clock::time_point now() const;
 
     std::string _tab;
     VisitorManagerPageServices _services;
@@ -146,6 +230,8 @@ private:
     std::optional<std::string> _fromDate;
     std::optional<std::string> _toDate;
     std::optional<std::string> _datePreset;
+    std::optional<std::string> _hoveredVisitId;
+    int _hoverChanges = 0;
     QString _searchText;
     int _offset = 0;
     long long _total = 0;
@@ -176,6 +262,33 @@ private:
     QWidget* _figures = nullptr;
     QGridLayout* _figureGrid = nullptr;
     std::vector<Figure> _figureCards;
+    QFrame* _listCard = nullptr;
+    QWidget* _searchRow = nullptr;
+    QLineEdit* _searchField = nullptr;
+    QPushButton* _exitAllButton = nullptr;
+    std::unique_ptr<ButtonIconSpinner> _exitAllSpinner;
+    int _searchRowWide = -1;
+    QWidget* _filters = nullptr;
+    QWidget* _chipBox = nullptr;
+    std::vector<std::pair<std::string, QPushButton*>> _presetChips;
+    AppSelectField<std::string>* _typeField = nullptr;
+    AppSelectField<std::string>* _purposeFieldFilter = nullptr;
+    AppSelectField<std::string>* _statusField = nullptr;
+    QPushButton* _fromButton = nullptr;
+    QPushButton* _toButton = nullptr;
+    int _filtersNarrow = -1;
+    QWidget* _rows = nullptr;
+    QWidget* _emptyBox = nullptr;
+    QLabel* _emptyLabel = nullptr;
+    QWidget* _emptySpinner = nullptr;
+    StickyDataTableViewport* _table = nullptr;
+    QStandardItemModel* _model = nullptr;
+    QWidget* _narrowList = nullptr;
+    QVBoxLayout* _narrowColumn = nullptr;
+    DataPagination* _pager = nullptr;
+    int _listWidth = 0;
+    bool _rowsDirty = true;
+    int _filledKind = -2;
     int _figureColumns = 0;
     bool _compactFigures = false;
 };

@@ -1,7 +1,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTimeEdit>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -22,8 +26,10 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/visitor_manager/domain/visitor_desk_rules.h"
 #include "features/visitor_manager/presentation/visitor_desk_dialogs.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
+#include "features/visitor_manager/presentation/visitor_register_dialogs.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_clock.h"
 #include "support/stub_auth_service.h"
@@ -127,6 +133,22 @@ protected:
         QTest::keyClick(page.scanField(), Qt::Key_Return);
         settle(page);
     }
+    VisitorManagerPage* openView(const char* view) {
+        dashboard->openWorkspacePage(NavigationTarget{.page = "VisitorManagerPage", .view = view, .sections = {}},
+                                     QStringLiteral("Visitor Desk"));
+        auto* page = qobject_cast<VisitorManagerPage*>(dashboard->currentPage());
+        if (page) settle(*page);
+        return page;
+    }
+    static std::string field(const Json& visit, const char* key) {
+        return visitor_desk::textForm(visitor_desk::valueAt(visit, key));
+    }
+    static std::optional<Json> visitOf(const VisitorManagerPage& page, const std::string& name) {
+        for (const Json& visit : page.visits()) {
+            if (field(visit, "member_name") == name) return visit;
+        }
+        return std::nullopt;
+    }
     int count(const std::string& sql) {
         return store->withConnection([&](sqlite::Connection& db) {
             const auto row = db.queryOne(sql, {});
@@ -201,6 +223,114 @@ TEST_F(VisitorDeskRoad, AMemberComesAndGoesByCardAndAGuestIsEntered) {
     EXPECT_EQ(page->figureValue(2)->text(), "1");
     EXPECT_EQ(page->figureValue(3)->text(), "1");
     EXPECT_FALSE(page->errorText());
+}
+
+// At closing time: two members are scanned in, one leaves by the quick "Exit", the other with
+// "Exit all" and its code; the day's history shows both, and a supervisor corrects one exit time.
+TEST_F(VisitorDeskRoad, ClosingTimeEmptiesTheRoomAndTheHistoryKeepsTheCorrection) {
+    store->withConnection([](sqlite::Connection& db) {
+        db.execute("INSERT OR IGNORE INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, "
+                   "full_name, library_card_number, status, created_at, updated_at) VALUES ('m-2', "
+                   "'local-organization', 'user-m-2', 'type-1', 'plan-1', 'Karim Mia', 'LIB-0077', 'active', 'x', 'x')");
+        db.execute("INSERT OR IGNORE INTO member_libraries (id, tenant_id, member_id, library_id) "
+                   "VALUES ('m-2-L1', 'local-organization', 'm-2', 'L1')");
+    });
+    visitorRoadClock()->advance(std::chrono::minutes(5));
+    auto* desk = openView("desk");
+    ASSERT_NE(desk, nullptr);
+    scan(*desk, QStringLiteral("LIB-0042"));
+    EXPECT_EQ(desk->messageText().value_or(""), "Entry recorded for Rahim Uddin.");
+    visitorRoadClock()->advance(std::chrono::seconds(30));
+    scan(*desk, QStringLiteral("LIB-0077"));
+    EXPECT_EQ(desk->messageText().value_or(""), "Entry recorded for Karim Mia.");
+
+    auto* inside = openView("inside");
+    ASSERT_NE(inside, nullptr);
+    const auto rahim = visitOf(*inside, "Rahim Uddin");
+    ASSERT_TRUE(rahim && visitOf(*inside, "Karim Mia"));
+    auto* quick = inside->findChild<QPushButton*>(QStringLiteral("visitor-quick-exit-%1").arg(QString::fromStdString(field(*rahim, "id"))));
+    ASSERT_NE(quick, nullptr);
+    visitorRoadClock()->advance(std::chrono::minutes(1));
+    quick->click();
+    settle(*inside);
+    EXPECT_EQ(inside->messageText().value_or(""), "Exit recorded for Rahim Uddin.");
+    EXPECT_FALSE(visitOf(*inside, "Rahim Uddin"));
+
+    DialogAnswers answers;
+    answers.then([](QWidget* modal) {
+        auto* dialog = qobject_cast<VisitorExitAllDialog*>(modal);
+        if (!dialog) return false;
+        const QString message = dialog->findChild<QLabel*>("visitor-exit-all-message")->text();
+        const QString code = QRegularExpression(QStringLiteral("\\b(\\d{4})\\b")).match(message).captured(1);
+        QTest::keyClicks(dialog->codeField(), QStringLiteral("12"));
+        QTest::keyClick(dialog->codeField(), Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << "a wrong code does nothing";
+        dialog->codeField()->clear();
+        QTest::keyClicks(dialog->codeField(), QStringLiteral(" ") + code + QStringLiteral(" "));
+        QTest::keyClick(dialog->codeField(), Qt::Key_Return);
+        return true;
+    });
+    ASSERT_TRUE(inside->exitAllButton()->isEnabled());
+    inside->exitAllButton()->click();
+    ASSERT_TRUE(answers.done());
+    settle(*inside);
+    EXPECT_TRUE(inside->messageText().value_or("").startsWith("Exit recorded for ")) << inside->messageText().value_or("").toStdString();
+    EXPECT_TRUE(inside->visits().empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM visitor_visits WHERE exited_at IS NULL AND deleted_at IS NULL"), 0);
+
+    auto* history = openView("history");
+    ASSERT_NE(history, nullptr);
+    history->presetChip("today")->click();
+    settle(*history);
+    const auto karim = visitOf(*history, "Karim Mia");
+    ASSERT_TRUE(karim && visitOf(*history, "Rahim Uddin"));
+    EXPECT_EQ(field(*karim, "status"), "completed");
+    EXPECT_EQ(field(*visitOf(*history, "Rahim Uddin"), "status"), "completed");
+
+    // The supervisor sets Karim's exit to 23:59 of his day through the real pickers.
+    const std::string karimId = field(*karim, "id");
+    answers.then([](QWidget* modal) {
+        auto* dialog = qobject_cast<VisitorCorrectionDialog*>(modal);
+        if (!dialog) return false;
+        QTimer::singleShot(0, dialog->exitButton(), &QPushButton::click);
+        return true;
+    });
+    answers.then([](QWidget* modal) {
+        if (modal->objectName() != "visitor-date-picker") return false;
+        static_cast<QDialog*>(modal)->accept();
+        return true;
+    });
+    answers.then([](QWidget* modal) {
+        if (modal->objectName() != "visitor-time-picker") return false;
+        modal->findChild<QTimeEdit*>()->setTime(QTime(23, 59));
+        static_cast<QDialog*>(modal)->accept();
+        return true;
+    });
+    answers.then([](QWidget* modal) {
+        auto* dialog = qobject_cast<VisitorCorrectionDialog*>(modal);
+        if (!dialog) return false;
+        QTest::keyClicks(dialog->reasonField(), QStringLiteral("Left at closing"));
+        EXPECT_TRUE(dialog->saveButton()->isEnabled());
+        dialog->saveButton()->click();
+        return true;
+    });
+    const auto items = history->rowMenuItems(*karim);
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[1]->label, "Correct record");
+    items[1]->onSelected();
+    ASSERT_TRUE(answers.done());
+    settle(*history);
+    EXPECT_EQ(history->messageText().value_or(""), "Visitor record corrected.") << history->errorText().value_or("").toStdString();
+    const auto after = visitOf(*history, "Karim Mia");
+    ASSERT_TRUE(after);
+    EXPECT_NE(field(*after, "exited_at").find("T23:59:00"), std::string::npos) << after->dump();
+    int row = -1;
+    for (std::size_t i = 0; i < history->visits().size(); ++i) {
+        if (field(history->visits()[i], "id") == karimId) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(history->tableModel()->item(row, 4)->text().endsWith("11:59 PM")) << history->tableModel()->item(row, 4)->text().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM visitor_visit_audits WHERE action = 'correct' AND visit_id = '" + karimId + "'"), 1);
 }
 
 }  // namespace SHELVORA_UNIT_ID
