@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/services/interfaces/reading_room_service.h"
@@ -21,7 +22,13 @@ public:
     Json reservationsAnswer = {{"items", Json::array()}, {"pagination", {{"total", 0}}}};
     std::vector<Json> sessionsAnswer;
     Json settingsAnswer = Json::object();
-    std::string failing;  // the read that throws, e.g. "dashboard"
+    std::vector<Json> closuresAnswer;
+    std::string failing;  // the read or setup write that throws, e.g. "dashboard"
+    // The setup writes received, in order: {"saveRoom", values}, {"deleteClosure", {"id", …}}.
+    std::vector<std::pair<std::string, Json>> writes() {
+        std::lock_guard lock(_mutex);
+        return _writes;
+    }
     Gate gate;
 
     int calls(const std::string& name) {
@@ -70,7 +77,7 @@ public:
     }
     std::vector<Json> closures(const std::string& t, const std::string& l) override {
         enter("closures", t, l);
-        return {};
+        return closuresAnswer;
     }
     std::vector<Json> inHouseLoans(const std::string& t, const std::string& l) override {
         enter("inHouseLoans", t, l);
@@ -89,16 +96,18 @@ public:
                        const std::optional<std::string>&) override { return unused(); }
     Json checkOut(const std::string&, const std::string&, const std::string&) override { return unused(); }
     Json createReservation(const std::string&, const std::string&, const Json&) override { return unused(); }
-    void deleteClosure(const std::string&, const std::string&, const std::string&) override { unused(); }
+    void deleteClosure(const std::string&, const std::string&, const std::string& id) override {
+        write("deleteClosure", Json{{"id", id}});
+    }
     std::optional<Json> getInHouseLookupPreferences(const std::string&, const std::string&) override { return std::nullopt; }
     Json returnInHouseLoan(const std::string&, const std::string&, const std::string&) override { return unused(); }
-    Json saveClosure(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveClosure(const std::string&, const std::string&, const Json& values) override { return write("saveClosure", values); }
     Json saveInHouseAllocationPolicy(const std::string&, const std::string&, bool) override { return unused(); }
     void saveInHouseLookupPreferences(const std::string&, const std::string&, const Json&) override {}
-    Json saveRoom(const std::string&, const std::string&, const Json&) override { return unused(); }
-    Json saveSeat(const std::string&, const std::string&, const Json&) override { return unused(); }
-    Json saveSettings(const std::string&, const std::string&, const Json&) override { return unused(); }
-    Json saveTable(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveRoom(const std::string&, const std::string&, const Json& values) override { return write("saveRoom", values); }
+    Json saveSeat(const std::string&, const std::string&, const Json& values) override { return write("saveSeat", values); }
+    Json saveSettings(const std::string&, const std::string&, const Json& values) override { return write("saveSettings", values); }
+    Json saveTable(const std::string&, const std::string&, const Json& values) override { return write("saveTable", values); }
     std::vector<Json> searchInHouseItems(const std::string&, const std::string&, const std::string&) override { return {}; }
     std::vector<Json> searchMembers(const std::string&, const std::string&, const std::string&, std::optional<int>) override {
         return {};
@@ -115,9 +124,18 @@ private:
         if (failing == name) throw std::runtime_error("The " + name + " read failed.");
     }
     static Json unused() { throw std::runtime_error("Not used by this test."); }
+    Json write(const std::string& name, const Json& values) {
+        {
+            std::lock_guard lock(_mutex);
+            _writes.emplace_back(name, values);
+        }
+        if (failing == name) throw std::runtime_error("The " + name + " write failed.");
+        return values;
+    }
 
     std::mutex _mutex;
     std::vector<std::string> _calls;
+    std::vector<std::pair<std::string, Json>> _writes;
     ReservationListQuery _lastQuery;
     std::string _lastTenant;
 };

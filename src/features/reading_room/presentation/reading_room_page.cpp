@@ -25,6 +25,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_overview_view.h"
+#include "features/reading_room/presentation/reading_room_setup_views.h"
 
 namespace shelvora {
 namespace {
@@ -119,6 +120,7 @@ ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config,
     services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
     services.timezone = [app] { return app->timezone(); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
+    services.datePattern = [app] { return app->dateTimeFormat(); };
     services.watchSettings = [app](QObject* owner, std::function<void()> changed) {
         auto* notifier = new AppConfigNotifier(*app, owner);
         QObject::connect(notifier, &AppConfigNotifier::changed, owner, [changed = std::move(changed)] { changed(); });
@@ -206,6 +208,9 @@ ReadingRoomPage::ReadingRoomPage(ReadingRoomPageServices services, std::string i
         spin->addStretch(1);
         _spinner->setObjectName(QStringLiteral("reading-room-loading"));
         _frame->addWidget(_spinner, 1);
+        _bottomBar = new QVBoxLayout;
+        _bottomBar->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(_bottomBar);
     } else {
         _embeddedBody = new QWidget(body);
         new QVBoxLayout(_embeddedBody);
@@ -408,10 +413,12 @@ void ReadingRoomPage::loadThen(std::function<void()> finished) {
         }
     }
     if (tab == "settings") {
-        steps.push_back({[tenant, library](ReadingRoomService& s) {
+        // Closures need the settings key; a user who may only set prices still gets the settings.
+        const bool closuresAllowed = _services.hasPermission && _services.hasPermission("reading_rooms.settings.manage");
+        steps.push_back({[tenant, library, closuresAllowed](ReadingRoomService& s) {
                              Json pair = Json::object();
                              pair["settings"] = s.settings(tenant, library);
-                             pair["closures"] = arrayOf(s.closures(tenant, library));
+                             pair["closures"] = closuresAllowed ? arrayOf(s.closures(tenant, library)) : Json::array();
                              return pair;
                          },
                          [gathered](Json pair) {
@@ -606,6 +613,7 @@ QWidget* ReadingRoomPage::buildTab(bool dark) {
     const std::string timezone = _services.timezone ? _services.timezone() : std::string();
     const bool known = std::find(kTabKeys.begin() + 1, kTabKeys.end(), _view) != kTabKeys.end();
     if (!known) return makeReadingRoomOverview(_dashboard, _rooms, timezone, dark, nullptr);
+    if (QWidget* setup = makeReadingRoomSetupView(*this, _view, dark)) return setup;
     if (_setupViews) {
         if (QWidget* view = _setupViews->makeView(_view, dark, nullptr)) return view;
     }
@@ -673,7 +681,13 @@ void ReadingRoomPage::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(buildTabBar());
-    column->addWidget(buildTab(dark), 1);
+    QWidget* tab = buildTab(dark);
+    column->addWidget(tab, 1);
+    while (QLayoutItem* item = _bottomBar->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    if (QWidget* actions = readingRoomSettingsActions(tab)) _bottomBar->addWidget(actions);
     if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
     _scroll->setWidget(page);
     _scroll->verticalScrollBar()->setValue(scrolled);
