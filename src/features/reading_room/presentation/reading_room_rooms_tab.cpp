@@ -254,8 +254,13 @@ QWidget* makeReadingRoomRoomsView(ReadingRoomPage& page, bool dark) {
         auto* flow = new FlowLayout(body, 12, 12);
         for (const Json& room : page.rooms()) flow->addWidget(roomCard(page, room, dark, body));
     }
-    return reading_room_desk::sectionCard(reading_room_desk::deskText(reading_room_desk::deskTexts().tabRooms), body, dark,
-                                          nullptr, add);
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(reading_room_desk::sectionCard(reading_room_desk::deskText(reading_room_desk::deskTexts().tabRooms), body,
+                                                     dark, view, add));
+    column->addStretch(1);
+    return view;
 }
 
 }  // namespace shelvora

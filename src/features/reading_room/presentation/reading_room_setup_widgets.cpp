@@ -59,7 +59,6 @@ QWidget* labelledField(const QString& label, QLineEdit* field, QWidget* parent) 
     caption->setBuddy(field);
     column->addWidget(caption);
     field->setParent(box);
-    field->setMinimumHeight(34);
     column->addWidget(field);
     return box;
 }
@@ -69,6 +68,8 @@ QLineEdit* lineField(const QString& objectName, const QString& text, const QStri
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setClearButtonEnabled(false);
+    // A squeezed layout would cut the padded text; the field keeps its own height.
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return field;
 }
 
@@ -96,7 +97,7 @@ ReadingRoomSetupDialog::ReadingRoomSetupDialog(const QString& objectName, const 
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    setMinimumWidth(440);
+    setMinimumWidth(480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
@@ -110,6 +111,7 @@ ReadingRoomSetupDialog::ReadingRoomSetupDialog(const QString& objectName, const 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     _content = new QVBoxLayout(body);
     _content->setContentsMargins(0, 0, 4, 0);

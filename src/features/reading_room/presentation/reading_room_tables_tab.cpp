@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,7 +149,7 @@ QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, QW
     auto* chip = new QPushButton((maintenance ? QStringLiteral("🛠 ") : QStringLiteral("🪑 ")) + qs(textOf(seat, "identifier")), parent);
     chip->setObjectName(QStringLiteral("reading-room-seat-chip"));
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(20,184,166,0.35); border-radius: 12px; "
+    chip->setStyleSheet(QStringLiteral("QPushButton { color: #0F766E; border: 1px solid rgba(20,184,166,0.35); border-radius: 12px; "
                                        "padding: 3px 10px; background: rgba(20,184,166,0.08); }"
                                        "QPushButton:hover { background: rgba(20,184,166,0.18); }"));
     QPointer<ReadingRoomPage> self(&page);
@@ -194,10 +195,16 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     auto* count = new QLabel(QString::number(seats.size()) + setupText(t.seatsSuffix), card);
     count->setObjectName(QStringLiteral("reading-room-table-seat-count"));
     column->addWidget(count);
+    // Four chips a line fit the card's fixed width.
     auto* chips = new QWidget(card);
-    auto* flow = new FlowLayout(chips, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const Json& seat : seats) flow->addWidget(seatChip(page, table, seat, chips));
+    auto* grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    int place = 0;
+    for (const Json& seat : seats) {
+        grid->addWidget(seatChip(page, table, seat, chips), place / 4, place % 4);
+        ++place;
+    }
     column->addWidget(chips);
     auto* addSeat = new QPushButton(QStringLiteral("+ ") + setupText(t.addSeat), card);
     addSeat->setObjectName(QStringLiteral("reading-room-add-seat"));
