@@ -144,14 +144,15 @@ void openSeatDialog(ReadingRoomPage& page, const Json& table, const Json& seat) 
     identifier->setFocus();
 }
 
-QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, QWidget* parent) {
+QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, bool dark, QWidget* parent) {
     const bool maintenance = readingRoomFlag(seat.value("maintenance", Json()), false);
     auto* chip = new QPushButton((maintenance ? QStringLiteral("🛠 ") : QStringLiteral("🪑 ")) + qs(textOf(seat, "identifier")), parent);
     chip->setObjectName(QStringLiteral("reading-room-seat-chip"));
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QPushButton { color: #0F766E; border: 1px solid rgba(20,184,166,0.35); border-radius: 12px; "
+    chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid rgba(20,184,166,0.35); border-radius: 12px; "
                                        "padding: 3px 10px; background: rgba(20,184,166,0.08); }"
-                                       "QPushButton:hover { background: rgba(20,184,166,0.18); }"));
+                                       "QPushButton:hover { background: rgba(20,184,166,0.18); }")
+                            .arg(dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
     QPointer<ReadingRoomPage> self(&page);
     QObject::connect(chip, &QPushButton::clicked, chip, [self, table, seat] {
         if (self) openSeatDialog(*self, table, seat);
@@ -202,7 +203,7 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     grid->setSpacing(6);
     int place = 0;
     for (const Json& seat : seats) {
-        grid->addWidget(seatChip(page, table, seat, chips), place / 4, place % 4);
+        grid->addWidget(seatChip(page, table, seat, dark, chips), place / 4, place % 4);
         ++place;
     }
     column->addWidget(chips);
@@ -231,9 +232,10 @@ QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark) {
     for (const Json& room : page.rooms()) {
         auto* add = new QPushButton(QStringLiteral("+  ") + setupText(t.addTable));
         add->setObjectName(QStringLiteral("reading-room-add-table"));
-        add->setStyleSheet(QStringLiteral("QPushButton { background: rgba(20,184,166,0.14); color: #0F766E; border: none; "
+        add->setStyleSheet(QStringLiteral("QPushButton { background: rgba(20,184,166,0.14); color: %1; border: none; "
                                           "border-radius: 10px; padding: 7px 14px; font-weight: 700; }"
-                                          "QPushButton:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }"));
+                                          "QPushButton:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }")
+                               .arg(dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
         add->setEnabled(!page.isBusy() && page.may("reading_rooms.seats.manage"));
         QObject::connect(add, &QPushButton::clicked, add, [self, room] {
             if (self) openTableDialog(*self, room, Json());
