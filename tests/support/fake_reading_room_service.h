@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/services/interfaces/reading_room_service.h"
@@ -25,7 +26,8 @@ public:
     std::vector<Json> membersAnswer;
     Json availabilityAnswer = Json::object();
     Json checkInMemberAnswer = {{"id", "session-new"}};
-    std::string failing;  // the call that throws, e.g. "dashboard"
+    std::vector<Json> closuresAnswer;
+    std::string failing;  // the call or setup write that throws, e.g. "dashboard"
     std::string failure = "The call failed.";  // what a failing write throws
     Gate gate;
 
@@ -80,7 +82,7 @@ public:
     }
     std::vector<Json> closures(const std::string& t, const std::string& l) override {
         enter("closures", t, l);
-        return {};
+        return closuresAnswer;
     }
     std::vector<Json> inHouseLoans(const std::string& t, const std::string& l) override {
         enter("inHouseLoans", t, l);
@@ -119,16 +121,18 @@ public:
         write("createReservation", t, l, values);
         return Json::object();
     }
-    void deleteClosure(const std::string&, const std::string&, const std::string&) override { unused(); }
+    void deleteClosure(const std::string&, const std::string&, const std::string& id) override {
+        write("deleteClosure", Json{{"id", id}});
+    }
     std::optional<Json> getInHouseLookupPreferences(const std::string&, const std::string&) override { return std::nullopt; }
     Json returnInHouseLoan(const std::string&, const std::string&, const std::string&) override { return unused(); }
-    Json saveClosure(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveClosure(const std::string&, const std::string&, const Json& values) override { return write("saveClosure", values); }
     Json saveInHouseAllocationPolicy(const std::string&, const std::string&, bool) override { return unused(); }
     void saveInHouseLookupPreferences(const std::string&, const std::string&, const Json&) override {}
-    Json saveRoom(const std::string&, const std::string&, const Json&) override { return unused(); }
-    Json saveSeat(const std::string&, const std::string&, const Json&) override { return unused(); }
-    Json saveSettings(const std::string&, const std::string&, const Json&) override { return unused(); }
-    Json saveTable(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json saveRoom(const std::string&, const std::string&, const Json& values) override { return write("saveRoom", values); }
+    Json saveSeat(const std::string&, const std::string&, const Json& values) override { return write("saveSeat", values); }
+    Json saveSettings(const std::string&, const std::string&, const Json& values) override { return write("saveSettings", values); }
+    Json saveTable(const std::string&, const std::string&, const Json& values) override { return write("saveTable", values); }
     std::vector<Json> searchInHouseItems(const std::string&, const std::string&, const std::string&) override { return {}; }
     std::vector<Json> searchMembers(const std::string& t, const std::string& l, const std::string& query,
                                     std::optional<int> limit) override {
@@ -145,6 +149,15 @@ private:
         }
         gate.pass();
         if (failing == name) throw std::runtime_error("The " + name + " read failed.");
+    }
+    // A setup write: recorded as given and answered with its values.
+    Json write(const std::string& name, const Json& values) {
+        {
+            std::lock_guard lock(_mutex);
+            _writes.emplace_back(name, values);
+        }
+        if (failing == name) throw std::runtime_error("The " + name + " write failed.");
+        return values;
     }
     void write(const std::string& name, const std::string& tenant, const std::string& library, Json arguments) {
         {

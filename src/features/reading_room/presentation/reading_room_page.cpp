@@ -34,6 +34,7 @@
 #include "features/reading_room/presentation/reading_room_overview_view.h"
 #include "features/reading_room/presentation/reading_room_reservation_dialog.h"
 #include "features/reading_room/presentation/reading_room_reservations_view.h"
+#include "features/reading_room/presentation/reading_room_setup_views.h"
 
 namespace shelvora {
 namespace {
@@ -139,6 +140,7 @@ ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config,
     services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
     services.timezone = [app] { return app->timezone(); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
+    services.datePattern = [app] { return app->dateTimeFormat(); };
     services.watchSettings = [app](QObject* owner, std::function<void()> changed) {
         auto* notifier = new AppConfigNotifier(*app, owner);
         QObject::connect(notifier, &AppConfigNotifier::changed, owner, [changed = std::move(changed)] { changed(); });
@@ -236,6 +238,9 @@ ReadingRoomPage::ReadingRoomPage(ReadingRoomPageServices services, std::string i
         spin->addStretch(1);
         _spinner->setObjectName(QStringLiteral("reading-room-loading"));
         _frame->addWidget(_spinner, 1);
+        _bottomBar = new QVBoxLayout;
+        _bottomBar->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(_bottomBar);
     } else {
         _embeddedBody = new QWidget(body);
         new QVBoxLayout(_embeddedBody);
@@ -443,10 +448,12 @@ void ReadingRoomPage::loadThen(std::function<void()> finished) {
         }
     }
     if (tab == "settings") {
-        steps.push_back({[tenant, library](ReadingRoomService& s) {
+        // Closures need the settings key; a user who may only set prices still gets the settings.
+        const bool closuresAllowed = _services.hasPermission && _services.hasPermission("reading_rooms.settings.manage");
+        steps.push_back({[tenant, library, closuresAllowed](ReadingRoomService& s) {
                              Json pair = Json::object();
                              pair["settings"] = s.settings(tenant, library);
-                             pair["closures"] = arrayOf(s.closures(tenant, library));
+                             pair["closures"] = closuresAllowed ? arrayOf(s.closures(tenant, library)) : Json::array();
                              return pair;
                          },
                          [gathered](Json pair) {
@@ -649,6 +656,7 @@ QWidget* ReadingRoomPage::buildTab(bool dark) {
         _checkInView = view;
         return view;
     }
+    if (QWidget* setup = makeReadingRoomSetupView(*this, _view, dark)) return setup;
     if (_setupViews) {
         if (QWidget* view = _setupViews->makeView(_view, dark, nullptr)) return view;
     }
@@ -723,7 +731,13 @@ void ReadingRoomPage::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(buildTabBar());
-    column->addWidget(buildTab(dark), 1);
+    QWidget* tab = buildTab(dark);
+    column->addWidget(tab, 1);
+    while (QLayoutItem* item = _bottomBar->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    if (QWidget* actions = readingRoomSettingsActions(tab)) _bottomBar->addWidget(actions);
     if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
     _scroll->setWidget(page);
     _scroll->verticalScrollBar()->setValue(scrolled);

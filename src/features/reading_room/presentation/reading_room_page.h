@@ -39,6 +39,7 @@ struct ReadingRoomPageServices {
     std::function<std::string()> libraryId;  // "" when none is active
     std::function<std::string()> timezone;   // the organization's zone for times shown
     std::function<bool(std::string_view)> hasPermission;
+    std::function<std::string()> datePattern;  // the user's date pattern, e.g. "d/m/Y"
     // Calls `changed` on the UI thread after every settings change while `owner` lives.
     std::function<void(QObject* owner, std::function<void()> changed)> watchSettings;
     // The page's top bar (none: no header).
@@ -140,6 +141,14 @@ public:
     // Set after a walk-in for the in-house lending tab.
     const std::optional<std::string>& inHouseSessionId() const { return _inHouseSessionId; }
     const std::optional<Json>& inHouseMember() const { return _inHouseMember; }
+    // The settings as edited on the Settings tab, and as last loaded.
+    Json& editedSettings() { return _settings; }
+    const Json& savedSettings() const { return _savedSettings; }
+    const std::vector<Json>& closures() const { return _closures; }
+    bool may(std::string_view permission) const { return _services.hasPermission && _services.hasPermission(permission); }
+    std::string tenantId() const { return _services.tenantId ? _services.tenantId() : std::string("local-organization"); }
+    std::string libraryId() const { return _services.libraryId ? _services.libraryId() : std::string(); }
+    std::string datePattern() const { return _services.datePattern ? _services.datePattern() : std::string("d/m/Y"); }
 
     std::optional<std::string> statusFilter;
     std::optional<std::string> periodFilter;
@@ -212,6 +221,7 @@ private:
     SectionRefreshButton* _refreshButton = nullptr;
     QScrollArea* _scroll = nullptr;
     QPointer<ReadingRoomCheckInView> _checkInView;
+    QVBoxLayout* _bottomBar = nullptr;  // the Settings tab's actions
 };
 
 }  // namespace shelvora

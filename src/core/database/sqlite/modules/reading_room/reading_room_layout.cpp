@@ -1,6 +1,7 @@
 // Rooms, tables, seats and closed dates of a library's reading room (ReadingRoomModule).
 #include <cmath>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
@@ -111,24 +112,31 @@ Json operatingHoursColumn(const Json& values) {
     return nullptr;
 }
 
-// The seats of a table brought to `count`: missing places get seats "A", "B", … and the places
-// beyond the count are switched off unless a reservation still holds them. Seats are never
+// The seats of a table brought to `count`: missing places get seats "A", "B", … by position,
+// skipping to the next free name where the table already has one (a seat named by hand), and the
+// places beyond the count are switched off unless a reservation still holds them. Seats are never
 // deleted or switched back on here.
 void resizeSeats(sqlite::Connection& db, const Json& table, long long count, const std::string& actor,
                  const std::string& now) {
     const std::string tableId = table["id"].get<std::string>();
     const auto seats = db.query(
-        "SELECT id, is_active FROM reading_room_seats WHERE table_id = ? ORDER BY display_order, identifier",
+        "SELECT id, identifier, is_active FROM reading_room_seats WHERE table_id = ? ORDER BY display_order, identifier",
         {tableId});
     const long long existing = static_cast<long long>(seats.size());
+    std::set<std::string> taken;
+    for (const Json& seat : seats) taken.insert(seat["identifier"].is_string() ? seat["identifier"].get<std::string>() : "");
+    long long name = existing;
     for (long long place = existing; place < count; ++place) {
+        while (taken.count(rr::seatIdentifier(name))) ++name;
+        const std::string identifier = rr::seatIdentifier(name++);
+        taken.insert(identifier);
         rr::writeRecord(db, "reading_room_seats",
                     Json{{"id", SecurityService::generateUuidV7()},
                          {"tenant_id", table["tenant_id"]},
                          {"library_id", table["library_id"]},
                          {"room_id", table["room_id"]},
                          {"table_id", tableId},
-                         {"identifier", rr::seatIdentifier(place)},
+                         {"identifier", identifier},
                          {"is_active", 1},
                          {"maintenance", 0},
                          {"display_order", place},

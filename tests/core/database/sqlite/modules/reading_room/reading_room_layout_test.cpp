@@ -192,15 +192,13 @@ TEST_F(ReadingRoomLayoutTest, LoweringTheSeatCountKeepsReservedSeatsAndRaisingIt
     }
 }
 
-TEST_F(ReadingRoomLayoutTest, AResizeThatMeetsATakenIdentifierLeavesTheTableAsItWas) {
+TEST_F(ReadingRoomLayoutTest, AResizeSkipsIdentifiersTheTableAlreadyUses) {
     const Json hall = room();
     const Json desk = table(id(hall), "T1", {{"name", "Before"}, {"seat_count", 2}});
     saveSeat({{"table_id", id(desk)}, {"identifier", "D"}, {"display_order", 2}});
-    const auto before = snapshot(kLayoutTables);
-    // Three seats exist, so the fourth place is "D", which the hand-made seat already has.
-    EXPECT_EQ(refusal([&] { table(id(hall), "T1", {{"id", id(desk)}, {"name", "After"}, {"seat_count", 4}}); }),
-              "This identifier is already used here.");
-    EXPECT_EQ(snapshot(kLayoutTables), before);
+    // Three seats exist, so the fourth place would be "D", which the hand-made seat already has.
+    table(id(hall), "T1", {{"id", id(desk)}, {"name", "After"}, {"seat_count", 5}});
+    EXPECT_EQ(seatsOf(id(desk)), (std::vector<std::string>{"A:1", "B:1", "D:1", "E:1", "F:1"}));
 }
 
 TEST_F(ReadingRoomLayoutTest, RoomsComeWithTheirTablesAndSeatsInOrder) {

@@ -1,0 +1,257 @@
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+#include "core/localization/reading_room_setup_texts.h"
+#include "core/services/interfaces/reading_room_service.h"
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/flow_layout.h"
+#include "features/reading_room/domain/reading_room_desk_rules.h"
+#include "features/reading_room/domain/reading_room_setup_rules.h"
+#include "features/reading_room/presentation/reading_room_desk_widgets.h"
+#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_setup_views.h"
+#include "features/reading_room/presentation/reading_room_setup_widgets.h"
+
+namespace shelvora {
+namespace {
+
+using namespace reading_room_setup;
+using Json = ReadingRoomPage::Json;
+using reading_room_desk::readingRoomFlag;
+using reading_room_desk::textOf;
+
+// Runs one table or seat save through the page; a save without an active library fails like any.
+void saveThrough(ReadingRoomPage& page, const std::string& action, Json values) {
+    const std::string tenant = page.tenantId();
+    const std::string library = page.libraryId();
+    page.run(action, [action, tenant, library, values = std::move(values)](ReadingRoomService& service) {
+        if (library.empty()) throw std::runtime_error("No active library.");
+        if (action == "saveTable") service.saveTable(tenant, library, values);
+        else service.saveSeat(tenant, library, values);
+    });
+}
+
+// The rate field (only with the pricing key) and the two switches shared by both dialogs.
+struct PositionControls {
+    QLineEdit* rate = nullptr;
+    QCheckBox* active = nullptr;
+    QCheckBox* maintenance = nullptr;
+};
+
+PositionControls addPositionControls(ReadingRoomSetupDialog* dialog, const PositionDraft& draft, bool canPrice,
+                                     const QString& prefix) {
+    const ReadingRoomSetupTexts& t = setupTexts();
+    PositionControls controls;
+    QVBoxLayout* column = dialog->content();
+    if (canPrice) {
+        controls.rate = lineField(prefix + QStringLiteral("-rate"), qs(draft.rate));
+        controls.rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(labelledField(setupText(t.defaultHourlyRate), controls.rate, dialog));
+    }
+    controls.active = switchRow(prefix + QStringLiteral("-active"), setupText(t.active), draft.active);
+    controls.maintenance = switchRow(prefix + QStringLiteral("-maintenance"), setupText(t.maintenance), draft.maintenance);
+    column->addWidget(controls.active);
+    column->addWidget(controls.maintenance);
+    column->addStretch(1);
+    return controls;
+}
+
+void readPositionControls(const PositionControls& controls, PositionDraft& draft) {
+    if (controls.rate) draft.rate = controls.rate->text().toStdString();
+    draft.active = controls.active->isChecked();
+    draft.maintenance = controls.maintenance->isChecked();
+}
+
+void guardSave(ReadingRoomSetupDialog* dialog, bool allowed) {
+    if (auto* save = dialog->findChild<QPushButton*>(QStringLiteral("reading-room-dialog-save"))) save->setEnabled(allowed);
+}
+
+void openTableDialog(ReadingRoomPage& page, const Json& room, const Json& table) {
+    const ReadingRoomSetupTexts& t = setupTexts();
+    const bool canPrice = page.may("reading_rooms.pricing.manage");
+    auto draft = std::make_shared<PositionDraft>(tableDraftOf(table));
+    const bool isNew = draft->id.is_null();
+    auto* dialog = new ReadingRoomSetupDialog(QStringLiteral("reading-room-table-dialog"),
+                                              isNew ? setupText(t.addTable) : qs(draft->identifier), &page);
+    QVBoxLayout* column = dialog->content();
+    auto* identifier = lineField(QStringLiteral("reading-room-table-identifier"), qs(draft->identifier));
+    column->addWidget(labelledField(setupText(t.table), identifier, dialog));
+    auto* name = lineField(QStringLiteral("reading-room-table-name"), qs(draft->name));
+    column->addWidget(labelledField(setupText(t.about), name, dialog));
+    auto* mode = new AppSelectField<std::string>(
+        AppSelectFieldOptions{.label = setupText(t.reservation), .labelAbove = true},
+        {AppSelectItem<std::string>{"inherit", setupText(t.modeInherit)}, AppSelectItem<std::string>{"seat", setupText(t.modeSeat)},
+         AppSelectItem<std::string>{"table", setupText(t.modeTable)}},
+        draft->mode, [draft](std::optional<std::string> value) {
+            if (value) draft->mode = *value;
+        },
+        dialog);
+    mode->setObjectName(QStringLiteral("reading-room-table-mode"));
+    column->addWidget(mode);
+    auto* seats = lineField(QStringLiteral("reading-room-table-seats"), qs(draft->seatCount));
+    seats->setInputMethodHints(Qt::ImhDigitsOnly);
+    column->addWidget(labelledField(setupText(t.seat), seats, dialog));
+    const PositionControls controls = addPositionControls(dialog, *draft, canPrice, QStringLiteral("reading-room-table"));
+    guardSave(dialog, page.may("reading_rooms.seats.manage"));
+    QPointer<ReadingRoomPage> self(&page);
+    const Json roomId = room.value("id", Json());
+    dialog->onSave([=] {
+        draft->identifier = identifier->text().toStdString();
+        draft->name = name->text().toStdString();
+        draft->seatCount = seats->text().toStdString();
+        readPositionControls(controls, *draft);
+        auto result = tableResult(*draft, roomId, canPrice);
+        if (!result) return false;
+        if (self) saveThrough(*self, "saveTable", std::move(*result));
+        return true;
+    });
+    dialog->open();
+    identifier->setFocus();
+}
+
+void openSeatDialog(ReadingRoomPage& page, const Json& table, const Json& seat) {
+    const ReadingRoomSetupTexts& t = setupTexts();
+    const bool canPrice = page.may("reading_rooms.pricing.manage");
+    auto draft = std::make_shared<PositionDraft>(seatDraftOf(seat));
+    const bool isNew = draft->id.is_null();
+    auto* dialog = new ReadingRoomSetupDialog(QStringLiteral("reading-room-seat-dialog"),
+                                              isNew ? setupText(t.addSeat) : qs(draft->identifier), &page);
+    auto* identifier = lineField(QStringLiteral("reading-room-seat-identifier"), qs(draft->identifier));
+    dialog->content()->addWidget(labelledField(setupText(t.seat), identifier, dialog));
+    const PositionControls controls = addPositionControls(dialog, *draft, canPrice, QStringLiteral("reading-room-seat"));
+    guardSave(dialog, page.may("reading_rooms.seats.manage"));
+    QPointer<ReadingRoomPage> self(&page);
+    const Json tableId = table.value("id", Json());
+    dialog->onSave([=] {
+        draft->identifier = identifier->text().toStdString();
+        readPositionControls(controls, *draft);
+        auto result = seatResult(*draft, tableId, canPrice);
+        if (!result) return false;
+        if (self) saveThrough(*self, "saveSeat", std::move(*result));
+        return true;
+    });
+    dialog->open();
+    identifier->setFocus();
+}
+
+QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, bool dark, QWidget* parent) {
+    const bool maintenance = readingRoomFlag(seat.value("maintenance", Json()), false);
+    auto* chip = new QPushButton((maintenance ? QStringLiteral("🛠 ") : QStringLiteral("🪑 ")) + qs(textOf(seat, "identifier")), parent);
+    chip->setObjectName(QStringLiteral("reading-room-seat-chip"));
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid rgba(20,184,166,0.35); border-radius: 12px; "
+                                       "padding: 3px 10px; background: rgba(20,184,166,0.08); }"
+                                       "QPushButton:hover { background: rgba(20,184,166,0.18); }")
+                            .arg(dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
+    QPointer<ReadingRoomPage> self(&page);
+    QObject::connect(chip, &QPushButton::clicked, chip, [self, table, seat] {
+        if (self) openSeatDialog(*self, table, seat);
+    });
+    return chip;
+}
+
+QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, bool dark, QWidget* parent) {
+    const ReadingRoomSetupTexts& t = setupTexts();
+    QPointer<ReadingRoomPage> self(&page);
+    QWidget* card = tappableCard(QStringLiteral("reading-room-table-card"), dark, [self, room, table] {
+        if (self) openTableDialog(*self, room, table);
+    }, parent);
+    card->setFixedWidth(260);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* identifier = new QLabel(qs(textOf(table, "identifier")), card);
+    QFont bold = identifier->font();
+    bold.setBold(true);
+    identifier->setFont(bold);
+    top->addWidget(identifier);
+    if (readingRoomFlag(table.value("maintenance", Json()), false)) {
+        auto* mark = new QLabel(QStringLiteral("⚠"), card);
+        mark->setObjectName(QStringLiteral("reading-room-table-maintenance"));
+        mark->setToolTip(setupText(t.maintenance));
+        mark->setStyleSheet(QStringLiteral("color: #F59E0B; font-weight: bold;"));
+        top->addWidget(mark);
+    }
+    top->addStretch(1);
+    column->addLayout(top);
+    const std::string name = textOf(table, "name");
+    if (!name.empty()) {
+        auto* nameLabel = new QLabel(qs(name), card);
+        nameLabel->setWordWrap(true);
+        nameLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+        column->addWidget(nameLabel);
+    }
+    const auto seats = reading_room_desk::objectEntries(table.value("seats", Json()));
+    auto* count = new QLabel(QString::number(seats.size()) + setupText(t.seatsSuffix), card);
+    count->setObjectName(QStringLiteral("reading-room-table-seat-count"));
+    column->addWidget(count);
+    // Four chips a line fit the card's fixed width.
+    auto* chips = new QWidget(card);
+    auto* grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    int place = 0;
+    for (const Json& seat : seats) {
+        grid->addWidget(seatChip(page, table, seat, dark, chips), place / 4, place % 4);
+        ++place;
+    }
+    column->addWidget(chips);
+    auto* addSeat = new QPushButton(QStringLiteral("+ ") + setupText(t.addSeat), card);
+    addSeat->setObjectName(QStringLiteral("reading-room-add-seat"));
+    addSeat->setFlat(true);
+    addSeat->setCursor(Qt::PointingHandCursor);
+    addSeat->setStyleSheet(QStringLiteral("QPushButton { color: #0D9488; border: none; font-weight: 600; text-align: left; }"));
+    QObject::connect(addSeat, &QPushButton::clicked, addSeat, [self, table] {
+        if (self) openSeatDialog(*self, table, Json());
+    });
+    column->addWidget(addSeat, 0, Qt::AlignLeading);
+    return card;
+}
+
+}  // namespace
+
+QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark) {
+    const ReadingRoomSetupTexts& t = setupTexts();
+    if (page.rooms().empty()) return reading_room_desk::emptyText(setupText(t.noRooms), nullptr);
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    QPointer<ReadingRoomPage> self(&page);
+    for (const Json& room : page.rooms()) {
+        auto* add = new QPushButton(QStringLiteral("+  ") + setupText(t.addTable));
+        add->setObjectName(QStringLiteral("reading-room-add-table"));
+        add->setStyleSheet(QStringLiteral("QPushButton { background: rgba(20,184,166,0.14); color: %1; border: none; "
+                                          "border-radius: 10px; padding: 7px 14px; font-weight: 700; }"
+                                          "QPushButton:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }")
+                               .arg(dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
+        add->setEnabled(!page.isBusy() && page.may("reading_rooms.seats.manage"));
+        QObject::connect(add, &QPushButton::clicked, add, [self, room] {
+            if (self) openTableDialog(*self, room, Json());
+        });
+        auto* body = new QWidget;
+        auto* flow = new FlowLayout(body, 12, 12);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const Json& table : reading_room_desk::objectEntries(room.value("tables", Json())))
+            flow->addWidget(tableCard(page, room, table, dark, body));
+        QWidget* card = reading_room_desk::sectionCard(qs(textOf(room, "name")), body, dark, view, add);
+        card->setObjectName(QStringLiteral("reading-room-tables-room"));
+        card->setStyleSheet(reading_room_desk::cardStyle(card->objectName(), dark));
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    return view;
+}
+
+}  // namespace shelvora
