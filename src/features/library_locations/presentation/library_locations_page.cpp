@@ -79,6 +79,7 @@ LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfi
         return new MainPageHeader(*app, std::move(options), parent);
     };
     services.inventory = [app] { return InventoryWorkspaceServices::forAppConfig(*app); };
+    services.shelfItems = [app] { return ShelfItemsDialogServices::forAppConfig(*app); };
     services.onBack = std::move(onBack);
     return services;
 }
@@ -108,6 +109,14 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         };
     }
     if (!_services.drawCode) _services.drawCode = [] { return drawDeleteCode(); };
+    if (!_services.openShelfItems && _services.shelfItems) {
+        auto items = _services.shelfItems;
+        _services.openShelfItems = [items](QWidget* owner, const std::string& organization, const std::string& library,
+                                           const std::string& code, const std::string& name) {
+            ShelfItemsDialog dialog(items(), organization, library, code, name, owner);
+            dialog.exec();
+        };
+    }
 
     const ShelfLocationTexts& t = shelfPageTexts();
     auto* column = new QVBoxLayout(this);
@@ -363,6 +372,13 @@ void LibraryLocationsPage::setPageSize(int size) {
     load();
 }
 
+void LibraryLocationsPage::showShelfItems(const Json& location) {
+    const std::string organization = _services.organizationId ? _services.organizationId() : "";
+    const std::string library = _services.libraryId ? _services.libraryId() : "";
+    if (organization.empty() || library.empty() || !_services.openShelfItems) return;
+    _services.openShelfItems(this, organization, library, memberText(location, "code"), memberText(location, "name"));
+}
+
 void LibraryLocationsPage::toggleSelected(const Json& location) {
     _selection.toggle(location);
     refreshSelection();
@@ -599,13 +615,25 @@ void LibraryLocationsPage::rebuildList() {
         subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
         lines->addWidget(code);
         lines->addWidget(subtitle);
-        auto* items = new QLabel(QString::number(referenceCount(location)));
-        items->setObjectName(QStringLiteral("shelf-item-count"));
-        items->setAlignment(Qt::AlignCenter);
+        auto* items = new QWidget;
+        auto* itemsLine = new QHBoxLayout(items);
+        itemsLine->setContentsMargins(0, 0, 0, 0);
+        auto* countButton = new ShelfItemsCountButton(
+            referenceCount(location),
+            shelfPageText(t.viewItems) + QStringLiteral(": ") + shelfQText(memberText(location, "code")),
+            [self, location] {
+                if (self) self->showShelfItems(location);
+            },
+            items);
+        countButton->setObjectName(QStringLiteral("shelf-item-count"));
+        itemsLine->addWidget(countButton, 0, Qt::AlignCenter);
         const std::string description = memberText(location, "description");
         auto* describe = new QLabel(description.empty() ? shelfPageText(t.notAvailable) : shelfQText(description));
         describe->setWordWrap(true);
         TableActionItems actions;
+        actions.push_back(TableActionItem{shelfPageText(t.viewItems), QIcon(), [self, location] {
+                                              if (self) self->showShelfItems(location);
+                                          }});
         actions.push_back(TableActionItem{shelfPageText(t.edit), QIcon(), [self, location] {
                                               if (self) self->edit(location);
                                           }});

@@ -16,6 +16,7 @@
 #include "features/library_locations/domain/shelf_location_rules.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace.h"
 #include "features/library_locations/presentation/location_dialogs.h"
+#include "features/library_locations/presentation/shelf_items_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -56,6 +57,12 @@ struct LibraryLocationsPageServices {
         makeHeader;
     // What stock verification reaches (none: the page offers no inventory mode).
     std::function<InventoryWorkspaceServices()> inventory;
+    // What the shelf items dialog reaches (none: the count shows without opening anything).
+    std::function<ShelfItemsDialogServices()> shelfItems;
+    // Opens a shelf's items for the organization, library, code and name (tests replace it).
+    std::function<void(QWidget* parent, const std::string& organizationId, const std::string& libraryId,
+                       const std::string& code, const std::string& name)>
+        openShelfItems;
     std::function<void()> onBack;
 
     static LibraryLocationsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
@@ -79,6 +86,8 @@ public:
     void setSearchText(const QString& text);
     void goToPage(int pageIndex);
     void setPageSize(int size);
+    // The items standing on a location, in their own dialog.
+    void showShelfItems(const Json& location);
     // Inventory mode: stock verification over the listed locations replaces the list; leaving it
     // does not reload the list.
     void showInventory();
