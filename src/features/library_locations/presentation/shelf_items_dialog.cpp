@@ -1,5 +1,6 @@
 #include "features/library_locations/presentation/shelf_items_dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "core/theme/app_theme.h"
 #include "core/localization/shelf_location_texts.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/control_icons.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -83,7 +85,7 @@ ShelfItemsDialog::ShelfItemsDialog(ShelfItemsDialogServices services, std::strin
     _title->setWordWrap(true);
     header->addWidget(_title, 1);
     _closeIcon = new QToolButton(this);
-    _closeIcon->setText(QStringLiteral("✕"));
+    _closeIcon->setIcon(ControlIcons::icon(ControlIcons::close(18, QColor(0x47, 0x55, 0x69))));
     _closeIcon->setToolTip(itemsText(t.close));
     _closeIcon->setAccessibleName(itemsText(t.close));
     header->addWidget(_closeIcon);
@@ -96,7 +98,8 @@ ShelfItemsDialog::ShelfItemsDialog(ShelfItemsDialogServices services, std::strin
     _search->setAccessibleName(itemsText(t.search));
     _search->setClearButtonEnabled(true);
     searchRow->addWidget(_search, 1);
-    _searchButton = new QPushButton(QStringLiteral("🔍"), this);
+    _searchButton = new QPushButton(this);
+    _searchButton->setIcon(ControlIcons::icon(ControlIcons::search(16, QColor(0x0F, 0x76, 0x6E))));
     _searchButton->setToolTip(itemsText(t.search));
     _searchButton->setAccessibleName(itemsText(t.search));
     searchRow->addWidget(_searchButton);
@@ -344,7 +347,7 @@ QWidget* ShelfItemsDialog::cover(const Json& item, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("QLabel { background: rgba(20,184,166,0.10); border-radius: 10px; color: #0F766E; }"));
     const auto placeholder = [](QLabel* shown) {
-        shown->setText(QStringLiteral("📘"));
+        shown->setPixmap(ControlIcons::openBook(22, QColor(0x0F, 0x76, 0x6E)));
         shown->setAccessibleName(itemsText(itemsTexts().noCover));
     };
     const QString source = itemsQ(shelf_items::shelfItemCoverSource(item));
@@ -376,7 +379,7 @@ void ShelfItemsDialog::rebuild() {
     _exportPdf->setEnabled(!locked);
     _close->setEnabled(!_exporting);
     _closeIcon->setEnabled(!_exporting);
-    _exportCsv->setText(_exporting ? QStringLiteral("⏳ ") + itemsText(t.exportCsv) : itemsText(t.exportCsv));
+    _exportCsv->setText(_exporting ? QStringLiteral("… ") + itemsText(t.exportCsv) : itemsText(t.exportCsv));
     _progress->setVisible(_exporting);
     _progress->setText(itemsText(t.preparing).arg(_exportDone).arg(_exportTotal));
     const int lastPage = static_cast<int>(std::max<long long>((_total + _pageSize - 1) / _pageSize, 1));
@@ -449,7 +452,10 @@ void ShelfItemsDialog::rebuild() {
 
 ShelfItemsCountButton::ShelfItemsCountButton(long long count, const QString& label, std::function<void()> onPressed,
                                              QWidget* parent)
-    : QPushButton(QString::number(count) + QStringLiteral("  ▸"), parent) {
+    : QPushButton(QString::number(count), parent) {
+    setIcon(ControlIcons::icon(ControlIcons::openBook(14, AppTheme::isDarkActive() ? QColor(0x5E, 0xEA, 0xD4)
+                                                                                   : QColor(0x0F, 0x76, 0x6E))));
+    setLayoutDirection(Qt::RightToLeft == QApplication::layoutDirection() ? Qt::LeftToRight : Qt::RightToLeft);
     setObjectName(QStringLiteral("shelf-items-count-button"));
     setMinimumHeight(32);
     setToolTip(label);
