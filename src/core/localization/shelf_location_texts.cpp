@@ -48,6 +48,16 @@ constexpr ShelfLocationTexts kShelfEnglish{
     .save = "Save",
     .imageFiles = "Images",
     .close = "Close",
+    .exportCsv = "Export CSV",
+    .exportPdf = "Export PDF",
+    .exportReady = "Export ready for %1 selected locations.",
+    .exportFailed = "Unable to prepare the shelf locations export.",
+    .reportTitle = "Shelf Locations Report",
+    .reportOrganization = "Organization",
+    .reportLibrary = "Library",
+    .reportGeneratedAt = "Generated at",
+    .reportSelected = "Selected locations",
+    .reportTotalItems = "Total items",
 };
 
 constexpr ShelfLocationTexts kShelfBengali{
@@ -95,6 +105,16 @@ constexpr ShelfLocationTexts kShelfBengali{
     .save = "সংরক্ষণ",
     .imageFiles = "ছবি",
     .close = "বন্ধ করুন",
+    .exportCsv = "CSV রপ্তানি",
+    .exportPdf = "PDF রপ্তানি",
+    .exportReady = "নির্বাচিত %1টি অবস্থানের রপ্তানি প্রস্তুত।",
+    .exportFailed = "শেলফ অবস্থানের রপ্তানি প্রস্তুত করা যায়নি।",
+    .reportTitle = "শেলফ অবস্থান প্রতিবেদন",
+    .reportOrganization = "প্রতিষ্ঠান",
+    .reportLibrary = "লাইব্রেরি",
+    .reportGeneratedAt = "তৈরির সময়",
+    .reportSelected = "নির্বাচিত অবস্থান",
+    .reportTotalItems = "মোট আইটেম",
 };
 
 constexpr ShelfLocationTexts kShelfArabic{
@@ -142,6 +162,16 @@ constexpr ShelfLocationTexts kShelfArabic{
     .save = "حفظ",
     .imageFiles = "الصور",
     .close = "إغلاق",
+    .exportCsv = "تصدير CSV",
+    .exportPdf = "تصدير PDF",
+    .exportReady = "التصدير جاهز لـ %1 من المواقع المحددة.",
+    .exportFailed = "تعذر تجهيز تصدير مواقع الرفوف.",
+    .reportTitle = "تقرير مواقع الرفوف",
+    .reportOrganization = "المؤسسة",
+    .reportLibrary = "المكتبة",
+    .reportGeneratedAt = "تاريخ الإنشاء",
+    .reportSelected = "المواقع المحددة",
+    .reportTotalItems = "إجمالي العناصر",
 };
 
 }  // namespace

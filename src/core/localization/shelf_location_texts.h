@@ -53,6 +53,16 @@ struct ShelfLocationTexts {
     std::string_view save;
     std::string_view imageFiles;
     std::string_view close;
+    std::string_view exportCsv;
+    std::string_view exportPdf;
+    std::string_view exportReady;           // %1
+    std::string_view exportFailed;
+    std::string_view reportTitle;
+    std::string_view reportOrganization;
+    std::string_view reportLibrary;
+    std::string_view reportGeneratedAt;
+    std::string_view reportSelected;
+    std::string_view reportTotalItems;
 };
 
 const ShelfLocationTexts& shelfLocationTexts(AppLanguage language);

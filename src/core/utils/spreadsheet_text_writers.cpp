@@ -33,8 +33,13 @@ bool isPlainNumber(std::string_view text) {
 bool startsFormula(std::string_view text) {
     // A lone "-" (the empty-field mark) cannot start a formula and stays as it is. TAB and CR
     // lead a formula too: some programs drop them when they open the file.
-    return text.size() > 1 && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
-           !isPlainNumber(text);
+    if (text.size() > 1 && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
+        !isPlainNumber(text)) {
+        return true;
+    }
+    // Spreadsheets skip leading blanks, so " -12" or "  =SUM(A1)" would still be read as a formula.
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    return start != 0 && start != std::string_view::npos && std::string_view("=+-@").find(text[start]) != std::string_view::npos;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ std::string spreadsheetColumnLetters(std::size_t column);
 enum class CsvQuoting { WhenNeeded, Always };
 
 // A CSV cell: a leading "'" when the text would start a formula (=, +, -, @, TAB or CR followed
-// by more; a plain number such as "-500" or "12.34" is left as it is), then quoted (inner quotes doubled) when it holds a double quote, a comma, CR or LF, or always.
+// by more; a plain number such as "-500" or "12.34" is left as it is; one of =, +, - or @ after
+// leading blanks, as in " -12", is guarded too), then quoted (inner quotes doubled) when it holds a double quote, a comma, CR or LF, or always.
 std::string spreadsheetCsvCell(std::string_view text, CsvQuoting quoting = CsvQuoting::WhenNeeded);
 // UTF-8 with a byte-order mark, cells joined by ",", rows by CR LF, no break after the last row.
 std::string spreadsheetCsv(const SpreadsheetTable& table, CsvQuoting quoting = CsvQuoting::WhenNeeded);

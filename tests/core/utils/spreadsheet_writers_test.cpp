@@ -55,6 +55,10 @@ TEST(SpreadsheetWritersTest, CsvCellsAreQuotedAndFormulaStartsGuarded) {
         {"-12.34", "-12.34"},
         {"12.34", "12.34"},
         {"-", "-"},
+        {" -12", "' -12"},
+        {"  =SUM(A1)", "'  =SUM(A1)"},
+        {" plain", " plain"},
+        {"   ", "   "},
         {"", ""},
     };
     for (const auto& [text, cell] : cases) EXPECT_EQ(spreadsheetCsvCell(text), cell) << text;

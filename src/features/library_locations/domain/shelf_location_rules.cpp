@@ -42,7 +42,8 @@ bool isDeletable(const Json& location) {
 bool hasImage(const Json& location) { return !memberText(location, "imageUrl").empty(); }
 
 void LocationSelection::toggle(const Json& location) {
-    if (!isDeletable(location)) return;
+    // Any location can be picked (an export lists used ones too); deletion takes only the empty.
+    if (locationId(location).empty()) return;
     const std::string id = locationId(location);
     if (!_ids.erase(id)) _ids.insert(id);
 }
@@ -69,10 +70,9 @@ void LocationSelection::toggleAll(const std::vector<Json>& page) {
 std::vector<Json> LocationSelection::deletableTargets(const std::vector<Json>& page) const {
     std::vector<Json> targets;
     for (const auto& location : page) {
-        const auto can = location.find("canDelete");
-        if (contains(location) && can != location.end() && can->is_boolean() && can->get<bool>()) {
-            targets.push_back(location);
-        }
+        // Now that used locations can be selected, a stale "canDelete" on a shelf with copies
+        // must not let it through.
+        if (contains(location) && isDeletable(location)) targets.push_back(location);
     }
     return targets;
 }

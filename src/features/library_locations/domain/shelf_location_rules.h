@@ -23,19 +23,19 @@ bool isDeletable(const Json& location);
 std::string memberText(const Json& location, const char* key);
 bool hasImage(const Json& location);
 
-// The page's selection of deletable locations.
+// The page's selection: any location for export, of which the deletable ones for deletion.
 class LocationSelection {
 public:
     const std::set<std::string>& ids() const { return _ids; }
     bool contains(const Json& location) const { return _ids.contains(locationId(location)); }
     void clear() { _ids.clear(); }
-    // A deletable location is added or removed; any other is left alone.
+    // A location with an id is added or removed.
     void toggle(const Json& location);
     // All deletable locations of the page, or none when all of them were selected.
     void toggleAll(const std::vector<Json>& page);
     // Ticked when the page has deletable locations and every one is selected.
     bool allSelected(const std::vector<Json>& page) const;
-    // The selected locations of the page that "canDelete", in page order.
+    // The selected locations of the page that are deletable, in page order.
     std::vector<Json> deletableTargets(const std::vector<Json>& page) const;
 
 private:

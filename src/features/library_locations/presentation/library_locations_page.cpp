@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@
 #include "core/config/app_config.h"
 #include "core/localization/inventory_texts.h"
 #include "core/localization/shelf_location_texts.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/library_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/destructive_batch_action_button.h"
@@ -29,7 +32,9 @@
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/library_locations/data/shelf_location_exports.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace_header.h"
+#include "features/library_locations/presentation/shelf_export_delivery.h"
 
 namespace shelvora {
 namespace {
@@ -79,6 +84,17 @@ LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfi
         return new MainPageHeader(*app, std::move(options), parent);
     };
     services.inventory = [app] { return InventoryWorkspaceServices::forAppConfig(*app); };
+    services.shelfItems = [app] { return ShelfItemsDialogServices::forAppConfig(*app); };
+    services.organizationName = [app] { return app->establishmentName().value_or(""); };
+    services.libraryName = [app](const std::string& organization, const std::string& library) -> std::string {
+        auto* manager = dynamic_cast<ServiceBackendManager*>(&app->backendManager());
+        auto service = manager ? manager->library() : nullptr;
+        if (!service) return {};
+        for (const auto& entry : service->getLibraries(organization, std::nullopt)) {
+            if (entry.id == library) return entry.name;
+        }
+        return {};
+    };
     services.onBack = std::move(onBack);
     return services;
 }
@@ -108,6 +124,14 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         };
     }
     if (!_services.drawCode) _services.drawCode = [] { return drawDeleteCode(); };
+    if (!_services.openShelfItems && _services.shelfItems) {
+        auto items = _services.shelfItems;
+        _services.openShelfItems = [items](QWidget* owner, const std::string& organization, const std::string& library,
+                                           const std::string& code, const std::string& name) {
+            ShelfItemsDialog dialog(items(), organization, library, code, name, owner);
+            dialog.exec();
+        };
+    }
 
     const ShelfLocationTexts& t = shelfPageTexts();
     auto* column = new QVBoxLayout(this);
@@ -179,6 +203,14 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     bar->addWidget(_selectedCount);
     bar->addStretch(1);
     QPointer<LibraryLocationsPage> self(this);
+    _exportCsv = new QPushButton(shelfPageText(t.exportCsv), _selectionBar);
+    _exportCsv->setObjectName(QStringLiteral("shelf-export-csv-action"));
+    _exportPdf = new QPushButton(shelfPageText(t.exportPdf), _selectionBar);
+    _exportPdf->setObjectName(QStringLiteral("shelf-export-pdf-action"));
+    connect(_exportCsv, &QPushButton::clicked, this, [this] { exportSelected("csv"); });
+    connect(_exportPdf, &QPushButton::clicked, this, [this] { exportSelected("pdf"); });
+    bar->addWidget(_exportCsv);
+    bar->addWidget(_exportPdf);
     auto* deleteButton = new DestructiveBatchActionButton(QString(), [self] {
         if (self) self->deleteSelected();
     }, false, 40, _selectionBar);
@@ -363,6 +395,82 @@ void LibraryLocationsPage::setPageSize(int size) {
     load();
 }
 
+void LibraryLocationsPage::showShelfItems(const Json& location) {
+    const std::string organization = _services.organizationId ? _services.organizationId() : "";
+    const std::string library = _services.libraryId ? _services.libraryId() : "";
+    if (organization.empty() || library.empty() || !_services.openShelfItems) return;
+    _services.openShelfItems(this, organization, library, memberText(location, "code"), memberText(location, "name"));
+}
+
+void LibraryLocationsPage::exportSelected(const std::string& format) {
+    if (isExporting()) return;
+    const ShelfLocationTexts& t = shelfPageTexts();
+    std::vector<Json> rows;
+    for (const auto& location : _locations) {
+        if (!_selection.contains(location)) continue;
+        std::string name = memberText(location, "code");
+        const std::string locationName = memberText(location, "name");
+        if (!locationName.empty()) name = name.empty() ? locationName : name + " / " + locationName;
+        const std::string description = memberText(location, "description");
+        rows.push_back(Json{{"location", name},
+                            {"items", referenceCount(location)},
+                            {"description", description.empty() ? std::string(t.notAvailable) : description}});
+    }
+    if (rows.empty()) return;
+    _exportingFormat = format;
+    refreshSelection();
+    const auto text = [](std::string_view value) { return std::string(value); };
+    const Json labels{{"organization", text(t.reportOrganization)}, {"library", text(t.reportLibrary)},
+                      {"generatedAt", text(t.reportGeneratedAt)},   {"selectedLocations", text(t.reportSelected)},
+                      {"totalItems", text(t.reportTotalItems)},     {"location", text(t.columnLocation)},
+                      {"items", text(t.columnItems)},               {"description", text(t.columnDescription)}};
+    const std::string title(t.reportTitle);
+    const std::string missing(t.notAvailable);
+    const std::string organization = _services.organizationId ? _services.organizationId() : "";
+    const std::string library = _services.libraryId ? _services.libraryId() : "";
+    const std::string locale = LocalizationScope::currentLanguage();
+    auto organizationName = _services.organizationName;
+    auto libraryName = _services.libraryName;
+    QPointer<LibraryLocationsPage> self(this);
+    runInBackground(
+        this,
+        [=] {
+            std::string organizationText = organizationName ? organizationName() : "";
+            if (organizationText.empty()) organizationText = missing;
+            // The report names the library it lists, not the organization.
+            std::string libraryText = libraryName ? libraryName(organization, library) : "";
+            if (libraryText.empty()) libraryText = library.empty() ? missing : library;
+            return format == "csv"
+                       ? ShelfLocationsExport::csv(labels, libraryText, organizationText, rows, title)
+                       : ShelfLocationsExport::build(format, labels, libraryText, locale, organizationText, rows, title);
+        },
+        [self, format, count = rows.size()](std::string bytes) {
+            if (!self) return;
+            const QString fileName = QStringLiteral("shelf-locations-%1.%2")
+                                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                              shelfQText(format));
+            try {
+                const bool written = deliverShelfExport(self, self->_services.savePath, bytes, shelfQText(format), fileName);
+                SupportLogger::log("Shelf locations " + format + " export " + (written ? "completed" : "cancelled") +
+                                   " for " + std::to_string(count) + " selected rows.");
+                if (self && written) self->notify(shelfPageText(shelfPageTexts().exportReady).arg(count), true);
+            } catch (const std::exception& error) {
+                SupportLogger::error("library_locations", "export_" + format, error.what());
+                if (self) self->notify(shelfPageText(shelfPageTexts().exportFailed), false);
+            }
+            if (!self) return;
+            self->_exportingFormat.clear();
+            self->refreshSelection();
+        },
+        [self, format](std::exception_ptr error) {
+            SupportLogger::error("library_locations", "export_" + format, shelfFailureText(error).toStdString());
+            if (!self) return;
+            self->notify(shelfPageText(shelfPageTexts().exportFailed), false);
+            self->_exportingFormat.clear();
+            self->refreshSelection();
+        });
+}
+
 void LibraryLocationsPage::toggleSelected(const Json& location) {
     _selection.toggle(location);
     refreshSelection();
@@ -523,19 +631,22 @@ void LibraryLocationsPage::refreshSelection() {
     _selectedCount->setText(shelfPageText(t.selectedCount).arg(selected));
     _deleteSelected->setText(shelfPageText(t.deleteSelected).arg(deletable));
     _deleteSelected->setVisible(deletable > 0);
-    _deleteSelected->setEnabled(!_busy);
+    _deleteSelected->setEnabled(!_busy && !isExporting());
+    _exportCsv->setEnabled(!_busy && !isExporting());
+    _exportPdf->setEnabled(!_busy && !isExporting());
     std::size_t deletableOnPage = 0;
     for (const auto& location : _locations) deletableOnPage += isDeletable(location);
     _selectAll->setText(shelfPageText(t.selectAllOnPage).arg(deletableOnPage));
     _selectAll->setAccessibleName(_selectAll->text());
     _selectAll->setChecked(_selection.allSelected(_locations));
-    _selectAll->setEnabled(deletableOnPage > 0 && !_busy);
+    _selectAll->setEnabled(deletableOnPage > 0 && !_busy && !isExporting());
     if (_table) {
         for (OperationalTableView* view : {_table->scrollingView(), _table->stickyView()}) {
             if (!view || !view->model()) continue;
             for (int row = 0; row < static_cast<int>(_locations.size()); ++row) {
                 if (auto* box = qobject_cast<QCheckBox*>(view->indexWidget(view->model()->index(row, 0)))) {
                     box->setChecked(_selection.contains(_locations[static_cast<std::size_t>(row)]));
+                    box->setEnabled(!_busy && !isExporting());
                 }
             }
         }
@@ -583,7 +694,8 @@ void LibraryLocationsPage::rebuildList() {
         const Json location = _locations[static_cast<std::size_t>(row)];
         const bool deletable = isDeletable(location);
         auto* box = new QCheckBox;
-        box->setEnabled(deletable && !_busy);
+        // Any location can be picked for export; only the empty ones count for deletion.
+        box->setEnabled(!_busy && !isExporting());
         box->setChecked(_selection.contains(location));
         connect(box, &QCheckBox::clicked, this, [self, location] {
             if (self) self->toggleSelected(location);
@@ -599,13 +711,25 @@ void LibraryLocationsPage::rebuildList() {
         subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
         lines->addWidget(code);
         lines->addWidget(subtitle);
-        auto* items = new QLabel(QString::number(referenceCount(location)));
-        items->setObjectName(QStringLiteral("shelf-item-count"));
-        items->setAlignment(Qt::AlignCenter);
+        auto* items = new QWidget;
+        auto* itemsLine = new QHBoxLayout(items);
+        itemsLine->setContentsMargins(0, 0, 0, 0);
+        auto* countButton = new ShelfItemsCountButton(
+            referenceCount(location),
+            shelfPageText(t.viewItems) + QStringLiteral(": ") + shelfQText(memberText(location, "code")),
+            [self, location] {
+                if (self) self->showShelfItems(location);
+            },
+            items);
+        countButton->setObjectName(QStringLiteral("shelf-item-count"));
+        itemsLine->addWidget(countButton, 0, Qt::AlignCenter);
         const std::string description = memberText(location, "description");
         auto* describe = new QLabel(description.empty() ? shelfPageText(t.notAvailable) : shelfQText(description));
         describe->setWordWrap(true);
         TableActionItems actions;
+        actions.push_back(TableActionItem{shelfPageText(t.viewItems), QIcon(), [self, location] {
+                                              if (self) self->showShelfItems(location);
+                                          }});
         actions.push_back(TableActionItem{shelfPageText(t.edit), QIcon(), [self, location] {
                                               if (self) self->edit(location);
                                           }});

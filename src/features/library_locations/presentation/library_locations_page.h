@@ -16,6 +16,7 @@
 #include "features/library_locations/domain/shelf_location_rules.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace.h"
 #include "features/library_locations/presentation/location_dialogs.h"
+#include "features/library_locations/presentation/shelf_items_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -56,6 +57,17 @@ struct LibraryLocationsPageServices {
         makeHeader;
     // What stock verification reaches (none: the page offers no inventory mode).
     std::function<InventoryWorkspaceServices()> inventory;
+    // What the shelf items dialog reaches (none: the count shows without opening anything).
+    std::function<ShelfItemsDialogServices()> shelfItems;
+    // Opens a shelf's items for the organization, library, code and name (tests replace it).
+    std::function<void(QWidget* parent, const std::string& organizationId, const std::string& libraryId,
+                       const std::string& code, const std::string& name)>
+        openShelfItems;
+    // The names a shelf report carries: the organization's and the active library's (empty when
+    // unknown). Run off the UI thread.
+    std::function<std::string()> organizationName;
+    std::function<std::string(const std::string& organizationId, const std::string& libraryId)> libraryName;
+    SavePathPicker savePath;  // empty: the platform save dialog
     std::function<void()> onBack;
 
     static LibraryLocationsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
@@ -79,6 +91,13 @@ public:
     void setSearchText(const QString& text);
     void goToPage(int pageIndex);
     void setPageSize(int size);
+    // The items standing on a location, in their own dialog.
+    void showShelfItems(const Json& location);
+    // The selected locations of the page as a "csv" or "pdf" report; one export at a time.
+    void exportSelected(const std::string& format);
+    bool isExporting() const { return !_exportingFormat.empty(); }
+    QPushButton* exportCsvButton() const { return _exportCsv; }
+    QPushButton* exportPdfButton() const { return _exportPdf; }
     // Inventory mode: stock verification over the listed locations replaces the list; leaving it
     // does not reload the list.
     void showInventory();
@@ -124,6 +143,9 @@ private:
     int _pageSize = 25;
     long long _total = 0;
     int _lastPage = 1;
+    std::string _exportingFormat;
+    QPushButton* _exportCsv = nullptr;
+    QPushButton* _exportPdf = nullptr;
 
     QLabel* _count = nullptr;
     QPushButton* _refresh = nullptr;

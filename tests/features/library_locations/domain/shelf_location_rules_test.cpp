@@ -37,9 +37,12 @@ TEST(ShelfLocationRulesTest, OnlyEmptyLocationsMarkedDeletableCount) {
     }
 }
 
-TEST(ShelfLocationRulesTest, SelectionTakesOnlyDeletableLocations) {
+TEST(ShelfLocationRulesTest, SelectionTakesAnyLocationButDeletesOnlyEmptyOnes) {
     const std::vector<Json> page = {location("1", true, 0), location("2", true, 3), location("3", true, 0)};
     LocationSelection selection;
+    selection.toggle(page[1]);
+    EXPECT_EQ(selection.ids(), (std::set<std::string>{"2"}));
+    EXPECT_TRUE(selection.deletableTargets(page).empty());
     selection.toggle(page[1]);
     EXPECT_TRUE(selection.ids().empty());
     selection.toggle(page[0]);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/library_locations/location_store_seed.h"
@@ -57,6 +59,12 @@ protected:
             return false;
         };
         services.drawCode = [] { return std::string("4321"); };
+        services.organizationName = [] { return std::string("City Trust"); };
+        services.libraryName = [](const std::string&, const std::string&) { return std::string("Main Branch"); };
+        services.savePath = [this](QWidget*, const QString&, const QString& fileName) -> std::optional<std::filesystem::path> {
+            suggestedFile = fileName;
+            return _folder.path() / "report";
+        };
         return services;
     }
     std::unique_ptr<LibraryLocationsPage> openPage() {
@@ -78,6 +86,7 @@ protected:
     std::string library = kLibrary;
     std::optional<LocationFormValues> formAnswer;
     std::vector<QString> confirmMessages;
+    QString suggestedFile;
     std::vector<std::string> bulkErrors;
     int bulkAttempts = 1;
     std::function<void()> betweenAttempts;
@@ -86,13 +95,16 @@ protected:
 
 }  // namespace
 
-TEST_F(LibraryLocationsPageTest, OnlyEmptyLocationsCanBeSelectedAndDeleted) {
+TEST_F(LibraryLocationsPageTest, UsedLocationsCanBeSelectedButOnlyEmptyOnesDeleted) {
     createLocation("A-1");
     createLocation("B-2");
     for (const auto* id : {"c1", "c2", "c3"}) shelvedCopy(id, "A-1");
     auto page = openPage();
     ASSERT_EQ(codes(*page), (std::vector<std::string>{"A-1", "B-2"}));
     const Json used = page->locations()[0];
+    page->toggleSelected(used);
+    EXPECT_EQ(page->selection().ids().size(), 1u);  // picked for export, not for deletion
+    EXPECT_FALSE(page->deleteSelectedButton()->isVisibleTo(page.get()));
     page->toggleSelected(used);
     EXPECT_TRUE(page->selection().ids().empty());
     page->deleteLocation(used);
@@ -110,6 +122,31 @@ TEST_F(LibraryLocationsPageTest, OnlyEmptyLocationsCanBeSelectedAndDeleted) {
     ASSERT_TRUE(processEventsUntil([&] { return page->locations().size() == 1u && !page->isLoading(); }));
     EXPECT_EQ(confirmMessages, (std::vector<QString>{"Delete B-2 and its image?"}));
     EXPECT_TRUE(page->selection().ids().empty());
+}
+
+TEST_F(LibraryLocationsPageTest, AUsedLocationIsExportedWithItsCountAndBlankFieldsReadAsCodeAndNA) {
+    createLocation("A-1", kLibrary, {{"name", "East"}, {"description", "=SUM(A1)"}});
+    createLocation("B-2");
+    shelvedCopy("c1", "A-1");
+    shelvedCopy("c2", "A-1");
+    auto page = openPage();
+    for (const auto& location : page->locations()) page->toggleSelected(location);
+    page->exportSelected("csv");
+    EXPECT_TRUE(page->isExporting());
+    EXPECT_FALSE(page->exportPdfButton()->isEnabled());
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isExporting(); }));
+    EXPECT_TRUE(suggestedFile.startsWith("shelf-locations-"));
+    EXPECT_TRUE(suggestedFile.endsWith(".csv"));
+    std::ifstream in(_folder.path() / "report.csv", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string csv = bytes.str();
+    EXPECT_NE(csv.find("\"Library\",\"Main Branch\""), std::string::npos);
+    EXPECT_NE(csv.find("\"Organization\",\"City Trust\""), std::string::npos);
+    EXPECT_NE(csv.find("\"Total items\",\"2\""), std::string::npos);
+    EXPECT_NE(csv.find("\"A-1 / East\",\"2\",\"'=SUM(A1)\""), std::string::npos);
+    EXPECT_NE(csv.find("\"B-2\",\"0\",\"N/A\""), std::string::npos);
+    EXPECT_EQ(page->selection().ids().size(), 2u);  // the selection stays
 }
 
 TEST_F(LibraryLocationsPageTest, SearchPagingAndPageSizeLoadTheRightPage) {

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +40,7 @@
 #include "features/library_locations/presentation/inventory/inventory_item_tile.h"
 #include "features/library_locations/presentation/inventory/inventory_start_dialog.h"
 #include "features/library_locations/presentation/location_dialogs.h"
+#include "features/library_locations/presentation/shelf_items_dialog.h"
 #include "support/app_config_fakes.h"
 #include "support/local_dashboard_road.h"
 #include "support/stub_auth_service.h"
@@ -56,7 +59,8 @@ SqliteDatabase& roadStore() {
 }
 
 // A librarian in local mode opens Shelf Locations from the dashboard, adds a shelf with a picture,
-// shelves a copy there from the copies dialog, renames the shelf and deletes two empty ones.
+// shelves a copy there from the copies dialog, lists and exports the shelf's items, renames the
+// shelf and deletes two empty ones.
 class LibraryLocationsRoad : public LocalDashboardRoad {
 protected:
     void SetUp() override {
@@ -378,6 +382,49 @@ TEST_F(LibraryLocationsRoad, AddAShelfWithAPictureShelveACopyRenameItAndDeleteTw
     added = locationCoded(*page, "A-1");
     ASSERT_NE(added, nullptr);
     EXPECT_FALSE(shelf_locations::isDeletable(*added)) << added->dump();
+
+    // "View Items" lists the copy on the shelf and exports the list as CSV through the save dialog.
+    {
+        const std::filesystem::path exported = folder.root() / "shelf-a1.csv";
+        std::vector<std::string> listed;
+        DialogAnswers answers;
+        answers.then([&listed](QWidget* widget) {
+            auto* dialog = qobject_cast<ShelfItemsDialog*>(widget);
+            if (!dialog || dialog->isLoading() || dialog->items().empty()) return false;
+            for (const auto& item : dialog->items()) listed.push_back(item.value("accessionNumber", ""));
+            QMetaObject::invokeMethod(dialog->exportCsvButton(), "click", Qt::QueuedConnection);
+            return true;
+        });
+        answers.then([exported](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog) return false;
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setText(QString::fromStdString(exported.string()));
+            }
+            QMetaObject::invokeMethod(dialog, "accept");
+            return !dialog->isVisible();
+        });
+        answers.then([](QWidget* widget) {
+            auto* dialog = qobject_cast<ShelfItemsDialog*>(widget);
+            if (!dialog || dialog->isExporting()) return false;
+            dialog->closeButton()->click();
+            return true;
+        });
+        ShelfItemsCountButton* count = nullptr;
+        for (auto* button : page->findChildren<ShelfItemsCountButton*>()) {
+            if (button->toolTip() == QStringLiteral("View Items: A-1")) count = button;
+        }
+        ASSERT_NE(count, nullptr);
+        EXPECT_TRUE(count->text().startsWith(QStringLiteral("1")));
+        count->click();
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(listed, (std::vector<std::string>{"ACC-1"}));
+        std::ifstream in(exported, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_NE(bytes.str().find("ACC-1"), std::string::npos);
+        EXPECT_NE(bytes.str().find("Collections"), std::string::npos);
+    }
 
     // Renaming the code relabels the copy.
     {
