@@ -12,7 +12,8 @@
 namespace shelvora::testing {
 
 // A reading-room service with set answers for the desk's reads: it counts calls, can hold them at
-// a gate and can fail one read. Writes it does not know throw.
+// a gate and can fail one call. The desk's check-in, check-out, cancellation, booking and
+// availability calls are recorded with their arguments; other writes throw.
 class FakeReadingRoomService final : public ReadingRoomService {
 public:
     bool pushes = true;
@@ -21,7 +22,11 @@ public:
     Json reservationsAnswer = {{"items", Json::array()}, {"pagination", {{"total", 0}}}};
     std::vector<Json> sessionsAnswer;
     Json settingsAnswer = Json::object();
-    std::string failing;  // the read that throws, e.g. "dashboard"
+    std::vector<Json> membersAnswer;
+    Json availabilityAnswer = Json::object();
+    Json checkInMemberAnswer = {{"id", "session-new"}};
+    std::string failing;  // the call that throws, e.g. "dashboard"
+    std::string failure = "The call failed.";  // what a failing write throws
     Gate gate;
 
     int calls(const std::string& name) {
@@ -37,6 +42,11 @@ public:
     ReservationListQuery lastQuery() {
         std::lock_guard lock(_mutex);
         return _lastQuery;
+    }
+    // The recorded calls' arguments in order, e.g. {"checkIn", {"reservationId": "r1"}}.
+    std::vector<std::pair<std::string, Json>> writes() {
+        std::lock_guard lock(_mutex);
+        return _writes;
     }
     std::string lastTenant() {
         std::lock_guard lock(_mutex);
@@ -82,13 +92,33 @@ public:
     }
 
     Json assignInHouseLoan(const std::string&, const std::string&, const std::string&, const std::string&) override { return unused(); }
-    Json availability(const std::string&, const std::string&, const std::string&, const std::string&, int) override { return unused(); }
-    Json cancel(const std::string&, const std::string&, const std::string&, const std::string&) override { return unused(); }
-    Json checkIn(const std::string&, const std::string&, const std::string&) override { return unused(); }
-    Json checkInMember(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::optional<std::string>&) override { return unused(); }
-    Json checkOut(const std::string&, const std::string&, const std::string&) override { return unused(); }
-    Json createReservation(const std::string&, const std::string&, const Json&) override { return unused(); }
+    Json availability(const std::string& t, const std::string& l, const std::string& room, const std::string& date,
+                      int minutes) override {
+        write("availability", t, l, {{"roomId", room}, {"date", date}, {"minutes", minutes}});
+        return availabilityAnswer;
+    }
+    Json cancel(const std::string& t, const std::string& l, const std::string& id, const std::string& reason) override {
+        write("cancel", t, l, {{"reservationId", id}, {"reason", reason}});
+        return Json::object();
+    }
+    Json checkIn(const std::string& t, const std::string& l, const std::string& id) override {
+        write("checkIn", t, l, {{"reservationId", id}});
+        return Json::object();
+    }
+    Json checkInMember(const std::string& t, const std::string& l, const std::string& member, const std::string& room,
+                       const std::string& table, const std::optional<std::string>& seat) override {
+        write("checkInMember", t, l,
+              {{"memberId", member}, {"roomId", room}, {"tableId", table}, {"seatId", seat ? Json(*seat) : Json()}});
+        return checkInMemberAnswer;
+    }
+    Json checkOut(const std::string& t, const std::string& l, const std::string& id) override {
+        write("checkOut", t, l, {{"sessionId", id}});
+        return Json::object();
+    }
+    Json createReservation(const std::string& t, const std::string& l, const Json& values) override {
+        write("createReservation", t, l, values);
+        return Json::object();
+    }
     void deleteClosure(const std::string&, const std::string&, const std::string&) override { unused(); }
     std::optional<Json> getInHouseLookupPreferences(const std::string&, const std::string&) override { return std::nullopt; }
     Json returnInHouseLoan(const std::string&, const std::string&, const std::string&) override { return unused(); }
@@ -100,8 +130,10 @@ public:
     Json saveSettings(const std::string&, const std::string&, const Json&) override { return unused(); }
     Json saveTable(const std::string&, const std::string&, const Json&) override { return unused(); }
     std::vector<Json> searchInHouseItems(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::vector<Json> searchMembers(const std::string&, const std::string&, const std::string&, std::optional<int>) override {
-        return {};
+    std::vector<Json> searchMembers(const std::string& t, const std::string& l, const std::string& query,
+                                    std::optional<int> limit) override {
+        write("searchMembers", t, l, {{"query", query}, {"limit", limit ? Json(*limit) : Json()}});
+        return membersAnswer;
     }
 
 private:
@@ -114,10 +146,22 @@ private:
         gate.pass();
         if (failing == name) throw std::runtime_error("The " + name + " read failed.");
     }
+    void write(const std::string& name, const std::string& tenant, const std::string& library, Json arguments) {
+        {
+            std::lock_guard lock(_mutex);
+            _calls.push_back(name);
+            _lastTenant = tenant;
+            arguments["libraryId"] = library;
+            _writes.emplace_back(name, std::move(arguments));
+        }
+        gate.pass();
+        if (failing == name) throw std::runtime_error(failure);
+    }
     static Json unused() { throw std::runtime_error("Not used by this test."); }
 
     std::mutex _mutex;
     std::vector<std::string> _calls;
+    std::vector<std::pair<std::string, Json>> _writes;
     ReservationListQuery _lastQuery;
     std::string _lastTenant;
 };

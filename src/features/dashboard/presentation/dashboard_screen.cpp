@@ -48,6 +48,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "core/services/interfaces/circulation_service.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/settings/presentation/legacy_database_migration_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
@@ -468,8 +469,17 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
             AcquisitionPageServices::forAppConfig(_config, std::move(close), std::move(reports)),
             target.view.empty() ? std::string("requests") : target.view, _pages);
     } else if (target.page == "ReadingRoomPage") {
-        opened = new ReadingRoomPage(ReadingRoomPageServices::forAppConfig(_config, std::move(close)),
-                                     target.view.empty() ? std::string("dashboard") : target.view, false, _pages);
+        ReadingRoomPageServices desk = ReadingRoomPageServices::forAppConfig(_config, std::move(close));
+        if (_options.readingRooms) desk.service = _options.readingRooms;
+        if (_options.circulation) {
+            desk.lookupMembers = [circulation = _options.circulation](const std::string& tenant, const std::string& library,
+                                                                      const std::string& query) {
+                return circulation()->lookupMembers(tenant, query, library, 20);
+            };
+        }
+        if (_options.members) desk.memberImage = readingRoomMemberImage(_options.members);
+        opened = new ReadingRoomPage(std::move(desk), target.view.empty() ? std::string("dashboard") : target.view, false,
+                                     _pages);
     } else if (target.page == "InterlibraryLoansPage") {
         InterlibraryLoansPageOptions loans;
         loans.onBack = std::move(close);

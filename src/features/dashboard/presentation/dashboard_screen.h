@@ -32,7 +32,10 @@ class QStackedWidget;
 
 namespace shelvora {
 
+class CirculationService;
+class MemberService;
 class PublicPageService;
+class ReadingRoomService;
 class ReportingService;
 class VisitorService;
 
@@ -89,6 +92,11 @@ struct DashboardScreenOptions {
     std::function<std::shared_ptr<ReportingService>()> reporting;
     // The visitor register of the mode; unset: the backend manager's.
     std::function<std::shared_ptr<VisitorService>()> visitors;
+    // The reading-room desk's services of the mode and the circulation member lookup and member
+    // pictures of its reservation dialog; unset: the backend manager's.
+    std::function<std::shared_ptr<ReadingRoomService>()> readingRooms;
+    std::function<std::shared_ptr<CirculationService>()> circulation;
+    std::function<std::shared_ptr<MemberService>()> members;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification

@@ -1,13 +1,18 @@
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/widgets/localization_scope.h"
+#include "features/reading_room/domain/reading_room_booking_rules.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 
 namespace shelvora::reading_room_desk {
@@ -50,6 +55,16 @@ private:
 
 const ReadingRoomDeskTexts& deskTexts() { return readingRoomDeskTexts(LocalizationScope::current().language()); }
 QString deskText(std::string_view text) { return LocalizationScope::text(text); }
+const ReadingRoomBookingTexts& bookingTexts() {
+    return readingRoomBookingTexts(LocalizationScope::current().language());
+}
+
+QString statusText(const std::string& status) {
+    const auto& statuses = reservationStatuses();
+    const auto found = std::find(statuses.begin(), statuses.end(), status);
+    if (found != statuses.end()) return deskText(bookingTexts().statuses[static_cast<std::size_t>(found - statuses.begin())]);
+    return QString::fromStdString(humanize(status));
+}
 
 QString cardStyle(const QString& objectName, bool dark) {
     return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
@@ -65,7 +80,7 @@ QString subtleStyle(const QString& objectName, bool dark) {
 
 QWidget* statusChip(const std::string& status, QWidget* parent) {
     const unsigned colour = statusChipColour(status);
-    auto* chip = new QLabel(QString::fromStdString(humanize(status)), parent);
+    auto* chip = new QLabel(statusText(status), parent);
     chip->setObjectName(QStringLiteral("reading-room-status-chip"));
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; "
                                        "font-weight: bold; font-size: 12px; }")
@@ -111,6 +126,41 @@ QString dateTimeText(const nlohmann::ordered_json& value, const std::string& tim
         .arg(deskText(deskTexts().months[static_cast<std::size_t>(shown->month - 1)]))
         .arg(shown->hour, 2, 10, QLatin1Char('0'))
         .arg(shown->minute, 2, 10, QLatin1Char('0'));
+}
+
+QString deskQText(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* deskPlainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    return label;
+}
+
+QLabel* deskBoldLabel(const QString& text, QWidget* parent) {
+    auto* label = deskPlainLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+void deskStartAlign(QLabel* label) {
+    const Qt::Alignment side = QGuiApplication::isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft;
+    label->setAlignment(side | Qt::AlignVCenter);
+}
+
+void deskClearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+QString deskPlaceText(const nlohmann::ordered_json& row) {
+    QString place = deskQText(textOf(row, "room_name")) + QStringLiteral(" · ") + deskQText(textOf(row, "table_identifier"));
+    const std::string seat = textOf(row, "seat_identifier");
+    if (!seat.empty()) place += QStringLiteral(" · ") + deskQText(seat);
+    return place;
 }
 
 QWidget* notice(const QString& text, bool isError, std::function<void()> onClose, QWidget* parent) {

@@ -18,6 +18,7 @@
 #include "core/widgets/flow_layout.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
+#include "features/reading_room/presentation/reading_room_reservations_view.h"
 
 namespace shelvora {
 namespace {
@@ -48,35 +49,6 @@ QWidget* figureTile(const QString& label, const QString& value, const QString& g
     figure->setFont(font);
     figure->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     row->addWidget(figure);
-    return tile;
-}
-
-// One expected arrival: member, place and start, with the reservation's status; no actions.
-QWidget* arrivalTile(const Json& row, const std::string& timezone, bool dark, QWidget* parent) {
-    auto* tile = new QFrame(parent);
-    tile->setObjectName(QStringLiteral("reading-room-arrival"));
-    tile->setStyleSheet(subtleStyle(tile->objectName(), dark));
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(12, 8, 12, 8);
-    auto* text = new QVBoxLayout;
-    auto* member = new QLabel(qText(textOf(row, "member_name")), tile);
-    QFont bold = member->font();
-    bold.setBold(true);
-    member->setFont(bold);
-    member->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-    text->addWidget(member);
-    QStringList place;
-    for (const char* key : {"room_name", "table_identifier", "seat_identifier"}) {
-        const std::string part = textOf(row, key);
-        if (!part.empty()) place << qText(part);
-    }
-    auto* where = new QLabel(place.join(QStringLiteral(" · ")) + QStringLiteral(" · ") +
-                                 dateTimeText(row.value("starts_at", Json()), timezone),
-                             tile);
-    where->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
-    text->addWidget(where);
-    line->addLayout(text, 1);
-    line->addWidget(statusChip(textOf(row, "status"), tile));
     return tile;
 }
 
@@ -291,7 +263,7 @@ QWidget* makeReadingRoomOverview(const Json& dashboard, const std::vector<Json>&
     auto* arrivalList = new QVBoxLayout(arrivals);
     arrivalList->setContentsMargins(0, 0, 0, 0);
     const std::vector<Json> upcoming = objectEntries(dashboard.value("upcoming", Json()));
-    for (const Json& row : upcoming) arrivalList->addWidget(arrivalTile(row, timezone, dark, arrivals));
+    for (const Json& row : upcoming) arrivalList->addWidget(makeReservationTile(row, timezone, dark, std::nullopt, arrivals));
     if (upcoming.empty()) arrivalList->addWidget(emptyText(deskText(t.noUpcoming), arrivals));
     column->addWidget(sectionCard(deskText(t.expectedArrivals), arrivals, dark, tab));
 

@@ -1,8 +1,10 @@
 #include "features/reading_room/presentation/reading_room_page.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -13,8 +15,11 @@
 
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
+#include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/circulation_service.h"
+#include "core/services/interfaces/member_service.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
@@ -22,9 +27,13 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/section_refresh.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/reading_room/domain/reading_room_booking_rules.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
+#include "features/reading_room/presentation/reading_room_check_in_view.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_overview_view.h"
+#include "features/reading_room/presentation/reading_room_reservation_dialog.h"
+#include "features/reading_room/presentation/reading_room_reservations_view.h"
 
 namespace shelvora {
 namespace {
@@ -101,6 +110,17 @@ struct ReadingRoomPage::Chain {
     std::function<void(bool, bool, const std::string&)> done;
 };
 
+std::function<std::optional<std::string>(const std::string&, const std::string&)> readingRoomMemberImage(
+    std::function<std::shared_ptr<MemberService>()> members) {
+    return [members = std::move(members)](const std::string& tenant, const std::string& memberId) -> std::optional<std::string> {
+        const auto service = members ? members() : nullptr;
+        if (!service) throw std::runtime_error("No member service.");
+        const Member member = service->getMember(tenant, memberId);
+        if (member.profileImageUrl && !member.profileImageUrl->empty()) return member.profileImageUrl;
+        return member.profileImage;
+    };
+}
+
 ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config, std::function<void()> onBack) {
     AppConfig* app = &config;
     ReadingRoomPageServices services;
@@ -128,6 +148,16 @@ ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config,
         options.onBack = onBack;
         return new MainPageHeader(*app, std::move(options), parent);
     };
+    services.lookupMembers = [app](const std::string& tenant, const std::string& library, const std::string& query) {
+        auto* backend = dynamic_cast<ServiceBackendManager*>(&app->backendManager());
+        const auto circulation = backend ? backend->circulation() : nullptr;
+        if (!circulation) throw std::runtime_error("No circulation service.");
+        return circulation->lookupMembers(tenant, query, library, 20);
+    };
+    services.memberImage = readingRoomMemberImage([app]() -> std::shared_ptr<MemberService> {
+        auto* backend = dynamic_cast<ServiceBackendManager*>(&app->backendManager());
+        return backend ? backend->members() : nullptr;
+    });
     services.onBack = std::move(onBack);
     return services;
 }
@@ -259,6 +289,11 @@ void ReadingRoomPage::resetForContext() {
     _total = 0;
     roomFilter.reset();
     memberSearch.clear();
+    _searchingMembers = false;
+    _memberResults.clear();
+    _selectedMemberId.reset();
+    _inHouseSessionId.reset();
+    _inHouseMember.reset();
     _dashboard = Json::object();
     _settings = Json::object();
     _savedSettings = Json::object();
@@ -502,7 +537,7 @@ void ReadingRoomPage::refreshLive() {
 }
 
 void ReadingRoomPage::run(const std::string& logAction, std::function<void(ReadingRoomService&)> action,
-                          std::optional<std::string> success) {
+                          std::optional<std::string> success, std::function<void()> succeeded) {
     if (_busy) return;
     const std::uint64_t context = _contextGeneration;
     _busy = true;
@@ -521,14 +556,15 @@ void ReadingRoomPage::run(const std::string& logAction, std::function<void(Readi
     if (!service) return fail("No reading-room service.");
     runInBackground(
         this, [service, action = std::move(action)] { action(*service); },
-        [self, context, logAction, success] {
+        [self, context, logAction, success, succeeded] {
             SupportLogger::action(kReadingRoomLogSource, logAction);
             if (!self || !self->isCurrentContext(context)) return;
             self->_message = success;
-            self->loadThen([self, context] {
+            self->loadThen([self, context, succeeded] {
                 if (!self || !self->isCurrentContext(context)) return;
                 self->_busy = false;
                 self->rebuild();
+                if (succeeded) succeeded();
             });
         },
         [fail](std::exception_ptr failure) { fail(failureDetail(failure)); });
@@ -584,9 +620,10 @@ QWidget* ReadingRoomPage::buildTabBar() {
         chip->setChecked(_view == key);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral(
-            "QPushButton { border: none; border-radius: 16px; padding: 7px 14px; font-weight: 600; background: transparent; }"
-            "QPushButton:hover { background: rgba(20,184,166,0.10); }"
-            "QPushButton:checked { background: #14B8A6; color: white; }"));
+            "QPushButton { border: none; border-radius: 16px; padding: 7px 14px; font-weight: 600; background: transparent; "
+            "color: %1; } QPushButton:hover { background: rgba(20,184,166,0.10); }"
+            "QPushButton:checked { background: #14B8A6; color: white; }")
+                                .arg(AppTheme::isDarkActive() ? QStringLiteral("#E5E7EB") : QStringLiteral("#374151")));
         const std::string chosen(key);
         QPointer<ReadingRoomPage> self(this);
         connect(chip, &QPushButton::clicked, this, [self, chosen] {
@@ -603,9 +640,15 @@ QWidget* ReadingRoomPage::buildTabBar() {
 }
 
 QWidget* ReadingRoomPage::buildTab(bool dark) {
-    const std::string timezone = _services.timezone ? _services.timezone() : std::string();
+    const std::string timezone = timezoneName();
     const bool known = std::find(kTabKeys.begin() + 1, kTabKeys.end(), _view) != kTabKeys.end();
     if (!known) return makeReadingRoomOverview(_dashboard, _rooms, timezone, dark, nullptr);
+    if (_view == "reservations") return makeReservationsView(*this, dark);
+    if (_view == "check_in_out") {
+        auto* view = new ReadingRoomCheckInView(*this, dark);
+        _checkInView = view;
+        return view;
+    }
     if (_setupViews) {
         if (QWidget* view = _setupViews->makeView(_view, dark, nullptr)) return view;
     }
@@ -667,6 +710,13 @@ void ReadingRoomPage::rebuild() {
     _scroll->setVisible(!spinning);
     if (spinning) return;
     const int scrolled = _scroll->verticalScrollBar()->value();
+    // A reload while a search box is being typed in (the live refresh) keeps the typing going.
+    QString typingIn;
+    int cursor = 0;
+    if (auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget()); focused && _scroll->isAncestorOf(focused)) {
+        typingIn = focused->objectName();
+        cursor = focused->cursorPosition();
+    }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("reading-room-body"));
     auto* column = new QVBoxLayout(page);
@@ -677,6 +727,237 @@ void ReadingRoomPage::rebuild() {
     if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
     _scroll->setWidget(page);
     _scroll->verticalScrollBar()->setValue(scrolled);
+    if (!typingIn.isEmpty()) {
+        if (auto* field = page->findChild<QLineEdit*>(typingIn)) {
+            field->setFocus();
+            field->setCursorPosition(cursor);
+        }
+    }
+}
+
+std::string ReadingRoomPage::timezoneName() const { return _services.timezone ? _services.timezone() : std::string(); }
+std::string ReadingRoomPage::tenant() const {
+    return _services.tenantId ? _services.tenantId() : std::string("local-organization");
+}
+std::string ReadingRoomPage::library() const { return _services.libraryId ? _services.libraryId() : std::string(); }
+
+void ReadingRoomPage::setFilter(Filter filter, std::optional<std::string> value) {
+    switch (filter) {
+        case Filter::Status: statusFilter = std::move(value); break;
+        case Filter::Period: periodFilter = std::move(value); break;
+        case Filter::Room: roomFilter = std::move(value); break;
+    }
+    _offset = 0;
+    rebuild();
+    load();
+}
+
+void ReadingRoomPage::showPage(int page) {
+    _offset = std::max(1, pageSize) * std::max(0, page);
+    rebuild();
+    load();
+}
+
+void ReadingRoomPage::setPageSize(int size) {
+    pageSize = std::max(1, size);
+    _offset = 0;
+    rebuild();
+    load();
+}
+
+void ReadingRoomPage::editMemberSearch(const std::string& text) {
+    memberSearch = text;
+    if (_view != "check_in_out") return;
+    _selectedMemberId.reset();
+    if (_checkInView) _checkInView->refresh();
+}
+
+void ReadingRoomPage::selectMember(const std::string& memberId) {
+    _selectedMemberId = memberId;
+    if (_checkInView) _checkInView->refresh();
+}
+
+void ReadingRoomPage::submitMemberSearch() {
+    const std::uint64_t context = _contextGeneration;
+    const std::string libraryId = library();
+    if (QString::fromStdString(libraryId).trimmed().isEmpty() || _searchingMembers) return;
+    const std::string query = trimmedText(memberSearch);
+    const std::string tenantId = tenant();
+    const auto service = _services.service ? _services.service() : nullptr;
+    _offset = 0;
+    _searchingMembers = true;
+    _error.reset();
+    _memberResults.clear();
+    _selectedMemberId.reset();
+    rebuild();
+
+    // The member lookup and the reservations run together; the answer applies once both ended.
+    struct Search {
+        std::vector<Json> members;
+        std::optional<Json> reservations;
+        std::string failure;
+        int pending = 2;
+    };
+    auto search = std::make_shared<Search>();
+    QPointer<ReadingRoomPage> self(this);
+    const std::string tab = _view;
+    const auto finish = [self, context, search, tab] {
+        if (--search->pending > 0 || !self) return;
+        const bool current = self->isCurrentContext(context);
+        if (search->reservations) {
+            if (current) {
+                const Json& answer = *search->reservations;
+                self->_reservations = objectEntries(answer.is_object() ? answer.value("items", Json()) : Json());
+                self->_total = answer.is_object() ? reservationTotal(answer) : 0;
+                self->_memberResults = search->members;
+                SupportLogger::action(kReadingRoomLogSource, "search_members", tab);
+            }
+        } else {
+            SupportLogger::error(kReadingRoomLogSource, "search_members", search->failure);
+            if (current) self->_error = std::string(deskTexts().loadFailed);
+        }
+        if (current) {
+            self->_searchingMembers = false;
+            self->rebuild();
+        }
+    };
+    if (tab == "check_in_out" && !query.empty() && service) {
+        runInBackground(
+            this, [service, tenantId, libraryId, query] { return service->searchMembers(tenantId, libraryId, query, 20); },
+            [search, finish](std::vector<Json> members) {
+                search->members = objectEntries(Json(std::move(members)));
+                finish();
+            },
+            [self, context, finish](std::exception_ptr failure) {
+                SupportLogger::error(kReadingRoomLogSource, "lookup_members", failureDetail(failure));
+                if (self && self->isCurrentContext(context)) self->_error = std::string(deskTexts().actionFailed);
+                finish();
+            });
+    } else {
+        --search->pending;
+    }
+    if (!service) {
+        search->failure = "No reading-room service.";
+        finish();
+        return;
+    }
+    ReservationListQuery request;
+    request.limit = pageSize;
+    request.offset = 0;
+    request.status = statusFilter;
+    request.period = periodFilter;
+    request.roomId = roomFilter;
+    if (!query.empty()) request.memberQuery = query;
+    runInBackground(
+        this, [service, tenantId, libraryId, request] { return service->reservations(tenantId, libraryId, request); },
+        [search, finish](Json answer) {
+            search->reservations = std::move(answer);
+            finish();
+        },
+        [search, finish](std::exception_ptr failure) {
+            search->failure = failureDetail(failure);
+            finish();
+        });
+}
+
+void ReadingRoomPage::checkIn(const std::string& reservationId) {
+    run("checkIn", [tenantId = tenant(), libraryId = library(), reservationId](ReadingRoomService& s) {
+        s.checkIn(tenantId, libraryId, reservationId);
+    });
+}
+
+void ReadingRoomPage::checkOut(const std::string& sessionId) {
+    run("checkOut", [tenantId = tenant(), libraryId = library(), sessionId](ReadingRoomService& s) {
+        s.checkOut(tenantId, libraryId, sessionId);
+    });
+}
+
+void ReadingRoomPage::cancelReservation(const std::string& reservationId) {
+    QPointer<ReadingRoomPage> self(this);
+    ReservationCancelDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted || !self) return;
+    const std::string reason = dialog.reason();
+    run("cancelReservation", [tenantId = tenant(), libraryId = library(), reservationId, reason](ReadingRoomService& s) {
+        s.cancel(tenantId, libraryId, reservationId, reason);
+    });
+}
+
+void ReadingRoomPage::showReservationDetails(const Json& row) {
+    std::unique_ptr<QDialog> dialog(makeReservationDetailsDialog(row, timezoneName(), this));
+    dialog->exec();
+}
+
+void ReadingRoomPage::showReservationDialog() {
+    const std::string libraryId = library();
+    if (QString::fromStdString(libraryId).trimmed().isEmpty() || _rooms.empty()) return;
+    const auto service = _services.service ? _services.service() : nullptr;
+    QPointer<ReadingRoomPage> self(this);
+    const std::string tenantId = tenant();
+    const auto failed = [self](const std::string& detail) {
+        SupportLogger::error(kReadingRoomLogSource, "loadReservationPolicy", detail);
+        if (!self) return;
+        self->_error = std::string(deskTexts().actionFailed);
+        self->rebuild();
+    };
+    if (!service) return failed("No reading-room service.");
+    runInBackground(
+        this, [service, tenantId, libraryId] { return service->settings(tenantId, libraryId); },
+        [self, service, tenantId, libraryId](Json settings) {
+            if (!self) return;
+            ReservationDialogSources sources;
+            sources.lookupMembers = [lookup = self->_services.lookupMembers, tenantId, libraryId](const std::string& query) {
+                if (!lookup) throw std::runtime_error("No member lookup.");
+                return lookup(tenantId, libraryId, query);
+            };
+            sources.loadMemberImage = [image = self->_services.memberImage, tenantId](const std::string& memberId) {
+                if (!image) throw std::runtime_error("No member pictures.");
+                return image(tenantId, memberId);
+            };
+            sources.loadAvailability = [service, tenantId, libraryId](const std::string& room, const std::string& date, int minutes) {
+                return service->availability(tenantId, libraryId, room, date, minutes);
+            };
+            const DeskDay day = organizationDay(self->timezoneName(), std::chrono::system_clock::now());
+            ReadingRoomReservationDialog dialog(self->_rooms, settings.is_object() ? settings : Json::object(),
+                                                QDate(day.year, day.month, day.day), std::move(sources), self);
+            if (dialog.exec() != QDialog::Accepted || !self) return;
+            const Json payload = dialog.payload();
+            self->run(
+                "createReservation",
+                [tenantId, libraryId, payload](ReadingRoomService& s) { s.createReservation(tenantId, libraryId, payload); },
+                std::string(bookingTexts().reservationCreated));
+        },
+        [failed](std::exception_ptr failure) { failed(failureDetail(failure)); });
+}
+
+void ReadingRoomPage::showWalkInCheckInDialog(const Json& member) {
+    QPointer<ReadingRoomPage> self(this);
+    ReadingRoomWalkInDialog dialog(member, walkInPositions(_dashboard), this);
+    if (dialog.exec() != QDialog::Accepted || !self) return;
+    const std::optional<Json> position = dialog.chosen();
+    if (!position) return;
+    std::string memberId = textOf(member, "id");
+    if (memberId.empty()) memberId = textOf(member, "memberId");
+    const std::string roomId = textOf(*position, "roomId");
+    const std::string tableId = textOf(*position, "tableId");
+    std::optional<std::string> seatId;
+    if (position->contains("seatId") && !(*position)["seatId"].is_null()) seatId = textOf(*position, "seatId");
+    auto session = std::make_shared<Json>();
+    run(
+        "checkInMember",
+        [tenantId = tenant(), libraryId = library(), memberId, roomId, tableId, seatId, session](ReadingRoomService& s) {
+            *session = s.checkInMember(tenantId, libraryId, memberId, roomId, tableId, seatId);
+        },
+        std::string(bookingTexts().memberCheckedIn),
+        [self, session, member] {
+            if (!self || !session->is_object()) return;
+            Json opened = *session;
+            opened["attendance_source"] = "reading_room";
+            Json chosen = member;
+            chosen["active_session"] = opened;
+            self->_inHouseSessionId = textOf(opened, "id");
+            self->_inHouseMember = std::move(chosen);
+            self->rebuild();
+        });
 }
 
 }  // namespace shelvora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -22,6 +23,8 @@ class QVBoxLayout;
 namespace shelvora {
 
 class AppConfig;
+class MemberService;
+class ReadingRoomCheckInView;
 class ReadingRoomService;
 class SectionRefreshButton;
 
@@ -41,11 +44,23 @@ struct ReadingRoomPageServices {
     // The page's top bar (none: no header).
     std::function<QWidget*(QWidget* parent)> makeHeader;
     std::function<void()> onBack;
+    // The circulation member lookup of the reservation dialog (run on a worker): organization,
+    // library, query; at most 20 entries.
+    std::function<std::vector<nlohmann::ordered_json>(const std::string&, const std::string&, const std::string&)>
+        lookupMembers;
+    // A member's picture reference (its image address, else its stored picture), run on a worker:
+    // organization, member id.
+    std::function<std::optional<std::string>(const std::string&, const std::string&)> memberImage;
     int requestTimeoutMs = 20000;
     int liveRefreshMs = 15000;
 
     static ReadingRoomPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
 };
+
+// A member's picture reference through the member service: its image address, else its stored
+// picture.
+std::function<std::optional<std::string>(const std::string&, const std::string&)> readingRoomMemberImage(
+    std::function<std::shared_ptr<MemberService>()> members);
 
 // Views that other parts of the desk supply (rooms, tables and seats, in-house lending and
 // settings); until one is given its tab shows the empty text.
@@ -74,8 +89,9 @@ public:
     // Loads what the current tab needs.
     void load();
     // Runs one desk action; ignored while another runs. Reloads the tab after success.
+    // `succeeded` runs once the reload after a successful action has ended.
     void run(const std::string& logAction, std::function<void(ReadingRoomService&)> action,
-             std::optional<std::string> success = std::nullopt);
+             std::optional<std::string> success = std::nullopt, std::function<void()> succeeded = {});
     void selectTab(const std::string& key);
     void closeNotices();
     // The settings' context is looked at again (the settings watcher calls it).
@@ -94,6 +110,36 @@ public:
     long long total() const { return _total; }
     int offset() const { return _offset; }
     bool liveRefreshRunning() const { return _liveRefresh.isActive(); }
+    std::string timezoneName() const;
+    std::string tenant() const;
+    std::string library() const;
+
+    // The reservations list: a filter change or a new page size goes back to the first page.
+    enum class Filter { Status, Period, Room };
+    void setFilter(Filter filter, std::optional<std::string> value);
+    void showPage(int page);
+    void setPageSize(int size);
+
+    // The member search of the reservations and check-in tabs: reloads the reservations for the
+    // search text and, on the check-in tab, looks the members up.
+    void submitMemberSearch();
+    // The search text as typed; on the check-in tab it clears the chosen member.
+    void editMemberSearch(const std::string& text);
+    void selectMember(const std::string& memberId);
+    bool searchingMembers() const { return _searchingMembers; }
+    const std::vector<Json>& memberResults() const { return _memberResults; }
+    const std::optional<std::string>& selectedMemberId() const { return _selectedMemberId; }
+
+    // Desk actions of the reservation rows and the check-in tab.
+    void checkIn(const std::string& reservationId);
+    void checkOut(const std::string& sessionId);
+    void cancelReservation(const std::string& reservationId);
+    void showReservationDetails(const Json& row);
+    void showReservationDialog();
+    void showWalkInCheckInDialog(const Json& member);
+    // Set after a walk-in for the in-house lending tab.
+    const std::optional<std::string>& inHouseSessionId() const { return _inHouseSessionId; }
+    const std::optional<Json>& inHouseMember() const { return _inHouseMember; }
 
     std::optional<std::string> statusFilter;
     std::optional<std::string> periodFilter;
@@ -131,6 +177,11 @@ private:
     bool _loading = true;
     bool _busy = false;
     bool _refreshing = false;
+    bool _searchingMembers = false;
+    std::vector<Json> _memberResults;
+    std::optional<std::string> _selectedMemberId;
+    std::optional<std::string> _inHouseSessionId;
+    std::optional<Json> _inHouseMember;
     std::optional<std::string> _error;
     std::optional<std::string> _message;
     int _offset = 0;
@@ -160,6 +211,7 @@ private:
     QLabel* _badge = nullptr;
     SectionRefreshButton* _refreshButton = nullptr;
     QScrollArea* _scroll = nullptr;
+    QPointer<ReadingRoomCheckInView> _checkInView;
 };
 
 }  // namespace shelvora

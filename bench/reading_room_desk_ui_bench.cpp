@@ -1,0 +1,88 @@
+// The reading-room desk's two long lists: a reservations page of 100 rows shown after its answer,
+// and the walk-in dialog over 2,500 free positions (one list model, no widget per row).
+// Goals: the page of 100 within 150 ms of its answer; the dialog open within 150 ms.
+#include <QApplication>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "features/reading_room/presentation/reading_room_check_in_view.h"
+#include "features/reading_room/presentation/reading_room_page.h"
+#include "support/fake_reading_room_service.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json readingRoomBenchPage(int count) {
+    Json items = Json::array();
+    for (int i = 0; i < count; ++i) {
+        items.push_back(Json{{"id", "r-" + std::to_string(i)},
+                             {"status", i % 3 == 0 ? "confirmed" : i % 3 == 1 ? "pending" : "completed"},
+                             {"payment_status", i % 2 ? "paid" : "pending"},
+                             {"member_name", "Reader " + std::to_string(i)},
+                             {"member_visible_id", "LIB-" + std::to_string(1000 + i)},
+                             {"room_name", "Main Hall"},
+                             {"table_identifier", "T" + std::to_string(i % 40)},
+                             {"seat_identifier", std::string(1, static_cast<char>('A' + i % 6))},
+                             {"starts_at", "2026-12-20T09:00:00Z"},
+                             {"ends_at", "2026-12-20T10:00:00Z"}});
+    }
+    return {{"items", items}, {"pagination", {{"total", 5000}}}};
+}
+
+void waitIdle(ReadingRoomPage& page) {
+    while (page.isLoading()) {
+        QThreadPool::globalInstance()->waitForDone(1);
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_ReservationsPageOfHundred(benchmark::State& state) {
+    auto fake = std::make_shared<testing::FakeReadingRoomService>();
+    fake->roomsAnswer = {Json{{"id", "room-1"}, {"name", "Main Hall"}}};
+    fake->reservationsAnswer = readingRoomBenchPage(100);
+    ReadingRoomPageServices services;
+    services.service = [fake] { return fake; };
+    services.contextKey = [] { return std::string("local||L1|desk"); };
+    services.tenantId = [] { return std::string("local-organization"); };
+    services.libraryId = [] { return std::string("L1"); };
+    services.timezone = [] { return std::string("UTC"); };
+    services.hasPermission = [](std::string_view) { return true; };
+    services.watchSettings = [](QObject*, std::function<void()>) {};
+    ReadingRoomPage page(services, "reservations");
+    page.pageSize = 100;
+    page.resize(1280, 900);
+    page.show();
+    waitIdle(page);
+    for (auto _ : state) {
+        page.load();
+        waitIdle(page);
+    }
+}
+BENCHMARK(BM_ReservationsPageOfHundred)->Unit(benchmark::kMillisecond);
+
+void BM_WalkInDialogWithManyPositions(benchmark::State& state) {
+    std::vector<Json> positions;
+    for (int i = 0; i < 2500; ++i) {
+        positions.push_back(Json{{"status", "available"}, {"roomId", "room-1"}, {"roomName", "Main Hall"},
+                                 {"tableId", "t-" + std::to_string(i / 6)}, {"tableIdentifier", "T" + std::to_string(i / 6)},
+                                 {"seatId", "s-" + std::to_string(i)}, {"seatIdentifier", std::string(1, static_cast<char>('A' + i % 6))}});
+    }
+    for (auto _ : state) {
+        ReadingRoomWalkInDialog dialog(Json{{"id", "m-1"}, {"full_name", "Rahim Uddin"}}, positions);
+        dialog.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.positionsModel()->rowCount());
+    }
+}
+BENCHMARK(BM_WalkInDialogWithManyPositions)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace shelvora
