@@ -25,6 +25,7 @@ namespace shelvora {
 class AppConfig;
 class MemberService;
 class ReadingRoomCheckInView;
+struct ReadingRoomInHouseState;
 class ReadingRoomService;
 class SectionRefreshButton;
 
@@ -140,6 +141,16 @@ public:
     // Set after a walk-in for the in-house lending tab.
     const std::optional<std::string>& inHouseSessionId() const { return _inHouseSessionId; }
     const std::optional<Json>& inHouseMember() const { return _inHouseMember; }
+    // The in-house lending tab: its member (null: none chosen), the open loans of the last load,
+    // the reading-room settings and the tab's own state, kept across tab switches.
+    void setInHouseMember(std::optional<Json> member);
+    const std::vector<Json>& inHouseLoans() const { return _inHouseLoans; }
+    const Json& settingsData() const { return _settings; }
+    ReadingRoomInHouseState& inHouseState() { return *_inHouseState; }
+    // Shows `error` as the page's notice (none: the notices close) and redraws.
+    void showNotice(std::optional<std::string> error);
+    // The service of the current mode, for a call on a worker.
+    std::shared_ptr<ReadingRoomService> serviceForWork() const;
 
     std::optional<std::string> statusFilter;
     std::optional<std::string> periodFilter;
@@ -182,6 +193,7 @@ private:
     std::optional<std::string> _selectedMemberId;
     std::optional<std::string> _inHouseSessionId;
     std::optional<Json> _inHouseMember;
+    std::unique_ptr<ReadingRoomInHouseState> _inHouseState;
     std::optional<std::string> _error;
     std::optional<std::string> _message;
     int _offset = 0;
