@@ -171,7 +171,9 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
         auto* row = new QHBoxLayout;
         if (photo) row->addWidget(makeCheckInMemberAvatar(*member, 40, chosen));
         auto* names = new QVBoxLayout;
-        names->addWidget(deskBoldLabel(inHouseQ(ihl::memberName(*member)), chosen));
+        auto* chosenName = deskBoldLabel(inHouseQ(ihl::memberName(*member)), chosen);
+        deskStartAlign(chosenName);
+        names->addWidget(chosenName);
         QString subtitle = inHouseQ(ihl::memberCard(*member));
         if (ihl::preferenceOn(state.preferences, "showMemberStatus"))
             subtitle += QStringLiteral(" · ") + deskText(t.memberCheckedIn);
@@ -334,7 +336,9 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
         const auto field = [&](std::string_view label, const QString& value) {
             auto* cell = new QVBoxLayout;
             cell->addWidget(deskPlainLabel(deskText(label), row));
-            cell->addWidget(deskBoldLabel(value, row));
+            auto* shown = deskBoldLabel(value, row);
+            deskStartAlign(shown);
+            cell->addWidget(shown);
             line->addLayout(cell, 1);
         };
         field(t.item, inHouseQ(ihl::displayValue(loan.value("item_title", Json()))));
