@@ -24,6 +24,9 @@ public:
     std::vector<Json> sessionsAnswer;
     Json settingsAnswer = Json::object();
     std::vector<Json> membersAnswer;
+    std::vector<Json> itemsAnswer;  // in-house item search
+    std::vector<Json> loansAnswer;  // open in-house loans
+    std::string refusedIdentifier;  // an in-house assignment of it fails with `failure`
     Json availabilityAnswer = Json::object();
     Json checkInMemberAnswer = {{"id", "session-new"}};
     std::vector<Json> closuresAnswer;
@@ -86,14 +89,19 @@ public:
     }
     std::vector<Json> inHouseLoans(const std::string& t, const std::string& l) override {
         enter("inHouseLoans", t, l);
-        return {};
+        return loansAnswer;
     }
     Json inHouseWorkspace(const std::string& t, const std::string& l) override {
         enter("inHouseWorkspace", t, l);
-        return {{"dashboard", dashboardAnswer}, {"rooms", Json::array()}};
+        return {{"dashboard", dashboardAnswer}, {"rooms", Json::array()}, {"settings", settingsAnswer}};
     }
 
-    Json assignInHouseLoan(const std::string&, const std::string&, const std::string&, const std::string&) override { return unused(); }
+    Json assignInHouseLoan(const std::string& t, const std::string& l, const std::string& session,
+                           const std::string& identifier) override {
+        write("assignInHouseLoan", t, l, {{"sessionId", session}, {"identifier", identifier}});
+        if (!refusedIdentifier.empty() && identifier == refusedIdentifier) throw std::runtime_error(failure);
+        return Json::object();
+    }
     Json availability(const std::string& t, const std::string& l, const std::string& room, const std::string& date,
                       int minutes) override {
         write("availability", t, l, {{"roomId", room}, {"date", date}, {"minutes", minutes}});
@@ -125,7 +133,10 @@ public:
         write("deleteClosure", Json{{"id", id}});
     }
     std::optional<Json> getInHouseLookupPreferences(const std::string&, const std::string&) override { return std::nullopt; }
-    Json returnInHouseLoan(const std::string&, const std::string&, const std::string&) override { return unused(); }
+    Json returnInHouseLoan(const std::string& t, const std::string& l, const std::string& loan) override {
+        write("returnInHouseLoan", t, l, {{"loanId", loan}});
+        return Json::object();
+    }
     Json saveClosure(const std::string&, const std::string&, const Json& values) override { return write("saveClosure", values); }
     Json saveInHouseAllocationPolicy(const std::string&, const std::string&, bool) override { return unused(); }
     void saveInHouseLookupPreferences(const std::string&, const std::string&, const Json&) override {}
@@ -133,7 +144,10 @@ public:
     Json saveSeat(const std::string&, const std::string&, const Json& values) override { return write("saveSeat", values); }
     Json saveSettings(const std::string&, const std::string&, const Json& values) override { return write("saveSettings", values); }
     Json saveTable(const std::string&, const std::string&, const Json& values) override { return write("saveTable", values); }
-    std::vector<Json> searchInHouseItems(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::vector<Json> searchInHouseItems(const std::string& t, const std::string& l, const std::string& query) override {
+        write("searchInHouseItems", t, l, {{"query", query}});
+        return itemsAnswer;
+    }
     std::vector<Json> searchMembers(const std::string& t, const std::string& l, const std::string& query,
                                     std::optional<int> limit) override {
         write("searchMembers", t, l, {{"query", query}, {"limit", limit ? Json(*limit) : Json()}});

@@ -31,6 +31,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_check_in_view.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
+#include "features/reading_room/presentation/reading_room_in_house_view.h"
 #include "features/reading_room/presentation/reading_room_overview_view.h"
 #include "features/reading_room/presentation/reading_room_reservation_dialog.h"
 #include "features/reading_room/presentation/reading_room_reservations_view.h"
@@ -166,7 +167,11 @@ ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config,
 
 ReadingRoomPage::ReadingRoomPage(ReadingRoomPageServices services, std::string initialView, bool embedded,
                                  QWidget* parent)
-    : QWidget(parent), _services(std::move(services)), _embedded(embedded), _view(std::move(initialView)) {
+    : QWidget(parent),
+      _services(std::move(services)),
+      _embedded(embedded),
+      _view(std::move(initialView)),
+      _inHouseState(std::make_unique<ReadingRoomInHouseState>()) {
     setObjectName(QStringLiteral("reading-room-page"));
     SupportLogger::action(kReadingRoomLogSource, "open", _view);
     auto* column = new QVBoxLayout(this);
@@ -299,6 +304,7 @@ void ReadingRoomPage::resetForContext() {
     _selectedMemberId.reset();
     _inHouseSessionId.reset();
     _inHouseMember.reset();
+    _inHouseState = std::make_unique<ReadingRoomInHouseState>();
     _dashboard = Json::object();
     _settings = Json::object();
     _savedSettings = Json::object();
@@ -597,6 +603,25 @@ void ReadingRoomPage::selectTab(const std::string& key) {
     load();
 }
 
+void ReadingRoomPage::setInHouseMember(std::optional<Json> member) {
+    _inHouseMember = std::move(member);
+    _inHouseSessionId.reset();
+    if (_inHouseMember && _inHouseMember->contains("active_session") && (*_inHouseMember)["active_session"].is_object())
+        _inHouseSessionId = textOf((*_inHouseMember)["active_session"], "id");
+    if (!_inHouseSessionId) _inHouseMember.reset();
+    rebuild();
+}
+
+std::shared_ptr<ReadingRoomService> ReadingRoomPage::serviceForWork() const {
+    return _services.service ? _services.service() : nullptr;
+}
+
+void ReadingRoomPage::showNotice(std::optional<std::string> error) {
+    _error = std::move(error);
+    _message.reset();
+    rebuild();
+}
+
 void ReadingRoomPage::closeNotices() {
     _error.reset();
     _message.reset();
@@ -660,6 +685,7 @@ QWidget* ReadingRoomPage::buildTab(bool dark) {
     if (_setupViews) {
         if (QWidget* view = _setupViews->makeView(_view, dark, nullptr)) return view;
     }
+    if (_view == "in_house_lending") return new ReadingRoomInHouseView(*this, dark);
     return emptyText(deskText(deskTexts().sectionUnavailable), nullptr);
 }
 
@@ -706,8 +732,9 @@ void ReadingRoomPage::rebuild() {
             auto* spin = new QVBoxLayout(shown);
             spin->addWidget(new BusySpinner(28, QColor(0x14, 0xB8, 0xA6), shown), 0, Qt::AlignCenter);
             shown->setObjectName(QStringLiteral("reading-room-loading"));
-        } else if (_setupViews) {
-            shown = _setupViews->makeView("in_house_lending", dark, nullptr);
+        } else {
+            if (_setupViews) shown = _setupViews->makeView("in_house_lending", dark, nullptr);
+            if (!shown) shown = new ReadingRoomInHouseView(*this, dark);
         }
         if (!shown) shown = emptyText(deskText(t.sectionUnavailable), nullptr);
         layout->addWidget(shown);

@@ -25,6 +25,7 @@ namespace shelvora {
 class AppConfig;
 class MemberService;
 class ReadingRoomCheckInView;
+struct ReadingRoomInHouseState;
 class ReadingRoomService;
 class SectionRefreshButton;
 
@@ -149,6 +150,16 @@ public:
     std::string tenantId() const { return _services.tenantId ? _services.tenantId() : std::string("local-organization"); }
     std::string libraryId() const { return _services.libraryId ? _services.libraryId() : std::string(); }
     std::string datePattern() const { return _services.datePattern ? _services.datePattern() : std::string("d/m/Y"); }
+    // The in-house lending tab: its member (null: none chosen), the open loans of the last load,
+    // the reading-room settings and the tab's own state, kept across tab switches.
+    void setInHouseMember(std::optional<Json> member);
+    const std::vector<Json>& inHouseLoans() const { return _inHouseLoans; }
+    const Json& settingsData() const { return _settings; }
+    ReadingRoomInHouseState& inHouseState() { return *_inHouseState; }
+    // Shows `error` as the page's notice (none: the notices close) and redraws.
+    void showNotice(std::optional<std::string> error);
+    // The service of the current mode, for a call on a worker.
+    std::shared_ptr<ReadingRoomService> serviceForWork() const;
 
     std::optional<std::string> statusFilter;
     std::optional<std::string> periodFilter;
@@ -191,6 +202,7 @@ private:
     std::optional<std::string> _selectedMemberId;
     std::optional<std::string> _inHouseSessionId;
     std::optional<Json> _inHouseMember;
+    std::unique_ptr<ReadingRoomInHouseState> _inHouseState;
     std::optional<std::string> _error;
     std::optional<std::string> _message;
     int _offset = 0;

@@ -1,0 +1,578 @@
+#include "features/reading_room/presentation/reading_room_in_house_view.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/localization/reading_room_desk_texts.h"
+#include "core/localization/reading_room_in_house_texts.h"
+#include "core/services/interfaces/reading_room_service.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/localization_scope.h"
+#include "features/reading_room/domain/in_house_lending/in_house_lending_rules.h"
+#include "features/reading_room/domain/reading_room_desk_rules.h"
+#include "features/reading_room/presentation/reading_room_check_in_view.h"
+#include "features/reading_room/presentation/reading_room_desk_widgets.h"
+#include "features/reading_room/presentation/reading_room_page.h"
+
+namespace shelvora {
+
+using namespace reading_room_desk;
+using Json = nlohmann::ordered_json;
+namespace ihl = in_house_lending;
+
+namespace {
+
+constexpr std::string_view kInHouseLogSource = "ReadingRoomPage";
+constexpr char kInHouseTeal[] = "#14B8A6";
+
+const ReadingRoomInHouseTexts& inHouseTexts() {
+    return readingRoomInHouseTexts(LocalizationScope::current().language());
+}
+
+QString inHouseQ(const std::string& text) { return QString::fromStdString(text); }
+
+QPushButton* inHousePrimaryButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(36);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                         "padding: 0 16px; font-weight: 700; } QPushButton:disabled { background: #9CA3AF; }")
+                              .arg(QLatin1String(kInHouseTeal)));
+    return button;
+}
+
+QTableWidget* inHouseTable(const QStringList& headers, QWidget* parent) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setWordWrap(false);
+    return table;
+}
+
+void setInHouseCell(QTableWidget* table, int row, int column, const QString& text, bool enabled = true) {
+    auto* item = new QTableWidgetItem(text);
+    if (!enabled) item->setFlags(Qt::NoItemFlags);
+    table->setItem(row, column, item);
+}
+
+// The lookup's error for a refused queue entry.
+std::string inHouseRefusalText(ihl::QueueRefusal refusal) {
+    const ReadingRoomDeskTexts& d = deskTexts();
+    switch (refusal) {
+        case ihl::QueueRefusal::AlreadyAssigned: return std::string(d.actionAlreadyAssigned);
+        case ihl::QueueRefusal::NotEligible: return std::string(d.actionNotEligible);
+        case ihl::QueueRefusal::Duplicate: return std::string(inHouseTexts().alreadyInQueue);
+        case ihl::QueueRefusal::None: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+ReadingRoomInHouseState::ReadingRoomInHouseState() : preferences(ihl::defaultLookupPreferences()) {}
+ReadingRoomInHouseState::~ReadingRoomInHouseState() { alive->store(false); }
+
+ReadingRoomInHouseView::ReadingRoomInHouseView(ReadingRoomPage& page, bool dark, QWidget* parent)
+    : QWidget(parent), _page(page) {
+    setObjectName(QStringLiteral("reading-room-in-house"));
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(buildMemberCard(dark));
+    column->addWidget(buildItemCard(dark));
+    column->addWidget(buildLoans(dark));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(sectionCard(deskText(inHouseTexts().lendingTitle), body, dark, this));
+    outer->addStretch(1);
+}
+
+QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
+    const ReadingRoomInHouseTexts& t = inHouseTexts();
+    ReadingRoomInHouseState& state = _page.inHouseState();
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* line = new QHBoxLayout;
+    _memberField = new QLineEdit(card);
+    _memberField->setObjectName(QStringLiteral("reading-room-in-house-member-field"));
+    _memberField->setPlaceholderText(deskText(t.memberLookup));
+    _memberField->setMinimumHeight(36);
+    _memberField->setText(inHouseQ(state.memberQuery));
+    _memberField->setEnabled(!_page.isBusy() && !state.lookupBusy);
+    auto* search = new QPushButton(deskText(t.search), card);
+    search->setObjectName(QStringLiteral("reading-room-in-house-member-search"));
+    search->setMinimumHeight(36);
+    search->setEnabled(_memberField->isEnabled());
+    line->addWidget(_memberField, 1);
+    line->addWidget(search);
+    column->addLayout(line);
+    QPointer<ReadingRoomInHouseView> self(this);
+    connect(_memberField, &QLineEdit::textEdited, this, [&state](const QString& text) { state.memberQuery = text.toStdString(); });
+    const auto submit = [self] {
+        if (self) QTimer::singleShot(0, self, [self] {
+            if (self) self->lookupMembers();
+        });
+    };
+    connect(_memberField, &QLineEdit::returnPressed, this, submit);
+    connect(search, &QPushButton::clicked, this, submit);
+
+    const bool photo = ihl::preferenceOn(state.preferences, "showMemberPhoto");
+    for (const Json& member : state.memberResults) {
+        auto* entry = new QPushButton(card);
+        entry->setObjectName(QStringLiteral("reading-room-in-house-member-result"));
+        entry->setCursor(Qt::PointingHandCursor);
+        entry->setFlat(true);
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(8, 4, 8, 4);
+        if (photo) row->addWidget(makeCheckInMemberAvatar(member, 32, entry));
+        auto* name = deskBoldLabel(inHouseQ(ihl::memberName(member)), entry);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(name);
+        auto* cardNumber = deskPlainLabel(inHouseQ(ihl::memberCard(member)), entry);
+        cardNumber->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(cardNumber, 1);
+        entry->setMinimumHeight(44);
+        QPointer<ReadingRoomPage> page(&_page);
+        connect(entry, &QPushButton::clicked, this, [page, member] {
+            if (!page) return;
+            QTimer::singleShot(0, page, [page, member] {
+                if (!page) return;
+                page->inHouseState().memberResults.clear();
+                page->setInHouseMember(member);
+            });
+        });
+        column->addWidget(entry);
+    }
+
+    if (const auto& member = _page.inHouseMember()) {
+        auto* chosen = new QFrame(card);
+        chosen->setObjectName(QStringLiteral("reading-room-in-house-selected-member"));
+        chosen->setStyleSheet(subtleStyle(chosen->objectName(), dark));
+        auto* chosenColumn = new QVBoxLayout(chosen);
+        auto* row = new QHBoxLayout;
+        if (photo) row->addWidget(makeCheckInMemberAvatar(*member, 40, chosen));
+        auto* names = new QVBoxLayout;
+        auto* chosenName = deskBoldLabel(inHouseQ(ihl::memberName(*member)), chosen);
+        deskStartAlign(chosenName);
+        names->addWidget(chosenName);
+        QString subtitle = inHouseQ(ihl::memberCard(*member));
+        if (ihl::preferenceOn(state.preferences, "showMemberStatus"))
+            subtitle += QStringLiteral(" · ") + deskText(t.memberCheckedIn);
+        names->addWidget(deskPlainLabel(subtitle, chosen));
+        row->addLayout(names, 1);
+        auto* close = new QToolButton(chosen);
+        close->setObjectName(QStringLiteral("reading-room-in-house-member-close"));
+        close->setText(QStringLiteral("✕"));
+        close->setToolTip(deskText(t.close));
+        QPointer<ReadingRoomPage> page(&_page);
+        connect(close, &QToolButton::clicked, this, [page] {
+            if (!page) return;
+            QTimer::singleShot(0, page, [page] {
+                if (!page) return;
+                page->inHouseState().queue.clear();
+                page->setInHouseMember(std::nullopt);
+            });
+        });
+        row->addWidget(close, 0, Qt::AlignTop);
+        chosenColumn->addLayout(row);
+        if (!ihl::hasReadingAllocation(member)) {
+            const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
+            auto* box = new QHBoxLayout;
+            auto* note = deskPlainLabel(required ? deskText(deskTexts().actionAllocationRequired)
+                                                 : deskText(t.allocationOptional),
+                                        chosen);
+            note->setObjectName(QStringLiteral("reading-room-in-house-allocation-note"));
+            note->setWordWrap(true);
+            box->addWidget(note, 1);
+            auto* allocate = new QPushButton(deskText(t.allocateSpace), chosen);
+            allocate->setObjectName(QStringLiteral("reading-room-in-house-allocate"));
+            allocate->setEnabled(!_page.isBusy());
+            const Json picked = *member;
+            connect(allocate, &QPushButton::clicked, this, [page, picked] {
+                if (!page) return;
+                QTimer::singleShot(0, page, [page, picked] {
+                    if (page) page->showWalkInCheckInDialog(picked);
+                });
+            });
+            box->addWidget(allocate);
+            chosenColumn->addLayout(box);
+        }
+        column->addWidget(chosen);
+    }
+    return sectionCard(deskText(t.memberLookup), card, dark, nullptr);
+}
+
+QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
+    const ReadingRoomInHouseTexts& t = inHouseTexts();
+    ReadingRoomInHouseState& state = _page.inHouseState();
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* line = new QHBoxLayout;
+    _itemField = new QLineEdit(card);
+    _itemField->setObjectName(QStringLiteral("reading-room-in-house-item-field"));
+    _itemField->setPlaceholderText(deskText(t.itemLookup));
+    _itemField->setMinimumHeight(36);
+    _itemField->setText(inHouseQ(state.itemQuery));
+    _itemField->setEnabled(!_page.isBusy() && !state.lookupBusy);
+    auto* search = new QPushButton(deskText(t.search), card);
+    search->setObjectName(QStringLiteral("reading-room-in-house-item-search"));
+    search->setMinimumHeight(36);
+    search->setEnabled(_itemField->isEnabled());
+    line->addWidget(_itemField, 1);
+    line->addWidget(search);
+    column->addLayout(line);
+    QPointer<ReadingRoomInHouseView> self(this);
+    connect(_itemField, &QLineEdit::textEdited, this, [&state](const QString& text) { state.itemQuery = text.toStdString(); });
+    const auto submit = [self] {
+        if (self) QTimer::singleShot(0, self, [self] {
+            if (self) self->lookupItems();
+        });
+    };
+    connect(_itemField, &QLineEdit::returnPressed, this, submit);
+    connect(search, &QPushButton::clicked, this, submit);
+
+    _queueTable = inHouseTable({deskText(t.itemLookup), deskText(t.accession), deskText(t.shelfLocation),
+                             deskText(t.status), deskText(t.actions)},
+                            card);
+    _queueTable->setObjectName(QStringLiteral("reading-room-in-house-queue"));
+    _queueTable->setRowCount(static_cast<int>(state.queue.size()));
+    QPointer<ReadingRoomPage> page(&_page);
+    for (int row = 0; row < static_cast<int>(state.queue.size()); ++row) {
+        const Json& entry = state.queue[static_cast<std::size_t>(row)];
+        setInHouseCell(_queueTable, row, 0, inHouseQ(textOf(entry, "item_title")));
+        const std::string accession = textOf(entry, "accession_number");
+        setInHouseCell(_queueTable, row, 1, accession.empty() ? QStringLiteral("-") : inHouseQ(accession));
+        const std::string shelf = textOf(entry, "shelf_location");
+        setInHouseCell(_queueTable, row, 2, shelf.empty() ? QStringLiteral("-") : inHouseQ(shelf));
+        setInHouseCell(_queueTable, row, 3, deskText(t.ready));
+        auto* remove = new QToolButton(_queueTable);
+        remove->setObjectName(QStringLiteral("reading-room-in-house-queue-delete"));
+        remove->setText(QStringLiteral("🗑"));
+        remove->setToolTip(deskText(t.deleteEntry));
+        remove->setEnabled(!_page.isBusy());
+        const std::string copyId = textOf(entry, "copy_id");
+        connect(remove, &QToolButton::clicked, this, [page, copyId] {
+            if (!page) return;
+            QTimer::singleShot(0, page, [page, copyId] {
+                if (!page) return;
+                ihl::removeFromQueue(page->inHouseState().queue, copyId);
+                page->showNotice(page->errorText());
+            });
+        });
+        _queueTable->setCellWidget(row, 4, remove);
+    }
+    _queueTable->setColumnWidth(0, 300);
+    _queueTable->setColumnWidth(1, 180);
+    _queueTable->setColumnWidth(2, 180);
+    _queueTable->setColumnWidth(3, 140);
+    _queueTable->setMinimumHeight(std::min(280, 40 + 36 * std::max(1, static_cast<int>(state.queue.size()))));
+    _queueTable->setMaximumHeight(280);
+    column->addWidget(_queueTable);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    _clearQueue = new QPushButton(deskText(t.clearQueue), card);
+    _clearQueue->setObjectName(QStringLiteral("reading-room-in-house-clear-queue"));
+    _clearQueue->setMinimumHeight(36);
+    _clearQueue->setEnabled(!_page.isBusy() && !state.queue.empty());
+    connect(_clearQueue, &QPushButton::clicked, this, [page] {
+        if (!page) return;
+        QTimer::singleShot(0, page, [page] {
+            if (!page) return;
+            page->inHouseState().queue.clear();
+            page->showNotice(page->errorText());
+        });
+    });
+    buttons->addWidget(_clearQueue);
+    _assign = inHousePrimaryButton(deskText(t.assignItem), QStringLiteral("reading-room-in-house-assign"), card);
+    const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
+    _assign->setEnabled(!_page.isBusy() && _page.inHouseSessionId() && !state.queue.empty() &&
+                        !(required && !ihl::hasReadingAllocation(_page.inHouseMember())));
+    connect(_assign, &QPushButton::clicked, this, [self] {
+        if (self) QTimer::singleShot(0, self, [self] {
+            if (self) self->assignQueue();
+        });
+    });
+    buttons->addWidget(_assign);
+    column->addLayout(buttons);
+    return sectionCard(deskText(t.itemLookup), card, dark, nullptr);
+}
+
+QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
+    const ReadingRoomInHouseTexts& t = inHouseTexts();
+    const auto& loans = _page.inHouseLoans();
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (loans.empty()) column->addWidget(emptyText(deskText(t.noAssignedItems), body));
+    QPointer<ReadingRoomPage> page(&_page);
+    for (const Json& loan : loans) {
+        auto* row = new QFrame(body);
+        row->setObjectName(QStringLiteral("reading-room-in-house-loan"));
+        row->setStyleSheet(subtleStyle(row->objectName(), dark));
+        auto* line = new QHBoxLayout(row);
+        const auto field = [&](std::string_view label, const QString& value) {
+            auto* cell = new QVBoxLayout;
+            cell->addWidget(deskPlainLabel(deskText(label), row));
+            auto* shown = deskBoldLabel(value, row);
+            deskStartAlign(shown);
+            cell->addWidget(shown);
+            line->addLayout(cell, 1);
+        };
+        field(t.item, inHouseQ(ihl::displayValue(loan.value("item_title", Json()))));
+        field(t.accessionNo, inHouseQ(ihl::displayValue(loan.value("accession_number", Json()))));
+        QString member = inHouseQ(textOf(loan, "member_name"));
+        const std::string visible = textOf(loan, "member_visible_id");
+        if (!visible.empty()) member += QStringLiteral("\n") + deskText(t.memberId) + QStringLiteral(": ") + inHouseQ(visible);
+        field(t.member, member);
+        auto* receive = new QPushButton(deskText(t.receiveItem), row);
+        receive->setObjectName(QStringLiteral("reading-room-in-house-receive"));
+        receive->setEnabled(!_page.isBusy());
+        const std::string loanId = textOf(loan, "id");
+        connect(receive, &QPushButton::clicked, this, [page, loanId] {
+            if (!page) return;
+            QTimer::singleShot(0, page, [page, loanId] {
+                if (!page) return;
+                page->run(
+                    "returnInHouseLoan",
+                    [tenant = page->tenant(), library = page->library(), loanId](ReadingRoomService& s) {
+                        s.returnInHouseLoan(tenant, library, loanId);
+                    },
+                    std::string(inHouseTexts().itemReturned));
+            });
+        });
+        line->addWidget(receive, 0, Qt::AlignVCenter);
+        column->addWidget(row);
+    }
+    auto* badge = new QLabel(QString::number(loans.size()));
+    badge->setObjectName(QStringLiteral("reading-room-in-house-loan-count"));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 10px; "
+                                        "font-weight: 700; }")
+                             .arg(QLatin1String(kInHouseTeal)));
+    return sectionCard(deskText(t.assignedItems), body, dark, nullptr, badge);
+}
+
+void ReadingRoomInHouseView::lookupMembers() {
+    ReadingRoomInHouseState& state = _page.inHouseState();
+    const std::string text = QString::fromStdString(state.memberQuery).trimmed().toStdString();
+    if (text.empty() || state.lookupBusy || _page.library().empty()) return;
+    state.lookupBusy = true;
+    QPointer<ReadingRoomPage> page(&_page);
+    auto alive = state.alive;
+    page->showNotice(std::nullopt);
+    runInBackground(
+        page.data(),
+        [service = page->serviceForWork(), tenant = page->tenant(), library = page->library(), text] {
+            if (!service) throw std::runtime_error("No reading-room service.");
+            return service->searchMembers(tenant, library, text);
+        },
+        [page, alive](std::vector<Json> rows) {
+            if (!page || !alive->load()) return;
+            ReadingRoomInHouseState& now = page->inHouseState();
+            now.lookupBusy = false;
+            std::vector<Json> inside;
+            for (auto& row : rows) {
+                if (row.is_object() && row.contains("active_session") && row["active_session"].is_object() &&
+                    !row["active_session"].empty())
+                    inside.push_back(std::move(row));
+            }
+            if (inside.size() == 1) {
+                now.memberResults.clear();
+                page->setInHouseMember(inside.front());
+                return;
+            }
+            now.memberResults = std::move(inside);
+            page->showNotice(now.memberResults.empty()
+                                 ? std::optional<std::string>(std::string(inHouseTexts().noCheckedInMember))
+                                 : std::nullopt);
+        },
+        [page, alive](std::exception_ptr failure) {
+            SupportLogger::error(kInHouseLogSource, "lookup in-house member", failureDetail(failure));
+            if (!page || !alive->load()) return;
+            page->inHouseState().lookupBusy = false;
+            page->showNotice(std::string(deskTexts().actionFailed));
+        });
+}
+
+void ReadingRoomInHouseView::lookupItems() {
+    ReadingRoomInHouseState& state = _page.inHouseState();
+    const std::string text = QString::fromStdString(state.itemQuery).trimmed().toStdString();
+    if (text.empty() || state.lookupBusy || _page.library().empty()) return;
+    state.lookupBusy = true;
+    QPointer<ReadingRoomPage> page(&_page);
+    auto alive = state.alive;
+    page->showNotice(std::nullopt);
+    runInBackground(
+        page.data(),
+        [service = page->serviceForWork(), tenant = page->tenant(), library = page->library(), text] {
+            if (!service) throw std::runtime_error("No reading-room service.");
+            return service->searchInHouseItems(tenant, library, text);
+        },
+        [page, alive, text](std::vector<Json> rows) {
+            if (!page || !alive->load()) return;
+            ReadingRoomInHouseState& now = page->inHouseState();
+            std::vector<Json> matching;
+            for (auto& row : rows) {
+                if (ihl::matchesInHouseItem(row, text, now.preferences)) matching.push_back(std::move(row));
+            }
+            if (matching.empty()) {
+                now.lookupBusy = false;
+                page->showNotice(std::string(deskTexts().actionNoItemMatch));
+                return;
+            }
+            chooseInHouseItem(*page, std::move(matching));
+        },
+        [page, alive](std::exception_ptr failure) {
+            SupportLogger::error(kInHouseLogSource, "lookup in-house item", failureDetail(failure));
+            if (!page || !alive->load()) return;
+            page->inHouseState().lookupBusy = false;
+            page->showNotice(std::string(deskTexts().actionFailed));
+        });
+}
+
+void chooseInHouseItem(ReadingRoomPage& owner, std::vector<Json> rows) {
+    QPointer<ReadingRoomPage> page(&owner);
+    auto alive = owner.inHouseState().alive;
+    ReadingRoomInHouseResultsDialog dialog(std::move(rows), &owner);
+    dialog.exec();
+    if (!page || !alive->load()) return;
+    ReadingRoomInHouseState& state = page->inHouseState();
+    state.lookupBusy = false;
+    if (!dialog.chosen()) {
+        page->showNotice(std::nullopt);
+        return;
+    }
+    const auto refusal = ihl::addToQueue(state.queue, *dialog.chosen(), state.preferences);
+    if (refusal == ihl::QueueRefusal::None) state.itemQuery.clear();
+    page->showNotice(refusal == ihl::QueueRefusal::None ? std::nullopt : std::optional<std::string>(inHouseRefusalText(refusal)));
+    // The next scan goes straight into the item field.
+    // Once the dialog's window has given the focus back.
+    QTimer::singleShot(0, page, [page] {
+        if (!page) return;
+        if (auto* field = page->findChild<QLineEdit*>(QStringLiteral("reading-room-in-house-item-field")))
+            field->setFocus();
+    });
+}
+
+void ReadingRoomInHouseView::assignQueue() {
+    ReadingRoomInHouseState& state = _page.inHouseState();
+    const auto sessionId = _page.inHouseSessionId();
+    if (_page.isBusy() || !sessionId || state.queue.empty()) return;
+    QPointer<ReadingRoomPage> page(&_page);
+    auto alive = state.alive;
+    const std::vector<Json> queue = state.queue;
+    _page.run(
+        "assignInHouseLoan",
+        [page, alive, queue, tenant = _page.tenant(), library = _page.library(), session = *sessionId](ReadingRoomService& s) {
+            int assigned = 0;
+            for (const Json& entry : queue) {
+                // A page closed meanwhile sends nothing more; the entry in flight has completed.
+                if (!alive->load()) return;
+                try {
+                    s.assignInHouseLoan(tenant, library, session, ihl::assignmentIdentifier(entry));
+                } catch (...) {
+                    if (assigned > 0) {
+                        QMetaObject::invokeMethod(QCoreApplication::instance(), [page, alive] {
+                            if (page && alive->load()) page->load();
+                        }, Qt::QueuedConnection);
+                    }
+                    throw;
+                }
+                ++assigned;
+                // The queue shrinks on the interface thread as each copy goes out.
+                const std::string copyId = textOf(entry, "copy_id");
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [page, alive, copyId] {
+                    if (!page || !alive->load()) return;
+                    auto& pending = page->inHouseState().queue;
+                    const auto it = std::find_if(pending.begin(), pending.end(),
+                                                 [&](const Json& e) { return textOf(e, "copy_id") == copyId; });
+                    if (it != pending.end()) pending.erase(it);
+                    page->showNotice(page->errorText());
+                }, Qt::QueuedConnection);
+            }
+        },
+        std::string(inHouseTexts().itemsAssigned));
+}
+
+ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Json> rows, QWidget* parent)
+    : QDialog(parent), _rows(std::move(rows)) {
+    const ReadingRoomInHouseTexts& t = inHouseTexts();
+    setObjectName(QStringLiteral("reading-room-in-house-results"));
+    setWindowTitle(deskText(t.selectItem));
+    resize(1100, 560);
+    auto* column = new QVBoxLayout(this);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = deskBoldLabel(deskText(t.selectItem), this);
+    titleRow->addWidget(title, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("reading-room-in-house-results-close"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(deskText(t.close));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    _table = inHouseTable({deskText(t.item), deskText(t.accession), deskText(t.barcodeRfid), deskText(t.status),
+                        deskText(t.issuedTo)},
+                       this);
+    _table->setObjectName(QStringLiteral("reading-room-in-house-results-table"));
+    _table->setRowCount(static_cast<int>(_rows.size()));
+    for (int row = 0; row < static_cast<int>(_rows.size()); ++row) {
+        const Json& item = _rows[static_cast<std::size_t>(row)];
+        const bool eligible = item.value("eligible", Json()).is_boolean() && item["eligible"].get<bool>();
+        setInHouseCell(_table, row, 0, inHouseQ(ihl::displayValue(item.value("item_title", Json()))), eligible);
+        setInHouseCell(_table, row, 1, inHouseQ(ihl::displayValue(item.value("accession_number", Json()))), eligible);
+        std::string scan = textOf(item, "barcode");
+        if (scan.empty()) scan = textOf(item, "rfid_uid");
+        setInHouseCell(_table, row, 2, inHouseQ(ihl::displayValue(Json(scan))), eligible);
+        const bool assigned = textOf(item, "status") == "assigned";
+        setInHouseCell(_table, row, 3, deskText(assigned ? t.assigned : t.available), eligible);
+        std::string issued;
+        if (item.contains("issued_to") && item["issued_to"].is_object()) {
+            issued = textOf(item["issued_to"], "name");
+            const std::string id = textOf(item["issued_to"], "member_id");
+            if (!id.empty()) issued += (issued.empty() ? "" : " · ") + id;
+        }
+        setInHouseCell(_table, row, 4, inHouseQ(ihl::displayValue(Json(issued))), eligible);
+    }
+    _table->setColumnWidth(0, 320);
+    _table->setColumnWidth(1, 180);
+    _table->setColumnWidth(2, 200);
+    _table->setColumnWidth(3, 140);
+    connect(_table, &QTableWidget::cellClicked, this, [this](int row, int) { choose(row); });
+    column->addWidget(_table, 1);
+    close->setFocus();
+}
+
+void ReadingRoomInHouseResultsDialog::choose(int row) {
+    if (row < 0 || row >= static_cast<int>(_rows.size())) return;
+    const Json& item = _rows[static_cast<std::size_t>(row)];
+    if (!(item.value("eligible", Json()).is_boolean() && item["eligible"].get<bool>())) return;
+    _chosen = item;
+    accept();
+}
+
+}  // namespace shelvora
+
+#include "moc_reading_room_in_house_view.cpp"

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace shelvora {
+
+class ReadingRoomPage;
+
+// What the in-house lending tab keeps across redraws and tab switches; the page owns it and
+// starts it afresh on a context change.
+struct ReadingRoomInHouseState {
+    ReadingRoomInHouseState();
+    ~ReadingRoomInHouseState();
+
+    std::string memberQuery;
+    std::string itemQuery;
+    std::vector<nlohmann::ordered_json> memberResults;
+    std::vector<nlohmann::ordered_json> queue;
+    nlohmann::ordered_json preferences;
+    bool lookupBusy = false;
+    // Cleared when the state goes (the page closed or its context changed): a queue being
+    // assigned then sends nothing more.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+// The "In-House Lending" tab: the checked-in member lookup and the chosen member, the item
+// lookup with its queue, and the items out with their return.
+class ReadingRoomInHouseView : public QWidget {
+    Q_OBJECT
+public:
+    ReadingRoomInHouseView(ReadingRoomPage& page, bool dark, QWidget* parent = nullptr);
+
+    QLineEdit* memberField() const { return _memberField; }
+    QLineEdit* itemField() const { return _itemField; }
+    QPushButton* assignButton() const { return _assign; }
+    QPushButton* clearQueueButton() const { return _clearQueue; }
+    QTableWidget* queueTable() const { return _queueTable; }
+
+    void lookupMembers();
+    void lookupItems();
+    void assignQueue();
+
+private:
+    QWidget* buildMemberCard(bool dark);
+    QWidget* buildItemCard(bool dark);
+    QWidget* buildLoans(bool dark);
+
+    ReadingRoomPage& _page;
+    QLineEdit* _memberField = nullptr;
+    QLineEdit* _itemField = nullptr;
+    QPushButton* _assign = nullptr;
+    QPushButton* _clearQueue = nullptr;
+    QTableWidget* _queueTable = nullptr;
+};
+
+// Opens the results of an item lookup and queues the row chosen there (the lookup stays busy
+// until the dialog has closed).
+void chooseInHouseItem(ReadingRoomPage& page, std::vector<nlohmann::ordered_json> rows);
+
+// "Select item": the rows of an item lookup; only rows that may be lent now can be chosen.
+class ReadingRoomInHouseResultsDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReadingRoomInHouseResultsDialog(std::vector<nlohmann::ordered_json> rows, QWidget* parent = nullptr);
+
+    QTableWidget* table() const { return _table; }
+    // Closes the dialog with `row` when it may be lent; other rows do nothing.
+    void choose(int row);
+    const std::optional<nlohmann::ordered_json>& chosen() const { return _chosen; }
+
+private:
+    std::vector<nlohmann::ordered_json> _rows;
+    QTableWidget* _table = nullptr;
+    std::optional<nlohmann::ordered_json> _chosen;
+};
+
+}  // namespace shelvora
