@@ -3,7 +3,9 @@
 // 100k interlibrary-loan requests. Goals: "accounts.revenue_summary" first page with figures and
 // chart <= 600 ms; "visitors.daily" for a month <= 400 ms; "reading_room.occupancy" <= 400 ms; an
 // acquisition or interlibrary-loan report page <= 200 ms.
-// SHELVORA_REPORT_BENCH_SCALE=N divides every count by N; the goals hold for the full store.
+// SHELVORA_REPORT_BENCH_SCALE=N divides every count by N; the goals hold for the full store, which
+// takes about 2.4 GB in the temporary folder (delete "shelvora-report-money-v1*.sqlite" when done).
+// Rows are seeded at a fixed rate, so the month each report reads holds the same rows at any scale.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
