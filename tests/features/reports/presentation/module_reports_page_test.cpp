@@ -283,15 +283,14 @@ TEST_F(ModuleReportsPageTest, ExportIsOfferedOnlyWithTheModulesExportKey) {
     EXPECT_TRUE(allowed->workspace()->exportButton()->isVisibleTo(allowed.get()));
 }
 
-TEST_F(ModuleReportsPageTest, AReportWithoutADataSourceSaysSoInPlaceOfAResult) {
+TEST_F(ModuleReportsPageTest, AnAccountsReportRunsOnTheLocalLedger) {
     auto page = open("accounts");
     ReportWorkspace* workspace = page->workspace();
     workspace->chooseReport("accounts.financial_summary");
     workspace->run();
     ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
-    EXPECT_TRUE(workspace->showsNoDataSource());
-    EXPECT_TRUE(workspace->message().startsWith("This report has no data source yet")) << workspace->message().toStdString();
-    EXPECT_FALSE(workspace->exportButton()->isEnabled());
+    EXPECT_FALSE(workspace->showsNoDataSource()) << workspace->message().toStdString();
+    EXPECT_EQ(workspace->result()["definition"]["dataset"], "accounts");
 }
 
 TEST_F(ModuleReportsPageTest, ASavedViewIsSavedAndRunsWhenChosen) {

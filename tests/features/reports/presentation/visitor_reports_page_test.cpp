@@ -49,8 +49,8 @@ TEST_F(VisitorReportsPageTest, TheFlagsDecideTheSectionsAndTheFirstOne) {
     EXPECT_EQ(page.workspace()->definitions().front()["key"], "reading_room.summary");
 }
 
-// The visitor desk keeps no records here yet: the reports are listed and a run says so.
-TEST_F(VisitorReportsPageTest, BothSectionsListTheirReportsAndSayTheyHaveNoDataYet) {
+// Both sections list their reports; a run reads the local visitor register.
+TEST_F(VisitorReportsPageTest, BothSectionsListTheirReportsAndRunOnTheLocalRegister) {
     VisitorReportsPage page(*config, true, true, "visitors", ModuleReportsPageOptions{.services = services()});
     page.resize(1280, 860);
     page.show();
@@ -60,7 +60,8 @@ TEST_F(VisitorReportsPageTest, BothSectionsListTheirReportsAndSayTheyHaveNoDataY
     workspace->chooseReport("visitors.summary");
     workspace->run();
     ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
-    EXPECT_TRUE(workspace->showsNoDataSource());
+    EXPECT_FALSE(workspace->showsNoDataSource());
+    EXPECT_EQ(workspace->result()["definition"]["dataset"], "visitors");
 
     page.tabs()->tab(QStringLiteral("reading_room"))->click();
     EXPECT_EQ(page.currentModule(), "reading_room");
@@ -92,8 +93,8 @@ TEST_F(VisitorReportsPageTest, AnalyticsRunsEachViewableModulesSummaryAndOpensIt
     EXPECT_EQ(page.cards()[0]->result()["applied"]["date_preset"], "this_year");
     EXPECT_EQ(page.cards()[0]->chart()->shownKind(), "donut");
     EXPECT_EQ(page.cards()[1]->result()["definition"]["key"], "circulation.summary");
-    // Accounts has no "accounts.summary": its overview report answers, and has no data here yet.
-    EXPECT_TRUE(page.cards()[2]->message().startsWith("This report has no data source yet"));
+    // Accounts has no "accounts.summary": its overview report answers from the local ledger.
+    EXPECT_EQ(page.cards()[2]->result()["definition"]["dataset"], "accounts");
     page.cards()[1]->openButton()->click();
     EXPECT_EQ(opened, std::vector<std::string>{"circulation"});
 }

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/migrations/account_invoice_member_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
+#include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 
 namespace shelvora::ReportDatasets {
@@ -483,8 +484,13 @@ Dataset renewalsDataset() {
 }
 
 std::vector<Dataset> buildAll() {
-    return {collectionDataset(), categoriesDataset(), departmentsDataset(), titlesDataset(),    catalogsDataset(),
-            circulationDataset(), activeMembersDataset(), membersDataset(), renewalsDataset()};
+    std::vector<Dataset> list = {collectionDataset(),   categoriesDataset(),    departmentsDataset(),
+                                 titlesDataset(),       catalogsDataset(),      circulationDataset(),
+                                 activeMembersDataset(), membersDataset(),      renewalsDataset()};
+    for (auto&& more : {groups::ledgerDatasets(), groups::deskDatasets(), groups::purchasingDatasets()}) {
+        list.insert(list.end(), more.begin(), more.end());
+    }
+    return list;
 }
 
 template <typename List>

@@ -14,6 +14,8 @@
 //   {libraries}  the permitted library ids, one "?" each
 //   {now}        the run's instant in the stored UTC text form
 //   {today}      the organization's day, "YYYY-MM-DD"
+//   {currency}   the organization's currency code, upper case
+//   {utc_offset} the zone's offset as a date modifier ("21600 seconds"), for local days of instants
 //   {value}      a filter's value ("?", or "?, ?, ..." for a list of values)
 namespace shelvora::ReportDatasets {
 
@@ -75,6 +77,9 @@ struct Dataset {
     std::string groupBy;
     // The column whose sum a group and the chart's "minor" metric report; may be empty.
     std::string amountColumn;
+    // The column holding each row's currency, when rows may be of several: groups and the chart
+    // add up only the rows in the organization's currency.
+    std::string currencyColumn;
     std::vector<std::string> searchColumns;
     std::vector<Column> columns;
     std::vector<Filter> filters;

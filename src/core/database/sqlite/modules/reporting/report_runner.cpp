@@ -66,6 +66,8 @@ struct Bindings {
     std::vector<std::string> libraries;
     std::string now;
     std::string today;
+    std::string currency;
+    std::string utcOffset = "0 seconds";
 };
 
 // SQL text with its parameters in the order they appear.
@@ -93,6 +95,12 @@ struct Sql {
             } else if (name == "today") {
                 placeholders(1);
                 params.emplace_back(bindings.today);
+            } else if (name == "currency") {
+                placeholders(1);
+                params.emplace_back(bindings.currency);
+            } else if (name == "utc_offset") {
+                placeholders(1);
+                params.emplace_back(bindings.utcOffset);
             } else if (name == "value" && values) {
                 placeholders(values->size());
                 params.insert(params.end(), values->begin(), values->end());
@@ -332,15 +340,26 @@ Json figures(const WithConnection& withConnection, const Plan& plan, const std::
     return kpis;
 }
 
+// The sum of an amount column over the rows, in the organization's currency alone when the rows
+// may hold several; `none` is the sum of no rows.
+std::string amountSum(const Dataset& d, const std::string& column, const std::string& none) {
+    if (d.currencyColumn.empty()) return "COALESCE(SUM(" + quoted(column) + "), " + none + ")";
+    return "COALESCE(SUM(CASE WHEN " + quoted(d.currencyColumn) + " = {currency} THEN " + quoted(column) +
+           " END), " + none + ")";
+}
+
 Json groups(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
     if (!plan.groupBy) return Json::array();
     const Dataset& d = *plan.dataset;
     const bool withAmount = !d.amountColumn.empty() && d.column(d.amountColumn);
     std::vector<std::string> columns = {*plan.groupBy};
     if (withAmount) columns.push_back(d.amountColumn);
+    if (withAmount && !d.currencyColumn.empty()) columns.push_back(d.currencyColumn);
     Sql sql;
-    sql.text = "SELECT " + quoted(*plan.groupBy) + " AS \"key\", COUNT(*) AS \"count\"" +
-               (withAmount ? ", SUM(" + quoted(d.amountColumn) + ") AS \"amount\"" : std::string()) + " FROM (";
+    sql.add("SELECT " + quoted(*plan.groupBy) + " AS \"key\", COUNT(*) AS \"count\"" +
+                (withAmount ? ", " + amountSum(d, d.amountColumn, "NULL") + " AS \"amount\"" : std::string()) +
+                " FROM (",
+            plan.bindings);
     sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
     sql.text += ") GROUP BY \"key\" ORDER BY \"count\" DESC, \"key\" LIMIT " + std::to_string(kMaxGroups);
     const ValueKind kind = kindOf(d, *plan.groupBy);
@@ -380,10 +399,11 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
     result["metric"] = plan.chart.metric.empty() ? "count" : plan.chart.metric;
     result["value_format"] = plan.chart.valueFormat.empty() ? "number" : plan.chart.valueFormat;
     const auto metric = metricColumn(plan);
-    const std::string value = metric ? "COALESCE(SUM(" + quoted(*metric) + "), 0)" : "COUNT(*)";
+    const std::string value = metric ? amountSum(d, *metric, "0") : "COUNT(*)";
     Json data = Json::array();
     std::vector<std::string> columns;
     if (metric) columns.push_back(*metric);
+    if (metric && !d.currencyColumn.empty()) columns.push_back(d.currencyColumn);
 
     if (result["dimension"] == "date") {
         const bool month = plan.chart.dateBucket.value_or("month") != "day";
@@ -393,7 +413,7 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
                                                   : "substr(datetime(\"__period\", '" + std::to_string(offset) +
                                                         " seconds'), 1, " + length + ")";
         Sql sql;
-        sql.text = "SELECT " + bucket + " AS \"label\", " + value + " AS \"value\" FROM (";
+        sql.add("SELECT " + bucket + " AS \"label\", " + value + " AS \"value\" FROM (", plan.bindings);
         sql.add(rowQuery(plan, columns, true, plan.window, tenantId));
         sql.text += ") WHERE \"__period\" IS NOT NULL GROUP BY \"label\" ORDER BY \"label\"";
         for (const auto& row : read(withConnection, sql)) data.push_back({{"label", row["label"]}, {"value", row["value"]}});
@@ -412,7 +432,7 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
         } else if (groupBy) {
             columns.push_back(*groupBy);
             Sql sql;
-            sql.text = "SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (";
+            sql.add("SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (", plan.bindings);
             sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
             sql.text += ") GROUP BY \"key\" ORDER BY \"value\" DESC, \"key\" LIMIT " +
                         std::to_string(kChartCategories + 1);
@@ -424,7 +444,7 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
             if (rows.size() > kChartCategories) {
                 // Everything past the largest categories, in one point.
                 Sql total;
-                total.text = "SELECT " + value + " AS \"value\" FROM (";
+                total.add("SELECT " + value + " AS \"value\" FROM (", plan.bindings);
                 total.add(rowQuery(plan, columns, false, plan.window, tenantId));
                 total.text += ")";
                 const auto all = read(withConnection, total);
@@ -630,6 +650,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
         }
         plan.zoneId = collection::organizationTimeZoneId(db);
         plan.bindings.today = members::formatCalendarDate(collection::organizationDayAt(db, now));
+        plan.bindings.currency = collection::circulationCurrencyCode(db, tenantId);
     });
     if (plan.bindings.libraries.empty()) refuse(kNoPermittedLibrary);
     plan.bindings.now = collection::circulationTimeText(now);
@@ -638,6 +659,8 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     if (!preset && !dateFrom && !dateTo && plan.definition.defaultDatePreset) preset = plan.definition.defaultDatePreset;
     plan.datePreset = preset.value_or("");
     plan.window = ReportPeriod::window(plan.datePreset, dateFrom, dateTo, plan.zoneId, now);
+    const auto zoneDay = plan.window ? plan.window : ReportPeriod::window("today", std::nullopt, std::nullopt, plan.zoneId, now);
+    if (zoneDay) plan.bindings.utcOffset = std::to_string(zoneDay->utcOffsetSeconds) + " seconds";
     // Filter keys that are not conditions of the dataset (the period, the library) are applied above.
     plan.filters.erase("date_from");
     plan.filters.erase("date_to");

@@ -21,10 +21,14 @@ using testing::ReportRunnerTest;
 
 const std::string kPass = "<no error>";
 
+// The modules whose reports the local runner answers.
+const std::vector<std::string> kLocalModules = {"collection", "circulation", "members", "accounts", "visitors",
+                                                "reading_room", "acquisitions", "ill"};
+
 // Every definition of these modules whose data the local runner reads.
 std::vector<ReportDefinition> localDefinitions() {
     std::vector<ReportDefinition> list;
-    for (const char* module : {"collection", "circulation", "members"}) {
+    for (const auto& module : kLocalModules) {
         for (auto& definition : ReportingDefinitionCatalog::forModule(module)) {
             if (ReportDatasets::find(definition.dataset.value_or(definition.module))) list.push_back(definition);
         }
@@ -34,10 +38,10 @@ std::vector<ReportDefinition> localDefinitions() {
 
 TEST(ReportDatasetsTest, EveryNameTheCatalogueGivesTheseReportsExistsInTheirDataset) {
     const auto definitions = localDefinitions();
-    // Every definition of the three modules reads a dataset of the registry.
-    EXPECT_EQ(definitions.size(), ReportingDefinitionCatalog::forModule("collection").size() +
-                                      ReportingDefinitionCatalog::forModule("circulation").size() +
-                                      ReportingDefinitionCatalog::forModule("members").size());
+    // Every definition of these modules reads a dataset of the registry.
+    std::size_t count = 0;
+    for (const auto& module : kLocalModules) count += ReportingDefinitionCatalog::forModule(module).size();
+    EXPECT_EQ(definitions.size(), count);
     for (const auto& definition : definitions) {
         SCOPED_TRACE(definition.key);
         const auto* dataset = ReportDatasets::find(definition.dataset.value_or(definition.module));
