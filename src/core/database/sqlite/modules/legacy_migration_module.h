@@ -27,9 +27,9 @@ public:
     using Json = nlohmann::ordered_json;
     // (steps done, total steps, stage name) while a library is cleared.
     using ClearProgress = std::function<void(int done, int total, const std::string& stage)>;
-    // Test seam: called at the named moments of a publication ("run_written", "table:<name>",
-    // "derived_data", "audit", "bookkeeping", "before_commit", "committed") and of a clearing
-    // ("cleared:<stage>"), so a test can stop the process there.
+    // Test seam: called at the named moments of a publication ("run_written", "row" after each
+    // row, "table:<name>", "derived_data", "audit", "bookkeeping", "before_commit", "committed")
+    // and of a clearing ("cleared:<stage>"), so a test can stop the process there.
     using CrashPoint = std::function<void(std::string_view moment)>;
 
     explicit LegacyMigrationModule(SqliteDatabase& database);

@@ -296,6 +296,7 @@ private:
             } else {
                 published = publishRow(table, row);
             }
+            moment("row");
             if (!published) continue;
             ++_counts.imported[table];
             const std::string id = fieldText(row, "id");
