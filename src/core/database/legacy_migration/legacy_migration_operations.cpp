@@ -405,32 +405,28 @@ LegacyMigrationResult LegacyMigrationService::runMigration(const LegacyMigration
     }
 }
 
-LegacyMigrationResult LegacyMigrationService::mergeExistingDataAndMigrate(const LegacyMigrationRequest& request) const {
+LegacyMigrationResult LegacyMigrationService::runLoggedWorkflow(const LegacyMigrationRequest& request, bool merge,
+                                                                bool reconcile, const char* event) const {
     requireAllowed();
     if (!request.selection.isValid() || !request.session.canMigrate()) throw std::runtime_error(kNotReady);
-    SupportLogger::action(kLogSource, "mergeMigrationStart");
+    const std::string name(event);
+    SupportLogger::action(kLogSource, name + "Start");
     try {
-        auto result = runMigration(request, true, false, std::nullopt);
-        SupportLogger::action(kLogSource, "mergeMigrationSuccess");
+        auto result = runMigration(request, merge, reconcile, std::nullopt);
+        SupportLogger::action(kLogSource, name + "Success");
         return result;
     } catch (const std::exception& failure) {
-        SupportLogger::error(kLogSource, "mergeMigrationFailed", failure.what());
+        SupportLogger::error(kLogSource, name + "Failed", failure.what());
         throw;
     }
 }
 
+LegacyMigrationResult LegacyMigrationService::mergeExistingDataAndMigrate(const LegacyMigrationRequest& request) const {
+    return runLoggedWorkflow(request, true, false, "mergeMigration");
+}
+
 LegacyMigrationResult LegacyMigrationService::reconcileCompletedMigration(const LegacyMigrationRequest& request) const {
-    requireAllowed();
-    if (!request.selection.isValid() || !request.session.canMigrate()) throw std::runtime_error(kNotReady);
-    SupportLogger::action(kLogSource, "reconciliationStart");
-    try {
-        auto result = runMigration(request, false, true, std::nullopt);
-        SupportLogger::action(kLogSource, "reconciliationSuccess");
-        return result;
-    } catch (const std::exception& failure) {
-        SupportLogger::error(kLogSource, "reconciliationFailed", failure.what());
-        throw;
-    }
+    return runLoggedWorkflow(request, false, true, "reconciliation");
 }
 
 LegacyMigrationResult LegacyMigrationService::replaceExistingDataAndMigrate(const LegacyMigrationRequest& request) const {

@@ -120,6 +120,9 @@ private:
                                     const Json& targetState) const;
     LegacyMigrationResult runMigration(const LegacyMigrationRequest& request, bool merge, bool reconcile,
                                        const std::optional<std::filesystem::path>& verifiedBackupPath) const;
+    // The merge and the reconciliation: the migration between the event's start and its outcome.
+    LegacyMigrationResult runLoggedWorkflow(const LegacyMigrationRequest& request, bool merge, bool reconcile,
+                                            const char* event) const;
     std::filesystem::path runMediaDirectory(const LegacyMigrationSession& session) const;
     void safeDeleteWorkingDirectory(const LegacyMigrationSession& session) const;
 
