@@ -82,6 +82,14 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         auto bundle = testing::convertLegacyFixture(legacy, session, *target);
         const auto converted = std::chrono::steady_clock::now();
         const auto copies = bundle.rows("copies").size();
+        // The time of each step of the publication, as the store reaches it.
+        auto last = std::chrono::steady_clock::now();
+        module.setCrashPointForTesting([&](std::string_view moment) {
+            if (moment == "row") return;
+            const auto now = std::chrono::steady_clock::now();
+            state.counters[std::string(moment) + "_s"] = std::chrono::duration<double>(now - last).count();
+            last = now;
+        });
         module.applyLegacyMigrationBundle(bundle.toDoorBundle());
         const auto published = std::chrono::steady_clock::now();
         const auto validation = module.validateLegacyMigrationResult("org-1", "L1");

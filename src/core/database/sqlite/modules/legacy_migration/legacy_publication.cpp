@@ -286,8 +286,17 @@ private:
 
     void publishTable(const std::string& table, const Json& rows) {
         if (!_db.tableExists(table)) throw std::runtime_error("Current local schema is missing " + table + ".");
+        // A plain migration inserts most rows as they come: no copy of the row is made.
+        const bool direct = !_request.merge && !_request.reconcile && !isReferenceTable(table);
         for (const auto& source : rows) {
             if (!source.is_object()) continue;
+            if (direct) {
+                insertDirect(table, source);
+                moment("row");
+                ++_counts.imported[table];
+                markPublished(table, source);
+                continue;
+            }
             Json row = knownColumns(table, source);
             checkScope(table, row);
             bool published = false;
@@ -299,11 +308,50 @@ private:
             moment("row");
             if (!published) continue;
             ++_counts.imported[table];
-            const std::string id = fieldText(row, "id");
-            if (id.empty()) continue;
-            if (table == "library_catalogs") _publishedCatalogs.push_back(id);
-            if (table == "copies") _publishedCopies.insert(id);
-            if (table == "members") _publishedMembers.emplace(id, fieldText(source, "search_index"));
+            markPublished(table, source);
+        }
+    }
+
+    void markPublished(const std::string& table, const Json& source) {
+        if (table != "library_catalogs" && table != "copies" && table != "members") return;
+        const std::string id = fieldText(source, "id");
+        if (id.empty()) return;
+        if (table == "library_catalogs") _publishedCatalogs.push_back(id);
+        if (table == "copies") _publishedCopies.insert(id);
+        if (table == "members") _publishedMembers.emplace(id, fieldText(source, "search_index"));
+    }
+
+    // The row's values for the table's columns, bound straight from the bundle; the statement
+    // text is made once per table and set of columns.
+    void insertDirect(const std::string& table, const Json& source) {
+        const auto& columns = columnsOf(table);
+        std::string key;
+        sqlite::Params params;
+        params.reserve(source.size());
+        for (auto it = source.begin(); it != source.end(); ++it) {
+            if (!columns.count(it.key())) continue;
+            key += it.key();
+            key += '\x1f';
+            params.push_back(boundValue(it.value()));
+        }
+        const bool tenantHeld = columns.count("tenant_id") && source.contains("tenant_id");
+        if (tenantHeld && fieldText(source, "tenant_id") != _tenantId) {
+            throw std::runtime_error("Tenant scope mismatch in " + table + ".");
+        }
+        if (columns.count("library_id")) {
+            const std::string library = fieldText(source, "library_id");
+            if (!library.empty() && library != _libraryId) throw std::runtime_error("Library scope mismatch in " + table + ".");
+        }
+        auto& sql = _insertSql[table + '\x1e' + key];
+        if (sql.empty()) sql = insertSql("INSERT", table, knownColumns(table, source));
+        try {
+            _db.execute(sql, params);
+        } catch (const sqlite::TransactionAbortedError&) {
+            throw;
+        } catch (const sqlite::SqliteError& error) {
+            if (!error.isConstraintViolation()) throw;
+            throw std::runtime_error("The migrated record " + conflictKey(knownColumns(table, source)) + " of " + table +
+                                     " conflicts with a record the library already holds (" + error.what() + ").");
         }
     }
 
@@ -458,6 +506,7 @@ private:
     std::string _startedBy;
     std::unordered_map<std::string, std::set<std::string>> _columns;
     std::unordered_map<std::string, std::vector<ParentLink>> _parents;
+    std::unordered_map<std::string, std::string> _insertSql;
     std::unordered_set<std::string> _skippedKeys;
     std::vector<std::string> _publishedCatalogs;
     std::unordered_set<std::string> _publishedCopies;
