@@ -22,6 +22,8 @@ struct InMemoryLegacyTargetLookup : legacy_migration::LegacyTargetLookup {
     std::map<std::string, std::string> memberIds;
     std::map<std::int64_t, std::string> userIds;
     std::set<std::string> invoiceNumbers;
+    // Invoice number to the invoice holding it (numbers of an earlier run of the same file).
+    std::map<std::string, std::string> invoiceHolders;
 
     Json memberTypes() const override { return types; }
     Json memberTypeFields() const override { return typeFields; }
@@ -30,7 +32,13 @@ struct InMemoryLegacyTargetLookup : legacy_migration::LegacyTargetLookup {
     bool membershipPlanCodeTaken(const std::string& code) const override { return holdsCode(plans, code); }
     std::optional<std::string> memberIdHolder(const std::string& value) const override { return held(memberIds, value); }
     std::optional<std::string> userIdHolder(std::int64_t userId) const override { return held(userIds, userId); }
-    bool invoiceNumberTaken(const std::string& number) const override { return invoiceNumbers.count(number) > 0; }
+    bool invoiceNumberTaken(const std::string& number) const override {
+        return invoiceNumbers.count(number) > 0 || invoiceHolders.count(number) > 0;
+    }
+    std::optional<std::string> invoiceNumberHolder(const std::string& number) const override {
+        if (const auto holder = held(invoiceHolders, number)) return holder;
+        return LegacyTargetLookup::invoiceNumberHolder(number);
+    }
 
 private:
     template <typename Key>

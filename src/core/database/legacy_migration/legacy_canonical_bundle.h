@@ -1,15 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/database/legacy_migration/legacy_migration_models.h"
 
 namespace shelvora::legacy_migration {
 
+class LegacyBundleSpool;
+
+// Told of every row and mapping as it is added, so figures over the whole bundle need no second
+// read of a spooled list.
+class LegacyBundleObserver {
+public:
+    virtual ~LegacyBundleObserver() = default;
+    virtual void rowAdded(const std::string& table, const Json& row) = 0;
+    virtual void mappingAdded(const Json& mapping) = 0;
+    // The table's rows and the mappings that point into it left the bundle.
+    virtual void tableRemoved(const std::string& table) = 0;
+};
+
 // Every row one transformation will write, grouped by target table, with the mapping of each legacy
 // row to the record it became, preserved auxiliary rows, warnings, the report and the run row.
 // The one format between the conversion and the store: nothing is written while it is built.
+//
+// With a spool, each list keeps at most a few thousand rows in memory: the rest are in the spool's
+// files, and `tables`, `mappings`, `sourceRecords` and `messages` hold only the newest rows. Read a
+// spooled bundle through rowCount/forEachRow/forEachMapping/...; these read every row in order, with
+// or without a spool. toDoorBundle gives everything in one map.
 struct LegacyCanonicalBundle {
     Json run = Json::object();
     // Table name to list of rows; a table appears with its first row, so the order is first use.
@@ -21,13 +44,49 @@ struct LegacyCanonicalBundle {
     std::int64_t mediaDetected = 0;
     std::int64_t mediaExported = 0;
     std::int64_t mediaSkipped = 0;
+    // Where long lists go; none keeps every row in memory.
+    std::shared_ptr<LegacyBundleSpool> spool;
+    LegacyBundleObserver* observer = nullptr;
+
+    using Visit = std::function<void(const Json&)>;
 
     void addRow(const std::string& table, Json row);
-    // The rows of a table so far (an empty list when it has none).
+    void addMapping(Json row);
+    void addMessage(Json row);
+    void addSourceRecord(Json row);
+
+    // The rows of a table still in memory (all of them when nothing was spooled).
     const Json& rows(const std::string& table) const;
+    // The target tables in order of first use.
+    std::vector<std::string> tableNames() const;
+    bool hasTable(const std::string& table) const { return tables.contains(table); }
+    std::int64_t rowCount(const std::string& table) const;
+    std::int64_t mappingCount() const;
+    std::int64_t messageCount() const;
+    std::int64_t sourceRecordCount() const;
+    void forEachRow(const std::string& table, const Visit& visit) const;
+    void forEachMapping(const Visit& visit) const;
+    void forEachMessage(const Visit& visit) const;
+    void forEachSourceRecord(const Visit& visit) const;
+
+    void removeTable(const std::string& table);
+    void retainMappings(const std::function<bool(const Json&)>& keep);
+    // Keeps only the rows of the tables named and the mappings into them (the mapping list is
+    // rewritten only when a mapping goes).
+    void retainTables(const std::set<std::string>& allowed);
+    // Removes the rows of a table whose "id" is the id; only for a table that was never spooled
+    // (a short one, such as the material types).
+    void removeRowsWithId(const std::string& table, const std::string& id);
 
     // "run", "tables", "mappings", "source_records", "messages", "report", in this order.
     Json toDoorBundle() const;
+
+private:
+    void spill(const std::string& list, Json& rows);
+    std::int64_t countOf(const std::string& list, const Json& rows) const;
+    void visit(const std::string& list, const Json& rows, const Visit& visit) const;
+
+    std::map<std::string, std::int64_t> _mappingsInto;
 };
 
 }  // namespace shelvora::legacy_migration

@@ -59,7 +59,7 @@ std::string conditionStatus(const std::string& condition) {
 
 LegacyCollectionCategories LegacyCollectionCategories::read(LegacyConversionContext& context) {
     LegacyCollectionCategories categories;
-    LegacyPagedReader rows(context.database, context.session, "itemSubCategory", kGroupingPageSize);
+    LegacyPagedReader rows = context.pages("itemSubCategory", kGroupingPageSize);
     while (auto row = rows.next()) {
         categories.add(textOfFirst(*row, {"id", "subCatId", "subCategoryId", "catId"}),
                        textOfFirst(*row, {"subCatName", "subCategoryName", "itemSubCategory", "subCategory", "catName",
@@ -210,7 +210,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
     std::unordered_map<std::string, std::string> groupOfRow;
     std::unordered_map<std::string, LegacyCatalogAggregate> aggregates;
     {
-        LegacyPagedReader rows(ctx.database, ctx.session, "itemDetails", kGroupingPageSize);
+        LegacyPagedReader rows = ctx.pages("itemDetails", kGroupingPageSize);
         while (auto row = rows.next()) {
             const std::string rowKey = legacyRowKey(*row);
             const std::string category = legacyText(categoryOf(*row), "Legacy material");
@@ -224,8 +224,19 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
     const auto counted = ctx.session.counts.find("itemDetails");
     const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
     const std::string photoColumn = ctx.session.hasColumn("itemDetails", "imagePath") ? "imagePath" : "itemImage";
-    std::unordered_map<std::string, std::size_t> copyRowOf;  // copy id to its index among the copies rows
-    LegacyPagedReader rows(ctx.database, ctx.session, "itemDetails", kRowPageSize);
+    // The status lost and damaged records give a copy, read first so that each copy row is written
+    // once in its final form (rows already handed to the spool are not revisited). The latest
+    // record of an accession wins, and only the first copy with that accession is marked.
+    std::unordered_map<std::string, std::string> conditionOf;
+    {
+        LegacyPagedReader conditions = ctx.pages("lostDamage", 100);
+        while (auto found = conditions.next()) {
+            const std::string key = collection::normalizeCopyIdentifier(textOfFirst(*found, {"itemAccn", "itemAccession"}));
+            conditionOf[key] = conditionStatus(
+                legacyLookupKey(legacyFirstPresent(*found, {"itemStatus", "status", "condition", "lostDamage"})));
+        }
+    }
+    LegacyPagedReader rows = ctx.pages("itemDetails", kRowPageSize);
     std::int64_t done = 0;
     while (auto found = rows.next()) {
         const Json& row = *found;
@@ -235,13 +246,17 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const std::string ownTitle = legacyText(row.value("itemTitle", Json()));
         const auto metadata = metadataOf(row, definitionsOf(legacyLookupKey(categoryOf(row))), categories.resolve(row));
         const auto known = groupOfRow.find(rowKey);
-        const std::string key = known != groupOfRow.end() ? known->second : groupKey(metadata, rowKey);
-        auto& group = aggregates[key];
-        if (known == groupOfRow.end()) group.add(metadata);
-        group.finalize();
+        const bool grouped = known != groupOfRow.end();
+        const std::string key = grouped ? known->second : groupKey(metadata, rowKey);
+        // Each row comes here once, and a group's votes are read only for its first row: what the
+        // grouping pass kept for them is released as the pass goes, so memory falls while copies grow.
+        if (grouped) groupOfRow.erase(known);
 
         const std::string libraryCatalogId = ctx.id("library-catalog", key);
         if (!result.groupCatalogues.count(key)) {
+            auto& group = aggregates[key];
+            if (!grouped) group.add(metadata);
+            group.finalize();
             const std::string catalogId = ctx.id("catalog", key);
             const std::string tenantCatalogId = ctx.id("tenant-catalog", key);
             const std::string title = group.chosen("title").empty() ? "Untitled legacy item (" + accession + ")"
@@ -260,7 +275,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                         coverUrl = *exported.path;
                         ++result.coversExported;
                     } else if (exported.issueCode) {
-                        ctx.bundle.messages.push_back(legacyMessageRow(ctx.session, *exported.issueCode,
+                        ctx.bundle.addMessage(legacyMessageRow(ctx.session, *exported.issueCode,
                                                                        exported.issueMessage.value_or(""), Json::object(),
                                                                        rowKey, std::string("itemDetails")));
                         ++result.coversSkipped;
@@ -352,6 +367,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             libraryCatalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
             result.groupCatalogues[key] = libraryCatalogId;
+            aggregates.erase(key);
         }
 
         // Accessions are one identifier as the catalogue store compares them ("ACC 001", "acc001").
@@ -384,13 +400,13 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         copy["barcode"] = nullIfEmpty(textOfFirst(row, {"itemBarcode", "barcode"}));
         copy["rfid_uid"] = nullIfEmpty(textOfFirst(row, {"itemRfid", "rfid"}));
         copy["shelf_location"] = nullIfEmpty(textOfFirst(row, {"itemLocation", "rackNo", "shelf"}));
-        copy["status"] = "Available";
+        const auto condition = duplicate ? conditionOf.end() : conditionOf.find(accessionKey);
+        copy["status"] = condition == conditionOf.end() ? std::string("Available") : condition->second;
         copy["copy_metadata_json"] = copyMetadata.dump(-1, ' ', false, Json::error_handler_t::replace);
         copy["created_at"] = entryDate ? *entryDate : ctx.timestamp;
         copy["updated_at"] = ctx.timestamp;
         copy["created_by"] = ctx.actingUserId;
         copy["updated_by"] = ctx.actingUserId;
-        copyRowOf[copyId] = ctx.bundle.rows("copies").size();
         ctx.bundle.addRow("copies", std::move(copy));
 
         const std::string normalized = collection::normalizeCopyIdentifier(stored);
@@ -431,21 +447,20 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         }
     }
 
-    LegacyPagedReader conditions(ctx.database, ctx.session, "lostDamage", 100);
+    LegacyPagedReader conditions = ctx.pages("lostDamage", 100);
     while (auto found = conditions.next()) {
         const Json& row = *found;
         const std::string rowKey = legacyRowKey(row);
         const std::string* copyId = result.accessionCopies.find(
             collection::normalizeCopyIdentifier(textOfFirst(row, {"itemAccn", "itemAccession"})));
         if (!copyId) {
-            ctx.bundle.messages.push_back(legacyMessageRow(ctx.session, "legacy_condition_item_missing",
+            ctx.bundle.addMessage(legacyMessageRow(ctx.session, "legacy_condition_item_missing",
                                                            "A lost or damaged record could not be linked to a physical copy.",
                                                            Json::object(), rowKey, std::string("lostDamage")));
             continue;
         }
         const std::string status =
             conditionStatus(legacyLookupKey(legacyFirstPresent(row, {"itemStatus", "status", "condition", "lostDamage"})));
-        ctx.bundle.tables["copies"][copyRowOf[*copyId]]["status"] = status;
         const auto entryDate = legacyDate(row.value("entryDate", Json()));
         std::string subtype = status;
         for (char& c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -55,7 +55,7 @@ std::map<std::string, std::int64_t> LegacyCirculationConverter::latestIssueRows(
 
 void LegacyCirculationConverter::skip(const std::string& table, const std::string& rowKey, const std::string& code,
                                       const std::string& text, const Json& metadata) {
-    _context.bundle.messages.push_back(legacyMessageRow(_context.session, code, text, Json::object(), rowKey, table));
+    _context.bundle.addMessage(legacyMessageRow(_context.session, code, text, Json::object(), rowKey, table));
     _context.addMapping(table, rowKey, "circulation_transactions", "", metadata, "skipped");
 }
 
@@ -69,7 +69,7 @@ void LegacyCirculationConverter::convertIssues() {
     const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
     std::unordered_set<std::string> claimedCopies;
     const auto warn = [&](const std::string& rowKey, const char* code, const char* text) {
-        ctx.bundle.messages.push_back(legacyMessageRow(ctx.session, code, text, Json::object(), rowKey,
+        ctx.bundle.addMessage(legacyMessageRow(ctx.session, code, text, Json::object(), rowKey,
                                                        std::string("issuedItem")));
     };
     const auto startOf = [&](const std::optional<std::string>& date) -> Json {
@@ -79,7 +79,7 @@ void LegacyCirculationConverter::convertIssues() {
         return date ? nullable(legacyDayTime(Json(*date), ctx.zoneId, true)) : Json(nullptr);
     };
 
-    LegacyPagedReader rows(ctx.database, ctx.session, "issuedItem", kPageSize);
+    LegacyPagedReader rows = ctx.pages("issuedItem", kPageSize);
     std::int64_t done = 0;
     while (auto found = rows.next()) {
         const Json& row = *found;
@@ -192,7 +192,7 @@ void LegacyCirculationConverter::convertIssues() {
 void LegacyCirculationConverter::convertReservations() {
     auto& ctx = _context;
     static const std::set<std::string> open{"", "active", "reserved", "pending", "ready"};
-    LegacyPagedReader rows(ctx.database, ctx.session, "reservationList", kPageSize);
+    LegacyPagedReader rows = ctx.pages("reservationList", kPageSize);
     while (auto found = rows.next()) {
         const Json& row = *found;
         const std::string rowKey = legacyRowKey(row);

@@ -12,10 +12,15 @@ std::string LegacyConversionContext::id(const std::string& ns, const std::string
     return legacyId(session.sourceFingerprint, ns, key);
 }
 
+LegacyPagedReader LegacyConversionContext::pages(const std::string& table, int pageSize) {
+    return LegacyPagedReader(database, session, table, pageSize, LegacyPagedReader::kDefaultMaxCellBytes,
+                             &replacedTextCells);
+}
+
 void LegacyConversionContext::addMapping(const std::string& sourceTable, const std::string& sourceKey,
                                          const std::string& targetTable, const std::string& targetId,
                                          const Json& metadata, const std::string& status) {
-    bundle.mappings.push_back(legacyMappingRow(session, sourceTable, sourceKey, targetTable, targetId, metadata, status));
+    bundle.addMapping(legacyMappingRow(session, sourceTable, sourceKey, targetTable, targetId, metadata, status));
 }
 
 const std::string* LegacyKeyedIds::find(const std::string& key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 
 #include "core/database/legacy_migration/legacy_canonical_bundle.h"
 #include "core/database/legacy_migration/legacy_migration_models.h"
+#include "core/database/legacy_migration/legacy_source_readers.h"
 #include "core/database/legacy_migration/legacy_target_lookup.h"
 
 namespace shelvora::sqlite {
@@ -36,6 +38,13 @@ struct LegacyConversionContext {
     std::string today;
     // The organization's "dialing_code", "country" and "country_iso".
     Json tenant = Json::object();
+    // The organization's currency: legacy money without a readable currency of its own is in it.
+    std::string currencyCode = "INR";
+    // Per legacy table, the text cells that held invalid UTF-8 (one warning per table at the end).
+    std::map<std::string, std::int64_t> replacedTextCells;
+
+    // The rows of a legacy table, page by page, counting invalid text into replacedTextCells.
+    LegacyPagedReader pages(const std::string& table, int pageSize);
 
     std::string id(const std::string& ns, const std::string& key) const;
     void addMapping(const std::string& sourceTable, const std::string& sourceKey, const std::string& targetTable,

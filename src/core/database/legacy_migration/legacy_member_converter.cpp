@@ -59,15 +59,19 @@ bool LegacyMemberConverter::hasMediaValue(const Json& value) {
     return !key.empty() && key != "base64string";
 }
 
+bool LegacyMemberConverter::isRecoveredMemberReference(const Json& mapping) {
+    if (mapping.value("source_table", "") != "issuedItem" || mapping.value("target_table", "") != "members" ||
+        mapping.value("outcome", "") != "preserved_with_fallback") {
+        return false;
+    }
+    const Json metadata = legacyJsonMap(mapping.value("metadata_json", Json()));
+    return metadata.value("recovered_from_circulation_history", Json(false)) == Json(true);
+}
+
 std::int64_t LegacyMemberConverter::recoveredMemberReferenceCount(const Json& mappings) {
     std::int64_t count = 0;
     for (const auto& mapping : mappings) {
-        if (mapping.value("source_table", "") != "issuedItem" || mapping.value("target_table", "") != "members" ||
-            mapping.value("outcome", "") != "preserved_with_fallback") {
-            continue;
-        }
-        const Json metadata = legacyJsonMap(mapping.value("metadata_json", Json()));
-        if (metadata.value("recovered_from_circulation_history", Json(false)) == Json(true)) ++count;
+        if (isRecoveredMemberReference(mapping)) ++count;
     }
     return count;
 }
@@ -121,7 +125,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
     const std::string photoColumn = ctx.session.hasColumn("borrowerDetails", "imagePath") ? "imagePath" : "brrImage";
     const std::string migrationDate = ctx.timestamp.substr(0, 10);
     const auto warn = [&](const std::string& code, const std::string& text, const std::string& rowKey) {
-        ctx.bundle.messages.push_back(
+        ctx.bundle.addMessage(
             legacyMessageRow(ctx.session, code, text, Json::object(), rowKey, std::string("borrowerDetails")));
     };
     const auto idOf = [](const LegacyKeyedIds& map, const std::string& name) {
@@ -131,7 +135,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
     };
 
     // One borrower a page: the photo column may hold the picture itself.
-    LegacyPagedReader borrowers(ctx.database, ctx.session, "borrowerDetails", 1);
+    LegacyPagedReader borrowers = ctx.pages("borrowerDetails", 1);
     std::int64_t done = 0;
     while (auto found = borrowers.next()) {
         const Json& row = *found;
@@ -310,7 +314,7 @@ void LegacyMemberConverter::recoverCirculationMembers(const std::string& default
                                                       const std::string& defaultPlanId) {
     auto& ctx = _context;
     LegacyKeyedIds missing;  // lookup key to the first text seen
-    LegacyPagedReader issues(ctx.database, ctx.session, "issuedItem", kRecoveryPageSize);
+    LegacyPagedReader issues = ctx.pages("issuedItem", kRecoveryPageSize);
     while (auto row = issues.next()) {
         const std::string text = legacyText(row->value("brrId", Json()));
         const std::string key = legacyLookupKey(Json(text));
@@ -368,7 +372,7 @@ void LegacyMemberConverter::recoverCirculationMembers(const std::string& default
     }
     if (!missing.empty()) {
         const auto n = static_cast<std::int64_t>(missing.size());
-        ctx.bundle.messages.push_back(legacyMessageRow(
+        ctx.bundle.addMessage(legacyMessageRow(
             ctx.session, "legacy_circulation_members_recovered",
             std::to_string(n) + " missing member references were recovered as inactive members so their circulation "
                                 "history could be retained.",

@@ -50,6 +50,8 @@ public:
     static LegacyMemberContact normalizeContact(const Json& legacyRow);
     static bool hasMediaValue(const Json& value);
     static std::int64_t recoveredMemberReferenceCount(const Json& mappings);
+    // Whether the mapping is of a member recovered from issue history.
+    static bool isRecoveredMemberReference(const Json& mapping);
 
 private:
     // The digest's user id, or the next free one below it when another user of the bundle or of

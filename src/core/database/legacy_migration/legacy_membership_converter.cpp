@@ -184,7 +184,7 @@ LegacyKeyedIds LegacyMembershipConverter::buildMemberTypes(const LegacyFieldDefi
         return id;
     };
 
-    LegacyPagedReader categories(ctx.database, ctx.session, "borrowerSettings", kSettingsPageSize);
+    LegacyPagedReader categories = ctx.pages("borrowerSettings", kSettingsPageSize);
     while (auto row = categories.next()) {
         const std::string rowKey = legacyRowKey(*row);
         const std::string name = legacyText(legacyFirstPresent(*row, kCategoryNameColumns), "Legacy member");
@@ -334,7 +334,7 @@ LegacyKeyedIds LegacyMembershipConverter::buildMembershipPlans() {
     }
     LegacyCodeAllocator codes([&ctx](const std::string& code) { return ctx.target.membershipPlanCodeTaken(code); });
 
-    LegacyPagedReader plans(ctx.database, ctx.session, "mbershipSetting", kSettingsPageSize);
+    LegacyPagedReader plans = ctx.pages("mbershipSetting", kSettingsPageSize);
     while (auto row = plans.next()) {
         const std::string rowKey = legacyRowKey(*row);
         const std::string name = legacyText(legacyFirstPresent(*row, kPlanNameColumns), "Legacy plan");

@@ -252,8 +252,10 @@ std::optional<long long> legacyMinorUnits(const Json& value) {
     while (at < text.size() && !isDigit(text[at])) ++at;
     if (at == text.size()) return std::nullopt;
     std::size_t start = at;
-    // ".75" is three quarters, not 75.
-    const bool leadingPoint = at > 0 && text[at - 1] == '.' && (at < 2 || !isDigit(text[at - 2]));
+    // ".75" is three quarters, not 75; the period of an abbreviation ("Rs.500") is not a decimal point.
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool leadingPoint =
+        at > 0 && text[at - 1] == '.' && (at < 2 || (!isDigit(text[at - 2]) && !isLetter(text[at - 2])));
     if (leadingPoint) --start;
     const bool negative = start > 0 && text[start - 1] == '-';
     std::string number = leadingPoint ? "0." : "";
@@ -426,9 +428,10 @@ Json legacyCellJson(const sqlite::Statement& statement, int column, std::int64_t
 }
 
 LegacyPagedReader::LegacyPagedReader(sqlite::Connection& connection, const LegacyMigrationSession& session,
-                                     std::string table, int pageSize, std::int64_t maxCellBytes)
+                                     std::string table, int pageSize, std::int64_t maxCellBytes,
+                                     std::map<std::string, std::int64_t>* replacedTally)
     : _connection(connection), _table(std::move(table)), _pageSize(pageSize < 1 ? 1 : pageSize),
-      _maxCellBytes(maxCellBytes) {
+      _maxCellBytes(maxCellBytes), _replacedTally(replacedTally) {
     if (!session.hasTable(_table)) {
         _finished = true;
         return;
@@ -455,18 +458,23 @@ LegacyPagedReader::LegacyPagedReader(sqlite::Connection& connection, const Legac
     _sql = select + " FROM " + quoteIdentifier(_table) + " WHERE " + rowid + " > ?1 ORDER BY " + rowid +
            " LIMIT ?2";
     try {
-        _connection.prepare(_sql);
+        // Prepared once: a table read one row a page would otherwise be compiled once a row.
+        _statement = std::make_unique<sqlite::Statement>(_connection, _sql);
     } catch (const sqlite::SqliteError&) {
         throw std::runtime_error("The legacy table \"" + _table + "\" cannot be read in row order.");
     }
 }
 
-LegacyPagedReader::~LegacyPagedReader() = default;
+LegacyPagedReader::~LegacyPagedReader() {
+    if (!_replacedTally || _replacedTextCells == 0) return;
+    auto& held = (*_replacedTally)[_table];
+    held = std::max(held, _replacedTextCells);
+}
 
 bool LegacyPagedReader::readPage() {
     _page.clear();
     _position = 0;
-    auto statement = _connection.prepare(_sql);
+    auto& statement = *_statement;
     statement.bind({_lastRowId, _pageSize, _maxCellBytes});
     const int columns = statement.columnCount();
     while (statement.step()) {
@@ -479,6 +487,7 @@ bool LegacyPagedReader::readPage() {
         }
         _page.push_back(std::move(row));
     }
+    statement.reset();
     if (_page.empty()) return false;
     const std::int64_t last = _page.back()[kLegacyRowIdColumn].get<std::int64_t>();
     // Rowids ascend; a page that would not move on would be read again forever.

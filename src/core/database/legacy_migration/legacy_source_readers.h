@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,8 +120,11 @@ class LegacyPagedReader {
 public:
     static constexpr std::int64_t kDefaultMaxCellBytes = 80ll * 1024 * 1024;
 
+    // With a tally, the reader leaves there, under its table, the most replaced cells any one read
+    // of that table met (a table read twice counts its cells once).
     LegacyPagedReader(sqlite::Connection& connection, const LegacyMigrationSession& session, std::string table,
-                      int pageSize, std::int64_t maxCellBytes = kDefaultMaxCellBytes);
+                      int pageSize, std::int64_t maxCellBytes = kDefaultMaxCellBytes,
+                      std::map<std::string, std::int64_t>* replacedTally = nullptr);
     ~LegacyPagedReader();
     LegacyPagedReader(const LegacyPagedReader&) = delete;
     LegacyPagedReader& operator=(const LegacyPagedReader&) = delete;
@@ -140,6 +144,7 @@ private:
     std::string _table;
     std::vector<std::string> _columns;
     std::string _sql;
+    std::unique_ptr<sqlite::Statement> _statement;
     int _pageSize;
     std::int64_t _maxCellBytes;
     std::int64_t _lastRowId = 0;
@@ -148,6 +153,7 @@ private:
     std::size_t _position = 0;
     std::int64_t _replacedTextCells = 0;
     std::int64_t _oversizedCells = 0;
+    std::map<std::string, std::int64_t>* _replacedTally = nullptr;
 };
 
 // A cell value as JSON, with invalid UTF-8 replaced (counted in `replaced`).

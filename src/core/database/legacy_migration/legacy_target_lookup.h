@@ -29,6 +29,12 @@ public:
     // The "uuid" of the user with the id, if any.
     virtual std::optional<std::string> userIdHolder(std::int64_t userId) const = 0;
     virtual bool invoiceNumberTaken(const std::string& invoiceNumber) const = 0;
+    // The invoice that holds an invoice number in the library migrated into, if any, so that an
+    // earlier run of the same file keeps its own numbers. A lookup that cannot name the holder
+    // answers an empty id for a taken number.
+    virtual std::optional<std::string> invoiceNumberHolder(const std::string& invoiceNumber) const {
+        return invoiceNumberTaken(invoiceNumber) ? std::optional<std::string>(std::string()) : std::nullopt;
+    }
 };
 
 }  // namespace shelvora::legacy_migration

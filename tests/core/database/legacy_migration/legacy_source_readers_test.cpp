@@ -63,6 +63,8 @@ TEST(LegacySourceReaders, MoneyIsTheFirstDecimalNumberInMinorUnits) {
         {Json("2.50"), 250},
         {Json("200.00"), 20000},
         {Json(".75"), 75},
+        {Json("Rs.500"), 50000},
+        {Json("-.5"), -50},
         {Json("1.005"), 101},
         {Json("-40"), -4000},
         {Json(12.5), 1250},
