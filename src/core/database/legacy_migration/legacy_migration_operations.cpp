@@ -214,8 +214,16 @@ LegacyCanonicalBundle LegacyMigrationService::transform(const LegacyMigrationReq
                                                         const Json& targetState) const {
     if (!_options.transform) throw StateError("The legacy conversion is not available.");
     const auto lookup = database().legacyMigration().targetLookup(request.tenantId, request.libraryId, targetState);
-    return _options.transform({request.actorId, request.libraryId, request.tenantId, mediaDirectory, request.onProgress,
-                               request.selection, request.session, staged, targetState, *lookup});
+    LegacyTransformRequest input;
+    input.actingUserId = request.actorId;
+    input.tenantId = request.tenantId;
+    input.libraryId = request.libraryId;
+    input.mediaDirectory = mediaDirectory;
+    input.progress = request.onProgress;
+    input.selection = request.selection;
+    for (const auto& [area, folder] : staged) input.stagedArchives[area] = folder.string();
+    input.targetState = targetState;
+    return _options.transform(request.session, *lookup, input);
 }
 
 LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequest& request) const {

@@ -29,14 +29,19 @@ protected:
         options.mode = mode;
         options.mediaRoot = [this] { return _folder.path() / "media"; };
         options.reportRoot = [this] { return reportRoot; };
-        options.transform = [this](const LegacyTransformRequest& request) {
+        if (realPipeline) {
+            options.transform = canonicalLegacyTransform(LegacyCanonicalTransformer(nullptr, clock));
+            return LegacyMigrationService(std::move(options));
+        }
+        options.transform = [this](const LegacyMigrationSession& session, const LegacyTargetLookup& target,
+                                   const LegacyTransformRequest& request) {
             if (transformFailure) throw std::runtime_error(transformFailure);
-            auto legacy = sqlite::Connection::open(request.session.workingCopyPath, sqlite::Connection::OpenMode::ReadOnly);
+            auto legacy = sqlite::Connection::open(session.workingCopyPath, sqlite::Connection::OpenMode::ReadOnly);
             testing::LegacyFixtureConversion conversion;
             conversion.tenantId = request.tenantId;
             conversion.libraryId = request.libraryId;
             conversion.actingUserId = request.actingUserId;
-            return testing::convertLegacyFixture(legacy, request.session, request.target, conversion);
+            return testing::convertLegacyFixture(legacy, session, target, conversion);
         };
         return LegacyMigrationService(std::move(options));
     }
@@ -83,8 +88,40 @@ protected:
                              std::chrono::minutes{5} + std::chrono::seconds{6}};
     fs::path reportRoot = _folder.path() / "reports";
     const char* transformFailure = nullptr;
+    // The application's conversion pipeline in place of the converters' own run.
+    bool realPipeline = false;
     std::vector<std::string> stages;
 };
+
+TEST_F(LegacyMigrationPublishServiceTest, TheFullPipelinePreviewsAndMigratesEveryAreaOfTheSample) {
+    realPipeline = true;
+    const fs::path source = _folder.path() / "library.db";
+    writeLegacySample(source);
+    LegacyDatabaseFixture(source).row("paymentDetails", {{"brrId", "B1"}, {"amount", "250"}, {"payDate", "2026-11-01"}});
+    const auto session = analyzed();
+    auto wanted = request(session);
+    wanted.selection.areas.insert(LegacyMigrationArea::payments);
+    const auto preview = service().preview(wanted);
+    EXPECT_TRUE(preview.targetIsFresh);
+    EXPECT_EQ(preview.report["status"], "preview");
+    for (const char* table : {"members", "copies", "circulation_transactions", "account_invoices"}) {
+        ASSERT_TRUE(preview.tableCounts.count(table)) << table;
+        EXPECT_GT(preview.tableCounts.at(table), 0) << table;
+    }
+    EXPECT_EQ(count("legacy_migration_runs"), 0);
+    EXPECT_EQ(count("copies"), 0);
+
+    const auto result = service().migrate(wanted);
+    EXPECT_EQ(result.migratedCounts, preview.tableCounts);
+    EXPECT_EQ(result.report["status"], "completed");
+    const Json validation = result.report["post_migration_validation"];
+    EXPECT_TRUE(validation["valid"].get<bool>()) << validation.dump();
+    EXPECT_TRUE(rows("PRAGMA foreign_key_check").empty());
+    EXPECT_EQ(count("copies"), preview.tableCounts.at("copies"));
+    EXPECT_EQ(count("account_invoices"), preview.tableCounts.at("account_invoices"));
+    EXPECT_FALSE(fs::exists(session.workingDirectory));
+    EXPECT_EQ((*legacy().getLegacyMigrationRun(kOrg, session.sourceFingerprint))["report"]["status"], "completed");
+}
 
 TEST_F(LegacyMigrationPublishServiceTest, TheSampleMigratesIntoAFreshLibraryAsPreviewedAndLeavesABackupThatOpens) {
     const auto session = analyzed();

@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_target_state.h"
 
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 
@@ -121,6 +122,8 @@ Json readTargetState(sqlite::Connection& db, const std::string& tenantId, const 
     state["membership_plans"] = organizationRows(db, "membership_plans", tenantId);
     state["material_types"] = organizationRows(db, "collection_material_types", tenantId);
     state["tenant"] = std::move(tenant);
+    // The organization's zone gives the day undated legacy rows fall on.
+    state["timezone"] = collection::organizationTimeZoneId(db);
     return state;
 }
 
