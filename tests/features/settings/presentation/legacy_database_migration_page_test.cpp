@@ -15,6 +15,7 @@
 #include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "core/localization/legacy_migration_texts.h"
