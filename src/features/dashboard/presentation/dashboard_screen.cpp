@@ -413,7 +413,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view, std::move(visitors),
                                         _pages);
     } else if (target.page == "DataMigrationPage") {
-        LegacyDatabaseMigrationPageOptions migration = _options.legacyMigration;
+        LegacyDatabaseMigrationPageOptions migration;
         migration.onComplete = close;
         migration.onClose = std::move(close);
         opened = new LegacyDatabaseMigrationPage(_config, std::move(migration), _pages);

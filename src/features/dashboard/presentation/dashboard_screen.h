@@ -27,7 +27,6 @@
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/profile_edit_page.h"
-#include "features/settings/presentation/legacy_database_migration_page.h"
 
 class QStackedWidget;
 
@@ -90,9 +89,6 @@ struct DashboardScreenOptions {
     std::function<std::shared_ptr<ReportingService>()> reporting;
     // The visitor register of the mode; unset: the backend manager's.
     std::function<std::shared_ptr<VisitorService>()> visitors;
-    // The Database Version Migration page's file questions, service and confirmations; its close
-    // and completion are the dashboard's.
-    LegacyDatabaseMigrationPageOptions legacyMigration;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification
