@@ -53,6 +53,46 @@ struct LegacyMigrationTexts {
     std::string_view warning;
     std::string_view error;
     std::string_view fatal;
+    // Data areas
+    std::string_view chooseData;
+    std::string_view chooseDataText;
+    std::string_view collections;
+    std::string_view coverImages;
+    std::string_view profileImages;
+    std::string_view selectOneArea;
+    // The preview
+    std::string_view membersTotal;  // "Total: %1 (Active: %2, Expired/Inactive: %3)"
+    std::string_view manualReview;
+    std::string_view imagesDetected;
+    std::string_view imagesExported;
+    std::string_view imagesImported;
+    std::string_view notFresh;
+    std::string_view details;
+    // Actions and their questions
+    std::string_view migrate;
+    std::string_view merge;
+    std::string_view replace;
+    std::string_view reconcile;
+    std::string_view exportReport;
+    std::string_view complete;
+    std::string_view cancel;
+    std::string_view startTitle;
+    std::string_view startText;
+    std::string_view startMigration;
+    std::string_view replaceTitle;
+    std::string_view replaceText;
+    std::string_view typeCode;  // "Type %1 to confirm."
+    std::string_view confirmationCode;
+    std::string_view reconcileTitle;
+    std::string_view reconcileText;
+    // The result
+    std::string_view completedTitle;
+    std::string_view completedText;
+    std::string_view mergeCounts;  // "Imported: %1  Skipped: %2  Conflicts: %3"
+    std::string_view backupSaved;
+    std::string_view reportSaved;
+    std::string_view exported;
+    std::string_view exportFailed;
 };
 
 const LegacyMigrationTexts& legacyMigrationTexts(AppLanguage language);

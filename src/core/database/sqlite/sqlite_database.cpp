@@ -19,6 +19,7 @@
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/legacy_migration_module.h"
 #include "core/database/sqlite/modules/migration_remap_module.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
@@ -946,6 +947,11 @@ VisitorModule& SqliteDatabase::visitors() {
 MigrationRemapModule& SqliteDatabase::migrationRemap() {
     std::call_once(_migrationRemapOnce, [this] { _migrationRemap = std::make_unique<MigrationRemapModule>(*this); });
     return *_migrationRemap;
+}
+
+LegacyMigrationModule& SqliteDatabase::legacyMigration() {
+    std::call_once(_legacyMigrationOnce, [this] { _legacyMigration = std::make_unique<LegacyMigrationModule>(*this); });
+    return *_legacyMigration;
 }
 
 DataQualityModule& SqliteDatabase::dataQuality() {

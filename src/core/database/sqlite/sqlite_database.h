@@ -32,6 +32,7 @@ class LibraryCardModule;
 class LibraryLocationModule;
 class VisitorModule;
 class ReadingRoomModule;
+class LegacyMigrationModule;
 class LibraryModule;
 class MemberModule;
 class MigrationRemapModule;
@@ -210,6 +211,7 @@ public:
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
     MigrationRemapModule& migrationRemap();
+    LegacyMigrationModule& legacyMigration();
     AcquisitionModule& acquisitions();
     InterlibraryLoansModule& interlibraryLoans();
 
@@ -386,6 +388,8 @@ private:
     std::unique_ptr<ScheduledReportingModule> _scheduledReporting;
     std::once_flag _migrationRemapOnce;
     std::unique_ptr<MigrationRemapModule> _migrationRemap;
+    std::once_flag _legacyMigrationOnce;
+    std::unique_ptr<LegacyMigrationModule> _legacyMigration;
     std::once_flag _acquisitionsOnce;
     std::unique_ptr<AcquisitionModule> _acquisitions;
     std::once_flag _interlibraryLoansOnce;

@@ -418,7 +418,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view, std::move(visitors),
                                         _pages);
     } else if (target.page == "DataMigrationPage") {
-        opened = new LegacyDatabaseMigrationPage(_config, LegacyDatabaseMigrationPageOptions{.onClose = std::move(close)}, _pages);
+        LegacyDatabaseMigrationPageOptions migration;
+        migration.onComplete = close;
+        migration.onClose = std::move(close);
+        opened = new LegacyDatabaseMigrationPage(_config, std::move(migration), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (target.page == "MigrationRemapPage") {

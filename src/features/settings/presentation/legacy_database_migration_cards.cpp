@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@ namespace {
 
 using LocalizationScope::text;
 using legacy_migration::LegacyMigrationArea;
+using legacy_migration::Json;
 using legacy_migration::LegacyMigrationSeverity;
 
 constexpr QRgb kLegacyWarningColour = 0xFFB45309;
@@ -46,6 +48,11 @@ QString legacySeverityText(const LegacyMigrationTexts& texts, LegacyMigrationSev
         case LegacyMigrationSeverity::fatal: break;
     }
     return text(texts.fatal);
+}
+
+std::int64_t legacyCount(const std::map<std::string, std::int64_t>& counts, const char* key) {
+    const auto found = counts.find(key);
+    return found == counts.end() ? std::int64_t{0} : found->second;
 }
 
 QRgb legacySeverityColour(LegacyMigrationSeverity severity) {
@@ -195,14 +202,16 @@ void LegacyMigrationArchiveCard::resizeEvent(QResizeEvent* event) {
 
 LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationTexts& texts,
                                                        const legacy_migration::LegacyMigrationSession& session,
-                                                       QWidget* parent)
+                                                       const std::optional<legacy_migration::LegacyMigrationPreview>& preview,
+                                                       bool previewPending, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("legacyMigrationSessionCard"));
     AppTheme::setCard(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(8);
-    auto* title = legacyWrapped(text(session.canMigrate() ? texts.readyToMigrate : texts.reviewRequired), this, TextRole::TitleMedium);
+    const bool review = !session.canMigrate() || (preview && (!preview->targetIsFresh || preview->blockingCount != 0));
+    auto* title = legacyWrapped(text(review ? texts.reviewRequired : texts.readyToMigrate), this, TextRole::TitleMedium);
     title->setObjectName(QStringLiteral("legacyMigrationSessionTitle"));
     layout->addWidget(title);
     auto* file = legacyWrapped(QString::fromStdString(session.sourceFileName), this);
@@ -214,28 +223,18 @@ LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationText
     model->setObjectName(QStringLiteral("legacyMigrationModel"));
     layout->addWidget(model);
 
-    // The source side of the count rows the preview will complete.
-    const auto count = [&](const char* table) {
-        const auto found = session.counts.find(table);
-        return found == session.counts.end() ? std::int64_t{0} : found->second;
-    };
-    const std::pair<std::string_view, const char*> rows[] = {{texts.members, "borrowerDetails"},
-                                                             {texts.physicalCopies, "itemDetails"},
-                                                             {texts.circulationRecords, "issuedItem"},
-                                                             {texts.payments, "paymentDetails"}};
-    for (const auto& [label, table] : rows) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(legacyWrapped(text(label), this), 1);
-        auto* value = new QLabel(QString::number(count(table)), this);
-        value->setObjectName(QStringLiteral("legacyMigrationCount_%1").arg(QLatin1String(table)));
-        row->addWidget(value);
-        layout->addLayout(row);
+    if (preview) {
+        addPreview(texts, session, *preview, layout);
+    } else {
+        addSourceCounts(texts, session, layout);
+        if (previewPending && session.canMigrate()) {
+            auto* bar = new QProgressBar(this);
+            bar->setObjectName(QStringLiteral("legacyMigrationPreviewPending"));
+            bar->setRange(0, 0);
+            bar->setTextVisible(false);
+            layout->addWidget(bar);
+        }
     }
-    const std::int64_t total = std::accumulate(session.counts.begin(), session.counts.end(), std::int64_t{0},
-                                               [](std::int64_t sum, const auto& entry) { return sum + entry.second; });
-    auto* sum = legacyWrapped(text(texts.sourceRecords) + QStringLiteral(": ") + QString::number(total), this);
-    sum->setObjectName(QStringLiteral("legacyMigrationSourceRecords"));
-    layout->addWidget(sum);
 
     if (session.messages.empty()) return;
     auto* divider = new QFrame(this);
@@ -265,6 +264,115 @@ LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationText
         row->addWidget(sentence, 1);
         layout->addLayout(row);
     }
+}
+
+void LegacyMigrationSessionCard::addSourceCounts(const LegacyMigrationTexts& texts,
+                                                 const legacy_migration::LegacyMigrationSession& session,
+                                                 QVBoxLayout* layout) {
+    // The source side of the count rows the preview will complete.
+    const std::pair<std::string_view, const char*> rows[] = {{texts.members, "borrowerDetails"},
+                                                             {texts.physicalCopies, "itemDetails"},
+                                                             {texts.circulationRecords, "issuedItem"},
+                                                             {texts.payments, "paymentDetails"}};
+    for (const auto& [label, table] : rows) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(legacyWrapped(text(label), this), 1);
+        auto* value = new QLabel(QString::number(legacyCount(session.counts, table)), this);
+        value->setObjectName(QStringLiteral("legacyMigrationCount_%1").arg(QLatin1String(table)));
+        row->addWidget(value);
+        layout->addLayout(row);
+    }
+    const std::int64_t total = std::accumulate(session.counts.begin(), session.counts.end(), std::int64_t{0},
+                                               [](std::int64_t sum, const auto& entry) { return sum + entry.second; });
+    auto* sum = legacyWrapped(text(texts.sourceRecords) + QStringLiteral(": ") + QString::number(total), this);
+    sum->setObjectName(QStringLiteral("legacyMigrationSourceRecords"));
+    layout->addWidget(sum);
+}
+
+void LegacyMigrationSessionCard::addPreview(const LegacyMigrationTexts& texts,
+                                            const legacy_migration::LegacyMigrationSession& session,
+                                            const legacy_migration::LegacyMigrationPreview& preview,
+                                            QVBoxLayout* layout) {
+    struct Row {
+        std::string_view label;
+        const char* key;
+        std::int64_t source;
+        const char* table;
+    };
+    const Row rows[] = {
+        {texts.members, "members", preview.totalSourceMembers(), "members"},
+        {texts.physicalCopies, "copies", legacyCount(session.counts, "itemDetails"), "copies"},
+        {texts.circulationRecords, "circulation", legacyCount(session.counts, "issuedItem"), "circulation_transactions"},
+        {texts.payments, "payments", legacyCount(session.counts, "paymentDetails"), "account_invoices"},
+    };
+    for (const auto& row : rows) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(legacyWrapped(text(row.label), this), 1);
+        // Counts read the same way in every language: source, arrow, migrated.
+        auto* value = new QLabel(QStringLiteral("%1  \u2192  %2")
+                                     .arg(row.source)
+                                     .arg(legacyCount(preview.tableCounts, row.table)),
+                                 this);
+        value->setObjectName(QStringLiteral("legacyMigrationPreviewCount_%1").arg(QLatin1String(row.key)));
+        line->addWidget(value);
+        layout->addLayout(line);
+        if (std::string_view(row.key) == "members" && preview.recoveredMemberReferences() > 0) {
+            auto* total = legacyWrapped(text(texts.membersTotal)
+                                            .arg(preview.totalMembersReady())
+                                            .arg(preview.sourceMembersReady())
+                                            .arg(preview.recoveredMemberReferences()),
+                                        this, TextRole::LabelSmall);
+            total->setObjectName(QStringLiteral("legacyMigrationMembersTotal"));
+            layout->addWidget(total);
+        }
+    }
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    auto* warnings = legacyWrapped(text(texts.needAttention).arg(preview.warningCount), this);
+    warnings->setObjectName(QStringLiteral("legacyMigrationPreviewWarnings"));
+    layout->addWidget(warnings);
+    auto* review = legacyWrapped(text(texts.manualReview) + QStringLiteral(": ") + QString::number(preview.skippedMappingCount), this);
+    review->setObjectName(QStringLiteral("legacyMigrationManualReview"));
+    layout->addWidget(review);
+    layout->addWidget(legacyWrapped(text(texts.imagesDetected) + QStringLiteral(": ") + QString::number(preview.mediaDetected), this));
+    layout->addWidget(legacyWrapped(text(texts.imagesExported) + QStringLiteral(": ") + QString::number(preview.mediaExported), this));
+    if (!preview.targetIsFresh) {
+        auto* notFresh = legacyWrapped(text(texts.notFresh), this);
+        notFresh->setObjectName(QStringLiteral("legacyMigrationNotFresh"));
+        notFresh->setStyleSheet(QStringLiteral("color:%1;").arg(QColor::fromRgba(AppColors::error).name()));
+        layout->addWidget(notFresh);
+    }
+    const Json validation = preview.report.contains("validation") ? preview.report["validation"] : Json::object();
+    layout->addWidget(new LegacyMigrationDetails(texts, validation, this));
+}
+
+LegacyMigrationDetails::LegacyMigrationDetails(const LegacyMigrationTexts& texts, const Json& details, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("legacyMigrationDetails"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(4);
+    auto* toggle = new QToolButton(this);
+    toggle->setObjectName(QStringLiteral("legacyMigrationDetailsToggle"));
+    toggle->setText(text(texts.details));
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    toggle->setAutoRaise(true);
+    layout->addWidget(toggle);
+    auto* body = new QLabel(QString::fromStdString(details.dump(1)), this);
+    body->setObjectName(QStringLiteral("legacyMigrationDetailsText"));
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    body->setStyleSheet(QStringLiteral("font-family:monospace;"));
+    body->setVisible(false);
+    layout->addWidget(body);
+    connect(toggle, &QToolButton::toggled, this, [toggle, body](bool open) {
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        body->setVisible(open);
+    });
 }
 
 }  // namespace shelvora

@@ -60,13 +60,29 @@ private:
     class QBoxLayout* _fields = nullptr;
 };
 
-// What the analysis found: the file, the recognised database model, the source counts and each
-// finding with its severity.
+// "Validation and reconciliation details": collapsed, it opens on the JSON (one space per level).
+class LegacyMigrationDetails : public QWidget {
+    Q_OBJECT
+public:
+    LegacyMigrationDetails(const LegacyMigrationTexts& texts, const legacy_migration::Json& details,
+                           QWidget* parent = nullptr);
+};
+
+// What the analysis found: the file, the recognised database model, the source counts (or, with a
+// preview, source and migrated counts side by side with the preview's figures) and each finding
+// with its severity. While a preview is being computed a bar runs without a value.
 class LegacyMigrationSessionCard : public QFrame {
     Q_OBJECT
 public:
     LegacyMigrationSessionCard(const LegacyMigrationTexts& texts, const legacy_migration::LegacyMigrationSession& session,
-                               QWidget* parent = nullptr);
+                               const std::optional<legacy_migration::LegacyMigrationPreview>& preview = std::nullopt,
+                               bool previewPending = false, QWidget* parent = nullptr);
+
+private:
+    void addSourceCounts(const LegacyMigrationTexts& texts, const legacy_migration::LegacyMigrationSession& session,
+                         class QVBoxLayout* layout);
+    void addPreview(const LegacyMigrationTexts& texts, const legacy_migration::LegacyMigrationSession& session,
+                    const legacy_migration::LegacyMigrationPreview& preview, class QVBoxLayout* layout);
 };
 
 }  // namespace shelvora

@@ -7,8 +7,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,7 +18,11 @@
 #include <mutex>
 
 #include "core/config/app_config.h"
+#include "core/database/legacy_migration/legacy_canonical_transformer.h"
 #include "core/database/legacy_migration/legacy_migration_service.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/member_type_service.h"
 #include "core/localization/legacy_migration_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -24,14 +30,21 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/typed_confirmation_dialog.h"
 #include "features/settings/presentation/legacy_database_migration_cards.h"
+#include "features/settings/presentation/legacy_migration_choice_cards.h"
+#include "platform/qt_image_codec.h"
 
 namespace shelvora {
 namespace {
 
 using LocalizationScope::text;
 using legacy_migration::LegacyMigrationArea;
+using legacy_migration::LegacyMigrationPreview;
 using legacy_migration::LegacyMigrationProgress;
+using legacy_migration::LegacyMigrationRequest;
+using legacy_migration::LegacyMigrationResult;
 using legacy_migration::LegacyMigrationService;
 using legacy_migration::LegacyMigrationSession;
 
@@ -41,6 +54,36 @@ constexpr qint64 kProgressIntervalMs = 100;  // at most ten redraws a second
 constexpr QRgb kMigrationInformationColour = 0xFF2563EB;
 
 const LegacyMigrationTexts& migrationTexts() { return legacyMigrationTexts(LocalizationScope::current().language()); }
+
+bool askMigrationQuestion(QWidget* parent, const QString& title, const QString& message, const QString& cancel,
+                          const QString& confirm) {
+    QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
+    QPushButton* no = box.addButton(cancel, QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+// The production service: the local store, the installed copy tool and the full conversion.
+LegacyMigrationService localMigrationService(const AppConfig& config) {
+    legacy_migration::LegacyMigrationServiceOptions options;
+    options.database = &SqliteDatabase::instance();
+    options.mode = config.mode();
+    options.transform = legacy_migration::canonicalLegacyTransform(
+        legacy_migration::LegacyCanonicalTransformer(std::make_shared<QtImageCodec>()));
+    return LegacyMigrationService(std::move(options));
+}
+
+QPushButton* actionButton(const QString& label, const char* name, bool enabled, QWidget* parent,
+                          ButtonVariant variant = ButtonVariant::Primary) {
+    auto* button = new QPushButton(label, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setEnabled(enabled);
+    if (variant != ButtonVariant::Primary) AppTheme::setButtonVariant(button, variant);
+    return button;
+}
 
 }  // namespace
 
@@ -86,7 +129,11 @@ struct LegacyDatabaseMigrationPage::ProgressRelay : std::enable_shared_from_this
 
 LegacyDatabaseMigrationPage::LegacyDatabaseMigrationPage(AppConfig& config, LegacyDatabaseMigrationPageOptions options,
                                                          QWidget* parent)
-    : QWidget(parent), _config(config), _options(std::move(options)) {
+    : QWidget(parent),
+      _config(config),
+      _options(std::move(options)),
+      _areas{LegacyMigrationArea::members,  LegacyMigrationArea::collection,  LegacyMigrationArea::circulation,
+             LegacyMigrationArea::payments, LegacyMigrationArea::coverImages, LegacyMigrationArea::profileImages} {
     setObjectName(QStringLiteral("legacyDatabaseMigrationPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 16, 24, 16);
@@ -137,7 +184,20 @@ void LegacyDatabaseMigrationPage::keyPressEvent(QKeyEvent* event) {
 }
 
 LegacyMigrationService LegacyDatabaseMigrationPage::makeService() const {
-    return _options.makeService ? _options.makeService() : LegacyMigrationService();
+    return _options.makeService ? _options.makeService() : localMigrationService(_config);
+}
+
+LegacyMigrationRequest LegacyDatabaseMigrationPage::request(bool withBackupLocation) const {
+    LegacyMigrationRequest r;
+    r.actorId = _config.currentUserKey();
+    if (withBackupLocation) r.backupDirectory = _config.backupLocation().value_or("");
+    r.libraryId = _config.activeLibraryId().value_or("main-library");
+    r.tenantId = _config.tenantId().value_or("local-organization");
+    r.mediaArchives.coverImagesZipPath = _coverImagesZipPath;
+    r.mediaArchives.profileImagesZipPath = _profileImagesZipPath;
+    r.selection.areas = _areas;
+    if (_session) r.session = *_session;
+    return r;
 }
 
 void LegacyDatabaseMigrationPage::render() {
@@ -181,6 +241,7 @@ void LegacyDatabaseMigrationPage::render() {
 
 void LegacyDatabaseMigrationPage::buildMigrationList(QVBoxLayout* layout, const LegacyMigrationTexts& texts) {
     QWidget* column = layout->parentWidget();
+    const bool cardsEnabled = !_busy && !_result;
     if (!_session) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
@@ -191,7 +252,11 @@ void LegacyDatabaseMigrationPage::buildMigrationList(QVBoxLayout* layout, const 
         row->addWidget(select);
         layout->addLayout(row);
     }
-    auto* archives = new LegacyMigrationArchiveCard(texts, _coverImagesZipPath, _profileImagesZipPath, !_busy, column);
+    auto* selection = new LegacyMigrationSelectionCard(texts, _areas, cardsEnabled, column);
+    connect(selection, &LegacyMigrationSelectionCard::areaChanged, this, &LegacyDatabaseMigrationPage::changeArea,
+            Qt::QueuedConnection);  // the handler redraws, which deletes the card
+    layout->addWidget(selection);
+    auto* archives = new LegacyMigrationArchiveCard(texts, _coverImagesZipPath, _profileImagesZipPath, cardsEnabled, column);
     connect(archives, &LegacyMigrationArchiveCard::pickRequested, this, &LegacyDatabaseMigrationPage::pickImagesZip);
     connect(archives, &LegacyMigrationArchiveCard::clearRequested, this, &LegacyDatabaseMigrationPage::clearImagesZip);
     layout->addWidget(archives);
@@ -203,8 +268,10 @@ void LegacyDatabaseMigrationPage::buildMigrationList(QVBoxLayout* layout, const 
         auto* notice = new LegacyMigrationNotice(QStringLiteral("legacyMigrationFailure"), AppColors::error, message, column);
         layout->addWidget(notice);
     }
-    if (_session) {
-        layout->addWidget(new LegacyMigrationSessionCard(texts, *_session, column));
+    if (_result) {
+        layout->addWidget(new LegacyMigrationResultCard(texts, *_result, column));
+    } else if (_session) {
+        layout->addWidget(new LegacyMigrationSessionCard(texts, *_session, _preview, _busy, column));
     } else {
         auto* notice = new LegacyMigrationNotice(QStringLiteral("legacyMigrationInformation"), kMigrationInformationColour,
                                                  text(texts.neverModified), column);
@@ -214,20 +281,55 @@ void LegacyDatabaseMigrationPage::buildMigrationList(QVBoxLayout* layout, const 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
+    addActions(actions, texts);
+    layout->addLayout(actions);
+}
+
+void LegacyDatabaseMigrationPage::addActions(QHBoxLayout* actions, const LegacyMigrationTexts& texts) {
+    QWidget* column = actions->parentWidget() ? actions->parentWidget() : _body;
+    const bool canRun = _session && _session->canMigrate() && legacy_migration::LegacyMigrationSelection{_areas}.isValid() && !_busy;
     if (_session && !_busy) {
-        auto* another = new QPushButton(text(texts.chooseAnotherFile), column);
-        another->setObjectName(QStringLiteral("legacyMigrationChooseAnother"));
-        AppTheme::setButtonVariant(another, ButtonVariant::Secondary);
+        auto* another = actionButton(text(texts.chooseAnotherFile), "legacyMigrationChooseAnother", true, column,
+                                     ButtonVariant::Secondary);
         connect(another, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::discard);
         actions->addWidget(another);
     }
+    if (_session && !_result) {
+        const bool fresh = _preview && _preview->targetIsFresh && _preview->blockingCount == 0;
+        auto* migrate = actionButton(text(texts.migrate), "legacyMigrationMigrate", canRun && fresh, column);
+        connect(migrate, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::migrate);
+        actions->addWidget(migrate);
+    }
+    if (_session && !_busy) {
+        auto* exportButton = actionButton(text(texts.exportReport), "legacyMigrationExport", true, column,
+                                          ButtonVariant::Secondary);
+        connect(exportButton, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::exportReport);
+        actions->addWidget(exportButton);
+    }
+    if (_result) {
+        auto* complete = actionButton(text(texts.complete), "legacyMigrationComplete", !_busy, column);
+        connect(complete, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::completeMigration);
+        actions->addWidget(complete);
+        QTimer::singleShot(0, complete, [complete] { complete->setFocus(Qt::OtherFocusReason); });
+    }
     if (_error && _sourcePath && !_busy) {
-        auto* retry = new QPushButton(text(texts.retry), column);
-        retry->setObjectName(QStringLiteral("legacyMigrationRetry"));
+        auto* retry = actionButton(text(texts.retry), "legacyMigrationRetry", true, column);
         connect(retry, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::retry);
         actions->addWidget(retry);
+    } else if (_session && !_result && _preview && !_preview->targetIsFresh) {
+        if (_preview->report.value("reconciliation_available", false) == true) {
+            auto* reconcile = actionButton(text(texts.reconcile), "legacyMigrationReconcile", canRun, column);
+            connect(reconcile, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::reconcileMigration);
+            actions->addWidget(reconcile);
+        } else {
+            auto* merge = actionButton(text(texts.merge), "legacyMigrationMerge", canRun, column, ButtonVariant::Secondary);
+            connect(merge, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::mergeAndMigrate);
+            actions->addWidget(merge);
+            auto* replace = actionButton(text(texts.replace), "legacyMigrationReplace", canRun, column, ButtonVariant::Error);
+            connect(replace, &QPushButton::clicked, this, &LegacyDatabaseMigrationPage::replaceAndMigrate);
+            actions->addWidget(replace);
+        }
     }
-    layout->addLayout(actions);
 }
 
 void LegacyDatabaseMigrationPage::pickAndAnalyze() {
@@ -245,6 +347,8 @@ void LegacyDatabaseMigrationPage::analyzePath(const std::string& path) {
     _error.reset();
     _sourcePath = path;
     _session.reset();
+    _preview.reset();
+    _result.reset();
     _progress.reset();
     if (_relay) _relay->page = nullptr;
     _relay = std::make_shared<ProgressRelay>();
@@ -262,6 +366,10 @@ void LegacyDatabaseMigrationPage::analyzePath(const std::string& path) {
             if (auto last = relay->take()) _progress = std::move(last);
             _session = std::move(session);
             _busy = false;
+            if (_session->canMigrate()) {
+                previewInBackground(true);
+                return;
+            }
             render();
         },
         [this, relay](std::exception_ptr failure) {
@@ -279,7 +387,7 @@ void LegacyDatabaseMigrationPage::showProgress(const LegacyMigrationProgress& pr
 }
 
 void LegacyDatabaseMigrationPage::pickImagesZip(LegacyMigrationArea area) {
-    if (_busy) return;
+    if (_busy || _result) return;
     QPointer<LegacyDatabaseMigrationPage> self(this);
     const auto& texts = migrationTexts();
     const auto path = chooseOpenPath(
@@ -288,15 +396,20 @@ void LegacyDatabaseMigrationPage::pickImagesZip(LegacyMigrationArea area) {
         QStringLiteral(".zip"));
     if (!self || !path) return;
     (area == LegacyMigrationArea::coverImages ? _coverImagesZipPath : _profileImagesZipPath) = path->string();
+    _areas = legacyAreasAfterChange(_areas, area, true);
+    _preview.reset();
     _error.reset();
     render();
+    refreshPreview();
 }
 
 void LegacyDatabaseMigrationPage::clearImagesZip(LegacyMigrationArea area) {
-    if (_busy) return;
+    if (_busy || _result) return;
     (area == LegacyMigrationArea::coverImages ? _coverImagesZipPath : _profileImagesZipPath).reset();
+    _preview.reset();
     _error.reset();
     render();
+    refreshPreview();
 }
 
 void LegacyDatabaseMigrationPage::discard() {
@@ -309,8 +422,13 @@ void LegacyDatabaseMigrationPage::discard() {
         [this] {
             _busy = false;
             _session.reset();
+            _preview.reset();
+            _result.reset();
             _progress.reset();
             _error.reset();
+            _sourcePath.reset();
+            _coverImagesZipPath.reset();
+            _profileImagesZipPath.reset();
             render();
         },
         [this](std::exception_ptr failure) {
@@ -325,16 +443,182 @@ void LegacyDatabaseMigrationPage::retry() {
     if (_busy || !_sourcePath) return;
     discardInBackground();
     _session.reset();
+    _result.reset();
     analyzePath(*_sourcePath);
 }
 
 void LegacyDatabaseMigrationPage::discardInBackground() {
-    if (!_session) return;
+    // After a result the service has already removed the working folder.
+    if (!_session || _result) return;
     // Not on the UI thread, and not tied to this page: it may be closing.
     auto service = std::make_shared<LegacyMigrationService>(makeService());
     runInBackground(
         QCoreApplication::instance(), [service, session = *_session] { service->discard(session); }, [] {},
         [](std::exception_ptr failure) { SupportLogger::error(kMigrationPageSource, "discardFailed", failureDetail(failure)); });
+}
+
+void LegacyDatabaseMigrationPage::changeArea(LegacyMigrationArea area, bool selected) {
+    if (_busy || _result) return;
+    _areas = legacyAreasAfterChange(_areas, area, selected);
+    // An archive of an area no longer chosen would be staged for nothing.
+    if (!_areas.count(LegacyMigrationArea::coverImages)) _coverImagesZipPath.reset();
+    if (!_areas.count(LegacyMigrationArea::profileImages)) _profileImagesZipPath.reset();
+    _preview.reset();
+    _error.reset();
+    render();
+    refreshPreview();
+}
+
+void LegacyDatabaseMigrationPage::refreshPreview() {
+    if (!_session || !legacy_migration::LegacyMigrationSelection{_areas}.isValid() || _busy || _result) return;
+    previewInBackground(false);
+}
+
+void LegacyDatabaseMigrationPage::previewInBackground(bool prepareMemberTypes) {
+    _busy = true;
+    render();
+    auto wanted = request(false);
+    auto relay = _relay;
+    if (relay) wanted.onProgress = [relay](const LegacyMigrationProgress& progress) { relay->post(progress); };
+    std::function<void(const std::string&)> prepare;
+    if (prepareMemberTypes) {
+        prepare = _options.prepareMemberTypes;
+        if (!prepare) {
+            auto* backend = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+            auto types = backend ? backend->memberTypes() : nullptr;
+            // Its answer is not needed: asking creates the built-in member types that are missing.
+            if (types) prepare = [types](const std::string& tenantId) { types->getMemberTypes(tenantId); };
+        }
+    }
+    auto service = std::make_shared<LegacyMigrationService>(makeService());
+    runInBackground(
+        this,
+        [service, wanted, prepare] {
+            if (prepare) prepare(wanted.tenantId);
+            return service->preview(wanted);
+        },
+        [this](LegacyMigrationPreview preview) {
+            _preview = std::move(preview);
+            _busy = false;
+            render();
+        },
+        [this](std::exception_ptr failure) {
+            _error = describeFailure(failure);
+            _busy = false;
+            render();
+        });
+}
+
+bool LegacyDatabaseMigrationPage::ask(const QString& title, const QString& message, const QString& confirm) {
+    const QString cancel = text(migrationTexts().cancel);
+    return _options.confirm ? _options.confirm(this, title, message, cancel, confirm)
+                            : askMigrationQuestion(this, title, message, cancel, confirm);
+}
+
+void LegacyDatabaseMigrationPage::migrate() {
+    if (!_session || !_session->canMigrate() || !_preview || !_preview->targetIsFresh || _preview->blockingCount != 0 ||
+        _busy)
+        return;
+    QPointer<LegacyDatabaseMigrationPage> self(this);
+    const auto& texts = migrationTexts();
+    if (!ask(text(texts.startTitle), text(texts.startText), text(texts.startMigration)) || !self) return;
+    runMigration(Run::migrate);
+}
+
+void LegacyDatabaseMigrationPage::mergeAndMigrate() {
+    if (!_session || !_session->canMigrate() || !_preview || _preview->targetIsFresh || _busy) return;
+    runMigration(Run::merge);
+}
+
+void LegacyDatabaseMigrationPage::replaceAndMigrate() {
+    if (!_session || !_session->canMigrate() || !_preview || _preview->targetIsFresh || _busy) return;
+    QPointer<LegacyDatabaseMigrationPage> self(this);
+    const auto& texts = migrationTexts();
+    // Six digits from the system's secure source, so the code cannot be typed from habit.
+    const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
+    TypedConfirmationTexts question{text(texts.replaceTitle),
+                                    text(texts.replaceText) + QStringLiteral("\n\n") + text(texts.typeCode).arg(code),
+                                    code, text(texts.replace), text(texts.cancel)};
+    const bool confirmed = _options.confirmCode ? _options.confirmCode(this, question)
+                                                : TypedConfirmationDialog::ask(this, question);
+    if (!confirmed || !self) return;
+    runMigration(Run::replace);
+}
+
+void LegacyDatabaseMigrationPage::reconcileMigration() {
+    if (!_session || !_session->canMigrate() || !_preview ||
+        _preview->report.value("reconciliation_available", false) != true || _busy)
+        return;
+    QPointer<LegacyDatabaseMigrationPage> self(this);
+    const auto& texts = migrationTexts();
+    if (!ask(text(texts.reconcileTitle), text(texts.reconcileText), text(texts.reconcile)) || !self) return;
+    runMigration(Run::reconcile);
+}
+
+void LegacyDatabaseMigrationPage::runMigration(Run run) {
+    _busy = true;
+    _error.reset();
+    if (_relay) _relay->page = nullptr;
+    _relay = std::make_shared<ProgressRelay>();
+    _relay->page = this;
+    render();
+    static constexpr const char* kEvents[] = {"migrate", "mergeAndMigrate", "replaceAndMigrate", "reconcileMigration"};
+    SupportLogger::action(kMigrationPageSource, kEvents[static_cast<int>(run)]);
+    auto wanted = request(true);
+    auto relay = _relay;
+    wanted.onProgress = [relay](const LegacyMigrationProgress& progress) { relay->post(progress); };
+    auto service = std::make_shared<LegacyMigrationService>(makeService());
+    runInBackground(
+        this,
+        [service, wanted, run] {
+            switch (run) {
+                case Run::merge: return service->mergeExistingDataAndMigrate(wanted);
+                case Run::replace: return service->replaceExistingDataAndMigrate(wanted);
+                case Run::reconcile: return service->reconcileCompletedMigration(wanted);
+                case Run::migrate: break;
+            }
+            return service->migrate(wanted);
+        },
+        [this, relay](LegacyMigrationResult result) {
+            if (auto last = relay->take()) _progress = std::move(last);
+            _result = std::move(result);
+            _busy = false;
+            render();
+        },
+        [this, relay](std::exception_ptr failure) {
+            if (auto last = relay->take()) _progress = std::move(last);
+            _error = describeFailure(failure);
+            _busy = false;
+            render();
+        });
+}
+
+void LegacyDatabaseMigrationPage::exportReport() {
+    if (_busy || !_session) return;
+    const legacy_migration::Json report = _result    ? _result->report
+                                          : _preview ? _preview->report
+                                                     : _session->publicSummary();
+    const std::string runId = !_session->runId.empty() ? _session->runId : (_result ? _result->runId : std::string());
+    QPointer<LegacyDatabaseMigrationPage> self(this);
+    const auto& texts = migrationTexts();
+    const auto path = chooseSavePath(this, _options.pickSavePath, text(texts.exportReport),
+                                     QStringLiteral("shelvora-migration-%1.json").arg(QString::fromStdString(runId)),
+                                     QStringLiteral(".json"));
+    if (!self || !path) return;
+    auto service = std::make_shared<LegacyMigrationService>(makeService());
+    runInBackground(
+        this, [service, report, file = path->string()] { service->exportReport(report, file); },
+        [this] { SnackBar::showMessage(this, text(migrationTexts().exported)); },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error(kMigrationPageSource, "exportReportFailed", failureDetail(failure));
+            SnackBar::showMessage(this, text(migrationTexts().exportFailed));
+        });
+}
+
+void LegacyDatabaseMigrationPage::completeMigration() {
+    if (!_result || _busy) return;
+    SupportLogger::action(kMigrationPageSource, "completeMigration");
+    if (_options.onComplete) _options.onComplete();
 }
 
 }  // namespace shelvora

@@ -13,8 +13,14 @@
 
 #include "core/config/app_config.h"
 #include "core/database/legacy_migration/legacy_migration_service.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/store_test_support.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/typed_confirmation_dialog.h"
 #include "core/localization/legacy_migration_texts.h"
 #include "features/settings/presentation/legacy_database_migration_cards.h"
+#include "features/settings/presentation/legacy_migration_choice_cards.h"
 #include "support/app_config_fakes.h"
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
@@ -40,11 +46,23 @@ protected:
         config->initialize();
         config->setMode(AppMode::Local);
         config->setSessionUser({.userId = "7", .name = "Admin", .role = "admin", .permissions = {}});
+        config->setActiveLibraryId(std::string("L1"));
+        config->setBackupLocation((folder.path() / "backups").string());
+        store = std::make_unique<SqliteDatabase>(
+            testing::storeOptions(folder.path() / "store" / "s.sqlite", std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
+        store->init();
+        store->setCurrentActorContext(true, {}, std::string("local-admin"));
+        store->collectionItems().schema().ensureTables();
+        store->withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
+                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
+        });
     }
     void TearDown() override {
         delete page;
         QThreadPool::globalInstance()->waitForDone();
         config.reset();
+        store.reset();
         UiStateFixture::TearDown();
     }
     LegacyDatabaseMigrationPage* open() {
@@ -61,8 +79,27 @@ protected:
             LegacyMigrationServiceOptions service;
             service.workingRoot = [this] { return workingRoot(); };
             service.gateway = WindowsLegacyDecryptGateway(SHELVORA_LEGACY_COPY_TOOL);
+            service.database = store.get();
+            service.transform = legacy_migration::canonicalLegacyTransform(legacy_migration::LegacyCanonicalTransformer());
+            service.mediaRoot = [this] { return folder.path() / "media"; };
+            service.reportRoot = [this] { return folder.path() / "reports"; };
             return LegacyMigrationService(std::move(service));
         };
+        options.pickSavePath = [this](QWidget*, const QString&, const QString& name) -> std::optional<fs::path> {
+            savedName = name;
+            return savePath;
+        };
+        options.confirm = [this](QWidget*, const QString& title, const QString&, const QString&, const QString& yes) {
+            questions << title + QStringLiteral(" / ") + yes;
+            return confirmAnswer;
+        };
+        options.confirmCode = [this](QWidget*, const TypedConfirmationTexts& texts) {
+            codeQuestion = texts;
+            return codeAnswer && TypedConfirmationDialog::matches(QStringLiteral("  ") + texts.confirmationText + QStringLiteral(" "),
+                                                                  texts.confirmationText);
+        };
+        options.prepareMemberTypes = [this](const std::string& tenantId) { preparedFor = tenantId; };
+        options.onComplete = [this] { ++completed; };
         page = new LegacyDatabaseMigrationPage(*config, std::move(options));
         page->resize(1100, 800);
         page->show();
@@ -95,13 +132,35 @@ protected:
         return found ? found->message() : QString();
     }
 
+    // Waits for the preview or migration the page started to come back.
+    void settle() { ASSERT_TRUE(processEventsUntil([this] { return !page->isBusy(); }, 30000)); }
+    std::int64_t rows(const char* table) {
+        return store->withConnection([&](sqlite::Connection& db) {
+            return (*db.queryOne(std::string("SELECT COUNT(*) AS n FROM ") + table))["n"].get<std::int64_t>();
+        });
+    }
+    fs::path sample(const char* name) {
+        const auto source = folder.path() / name;
+        LegacyDatabaseFixture::writeSample(source);
+        return source;
+    }
+
+    testing::TemporaryDirectory folder;
+    std::unique_ptr<SqliteDatabase> store;
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
-    testing::TemporaryDirectory folder;
     QPointer<LegacyDatabaseMigrationPage> page;
     std::vector<fs::path> answers;
     QStringList asked;
     int closed = 0;
+    int completed = 0;
+    QStringList questions;
+    bool confirmAnswer = false;
+    std::optional<TypedConfirmationTexts> codeQuestion;
+    bool codeAnswer = false;
+    std::optional<fs::path> savePath;
+    QString savedName;
+    std::string preparedFor;
 };
 
 TEST_F(LegacyDatabaseMigrationPageTest, OnlyAnAdministratorInLocalModeReachesTheMigration) {
@@ -155,10 +214,19 @@ TEST_F(LegacyDatabaseMigrationPageTest, AnalysingTheSampleShowsTheModelCountsAnd
     EXPECT_EQ(label("legacyMigrationModel"),
               QStringLiteral("Detected database model: %1")
                   .arg(QString::fromStdString(legacy_migration::familyKey(page->session()->family))));
-    EXPECT_EQ(label("legacyMigrationCount_borrowerDetails"), QStringLiteral("2"));
-    EXPECT_EQ(label("legacyMigrationCount_itemDetails"), QStringLiteral("3"));
-    EXPECT_EQ(label("legacyMigrationCount_issuedItem"), QStringLiteral("2"));
-    EXPECT_EQ(label("legacyMigrationCount_paymentDetails"), QStringLiteral("0"));
+    // The preview follows the analysis: source and migrated counts side by side. B9 is recovered
+    // from the loan history.
+    ASSERT_TRUE(page->preview().has_value());
+    EXPECT_EQ(preparedFor, config->tenantId().value_or("local-organization"));
+    EXPECT_EQ(label("legacyMigrationPreviewCount_members"), QStringLiteral("3  \u2192  3"));
+    EXPECT_EQ(label("legacyMigrationMembersTotal"), QStringLiteral("Total: 3 (Active: 2, Expired/Inactive: 1)"));
+    EXPECT_EQ(label("legacyMigrationPreviewCount_copies"), QStringLiteral("3  \u2192  3"));
+    // Both loans of the file are undated.
+    EXPECT_TRUE(label("legacyMigrationPreviewCount_circulation").startsWith(QStringLiteral("2  \u2192  ")));
+    EXPECT_EQ(label("legacyMigrationPreviewCount_payments"), QStringLiteral("0  \u2192  0"));
+    EXPECT_EQ(label("legacyMigrationNotFresh"), QString());
+    EXPECT_TRUE(button("legacyMigrationMigrate")->isEnabled());
+    EXPECT_EQ(button("legacyMigrationMerge"), nullptr);
     EXPECT_EQ(notice("legacyMigrationFailure"), QString());
     const auto messages = page->session()->messages.size();
     ASSERT_GE(messages, 1u);
@@ -268,6 +336,161 @@ TEST(LegacyMigrationProgressView, PercentagesAndStageLabels) {
     };
     for (const auto& [stage, expected] : stages) EXPECT_EQ(legacyMigrationStageLabel(texts, stage), expected) << stage;
     EXPECT_EQ(legacyProgressPercent({"x", 5, 3, ""}), 100);
+}
+
+
+using legacy_migration::LegacyMigrationArea;
+
+TEST(LegacyMigrationAreas, ChoosingAnAreaAddsWhatItNeedsAndDroppingOneDropsWhatNeedsIt) {
+    using A = LegacyMigrationArea;
+    const std::set<A> all{A::members, A::collection, A::circulation, A::payments, A::coverImages, A::profileImages};
+    struct Case {
+        std::set<A> before;
+        A area;
+        bool selected;
+        std::set<A> after;
+    };
+    const Case cases[] = {
+        {all, A::members, false, {A::collection, A::coverImages}},
+        {all, A::collection, false, {A::members, A::payments, A::profileImages}},
+        {all, A::coverImages, false, {A::members, A::collection, A::circulation, A::payments, A::profileImages}},
+        {{}, A::circulation, true, {A::members, A::collection, A::circulation}},
+        {{}, A::payments, true, {A::members, A::payments}},
+        {{}, A::coverImages, true, {A::collection, A::coverImages}},
+        {{}, A::profileImages, true, {A::members, A::profileImages}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(legacyAreasAfterChange(test.before, test.area, test.selected), test.after)
+            << legacy_migration::areaKey(test.area) << " " << test.selected;
+    }
+    EXPECT_EQ(legacySumReportCounts(legacy_migration::Json{{"a", "2"}, {"b", "x"}, {"c", 3}}), 5);
+    EXPECT_EQ(legacySumReportCounts(legacy_migration::Json::array({1, 2})), 0);
+}
+
+TEST_F(LegacyDatabaseMigrationPageTest, DroppingMembersForgetsTheProfileArchiveAndAnEmptyChoiceAsksForNoPreview) {
+    open();
+    analyze(sample("library.db"));
+    settle();
+    ASSERT_TRUE(page->preview().has_value());
+    // The archive is not a ZIP: the preview of the choice fails, and dropping Members forgets it.
+    answers.push_back(folder.path() / "faces.zip");
+    std::ofstream(folder.path() / "faces.zip") << "not a zip";
+    page->findChild<QPushButton*>(QStringLiteral("legacyMigrationProfileImagesZip"))->click();
+    settle();
+    EXPECT_FALSE(notice("legacyMigrationFailure").isEmpty());
+
+    clickButton("legacyMigrationArea_members");
+    ASSERT_TRUE(processEventsUntil([this] { return page->preview().has_value() && !page->isBusy(); }, 30000));
+    using A = LegacyMigrationArea;
+    EXPECT_EQ(page->areas(), (std::set<A>{A::collection, A::coverImages}));
+    EXPECT_EQ(notice("legacyMigrationFailure"), QString());
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("legacyMigrationProfileImagesZip"))
+                  ->findChild<QLabel*>(QStringLiteral("legacyMigrationArchiveName"))
+                  ->text(),
+              QStringLiteral("Select ZIP file"));
+    EXPECT_EQ(legacy_migration::Json(page->preview()->tableCounts).value("members", 0), 0);
+    EXPECT_GT(page->preview()->tableCounts.at("copies"), 0);
+
+    clickButton("legacyMigrationArea_collection");
+    processEventsFor(50);
+    EXPECT_TRUE(page->areas().empty());
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_FALSE(page->preview().has_value());
+    EXPECT_EQ(label("legacyMigrationSelectionWarning"), QStringLiteral("Select at least one data area."));
+    EXPECT_FALSE(button("legacyMigrationMigrate")->isEnabled());
+}
+
+TEST_F(LegacyDatabaseMigrationPageTest, AConfirmedMigrationShowsItsResultExportsTheReportAndCompletes) {
+    open();
+    analyze(sample("library.db"));
+    settle();
+    clickButton("legacyMigrationMigrate");
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Start database migration? / Start Migration")});
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_EQ(rows("copies"), 0);
+
+    confirmAnswer = true;
+    clickButton("legacyMigrationMigrate");
+    EXPECT_TRUE(page->isBusy());
+    settle();
+    ASSERT_TRUE(page->result().has_value()) << notice("legacyMigrationFailure").toStdString();
+    EXPECT_EQ(rows("copies"), page->preview()->tableCounts.at("copies"));
+    EXPECT_EQ(label("legacyMigrationResultTitle"), QStringLiteral("\u2714  Migration completed"));
+    EXPECT_TRUE(label("legacyMigrationResultBackup").startsWith(QStringLiteral("Recovery backup saved to: ")));
+    EXPECT_TRUE(label("legacyMigrationResultReport").startsWith(QStringLiteral("Report saved to: ")));
+    EXPECT_EQ(label("legacyMigrationResultMerge"), QString());
+    for (const char* gone : {"legacyMigrationMigrate", "legacyMigrationMerge", "legacyMigrationReplace", "legacyMigrationReconcile"})
+        EXPECT_EQ(button(gone), nullptr) << gone;
+    EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("legacyMigrationArea_members"))->isEnabled());
+
+    // Cancelled, the export writes nothing; answered, it writes the result's report.
+    clickButton("legacyMigrationExport");
+    EXPECT_EQ(savedName, QStringLiteral("shelvora-migration-%1.json").arg(QString::fromStdString(page->session()->runId)));
+    savePath = folder.path() / "report.json";
+    clickButton("legacyMigrationExport");
+    ASSERT_TRUE(processEventsUntil([this] { return SnackBar::current(page) != nullptr; }, 10000));
+    EXPECT_EQ(SnackBar::current(page)->text(), QStringLiteral("Migration report exported."));
+    std::ifstream exported(*savePath);
+    EXPECT_EQ(legacy_migration::Json::parse(exported)["status"], "completed");
+
+    clickButton("legacyMigrationComplete");
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(LegacyDatabaseMigrationPageTest, ALibraryWithDataOffersReconciliationForTheSameSourceAndMergeOrReplaceForAnother) {
+    open();
+    analyze(sample("library.db"));
+    settle();
+    confirmAnswer = true;
+    clickButton("legacyMigrationMigrate");
+    settle();
+    ASSERT_TRUE(page->result().has_value());
+    clickButton("legacyMigrationChooseAnother");
+    settle();
+
+    // The same file again: only a reconciliation of the earlier run.
+    analyze(folder.path() / "library.db");
+    settle();
+    ASSERT_TRUE(page->preview().has_value());
+    EXPECT_FALSE(page->preview()->targetIsFresh);
+    EXPECT_EQ(label("legacyMigrationSessionTitle"), QStringLiteral("Review required"));
+    EXPECT_FALSE(label("legacyMigrationNotFresh").isEmpty());
+    EXPECT_FALSE(button("legacyMigrationMigrate")->isEnabled());
+    EXPECT_EQ(button("legacyMigrationMerge"), nullptr);
+    ASSERT_NE(button("legacyMigrationReconcile"), nullptr);
+    questions.clear();
+    clickButton("legacyMigrationReconcile");
+    settle();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Reconcile migrated data? / Reconcile previous migration")});
+    ASSERT_TRUE(page->result().has_value()) << notice("legacyMigrationFailure").toStdString();
+    clickButton("legacyMigrationChooseAnother");
+    settle();
+
+    // Another file: merge or replace. The replacement asks for the six-digit code first.
+    const auto other = folder.path() / "branch.db";
+    LegacyDatabaseFixture::writeSample(other);
+    LegacyDatabaseFixture(other).borrower("B7", "Nusrat Jahan");
+    analyze(other);
+    settle();
+    EXPECT_EQ(button("legacyMigrationReconcile"), nullptr);
+    ASSERT_NE(button("legacyMigrationMerge"), nullptr);
+    clickButton("legacyMigrationReplace");
+    ASSERT_TRUE(codeQuestion.has_value());
+    EXPECT_EQ(codeQuestion->title, QStringLiteral("Replace existing library data?"));
+    EXPECT_TRUE(codeQuestion->confirmationText.size() == 6 && codeQuestion->confirmationText.toInt() >= 100000);
+    EXPECT_TRUE(codeQuestion->message.endsWith(QStringLiteral("Type %1 to confirm.").arg(codeQuestion->confirmationText)));
+    EXPECT_FALSE(TypedConfirmationDialog::matches(codeQuestion->confirmationText.chopped(1), codeQuestion->confirmationText));
+    EXPECT_FALSE(page->isBusy());  // not answered
+    EXPECT_FALSE(page->result().has_value());
+
+    // A merge starts at once, without a question.
+    questions.clear();
+    clickButton("legacyMigrationMerge");
+    EXPECT_TRUE(page->isBusy());
+    settle();
+    EXPECT_TRUE(questions.isEmpty());
+    ASSERT_TRUE(page->result().has_value()) << notice("legacyMigrationFailure").toStdString();
+    EXPECT_TRUE(label("legacyMigrationResultMerge").startsWith(QStringLiteral("Imported: ")));
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// The publication of a converted legacy library: a generated old-layout file of 100k items, 20k
+// borrowers and 200k issues converted (the preview's work) and published into a fresh store in
+// one transaction (goal: 90 s each), then the nine relationship counts over the result (goal:
+// 10 s at 1M copies). SHELVORA_BENCH_LEGACY_SCALE scales every row count (default 1).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "bench_store.h"
+#include "core/database/sqlite/modules/legacy_migration_module.h"
+#include "support/legacy_database_fixture.h"
+#include "support/legacy_fixture_conversion.h"
+
+namespace {
+
+using namespace shelvora;
+namespace fs = std::filesystem;
+
+double scale() {
+    const char* text = std::getenv("SHELVORA_BENCH_LEGACY_SCALE");
+    const double value = text != nullptr ? std::atof(text) : 1.0;
+    return value > 0 ? value : 1.0;
+}
+
+long long scaled(long long count) { return std::max(1LL, static_cast<long long>(count * scale())); }
+
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void writeLegacyLibrary(const fs::path& path) {
+    testing::LegacyDatabaseFixture db(path);
+    db.coreTables().itemTable().historyTables();
+    db.execute("BEGIN");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "INSERT INTO itemDetails (itemTitle, itemAccession, itemCat, itemAuthor) "
+               "SELECT 'Title ' || i, 'ACC' || i, 'Book', 'Author ' || (i % 5000) FROM n",
+               {scaled(100000)});
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "INSERT INTO borrowerDetails (brrId, brrName, brrCategory) SELECT 'B' || i, 'Member ' || i, 'Student' "
+               "FROM n",
+               {scaled(20000)});
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "INSERT INTO issuedItem (brrId, itemAccn, issueDate, dueDate, itemReturned) "
+               "SELECT 'B' || (1 + i % ?), 'ACC' || (1 + i % ?), '2026-01-01', '2026-01-15', 'Yes' FROM n",
+               {scaled(200000), scaled(20000), scaled(100000)});
+    db.execute("COMMIT");
+}
+
+void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
+    testing::TemporaryDirectory folder;
+    const fs::path legacyFile = folder.path() / "large.db";
+    writeLegacyLibrary(legacyFile);
+    auto legacy = sqlite::Connection::open(legacyFile, sqlite::Connection::OpenMode::ReadOnly);
+    auto session = testing::LegacyDatabaseFixture::sessionOf(legacy);
+    session.runId = "bench-run";
+    session.sourceFileName = "large.db";
+    session.schemaFingerprint = "bench";
+    session.family = legacy_migration::LegacySchemaFamily::coreImagePath;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path storeFile = folder.path() / "store.sqlite";
+        fs::remove(storeFile);
+        auto store = bench::openBenchStore(storeFile);
+        store->withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT INTO tenants (id, name) VALUES ('org-1', 'Org')");
+            db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', 'org-1', 'Main', 'x')");
+        });
+        auto& module = store->legacyMigration();
+        module.prepareLegacyMigrationTargetSchema();
+        state.ResumeTiming();
+
+        const auto started = std::chrono::steady_clock::now();
+        const auto target = module.targetLookup("org-1", "L1", module.getLegacyMigrationTargetState("org-1", "L1"));
+        auto bundle = testing::convertLegacyFixture(legacy, session, *target);
+        const auto converted = std::chrono::steady_clock::now();
+        const auto copies = bundle.rows("copies").size();
+        // The time of each step of the publication, as the store reaches it.
+        auto last = std::chrono::steady_clock::now();
+        module.setCrashPointForTesting([&](std::string_view moment) {
+            if (moment == "row") return;
+            const auto now = std::chrono::steady_clock::now();
+            state.counters[std::string(moment) + "_s"] = std::chrono::duration<double>(now - last).count();
+            last = now;
+        });
+        module.applyLegacyMigrationBundle(bundle.toDoorBundle());
+        const auto published = std::chrono::steady_clock::now();
+        const auto validation = module.validateLegacyMigrationResult("org-1", "L1");
+        const auto validated = std::chrono::steady_clock::now();
+        if (!validation.value("valid", false)) state.SkipWithError("the published library has broken relationships");
+
+        const auto seconds = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+        state.counters["convert_s"] = seconds(started, converted);
+        state.counters["publish_s"] = seconds(converted, published);
+        state.counters["validate_s"] = seconds(published, validated);
+        state.counters["copies"] = static_cast<double>(copies);
+        state.counters["peak_rss_mib"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+        state.PauseTiming();
+        store->close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LegacyPublicationOfALargeLibrary)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,496 @@
+// The preview and the four migration workflows of LegacyMigrationService (analysis and discard
+// are in legacy_migration_service.cpp).
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/config/paths.h"
+#include "core/database/legacy_migration/legacy_media_archive.h"
+#include "core/database/legacy_migration/legacy_migration_service.h"
+#include "core/database/legacy_migration/legacy_source_readers.h"
+#include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
+#include "core/database/sqlite/modules/legacy_migration_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/sha256_stream.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+
+namespace fs = std::filesystem;
+
+namespace shelvora::legacy_migration {
+
+namespace {
+
+constexpr const char* kLog = LegacyMigrationService::kLogSource;
+constexpr const char* kNotReady = "The selected migration is not ready.";
+constexpr const char* kAlreadyMigrated = "This legacy database has already been migrated.";
+
+void progress(const LegacyProgressCallback& onProgress, std::string stage, std::int64_t done, std::int64_t total,
+              std::string label) {
+    if (!onProgress) return;
+    try {
+        onProgress({std::move(stage), done, total, std::move(label)});
+    } catch (...) {
+        // A screen that cannot show progress does not stop the migration.
+    }
+}
+
+std::string fileSha256(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("The selected source changed after analysis. Analyze it again.");
+    Sha256Stream stream;
+    std::string buffer(1 << 20, '\0');
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        stream.update(std::string_view(buffer.data(), got));
+    }
+    if (in.bad()) throw std::runtime_error("The selected source changed after analysis. Analyze it again.");
+    return stream.hexDigest();
+}
+
+// A run id names folders and files: only the characters a generated id has.
+bool safeRunId(const std::string& runId) {
+    if (runId.empty() || runId.size() > 64) return false;
+    for (const char c : runId) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
+std::map<std::string, std::int64_t> intMap(const Json& value) {
+    Json map = value;
+    if (value.is_string()) map = Json::parse(value.get<std::string>(), nullptr, false);
+    std::map<std::string, std::int64_t> out;
+    if (!map.is_object()) return out;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const std::string text = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        out[it.key()] = parseLegacyInteger(text).value_or(0);
+    }
+    return out;
+}
+
+std::int64_t countSeverity(const Json& messages, std::initializer_list<const char*> severities) {
+    std::int64_t total = 0;
+    for (const auto& message : messages) {
+        const std::string severity = message.value("severity", std::string());
+        for (const char* wanted : severities) total += severity == wanted ? 1 : 0;
+    }
+    return total;
+}
+
+// The bundle in the store's form, moved rather than copied: a large library's rows are held once.
+Json takeDoorBundle(LegacyCanonicalBundle& bundle) {
+    Json door = Json::object();
+    door["run"] = std::move(bundle.run);
+    door["tables"] = std::move(bundle.tables);
+    door["mappings"] = std::move(bundle.mappings);
+    door["source_records"] = std::move(bundle.sourceRecords);
+    door["messages"] = std::move(bundle.messages);
+    door["report"] = bundle.report;
+    return door;
+}
+
+void writeReportFile(const fs::path& file, const Json& report) {
+    writeFileAtomically(file, report.dump(2) + "\n", FilePermissions::OwnerOnly);
+}
+
+// Runs one completion step; a failure becomes the warning and is logged under the event.
+template <typename Step>
+bool completionStep(Json& warnings, const char* warning, const char* event, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& failure) {
+        warnings.push_back(warning);
+        SupportLogger::error(kLog, event, failure.what());
+        return false;
+    }
+}
+
+}  // namespace
+
+const Clock& LegacyMigrationService::clock() const {
+    return _options.clock != nullptr ? *_options.clock : systemClockInstance();
+}
+
+SqliteDatabase& LegacyMigrationService::database() const {
+    if (_options.database == nullptr) throw StateError("The local database is not available.");
+    return *_options.database;
+}
+
+void LegacyMigrationService::requireAllowed() const {
+    // The actor is the store's signed-in session, never an id the caller passes.
+    if (_options.mode != AppMode::Local) throw StateError("Database migration is available in Local setup only.");
+    if (!database().currentActorHasFullAccess()) {
+        throw StateError("You do not have permission to migrate a previous database.");
+    }
+}
+
+void LegacyMigrationService::requireUnchangedSource(const LegacyMigrationSession& session) const {
+    if (fileSha256(session.sourcePath) != toLowerAscii(session.sourceFingerprint)) {
+        throw std::runtime_error("The selected source changed after analysis. Analyze it again.");
+    }
+}
+
+fs::path LegacyMigrationService::runMediaDirectory(const LegacyMigrationSession& session) const {
+    if (!safeRunId(session.runId)) throw std::runtime_error(kNotReady);
+    const fs::path root = _options.mediaRoot ? PathHelper::ensureDirectory(_options.mediaRoot())
+                                             : PathHelper::getLegacyMigrationMediaDirectory();
+    return root / session.runId;
+}
+
+void LegacyMigrationService::safeDeleteWorkingDirectory(const LegacyMigrationSession& session) const {
+    try {
+        discard(session);
+    } catch (const std::exception& failure) {
+        SupportLogger::error(kLogSource, "temporaryCleanupFailed", failure.what());
+    }
+}
+
+std::string LegacyMigrationService::backupFileName(const std::string& label, const std::string& utcIsoTime,
+                                                   const std::string& runId) {
+    std::string stamp;
+    for (const char c : utcIsoTime) {
+        if (c >= '0' && c <= '9' && stamp.size() < 14) stamp.push_back(c);
+    }
+    return "Shelvora-" + label + "-" + stamp + "-" + runId + ".sqlite";
+}
+
+fs::path LegacyMigrationService::createVerifiedBackup(const std::string& backupDirectory, const std::string& runId,
+                                                      const std::string& label) const {
+    auto& db = database();
+    fs::path folder;
+    if (!trim(backupDirectory).empty()) {
+        folder = fs::absolute(fs::path(trim(backupDirectory))).lexically_normal();
+    } else {
+        const auto open = db.databasePath();
+        folder = (open && !open->empty() ? open->parent_path() : PathHelper::getLocalDatabaseFile().parent_path()) / "Backup";
+    }
+    fs::create_directories(folder);
+    const fs::path file = folder / backupFileName(label, formatUtcIsoTimeMillis(clock().now()), runId);
+    db.createConsistentBackupSnapshot(file);
+    // The backup holds every record of the library: readable by its owner only.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    db.verifyBackupSnapshot(file);
+    return file;
+}
+
+std::map<LegacyMigrationArea, fs::path> LegacyMigrationService::stageMediaArchives(
+    const LegacyMigrationRequest& request) const {
+    std::map<LegacyMigrationArea, fs::path> staged;
+    const auto& archives = request.mediaArchives;
+    if (archives.isEmpty()) return staged;
+    struct Item {
+        LegacyMigrationArea area;
+        std::string path;
+        const char* folder;
+    };
+    std::vector<Item> items;
+    const auto wanted = [&](LegacyMigrationArea area, const std::optional<std::string>& path, const char* folder) {
+        if (request.selection.includes(area) && path && !trim(*path).empty()) items.push_back({area, trim(*path), folder});
+    };
+    wanted(LegacyMigrationArea::coverImages, archives.coverImagesZipPath, "covers");
+    wanted(LegacyMigrationArea::profileImages, archives.profileImagesZipPath, "members");
+    if (items.empty()) return staged;
+    const auto n = static_cast<std::int64_t>(items.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+        progress(request.onProgress, "media_archives", i, n, "Validating selected image ZIP files");
+        const auto& item = items[static_cast<std::size_t>(i)];
+        staged[item.area] = LegacyMediaArchive::stage(item.path, item.folder, request.session.workingDirectory);
+    }
+    progress(request.onProgress, "media_archives", n, n, "Selected image ZIP files are ready");
+    return staged;
+}
+
+LegacyCanonicalBundle LegacyMigrationService::transform(const LegacyMigrationRequest& request,
+                                                        const fs::path& mediaDirectory,
+                                                        const std::map<LegacyMigrationArea, fs::path>& staged,
+                                                        const Json& targetState) const {
+    if (!_options.transform) throw StateError("The legacy conversion is not available.");
+    const auto lookup = database().legacyMigration().targetLookup(request.tenantId, request.libraryId, targetState);
+    LegacyTransformRequest input;
+    input.actingUserId = request.actorId;
+    input.tenantId = request.tenantId;
+    input.libraryId = request.libraryId;
+    input.mediaDirectory = mediaDirectory;
+    input.progress = request.onProgress;
+    input.selection = request.selection;
+    for (const auto& [area, folder] : staged) input.stagedArchives[area] = folder.string();
+    input.targetState = targetState;
+    return _options.transform(request.session, *lookup, input);
+}
+
+LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequest& request) const {
+    requireAllowed();
+    const auto& session = request.session;
+    if (!request.selection.isValid()) throw std::runtime_error(kInvalidSelectionMessage);
+    LegacyMigrationPreview answer;
+    if (!session.canMigrate()) {
+        answer.sourceCounts = session.counts;
+        for (const auto& message : session.messages) {
+            if (message.severity == LegacyMigrationSeverity::warning) ++answer.warningCount;
+            else ++answer.blockingCount;
+        }
+        answer.report = session.publicSummary();
+        return answer;
+    }
+    requireUnchangedSource(session);
+    if (_options.beforeTargetRead) _options.beforeTargetRead(request.tenantId);
+    auto& store = database().legacyMigration();
+    const Json state = store.getLegacyMigrationTargetState(request.tenantId, request.libraryId);
+    const auto earlier = store.getLegacyMigrationRun(request.tenantId, session.sourceFingerprint);
+    const auto staged = stageMediaArchives(request);
+
+    const fs::path previewMedia = fs::path(session.workingDirectory) / "preview-media";
+    SupportLogger::action(kLogSource, "previewStart");
+    try {
+        auto bundle = transform(request, previewMedia, staged, state);
+        answer.sourceCounts = session.counts;
+        for (auto it = bundle.tables.begin(); it != bundle.tables.end(); ++it) {
+            answer.tableCounts[it.key()] = static_cast<std::int64_t>(it.value().size());
+        }
+        answer.warningCount = countSeverity(bundle.messages, {"warning"});
+        answer.blockingCount = countSeverity(bundle.messages, {"error", "fatal"});
+        for (const auto& mapping : bundle.mappings) {
+            if (mapping.value("outcome", std::string()) == "skipped") ++answer.skippedMappingCount;
+        }
+        answer.mediaDetected = bundle.mediaDetected;
+        answer.mediaExported = bundle.mediaExported;
+        answer.targetIsFresh = state.value("is_fresh", false);
+        Json report = bundle.report.is_object() ? bundle.report : Json::object();
+        report["status"] = "preview";
+        report["run_id"] = session.runId;
+        report["target_is_fresh"] = answer.targetIsFresh;
+        report["reconciliation_available"] = earlier && earlier->value("status", Json()) == Json("completed");
+        const Json summary = session.publicSummary();
+        report["source_diagnostics"] = Json{{"tables", summary["tables"]},
+                                            {"columns", summary["columns"]},
+                                            {"schema_fingerprint", session.schemaFingerprint}};
+        answer.report = std::move(report);
+        SupportLogger::action(kLogSource, "previewSuccess");
+    } catch (const std::exception& failure) {
+        std::error_code error;
+        fs::remove_all(previewMedia, error);
+        SupportLogger::error(kLogSource, "previewFailed", failure.what());
+        throw;
+    }
+    std::error_code error;
+    fs::remove_all(previewMedia, error);
+    if (error) SupportLogger::error(kLogSource, "temporaryCleanupFailed", error.message());
+    return answer;
+}
+
+LegacyMigrationResult LegacyMigrationService::migrate(const LegacyMigrationRequest& request) const {
+    return runMigration(request, false, false, std::nullopt);
+}
+
+LegacyMigrationResult LegacyMigrationService::runMigration(const LegacyMigrationRequest& request, bool merge,
+                                                           bool reconcile,
+                                                           const std::optional<fs::path>& verifiedBackupPath) const {
+    const auto& session = request.session;
+    bool published = false;
+    std::optional<fs::path> runMedia;
+    try {
+        requireAllowed();
+        SupportLogger::action(kLogSource, "migrationStart");
+        runMedia = runMediaDirectory(session);
+        if (!request.selection.isValid()) throw std::runtime_error(kInvalidSelectionMessage);
+        if (!session.canMigrate()) throw std::runtime_error("This legacy database requires review before migration.");
+        requireUnchangedSource(session);
+        auto& store = database().legacyMigration();
+        const auto earlier = store.getLegacyMigrationRun(request.tenantId, session.sourceFingerprint);
+        const bool completed = earlier && earlier->value("status", Json()) == Json("completed");
+        if (completed && !reconcile) throw std::runtime_error(kAlreadyMigrated);
+        if (reconcile && !completed) {
+            throw std::runtime_error("Reconciliation requires a completed migration from this exact source database.");
+        }
+        if (_options.beforeTargetRead) _options.beforeTargetRead(request.tenantId);
+        const Json state = store.getLegacyMigrationTargetState(request.tenantId, request.libraryId);
+        const auto staged = stageMediaArchives(request);
+        if (!merge && !reconcile && !state.value("is_fresh", false)) {
+            throw std::runtime_error("Migration requires a fresh local library. Existing records were not changed.");
+        }
+        progress(request.onProgress, "integrity", 0, 1, "Performing deep source integrity validation");
+        _reader.validateIntegrity(session.workingCopyPath);
+        progress(request.onProgress, "backup", 0, 1, "Creating and verifying a recovery backup");
+        fs::path backup;
+        if (verifiedBackupPath) {
+            database().verifyBackupSnapshot(*verifiedBackupPath);
+            backup = *verifiedBackupPath;
+        } else {
+            backup = createVerifiedBackup(request.backupDirectory, session.runId, "before-migration");
+        }
+        auto bundle = transform(request, *runMedia, staged, state);
+        const std::int64_t warningCount = countSeverity(bundle.messages, {"warning"});
+        const std::int64_t mediaExported = bundle.mediaExported;
+        const std::int64_t mediaDetected = bundle.mediaDetected;
+        Json report = bundle.report.is_object() ? bundle.report : Json::object();
+        progress(request.onProgress, "publish", 0, 1, "Publishing validated records");
+        const Json run = store.applyLegacyMigrationBundle(takeDoorBundle(bundle), merge, reconcile);
+        published = true;
+
+        Json warnings = Json::array();
+        completionStep(warnings, "Collection search indexing needs to be refreshed.", "searchIndexRepairFailed",
+                       [&] { collection::repairCollectionSearchIndex(database(), request.tenantId, request.libraryId); });
+        Json targetCounts;
+        const bool recounted = completionStep(warnings, "Final record recount was unavailable.", "finalRecountFailed", [&] {
+            targetCounts = store.getLegacyMigrationTargetState(request.tenantId, request.libraryId).at("counts");
+        });
+        Json validation = Json::object();
+        const bool validated = completionStep(warnings, "Post-migration relationship validation could not be completed.",
+                                              "relationshipValidationFailed", [&] {
+                                                  validation = store.validateLegacyMigrationResult(request.tenantId,
+                                                                                                   request.libraryId);
+                                              });
+        if (validated && validation.value("valid", false) != true) {
+            warnings.push_back("Post-migration relationship validation requires attention.");
+        }
+        completionStep(warnings, "Temporary decrypted migration files require cleanup.", "workingCopyCleanupFailed",
+                       [&] { discard(session); });
+
+        LegacyMigrationResult result;
+        result.runId = session.runId;
+        result.migratedCounts = intMap(run.value("migrated_counts", Json(run.value("migrated_counts_json", Json()))));
+        if (merge && run.contains("report") && run.at("report").is_object()) {
+            for (auto it = run.at("report").begin(); it != run.at("report").end(); ++it) report[it.key()] = it.value();
+        }
+        Json counts = Json::object();
+        for (const auto& [table, count] : result.migratedCounts) counts[table] = count;
+        report["status"] = "completed";
+        report["run_id"] = session.runId;
+        report["target_counts"] = recounted ? targetCounts : counts;
+        report["post_migration_validation"] = validation;
+        report["recovery_backup_created"] = true;
+        report["recovery_backup_path"] = backup.string();
+        report["completion_warnings"] = warnings;
+        Json media = report.value("media", Json::object());
+        if (!media.is_object()) media = Json::object();
+        media["imported"] = mediaExported;
+        report["media"] = media;
+
+        try {
+            store.finalizeLegacyMigrationRun(session.runId, report);
+        } catch (const std::exception& failure) {
+            report["completion_warnings"].push_back("The final migration report could not be attached to its audit record.");
+            SupportLogger::error(kLogSource, "runReportFinalizeFailed", failure.what());
+        }
+        std::optional<std::string> reportPath;
+        try {
+            const fs::path folder = _options.reportRoot ? PathHelper::ensureDirectory(_options.reportRoot())
+                                                        : PathHelper::getLegacyMigrationReportDirectory();
+            const fs::path file = folder / ("migration-" + session.runId + ".json");
+            writeReportFile(file, report);
+            reportPath = file.string();
+        } catch (const std::exception& failure) {
+            report["completion_warnings"].push_back("The separate report file could not be saved.");
+            SupportLogger::error(kLogSource, "reportWriteFailed", failure.what());
+        }
+        progress(request.onProgress, "complete", 1, 1, "Migration completed");
+        SupportLogger::action(kLogSource, "migrationSuccess");
+
+        result.warningCount = warningCount;
+        result.mediaExported = mediaExported;
+        result.mediaDetected = mediaDetected;
+        result.mediaImported = mediaExported;
+        result.reportPath = reportPath;
+        result.report = std::move(report);
+        safeDeleteWorkingDirectory(session);
+        return result;
+    } catch (const std::exception& failure) {
+        if (!published && runMedia) {
+            std::error_code error;
+            fs::remove_all(*runMedia, error);
+        }
+        SupportLogger::error(kLogSource, "migrationFailed", failure.what());
+        safeDeleteWorkingDirectory(session);
+        throw;
+    }
+}
+
+LegacyMigrationResult LegacyMigrationService::runLoggedWorkflow(const LegacyMigrationRequest& request, bool merge,
+                                                                bool reconcile, const char* event) const {
+    requireAllowed();
+    if (!request.selection.isValid() || !request.session.canMigrate()) throw std::runtime_error(kNotReady);
+    const std::string name(event);
+    SupportLogger::action(kLogSource, name + "Start");
+    try {
+        auto result = runMigration(request, merge, reconcile, std::nullopt);
+        SupportLogger::action(kLogSource, name + "Success");
+        return result;
+    } catch (const std::exception& failure) {
+        SupportLogger::error(kLogSource, name + "Failed", failure.what());
+        throw;
+    }
+}
+
+LegacyMigrationResult LegacyMigrationService::mergeExistingDataAndMigrate(const LegacyMigrationRequest& request) const {
+    return runLoggedWorkflow(request, true, false, "mergeMigration");
+}
+
+LegacyMigrationResult LegacyMigrationService::reconcileCompletedMigration(const LegacyMigrationRequest& request) const {
+    return runLoggedWorkflow(request, false, true, "reconciliation");
+}
+
+LegacyMigrationResult LegacyMigrationService::replaceExistingDataAndMigrate(const LegacyMigrationRequest& request) const {
+    requireAllowed();
+    const auto& session = request.session;
+    if (!request.selection.isValid() || !session.canMigrate()) throw std::runtime_error(kNotReady);
+    requireUnchangedSource(session);
+    if (!safeRunId(session.runId)) throw std::runtime_error(kNotReady);
+    auto& store = database().legacyMigration();
+    const auto earlier = store.getLegacyMigrationRun(request.tenantId, session.sourceFingerprint);
+    if (earlier && earlier->value("status", Json()) == Json("completed")) throw std::runtime_error(kAlreadyMigrated);
+
+    SupportLogger::action(kLogSource, "replacementMigrationStart");
+    std::string backupPath;
+    bool cleared = false;
+    try {
+        progress(request.onProgress, "replacement_backup", 0, 1, "Creating a verified recovery backup");
+        const fs::path backup = createVerifiedBackup(request.backupDirectory, session.runId, "before-cleaning");
+        backupPath = backup.string();
+        progress(request.onProgress, "replacement_backup", 1, 1, "Recovery backup verified");
+        store.clearLegacyMigrationTargetData(request.tenantId, request.libraryId,
+                                             [&](int done, int total, const std::string& area) {
+                                                 progress(request.onProgress, "cleaning_" + area, done, total,
+                                                          "Cleaning existing library data");
+                                             });
+        cleared = true;
+        auto result = runMigration(request, false, false, backup);
+        result.report["replacement_backup_path"] = backupPath;
+        result.report["existing_data_replaced"] = true;
+        try {
+            store.finalizeLegacyMigrationRun(result.runId, result.report);
+        } catch (const std::exception& failure) {
+            SupportLogger::error(kLogSource, "runReportFinalizeFailed", failure.what());
+        }
+        if (result.reportPath) {
+            try {
+                writeReportFile(*result.reportPath, result.report);
+            } catch (const std::exception& failure) {
+                SupportLogger::error(kLogSource, "reportWriteFailed", failure.what());
+            }
+        }
+        SupportLogger::action(kLogSource, "replacementMigrationSuccess");
+        return result;
+    } catch (const std::exception& failure) {
+        SupportLogger::error(kLogSource, "replacementMigrationFailed", failure.what());
+        if (backupPath.empty()) throw;
+        throw LegacyReplacementError(failure.what(), cleared, backupPath);
+    }
+}
+
+void LegacyMigrationService::exportReport(const Json& report, const std::string& path) const {
+    const fs::path file = fs::absolute(fs::path(path)).lexically_normal();
+    if (path.empty() || file.filename().empty()) throw std::runtime_error("Choose a file for the migration report.");
+    fs::create_directories(file.parent_path());
+    writeReportFile(file, report);
+    SupportLogger::action(kLogSource, "reportExported");
+}
+
+}  // namespace shelvora::legacy_migration

@@ -1,0 +1,523 @@
+#include "core/database/sqlite/modules/legacy_migration/legacy_publication.h"
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
+#include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/member_search_upkeep.h"
+
+namespace shelvora::legacy_store {
+
+namespace {
+
+// One parent a row may name: pairs of (child column, parent column).
+struct ParentLink {
+    std::string parent;
+    std::vector<std::pair<std::string, std::string>> columns;
+};
+
+// How many rows of each table were written, skipped and in conflict, and why (merge report).
+struct PublicationCounts {
+    std::map<std::string, long long> imported;
+    std::map<std::string, long long> skipped;
+    std::map<std::string, long long> conflicts;
+    Json details = Json::array();
+};
+
+Json countsJson(const std::map<std::string, long long>& counts) {
+    Json out = Json::object();
+    for (const auto& [table, count] : counts) out[table] = count;
+    return out;
+}
+
+bool heldValue(const Json& row, const std::string& column) {
+    const auto found = row.find(column);
+    return found != row.end() && !found->is_null();
+}
+
+class Publisher {
+public:
+    Publisher(sqlite::Connection& db, AuditModule& audit, const PublicationRequest& request)
+        : _db(db), _audit(audit), _request(request), _tenantId(fieldText(request.run, "tenant_id")),
+          _libraryId(fieldText(request.run, "library_id")), _runId(fieldText(request.run, "id")) {}
+
+    void run() {
+        const sqlite::StatementCacheScope statements(_db);
+        writeRunRow();
+        moment("run_written");
+        const Json& tables = bundleTables();
+        for (const auto table : kPublicationOrder) {
+            const auto found = tables.find(std::string(table));
+            if (found == tables.end() || !found->is_array() || found->empty()) continue;
+            publishTable(std::string(table), *found);
+            moment("table:" + std::string(table));
+        }
+        writeMemberSearchRows(tables);
+        refreshDerivedData(tables);
+        moment("derived_data");
+        if (_request.reconcile) removeLeftoverLegacyCatalogues();
+        recordAudits(tables);
+        moment("audit");
+        writeBookkeeping();
+        moment("bookkeeping");
+        completeRun(tables);
+        moment("before_commit");
+    }
+
+private:
+    void moment(const std::string& name) const {
+        if (_request.crashPoint) _request.crashPoint(name);
+    }
+
+    const Json& bundleTables() const {
+        static const Json none = Json::object();
+        const auto found = _request.bundle.find("tables");
+        return found != _request.bundle.end() && found->is_object() ? *found : none;
+    }
+
+    const std::set<std::string>& columnsOf(const std::string& table) {
+        auto found = _columns.find(table);
+        if (found == _columns.end()) found = _columns.emplace(table, tableColumns(_db, table)).first;
+        return found->second;
+    }
+
+    // The row with only the keys the table has as columns.
+    Json knownColumns(const std::string& table, const Json& row) {
+        const auto& columns = columnsOf(table);
+        Json clean = Json::object();
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            if (columns.count(it.key())) clean[it.key()] = it.value();
+        }
+        return clean;
+    }
+
+    void writeRunRow() {
+        Json row = knownColumns("legacy_migration_runs", _request.run);
+        row["status"] = "running";
+        if (fieldText(row, "started_by").empty()) row["started_by"] = _request.actorId ? Json(*_request.actorId) : Json();
+        if (fieldText(row, "started_at").empty()) row["started_at"] = _request.now;
+        if (fieldText(row, "created_at").empty()) row["created_at"] = _request.now;
+        row["updated_at"] = _request.now;
+        _startedBy = fieldText(row, "started_by");
+        _db.execute(insertSql("INSERT", "legacy_migration_runs", row), rowParams(row));
+    }
+
+    static std::string conflictKey(const Json& row) {
+        for (const auto field : kConflictKeyFields) {
+            const std::string value = fieldText(row, field);
+            if (!value.empty()) return value;
+        }
+        return "unidentified";
+    }
+
+    void checkScope(const std::string& table, const Json& row) const {
+        if (row.contains("tenant_id") && fieldText(row, "tenant_id") != _tenantId) {
+            throw std::runtime_error("Tenant scope mismatch in " + table + ".");
+        }
+        const std::string library = fieldText(row, "library_id");
+        if (!library.empty() && library != _libraryId) {
+            throw std::runtime_error("Library scope mismatch in " + table + ".");
+        }
+    }
+
+    bool rowExists(const std::string& table, const std::string& id) {
+        return _db.queryValue("SELECT 1 FROM " + sqlite::quoteIdentifier(table) + " WHERE \"id\" = ? LIMIT 1", {id})
+            .has_value();
+    }
+
+    // A constraint failure of a plain insert names the table and the row.
+    void insertOrFail(const std::string& table, const Json& row) {
+        try {
+            _db.execute(insertSql("INSERT", table, row), rowParams(row));
+        } catch (const sqlite::TransactionAbortedError&) {
+            throw;
+        } catch (const sqlite::SqliteError& error) {
+            if (!error.isConstraintViolation()) throw;
+            throw std::runtime_error("The migrated record " + conflictKey(row) + " of " + table +
+                                     " conflicts with a record the library already holds (" + error.what() + ").");
+        }
+    }
+
+    bool insertIgnoring(const std::string& table, const Json& row) {
+        _db.execute(insertSql("INSERT OR IGNORE", table, row), rowParams(row));
+        return _db.changes() > 0;
+    }
+
+    void updateById(const std::string& table, const Json& row, const std::vector<std::string>& columns) {
+        std::string sets;
+        sqlite::Params params;
+        for (const auto& column : columns) {
+            if (!row.contains(column)) continue;
+            if (!sets.empty()) sets += ", ";
+            sets += sqlite::quoteIdentifier(column) + " = ?";
+            params.push_back(boundValue(row.at(column)));
+        }
+        if (sets.empty()) return;
+        params.push_back(fieldText(row, "id"));
+        _db.execute("UPDATE " + sqlite::quoteIdentifier(table) + " SET " + sets + " WHERE \"id\" = ?", params);
+    }
+
+    // An existing material type of the organization gains the legacy fields and keeps the rest.
+    bool updatedExistingMaterialType(const Json& row) {
+        const std::string id = fieldText(row, "id");
+        if (id.empty()) return false;
+        if (!_db.queryValue("SELECT 1 FROM collection_material_types WHERE id = ? AND tenant_id = ?", {id, _tenantId})) {
+            return false;
+        }
+        updateById("collection_material_types", row, {"data_fields_json", "updated_at"});
+        return true;
+    }
+
+    const std::vector<ParentLink>& parentsOf(const std::string& table) {
+        auto found = _parents.find(table);
+        if (found != _parents.end()) return found->second;
+        std::vector<ParentLink> links;
+        std::map<long long, ParentLink> declared;
+        for (const auto& key : _db.query("SELECT * FROM pragma_foreign_key_list(?)", {table})) {
+            auto& link = declared[key.value("id", 0LL)];
+            link.parent = key.value("table", std::string());
+            link.columns.emplace_back(key.value("from", std::string()), key.value("to", std::string("id")));
+        }
+        for (auto& [id, link] : declared) {
+            if (_db.tableExists(link.parent)) links.push_back(std::move(link));
+        }
+        const auto& columns = columnsOf(table);
+        for (const auto& key : kParentKeys) {
+            if (key.table != table || !columns.count(std::string(key.column))) continue;
+            const std::string parent(key.parent);
+            if (!_db.tableExists(parent) || !columnsOf(parent).count("id")) continue;
+            links.push_back({parent, {{std::string(key.column), "id"}}});
+        }
+        return _parents.emplace(table, std::move(links)).first->second;
+    }
+
+    // The first parent the row names that is not there (or was itself skipped), else empty.
+    std::string missingDependency(const std::string& table, const Json& row) {
+        for (const auto& link : parentsOf(table)) {
+            bool held = true;
+            for (const auto& [from, to] : link.columns) {
+                if (!heldValue(row, from) || trimmedText(row.at(from)).empty()) held = false;
+            }
+            if (!held) continue;
+            if (link.columns.size() == 1 && link.columns.front().second == "id" &&
+                _skippedKeys.count(link.parent + "|" + trimmedText(row.at(link.columns.front().first)))) {
+                return link.parent;
+            }
+            std::string where;
+            sqlite::Params params;
+            for (const auto& [from, to] : link.columns) {
+                if (!where.empty()) where += " AND ";
+                where += sqlite::quoteIdentifier(to) + " = ?";
+                params.push_back(boundValue(row.at(from)));
+            }
+            if (!_db.queryValue("SELECT 1 FROM " + sqlite::quoteIdentifier(link.parent) + " WHERE " + where + " LIMIT 1",
+                                params)) {
+                return link.parent;
+            }
+        }
+        return {};
+    }
+
+    void skipRow(const std::string& table, const Json& row, const std::string& reason, bool conflict,
+                 const std::string& dependency = {}) {
+        ++_counts.skipped[table];
+        if (conflict) ++_counts.conflicts[table];
+        Json detail{{"entity", table}, {"source_key", conflictKey(row)}, {"reason", reason}};
+        if (!dependency.empty()) detail["dependency"] = dependency;
+        _counts.details.push_back(std::move(detail));
+    }
+
+    // Publishes one row; false when the merge skipped it.
+    bool publishRow(const std::string& table, const Json& row) {
+        const bool reference = isReferenceTable(table);
+        if (_request.merge) {
+            if (const auto dependency = missingDependency(table, row); !dependency.empty()) {
+                skipRow(table, row, "missing_dependency", true, dependency);
+                return false;
+            }
+            if (insertIgnoring(table, row)) return true;
+            if (reference) {
+                skipRow(table, row, "existing_reference_reused", false);
+            } else {
+                const std::string id = fieldText(row, "id");
+                if (!id.empty()) _skippedKeys.insert(table + "|" + id);
+                skipRow(table, row, "existing_or_ambiguous_business_key", true);
+            }
+            return false;
+        }
+        if (_request.reconcile) {
+            const std::string id = fieldText(row, "id");
+            if (id.empty()) throw std::runtime_error("Reconciliation requires a stable identity for " + table + ".");
+            if (!rowExists(table, id)) {
+                insertOrFail(table, row);
+                return true;
+            }
+            std::vector<std::string> columns;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                if (it.key() != "id" && it.key() != "created_at") columns.push_back(it.key());
+            }
+            updateById(table, row, columns);
+            return true;
+        }
+        if (!reference) {
+            insertOrFail(table, row);
+            return true;
+        }
+        // A reference row may already be there under its own id; any other reason for the insert
+        // to add nothing would leave the rows that name this id pointing at nothing.
+        if (!insertIgnoring(table, row)) {
+            const std::string id = fieldText(row, "id");
+            if (id.empty() || !rowExists(table, id)) {
+                throw std::runtime_error("The migrated record " + conflictKey(row) + " of " + table +
+                                         " could not be written: the library already holds a record with its unique "
+                                         "values.");
+            }
+        }
+        return true;
+    }
+
+    void publishTable(const std::string& table, const Json& rows) {
+        if (!_db.tableExists(table)) throw std::runtime_error("Current local schema is missing " + table + ".");
+        // A plain migration inserts most rows as they come: no copy of the row is made.
+        const bool direct = !_request.merge && !_request.reconcile && !isReferenceTable(table);
+        for (const auto& source : rows) {
+            if (!source.is_object()) continue;
+            if (direct) {
+                insertDirect(table, source);
+                moment("row");
+                ++_counts.imported[table];
+                markPublished(table, source);
+                continue;
+            }
+            Json row = knownColumns(table, source);
+            checkScope(table, row);
+            bool published = false;
+            if (table == "collection_material_types" && updatedExistingMaterialType(row)) {
+                published = true;
+            } else {
+                published = publishRow(table, row);
+            }
+            moment("row");
+            if (!published) continue;
+            ++_counts.imported[table];
+            markPublished(table, source);
+        }
+    }
+
+    void markPublished(const std::string& table, const Json& source) {
+        if (table != "library_catalogs" && table != "copies" && table != "members") return;
+        const std::string id = fieldText(source, "id");
+        if (id.empty()) return;
+        if (table == "library_catalogs") _publishedCatalogs.push_back(id);
+        if (table == "copies") _publishedCopies.insert(id);
+        if (table == "members") _publishedMembers.emplace(id, fieldText(source, "search_index"));
+    }
+
+    // The row's values for the table's columns, bound straight from the bundle; the statement
+    // text is made once per table and set of columns.
+    void insertDirect(const std::string& table, const Json& source) {
+        const auto& columns = columnsOf(table);
+        std::string key;
+        sqlite::Params params;
+        params.reserve(source.size());
+        for (auto it = source.begin(); it != source.end(); ++it) {
+            if (!columns.count(it.key())) continue;
+            key += it.key();
+            key += '\x1f';
+            params.push_back(boundValue(it.value()));
+        }
+        const bool tenantHeld = columns.count("tenant_id") && source.contains("tenant_id");
+        if (tenantHeld && fieldText(source, "tenant_id") != _tenantId) {
+            throw std::runtime_error("Tenant scope mismatch in " + table + ".");
+        }
+        if (columns.count("library_id")) {
+            const std::string library = fieldText(source, "library_id");
+            if (!library.empty() && library != _libraryId) throw std::runtime_error("Library scope mismatch in " + table + ".");
+        }
+        auto& sql = _insertSql[table + '\x1e' + key];
+        if (sql.empty()) sql = insertSql("INSERT", table, knownColumns(table, source));
+        try {
+            _db.execute(sql, params);
+        } catch (const sqlite::TransactionAbortedError&) {
+            throw;
+        } catch (const sqlite::SqliteError& error) {
+            if (!error.isConstraintViolation()) throw;
+            throw std::runtime_error("The migrated record " + conflictKey(knownColumns(table, source)) + " of " + table +
+                                     " conflicts with a record the library already holds (" + error.what() + ").");
+        }
+    }
+
+    // Only the members this publication wrote get a search row: a member a merge skipped keeps
+    // the one it has.
+    void writeMemberSearchRows(const Json& tables) {
+        if (_publishedMembers.empty() || !_db.tableExists("member_search_fts")) return;
+        members::ensureMemberSearchFtsKeys(_db);
+        const auto found = tables.find("members");
+        if (found == tables.end()) return;
+        for (const auto& row : *found) {
+            const std::string id = fieldText(row, "id");
+            const auto published = _publishedMembers.find(id);
+            if (published == _publishedMembers.end()) continue;
+            members::syncMemberSearchFts(_db, published->second, id, _tenantId);
+        }
+    }
+
+    void refreshDerivedData(const Json& tables) {
+        const auto found = tables.find("library_catalogs");
+        if (found == tables.end() || !found->is_array()) return;
+        std::vector<std::string> ids;
+        ids.reserve(found->size());
+        for (const auto& row : *found) {
+            const std::string id = fieldText(row, "id");
+            if (!id.empty()) ids.push_back(id);
+        }
+        collection::refreshLegacyMigrationCollectionDerivedData(_db, ids);
+    }
+
+    void removeLeftoverLegacyCatalogues() {
+        if (!_db.tableExists("library_catalogs") || !_db.tableExists("copies")) return;
+        _db.execute(
+            "DELETE FROM library_catalogs WHERE tenant_id = ? AND library_id = ? "
+            "AND (local_metadata_json LIKE '%\"legacy_category\"%' OR local_metadata_json LIKE '%\"legacy_group_key\"%') "
+            "AND NOT EXISTS (SELECT 1 FROM copies c WHERE c.library_catalog_id = library_catalogs.id)",
+            {_tenantId, _libraryId});
+        const bool catalogs = _db.tableExists("catalogs") && columnsOf("catalogs").count("source");
+        if (!catalogs || !_db.tableExists("tenant_catalogs")) return;
+        _db.execute(
+            "DELETE FROM tenant_catalogs WHERE tenant_id = ? "
+            "AND catalog_id IN (SELECT id FROM catalogs WHERE source = 'legacy_migration') "
+            "AND NOT EXISTS (SELECT 1 FROM library_catalogs lc WHERE lc.tenant_catalog_id = tenant_catalogs.id)",
+            {_tenantId});
+        for (const char* child : {"catalog_publications", "catalog_contributors", "catalog_classifications"}) {
+            if (!_db.tableExists(child)) continue;
+            _db.execute("DELETE FROM " + sqlite::quoteIdentifier(child) +
+                        " WHERE catalog_id IN (SELECT c.id FROM catalogs c WHERE c.source = 'legacy_migration' "
+                        "AND NOT EXISTS (SELECT 1 FROM tenant_catalogs tc WHERE tc.catalog_id = c.id))");
+        }
+        _db.execute(
+            "DELETE FROM catalogs WHERE source = 'legacy_migration' "
+            "AND NOT EXISTS (SELECT 1 FROM tenant_catalogs tc WHERE tc.catalog_id = catalogs.id)");
+    }
+
+    void recordAudits(const Json& tables) {
+        if (_publishedCatalogs.empty()) return;
+        // The copies of each catalogue, gathered in one pass over the bundle.
+        std::unordered_map<std::string, std::vector<const Json*>> copiesByCatalog;
+        if (const auto found = tables.find("copies"); found != tables.end()) {
+            for (const auto& copy : *found) {
+                if (!_publishedCopies.count(fieldText(copy, "id"))) continue;
+                copiesByCatalog[fieldText(copy, "library_catalog_id")].push_back(&copy);
+            }
+        }
+        const std::string sourceFile = fieldText(_request.run, "source_file_name");
+        for (const auto& catalogId : _publishedCatalogs) {
+            Json itemIds = Json::array();
+            Json accessions = Json::array();
+            if (const auto found = copiesByCatalog.find(catalogId); found != copiesByCatalog.end()) {
+                for (const Json* copy : found->second) {
+                    itemIds.push_back(fieldText(*copy, "id"));
+                    if (heldValue(*copy, "accession_number")) accessions.push_back(copy->at("accession_number"));
+                }
+            }
+            AuditRecord record;
+            record.auditableId = catalogId;
+            record.auditableType = "collection_item";
+            record.event = "MIGRATE";
+            record.tenantId = _tenantId;
+            if (!_startedBy.empty()) record.userId = _startedBy;
+            record.newValues = Json{{"migration_run_id", _runId},
+                                    {"source_file_name", sourceFile},
+                                    {"migrated_item_ids", std::move(itemIds)},
+                                    {"accession_numbers", std::move(accessions)}};
+            record.correlationId = _runId;
+            _audit.recordAudit(_db, record);
+        }
+    }
+
+    void writeRows(const std::string& key, const std::string& table, bool withTenant) {
+        const auto found = _request.bundle.find(key);
+        if (found == _request.bundle.end() || !found->is_array()) return;
+        for (const auto& source : *found) {
+            if (!source.is_object()) continue;
+            Json row = knownColumns(table, source);
+            row["migration_run_id"] = _runId;
+            if (withTenant) row["tenant_id"] = _tenantId;
+            if (fieldText(row, "created_at").empty()) row["created_at"] = _request.now;
+            _db.execute(insertSql("INSERT", table, row), rowParams(row));
+        }
+    }
+
+    void writeBookkeeping() {
+        writeRows("mappings", "legacy_migration_mappings", true);
+        writeRows("messages", "legacy_migration_messages", false);
+        writeRows("source_records", "legacy_migration_source_records", true);
+    }
+
+    long long warningCount() const {
+        long long warnings = 0;
+        const auto found = _request.bundle.find("messages");
+        if (found == _request.bundle.end() || !found->is_array()) return 0;
+        for (const auto& message : *found) {
+            if (message.is_object() && fieldText(message, "severity") == "warning") ++warnings;
+        }
+        return warnings;
+    }
+
+    void completeRun(const Json& tables) {
+        Json migrated = Json::object();
+        if (_request.merge || _request.reconcile) {
+            migrated = countsJson(_counts.imported);
+        } else {
+            for (auto it = tables.begin(); it != tables.end(); ++it) {
+                migrated[it.key()] = it.value().is_array() ? static_cast<long long>(it.value().size()) : 0LL;
+            }
+        }
+        Json report = _request.bundle.contains("report") && _request.bundle.at("report").is_object()
+                          ? _request.bundle.at("report")
+                          : Json::object();
+        if (_request.merge) report["merge"] = true;
+        if (_request.reconcile) report["reconciliation"] = true;
+        if (_request.merge || _request.reconcile) report["imported_counts"] = countsJson(_counts.imported);
+        if (_request.merge) {
+            report["skipped_counts"] = countsJson(_counts.skipped);
+            report["conflict_counts"] = countsJson(_counts.conflicts);
+            report["conflict_details"] = _counts.details;
+        }
+        _db.execute(
+            "UPDATE legacy_migration_runs SET status = 'completed', migrated_counts_json = ?, warning_count = ?, "
+            "error_count = 0, report_json = ?, completed_at = ?, updated_at = ? WHERE id = ?",
+            {migrated.dump(), warningCount(), report.dump(), _request.now, _request.now, _runId});
+    }
+
+    sqlite::Connection& _db;
+    AuditModule& _audit;
+    const PublicationRequest& _request;
+    std::string _tenantId;
+    std::string _libraryId;
+    std::string _runId;
+    std::string _startedBy;
+    std::unordered_map<std::string, std::set<std::string>> _columns;
+    std::unordered_map<std::string, std::vector<ParentLink>> _parents;
+    std::unordered_map<std::string, std::string> _insertSql;
+    std::unordered_set<std::string> _skippedKeys;
+    std::vector<std::string> _publishedCatalogs;
+    std::unordered_set<std::string> _publishedCopies;
+    std::unordered_map<std::string, std::string> _publishedMembers;
+    PublicationCounts _counts;
+};
+
+}  // namespace
+
+void publishLegacyBundle(sqlite::Connection& db, AuditModule& audit, const PublicationRequest& request) {
+    Publisher(db, audit, request).run();
+}
+
+}  // namespace shelvora::legacy_store

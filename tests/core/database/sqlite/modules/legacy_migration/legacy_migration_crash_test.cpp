@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
+#include "core/database/sqlite/store_test_support.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::LegacyStoreTest;
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// A publication killed with SIGKILL in a child process at a chosen moment: the store must hold
+// the library as it was (or, after the commit, the whole migration), and the next run completes.
+class LegacyMigrationCrash : public LegacyStoreTest {
+protected:
+    fs::path file() { return *store().databasePath(); }
+
+    // Runs the work in a child with a store of its own; the child is killed at the `killAt`-th
+    // moment whose name passes `counts` (never when killAt is 0). Answers the moments seen, read
+    // back from a file the child writes as it goes.
+    std::vector<std::string> inChild(int killAt, const std::function<bool(std::string_view)>& counts,
+                                     const std::function<void(SqliteDatabase&)>& work, bool expectKill) {
+        const fs::path path = file();
+        const fs::path log = _folder.path() / "moments.txt";
+        fs::remove(log);
+        store().close();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::ofstream out(log);
+            int reached = 0;
+            SqliteDatabase child(testing::storeOptions(path, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
+            child.init();
+            child.setCurrentActorContext(true, {}, std::string("admin-uuid"));
+            child.legacyMigration().setCrashPointForTesting([&](std::string_view moment) {
+                out << moment << "\n" << std::flush;
+                if (counts(moment) && ++reached == killAt) ::raise(SIGKILL);
+            });
+            try {
+                work(child);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(WIFSIGNALED(status), expectKill) << "kill at " << killAt << ", status " << status;
+        store().init();
+        signInAdministrator();
+        std::vector<std::string> moments;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) moments.push_back(line);
+        return moments;
+    }
+
+    std::string dataState() { return snapshot(dataTables()) + snapshot({"legacy_migration_runs"}); }
+
+    void expectCompleteMigration(const Json& door) {
+        const Json run = legacy().applyLegacyMigrationBundle(door);
+        EXPECT_EQ(run["status"], "completed");
+        EXPECT_TRUE(legacy().validateLegacyMigrationResult(kOrg, "L1")["valid"].get<bool>());
+        for (auto it = door["tables"].begin(); it != door["tables"].end(); ++it) {
+            EXPECT_EQ(count(it.key()), static_cast<long long>(it.value().size())) << it.key();
+        }
+    }
+};
+
+TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItWasAndTheRerunCompletes) {
+    const Json door = bundle();
+    const auto publish = [&](SqliteDatabase& db) { db.legacyMigration().applyLegacyMigrationBundle(door); };
+    const fs::path pristine = _folder.path() / "pristine.sqlite";
+    const std::string before = dataState();
+    store().close();
+    fs::copy_file(file(), pristine);
+    store().init();
+    const auto restore = [&] {
+        store().close();
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        fs::remove(file().string() + "-wal");
+        fs::remove(file().string() + "-shm");
+        store().init();
+        signInAdministrator();
+    };
+
+    // The clean run, to learn the moments.
+    const auto all = inChild(0, [](std::string_view) { return true; }, publish, false);
+    std::vector<std::string> steps;
+    int rows = 0;
+    for (const auto& moment : all) {
+        if (moment == "row") {
+            ++rows;
+        } else {
+            steps.push_back(moment);
+        }
+    }
+    ASSERT_GT(rows, 30);
+    ASSERT_EQ(steps.back(), "committed");
+    restore();
+
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        const std::string name = steps[step];
+        inChild(1, [&](std::string_view moment) { return moment == name; }, publish, true);
+        if (name == "committed") {
+            EXPECT_EQ(legacy().getLegacyMigrationRun(kOrg, kFingerprint)->value("status", ""), "completed");
+            EXPECT_EQ(applyError(door), "This legacy database has already been migrated.");
+        } else {
+            EXPECT_EQ(dataState(), before) << "killed at " << name;
+            expectCompleteMigration(door);
+        }
+        restore();
+    }
+
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 30; ++round) {
+        const int killAt = std::uniform_int_distribution<int>(1, rows)(random);
+        inChild(killAt, [](std::string_view moment) { return moment == "row"; }, publish, true);
+        EXPECT_EQ(dataState(), before) << "killed at row " << killAt;
+        if (round % 10 == 0) expectCompleteMigration(door);
+        restore();
+    }
+}
+
+TEST_F(LegacyMigrationCrash, AKillBetweenClearingAndPublicationLeavesAnEmptyLibraryThatTheRerunFills) {
+    addRecord("lc-old", {.title = "Earlier"});
+    addCopy("c-old", "lc-old");
+    const Json door = bundle();
+    const fs::path backup = _folder.path() / "before-cleaning.sqlite";
+    store().createConsistentBackupSnapshot(backup);
+    const auto replace = [&](SqliteDatabase& db) {
+        db.legacyMigration().clearLegacyMigrationTargetData(kOrg, "L1");
+        db.legacyMigration().applyLegacyMigrationBundle(door);
+    };
+    inChild(1, [](std::string_view moment) { return moment == "run_written"; }, replace, true);
+    EXPECT_FALSE(row("SELECT 1 FROM copies WHERE id = 'c-old'").has_value());
+    EXPECT_EQ(count("legacy_migration_runs"), 0);
+    // The rerun of the replacement clears nothing more and publishes.
+    legacy().clearLegacyMigrationTargetData(kOrg, "L1");
+    expectCompleteMigration(door);
+    auto old = store().openPortableDatabase(backup, true, true);
+    EXPECT_TRUE(old.queryOne("SELECT 1 FROM copies WHERE id = 'c-old'").has_value());
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

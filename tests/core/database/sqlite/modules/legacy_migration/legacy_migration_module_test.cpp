@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::LegacyStoreTest;
+using Json = nlohmann::ordered_json;
+
+class LegacyMigrationModuleTest : public LegacyStoreTest {
+protected:
+    long long scalar(const std::string& sql, const sqlite::Params& params = {}) {
+        return row(sql, params)->begin()->get<long long>();
+    }
+};
+
+TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEveryRelationshipWhole) {
+    const auto converted = convert();
+    const Json door = converted.toDoorBundle();
+    ASSERT_FALSE(converted.rows("copies").empty());
+    ASSERT_FALSE(converted.rows("circulation_transactions").empty());
+
+    const Json run = legacy().applyLegacyMigrationBundle(door);
+    EXPECT_EQ(run["status"], "completed");
+    EXPECT_EQ(run["error_count"], 0);
+    EXPECT_EQ(run["started_by"], "admin-uuid");
+    EXPECT_TRUE(run["report"].is_object());
+    EXPECT_TRUE(run["source_counts"].is_object());
+    for (auto it = converted.tables.begin(); it != converted.tables.end(); ++it) {
+        EXPECT_EQ(run["migrated_counts"][it.key()], it.value().size()) << it.key();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM copies WHERE library_id = 'L1'"), converted.rows("copies").size());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM members"), converted.rows("members").size());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM legacy_migration_mappings WHERE migration_run_id = 'run-1' AND tenant_id = ?",
+                     {kOrg}),
+              converted.mappings.size());
+    // One audit entry per library catalogue, naming its copies.
+    const auto audits = auditRows("collection_item");
+    ASSERT_EQ(audits.size(), converted.rows("library_catalogs").size());
+    EXPECT_EQ(audits[0]["event"], "MIGRATE");
+    EXPECT_NE(audits[0]["new_values"].get<std::string>().find("migrated_item_ids"), std::string::npos);
+    // Each migrated member can be found by the member search.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM member_search_fts_keys WHERE tenant_id = ?", {kOrg}),
+              converted.rows("members").size());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM copy_search_index"), converted.rows("library_catalogs").size());
+
+    const Json validation = legacy().validateLegacyMigrationResult(kOrg, "L1");
+    EXPECT_TRUE(validation["valid"].get<bool>()) << validation.dump();
+    EXPECT_EQ(validation["failures"].size(), 9u);
+    const auto broken = rows("PRAGMA foreign_key_check");
+    EXPECT_TRUE(broken.empty()) << (broken.empty() ? "" : broken[0].dump());
+    EXPECT_FALSE(legacy().getLegacyMigrationTargetState(kOrg, "L1")["is_fresh"].get<bool>());
+}
+
+TEST_F(LegacyMigrationModuleTest, FreshnessCountsOnlyCopiesLoansAndMemberships) {
+    exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('t-old', ?, 'Staff', 'STAFF')", {kOrg});
+    addRecord("lc-old", {.title = "Kept"});
+    EXPECT_TRUE(legacy().getLegacyMigrationTargetState(kOrg, "L1")["is_fresh"].get<bool>());
+    addMember("m-other", {.name = "Elsewhere", .libraries = {"L2"}});
+    EXPECT_TRUE(legacy().getLegacyMigrationTargetState(kOrg, "L1")["is_fresh"].get<bool>());
+
+    addCopy("c-old", "lc-old");
+    const Json state = legacy().getLegacyMigrationTargetState(kOrg, "L1");
+    EXPECT_FALSE(state["is_fresh"].get<bool>());
+    EXPECT_EQ(state["counts"]["copies"], 1);
+    EXPECT_EQ(state["member_types"][0]["id"], "t-old");
+    const auto before = snapshot(publishedTables());
+    EXPECT_EQ(applyError(bundle()),
+              "Legacy migration requires a fresh local library. Existing operational data was not changed.");
+    EXPECT_EQ(snapshot(publishedTables()), before);
+}
+
+TEST_F(LegacyMigrationModuleTest, BundlesThatCannotBePublishedAreRefusedBeforeAnythingIsWritten) {
+    const Json good = bundle();
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> spoil;
+        bool merge;
+        bool reconcile;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"both flags", [](Json&) {}, true, true, "Merge and reconciliation are separate workflows."},
+        {"no organization", [](Json& b) { b["run"]["tenant_id"] = " "; }, false, false,
+         "Migration bundle is missing tenant_id."},
+        {"no run", [](Json& b) { b.erase("run"); }, false, false, "Migration bundle is missing tenant_id."},
+        {"no fingerprint", [](Json& b) { b["run"].erase("source_fingerprint"); }, false, false,
+         "Migration bundle is missing source_fingerprint."},
+        {"donations", [](Json& b) { b["tables"]["account_donations"] = Json::array({Json{{"id", "d"}}}); }, false, false,
+         "This migration contains unsupported protected data: account_donations."},
+        {"two protected",
+         [](Json& b) {
+             b["tables"]["account_expenses"] = Json::array({Json{{"id", "e"}}});
+             b["tables"]["account_documents"] = Json::array({Json{{"id", "x"}}});
+         },
+         false, false, "This migration contains unsupported protected data: account_documents, account_expenses."},
+        {"reconcile first", [](Json&) {}, false, true, "Reconciliation requires a completed migration from this source."},
+    };
+    const auto before = snapshot(publishedTables());
+    for (const auto& c : cases) {
+        Json spoiled = good;
+        c.spoil(spoiled);
+        EXPECT_EQ(applyError(spoiled, c.merge, c.reconcile), c.error) << c.name;
+        EXPECT_EQ(snapshot(publishedTables()), before) << c.name;
+    }
+    EXPECT_EQ(count("legacy_migration_runs"), 0);
+}
+
+TEST_F(LegacyMigrationModuleTest, AFailureInsideThePublicationRollsBackAndLeavesAFailureRecordThatARerunReplaces) {
+    Json spoiled = bundle();
+    spoiled["tables"]["copies"][0]["tenant_id"] = "org-2";
+    const auto before = snapshot(dataTables());
+    EXPECT_EQ(applyError(spoiled), "Tenant scope mismatch in copies.");
+    EXPECT_EQ(snapshot(dataTables()), before);
+    // Nothing of the bundle stays; the attempt is recorded.
+    const auto failed = legacy().getLegacyMigrationRun(kOrg, kFingerprint);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ((*failed)["status"], "failed");
+    EXPECT_EQ((*failed)["failure_reason"], "Tenant scope mismatch in copies.");
+    EXPECT_EQ((*failed)["error_count"], 1);
+    EXPECT_EQ(count("members"), 0);
+    EXPECT_EQ(count("legacy_migration_mappings"), 0);
+
+    Json otherLibrary = bundle();
+    otherLibrary["tables"]["copies"][0]["library_id"] = "L2";
+    EXPECT_EQ(applyError(otherLibrary), "Library scope mismatch in copies.");
+
+    const Json run = legacy().applyLegacyMigrationBundle(bundle());
+    EXPECT_EQ(run["status"], "completed");
+    EXPECT_EQ(count("legacy_migration_runs"), 1);
+    EXPECT_EQ(applyError(bundle()), "This legacy database has already been migrated.");
+}
+
+TEST_F(LegacyMigrationModuleTest, APlainMigrationFailsWhenAReferenceRowItNamesCouldNotBeWritten) {
+    auto converted = convert();
+    // Another type of the organization already holds the code the bundle's type carries, so the
+    // ignored insert would leave the members pointing at a type that does not exist.
+    auto& type = converted.tables["member_types"][0];
+    exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('t-held', ?, 'Held', ?)",
+         {kOrg, type["code"].get<std::string>()});
+    const auto before = snapshot(dataTables());
+    const std::string error = applyError(converted.toDoorBundle());
+    EXPECT_NE(error.find("member_types"), std::string::npos) << error;
+    EXPECT_NE(error.find(type["id"].get<std::string>()), std::string::npos) << error;
+    EXPECT_EQ(snapshot(dataTables()), before);
+}
+
+TEST_F(LegacyMigrationModuleTest, KeysThatAreNoColumnsAreDroppedAndPlainCountsListEveryBundleTable) {
+    auto converted = convert();
+    converted.tables["members"][0]["not_a_column"] = "dropped";
+    converted.tables["member_libraries"][0]["library_id"] = "";
+    converted.tables["legacy_notes"] = Json::array({Json{{"id", "n1"}}, Json{{"id", "n2"}}});
+    const Json run = legacy().applyLegacyMigrationBundle(converted.toDoorBundle());
+    EXPECT_EQ(run["migrated_counts"]["legacy_notes"], 2);
+    EXPECT_EQ(run["migrated_counts"]["members"], converted.rows("members").size());
+}
+
+TEST_F(LegacyMigrationModuleTest, AnExistingMaterialTypeGainsOnlyItsFieldsInEveryWorkflow) {
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name, description, data_fields_json, updated_at) "
+         "VALUES ('mt-book', ?, 'book', 'Book', 'Printed', '{\"basic\":[]}', 'old')",
+         {kOrg});
+    auto converted = convert();
+    converted.addRow("collection_material_types",
+                     Json{{"id", "mt-book"}, {"tenant_id", kOrg}, {"material_key", "changed"}, {"name", "Changed"},
+                          {"data_fields_json", "{\"basic\":[],\"custom\":[{\"key\":\"legacy_shelf\"}]}"},
+                          {"updated_at", "2026-12-19T04:00:00.000Z"}});
+    const Json run = legacy().applyLegacyMigrationBundle(converted.toDoorBundle());
+    EXPECT_EQ(run["migrated_counts"]["collection_material_types"], 1);
+    const auto type = row("SELECT material_key AS key, name, description, data_fields_json, updated_at FROM collection_material_types "
+                          "WHERE id = 'mt-book'");
+    EXPECT_EQ((*type)["key"], "book");
+    EXPECT_EQ((*type)["name"], "Book");
+    EXPECT_EQ((*type)["description"], "Printed");
+    EXPECT_NE((*type)["data_fields_json"].get<std::string>().find("legacy_shelf"), std::string::npos);
+    EXPECT_EQ((*type)["updated_at"], "2026-12-19T04:00:00.000Z");
+}
+
+TEST_F(LegacyMigrationModuleTest, FinalizingStoresTheReportOnACompletedRunOnly) {
+    legacy().applyLegacyMigrationBundle(bundle());
+    legacy().finalizeLegacyMigrationRun("run-1", Json{{"status", "completed"}, {"final", true}});
+    EXPECT_EQ((*legacy().getLegacyMigrationRun(kOrg, kFingerprint))["report"]["final"], true);
+    try {
+        legacy().finalizeLegacyMigrationRun("run-x", Json::object());
+        FAIL() << "an unknown run was finalized";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Completed migration run was not found.");
+    }
+}
+
+TEST_F(LegacyMigrationModuleTest, OnlyAnActorWithFullAccessInTheOrganizationReachesTheStore) {
+    const Json door = bundle();
+    signInStaff({"members.view"}, {"L1"});
+    EXPECT_EQ(applyError(door), "The current staff role cannot perform this action.");
+    signInAdministrator(std::string("org-2"));
+    EXPECT_EQ(errorOf([&] { legacy().getLegacyMigrationTargetState(kOrg, "L1"); }),
+              "The current staff role cannot perform this action.");
+}
+
+TEST_F(LegacyMigrationModuleTest, TheLookupAnswersFromTheStoresIndexes) {
+    exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('t1', ?, 'Student', 'STUDENT')", {kOrg});
+    exec("INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('p1', ?, 'Annual', 'ANNUAL')", {kOrg});
+    addMember("m1", {.name = "Amina"});
+    exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, unique_value) "
+         "VALUES ('f1', ?, 'm1', 'library_card_number', 'a-1')",
+         {kOrg});
+    exec("INSERT INTO users (id, uuid, name, role) VALUES (-77, 'u-77', 'Old', 'member')");
+    addInvoice("i1", "LEGACY-1", "m1");
+    const auto lookup = legacy().targetLookup(kOrg, "L1", legacy().getLegacyMigrationTargetState(kOrg, "L1"));
+    EXPECT_TRUE(lookup->memberTypeCodeTaken("STUDENT"));
+    EXPECT_FALSE(lookup->memberTypeCodeTaken("STUDENT_2"));
+    EXPECT_TRUE(lookup->membershipPlanCodeTaken("ANNUAL"));
+    EXPECT_EQ(lookup->memberIdHolder("a-1"), std::optional<std::string>("m1"));
+    EXPECT_EQ(lookup->memberIdHolder("a-2"), std::nullopt);
+    EXPECT_EQ(lookup->userIdHolder(-77), std::optional<std::string>("u-77"));
+    EXPECT_EQ(lookup->userIdHolder(-78), std::nullopt);
+    EXPECT_TRUE(lookup->invoiceNumberTaken("LEGACY-1"));
+    EXPECT_FALSE(lookup->invoiceNumberTaken("LEGACY-2"));
+    EXPECT_EQ(lookup->memberTypes()[0]["id"], "t1");
+    const auto other = legacy().targetLookup(kOrg, "L2", legacy().getLegacyMigrationTargetState(kOrg, "L2"));
+    EXPECT_FALSE(other->invoiceNumberTaken("LEGACY-1"));
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
