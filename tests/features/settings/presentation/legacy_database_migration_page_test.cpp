@@ -37,6 +37,7 @@ using legacy_migration::LegacyMigrationServiceOptions;
 using legacy_migration::WindowsLegacyDecryptGateway;
 using testing::LegacyDatabaseFixture;
 using testing::processEventsUntil;
+using testing::processEventsFor;
 
 class LegacyDatabaseMigrationPageTest : public testing::UiStateFixture {
 protected:
