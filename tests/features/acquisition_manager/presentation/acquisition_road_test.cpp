@@ -27,6 +27,7 @@
 #include "features/acquisition_manager/presentation/acquisition_record_picker.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "support/app_config_fakes.h"
+#include "support/local_dashboard_road.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -38,66 +39,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class AcquisitionRoadPreferences final : public UserPreferenceBackend {
-public:
-    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
-    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
-};
-
-// The dashboard's pages reach the process-wide local store, which is set up once per process.
-SqliteDatabase& acquisitionRoadStore() {
-    static TemporaryDirectory folder;
-    static SqliteDatabase* store = [] {
-        SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
-        SqliteDatabase& opened = SqliteDatabase::instance();
-        opened.init();
-        opened.setCurrentActorContext(true, {}, std::string("local-admin"));
-        opened.collectionItems().schema().ensureTables();
-        opened.withConnection([](sqlite::Connection& db) {
-            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
-                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
-        });
-        return &opened;
-    }();
-    return *store;
-}
-
 // A librarian in local mode opens Acquisition Manager from the dashboard, adds a vendor, lets
 // requesters approve their own requests, raises a purchase request, approves it, orders it from
 // the vendor chosen in the picker, issues the order and receives part of it.
-class AcquisitionRoad : public ::testing::Test {
+class AcquisitionRoad : public LocalDashboardRoad {
 protected:
     void SetUp() override {
-        store = &acquisitionRoadStore();
-        config = std::make_unique<AppConfig>(fakes.dependencies());
-        config->initialize();
-        config->setSessionUser({.userId = "local-admin", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
-        config->setLastLoginUserId("rahim@city-lib.org");
-        config->setActiveLibraryId(std::string("L1"));
-        Library main;
-        main.id = "L1";
-        main.name = "Main";
-        main.createdAt = "2026-01-01";
-        library->libraries = {main};
-        library->dna.status = "completed";
-        options.library = [this] { return library; };
-        options.auth = [this] { return auth; };
-        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
-        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
-        ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
-    }
-    void TearDown() override {
-        stack.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        config.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalizationScope::setLanguage("en");
+        store = &localRoadStore([](SqliteDatabase& opened) { opened.collectionItems().schema().ensureTables(); });
+        openDashboard({});
     }
     void settle() {
         // A tab's load starts after the current frame.
@@ -168,16 +117,7 @@ protected:
         settle();
     }
 
-    IsolatedDataFolder folder;
     SqliteDatabase* store = nullptr;
-    AppConfigFakes fakes;
-    std::unique_ptr<AppConfig> config;
-    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
-    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
-    AcquisitionRoadPreferences preferences;
-    DashboardScreenOptions options;
-    std::unique_ptr<ScreenStack> stack;
-    DashboardScreen* dashboard = nullptr;
     AcquisitionManagerPage* page = nullptr;
 };
 
