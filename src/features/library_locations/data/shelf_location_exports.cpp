@@ -1,6 +1,5 @@
 #include "features/library_locations/data/shelf_location_exports.h"
 
-#include <chrono>
 #include <stdexcept>
 
 #include "core/reports/report_export_builder.h"
@@ -12,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string nowUtc() { return formatUtcIsoTime(std::chrono::system_clock::now()); }
+std::string nowUtc(const Clock& clock) { return formatUtcIsoTime(clock.now()); }
 
 std::string labelOf(const Json& labels, const char* key) {
     const auto it = labels.find(key);
@@ -37,10 +36,11 @@ long long totalItems(const std::vector<Json>& rows) {
     return total;
 }
 
-Json basePayload(const std::string& title, const std::string& organizationName, const std::string& libraryName) {
+Json basePayload(const std::string& title, const std::string& organizationName, const std::string& libraryName,
+                 const Clock& clock) {
     Json payload = Json::object();
     payload["title"] = title;
-    payload["generated_at"] = nowUtc();
+    payload["generated_at"] = nowUtc(clock);
     payload["organization_name"] = organizationName;
     payload["library_name"] = libraryName;
     return payload;
@@ -61,12 +61,12 @@ void finishPayload(Json& payload, const std::string& locale, Json localizedLabel
 
 std::string ShelfLocationsExport::csv(const Json& labels, const std::string& libraryName,
                                       const std::string& organizationName, const std::vector<Json>& rows,
-                                      const std::string& title) {
+                                      const std::string& title, const Clock& clock) {
     SpreadsheetTable lines;
     lines.push_back({title});
     lines.push_back({labelOf(labels, "organization"), organizationName});
     lines.push_back({labelOf(labels, "library"), libraryName});
-    lines.push_back({labelOf(labels, "generatedAt"), nowUtc()});
+    lines.push_back({labelOf(labels, "generatedAt"), nowUtc(clock)});
     lines.push_back({labelOf(labels, "selectedLocations"), std::to_string(rows.size())});
     lines.push_back({labelOf(labels, "totalItems"), std::to_string(totalItems(rows))});
     lines.push_back({});
@@ -80,9 +80,9 @@ std::string ShelfLocationsExport::csv(const Json& labels, const std::string& lib
 
 Json ShelfLocationsExport::payload(const Json& labels, const std::string& libraryName, const std::string& locale,
                                    const std::string& organizationName, const std::vector<Json>& rows,
-                                   const std::string& title) {
+                                   const std::string& title, const Clock& clock) {
     const long long total = totalItems(rows);
-    Json payload = basePayload(title, organizationName, libraryName);
+    Json payload = basePayload(title, organizationName, libraryName, clock);
     payload["columns"] = Json::array({Json{{"key", "location"}, {"label", requiredLabel(labels, "location")}},
                                       Json{{"key", "items"}, {"label", requiredLabel(labels, "items")}},
                                       Json{{"key", "description"}, {"label", requiredLabel(labels, "description")}}});
@@ -96,13 +96,14 @@ Json ShelfLocationsExport::payload(const Json& labels, const std::string& librar
 
 std::string ShelfLocationsExport::build(std::string_view format, const Json& labels, const std::string& libraryName,
                                         const std::string& locale, const std::string& organizationName,
-                                        const std::vector<Json>& rows, const std::string& title) {
-    return ReportExportBuilder::generate(payload(labels, libraryName, locale, organizationName, rows, title), format);
+                                        const std::vector<Json>& rows, const std::string& title, const Clock& clock) {
+    return ReportExportBuilder::generate(payload(labels, libraryName, locale, organizationName, rows, title, clock),
+                                         format);
 }
 
 Json ShelfItemsExport::payload(const std::vector<shelf_items::ShelfItemsColumn>& columns, const std::string& locale,
-                               const std::vector<Json>& rows, const std::string& title) {
-    Json payload = basePayload(title, "", "");
+                               const std::vector<Json>& rows, const std::string& title, const Clock& clock) {
+    Json payload = basePayload(title, "", "", clock);
     Json list = Json::array();
     Json labels = Json::object();
     for (const auto& column : columns) {
@@ -118,8 +119,8 @@ Json ShelfItemsExport::payload(const std::vector<shelf_items::ShelfItemsColumn>&
 
 std::string ShelfItemsExport::build(const std::vector<shelf_items::ShelfItemsColumn>& columns, std::string_view format,
                                     const std::string& locale, const std::vector<Json>& rows,
-                                    const std::string& title) {
-    return ReportExportBuilder::generate(payload(columns, locale, rows, title), format);
+                                    const std::string& title, const Clock& clock) {
+    return ReportExportBuilder::generate(payload(columns, locale, rows, title, clock), format);
 }
 
 }  // namespace shelvora

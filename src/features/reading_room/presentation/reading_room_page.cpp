@@ -24,6 +24,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
+#include "core/utils/clock.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/section_refresh.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -957,7 +958,8 @@ void ReadingRoomPage::showReservationDialog() {
             sources.loadAvailability = [service, tenantId, libraryId](const std::string& room, const std::string& date, int minutes) {
                 return service->availability(tenantId, libraryId, room, date, minutes);
             };
-            const DeskDay day = organizationDay(self->timezoneName(), std::chrono::system_clock::now());
+            const DeskDay day = organizationDay(
+                self->timezoneName(), self->_services.now ? self->_services.now() : systemClockInstance().now());
             ReadingRoomReservationDialog dialog(self->_rooms, settings.is_object() ? settings : Json::object(),
                                                 QDate(day.year, day.month, day.day), std::move(sources), self);
             if (dialog.exec() != QDialog::Accepted || !self) return;

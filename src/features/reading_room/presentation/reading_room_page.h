@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ struct ReadingRoomPageServices {
     std::function<std::string()> timezone;   // the organization's zone for times shown
     std::function<bool(std::string_view)> hasPermission;
     std::function<std::string()> datePattern;  // the user's date pattern, e.g. "d/m/Y"
+    // The time now, for the organization's day the reservation dialog opens on; unset: the system clock.
+    std::function<std::chrono::system_clock::time_point()> now;
     // Calls `changed` on the UI thread after every settings change while `owner` lives.
     std::function<void(QObject* owner, std::function<void()> changed)> watchSettings;
     // The page's top bar (none: no header).
