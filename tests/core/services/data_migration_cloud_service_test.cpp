@@ -392,6 +392,15 @@ TEST_F(DataMigrationCloudServiceTest, DownloadsAreCheckedAgainstTheirLimitAndLea
     const auto missing = failureOf([&] { client->downloadFile(destination, job, 5000, "gone", "library_card_assets"); });
     EXPECT_EQ(missing.message(), "The file was not found.");
     EXPECT_FALSE(fs::exists(destination));
+
+    // The switches a coordinator's tests use: an oversized listing, bytes that miss their checksum.
+    cloud.seedFile(Cloud::kTenantId, "print_label_assets", "label", "label.pdf", "pdf", 52428801);
+    cloud.setCorruptFileDownloads(true);
+    const Json both = client->listFiles(job, std::nullopt);
+    EXPECT_EQ(both["files"][1]["byteSize"], 52428801);
+    const Json corrupt = client->downloadFile(destination, job, 1000, "card 1", "library_card_assets");
+    EXPECT_EQ(corrupt["byteSize"], 1000);
+    EXPECT_NE(corrupt["checksum"], listed["files"][0]["checksum"]);
 }
 
 }  // namespace
