@@ -283,6 +283,24 @@ TEST_F(DataMigrationCloudServiceTest, CompleteSendsValidationOnlyWhenGiven) {
     EXPECT_EQ(bodyOf(lastRequest()), (Json{{"completedTables", Json::array()}, {"validation", validation}}));
 }
 
+TEST_F(DataMigrationCloudServiceTest, ResumeTokensNeverReachTheSupportLog) {
+    testing::SupportLogRecording log;
+    auto client = signedIn();
+    const Json created = client->createJob(
+        Json{{"tenant_id", Cloud::kTenantId}, {"direction", "standalone_to_cloud"}, {"categories", {"members"}}});
+    const std::string job = created["job"]["id"].get<std::string>();
+    const std::string token = created["resumeToken"].get<std::string>();
+    EXPECT_EQ(client->prepare(job, Json{{"tables", Json::array()}})["job"]["resumeToken"], token);
+
+    EXPECT_EQ(client->resume(job, token)["job"]["id"], job);
+    EXPECT_EQ(bodyOf(lastRequest()), (Json{{"resumeToken", token}}));
+    const auto refused = failureOf([&] { client->resume(job, "not-the-token"); });
+    EXPECT_EQ(refused.errorCode(), "RESUME_TOKEN_INVALID");
+    EXPECT_THAT(log.text(), HasSubstr("/data-migrations/" + job + "/resume"));
+    EXPECT_THAT(log.text(), Not(HasSubstr(token)));
+    EXPECT_THAT(log.text(), Not(HasSubstr("not-the-token")));
+}
+
 // --- A transfer through the fake ------------------------------------------------------------------
 
 TEST_F(DataMigrationCloudServiceTest, ChunksGoUpWithTheStoresChecksumAndComeDownInPagesOf500) {
