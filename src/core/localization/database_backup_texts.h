@@ -45,7 +45,6 @@ struct DatabaseBackupTexts {
     std::string_view viewHistory;
     std::string_view openFolder;
     std::string_view migration;
-    std::string_view migrationPending;
     // Confirmation
     std::string_view confirmSubtitle;
     std::string_view startBackup;

@@ -67,9 +67,18 @@ TypedConfirmationDialog::TypedConfirmationDialog(TypedConfirmationTexts texts, Q
                                      QColor::fromRgba(AppColors::forTheme(dark).text).name()));
     column->addWidget(required);
 
+    QLabel* fieldLabel = nullptr;
+    if (!_texts.inputLabel.isEmpty()) {
+        fieldLabel = wrappedLabel(_texts.inputLabel, TextRole::BodyMedium, body);
+        fieldLabel->setObjectName(QStringLiteral("typedConfirmationInputLabel"));
+        fieldLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        column->addSpacing(4);
+        column->addWidget(fieldLabel);
+    }
     _input = new QLineEdit(body);
+    if (fieldLabel) fieldLabel->setBuddy(_input);
     _input->setObjectName(QStringLiteral("typedConfirmationInput"));
-    _input->setAccessibleName(caption->text());
+    _input->setAccessibleName(_texts.inputLabel.isEmpty() ? caption->text() : _texts.inputLabel);
     column->addWidget(_input);
 
     auto* scroll = new QScrollArea(this);
@@ -105,9 +114,13 @@ TypedConfirmationDialog::TypedConfirmationDialog(TypedConfirmationTexts texts, Q
     _keys = new DialogKeyboardScope(this, {.onConfirm = [this] { confirmStep(); }, .onCancel = [this] { reject(); }});
     _input->setFocus(Qt::OtherFocusReason);
     refreshConfirm();
-    // The body's natural height, up to most of the screen; taller messages scroll.
-    body->adjustSize();
-    scroll->setMinimumHeight(qMin(body->sizeHint().height(), 420));
+    // The body's natural height at the narrowest width the dialog takes (wrapped lines make it
+    // taller there), up to most of the screen; taller messages scroll.
+    body->ensurePolished();
+    const QMargins margins = outer->contentsMargins();
+    const int narrowest = minimumWidth() - margins.left() - margins.right();
+    const int natural = body->hasHeightForWidth() ? body->heightForWidth(narrowest) : body->sizeHint().height();
+    scroll->setMinimumHeight(qMin(natural, 480));
 }
 
 bool TypedConfirmationDialog::ask(QWidget* parent, TypedConfirmationTexts texts) {

@@ -18,6 +18,7 @@ struct TypedConfirmationTexts {
     QString confirmationText{};  // what must be typed, usually the record's name or code
     QString confirmLabel{};      // "Delete"
     QString cancelLabel{};       // "Cancel"
+    QString inputLabel{};        // the field's own label ("Confirmation code"); empty: none
 };
 
 // Guards an irreversible action: the confirm button works only once the user has typed the given

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,7 +191,13 @@ TEST_F(TypedConfirmationTest, EnterClosesOnceWithTrueOnlyWhenTheTextMatches) {
 TEST_F(TypedConfirmationTest, EscCancelsFromTheInputAndABlankRequirementIsMetAtOnce) {
     TypedConfirmationDialog dialog({.title = QStringLiteral("Delete"), .message = QStringLiteral("Sure?"),
                                     .confirmationText = QStringLiteral("  "), .confirmLabel = QStringLiteral("Delete"),
-                                    .cancelLabel = QStringLiteral("Cancel")});
+                                    .cancelLabel = QStringLiteral("Cancel"), .inputLabel = QStringLiteral("Code")});
+    // A named field carries its label, for the eye and for screen readers.
+    auto* fieldLabel = dialog.findChild<QLabel*>(QStringLiteral("typedConfirmationInputLabel"));
+    ASSERT_NE(fieldLabel, nullptr);
+    EXPECT_EQ(fieldLabel->text(), QStringLiteral("Code"));
+    EXPECT_EQ(fieldLabel->buddy(), dialog.input());
+    EXPECT_EQ(dialog.input()->accessibleName(), QStringLiteral("Code"));
     dialog.open();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));

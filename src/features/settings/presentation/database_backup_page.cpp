@@ -32,6 +32,7 @@
 #include "features/settings/presentation/backup_service_notifier.h"
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
+#include "features/settings/presentation/legacy_database_migration_dialog.h"
 #include "features/settings/presentation/recovery_copies_card.h"
 #include "core/widgets/reading_elision.h"
 
@@ -114,7 +115,29 @@ void DatabaseBackupPage::changeEvent(QEvent* event) {
 
 void DatabaseBackupPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layOutHeader();
     layOutSummary();
+}
+
+// The migration button stands beside the title block where the card is 800 wide, else below it;
+// from a 700-wide window it keeps its own width at the start, narrower it spans the card.
+void DatabaseBackupPage::layOutHeader() {
+    if (!_titleRow || !_migration) return;
+    const int card = width() - 48;
+    const bool beside = card >= 800;
+    const bool ownWidth = window()->width() >= 700;
+    _titleRow->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (beside) {
+        _titleRow->setAlignment(_migration, Qt::AlignTop);
+    } else {
+        _titleRow->setAlignment(_migration, ownWidth ? Qt::AlignLeading : Qt::Alignment());
+    }
+    if (ownWidth) {
+        _migration->setMinimumHeight(0);
+        _migration->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        _migration->setFixedHeight(44);
+    }
 }
 
 void DatabaseBackupPage::build() {
@@ -127,6 +150,7 @@ void DatabaseBackupPage::build() {
     _tileValues.clear();
     _summaryColumns = 0;
     _backupNow = _settings = _history = _folder = _migration = _restore = _check = nullptr;
+    _titleRow = nullptr;
     _progress = nullptr;
     _historyCard = nullptr;
     const auto& t = texts();
@@ -191,6 +215,7 @@ void DatabaseBackupPage::build() {
     bodyLayout->addWidget(content, 1);
     _root->addWidget(_body);
     refresh();
+    layOutHeader();
 }
 
 QWidget* DatabaseBackupPage::buildLocalPage() {
@@ -210,7 +235,8 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     auto* headerLayout = new QVBoxLayout(headerCard);
     headerLayout->setContentsMargins(24, 20, 24, 20);
     headerLayout->setSpacing(14);
-    auto* titleRow = new QHBoxLayout;
+    _titleRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    _titleRow->setSpacing(12);
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(text(t.title), headerCard);
     AppTheme::setTextRole(title, TextRole::HeadlineSmall);
@@ -219,15 +245,15 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     AppTheme::setTextRole(subtitle, TextRole::BodyMedium);
     titles->addWidget(title);
     titles->addWidget(subtitle);
-    titleRow->addLayout(titles, 1);
+    _titleRow->addLayout(titles, 1);
     if (_config.isAdmin()) {
         _migration = new QPushButton(text(t.migration), headerCard);
         _migration->setObjectName(QStringLiteral("backup-action-migration"));
         AppTheme::setButtonVariant(_migration, ButtonVariant::Secondary);
         connect(_migration, &QPushButton::clicked, this, &DatabaseBackupPage::openMigration);
-        titleRow->addWidget(_migration, 0, Qt::AlignTop);
+        _titleRow->addWidget(_migration);
     }
-    headerLayout->addLayout(titleRow);
+    headerLayout->addLayout(_titleRow);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
@@ -515,11 +541,19 @@ void DatabaseBackupPage::openRestore(std::optional<QString> archive) {
     });
 }
 
-// The migration of a previous database has no screen in this build yet: the button says so.
+// "Database Version Migration": the previous database's migration in a modal dialog; a completed
+// migration changed the store, so the page is drawn again from it.
 void DatabaseBackupPage::openMigration() {
-    if (_config.mode() != AppMode::Local || !_config.isAdmin() || _service.isRunning()) return;
+    if (_busy || _config.mode() != AppMode::Local || !_config.isAdmin() || _service.isRunning()) return;
     SupportLogger::action(kPageSource, "openVersionMigration");
-    showAppNotification(this, text(texts().migrationPending), AppNotificationType::info);
+    auto* dialog = new LegacyDatabaseMigrationDialog(_config, {}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    _busy = true;
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        _busy = false;
+        if (result == QDialog::Accepted) build();
+    });
+    dialog->open();
 }
 
 }  // namespace shelvora

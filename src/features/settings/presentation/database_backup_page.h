@@ -13,6 +13,7 @@
 #include "features/settings/presentation/local_restore_dialogs.h"
 #include "features/settings/presentation/recovery_key_dialog.h"
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -79,6 +80,7 @@ private:
     void saveConfiguration(const BackupConfiguration& configuration);
     void openFolder(const QString& folder);
     void openMigration();
+    void layOutHeader();
     void layOutSummary();
     QString dateText(std::chrono::system_clock::time_point instant) const;
     const DatabaseBackupTexts& texts() const;
@@ -92,6 +94,7 @@ private:
 
     QVBoxLayout* _root = nullptr;
     QWidget* _body = nullptr;
+    QBoxLayout* _titleRow = nullptr;
     QGridLayout* _summaryGrid = nullptr;
     std::vector<QWidget*> _tiles;
     std::vector<QLabel*> _tileValues;

@@ -308,8 +308,9 @@ void LegacyMigrationSessionCard::addPreview(const LegacyMigrationTexts& texts,
     for (const auto& row : rows) {
         auto* line = new QHBoxLayout;
         line->addWidget(legacyWrapped(text(row.label), this), 1);
-        // Counts read the same way in every language: source, arrow, migrated.
-        auto* value = new QLabel(QStringLiteral("%1  \u2192  %2")
+        // Counts read the same way in every language: source, arrow, migrated. The isolate keeps
+        // that order in a right-to-left row, where the bidirectional rules would swap the numbers.
+        auto* value = new QLabel(QStringLiteral("\u2066%1  \u2192  %2\u2069")
                                      .arg(row.source)
                                      .arg(legacyCount(preview.tableCounts, row.table)),
                                  this);

@@ -538,7 +538,7 @@ void LegacyDatabaseMigrationPage::replaceAndMigrate() {
     const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
     TypedConfirmationTexts question{text(texts.replaceTitle),
                                     text(texts.replaceText) + QStringLiteral("\n\n") + text(texts.typeCode).arg(code),
-                                    code, text(texts.replace), text(texts.cancel)};
+                                    code, text(texts.replace), text(texts.cancel), text(texts.confirmationCode)};
     const bool confirmed = _options.confirmCode ? _options.confirmCode(this, question)
                                                 : TypedConfirmationDialog::ask(this, question);
     if (!confirmed || !self) return;

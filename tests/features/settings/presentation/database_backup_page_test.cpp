@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -27,6 +29,8 @@
 #include "core/database/store_open_failure.h"
 #include "core/services/caller_failure_text.h"
 #include "core/errors/errors.h"
+#include "core/config/paths.h"
+#include "core/utils/support_logger.h"
 #include "core/localization/database_backup_texts.h"
 #include "core/localization/restore_texts.h"
 #include "core/widgets/app_select_field.h"
@@ -36,6 +40,7 @@
 #include "features/settings/presentation/backup_history_card.h"
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
+#include "features/settings/presentation/legacy_database_migration_dialog.h"
 #include "features/settings/presentation/local_restore_dialogs.h"
 #include "features/settings/presentation/recovery_key_dialog.h"
 #include "support/app_config_fakes.h"
@@ -261,6 +266,101 @@ TEST_F(DatabaseBackupPageTest, SettingsSaveOnlyWhatChanged) {
     oddDay.frequency = BackupFrequency::Weekly;
     BackupSettingsDialog weekly(oddDay, texts, {}, {});
     EXPECT_FALSE(weekly.dayField()->hasSelection());
+}
+
+// --- "Database Version Migration" --------------------------------------------------------------
+
+TEST_F(DatabaseBackupPageTest, TheMigrationButtonIsForAdministratorsInLocalMode) {
+    struct Case {
+        const char* name;
+        AppMode mode;
+        const char* role;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"administrator, local", AppMode::Local, "admin", true},
+        {"librarian who may view backups", AppMode::Local, "librarian", false},
+        {"administrator, cloud", AppMode::Cloud, "admin", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->setMode(c.mode);
+        signIn(c.role, {"backups.view"});
+        open();
+        QPushButton* migration = button("backup-action-migration");
+        ASSERT_EQ(migration != nullptr, c.shown);
+        if (migration) EXPECT_EQ(migration->text(), QStringLiteral("Database Version Migration"));
+        delete page.data();
+    }
+}
+
+TEST_F(DatabaseBackupPageTest, TheMigrationButtonStandsBesideTheTitleOnWidePagesAndSpansNarrowOnes) {
+    struct Case {
+        int width;
+        bool beside;     // right of the title block
+        bool fullWidth;  // spans the card, 44 high
+    };
+    for (const Case c : {Case{1200, true, false}, Case{760, false, false}, Case{560, false, true}}) {
+        SCOPED_TRACE(c.width);
+        open();
+        page->resize(c.width, 800);
+        QCoreApplication::processEvents();
+        QPushButton* migration = button("backup-action-migration");
+        auto* card = page->findChild<QWidget*>(QStringLiteral("backup-header-card"));
+        auto* title = card->findChildren<QLabel*>().at(0);
+        const QRect shown(migration->mapTo(card, QPoint(0, 0)), migration->size());
+        EXPECT_EQ(shown.top() < title->geometry().bottom(), c.beside) << shown.top();
+        EXPECT_EQ(shown.width() > card->width() - 60, c.fullWidth) << shown.width();
+        if (c.fullWidth) EXPECT_EQ(shown.height(), 44);
+        if (!c.beside && !c.fullWidth) EXPECT_LT(shown.left(), title->geometry().left() + 4);
+        delete page.data();
+    }
+}
+
+TEST_F(DatabaseBackupPageTest, TheMigrationOpensInAFixedDialogAndOnlyACompletedOneRedrawsThePage) {
+    std::ofstream(PathHelper::getDataDirectory() / SupportLogger::kMarkerFileName);
+    SupportLogger::init();
+    open();
+    QPointer<QWidget> summary = page->findChild<QWidget*>(QStringLiteral("backup-summary-panel"));
+    auto openDialog = [&]() -> LegacyDatabaseMigrationDialog* {
+        button("backup-action-migration")->click();
+        return page->findChild<LegacyDatabaseMigrationDialog*>();
+    };
+    LegacyDatabaseMigrationDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->size(), QSize(960, 800 - 64));
+    ASSERT_NE(dialog->page(), nullptr);
+    const auto log = testing::logMessages(*SupportLogger::logFilePath());
+    EXPECT_NE(std::find(log.begin(), log.end(), "DatabaseBackupPage: ACTION openVersionMigration"), log.end());
+    SupportLogger::resetForTesting();
+    // A second press while it is open opens nothing more.
+    button("backup-action-migration")->click();
+    EXPECT_EQ(page->findChildren<LegacyDatabaseMigrationDialog*>().size(), 1u);
+
+    // Closed without a migration: the page stays as it is.
+    dialog->page()->findChild<QPushButton*>(QStringLiteral("legacyMigrationClose"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChild<LegacyDatabaseMigrationDialog*>(), nullptr);
+    EXPECT_TRUE(summary);
+
+    // Completed: the page is drawn again from the store.
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(summary);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("backup-summary-panel")), nullptr);
+    EXPECT_NE(button("backup-action-migration"), nullptr);
+
+    // Not while a backup runs.
+    service.running = BackupProgress{.step = "Packaging database"};
+    service.changed();
+    ASSERT_TRUE(processEventsUntil([&] { return !button("backup-action-migration")->isEnabled(); }));
+    page->findChild<QPushButton*>(QStringLiteral("backup-action-migration"))->setEnabled(true);
+    button("backup-action-migration")->click();
+    EXPECT_EQ(page->findChild<LegacyDatabaseMigrationDialog*>(), nullptr);
 }
 
 // --- Restoring a backup file and the recovery key ------------------------------------------------

@@ -20,6 +20,7 @@
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "core/localization/legacy_migration_texts.h"
 #include "features/settings/presentation/legacy_database_migration_cards.h"
+#include "features/settings/presentation/legacy_database_migration_dialog.h"
 #include "features/settings/presentation/legacy_migration_choice_cards.h"
 #include "support/app_config_fakes.h"
 #include "support/legacy_database_fixture.h"
@@ -67,6 +68,12 @@ protected:
         UiStateFixture::TearDown();
     }
     LegacyDatabaseMigrationPage* open() {
+        page = new LegacyDatabaseMigrationPage(*config, pageOptions());
+        page->resize(1100, 800);
+        page->show();
+        return page;
+    }
+    LegacyDatabaseMigrationPageOptions pageOptions() {
         LegacyDatabaseMigrationPageOptions options;
         options.onClose = [this] { ++closed; };
         options.pickFile = [this](QWidget*, const QString&, const QString& extension) -> std::optional<fs::path> {
@@ -101,10 +108,7 @@ protected:
         };
         options.prepareMemberTypes = [this](const std::string& tenantId) { preparedFor = tenantId; };
         options.onComplete = [this] { ++completed; };
-        page = new LegacyDatabaseMigrationPage(*config, std::move(options));
-        page->resize(1100, 800);
-        page->show();
-        return page;
+        return options;
     }
     fs::path workingRoot() const { return folder.path() / "work"; }
     void analyze(const fs::path& file) {
@@ -219,12 +223,13 @@ TEST_F(LegacyDatabaseMigrationPageTest, AnalysingTheSampleShowsTheModelCountsAnd
     // from the loan history.
     ASSERT_TRUE(page->preview().has_value());
     EXPECT_EQ(preparedFor, config->tenantId().value_or("local-organization"));
-    EXPECT_EQ(label("legacyMigrationPreviewCount_members"), QStringLiteral("3  \u2192  3"));
+    // Kept left to right in an isolate, so that a right-to-left row does not swap the numbers.
+    EXPECT_EQ(label("legacyMigrationPreviewCount_members"), QStringLiteral("\u20663  \u2192  3\u2069"));
     EXPECT_EQ(label("legacyMigrationMembersTotal"), QStringLiteral("Total: 3 (Active: 2, Expired/Inactive: 1)"));
-    EXPECT_EQ(label("legacyMigrationPreviewCount_copies"), QStringLiteral("3  \u2192  3"));
+    EXPECT_EQ(label("legacyMigrationPreviewCount_copies"), QStringLiteral("\u20663  \u2192  3\u2069"));
     // Both loans of the file are undated.
-    EXPECT_TRUE(label("legacyMigrationPreviewCount_circulation").startsWith(QStringLiteral("2  \u2192  ")));
-    EXPECT_EQ(label("legacyMigrationPreviewCount_payments"), QStringLiteral("0  \u2192  0"));
+    EXPECT_TRUE(label("legacyMigrationPreviewCount_circulation").startsWith(QStringLiteral("\u20662  \u2192  ")));
+    EXPECT_EQ(label("legacyMigrationPreviewCount_payments"), QStringLiteral("\u20660  \u2192  0\u2069"));
     EXPECT_EQ(label("legacyMigrationNotFresh"), QString());
     EXPECT_TRUE(button("legacyMigrationMigrate")->isEnabled());
     EXPECT_EQ(button("legacyMigrationMerge"), nullptr);
@@ -480,6 +485,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, ALibraryWithDataOffersReconciliationForT
     EXPECT_EQ(codeQuestion->title, QStringLiteral("Replace existing library data?"));
     EXPECT_TRUE(codeQuestion->confirmationText.size() == 6 && codeQuestion->confirmationText.toInt() >= 100000);
     EXPECT_TRUE(codeQuestion->message.endsWith(QStringLiteral("Type %1 to confirm.").arg(codeQuestion->confirmationText)));
+    EXPECT_EQ(codeQuestion->inputLabel, QStringLiteral("Confirmation code"));
     EXPECT_FALSE(TypedConfirmationDialog::matches(codeQuestion->confirmationText.chopped(1), codeQuestion->confirmationText));
     EXPECT_FALSE(page->isBusy());  // not answered
     EXPECT_FALSE(page->result().has_value());
@@ -495,5 +501,26 @@ TEST_F(LegacyDatabaseMigrationPageTest, ALibraryWithDataOffersReconciliationForT
 }
 
 }  // namespace
+TEST_F(LegacyDatabaseMigrationPageTest, TheDialogOfTheDatabasePageStaysOpenWhileThePageWorks) {
+    QWidget window;
+    window.resize(1280, 900);
+    window.show();
+    LegacyDatabaseMigrationDialog dialog(*config, pageOptions(), &window);
+    dialog.open();
+    EXPECT_EQ(dialog.size(), QSize(960, 900 - 64));
+    answers.push_back(sample("library.db"));
+    dialog.page()->findChild<QPushButton*>(QStringLiteral("legacyMigrationSelectDatabase"))->click();
+    ASSERT_TRUE(dialog.page()->isBusy());
+    dialog.reject();  // Esc
+    dialog.close();   // the window's close button
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog.page()->isBusy(); }, 30000));
+    ASSERT_TRUE(dialog.page()->preview().has_value());
+    dialog.page()->findChild<QPushButton*>(QStringLiteral("legacyMigrationClose"))->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(closed, 0);  // the page's close is the dialog's
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
