@@ -140,6 +140,7 @@ ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config,
         return tenant.empty() ? std::string("local-organization") : tenant;
     };
     services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.userKey = [app] { return app->currentUserKey(); };
     services.timezone = [app] { return app->timezone(); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
     services.datePattern = [app] { return app->dateTimeFormat(); };
@@ -319,7 +320,7 @@ void ReadingRoomPage::resetForContext() {
 void ReadingRoomPage::startContext(std::uint64_t generation) {
     if (!isCurrentContext(generation)) return;
     load();
-    if (_setupViews) _setupViews->loadInHouseLookupPreferences();
+    loadInHouseLookupPreferences();
     const auto service = _services.service ? _services.service() : nullptr;
     if (service && !service->pushesChanges()) scheduleLiveRefresh();
 }
