@@ -26,29 +26,16 @@ constexpr int kInHouseTitles = 50000;
 constexpr int kInHouseCopiesPerTitle = 20;
 constexpr int kInHouseLent = 500;
 
-std::string inHouseSeries(int count) {
-    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") ";
-}
-
 void seedInHouseLendingFixture(shelvora::sqlite::Connection& db) {
     shelvora::bench::seedMemberBenchOrganization(db);
-    db.execute(inHouseSeries(kInHouseMembers) +
-               "INSERT INTO users (uuid, name, email, role) SELECT 'u' || i, 'Member ' || i || ' ' || (CASE i % 4 "
-               "WHEN 0 THEN 'Rahman' WHEN 1 THEN 'Smith' WHEN 2 THEN 'Akter' ELSE 'Hossain' END), 'member' || i || "
-               "'@example.org', 'member' FROM n");
-    db.execute("INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
-               "full_name, email, phone, status, created_at) SELECT printf('m%07d', id), 'org-1', CAST(id AS TEXT), "
-               "printf('LIB%06d', id), 'type-1', 'plan-1', name, email, '88017' || id, 'active', '2024-01-01' "
-               "FROM users WHERE role = 'member'");
-    db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml' || id, 'org-1', id, "
-               "'lib-1' FROM members");
-    db.execute(inHouseSeries(kInHouseTitles) +
+    shelvora::bench::seedBenchMembers(db, kInHouseMembers);
+    db.execute(shelvora::bench::benchSeries(kInHouseTitles) +
                "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
                "SELECT 'ir' || i, 'ir' || i, 'Reference Title ' || i, 'x', 'x' FROM n");
     db.execute("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, "
                "material_type_key, created_at, updated_at) SELECT 'ih' || substr(id, 3), 'ih' || substr(id, 3), "
                "'org-1', 'lib-1', id, 'book', 'x', 'x' FROM catalogs WHERE id LIKE 'ir%'");
-    db.execute(inHouseSeries(kInHouseTitles * kInHouseCopiesPerTitle) +
+    db.execute(shelvora::bench::benchSeries(kInHouseTitles * kInHouseCopiesPerTitle) +
                "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
                "barcode, shelf_location, status, copy_metadata_json, created_at, updated_at) SELECT 'ic' || i, "
                "'icu' || i, 'org-1', 'lib-1', 'ih' || ((i - 1) / 20 + 1), printf('ACC%07d', i), printf('BC%07d', i), "
@@ -58,15 +45,15 @@ void seedInHouseLendingFixture(shelvora::sqlite::Connection& db) {
     db.execute("INSERT INTO reading_rooms (id, tenant_id, library_id, name, opens_at, closes_at, created_at, "
                "updated_at) VALUES ('room-1', 'org-1', 'lib-1', 'Main Hall', '00:00', '23:59', '2025-01-01', "
                "'2025-01-01')");
-    db.execute(inHouseSeries(10) +
+    db.execute(shelvora::bench::benchSeries(10) +
                "INSERT INTO reading_room_tables (id, tenant_id, library_id, room_id, identifier, display_order, "
                "created_at, updated_at) SELECT 'table-' || i, 'org-1', 'lib-1', 'room-1', 'T' || i, i, '2025-01-01', "
                "'2025-01-01' FROM n");
-    db.execute(inHouseSeries(100) +
+    db.execute(shelvora::bench::benchSeries(100) +
                "INSERT INTO reading_room_seats (id, tenant_id, library_id, room_id, table_id, identifier, "
                "display_order, created_at, updated_at) SELECT 'seat-' || i, 'org-1', 'lib-1', 'room-1', 'table-' || "
                "((i - 1) / 10 + 1), char(65 + (i - 1) % 10), (i - 1) % 10, '2025-01-01', '2025-01-01' FROM n");
-    db.execute(inHouseSeries(20) +
+    db.execute(shelvora::bench::benchSeries(20) +
                "INSERT INTO reading_room_sessions (id, tenant_id, library_id, room_id, table_id, seat_id, member_id, "
                "started_at, open_position_key, open_member_key, created_at, updated_at) SELECT 'session-' || i, "
                "'org-1', 'lib-1', 'room-1', 'table-' || ((i * 5 - 1) / 10 + 1), 'seat-' || (i * 5), "
@@ -103,6 +90,8 @@ InHouseBenchStore& inHouseBenchStore() {
 // A card scanned in the member field: the checked-in members the tab keeps.
 void BM_InHouseMemberLookupByCard(benchmark::State& state) {
     auto& bench = inHouseBenchStore();
+    // The first member search of a store fills its full-text index once; the desk's are timed after.
+    bench.service.searchMembers(kTenant, kLibrary, "LIB000001");
     for (auto _ : state) {
         auto found = bench.service.searchMembers(kTenant, kLibrary, "LIB000007");
         std::size_t inside = 0;

@@ -40,6 +40,19 @@ Json readingRoomBenchPage(int count) {
     return {{"items", items}, {"pagination", {{"total", 5000}}}};
 }
 
+// The desk over the fake service, a user who may do everything in library "L1".
+ReadingRoomPageServices benchPageServices(const std::shared_ptr<testing::FakeReadingRoomService>& fake) {
+    ReadingRoomPageServices services;
+    services.service = [fake] { return fake; };
+    services.contextKey = [] { return std::string("local||L1|desk"); };
+    services.tenantId = [] { return std::string("local-organization"); };
+    services.libraryId = [] { return std::string("L1"); };
+    services.timezone = [] { return std::string("UTC"); };
+    services.hasPermission = [](std::string_view) { return true; };
+    services.watchSettings = [](QObject*, std::function<void()>) {};
+    return services;
+}
+
 void waitIdle(ReadingRoomPage& page) {
     while (page.isLoading()) {
         QThreadPool::globalInstance()->waitForDone(1);
@@ -51,14 +64,7 @@ void BM_ReservationsPageOfHundred(benchmark::State& state) {
     auto fake = std::make_shared<testing::FakeReadingRoomService>();
     fake->roomsAnswer = {Json{{"id", "room-1"}, {"name", "Main Hall"}}};
     fake->reservationsAnswer = readingRoomBenchPage(100);
-    ReadingRoomPageServices services;
-    services.service = [fake] { return fake; };
-    services.contextKey = [] { return std::string("local||L1|desk"); };
-    services.tenantId = [] { return std::string("local-organization"); };
-    services.libraryId = [] { return std::string("L1"); };
-    services.timezone = [] { return std::string("UTC"); };
-    services.hasPermission = [](std::string_view) { return true; };
-    services.watchSettings = [](QObject*, std::function<void()>) {};
+    const ReadingRoomPageServices services = benchPageServices(fake);
     ReadingRoomPage page(services, "reservations");
     page.pageSize = 100;
     page.resize(1280, 900);
@@ -95,14 +101,7 @@ void BM_InHouseWorkspaceRedrawAfterQueueChange(benchmark::State& state) {
                                          {"member_name", "Reader " + std::to_string(i)},
                                          {"member_visible_id", "LIB-" + std::to_string(2000 + i)}});
     }
-    ReadingRoomPageServices services;
-    services.service = [fake] { return fake; };
-    services.contextKey = [] { return std::string("local||L1|desk"); };
-    services.tenantId = [] { return std::string("local-organization"); };
-    services.libraryId = [] { return std::string("L1"); };
-    services.timezone = [] { return std::string("UTC"); };
-    services.hasPermission = [](std::string_view) { return true; };
-    services.watchSettings = [](QObject*, std::function<void()>) {};
+    const ReadingRoomPageServices services = benchPageServices(fake);
     ReadingRoomPage page(services, "in_house_lending");
     page.resize(1280, 900);
     page.show();
@@ -119,7 +118,7 @@ void BM_InHouseWorkspaceRedrawAfterQueueChange(benchmark::State& state) {
         auto& queue = page.inHouseState().queue;
         queue.erase(queue.begin());
         queue.push_back(entry(next++));
-        page.showNotice(std::nullopt);
+        page.inHouseQueueChanged(std::nullopt);
         QCoreApplication::processEvents();
     }
 }

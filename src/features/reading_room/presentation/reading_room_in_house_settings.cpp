@@ -60,8 +60,9 @@ QString segmentStyle(bool dark) {
     const auto& colours = AppColors::forTheme(dark);
     return QStringLiteral(
                "QPushButton { border: 1px solid %1; padding: 7px 16px; font-weight: 600; background: transparent; color: %2; }"
-               "QPushButton:checked { background: rgba(20,184,166,0.16); color: #0F766E; border-color: #14B8A6; }")
-        .arg(QColor::fromRgba(colours.border).name(), QColor::fromRgba(colours.text).name());
+               "QPushButton:checked { background: rgba(20,184,166,0.16); color: %3; border-color: #14B8A6; }")
+        .arg(QColor::fromRgba(colours.border).name(), QColor::fromRgba(colours.text).name(),
+             dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E"));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/localization/reading_room_in_house_texts.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
@@ -50,7 +52,7 @@ QPushButton* inHousePrimaryButton(const QString& text, const QString& name, QWid
     button->setMinimumHeight(36);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                         "padding: 0 16px; font-weight: 700; } QPushButton:disabled { background: #9CA3AF; }")
+                                         "padding: 8px 16px; font-weight: 700; } QPushButton:disabled { background: #9CA3AF; }")
                               .arg(QLatin1String(kInHouseTeal)));
     return button;
 }
@@ -152,6 +154,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     _memberField->setText(inHouseQ(state.memberQuery));
     _memberField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
+    _memberSearch = search;
     search->setObjectName(QStringLiteral("reading-room-in-house-member-search"));
     search->setMinimumHeight(36);
     search->setEnabled(_memberField->isEnabled() && !_memberField->text().trimmed().isEmpty());
@@ -279,6 +282,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     _itemField->setText(inHouseQ(state.itemQuery));
     _itemField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
+    _itemSearch = search;
     search->setObjectName(QStringLiteral("reading-room-in-house-item-search"));
     search->setMinimumHeight(36);
     search->setEnabled(_itemField->isEnabled() && !_itemField->text().trimmed().isEmpty());
@@ -302,8 +306,63 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
                                 deskText(t.shelfLocation), deskText(t.status), deskText(t.actions)},
                                card);
     _queueTable->setObjectName(QStringLiteral("reading-room-in-house-queue"));
-    _queueTable->setRowCount(static_cast<int>(state.queue.size()));
     QPointer<ReadingRoomPage> page(&_page);
+    _queueTable->setColumnWidth(0, 72);
+    _queueTable->setColumnWidth(1, 300);
+    _queueTable->setColumnWidth(2, 180);
+    _queueTable->setColumnWidth(3, 180);
+    _queueTable->setColumnWidth(4, 140);
+    _queueTable->setMaximumHeight(280);
+    column->addWidget(_queueTable);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    _clearQueue = new QPushButton(deskText(t.clearQueue), card);
+    _clearQueue->setObjectName(QStringLiteral("reading-room-in-house-clear-queue"));
+    _clearQueue->setMinimumHeight(36);
+    connect(_clearQueue, &QPushButton::clicked, this, [page] {
+        if (!page) return;
+        QTimer::singleShot(0, page, [page] {
+            if (!page) return;
+            page->inHouseState().queue.clear();
+            page->inHouseQueueChanged(page->errorText());
+        });
+    });
+    buttons->addWidget(_clearQueue);
+    _assign = inHousePrimaryButton(deskText(t.assignItem), QStringLiteral("reading-room-in-house-assign"), card);
+    connect(_assign, &QPushButton::clicked, this, [self] {
+        if (self) QTimer::singleShot(0, self, [self] {
+            if (self) self->assignQueue();
+        });
+    });
+    buttons->addWidget(_assign);
+    column->addLayout(buttons);
+    refreshQueue();
+    auto* settings = inHouseSettingsButton(QStringLiteral("reading-room-in-house-item-settings"),
+                                           deskText(t.itemLookupSettings), [page] {
+                                               if (page) QTimer::singleShot(0, page, [page] {
+                                                   if (page) page->showInHouseLookupSettings(false);
+                                               });
+                                           });
+    return sectionCard(deskText(t.itemLookup), card, dark, nullptr, settings);
+}
+
+void ReadingRoomInHouseView::refreshQueue() {
+    const ReadingRoomInHouseTexts& t = inHouseTexts();
+    ReadingRoomInHouseState& state = _page.inHouseState();
+    QPointer<ReadingRoomPage> page(&_page);
+    const bool lookupOpen = !_page.isBusy() && !state.lookupBusy;
+    // A lookup that ended (its results dialog closed) gives both fields back.
+    _memberField->setEnabled(lookupOpen);
+    _memberSearch->setEnabled(lookupOpen && !_memberField->text().trimmed().isEmpty());
+    _itemField->setEnabled(lookupOpen);
+    if (_itemField->text().toStdString() != state.itemQuery) _itemField->setText(inHouseQ(state.itemQuery));
+    _itemSearch->setEnabled(lookupOpen && !_itemField->text().trimmed().isEmpty());
+    _queueTable->setRowCount(0);
+    _queueTable->setRowCount(static_cast<int>(state.queue.size()));
+    // One drawn icon for every row (an emoji glyph would be looked up in the fallback fonts each time).
+    const QIcon removeIcon = ControlIcons::icon(
+        ControlIcons::close(14, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText)));
     const bool covers = ihl::preferenceOn(state.preferences, "showItemCover");
     for (int row = 0; row < static_cast<int>(state.queue.size()); ++row) {
         const Json& entry = state.queue[static_cast<std::size_t>(row)];
@@ -316,7 +375,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
         setInHouseCell(_queueTable, row, 4, deskText(t.ready));
         auto* remove = new QToolButton(_queueTable);
         remove->setObjectName(QStringLiteral("reading-room-in-house-queue-delete"));
-        remove->setText(QStringLiteral("🗑"));
+        remove->setIcon(removeIcon);
         remove->setToolTip(deskText(t.deleteEntry));
         remove->setEnabled(!_page.isBusy());
         const std::string copyId = textOf(entry, "copy_id");
@@ -325,54 +384,17 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
             QTimer::singleShot(0, page, [page, copyId] {
                 if (!page) return;
                 ihl::removeFromQueue(page->inHouseState().queue, copyId);
-                page->showNotice(page->errorText());
+                page->inHouseQueueChanged(page->errorText());
             });
         });
         _queueTable->setCellWidget(row, 5, remove);
         _queueTable->setRowHeight(row, 54);
     }
-    _queueTable->setColumnWidth(0, 72);
-    _queueTable->setColumnWidth(1, 300);
-    _queueTable->setColumnWidth(2, 180);
-    _queueTable->setColumnWidth(3, 180);
-    _queueTable->setColumnWidth(4, 140);
     _queueTable->setMinimumHeight(std::min(280, 40 + 54 * std::max(1, static_cast<int>(state.queue.size()))));
-    _queueTable->setMaximumHeight(280);
-    column->addWidget(_queueTable);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _clearQueue = new QPushButton(deskText(t.clearQueue), card);
-    _clearQueue->setObjectName(QStringLiteral("reading-room-in-house-clear-queue"));
-    _clearQueue->setMinimumHeight(36);
     _clearQueue->setEnabled(!_page.isBusy() && !state.queue.empty());
-    connect(_clearQueue, &QPushButton::clicked, this, [page] {
-        if (!page) return;
-        QTimer::singleShot(0, page, [page] {
-            if (!page) return;
-            page->inHouseState().queue.clear();
-            page->showNotice(page->errorText());
-        });
-    });
-    buttons->addWidget(_clearQueue);
-    _assign = inHousePrimaryButton(deskText(t.assignItem), QStringLiteral("reading-room-in-house-assign"), card);
     const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
     _assign->setEnabled(!_page.isBusy() && _page.inHouseSessionId() && !state.queue.empty() &&
                         !(required && !ihl::hasReadingAllocation(_page.inHouseMember())));
-    connect(_assign, &QPushButton::clicked, this, [self] {
-        if (self) QTimer::singleShot(0, self, [self] {
-            if (self) self->assignQueue();
-        });
-    });
-    buttons->addWidget(_assign);
-    column->addLayout(buttons);
-    auto* settings = inHouseSettingsButton(QStringLiteral("reading-room-in-house-item-settings"),
-                                           deskText(t.itemLookupSettings), [page] {
-                                               if (page) QTimer::singleShot(0, page, [page] {
-                                                   if (page) page->showInHouseLookupSettings(false);
-                                               });
-                                           });
-    return sectionCard(deskText(t.itemLookup), card, dark, nullptr, settings);
 }
 
 QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
@@ -533,7 +555,8 @@ void chooseInHouseItem(ReadingRoomPage& owner, std::vector<Json> rows) {
     }
     const auto refusal = ihl::addToQueue(state.queue, *dialog.chosen(), state.preferences);
     if (refusal == ihl::QueueRefusal::None) state.itemQuery.clear();
-    page->showNotice(refusal == ihl::QueueRefusal::None ? std::nullopt : std::optional<std::string>(inHouseRefusalText(refusal)));
+    page->inHouseQueueChanged(refusal == ihl::QueueRefusal::None ? std::nullopt
+                                                                 : std::optional<std::string>(inHouseRefusalText(refusal)));
     // The next scan goes straight into the item field.
     // Once the dialog's window has given the focus back.
     QTimer::singleShot(0, page, [page] {
@@ -576,7 +599,7 @@ void ReadingRoomInHouseView::assignQueue() {
                     const auto it = std::find_if(pending.begin(), pending.end(),
                                                  [&](const Json& e) { return textOf(e, "copy_id") == copyId; });
                     if (it != pending.end()) pending.erase(it);
-                    page->showNotice(page->errorText());
+                    page->inHouseQueueChanged(page->errorText());
                 }, Qt::QueuedConnection);
             }
         },
@@ -645,7 +668,8 @@ ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Jso
                                      : QStringLiteral("QLabel { background: rgba(220,38,38,0.12); color: %1; border-radius: 10px; "
                                                       "padding: 2px 10px; font-weight: 700; }")
                                            .arg(dark ? QStringLiteral("#F87171") : QStringLiteral("#B91C1C")));
-        chipLine->addWidget(chip);
+        chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        chipLine->addWidget(chip, 0, Qt::AlignVCenter);
         chipLine->addStretch(1);
         _table->setCellWidget(row, 4, chipCell);
         setInHouseCell(_table, row, 4, QString(), eligible);

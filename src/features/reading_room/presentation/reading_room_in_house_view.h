@@ -54,6 +54,9 @@ public:
     void lookupMembers();
     void lookupItems();
     void assignQueue();
+    // Shows the queue, its buttons and the lookup fields as the state now holds them, without
+    // building the rest of the tab again.
+    void refreshQueue();
 
 private:
     QWidget* buildMemberCard(bool dark);
@@ -63,6 +66,8 @@ private:
     ReadingRoomPage& _page;
     QLineEdit* _memberField = nullptr;
     QLineEdit* _itemField = nullptr;
+    QPushButton* _itemSearch = nullptr;
+    QPushButton* _memberSearch = nullptr;
     QPushButton* _assign = nullptr;
     QPushButton* _clearQueue = nullptr;
     QTableWidget* _queueTable = nullptr;

@@ -26,6 +26,7 @@ namespace shelvora {
 class AppConfig;
 class MemberService;
 class ReadingRoomCheckInView;
+class ReadingRoomInHouseView;
 struct ReadingRoomInHouseState;
 class ReadingRoomService;
 class SectionRefreshButton;
@@ -162,6 +163,9 @@ public:
     ReadingRoomInHouseState& inHouseState() { return *_inHouseState; }
     // Shows `error` as the page's notice (none: the notices close) and redraws.
     void showNotice(std::optional<std::string> error);
+    // The in-house queue changed: the notice as in showNotice, and only the queue is drawn again
+    // when the in-house lending view is shown.
+    void inHouseQueueChanged(std::optional<std::string> error);
     // The service of the current mode, for a call on a worker.
     std::shared_ptr<ReadingRoomService> serviceForWork() const;
     // The staff user's lookup preferences: read after each context change, stored after each
@@ -201,6 +205,7 @@ private:
     void saveInHouseLookupPreferences(std::function<void()> done);
     std::string userKey() const;
     void rebuild();
+    void rebuildNotices();
     QWidget* buildTabBar();
     QWidget* buildTab(bool dark);
 
@@ -247,6 +252,7 @@ private:
     SectionRefreshButton* _refreshButton = nullptr;
     QScrollArea* _scroll = nullptr;
     QPointer<ReadingRoomCheckInView> _checkInView;
+    QPointer<ReadingRoomInHouseView> _inHouseView;
     QVBoxLayout* _bottomBar = nullptr;  // the Settings tab's actions
 };
 

@@ -44,6 +44,7 @@ protected:
             auto* results = qobject_cast<ReadingRoomInHouseResultsDialog*>(modal);
             if (!results) return false;
             EXPECT_EQ(results->table()->rowCount(), 1);
+            EXPECT_EQ(results->findChild<QLabel*>("reading-room-in-house-result-status")->text(), "Available");
             results->choose(0);
             return true;
         });
@@ -108,6 +109,8 @@ TEST_F(InHouseLendingRoad, AMemberCheckedInAtASeatBorrowsAReferenceCopyInsideAnd
     answers.then([](QWidget* modal) {
         auto* results = qobject_cast<ReadingRoomInHouseResultsDialog*>(modal);
         if (!results) return false;
+        EXPECT_EQ(results->findChild<QLabel*>("reading-room-in-house-result-status")->text(), "Assigned");
+        EXPECT_EQ(results->table()->item(0, 5)->text(), "Rahim Uddin · CARD-1");
         results->choose(0);
         EXPECT_FALSE(results->chosen());
         results->reject();
