@@ -1,6 +1,8 @@
 // The reading-room desk's two long lists: a reservations page of 100 rows shown after its answer,
-// and the walk-in dialog over 2,500 free positions (one list model, no widget per row).
-// Goals: the page of 100 within 150 ms of its answer; the dialog open within 150 ms.
+// and the walk-in dialog over 2,500 free positions (one list model, no widget per row); and the
+// in-house lending tab redrawn after a change of its queue of 20, with 50 items out.
+// Goals: the page of 100 within 150 ms of its answer; the dialog open within 150 ms; the in-house
+// tab's redraw within 16 ms.
 #include <QApplication>
 #include <QThreadPool>
 
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "features/reading_room/presentation/reading_room_check_in_view.h"
+#include "features/reading_room/presentation/reading_room_in_house_view.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "support/fake_reading_room_service.h"
 
@@ -37,6 +40,19 @@ Json readingRoomBenchPage(int count) {
     return {{"items", items}, {"pagination", {{"total", 5000}}}};
 }
 
+// The desk over the fake service, a user who may do everything in library "L1".
+ReadingRoomPageServices benchPageServices(const std::shared_ptr<testing::FakeReadingRoomService>& fake) {
+    ReadingRoomPageServices services;
+    services.service = [fake] { return fake; };
+    services.contextKey = [] { return std::string("local||L1|desk"); };
+    services.tenantId = [] { return std::string("local-organization"); };
+    services.libraryId = [] { return std::string("L1"); };
+    services.timezone = [] { return std::string("UTC"); };
+    services.hasPermission = [](std::string_view) { return true; };
+    services.watchSettings = [](QObject*, std::function<void()>) {};
+    return services;
+}
+
 void waitIdle(ReadingRoomPage& page) {
     while (page.isLoading()) {
         QThreadPool::globalInstance()->waitForDone(1);
@@ -48,14 +64,7 @@ void BM_ReservationsPageOfHundred(benchmark::State& state) {
     auto fake = std::make_shared<testing::FakeReadingRoomService>();
     fake->roomsAnswer = {Json{{"id", "room-1"}, {"name", "Main Hall"}}};
     fake->reservationsAnswer = readingRoomBenchPage(100);
-    ReadingRoomPageServices services;
-    services.service = [fake] { return fake; };
-    services.contextKey = [] { return std::string("local||L1|desk"); };
-    services.tenantId = [] { return std::string("local-organization"); };
-    services.libraryId = [] { return std::string("L1"); };
-    services.timezone = [] { return std::string("UTC"); };
-    services.hasPermission = [](std::string_view) { return true; };
-    services.watchSettings = [](QObject*, std::function<void()>) {};
+    const ReadingRoomPageServices services = benchPageServices(fake);
     ReadingRoomPage page(services, "reservations");
     page.pageSize = 100;
     page.resize(1280, 900);
@@ -83,6 +92,37 @@ void BM_WalkInDialogWithManyPositions(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WalkInDialogWithManyPositions)->Unit(benchmark::kMillisecond);
+
+void BM_InHouseWorkspaceRedrawAfterQueueChange(benchmark::State& state) {
+    auto fake = std::make_shared<testing::FakeReadingRoomService>();
+    for (int i = 0; i < 50; ++i) {
+        fake->loansAnswer.push_back(Json{{"id", "loan-" + std::to_string(i)}, {"item_title", "Atlas " + std::to_string(i)},
+                                         {"accession_number", "REF-" + std::to_string(1000 + i)},
+                                         {"member_name", "Reader " + std::to_string(i)},
+                                         {"member_visible_id", "LIB-" + std::to_string(2000 + i)}});
+    }
+    const ReadingRoomPageServices services = benchPageServices(fake);
+    ReadingRoomPage page(services, "in_house_lending");
+    page.resize(1280, 900);
+    page.show();
+    waitIdle(page);
+    page.setInHouseMember(Json{{"id", "m-1"}, {"full_name", "Rahim Uddin"}, {"library_card_number", "LIB-0042"},
+                               {"active_session", {{"id", "s-1"}, {"attendance_source", "reading_room"}}}});
+    const auto entry = [](int i) {
+        return Json{{"copy_id", "c-" + std::to_string(i)}, {"item_title", "Reference " + std::to_string(i)},
+                    {"accession_number", "ACC-" + std::to_string(i)}, {"shelf_location", "Stack 4"}, {"eligible", true}};
+    };
+    for (int i = 0; i < 20; ++i) page.inHouseState().queue.push_back(entry(i));
+    int next = 20;
+    for (auto _ : state) {
+        auto& queue = page.inHouseState().queue;
+        queue.erase(queue.begin());
+        queue.push_back(entry(next++));
+        page.inHouseQueueChanged(std::nullopt);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_InHouseWorkspaceRedrawAfterQueueChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace shelvora

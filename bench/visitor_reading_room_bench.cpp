@@ -28,26 +28,12 @@ constexpr int kVisitorBenchMembers = 200000;
 constexpr int kVisitorBenchVisits = 2000000;
 constexpr int kVisitorBenchInside = 2000;
 
-// A series 1..count for set-based inserts.
-std::string series(int count) {
-    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") ";
-}
-
 void seedVisitorReadingRoomFixture(shelvora::sqlite::Connection& db) {
     shelvora::bench::seedMemberBenchOrganization(db);
-    db.execute(series(kVisitorBenchMembers) +
-               "INSERT INTO users (uuid, name, email, role) SELECT 'u' || i, 'Member ' || i || ' ' || (CASE i % 4 "
-               "WHEN 0 THEN 'Rahman' WHEN 1 THEN 'Smith' WHEN 2 THEN 'Akter' ELSE 'Hossain' END), 'member' || i || "
-               "'@example.org', 'member' FROM n");
-    db.execute("INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
-               "full_name, email, phone, status, created_at) SELECT printf('m%07d', id), 'org-1', CAST(id AS TEXT), "
-               "printf('LIB%06d', id), 'type-1', 'plan-1', name, email, '88017' || id, 'active', '2024-01-01' "
-               "FROM users WHERE role = 'member'");
-    db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml' || id, 'org-1', id, "
-               "'lib-1' FROM members");
+    shelvora::bench::seedBenchMembers(db, kVisitorBenchMembers);
     // One visit every 31 seconds back from the seeding, a tenth of them guests; the newest 2,000
     // are still inside, the others stayed two hours.
-    db.execute(series(kVisitorBenchVisits) +
+    db.execute(shelvora::bench::benchSeries(kVisitorBenchVisits) +
                "INSERT INTO visitor_visits (id, tenant_id, library_id, visitor_type, member_id, guest_name, purpose, "
                "entered_at, exited_at, entry_method, exit_method, open_member_key, created_at, updated_at) SELECT "
                "printf('v%08d', i), 'org-1', 'lib-1', CASE WHEN i % 10 = 0 THEN 'guest' ELSE 'member' END, "
@@ -60,20 +46,20 @@ void seedVisitorReadingRoomFixture(shelvora::sqlite::Connection& db) {
                "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z' FROM n");
 
     // Rooms: the first holds 30 tables of 10 seats, ten more hold 22 tables each.
-    db.execute(series(11) +
+    db.execute(shelvora::bench::benchSeries(11) +
                "INSERT INTO reading_rooms (id, tenant_id, library_id, name, created_at, updated_at) SELECT "
                "'room-' || i, 'org-1', 'lib-1', 'Room ' || i, '2025-01-01', '2025-01-01' FROM n");
-    db.execute(series(250) +
+    db.execute(shelvora::bench::benchSeries(250) +
                "INSERT INTO reading_room_tables (id, tenant_id, library_id, room_id, identifier, display_order, "
                "created_at, updated_at) SELECT 'table-' || i, 'org-1', 'lib-1', CASE WHEN i <= 30 THEN 'room-1' ELSE "
                "'room-' || (2 + (i - 31) / 22) END, 'T' || i, i, '2025-01-01', '2025-01-01' FROM n");
-    db.execute(series(2500) +
+    db.execute(shelvora::bench::benchSeries(2500) +
                "INSERT INTO reading_room_seats (id, tenant_id, library_id, room_id, table_id, identifier, display_order, "
                "created_at, updated_at) SELECT 'seat-' || i, 'org-1', 'lib-1', t.room_id, t.id, char(65 + (i - 1) % 10), "
                "(i - 1) % 10, '2025-01-01', '2025-01-01' FROM n JOIN reading_room_tables t ON t.id = 'table-' || "
                "((i - 1) / 10 + 1)");
     // One reservation a day for every position over twenty days around the seeding, an hour each.
-    db.execute(series(50000) +
+    db.execute(shelvora::bench::benchSeries(50000) +
                "INSERT INTO reading_room_reservations (id, tenant_id, library_id, room_id, table_id, seat_id, member_id, "
                "starts_at, ends_at, status, created_at, updated_at) SELECT 'res-' || i, 'org-1', 'lib-1', s.room_id, "
                "s.table_id, s.id, printf('m%07d', i % 200000 + 1), "
@@ -82,7 +68,7 @@ void seedVisitorReadingRoomFixture(shelvora::sqlite::Connection& db) {
                "(9 + i % 12) || ' hours'), CASE i % 7 WHEN 0 THEN 'cancelled' WHEN 1 THEN 'completed' ELSE "
                "'confirmed' END, '2025-01-01', '2025-01-01' FROM n JOIN reading_room_seats s ON s.id = 'seat-' || "
                "((i - 1) % 2500 + 1)");
-    db.execute(series(20) +
+    db.execute(shelvora::bench::benchSeries(20) +
                "INSERT INTO reading_room_sessions (id, tenant_id, library_id, room_id, table_id, seat_id, member_id, "
                "started_at, open_position_key, open_member_key, created_at, updated_at) SELECT 'session-' || i, "
                "'org-1', 'lib-1', 'room-1', 'table-' || i, 'seat-' || (i * 10 - 9), printf('m%07d', 150000 + i), "

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ public:
     Json availabilityAnswer = Json::object();
     Json checkInMemberAnswer = {{"id", "session-new"}};
     std::vector<Json> closuresAnswer;
+    std::optional<Json> storedPreferences;  // the user's in-house lookup preferences
     std::string failing;  // the call or setup write that throws, e.g. "dashboard"
     std::string failure = "The call failed.";  // what a failing write throws
     Gate gate;
@@ -132,14 +134,28 @@ public:
     void deleteClosure(const std::string&, const std::string&, const std::string& id) override {
         write("deleteClosure", Json{{"id", id}});
     }
-    std::optional<Json> getInHouseLookupPreferences(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<Json> getInHouseLookupPreferences(const std::string& t, const std::string& user) override {
+        write("getInHouseLookupPreferences", t, "", {{"userKey", user}});
+        std::lock_guard lock(_mutex);
+        return storedPreferences;
+    }
     Json returnInHouseLoan(const std::string& t, const std::string& l, const std::string& loan) override {
         write("returnInHouseLoan", t, l, {{"loanId", loan}});
         return Json::object();
     }
     Json saveClosure(const std::string&, const std::string&, const Json& values) override { return write("saveClosure", values); }
-    Json saveInHouseAllocationPolicy(const std::string&, const std::string&, bool) override { return unused(); }
-    void saveInHouseLookupPreferences(const std::string&, const std::string&, const Json&) override {}
+    // Answers the settings with the policy set.
+    Json saveInHouseAllocationPolicy(const std::string& t, const std::string& l, bool required) override {
+        write("saveInHouseAllocationPolicy", t, l, {{"required", required}});
+        Json saved = settingsAnswer;
+        saved["in_house_allocation_required"] = required;
+        return saved;
+    }
+    void saveInHouseLookupPreferences(const std::string& t, const std::string& user, const Json& preferences) override {
+        write("saveInHouseLookupPreferences", t, "", {{"userKey", user}, {"preferences", preferences}});
+        std::lock_guard lock(_mutex);
+        storedPreferences = preferences;
+    }
     Json saveRoom(const std::string&, const std::string&, const Json& values) override { return write("saveRoom", values); }
     Json saveSeat(const std::string&, const std::string&, const Json& values) override { return write("saveSeat", values); }
     Json saveSettings(const std::string&, const std::string&, const Json& values) override { return write("saveSettings", values); }
@@ -184,7 +200,6 @@ private:
         gate.pass();
         if (failing == name) throw std::runtime_error(failure);
     }
-    static Json unused() { throw std::runtime_error("Not used by this test."); }
 
     std::mutex _mutex;
     std::vector<std::string> _calls;

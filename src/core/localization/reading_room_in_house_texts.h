@@ -42,6 +42,25 @@ struct ReadingRoomInHouseTexts {
     std::string_view issuedTo;
     std::string_view assigned;
     std::string_view available;
+    std::string_view lendingSettings;
+    std::string_view memberLookupSettings;
+    std::string_view itemLookupSettings;
+    std::string_view sectionDisplay;
+    std::string_view sectionValidation;
+    std::string_view exactScannerMatch;
+    std::string_view searchByBarcode;
+    std::string_view searchByRfid;
+    std::string_view searchByAccession;
+    std::string_view searchByCallNumber;
+    std::string_view searchByTitle;
+    std::string_view showMemberPhoto;
+    std::string_view showItemCover;
+    std::string_view preventDuplicateItems;
+    std::string_view resetDefaults;
+    std::string_view resultSettings;
+    std::string_view allocationDescription;
+    std::string_view saving;
+    std::string_view noCover;
 };
 
 const ReadingRoomInHouseTexts& readingRoomInHouseTextsEnglish();

@@ -268,8 +268,9 @@ CheckInDecision decideCheckIn(const std::vector<Json>& results, const std::optio
     std::optional<Json> current;
     bool walkInAllowed = true;
     if (d.chosen) {
+        // The local member search answers an empty map for a member without a booking.
         const Json& reservation = bookingValueAt(*d.chosen, "current_reservation");
-        if (reservation.is_object()) current = reservation;
+        if (reservation.is_object() && !reservation.empty()) current = reservation;
         const Json& allowed = bookingValueAt(*d.chosen, "walk_in_allowed");
         walkInAllowed = !((allowed.is_boolean() && !allowed.get<bool>()) || (allowed.is_number() && allowed.get<double>() == 0));
     }

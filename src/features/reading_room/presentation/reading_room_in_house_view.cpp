@@ -15,6 +15,9 @@
 
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/localization/reading_room_in_house_texts.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
@@ -23,6 +26,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_check_in_view.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
+#include "features/reading_room/presentation/reading_room_in_house_cover.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 
 namespace shelvora {
@@ -48,7 +52,7 @@ QPushButton* inHousePrimaryButton(const QString& text, const QString& name, QWid
     button->setMinimumHeight(36);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                         "padding: 0 16px; font-weight: 700; } QPushButton:disabled { background: #9CA3AF; }")
+                                         "padding: 8px 16px; font-weight: 700; } QPushButton:disabled { background: #9CA3AF; }")
                               .arg(QLatin1String(kInHouseTeal)));
     return button;
 }
@@ -69,6 +73,29 @@ void setInHouseCell(QTableWidget* table, int row, int column, const QString& tex
     auto* item = new QTableWidgetItem(text);
     if (!enabled) item->setFlags(Qt::NoItemFlags);
     table->setItem(row, column, item);
+}
+
+// The gear beside a card's title that opens one of the tab's settings dialogs.
+QToolButton* inHouseSettingsButton(const QString& name, const QString& tooltip, std::function<void()> open) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(QStringLiteral("⚙"));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, button, [open = std::move(open)] { open(); });
+    return button;
+}
+
+// A cover in the middle of its table cell, letting clicks through to the row.
+QWidget* centredCover(InHouseItemCover* cover) {
+    auto* cell = new QWidget;
+    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* box = new QHBoxLayout(cell);
+    box->setContentsMargins(0, 4, 0, 4);
+    box->addWidget(cover, 0, Qt::AlignCenter);
+    return cell;
 }
 
 // The lookup's error for a refused queue entry.
@@ -100,7 +127,15 @@ ReadingRoomInHouseView::ReadingRoomInHouseView(ReadingRoomPage& page, bool dark,
     column->addWidget(buildLoans(dark));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(sectionCard(deskText(inHouseTexts().lendingTitle), body, dark, this));
+    QPointer<ReadingRoomPage> owner(&page);
+    _policyButton = inHouseSettingsButton(QStringLiteral("reading-room-in-house-policy-settings"),
+                                          deskText(inHouseTexts().lendingSettings), [owner] {
+                                              if (owner) QTimer::singleShot(0, owner, [owner] {
+                                                  if (owner) owner->showInHousePolicySettings();
+                                              });
+                                          });
+    _policyButton->setEnabled(!page.isBusy() && page.canManageSettings() && !page.settingsData().empty());
+    outer->addWidget(sectionCard(deskText(inHouseTexts().lendingTitle), body, dark, this, _policyButton));
     outer->addStretch(1);
 }
 
@@ -119,14 +154,18 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     _memberField->setText(inHouseQ(state.memberQuery));
     _memberField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
+    _memberSearch = search;
     search->setObjectName(QStringLiteral("reading-room-in-house-member-search"));
     search->setMinimumHeight(36);
-    search->setEnabled(_memberField->isEnabled());
+    search->setEnabled(_memberField->isEnabled() && !_memberField->text().trimmed().isEmpty());
     line->addWidget(_memberField, 1);
     line->addWidget(search);
     column->addLayout(line);
     QPointer<ReadingRoomInHouseView> self(this);
-    connect(_memberField, &QLineEdit::textEdited, this, [&state](const QString& text) { state.memberQuery = text.toStdString(); });
+    connect(_memberField, &QLineEdit::textEdited, this, [&state, field = _memberField, search](const QString& text) {
+        state.memberQuery = text.toStdString();
+        search->setEnabled(field->isEnabled() && !text.trimmed().isEmpty());
+    });
     const auto submit = [self] {
         if (self) QTimer::singleShot(0, self, [self] {
             if (self) self->lookupMembers();
@@ -218,7 +257,14 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
         }
         column->addWidget(chosen);
     }
-    return sectionCard(deskText(t.memberLookup), card, dark, nullptr);
+    QPointer<ReadingRoomPage> owner(&_page);
+    auto* settings = inHouseSettingsButton(QStringLiteral("reading-room-in-house-member-settings"),
+                                           deskText(t.memberLookupSettings), [owner] {
+                                               if (owner) QTimer::singleShot(0, owner, [owner] {
+                                                   if (owner) owner->showInHouseLookupSettings(true);
+                                               });
+                                           });
+    return sectionCard(deskText(t.memberLookup), card, dark, nullptr, settings);
 }
 
 QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
@@ -236,14 +282,18 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     _itemField->setText(inHouseQ(state.itemQuery));
     _itemField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
+    _itemSearch = search;
     search->setObjectName(QStringLiteral("reading-room-in-house-item-search"));
     search->setMinimumHeight(36);
-    search->setEnabled(_itemField->isEnabled());
+    search->setEnabled(_itemField->isEnabled() && !_itemField->text().trimmed().isEmpty());
     line->addWidget(_itemField, 1);
     line->addWidget(search);
     column->addLayout(line);
     QPointer<ReadingRoomInHouseView> self(this);
-    connect(_itemField, &QLineEdit::textEdited, this, [&state](const QString& text) { state.itemQuery = text.toStdString(); });
+    connect(_itemField, &QLineEdit::textEdited, this, [&state, field = _itemField, search](const QString& text) {
+        state.itemQuery = text.toStdString();
+        search->setEnabled(field->isEnabled() && !text.trimmed().isEmpty());
+    });
     const auto submit = [self] {
         if (self) QTimer::singleShot(0, self, [self] {
             if (self) self->lookupItems();
@@ -252,41 +302,16 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     connect(_itemField, &QLineEdit::returnPressed, this, submit);
     connect(search, &QPushButton::clicked, this, submit);
 
-    _queueTable = inHouseTable({deskText(t.itemLookup), deskText(t.accession), deskText(t.shelfLocation),
-                             deskText(t.status), deskText(t.actions)},
-                            card);
+    _queueTable = inHouseTable({deskText(t.cover), deskText(t.itemLookup), deskText(t.accession),
+                                deskText(t.shelfLocation), deskText(t.status), deskText(t.actions)},
+                               card);
     _queueTable->setObjectName(QStringLiteral("reading-room-in-house-queue"));
-    _queueTable->setRowCount(static_cast<int>(state.queue.size()));
     QPointer<ReadingRoomPage> page(&_page);
-    for (int row = 0; row < static_cast<int>(state.queue.size()); ++row) {
-        const Json& entry = state.queue[static_cast<std::size_t>(row)];
-        setInHouseCell(_queueTable, row, 0, inHouseQ(textOf(entry, "item_title")));
-        const std::string accession = textOf(entry, "accession_number");
-        setInHouseCell(_queueTable, row, 1, accession.empty() ? QStringLiteral("-") : inHouseQ(accession));
-        const std::string shelf = textOf(entry, "shelf_location");
-        setInHouseCell(_queueTable, row, 2, shelf.empty() ? QStringLiteral("-") : inHouseQ(shelf));
-        setInHouseCell(_queueTable, row, 3, deskText(t.ready));
-        auto* remove = new QToolButton(_queueTable);
-        remove->setObjectName(QStringLiteral("reading-room-in-house-queue-delete"));
-        remove->setText(QStringLiteral("🗑"));
-        remove->setToolTip(deskText(t.deleteEntry));
-        remove->setEnabled(!_page.isBusy());
-        const std::string copyId = textOf(entry, "copy_id");
-        connect(remove, &QToolButton::clicked, this, [page, copyId] {
-            if (!page) return;
-            QTimer::singleShot(0, page, [page, copyId] {
-                if (!page) return;
-                ihl::removeFromQueue(page->inHouseState().queue, copyId);
-                page->showNotice(page->errorText());
-            });
-        });
-        _queueTable->setCellWidget(row, 4, remove);
-    }
-    _queueTable->setColumnWidth(0, 300);
-    _queueTable->setColumnWidth(1, 180);
+    _queueTable->setColumnWidth(0, 72);
+    _queueTable->setColumnWidth(1, 300);
     _queueTable->setColumnWidth(2, 180);
-    _queueTable->setColumnWidth(3, 140);
-    _queueTable->setMinimumHeight(std::min(280, 40 + 36 * std::max(1, static_cast<int>(state.queue.size()))));
+    _queueTable->setColumnWidth(3, 180);
+    _queueTable->setColumnWidth(4, 140);
     _queueTable->setMaximumHeight(280);
     column->addWidget(_queueTable);
 
@@ -295,20 +320,16 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     _clearQueue = new QPushButton(deskText(t.clearQueue), card);
     _clearQueue->setObjectName(QStringLiteral("reading-room-in-house-clear-queue"));
     _clearQueue->setMinimumHeight(36);
-    _clearQueue->setEnabled(!_page.isBusy() && !state.queue.empty());
     connect(_clearQueue, &QPushButton::clicked, this, [page] {
         if (!page) return;
         QTimer::singleShot(0, page, [page] {
             if (!page) return;
             page->inHouseState().queue.clear();
-            page->showNotice(page->errorText());
+            page->inHouseQueueChanged(page->errorText());
         });
     });
     buttons->addWidget(_clearQueue);
     _assign = inHousePrimaryButton(deskText(t.assignItem), QStringLiteral("reading-room-in-house-assign"), card);
-    const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
-    _assign->setEnabled(!_page.isBusy() && _page.inHouseSessionId() && !state.queue.empty() &&
-                        !(required && !ihl::hasReadingAllocation(_page.inHouseMember())));
     connect(_assign, &QPushButton::clicked, this, [self] {
         if (self) QTimer::singleShot(0, self, [self] {
             if (self) self->assignQueue();
@@ -316,7 +337,64 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     });
     buttons->addWidget(_assign);
     column->addLayout(buttons);
-    return sectionCard(deskText(t.itemLookup), card, dark, nullptr);
+    refreshQueue();
+    auto* settings = inHouseSettingsButton(QStringLiteral("reading-room-in-house-item-settings"),
+                                           deskText(t.itemLookupSettings), [page] {
+                                               if (page) QTimer::singleShot(0, page, [page] {
+                                                   if (page) page->showInHouseLookupSettings(false);
+                                               });
+                                           });
+    return sectionCard(deskText(t.itemLookup), card, dark, nullptr, settings);
+}
+
+void ReadingRoomInHouseView::refreshQueue() {
+    const ReadingRoomInHouseTexts& t = inHouseTexts();
+    ReadingRoomInHouseState& state = _page.inHouseState();
+    QPointer<ReadingRoomPage> page(&_page);
+    const bool lookupOpen = !_page.isBusy() && !state.lookupBusy;
+    // A lookup that ended (its results dialog closed) gives both fields back.
+    _memberField->setEnabled(lookupOpen);
+    _memberSearch->setEnabled(lookupOpen && !_memberField->text().trimmed().isEmpty());
+    _itemField->setEnabled(lookupOpen);
+    if (_itemField->text().toStdString() != state.itemQuery) _itemField->setText(inHouseQ(state.itemQuery));
+    _itemSearch->setEnabled(lookupOpen && !_itemField->text().trimmed().isEmpty());
+    _queueTable->setRowCount(0);
+    _queueTable->setRowCount(static_cast<int>(state.queue.size()));
+    // One drawn icon for every row (an emoji glyph would be looked up in the fallback fonts each time).
+    const QIcon removeIcon = ControlIcons::icon(
+        ControlIcons::close(14, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText)));
+    const bool covers = ihl::preferenceOn(state.preferences, "showItemCover");
+    for (int row = 0; row < static_cast<int>(state.queue.size()); ++row) {
+        const Json& entry = state.queue[static_cast<std::size_t>(row)];
+        _queueTable->setCellWidget(row, 0, centredCover(new InHouseItemCover(entry, covers, 42, InHouseItemCover::Fit::Cover)));
+        setInHouseCell(_queueTable, row, 1, inHouseQ(textOf(entry, "item_title")));
+        const std::string accession = textOf(entry, "accession_number");
+        setInHouseCell(_queueTable, row, 2, accession.empty() ? QStringLiteral("-") : inHouseQ(accession));
+        const std::string shelf = textOf(entry, "shelf_location");
+        setInHouseCell(_queueTable, row, 3, shelf.empty() ? QStringLiteral("-") : inHouseQ(shelf));
+        setInHouseCell(_queueTable, row, 4, deskText(t.ready));
+        auto* remove = new QToolButton(_queueTable);
+        remove->setObjectName(QStringLiteral("reading-room-in-house-queue-delete"));
+        remove->setIcon(removeIcon);
+        remove->setToolTip(deskText(t.deleteEntry));
+        remove->setEnabled(!_page.isBusy());
+        const std::string copyId = textOf(entry, "copy_id");
+        connect(remove, &QToolButton::clicked, this, [page, copyId] {
+            if (!page) return;
+            QTimer::singleShot(0, page, [page, copyId] {
+                if (!page) return;
+                ihl::removeFromQueue(page->inHouseState().queue, copyId);
+                page->inHouseQueueChanged(page->errorText());
+            });
+        });
+        _queueTable->setCellWidget(row, 5, remove);
+        _queueTable->setRowHeight(row, 54);
+    }
+    _queueTable->setMinimumHeight(std::min(280, 40 + 54 * std::max(1, static_cast<int>(state.queue.size()))));
+    _clearQueue->setEnabled(!_page.isBusy() && !state.queue.empty());
+    const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
+    _assign->setEnabled(!_page.isBusy() && _page.inHouseSessionId() && !state.queue.empty() &&
+                        !(required && !ihl::hasReadingAllocation(_page.inHouseMember())));
 }
 
 QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
@@ -333,6 +411,7 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
         row->setObjectName(QStringLiteral("reading-room-in-house-loan"));
         row->setStyleSheet(subtleStyle(row->objectName(), dark));
         auto* line = new QHBoxLayout(row);
+        line->addWidget(new InHouseItemCover(loan, true, 48, InHouseItemCover::Fit::Cover, row), 0, Qt::AlignVCenter);
         const auto field = [&](std::string_view label, const QString& value) {
             auto* cell = new QVBoxLayout;
             cell->addWidget(deskPlainLabel(deskText(label), row));
@@ -455,9 +534,19 @@ void ReadingRoomInHouseView::lookupItems() {
 void chooseInHouseItem(ReadingRoomPage& owner, std::vector<Json> rows) {
     QPointer<ReadingRoomPage> page(&owner);
     auto alive = owner.inHouseState().alive;
-    ReadingRoomInHouseResultsDialog dialog(std::move(rows), &owner);
+    ReadingRoomInHouseResultsDialog dialog(std::move(rows), ihl::preferenceOn(owner.inHouseState().preferences, "showItemCover"),
+                                           &owner);
     dialog.exec();
     if (!page || !alive->load()) return;
+    if (dialog.settingsAsked()) {
+        // The lookup stays busy until the item settings are stored; the results are not shown again.
+        page->showInHouseLookupSettings(false, [page, alive] {
+            if (!page || !alive->load()) return;
+            page->inHouseState().lookupBusy = false;
+            page->showNotice(page->errorText());
+        });
+        return;
+    }
     ReadingRoomInHouseState& state = page->inHouseState();
     state.lookupBusy = false;
     if (!dialog.chosen()) {
@@ -466,7 +555,8 @@ void chooseInHouseItem(ReadingRoomPage& owner, std::vector<Json> rows) {
     }
     const auto refusal = ihl::addToQueue(state.queue, *dialog.chosen(), state.preferences);
     if (refusal == ihl::QueueRefusal::None) state.itemQuery.clear();
-    page->showNotice(refusal == ihl::QueueRefusal::None ? std::nullopt : std::optional<std::string>(inHouseRefusalText(refusal)));
+    page->inHouseQueueChanged(refusal == ihl::QueueRefusal::None ? std::nullopt
+                                                                 : std::optional<std::string>(inHouseRefusalText(refusal)));
     // The next scan goes straight into the item field.
     // Once the dialog's window has given the focus back.
     QTimer::singleShot(0, page, [page] {
@@ -509,14 +599,14 @@ void ReadingRoomInHouseView::assignQueue() {
                     const auto it = std::find_if(pending.begin(), pending.end(),
                                                  [&](const Json& e) { return textOf(e, "copy_id") == copyId; });
                     if (it != pending.end()) pending.erase(it);
-                    page->showNotice(page->errorText());
+                    page->inHouseQueueChanged(page->errorText());
                 }, Qt::QueuedConnection);
             }
         },
         std::string(inHouseTexts().itemsAssigned));
 }
 
-ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Json> rows, QWidget* parent)
+ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Json> rows, bool showCovers, QWidget* parent)
     : QDialog(parent), _rows(std::move(rows)) {
     const ReadingRoomInHouseTexts& t = inHouseTexts();
     setObjectName(QStringLiteral("reading-room-in-house-results"));
@@ -533,42 +623,87 @@ ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Jso
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
-    _table = inHouseTable({deskText(t.item), deskText(t.accession), deskText(t.barcodeRfid), deskText(t.status),
-                        deskText(t.issuedTo)},
-                       this);
+    _table = inHouseTable({deskText(t.cover), deskText(t.item), deskText(t.accession), deskText(t.barcodeRfid),
+                           deskText(t.status), deskText(t.issuedTo)},
+                          this);
     _table->setObjectName(QStringLiteral("reading-room-in-house-results-table"));
     _table->setRowCount(static_cast<int>(_rows.size()));
+    const bool dark = AppTheme::isDarkActive();
     for (int row = 0; row < static_cast<int>(_rows.size()); ++row) {
         const Json& item = _rows[static_cast<std::size_t>(row)];
-        const bool eligible = item.value("eligible", Json()).is_boolean() && item["eligible"].get<bool>();
-        setInHouseCell(_table, row, 0, inHouseQ(ihl::displayValue(item.value("item_title", Json()))), eligible);
-        setInHouseCell(_table, row, 1, inHouseQ(ihl::displayValue(item.value("accession_number", Json()))), eligible);
-        std::string scan = textOf(item, "barcode");
-        if (scan.empty()) scan = textOf(item, "rfid_uid");
-        setInHouseCell(_table, row, 2, inHouseQ(ihl::displayValue(Json(scan))), eligible);
-        const bool assigned = textOf(item, "status") == "assigned";
-        setInHouseCell(_table, row, 3, deskText(assigned ? t.assigned : t.available), eligible);
-        std::string issued;
-        if (item.contains("issued_to") && item["issued_to"].is_object()) {
-            issued = textOf(item["issued_to"], "name");
-            const std::string id = textOf(item["issued_to"], "member_id");
-            if (!id.empty()) issued += (issued.empty() ? "" : " · ") + id;
+        const bool eligible = ihl::isEligible(item);
+        setInHouseCell(_table, row, 0, QString(), eligible);
+        _table->setCellWidget(row, 0, centredCover(new InHouseItemCover(item, showCovers, 48, InHouseItemCover::Fit::Contain)));
+        // The title in bold over the author and publisher.
+        auto* named = new QWidget;
+        named->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* lines = new QVBoxLayout(named);
+        lines->setContentsMargins(6, 4, 6, 4);
+        lines->setSpacing(2);
+        auto* heading = deskBoldLabel(inHouseQ(ihl::displayValue(item.value("item_title", Json()))), named);
+        deskStartAlign(heading);
+        lines->addWidget(heading);
+        if (const std::string byline = ihl::authorLine(item); !byline.empty()) {
+            auto* small = deskPlainLabel(inHouseQ(byline), named);
+            QFont font = small->font();
+            font.setPointSizeF(font.pointSizeF() * 0.85);
+            small->setFont(font);
+            deskStartAlign(small);
+            lines->addWidget(small);
         }
-        setInHouseCell(_table, row, 4, inHouseQ(ihl::displayValue(Json(issued))), eligible);
+        _table->setCellWidget(row, 1, named);
+        setInHouseCell(_table, row, 1, QString(), eligible);
+        setInHouseCell(_table, row, 2, inHouseQ(ihl::displayValue(item.value("accession_number", Json()))), eligible);
+        setInHouseCell(_table, row, 3, inHouseQ(ihl::displayValue(Json(ihl::scanIdentifier(item)))), eligible);
+        // The chip: green for a copy that may be lent now, the error tint otherwise.
+        auto* chipCell = new QWidget;
+        chipCell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* chipLine = new QHBoxLayout(chipCell);
+        chipLine->setContentsMargins(6, 0, 6, 0);
+        auto* chip = new QLabel(deskText(ihl::isAssigned(item) ? t.assigned : t.available), chipCell);
+        chip->setObjectName(QStringLiteral("reading-room-in-house-result-status"));
+        chip->setStyleSheet(eligible ? QStringLiteral("QLabel { background: rgba(22,163,74,0.12); color: %1; border-radius: 10px; "
+                                                      "padding: 2px 10px; font-weight: 700; }")
+                                           .arg(dark ? QStringLiteral("#4ADE80") : QStringLiteral("#15803D"))
+                                     : QStringLiteral("QLabel { background: rgba(220,38,38,0.12); color: %1; border-radius: 10px; "
+                                                      "padding: 2px 10px; font-weight: 700; }")
+                                           .arg(dark ? QStringLiteral("#F87171") : QStringLiteral("#B91C1C")));
+        chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        chipLine->addWidget(chip, 0, Qt::AlignVCenter);
+        chipLine->addStretch(1);
+        _table->setCellWidget(row, 4, chipCell);
+        setInHouseCell(_table, row, 4, QString(), eligible);
+        setInHouseCell(_table, row, 5, inHouseQ(ihl::issuedTo(item)), eligible);
+        _table->setRowHeight(row, 72);
     }
-    _table->setColumnWidth(0, 320);
-    _table->setColumnWidth(1, 180);
-    _table->setColumnWidth(2, 200);
-    _table->setColumnWidth(3, 140);
+    _table->setColumnWidth(0, 72);
+    _table->setColumnWidth(1, 260);
+    _table->setColumnWidth(2, 160);
+    _table->setColumnWidth(3, 200);
+    _table->setColumnWidth(4, 130);
     connect(_table, &QTableWidget::cellClicked, this, [this](int row, int) { choose(row); });
     column->addWidget(_table, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* settings = new QPushButton(deskText(t.resultSettings), this);
+    settings->setObjectName(QStringLiteral("reading-room-in-house-result-settings"));
+    connect(settings, &QPushButton::clicked, this, [this] {
+        _settingsAsked = true;
+        reject();
+    });
+    auto* closeButton = new QPushButton(deskText(t.close), this);
+    closeButton->setObjectName(QStringLiteral("reading-room-in-house-results-close-button"));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(settings);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    column->addLayout(buttons);
     close->setFocus();
 }
 
 void ReadingRoomInHouseResultsDialog::choose(int row) {
     if (row < 0 || row >= static_cast<int>(_rows.size())) return;
     const Json& item = _rows[static_cast<std::size_t>(row)];
-    if (!(item.value("eligible", Json()).is_boolean() && item["eligible"].get<bool>())) return;
+    if (!ihl::isEligible(item)) return;
     _chosen = item;
     accept();
 }

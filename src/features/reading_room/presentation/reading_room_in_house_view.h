@@ -14,6 +14,7 @@
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 
 namespace shelvora {
 
@@ -48,10 +49,14 @@ public:
     QPushButton* assignButton() const { return _assign; }
     QPushButton* clearQueueButton() const { return _clearQueue; }
     QTableWidget* queueTable() const { return _queueTable; }
+    QToolButton* policyButton() const { return _policyButton; }
 
     void lookupMembers();
     void lookupItems();
     void assignQueue();
+    // Shows the queue, its buttons and the lookup fields as the state now holds them, without
+    // building the rest of the tab again.
+    void refreshQueue();
 
 private:
     QWidget* buildMemberCard(bool dark);
@@ -61,9 +66,12 @@ private:
     ReadingRoomPage& _page;
     QLineEdit* _memberField = nullptr;
     QLineEdit* _itemField = nullptr;
+    QPushButton* _itemSearch = nullptr;
+    QPushButton* _memberSearch = nullptr;
     QPushButton* _assign = nullptr;
     QPushButton* _clearQueue = nullptr;
     QTableWidget* _queueTable = nullptr;
+    QToolButton* _policyButton = nullptr;
 };
 
 // Opens the results of an item lookup and queues the row chosen there (the lookup stays busy
@@ -74,14 +82,19 @@ void chooseInHouseItem(ReadingRoomPage& page, std::vector<nlohmann::ordered_json
 class ReadingRoomInHouseResultsDialog : public QDialog {
     Q_OBJECT
 public:
-    ReadingRoomInHouseResultsDialog(std::vector<nlohmann::ordered_json> rows, QWidget* parent = nullptr);
+    // Covers are shown when `showCovers` is set, else their placeholders.
+    ReadingRoomInHouseResultsDialog(std::vector<nlohmann::ordered_json> rows, bool showCovers = true,
+                                    QWidget* parent = nullptr);
 
     QTableWidget* table() const { return _table; }
     // Closes the dialog with `row` when it may be lent; other rows do nothing.
     void choose(int row);
     const std::optional<nlohmann::ordered_json>& chosen() const { return _chosen; }
+    // Closed through "Result settings": the item lookup settings open next.
+    bool settingsAsked() const { return _settingsAsked; }
 
 private:
+    bool _settingsAsked = false;
     std::vector<nlohmann::ordered_json> _rows;
     QTableWidget* _table = nullptr;
     std::optional<nlohmann::ordered_json> _chosen;

@@ -140,6 +140,7 @@ ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config,
         return tenant.empty() ? std::string("local-organization") : tenant;
     };
     services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.userKey = [app] { return app->currentUserKey(); };
     services.timezone = [app] { return app->timezone(); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
     services.datePattern = [app] { return app->dateTimeFormat(); };
@@ -319,7 +320,7 @@ void ReadingRoomPage::resetForContext() {
 void ReadingRoomPage::startContext(std::uint64_t generation) {
     if (!isCurrentContext(generation)) return;
     load();
-    if (_setupViews) _setupViews->loadInHouseLookupPreferences();
+    loadInHouseLookupPreferences();
     const auto service = _services.service ? _services.service() : nullptr;
     if (service && !service->pushesChanges()) scheduleLiveRefresh();
 }
@@ -623,6 +624,14 @@ void ReadingRoomPage::showNotice(std::optional<std::string> error) {
     rebuild();
 }
 
+void ReadingRoomPage::inHouseQueueChanged(std::optional<std::string> error) {
+    if (!_inHouseView) return showNotice(std::move(error));
+    _error = std::move(error);
+    _message.reset();
+    rebuildNotices();
+    _inHouseView->refreshQueue();
+}
+
 void ReadingRoomPage::closeNotices() {
     _error.reset();
     _message.reset();
@@ -686,7 +695,11 @@ QWidget* ReadingRoomPage::buildTab(bool dark) {
     if (_setupViews) {
         if (QWidget* view = _setupViews->makeView(_view, dark, nullptr)) return view;
     }
-    if (_view == "in_house_lending") return new ReadingRoomInHouseView(*this, dark);
+    if (_view == "in_house_lending") {
+        auto* view = new ReadingRoomInHouseView(*this, dark);
+        _inHouseView = view;
+        return view;
+    }
     return emptyText(deskText(deskTexts().sectionUnavailable), nullptr);
 }
 
@@ -705,20 +718,9 @@ void ReadingRoomPage::rebuild() {
             if (self) self->load();
         }));
     }
-    auto* noticeColumn = static_cast<QVBoxLayout*>(_notices->layout());
-    while (QLayoutItem* item = noticeColumn->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-    QPointer<ReadingRoomPage> self(this);
-    const auto close = [self] {
-        if (self) QTimer::singleShot(0, self, [self] {
-            if (self) self->closeNotices();
-        });
-    };
-    if (_error) noticeColumn->addWidget(notice(QString::fromStdString(*_error), true, close, _notices));
-    if (_message) noticeColumn->addWidget(notice(QString::fromStdString(*_message), false, close, _notices));
-    _notices->setVisible(_error || _message);
+    rebuildNotices();
+    // A view that is not built again below must not be refreshed on its own later.
+    _inHouseView.clear();
 
     if (_embedded) {
         auto* layout = _embeddedBody->layout();
@@ -735,7 +737,11 @@ void ReadingRoomPage::rebuild() {
             shown->setObjectName(QStringLiteral("reading-room-loading"));
         } else {
             if (_setupViews) shown = _setupViews->makeView("in_house_lending", dark, nullptr);
-            if (!shown) shown = new ReadingRoomInHouseView(*this, dark);
+            if (!shown) {
+                auto* view = new ReadingRoomInHouseView(*this, dark);
+                _inHouseView = view;
+                shown = view;
+            }
         }
         if (!shown) shown = emptyText(deskText(t.sectionUnavailable), nullptr);
         layout->addWidget(shown);
@@ -775,6 +781,23 @@ void ReadingRoomPage::rebuild() {
             field->setCursorPosition(cursor);
         }
     }
+}
+
+void ReadingRoomPage::rebuildNotices() {
+    auto* noticeColumn = static_cast<QVBoxLayout*>(_notices->layout());
+    while (QLayoutItem* item = noticeColumn->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    QPointer<ReadingRoomPage> self(this);
+    const auto close = [self] {
+        if (self) QTimer::singleShot(0, self, [self] {
+            if (self) self->closeNotices();
+        });
+    };
+    if (_error) noticeColumn->addWidget(notice(QString::fromStdString(*_error), true, close, _notices));
+    if (_message) noticeColumn->addWidget(notice(QString::fromStdString(*_message), false, close, _notices));
+    _notices->setVisible(_error || _message);
 }
 
 std::string ReadingRoomPage::timezoneName() const { return _services.timezone ? _services.timezone() : std::string(); }

@@ -26,6 +26,7 @@ namespace shelvora {
 class AppConfig;
 class MemberService;
 class ReadingRoomCheckInView;
+class ReadingRoomInHouseView;
 struct ReadingRoomInHouseState;
 class ReadingRoomService;
 class SectionRefreshButton;
@@ -39,6 +40,8 @@ struct ReadingRoomPageServices {
     std::function<std::string()> contextKey;
     std::function<std::string()> tenantId;   // "local-organization" when none is set
     std::function<std::string()> libraryId;  // "" when none is active
+    // The signed-in staff user the lookup preferences are kept for ("" when none).
+    std::function<std::string()> userKey;
     std::function<std::string()> timezone;   // the organization's zone for times shown
     std::function<bool(std::string_view)> hasPermission;
     std::function<std::string()> datePattern;  // the user's date pattern, e.g. "d/m/Y"
@@ -74,7 +77,6 @@ public:
     virtual ~ReadingRoomSetupViews() = default;
     // The tab's view for `key`, or null when this supplier has none for it.
     virtual QWidget* makeView(const std::string& key, bool dark, QWidget* parent) = 0;
-    virtual void loadInHouseLookupPreferences() {}
 };
 
 // The reading-room desk: the occupancy overview and the desk's other tabs over the reading-room
@@ -161,8 +163,20 @@ public:
     ReadingRoomInHouseState& inHouseState() { return *_inHouseState; }
     // Shows `error` as the page's notice (none: the notices close) and redraws.
     void showNotice(std::optional<std::string> error);
+    // The in-house queue changed: the notice as in showNotice, and only the queue is drawn again
+    // when the in-house lending view is shown.
+    void inHouseQueueChanged(std::optional<std::string> error);
     // The service of the current mode, for a call on a worker.
     std::shared_ptr<ReadingRoomService> serviceForWork() const;
+    // The staff user's lookup preferences: read after each context change, stored after each
+    // close of a lookup settings dialog (`done` runs once stored or failed, while the page lives).
+    void loadInHouseLookupPreferences();
+    void showInHouseLookupSettings(bool memberLookup, std::function<void()> done = {});
+    // The allocation policy dialog; a save that succeeds takes the library's settings as stored.
+    void showInHousePolicySettings();
+    bool canManageSettings() const { return may("reading_rooms.settings.manage"); }
+    // The text shown for a failed desk action.
+    std::string actionMessage(const std::string& errorText) const;
 
     std::optional<std::string> statusFilter;
     std::optional<std::string> periodFilter;
@@ -188,8 +202,10 @@ public:
 
 private:
     bool isCurrentContext(std::uint64_t generation) const { return generation == _contextGeneration; }
-    std::string actionMessage(const std::string& errorText) const;
+    void saveInHouseLookupPreferences(std::function<void()> done);
+    std::string userKey() const;
     void rebuild();
+    void rebuildNotices();
     QWidget* buildTabBar();
     QWidget* buildTab(bool dark);
 
@@ -236,6 +252,7 @@ private:
     SectionRefreshButton* _refreshButton = nullptr;
     QScrollArea* _scroll = nullptr;
     QPointer<ReadingRoomCheckInView> _checkInView;
+    QPointer<ReadingRoomInHouseView> _inHouseView;
     QVBoxLayout* _bottomBar = nullptr;  // the Settings tab's actions
 };
 

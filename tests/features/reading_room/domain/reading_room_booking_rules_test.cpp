@@ -173,10 +173,13 @@ TEST_F(CheckInDecisionTest, AChosenMemberDecidesWhateverTheSearchMatches) {
     EXPECT_TRUE(d.checkInReady);
 
     // Neither session nor reservation: a walk-in, or the paid-use warning when none is allowed.
-    d = decideCheckIn({Json{{"memberId", "m8"}}}, "m8", "", reservations, sessions);
-    EXPECT_EQ(d.kind, CheckInActionKind::WalkIn);
-    EXPECT_TRUE(d.walkInPossible);
-    EXPECT_FALSE(d.paidUseWarning);
+    for (const Json& member : {Json{{"memberId", "m8"}},
+                               Json{{"id", "m8"}, {"active_session", Json::object()}, {"current_reservation", Json::object()}}}) {
+        d = decideCheckIn({member}, "m8", "", reservations, sessions);
+        EXPECT_EQ(d.kind, CheckInActionKind::WalkIn) << member.dump();
+        EXPECT_TRUE(d.walkInPossible);
+        EXPECT_FALSE(d.paidUseWarning);
+    }
     for (const Json& refused : {Json(false), Json(0)}) {
         d = decideCheckIn({Json{{"id", "m8"}, {"walk_in_allowed", refused}}}, "m8", "", reservations, sessions);
         EXPECT_EQ(d.kind, CheckInActionKind::None);

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "features/reading_room/domain/in_house_lending/in_house_lending_rules.h"
+#include "features/reading_room/presentation/reading_room_in_house_cover.h"
+#include "features/reading_room/presentation/reading_room_in_house_settings.h"
 #include "features/reading_room/presentation/reading_room_in_house_view.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "support/fake_reading_room_service.h"
@@ -38,6 +46,8 @@ Json copy(const std::string& id, const std::string& accession) {
 class ReadingRoomInHouseViewTest : public testing::UiStateFixture {
 protected:
     std::shared_ptr<FakeReadingRoomService> fake = std::make_shared<FakeReadingRoomService>();
+    std::string user = "desk@city-lib.org";
+    bool mayManageSettings = true;
 
     ReadingRoomPageServices services() {
         ReadingRoomPageServices s;
@@ -46,7 +56,8 @@ protected:
         s.tenantId = [] { return std::string("local-organization"); };
         s.libraryId = [] { return std::string("lib-1"); };
         s.timezone = [] { return std::string("UTC"); };
-        s.hasPermission = [](std::string_view) { return true; };
+        s.hasPermission = [this](std::string_view key) { return key != "reading_rooms.settings.manage" || mayManageSettings; };
+        s.userKey = [this] { return user; };
         s.watchSettings = [](QObject*, std::function<void()>) {};
         return s;
     }
@@ -181,10 +192,10 @@ TEST_F(ReadingRoomInHouseViewTest, ResultsOnlyOfferLendableRowsAndAnItemOutIsRec
     taken["eligible"] = false;
     taken["blocked_reason"] = "already_assigned";
     taken["status"] = "assigned";
-    ReadingRoomInHouseResultsDialog dialog({taken, copy("c1", "A-1")});
+    ReadingRoomInHouseResultsDialog dialog(std::vector<Json>{taken, copy("c1", "A-1")});
     dialog.choose(0);
     EXPECT_FALSE(dialog.chosen());
-    EXPECT_EQ(dialog.table()->item(0, 0)->flags(), Qt::NoItemFlags);
+    EXPECT_EQ(dialog.table()->item(0, 2)->flags(), Qt::NoItemFlags);
     dialog.choose(1);
     ASSERT_TRUE(dialog.chosen());
     EXPECT_EQ((*dialog.chosen())["copy_id"], "c1");
@@ -199,6 +210,215 @@ TEST_F(ReadingRoomInHouseViewTest, ResultsOnlyOfferLendableRowsAndAnItemOutIsRec
     EXPECT_EQ(fake->writes().back().first, "returnInHouseLoan");
     EXPECT_EQ(fake->writes().back().second["loanId"], "loan-1");
     EXPECT_EQ(page->messageText().value_or(""), "In-house item returned.");
+}
+
+}  // namespace
+}  // namespace shelvora
+
+namespace shelvora {
+namespace {
+
+std::vector<Json> savedPreferences(FakeReadingRoomService& fake) {
+    std::vector<Json> saved;
+    for (const auto& [name, args] : fake.writes())
+        if (name == "saveInHouseLookupPreferences") saved.push_back(args);
+    return saved;
+}
+
+// Answers the next lookup settings dialog with `steps`, then closes it.
+void answerLookupSettings(DialogAnswers& answers, std::function<void(ReadingRoomLookupSettingsDialog&)> steps) {
+    answers.then([steps](QWidget* modal) {
+        auto* dialog = qobject_cast<ReadingRoomLookupSettingsDialog*>(modal);
+        if (!dialog) return false;
+        steps(*dialog);
+        dialog->closeButton()->click();
+        return true;
+    });
+}
+
+TEST_F(ReadingRoomInHouseViewTest, StoredPreferencesAreReadForTheUserAndOnlyBooleansCount) {
+    fake->storedPreferences = Json{{"searchByTitle", "false"}, {"searchByBarcode", false}};
+    auto page = open();
+    settle(*page);
+    const Json& preferences = page->inHouseState().preferences;
+    EXPECT_TRUE(in_house_lending::preferenceOn(preferences, "searchByTitle"));
+    EXPECT_FALSE(in_house_lending::preferenceOn(preferences, "searchByBarcode"));
+    ASSERT_GE(fake->calls("getInHouseLookupPreferences"), 1);
+
+    // A barcode hit is no match now; the title still is.
+    fake->itemsAnswer = {Json{{"copy_id", "c1"}, {"item_title", "Atlas"}, {"barcode", "978"}, {"eligible", true}}};
+    type(*page, &ReadingRoomInHouseView::itemField, "978");
+    EXPECT_EQ(page->errorText().value_or(""), "No item matches the enabled lookup fields.");
+}
+
+TEST_F(ReadingRoomInHouseViewTest, LookupSettingsChangeThePageAtOnceAndAreStoredOnEveryClose) {
+    auto page = open();
+    DialogAnswers answers;
+    answerLookupSettings(answers, [](ReadingRoomLookupSettingsDialog& dialog) {
+        ASSERT_EQ(dialog.switches().size(), 1u);  // the member lookup's one search switch
+        dialog.switchFor("exactScannerMatch")->click();
+        dialog.segment(in_house_lending::LookupSettingsSection::Validation)->click();
+        EXPECT_TRUE(dialog.switches().empty());
+        dialog.segment(in_house_lending::LookupSettingsSection::Display)->click();
+        dialog.switchFor("showMemberPhoto")->click();
+    });
+    QTest::mouseClick(page->findChild<QToolButton*>("reading-room-in-house-member-settings"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return answers.done(); }));
+    settle(*page);
+    EXPECT_FALSE(in_house_lending::preferenceOn(page->inHouseState().preferences, "exactScannerMatch"));
+    EXPECT_FALSE(in_house_lending::preferenceOn(page->inHouseState().preferences, "showMemberPhoto"));
+    auto saved = savedPreferences(*fake);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]["userKey"], "desk@city-lib.org");
+    EXPECT_EQ(saved[0]["preferences"]["exactScannerMatch"], false);
+
+    // The item settings show the same scanner switch off; "Reset defaults" on the Display section
+    // turns the other sections back on too; a close without changes still stores.
+    answerLookupSettings(answers, [](ReadingRoomLookupSettingsDialog& dialog) {
+        EXPECT_EQ(dialog.section(), in_house_lending::LookupSettingsSection::Search);
+        EXPECT_EQ(dialog.switches().size(), 6u);
+        EXPECT_FALSE(dialog.switchFor("exactScannerMatch")->isChecked());
+        dialog.switchFor("searchByTitle")->click();
+        dialog.segment(in_house_lending::LookupSettingsSection::Display)->click();
+        dialog.resetButton()->click();
+        dialog.segment(in_house_lending::LookupSettingsSection::Search)->click();
+        for (QCheckBox* box : dialog.switches()) EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    });
+    answerLookupSettings(answers, [](ReadingRoomLookupSettingsDialog&) {});
+    QTest::mouseClick(page->findChild<QToolButton*>("reading-room-in-house-item-settings"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return fake->calls("saveInHouseLookupPreferences") == 2; }));
+    settle(*page);
+    QTest::mouseClick(page->findChild<QToolButton*>("reading-room-in-house-item-settings"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return answers.done() && fake->calls("saveInHouseLookupPreferences") == 3; }));
+    settle(*page);
+    saved = savedPreferences(*fake);
+    EXPECT_EQ(saved[1]["preferences"], in_house_lending::defaultLookupPreferences());
+    EXPECT_EQ(saved[2]["preferences"], in_house_lending::defaultLookupPreferences());
+
+    // A failed save keeps the change on the page and says so.
+    fake->failing = "saveInHouseLookupPreferences";
+    answerLookupSettings(answers, [](ReadingRoomLookupSettingsDialog& dialog) {
+        dialog.segment(in_house_lending::LookupSettingsSection::Validation)->click();
+        dialog.switchFor("preventDuplicateItems")->click();
+    });
+    QTest::mouseClick(page->findChild<QToolButton*>("reading-room-in-house-item-settings"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return answers.done() && page->errorText().has_value(); }));
+    EXPECT_EQ(*page->errorText(), "Unable to complete this Reading Room action.");
+    EXPECT_FALSE(in_house_lending::preferenceOn(page->inHouseState().preferences, "preventDuplicateItems"));
+}
+
+TEST_F(ReadingRoomInHouseViewTest, ResultSettingsOpenTheItemSettingsAndTheResultsDoNotComeBack) {
+    auto page = open();
+    fake->itemsAnswer = {copy("c1", "A-1")};
+    DialogAnswers answers;
+    answers.then([](QWidget* modal) {
+        auto* results = qobject_cast<ReadingRoomInHouseResultsDialog*>(modal);
+        if (!results) return false;
+        results->findChild<QPushButton*>("reading-room-in-house-result-settings")->click();
+        return true;
+    });
+    answerLookupSettings(answers, [](ReadingRoomLookupSettingsDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Item lookup settings");
+    });
+    type(*page, &ReadingRoomInHouseView::itemField, "A-1");
+    ASSERT_TRUE(processEventsUntil([&] { return answers.done(); }));
+    settle(*page);
+    EXPECT_FALSE(page->inHouseState().lookupBusy);
+    EXPECT_TRUE(page->inHouseState().queue.empty());
+    EXPECT_EQ(fake->calls("saveInHouseLookupPreferences"), 1);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+TEST_F(ReadingRoomInHouseViewTest, ThePolicyDialogSavesOnlyAChangeAndTheTabFollowsAtOnce) {
+    fake->settingsAnswer = {{"in_house_allocation_required", false}, {"slot_minutes", 60}};
+    mayManageSettings = false;
+    {
+        auto withoutKey = open();
+        EXPECT_FALSE(view(*withoutKey)->policyButton()->isEnabled());
+    }
+    mayManageSettings = true;
+    auto page = open();
+    fake->membersAnswer = {member("m1", "Karim Uddin", "visitor")};
+    type(*page, &ReadingRoomInHouseView::memberField, "karim");
+    queueItem(*page, copy("c1", "A-1"));
+    ASSERT_TRUE(view(*page)->assignButton()->isEnabled());
+    ASSERT_TRUE(view(*page)->policyButton()->isEnabled());
+
+    DialogAnswers answers;
+    fake->failing = "saveInHouseAllocationPolicy";
+    fake->failure = "The current staff role cannot perform this action.";
+    answers.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<ReadingRoomAllocationPolicyDialog*>(modal);
+        if (!dialog) return false;
+        EXPECT_FALSE(dialog->saveButton()->isEnabled());  // nothing changed yet
+        dialog->policySwitch()->click();
+        EXPECT_TRUE(dialog->saveButton()->isEnabled());
+        dialog->saveButton()->click();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog->isSaving(); }));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->errorLabel()->text(), "Unable to complete this Reading Room action.");
+        fake->failing.clear();
+        dialog->saveButton()->click();
+        return true;
+    });
+    QTest::mouseClick(view(*page)->policyButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return answers.done() && !QApplication::activeModalWidget(); }));
+    settle(*page);
+    EXPECT_EQ(page->messageText().value_or(""), "Reading Room settings saved.");
+    EXPECT_EQ(page->settingsData()["in_house_allocation_required"], true);
+    EXPECT_EQ(page->savedSettings()["slot_minutes"], 60);
+    EXPECT_EQ(fake->calls("saveInHouseAllocationPolicy"), 2);
+    // The visitor may not receive items now until a place is allocated.
+    EXPECT_FALSE(view(*page)->assignButton()->isEnabled());
+    EXPECT_EQ(page->findChild<QLabel*>("reading-room-in-house-allocation-note")->text(),
+              "Allocate a reading room space before assigning in-house items.");
+}
+
+QString pngDataUrl() {
+    QImage image(12, 18, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+TEST_F(ReadingRoomInHouseViewTest, CoversShowUsablePicturesAndOtherwiseThePlaceholder) {
+    const std::string picture = pngDataUrl().toStdString();
+    struct Case {
+        Json row;
+        bool show;
+        bool picture;
+    };
+    const std::vector<Case> cases{
+        {{{"cover_url", "null"}, {"imageUrl", picture}}, true, true},
+        {{{"cover_url", picture}}, false, false},                              // covers turned off
+        {{{"cover_url", "data:image/png;base64,@@not base64@@"}}, true, false},
+        {{{"cover_url", "http://covers.example/plain.jpg"}}, true, false},    // plain http is not fetched
+        {{{"cover_url", "/etc/hostname"}}, true, false},                      // outside the data folder
+        {{{"item_title", "No cover"}}, true, false},
+    };
+    for (const auto& c : cases) {
+        InHouseItemCover cover(c.row, c.show, 48, InHouseItemCover::Fit::Contain);
+        EXPECT_EQ(cover.showsPicture(), c.picture) << c.row.dump().substr(0, 60);
+        EXPECT_EQ(cover.size(), QSize(35, 48));
+    }
+
+    // With covers off the queue shows placeholders; the items out still show theirs.
+    fake->storedPreferences = Json{{"showItemCover", false}};
+    fake->loansAnswer = {{{"id", "loan-1"}, {"item_title", "Atlas"}, {"cover_url", picture}, {"member_name", "Amina"}}};
+    auto page = open();
+    settle(*page);
+    fake->membersAnswer = {member("m1", "Amina Rahman", "reading_room")};
+    type(*page, &ReadingRoomInHouseView::memberField, "amina");
+    Json pictured = copy("c1", "A-1");
+    pictured["cover_url"] = picture;
+    queueItem(*page, pictured);
+    std::vector<bool> shown;
+    for (auto* cover : view(*page)->findChildren<InHouseItemCover*>()) shown.push_back(cover->showsPicture());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -433,9 +433,9 @@ std::vector<Json> SqliteReadingRoomService::searchInHouseItems(const std::string
             {"status", assigned ? Json("assigned") : status.is_null() ? Json("available") : status},
             {"issued_to", assigned ? Json{{"name", loan->second.value("member_name", Json())},
                                           {"member_id", loan->second.value("member_visible_id", Json())}}
-                                   : Json::object()},
+                                   : Json()},
             {"eligible", eligible},
-            {"blocked_reason", assigned ? "already_assigned" : eligible ? "" : "not_reference_only"}});
+            {"blocked_reason", assigned ? Json("already_assigned") : eligible ? Json() : Json("not_reference_only")}});
     }
     return answer;
 }

@@ -57,6 +57,22 @@ bool preferenceOn(const Json& preferences, std::string_view key) {
     return it != preferences.end() && it->is_boolean() && it->get<bool>();
 }
 
+std::vector<std::string_view> lookupSettingKeys(bool memberLookup, LookupSettingsSection section) {
+    switch (section) {
+        case LookupSettingsSection::Search:
+            if (memberLookup) return {"exactScannerMatch"};
+            return {"exactScannerMatch", "searchByBarcode", "searchByRfid", "searchByAccession", "searchByCallNumber",
+                    "searchByTitle"};
+        case LookupSettingsSection::Display:
+            if (memberLookup) return {"showMemberPhoto", "showMemberStatus"};
+            return {"showItemCover"};
+        case LookupSettingsSection::Validation:
+            if (memberLookup) return {};
+            return {"preventDuplicateItems"};
+    }
+    return {};
+}
+
 bool matchesInHouseItem(const Json& row, std::string_view query, const Json& preferences) {
     const std::string needle = folded(std::string(query));
     if (needle.empty()) return false;
@@ -75,9 +91,14 @@ bool matchesInHouseItem(const Json& row, std::string_view query, const Json& pre
     return false;
 }
 
+bool isEligible(const Json& row) {
+    if (!row.is_object()) return false;
+    const auto it = row.find("eligible");
+    return it != row.end() && it->is_boolean() && it->get<bool>();
+}
+
 QueueRefusal addToQueue(std::vector<Json>& queue, const Json& row, const Json& preferences) {
-    const bool eligible = row.is_object() && row.value("eligible", Json()).is_boolean() && row["eligible"].get<bool>();
-    if (!eligible) {
+    if (!isEligible(row)) {
         return textOf(row, "blocked_reason") == "already_assigned" ? QueueRefusal::AlreadyAssigned
                                                                    : QueueRefusal::NotEligible;
     }
@@ -121,6 +142,64 @@ std::string displayValue(const Json& value) {
     if (value.is_null()) return "—";
     std::string text = trimmed(value.is_string() ? value.get<std::string>() : value.dump());
     return text.empty() || text == "-" || text == "null" ? std::string("—") : text;
+}
+
+std::string inHouseCoverSource(const Json& row) {
+    if (!row.is_object()) return {};
+    const auto usable = [](const Json& value) {
+        if (value.is_null()) return std::string();
+        std::string text = trimmed(value.is_string() ? value.get<std::string>() : value.dump());
+        return text == "null" ? std::string() : text;
+    };
+    if (const auto image = row.find("image"); image != row.end() && image->is_object()) {
+        if (const auto src = image->find("src"); src != image->end()) {
+            if (std::string text = usable(*src); !text.empty()) return text;
+        }
+    }
+    for (const char* key : {"cover_url", "imageUrl", "coverUrl", "coverImageUrl", "cover_image_url", "coverImage",
+                            "cover_image", "thumbnailUrl"}) {
+        if (const auto it = row.find(key); it != row.end()) {
+            if (std::string text = usable(*it); !text.empty()) return text;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+std::string joined(std::initializer_list<std::string> parts, std::string_view separator) {
+    std::string out;
+    for (const auto& part : parts) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string scanIdentifier(const Json& row) {
+    return joined({trimmed(textOf(row, "barcode")), trimmed(textOf(row, "rfid_uid"))}, " / ");
+}
+
+bool isAssigned(const Json& row) {
+    if (!row.is_object()) return false;
+    if (folded(textOf(row, "status")) == "assigned") return true;
+    const auto holder = row.find("issued_to");
+    return holder != row.end() && holder->is_object();
+}
+
+std::string issuedTo(const Json& row) {
+    if (!row.is_object()) return "—";
+    const auto holder = row.find("issued_to");
+    if (holder == row.end() || !holder->is_object()) return "—";
+    std::string text = joined({trimmed(textOf(*holder, "name")), trimmed(textOf(*holder, "member_id"))}, " · ");
+    return text.empty() ? std::string("—") : text;
+}
+
+std::string authorLine(const Json& row) {
+    return joined({trimmed(textOf(row, "author")), trimmed(textOf(row, "publisher"))}, " · ");
 }
 
 }  // namespace shelvora::in_house_lending

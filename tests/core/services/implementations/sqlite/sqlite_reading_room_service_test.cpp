@@ -308,10 +308,11 @@ TEST_F(SqliteReadingRoomServiceTest, ItemSearchMarksWhatMayBeLentInHouse) {
     EXPECT_EQ(byCopy["atlas-1"]["issued_to"], (Json{{"name", "Reader m-1"}, {"member_id", "CARD-m-1"}}));
     EXPECT_EQ(byCopy["atlas-2"]["status"], "available");
     EXPECT_EQ(byCopy["atlas-2"]["eligible"], true);
-    EXPECT_EQ(byCopy["atlas-2"]["blocked_reason"], "");
+    EXPECT_TRUE(byCopy["atlas-2"]["blocked_reason"].is_null());
     EXPECT_EQ(byCopy["atlas-2"]["item_title"], "World atlas atlas-2");
     EXPECT_EQ(byCopy["atlas-2"]["accession_number"], "ACC-atlas-2");
-    EXPECT_TRUE(byCopy["atlas-2"]["issued_to"].empty());
+    // No holder is null, not an empty map (which the desk would show as assigned).
+    EXPECT_TRUE(byCopy["atlas-2"]["issued_to"].is_null());
 }
 
 }  // namespace SHELVORA_UNIT_ID

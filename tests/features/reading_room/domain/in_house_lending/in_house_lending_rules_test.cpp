@@ -88,5 +88,54 @@ TEST(InHouseLendingRules, AssignmentIdentifierAndReadingAllocation) {
     EXPECT_EQ(displayValue(Json(" Atlas ")), "Atlas");
 }
 
+TEST(InHouseLendingRules, TheCoverIsTheFirstUsableImageReference) {
+    struct Case {
+        Json row;
+        const char* source;
+    };
+    const std::vector<Case> cases{
+        {{{"cover_url", "null"}, {"imageUrl", "https://covers.example/a.jpg"}}, "https://covers.example/a.jpg"},
+        {{{"image", {{"src", "covers/a.png"}}}, {"cover_url", "https://covers.example/b.jpg"}}, "covers/a.png"},
+        {{{"image", {{"src", " null "}}}, {"coverImage", " c.png "}}, "c.png"},
+        {{{"image", "not a map"}, {"thumbnailUrl", "t.png"}}, "t.png"},
+        {{{"cover_url", nullptr}, {"coverUrl", ""}, {"coverImageUrl", "d.png"}, {"cover_image_url", "e.png"}}, "d.png"},
+        {{{"item_title", "No picture"}}, ""},
+        {Json("not a row"), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(inHouseCoverSource(c.row), c.source) << c.row.dump();
+}
+
+TEST(InHouseLendingRules, ResultRowsShowTheirIdentifiersStatusAndHolder) {
+    const Json out{{"barcode", " B-1 "}, {"rfid_uid", "R-1"}, {"status", "available"},
+                   {"issued_to", {{"name", "Amina Rahman"}, {"member_id", "LC-7"}}}};
+    EXPECT_EQ(scanIdentifier(out), "B-1 / R-1");
+    EXPECT_EQ(scanIdentifier({{"rfid_uid", "R-2"}}), "R-2");
+    EXPECT_EQ(displayValue(Json(scanIdentifier({{"barcode", nullptr}}))), "—");
+    EXPECT_TRUE(isAssigned(out));  // a holder makes it assigned whatever the status says
+    EXPECT_TRUE(isAssigned({{"status", " Assigned "}}));
+    EXPECT_FALSE(isAssigned({{"status", "available"}, {"issued_to", nullptr}}));
+    EXPECT_EQ(issuedTo(out), "Amina Rahman · LC-7");
+    EXPECT_EQ(issuedTo({{"issued_to", {{"name", ""}, {"member_id", "LC-8"}}}}), "LC-8");
+    EXPECT_EQ(issuedTo({{"issued_to", Json::object()}}), "—");
+    EXPECT_EQ(issuedTo({{"issued_to", "Amina"}}), "—");
+    EXPECT_EQ(authorLine({{"author", "Tagore"}, {"publisher", " "}}), "Tagore");
+}
+
+TEST(InHouseLendingRules, EachSettingsDialogOffersItsOwnSwitches) {
+    using S = LookupSettingsSection;
+    EXPECT_EQ(lookupSettingKeys(true, S::Search), std::vector<std::string_view>{"exactScannerMatch"});
+    EXPECT_EQ(lookupSettingKeys(true, S::Display), (std::vector<std::string_view>{"showMemberPhoto", "showMemberStatus"}));
+    EXPECT_TRUE(lookupSettingKeys(true, S::Validation).empty());
+    EXPECT_EQ(lookupSettingKeys(false, S::Search).size(), 6u);
+    EXPECT_EQ(lookupSettingKeys(false, S::Search).front(), "exactScannerMatch");  // one switch for both lookups
+    EXPECT_EQ(lookupSettingKeys(false, S::Validation), std::vector<std::string_view>{"preventDuplicateItems"});
+    // Every default is offered by one of the dialogs.
+    std::size_t offered = 0;
+    for (const S section : {S::Search, S::Display, S::Validation}) {
+        offered += lookupSettingKeys(false, section).size() + lookupSettingKeys(true, section).size();
+    }
+    EXPECT_EQ(offered, defaultLookupPreferences().size() + 1);  // the scanner switch is in both
+}
+
 }  // namespace
 }  // namespace shelvora::in_house_lending

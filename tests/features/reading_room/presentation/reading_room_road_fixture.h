@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QApplication>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/config/app_config.h"
+#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/reading_room_module.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
+#include "core/services/user_preference_backend.h"
+#include "core/utils/background_executor.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/screen_stack.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/reading_room/presentation/reading_room_overview_view.h"
+#include "features/reading_room/presentation/reading_room_page.h"
+#include "support/app_config_fakes.h"
+#include "support/fake_clock.h"
+#include "support/stub_auth_service.h"
+#include "support/stub_library_service.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora::testing {
+
+using Json = nlohmann::ordered_json;
+
+class ReadingRoadPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
+    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
+};
+
+inline std::shared_ptr<FakeClock> readingRoadClock() {
+    static auto clock = std::make_shared<FakeClock>(std::chrono::system_clock::now());
+    return clock;
+}
+
+// A librarian at the reading-room desk in local mode (the dashboard over the real store and
+// services), with the library's "Main Hall" of seat table T1 (seats A and B) and the member
+// "Rahim Uddin" of card CARD-1.
+class ReadingRoomRoad : public CirculationStoreTest {
+protected:
+    ReadingRoomRoad() : CirculationStoreTest(readingRoadClock()) {}
+
+    void SetUp() override {
+        readingRoadClock()->set(std::chrono::system_clock::now());
+        exec("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Main', 'x')", {kLibrary, kTenant});
+        addMember("m-1", {.libraries = {kLibrary}});
+        exec("UPDATE members SET library_card_number = 'CARD-1', full_name = 'Rahim Uddin' WHERE id = 'm-1'");
+        const Json room = store().readingRooms().saveReadingRoomData(
+            kTenant, kLibrary, {{"name", "Main Hall"}, {"opens_at", "00:00"}, {"closes_at", "23:59"}, {"reservation_mode", "seat"}});
+        store().readingRooms().saveReadingRoomTableData(
+            kTenant, kLibrary, {{"room_id", room["id"]}, {"identifier", "T1"}, {"seat_count", 2}});
+
+        readingRooms = std::make_shared<SqliteReadingRoomService>(store());
+        circulation = std::make_shared<SqliteCirculationService>(
+            store(), std::make_shared<SqliteNotificationManagementService>(store(), NotificationSenderSettings{}),
+            std::make_shared<ManualBackgroundExecutor>(), nullptr);
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setSessionUser({.userId = "1", .name = "Desk", .email = "desk@city-lib.org", .role = "admin"});
+        config->setLastLoginUserId("desk@city-lib.org");
+        config->setTenantId(std::string(kTenant));
+        config->setActiveLibraryId(std::string(kLibrary));
+        config->updateSystemSettings({.timezone = std::string("UTC")});
+        Library main;
+        main.id = kLibrary;
+        main.name = "Main";
+        main.createdAt = "2026-01-01";
+        library->libraries = {main};
+        library->dna.status = "completed";
+        options.library = [this] { return library; };
+        options.auth = [this] { return auth; };
+        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
+        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
+        options.readingRooms = [this] { return readingRooms; };
+        options.circulation = [this] { return circulation; };
+        stack = std::make_unique<ScreenStack>();
+        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
+        stack->resize(1280, 900);
+        stack->show();
+        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
+    }
+    void TearDown() override {
+        stack.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void settle(ReadingRoomPage& page) {
+        processEventsFor(20);  // actions start after the click that asked for them
+        ASSERT_TRUE(processEventsUntil([&] {
+            QThreadPool::globalInstance()->waitForDone(5);
+            return !page.isLoading() && !page.isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        }, 15000)) << page.errorText().value_or("");
+        processEventsFor(10);
+    }
+    // Opens the page from the dashboard on `view`, loaded.
+    ReadingRoomPage* openReadingRoom(const std::string& view) {
+        dashboard->openWorkspacePage(NavigationTarget{.page = "ReadingRoomPage", .view = view, .sections = {}},
+                                     QStringLiteral("Reading Room"));
+        auto* page = qobject_cast<ReadingRoomPage*>(dashboard->currentPage());
+        if (page) settle(*page);
+        return page;
+    }
+    // The status of a seat's dot on the overview, found by its identifier (the dot's tooltip).
+    static std::string seatStatus(ReadingRoomPage& page, const std::string& identifier) {
+        for (auto* dots : page.findChildren<PositionDotsView*>()) {
+            for (const auto& dot : dots->dots())
+                if (dot.tooltip.startsWith(QString::fromStdString(identifier) + QStringLiteral(" · "))) return dot.status;
+        }
+        return "(none)";
+    }
+
+    AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    std::shared_ptr<SqliteReadingRoomService> readingRooms;
+    std::shared_ptr<SqliteCirculationService> circulation;
+    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
+    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
+    ReadingRoadPreferences preferences;
+    DashboardScreenOptions options;
+    std::unique_ptr<ScreenStack> stack;
+    DashboardScreen* dashboard = nullptr;
+};
+
+}  // namespace shelvora::testing
