@@ -15,6 +15,7 @@
 #include "bench_store.h"
 #include "member_bench_organization.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
+#include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/visitor_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
@@ -101,6 +102,9 @@ struct VisitorBenchStore : shelvora::bench::BenchStoreCopy {
           store(*BenchStoreCopy::store) {
         store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string(kTenant));
     }
+    // The first member search of a store fills the member full-text index (the copy of the kept
+    // store has none); searches are timed after it.
+    void warmMemberSearch() { store.members().prepareMemberSearch(std::string(kTenant)); }
 };
 
 VisitorBenchStore& visitorBenchStore() {
@@ -130,6 +134,7 @@ BENCHMARK(BM_VisitorCardScanToggle)->Unit(benchmark::kMillisecond);
 
 void BM_VisitorMemberSearchByCard(benchmark::State& state) {
     auto& bench = visitorBenchStore();
+    bench.warmMemberSearch();
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.store.visitors().lookupVisitorMemberRows(kTenant, kLibrary, "LIB123456", 20));
     }
@@ -144,14 +149,30 @@ void BM_VisitorRegisterPage(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitorRegisterPage)->Unit(benchmark::kMillisecond);
 
+// "Rahman" is the family name of a quarter of the members: the page and its total run over half a
+// million visits.
 void BM_VisitorRegisterPageWithNameSearch(benchmark::State& state) {
     auto& bench = visitorBenchStore();
+    bench.warmMemberSearch();
     shelvora::VisitorRowsQuery query;
     query.search = "Rahman";
     query.limit = 25;
     for (auto _ : state) benchmark::DoNotOptimize(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
 }
 BENCHMARK(BM_VisitorRegisterPageWithNameSearch)->Unit(benchmark::kMillisecond);
+
+// One member's name, as a librarian looking for someone types it: a few visits over two years.
+void BM_VisitorRegisterPageWithOneMembersName(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    bench.warmMemberSearch();
+    shelvora::VisitorRowsQuery query;
+    query.search = "Member 123456 Rahman";
+    query.limit = 25;
+    long long total = 0;
+    for (auto _ : state) total = bench.store.visitors().getVisitorRows(kTenant, kLibrary, query)["total"].get<long long>();
+    state.counters["total"] = static_cast<double>(total);
+}
+BENCHMARK(BM_VisitorRegisterPageWithOneMembersName)->Unit(benchmark::kMillisecond);
 
 void BM_VisitorDaySummary(benchmark::State& state) {
     auto& bench = visitorBenchStore();
@@ -274,3 +295,4 @@ void BM_ReadingRoomMemberSearchWithContexts(benchmark::State& state) {
 BENCHMARK(BM_ReadingRoomMemberSearchWithContexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+

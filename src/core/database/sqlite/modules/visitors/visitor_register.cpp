@@ -26,6 +26,8 @@ constexpr const char* kVisitorDeletionReasonRequired = "A deletion reason is req
 constexpr const char* kVisitorGuestNameRequired = "Guest name is required.";
 constexpr const char* kVisitorExitBeforeEntry = "Exit time cannot be before entry time.";
 constexpr auto kVisitorLongStay = std::chrono::hours(8);
+// The visits not deleted in entry order, newest first.
+constexpr const char* kVisitorEntryIndex = "visitor_visit_scope_entry_live";
 
 std::string visitorContainsPattern(const std::string& value) { return "%" + sqlite::escapeLike(value) + "%"; }
 
@@ -150,10 +152,12 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
     const std::string pattern = visitorContainsPattern(search);
     const VisitorSql guests{"(v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')", {pattern, pattern}};
 
+    // The found members are read once per statement, as the named set below.
+    VisitorSql found;
+    if (members) found.add("WITH visitor_search_members(id) AS MATERIALIZED (", {}).add(*members).add(") ", {});
+    const std::string inFound = "v.member_id IN (SELECT id FROM visitor_search_members)";
     VisitorSql where = scope;
-    if (members) {
-        where.add(" AND (v.member_id IN (", {}).add(*members).add(") OR ", {}).add(guests).add(")", {});
-    }
+    if (members) where.add(" AND (" + inFound + " OR ", {}).add(guests).add(")", {});
     where.add(filters);
     const int limit = std::max(query.limit, 0);
     const int offset = std::max(query.offset, 0);
@@ -164,19 +168,38 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
                 .get<long long>();
         };
         std::optional<long long> total;
+        // Where the page's visits are chosen from: by default the condition walked in entry order.
+        VisitorSql chosen = where;
+        std::string walked = "visitor_visits v";
         if (members) {
             // The member visits and the guest texts are counted apart, each from its own index;
             // a visit that is both is counted with the members.
             VisitorSql memberVisits = scope;
-            memberVisits.add(" AND v.member_id IN (", {}).add(*members).add(")", {}).add(filters);
+            memberVisits.add(" AND " + inFound, {}).add(filters);
             VisitorSql guestVisits = scope;
             guestVisits.add(" AND (v.guest_name IS NOT NULL OR v.guest_phone IS NOT NULL) AND ", {})
                 .add(guests)
-                .add(" AND NOT COALESCE(v.member_id IN (", {})
-                .add(*members)
-                .add("), 0)", {})
+                .add(" AND NOT COALESCE(" + inFound + ", 0)", {})
                 .add(filters);
-            total = count(memberVisits) + count(guestVisits);
+            VisitorSql both = found;
+            both.add("SELECT (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
+                .add(memberVisits)
+                .add(") + (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
+                .add(guestVisits)
+                .add(")", {});
+            total = db.queryValue(both.text, both.params)->toJson().get<long long>();
+            // A search that finds few visits gathers them from the two indexes and sorts them; one
+            // that finds many (one in 64 or more) meets its page within a few steps of the entry order.
+            const auto all = visitors::talliedVisitorVisits(db, tenantId, libraryId, std::nullopt, std::nullopt);
+            if (all && *total * 64 < *all) {
+                chosen = VisitorSql{"v.id IN (SELECT v.id FROM visitor_visits v WHERE ", {}};
+                chosen.add(memberVisits).add(" UNION ALL SELECT v.id FROM visitor_visits v WHERE ", {}).add(guestVisits).add(")", {});
+            } else if (db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
+                                   {std::string(kVisitorEntryIndex)})) {
+                // The planner would read and sort every visit of the library for the condition it
+                // cannot estimate.
+                walked += " INDEXED BY " + std::string(kVisitorEntryIndex);
+            }
         } else if (!query.from && !query.to && query.status != "inside") {
             // Without a search or dates the total comes from the kept tally: all visits, or the
             // difference of all and the few inside (an index range).
@@ -188,18 +211,20 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
             }
         }
         if (!total) total = count(where);
-        VisitorSql page = where;
-        page.add(" ORDER BY v.entered_at DESC, v.id DESC LIMIT ? OFFSET ?", {limit, offset});
-        // The page's visits are chosen from the index alone (the skipped ones need no row, member or
-        // user read), then read with their joined fields.
-        const auto rows = db.query(
+        VisitorSql page = found;
+        page.add(
             "SELECT v.*, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
             "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS member_image, "
             "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image_url, m.status AS member_status "
             "FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id LEFT JOIN users u ON u.id = m.user_id "
-            "WHERE v.id IN (SELECT v.id FROM visitor_visits v WHERE " + page.text +
-                ") ORDER BY v.entered_at DESC, v.id DESC",
-            page.params);
+            "WHERE v.id IN (SELECT v.id FROM " + walked + " WHERE ",
+            {});
+        // The page's visits are chosen from the index alone where it can (the skipped ones need no
+        // row, member or user read), then read with their joined fields.
+        page.add(chosen)
+            .add(" ORDER BY v.entered_at DESC, v.id DESC LIMIT ? OFFSET ?) ORDER BY v.entered_at DESC, v.id DESC",
+                 {limit, offset});
+        const auto rows = *total == 0 ? std::vector<sqlite::Row>{} : db.query(page.text, page.params);
         std::vector<std::string> ids;
         for (const auto& row : rows) ids.push_back(visitors::textOf(row, "id"));
         const auto items = visitorAssignedItems(db, tenantId, libraryId, ids);

@@ -263,6 +263,15 @@ TEST_F(VisitorRegisterTest, IndexedSearchesFindWhatTheConditionSays) {
     visitors().deleteVisitorRow(v5, "twice");
     // Member visits carrying a guest's name: found by it, counted once.
     exec("UPDATE visitor_visits SET guest_name = 'Karim' WHERE id IN (?, ?)", {v1, v2});
+    // Earlier visits of one member, so that most searches find few of the library's visits (gathered
+    // from the indexes) and one finds many (walked in entry order).
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) INSERT INTO visitor_visits "
+         "(id, tenant_id, library_id, visitor_type, member_id, purpose, entered_at, exited_at, entry_method, "
+         "created_at, updated_at) SELECT printf('old-%03d', i), ?, ?, 'member', 'm-3', 'other', "
+         "strftime('%Y-%m-%dT%H:%M:%fZ', '2025-06-01', '+' || i || ' minutes'), "
+         "strftime('%Y-%m-%dT%H:%M:%fZ', '2025-06-01', '+' || i || ' minutes', '+30 seconds'), 'manual', 'x', 'x' "
+         "FROM n",
+         {kTenant, kLibrary});
     const std::vector<std::pair<VisitorRowsQuery, std::vector<std::string>>> searches = {
         {{.search = "karim"}, {g2, v4, v2, v1}},
         {{.search = "ka"}, {g2, v4, v2, v1}},
@@ -281,6 +290,10 @@ TEST_F(VisitorRegisterTest, IndexedSearchesFindWhatTheConditionSays) {
     const Json second = page({.search = "karim", .limit = 2, .offset = 1});
     EXPECT_EQ(idsOf(second), (std::vector<std::string>{v4, v2}));
     EXPECT_EQ(second["total"], 4);
+    const Json many = page({.search = "m-3", .limit = 2, .offset = 1});
+    EXPECT_EQ(idsOf(many), (std::vector<std::string>{"old-399", "old-398"}));
+    EXPECT_EQ(many["total"], 400);
+    EXPECT_EQ(page({.search = "m-3", .visitorType = "guest"})["total"], 0);
 }
 
 TEST_F(VisitorRegisterTest, VisitsOfOneInstantArePagedByIdAndTotalsFollowDeletion) {
