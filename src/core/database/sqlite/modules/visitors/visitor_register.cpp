@@ -157,7 +157,15 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
     if (members) found.add("WITH visitor_search_members(id) AS MATERIALIZED (", {}).add(*members).add(") ", {});
     const std::string inFound = "v.member_id IN (SELECT id FROM visitor_search_members)";
     VisitorSql where = scope;
-    if (members) where.add(" AND (" + inFound + " OR ", {}).add(guests).add(")", {});
+    if (members) {
+        // Walked in entry order, each visit's member is looked at by its key: a page of a search that
+        // finds many visits reads a few dozen members, not every one the search finds.
+        where.add(" AND (EXISTS (SELECT 1 FROM members m WHERE m.id = v.member_id AND m.tenant_id = ? AND "
+                  "(m.full_name LIKE ? ESCAPE '\\' OR m.library_card_number LIKE ? ESCAPE '\\')) OR ",
+                  {tenantId, pattern, pattern})
+            .add(guests)
+            .add(")", {});
+    }
     where.add(filters);
     const int limit = std::max(query.limit, 0);
     const int offset = std::max(query.offset, 0);
