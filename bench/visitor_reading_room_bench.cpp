@@ -149,30 +149,22 @@ void BM_VisitorRegisterPage(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitorRegisterPage)->Unit(benchmark::kMillisecond);
 
-// "Rahman" is the family name of a quarter of the members: the page and its total run over half a
-// million visits.
-void BM_VisitorRegisterPageWithNameSearch(benchmark::State& state) {
+// A register page of 25 with a search and its total.
+void BM_VisitorRegisterPageWithSearch(benchmark::State& state, const char* search) {
     auto& bench = visitorBenchStore();
     bench.warmMemberSearch();
     shelvora::VisitorRowsQuery query;
-    query.search = "Rahman";
-    query.limit = 25;
-    for (auto _ : state) benchmark::DoNotOptimize(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
-}
-BENCHMARK(BM_VisitorRegisterPageWithNameSearch)->Unit(benchmark::kMillisecond);
-
-// One member's name, as a librarian looking for someone types it: a few visits over two years.
-void BM_VisitorRegisterPageWithOneMembersName(benchmark::State& state) {
-    auto& bench = visitorBenchStore();
-    bench.warmMemberSearch();
-    shelvora::VisitorRowsQuery query;
-    query.search = "Member 123456 Rahman";
+    query.search = search;
     query.limit = 25;
     long long total = 0;
     for (auto _ : state) total = bench.store.visitors().getVisitorRows(kTenant, kLibrary, query)["total"].get<long long>();
     state.counters["total"] = static_cast<double>(total);
 }
-BENCHMARK(BM_VisitorRegisterPageWithOneMembersName)->Unit(benchmark::kMillisecond);
+// "Rahman" is the family name of a quarter of the members: half a million visits are found.
+BENCHMARK_CAPTURE(BM_VisitorRegisterPageWithSearch, common_family_name, "Rahman")->Unit(benchmark::kMillisecond);
+// One member's name, as a librarian looking for someone types it: a few visits over two years.
+BENCHMARK_CAPTURE(BM_VisitorRegisterPageWithSearch, one_members_name, "Member 123456 Rahman")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_VisitorDaySummary(benchmark::State& state) {
     auto& bench = visitorBenchStore();
