@@ -18,6 +18,7 @@
 
 #include "bench_store.h"
 #include "ui_bench_wait.h"
+#include "core/database/sqlite/modules/member_module.h"
 #include "core/services/implementations/sqlite/sqlite_visitor_service.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
 #include "ui_bench_teardown.h"
@@ -68,6 +69,9 @@ struct VisitorDeskBench {
     int nextMember = 1;
 
     VisitorDeskBench() {
+        // The first member search of a store fills the member full-text index (the copy of the
+        // kept store has none): done here, before anything is timed.
+        scale.store->members().prepareMemberSearch(std::string(kVisitorBenchTenant));
         VisitorManagerPageServices services;
         auto visitors = service;
         services.visitors = [visitors] { return visitors; };

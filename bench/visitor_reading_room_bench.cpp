@@ -15,6 +15,7 @@
 #include "bench_store.h"
 #include "member_bench_organization.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
+#include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/visitor_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
@@ -87,6 +88,9 @@ struct VisitorBenchStore : shelvora::bench::BenchStoreCopy {
           store(*BenchStoreCopy::store) {
         store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string(kTenant));
     }
+    // The first member search of a store fills the member full-text index (the copy of the kept
+    // store has none); searches are timed after it.
+    void warmMemberSearch() { store.members().prepareMemberSearch(std::string(kTenant)); }
 };
 
 VisitorBenchStore& visitorBenchStore() {
@@ -116,6 +120,7 @@ BENCHMARK(BM_VisitorCardScanToggle)->Unit(benchmark::kMillisecond);
 
 void BM_VisitorMemberSearchByCard(benchmark::State& state) {
     auto& bench = visitorBenchStore();
+    bench.warmMemberSearch();
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.store.visitors().lookupVisitorMemberRows(kTenant, kLibrary, "LIB123456", 20));
     }
@@ -130,14 +135,22 @@ void BM_VisitorRegisterPage(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitorRegisterPage)->Unit(benchmark::kMillisecond);
 
-void BM_VisitorRegisterPageWithNameSearch(benchmark::State& state) {
+// A register page of 25 with a search and its total.
+void BM_VisitorRegisterPageWithSearch(benchmark::State& state, const char* search) {
     auto& bench = visitorBenchStore();
+    bench.warmMemberSearch();
     shelvora::VisitorRowsQuery query;
-    query.search = "Rahman";
+    query.search = search;
     query.limit = 25;
-    for (auto _ : state) benchmark::DoNotOptimize(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
+    long long total = 0;
+    for (auto _ : state) total = bench.store.visitors().getVisitorRows(kTenant, kLibrary, query)["total"].get<long long>();
+    state.counters["total"] = static_cast<double>(total);
 }
-BENCHMARK(BM_VisitorRegisterPageWithNameSearch)->Unit(benchmark::kMillisecond);
+// "Rahman" is the family name of a quarter of the members: half a million visits are found.
+BENCHMARK_CAPTURE(BM_VisitorRegisterPageWithSearch, common_family_name, "Rahman")->Unit(benchmark::kMillisecond);
+// One member's name, as a librarian looking for someone types it: a few visits over two years.
+BENCHMARK_CAPTURE(BM_VisitorRegisterPageWithSearch, one_members_name, "Member 123456 Rahman")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_VisitorDaySummary(benchmark::State& state) {
     auto& bench = visitorBenchStore();
@@ -260,3 +273,4 @@ void BM_ReadingRoomMemberSearchWithContexts(benchmark::State& state) {
 BENCHMARK(BM_ReadingRoomMemberSearchWithContexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+

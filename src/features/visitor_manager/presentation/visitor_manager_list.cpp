@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -363,6 +364,7 @@ void VisitorManagerPage::refreshRows() {
             fillTable();
         } else {
             _model->setRowCount(0);
+            _rowWidgetsMade.clear();
         }
         if (kind == 1) {
             fillNarrowList();
@@ -388,7 +390,6 @@ void VisitorManagerPage::clearNarrowList() {
 void VisitorManagerPage::fillTable() {
     const VisitorRegisterTexts& t = listTexts();
     const bool history = _tab == "history";
-    const bool canExit = can("visitors.exit.record");
     QStringList headings{listText(t.columnVisitor), listText(t.columnPurpose), listText(t.columnMethod), listText(t.columnEntry)};
     if (history) headings << listText(t.columnExit);
     headings << listText(t.columnStatus) << listText(t.columnAssigned) << listText(t.columnCheckOut) << listText(t.columnActions);
@@ -401,8 +402,8 @@ void VisitorManagerPage::fillTable() {
     }
     _model->setRowCount(0);
     _model->setRowCount(static_cast<int>(_visits.size()));
-    OperationalTableView* view = _table->view();
-    for (int row = 0; row < static_cast<int>(_visits.size()); ++row) {
+    const int rows = static_cast<int>(_visits.size());
+    for (int row = 0; row < rows; ++row) {
         const Json& visit = _visits[static_cast<std::size_t>(row)];
         const QString id = listQs(textForm(valueAt(visit, "id")));
         const auto text = [&](int column, const QString& value) {
@@ -417,31 +418,71 @@ void VisitorManagerPage::fillTable() {
         text(2, methodLabel(valueAt(visit, "entry_method")));
         text(3, timeText(valueAt(visit, "entered_at")));
         if (history) text(4, timeText(valueAt(visit, "exited_at")));
-        view->setIndexWidget(_model->index(row, 0), visitorCell(visit, nullptr));
-        auto* statusHolder = new QWidget;
-        auto* statusLine = new QHBoxLayout(statusHolder);
-        statusLine->setContentsMargins(0, 0, 0, 0);
-        statusLine->addWidget(statusBadge(visit, statusHolder), 0, Qt::AlignCenter);
-        view->setIndexWidget(_model->index(row, statusColumn), statusHolder);
-        view->setIndexWidget(_model->index(row, statusColumn + 1), assignedCell(visit, nullptr));
-        auto* exitHolder = new QWidget;
-        auto* exitLine = new QHBoxLayout(exitHolder);
-        exitLine->setContentsMargins(0, 0, 0, 0);
-        if (visitor_register::isOpen(visit) && canExit) {
-            exitLine->addWidget(quickExit(visit, exitHolder), 0, Qt::AlignCenter);
-        } else {
-            auto* dash = new QLabel(QStringLiteral("—"), exitHolder);
-            dash->setObjectName(QStringLiteral("visitor-check-out-none"));
-            exitLine->addWidget(dash, 0, Qt::AlignCenter);
-        }
-        view->setIndexWidget(_model->index(row, statusColumn + 2), exitHolder);
-        auto* menuHolder = new QWidget;
-        auto* menuLine = new QHBoxLayout(menuHolder);
-        menuLine->setContentsMargins(0, 0, 0, 0);
-        menuLine->addWidget(rowMenu(visit, menuHolder), 0, Qt::AlignCenter);
-        view->setIndexWidget(_model->index(row, statusColumn + 3), menuHolder);
     }
+    // The cell widgets (avatar, badge, covers, buttons, menu) of a row are made when the row can
+    // be seen: the rows a window's height holds now, the others as the page scrolls them into
+    // view (see eventFilter).
+    _rowWidgetsMade.assign(static_cast<std::size_t>(rows), false);
+    const int shown = std::min(rows, window()->height() / visitor_register::kRowHeight + 2);
+    for (int row = 0; row < shown; ++row) fillTableRowWidgets(row);
     paintHover(true, std::nullopt);
+}
+
+void VisitorManagerPage::fillTableRowWidgets(int row) {
+    if (row < 0 || row >= static_cast<int>(_rowWidgetsMade.size()) || _rowWidgetsMade[static_cast<std::size_t>(row)]) return;
+    _rowWidgetsMade[static_cast<std::size_t>(row)] = true;
+    const bool history = _tab == "history";
+    const bool canExit = can("visitors.exit.record");
+    const int statusColumn = history ? 5 : 4;
+    OperationalTableView* view = _table->view();
+    const Json& visit = _visits[static_cast<std::size_t>(row)];
+    view->setIndexWidget(_model->index(row, 0), visitorCell(visit, nullptr));
+    auto* statusHolder = new QWidget;
+    auto* statusLine = new QHBoxLayout(statusHolder);
+    statusLine->setContentsMargins(0, 0, 0, 0);
+    statusLine->addWidget(statusBadge(visit, statusHolder), 0, Qt::AlignCenter);
+    view->setIndexWidget(_model->index(row, statusColumn), statusHolder);
+    view->setIndexWidget(_model->index(row, statusColumn + 1), assignedCell(visit, nullptr));
+    auto* exitHolder = new QWidget;
+    auto* exitLine = new QHBoxLayout(exitHolder);
+    exitLine->setContentsMargins(0, 0, 0, 0);
+    if (visitor_register::isOpen(visit) && canExit) {
+        exitLine->addWidget(quickExit(visit, exitHolder), 0, Qt::AlignCenter);
+    } else {
+        auto* dash = new QLabel(QStringLiteral("—"), exitHolder);
+        dash->setObjectName(QStringLiteral("visitor-check-out-none"));
+        exitLine->addWidget(dash, 0, Qt::AlignCenter);
+    }
+    view->setIndexWidget(_model->index(row, statusColumn + 2), exitHolder);
+    auto* menuHolder = new QWidget;
+    auto* menuLine = new QHBoxLayout(menuHolder);
+    menuLine->setContentsMargins(0, 0, 0, 0);
+    menuLine->addWidget(rowMenu(visit, menuHolder), 0, Qt::AlignCenter);
+    view->setIndexWidget(_model->index(row, statusColumn + 3), menuHolder);
+}
+
+void VisitorManagerPage::fillTableRowsIn(const QRect& exposed) {
+    if (!_table || _rowWidgetsMade.empty()) return;
+    OperationalTableView* view = _table->view();
+    const int first = view->rowAt(exposed.top());
+    int last = view->rowAt(exposed.bottom());
+    if (first < 0) return;
+    if (last < 0) last = static_cast<int>(_rowWidgetsMade.size()) - 1;
+    // One row beyond each side, so that a short scroll finds its rows made.
+    const int from = std::max(0, first - 1);
+    const int to = std::min(static_cast<int>(_rowWidgetsMade.size()) - 1, last + 1);
+    bool missing = false;
+    for (int row = from; row <= to && !missing; ++row) missing = !_rowWidgetsMade[static_cast<std::size_t>(row)];
+    if (!missing) return;
+    // Not inside the paint event itself: the new widgets are placed and painted on the next pass.
+    QPointer<VisitorManagerPage> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, from, to] {
+            if (!self) return;
+            for (int row = from; row <= to; ++row) self->fillTableRowWidgets(row);
+        },
+        Qt::QueuedConnection);
 }
 
 void VisitorManagerPage::fillNarrowList() {
@@ -633,6 +674,8 @@ bool VisitorManagerPage::eventFilter(QObject* watched, QEvent* event) {
             hoverTableAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         } else if (event->type() == QEvent::Leave) {
             hoverTableAt(std::nullopt);
+        } else if (event->type() == QEvent::Paint) {
+            fillTableRowsIn(static_cast<QPaintEvent*>(event)->rect());
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -193,6 +193,10 @@ private:
     void refreshFilters();
     void refreshRows();
     void fillTable();
+    // Makes the cell widgets of one table row, once.
+    void fillTableRowWidgets(int row);
+    // Makes (on the next pass of the event loop) the cell widgets of the rows a paint reaches.
+    void fillTableRowsIn(const QRect& exposed);
     void fillNarrowList();
     void clearNarrowList();
     void paintHover(bool allRows, const std::optional<std::string>& previous);
@@ -288,6 +292,8 @@ private:
     DataPagination* _pager = nullptr;
     int _listWidth = 0;
     bool _rowsDirty = true;
+    // Which table rows have their cell widgets.
+    std::vector<bool> _rowWidgetsMade;
     int _filledKind = -2;
     int _figureColumns = 0;
     bool _compactFigures = false;

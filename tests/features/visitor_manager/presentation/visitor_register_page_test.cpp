@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QThreadPool>
@@ -222,6 +224,32 @@ TEST_F(VisitorRegisterPageTest, HistoryHasTheExitColumnAndDashesForMissingValues
     for (auto* label : page->findChildren<QLabel*>("visitor-name")) names << label->text();
     EXPECT_TRUE(names.contains("—"));
     EXPECT_TRUE(names.contains("Nadia"));
+}
+
+TEST_F(VisitorRegisterPageTest, RowsBelowTheWindowGetTheirCellsWhenScrolledIntoView) {
+    visitors->items = Json::array();
+    for (int i = 0; i < 40; ++i) {
+        Json visit = kDoneVisit;
+        visit["id"] = "v-" + std::to_string(i);
+        visitors->items.push_back(visit);
+    }
+    visitors->total = 40;
+    open("history");
+    ASSERT_EQ(page->tableModel()->rowCount(), 40);
+    EXPECT_EQ(cellText(39, 4), "2026-03-01 10:30") << "every row's texts are there at once";
+    EXPECT_EQ(shown("visitor-status-v-0"), "Completed");
+    EXPECT_EQ(page->findChild<QLabel*>("visitor-status-v-39"), nullptr);
+
+    auto* scroll = page->findChild<QScrollArea*>("visitor-body-scroll");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0; })) << "the body scrolls over the rows";
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(processEventsUntil([&] { return page->findChild<QLabel*>("visitor-status-v-39") != nullptr; }));
+    EXPECT_EQ(shown("visitor-status-v-39"), "Completed");
+    EXPECT_NE(page->findChild<QWidget*>("visitor-row-menu-v-39"), nullptr);
+    const QWidget* badge = page->findChild<QLabel*>("visitor-status-v-39");
+    EXPECT_TRUE(badge->isVisible());
 }
 
 TEST_F(VisitorRegisterPageTest, EmptyPagesAndThePagerNumbers) {

@@ -8,4 +8,5 @@
     MIGRATION(ReadingRoomCreatedOrderMigration) \
     MIGRATION(ReadingRoomInHouseLendingMigration) \
     MIGRATION(ReadingRoomAllocationPolicyMigration) \
-    MIGRATION(VisitorRegisterCountIndexMigration)
+    MIGRATION(VisitorRegisterCountIndexMigration) \
+    MIGRATION(VisitorRegisterTotalsMigration)

@@ -294,6 +294,63 @@ TEST(ReadingRoomVisitorsMigrations, AllocationPolicyStartsOffForLibrariesThatAlr
               "1");
 }
 
+TEST(ReadingRoomVisitorsMigrations, TheVisitTallyCountsExistingVisitsAndFollowsEveryWrite) {
+    constexpr const char* kTotals = "2026_12_20_000300_visitor_register_totals";
+    auto db = migratedThrough("2026_12_19_000300_visitor_register_count_index");
+    const auto visit = [&](const std::string& id, const std::string& library, const std::string& type,
+                           const std::string& purpose, const char* deleted) {
+        db.execute("INSERT INTO visitor_visits (id, tenant_id, library_id, visitor_type, purpose, entered_at, "
+                   "entry_method, deleted_at, created_at, updated_at) VALUES (?, 't', ?, ?, ?, 'x', 'manual', ?, 'x', 'x')",
+                   {id, library, type, purpose, deleted ? sqlite::Value(std::string(deleted)) : sqlite::Value()});
+    };
+    visit("a", "l1", "member", "study", nullptr);
+    visit("b", "l1", "member", "study", nullptr);
+    visit("c", "l1", "guest", "other", nullptr);
+    visit("d", "l1", "guest", "other", "2026-01-01");
+    visit("e", "l2", "member", "study", nullptr);
+    runMigration(db, kTotals);
+    const auto tally = [&] {
+        return textOf(db, "SELECT group_concat(k, ' ') FROM (SELECT library_id || '/' || visitor_type || '/' || purpose "
+                          "|| '=' || visits AS k FROM visitor_visit_tally WHERE visits <> 0 ORDER BY 1)");
+    };
+    // What counting the live rows gives, in the tally's form.
+    const auto counted = [&] {
+        return textOf(db, "SELECT group_concat(k, ' ') FROM (SELECT library_id || '/' || visitor_type || '/' || purpose "
+                          "|| '=' || COUNT(*) AS k FROM visitor_visits WHERE deleted_at IS NULL GROUP BY library_id, "
+                          "visitor_type, purpose ORDER BY 1)");
+    };
+    EXPECT_EQ(tally(), "l1/guest/other=1 l1/member/study=2 l2/member/study=1");
+
+    const std::vector<std::pair<const char*, std::string>> writes = {
+        {"a new visit", "INSERT INTO visitor_visits (id, tenant_id, library_id, visitor_type, purpose, entered_at, "
+                        "entry_method, created_at, updated_at) VALUES ('f', 't', 'l2', 'guest', 'reading', 'x', "
+                        "'manual', 'x', 'x')"},
+        {"a deletion", "UPDATE visitor_visits SET deleted_at = '2026-02-01' WHERE id = 'a'"},
+        {"a restored visit", "UPDATE visitor_visits SET deleted_at = NULL WHERE id = 'd'"},
+        {"a new purpose", "UPDATE visitor_visits SET purpose = 'reading' WHERE id = 'b'"},
+        {"another library", "UPDATE visitor_visits SET library_id = 'l2' WHERE id = 'c'"},
+        {"an exit changes no key", "UPDATE visitor_visits SET exited_at = 'y' WHERE id = 'e'"},
+        {"a deleted visit edited", "UPDATE visitor_visits SET purpose = 'study', deleted_at = '2026-03-01' "
+                                   "WHERE id = 'a'"},
+        {"rows removed", "DELETE FROM visitor_visits WHERE id IN ('b', 'a')"},
+    };
+    for (const auto& [label, sql] : writes) {
+        db.execute(sql);
+        EXPECT_EQ(tally(), counted()) << label;
+    }
+    EXPECT_EQ(tally(), "l1/guest/other=1 l2/guest/other=1 l2/guest/reading=1 l2/member/study=1");
+
+    const std::string schemaBefore = schemaText(db);
+    runMigration(db, kTotals);
+    EXPECT_EQ(schemaText(db), schemaBefore);
+    EXPECT_EQ(tally(), counted());
+    EXPECT_EQ(indexShape(db, "visitor_visit_scope_member_live"),
+              "visitor_visits(tenant_id, library_id, member_id, deleted_at)");
+    EXPECT_EQ(indexShape(db, "visitor_visit_scope_guest_text"),
+              "visitor_visits(tenant_id, library_id, deleted_at, guest_name, guest_phone, member_id, entered_at, "
+              "visitor_type, purpose, exited_at) partial");
+}
+
 TEST(ReadingRoomVisitorsMigrations, StepsThatNeedAMissingTableAreSkipped) {
     auto db = Connection::openInMemory();
     runMigration(db, kCreatedOrder);

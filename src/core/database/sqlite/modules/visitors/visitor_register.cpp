@@ -5,7 +5,11 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/visitor_module.h"
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/members/member_card_search.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
+#include "core/database/sqlite/modules/visitors/visitor_visit_tally.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/clock.h"
@@ -22,6 +26,8 @@ constexpr const char* kVisitorDeletionReasonRequired = "A deletion reason is req
 constexpr const char* kVisitorGuestNameRequired = "Guest name is required.";
 constexpr const char* kVisitorExitBeforeEntry = "Exit time cannot be before entry time.";
 constexpr auto kVisitorLongStay = std::chrono::hours(8);
+// The visits not deleted in entry order, newest first.
+constexpr const char* kVisitorEntryIndex = "visitor_visit_scope_entry_live";
 
 std::string visitorContainsPattern(const std::string& value) { return "%" + sqlite::escapeLike(value) + "%"; }
 
@@ -73,54 +79,160 @@ std::map<std::string, Json> visitorAssignedItems(sqlite::Connection& db, const s
     return items;
 }
 
+// Whether the member full-text index serves this organization's searches; the first call of a
+// session makes it ready.
+bool visitorMemberFullTextReady(SqliteDatabase& database, const std::string& tenantId) {
+    const auto session = database.currentActorTenantId();
+    return trim(tenantId) == tenantId && (!session || *session == tenantId) &&
+           database.members().prepareMemberSearch(tenantId);
+}
+
+// The full-text query of the name words and the card index query of the whole text, when both
+// indexes can narrow a register search; nothing when either cannot (too short, not ready).
+std::optional<std::pair<std::string, std::string>> visitorMemberTextReady(SqliteDatabase& database,
+                                                                         const std::string& tenantId,
+                                                                         const std::string& search) {
+    const auto words = members::memberSearchFtsQuery(members::memberSearchNeedle(search));
+    const auto cards = members::memberCardSearchQuery(search);
+    if (!words || !cards || !visitorMemberFullTextReady(database, tenantId)) return std::nullopt;
+    if (!database.withConnection([](sqlite::Connection& db) { return members::memberCardSearchReady(db); })) {
+        return std::nullopt;
+    }
+    return std::make_pair(*words, *cards);
+}
+
+// A piece of SQL with its bound values, in order.
+struct VisitorSql {
+    std::string text;
+    sqlite::Params params;
+
+    VisitorSql& add(const std::string& more, const sqlite::Params& values) {
+        text += more;
+        params.insert(params.end(), values.begin(), values.end());
+        return *this;
+    }
+    VisitorSql& add(const VisitorSql& more) { return add(more.text, more.params); }
+};
+
+// The organization's members whose name or card number holds the text (a LIKE "contains"). With
+// `indexed`, the member full-text and card indexes name the candidates and the same condition
+// decides, so both forms select the same members.
+VisitorSql visitorSearchMembers(const std::string& tenantId, const std::string& search,
+                                const std::optional<std::pair<std::string, std::string>>& indexed) {
+    const std::string pattern = visitorContainsPattern(search);
+    VisitorSql members{"SELECT id FROM members WHERE tenant_id = ? AND ", {tenantId}};
+    if (indexed) {
+        members.add("id IN (SELECT member_id FROM member_search_fts WHERE member_search_fts MATCH ? AND tenant_id = ? "
+                    "UNION SELECT mcs.member_id FROM member_card_search_fts JOIN member_card_search mcs ON mcs.id = "
+                    "member_card_search_fts.rowid WHERE member_card_search_fts MATCH ?) AND ",
+                    {indexed->first, tenantId, indexed->second});
+    }
+    return members.add("(full_name LIKE ? ESCAPE '\\' OR library_card_number LIKE ? ESCAPE '\\')", {pattern, pattern});
+}
+
 }  // namespace
 
 Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::string& libraryId,
                                    const VisitorRowsQuery& query) {
     _database.requireCurrentActorLibraryAccess({libraryId});
-    std::string where = "v.tenant_id = ? AND v.library_id = ? AND v.deleted_at IS NULL";
-    sqlite::Params params{tenantId, libraryId};
+    const VisitorSql scope{"v.tenant_id = ? AND v.library_id = ? AND v.deleted_at IS NULL", {tenantId, libraryId}};
+    // The filters other than the search and the status, then the status.
+    VisitorSql filters;
+    if (query.visitorType) filters.add(" AND v.visitor_type = ?", {*query.visitorType});
+    if (query.purpose) filters.add(" AND v.purpose = ?", {*query.purpose});
+    if (query.from) filters.add(" AND v.entered_at >= ?", {visitorStoredInstant(*query.from)});
+    if (query.to) filters.add(" AND v.entered_at <= ?", {visitorStoredInstant(*query.to)});
+    const VisitorSql live = filters;
+    if (query.status == "inside") filters.add(" AND v.exited_at IS NULL", {});
+    if (query.status == "completed") filters.add(" AND v.exited_at IS NOT NULL", {});
+
     const std::string search = trim(boundedSearchText(query.search));
-    if (!search.empty()) {
-        // The matching members are found once, not looked up again for every visit.
-        where += " AND (v.member_id IN (SELECT id FROM members WHERE tenant_id = ? AND (full_name LIKE ? ESCAPE '\\' "
-                 "OR library_card_number LIKE ? ESCAPE '\\')) "
-                 "OR v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')";
-        params.emplace_back(tenantId);
-        for (int i = 0; i < 4; ++i) params.emplace_back(visitorContainsPattern(search));
+    std::optional<VisitorSql> members;
+    if (!search.empty()) members = visitorSearchMembers(tenantId, search, visitorMemberTextReady(_database, tenantId, search));
+    const std::string pattern = visitorContainsPattern(search);
+    const VisitorSql guests{"(v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')", {pattern, pattern}};
+
+    // The found members are read once per statement, as the named set below.
+    VisitorSql found;
+    if (members) found.add("WITH visitor_search_members(id) AS MATERIALIZED (", {}).add(*members).add(") ", {});
+    const std::string inFound = "v.member_id IN (SELECT id FROM visitor_search_members)";
+    VisitorSql where = scope;
+    if (members) {
+        // Walked in entry order, each visit's member is looked at by its key: a page of a search that
+        // finds many visits reads a few dozen members, not every one the search finds.
+        where.add(" AND (EXISTS (SELECT 1 FROM members m WHERE m.id = v.member_id AND m.tenant_id = ? AND "
+                  "(m.full_name LIKE ? ESCAPE '\\' OR m.library_card_number LIKE ? ESCAPE '\\')) OR ",
+                  {tenantId, pattern, pattern})
+            .add(guests)
+            .add(")", {});
     }
-    if (query.visitorType) {
-        where += " AND v.visitor_type = ?";
-        params.emplace_back(*query.visitorType);
-    }
-    if (query.purpose) {
-        where += " AND v.purpose = ?";
-        params.emplace_back(*query.purpose);
-    }
-    if (query.status == "inside") where += " AND v.exited_at IS NULL";
-    if (query.status == "completed") where += " AND v.exited_at IS NOT NULL";
-    if (query.from) {
-        where += " AND v.entered_at >= ?";
-        params.emplace_back(visitorStoredInstant(*query.from));
-    }
-    if (query.to) {
-        where += " AND v.entered_at <= ?";
-        params.emplace_back(visitorStoredInstant(*query.to));
-    }
+    where.add(filters);
     const int limit = std::max(query.limit, 0);
     const int offset = std::max(query.offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
-        const auto total = db.queryValue("SELECT COUNT(*) FROM visitor_visits v WHERE " + where, params);
-        sqlite::Params pageParams = params;
-        pageParams.emplace_back(limit);
-        pageParams.emplace_back(offset);
-        const auto rows = db.query(
+        const auto count = [&](const VisitorSql& condition) {
+            return db.queryValue("SELECT COUNT(*) FROM visitor_visits v WHERE " + condition.text, condition.params)
+                ->toJson()
+                .get<long long>();
+        };
+        std::optional<long long> total;
+        // Where the page's visits are chosen from: by default the condition walked in entry order.
+        VisitorSql chosen = where;
+        std::string walked = "visitor_visits v";
+        if (members) {
+            // The member visits and the guest texts are counted apart, each from its own index;
+            // a visit that is both is counted with the members.
+            VisitorSql memberVisits = scope;
+            memberVisits.add(" AND " + inFound, {}).add(filters);
+            VisitorSql guestVisits = scope;
+            guestVisits.add(" AND (v.guest_name IS NOT NULL OR v.guest_phone IS NOT NULL) AND ", {})
+                .add(guests)
+                .add(" AND NOT COALESCE(" + inFound + ", 0)", {})
+                .add(filters);
+            VisitorSql both = found;
+            both.add("SELECT (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
+                .add(memberVisits)
+                .add(") + (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
+                .add(guestVisits)
+                .add(")", {});
+            total = db.queryValue(both.text, both.params)->toJson().get<long long>();
+            // A search that finds few visits gathers them from the two indexes and sorts them; one
+            // that finds many (one in 64 or more) meets its page within a few steps of the entry order.
+            const auto all = visitors::talliedVisitorVisits(db, tenantId, libraryId, std::nullopt, std::nullopt);
+            if (all && *total * 64 < *all) {
+                chosen = VisitorSql{"v.id IN (SELECT v.id FROM visitor_visits v WHERE ", {}};
+                chosen.add(memberVisits).add(" UNION ALL SELECT v.id FROM visitor_visits v WHERE ", {}).add(guestVisits).add(")", {});
+            } else if (db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
+                                   {std::string(kVisitorEntryIndex)})) {
+                // The planner would read and sort every visit of the library for the condition it
+                // cannot estimate.
+                walked += " INDEXED BY " + std::string(kVisitorEntryIndex);
+            }
+        } else if (!query.from && !query.to && query.status != "inside") {
+            // Without a search or dates the total comes from the kept tally: all visits, or the
+            // difference of all and the few inside (an index range).
+            total = visitors::talliedVisitorVisits(db, tenantId, libraryId, query.visitorType, query.purpose);
+            if (total && query.status == "completed") {
+                VisitorSql inside = scope;
+                inside.add(live).add(" AND v.exited_at IS NULL", {});
+                *total -= count(inside);
+            }
+        }
+        if (!total) total = count(where);
+        VisitorSql page = found;
+        page.add(
             "SELECT v.*, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
             "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS member_image, "
             "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image_url, m.status AS member_status "
             "FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id LEFT JOIN users u ON u.id = m.user_id "
-            "WHERE " + where + " ORDER BY v.entered_at DESC, v.id DESC LIMIT ? OFFSET ?",
-            pageParams);
+            "WHERE v.id IN (SELECT v.id FROM " + walked + " WHERE ",
+            {});
+        // The page's visits are chosen from the index alone where it can (the skipped ones need no
+        // row, member or user read), then read with their joined fields.
+        page.add(chosen)
+            .add(" ORDER BY v.entered_at DESC, v.id DESC LIMIT ? OFFSET ?) ORDER BY v.entered_at DESC, v.id DESC",
+                 {limit, offset});
+        const auto rows = *total == 0 ? std::vector<sqlite::Row>{} : db.query(page.text, page.params);
         std::vector<std::string> ids;
         for (const auto& row : rows) ids.push_back(visitors::textOf(row, "id"));
         const auto items = visitorAssignedItems(db, tenantId, libraryId, ids);
@@ -132,7 +244,7 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
             list.push_back(std::move(visit));
         }
         return Json{{"items", std::move(list)},
-                    {"total", total ? total->toJson() : Json(0)},
+                    {"total", *total},
                     {"limit", query.limit},
                     {"offset", query.offset}};
     });
@@ -192,22 +304,43 @@ std::vector<Json> VisitorModule::lookupVisitorMemberRows(const std::string& tena
     _database.requireCurrentActorLibraryAccess({libraryId});
     const std::string term = trim(boundedSearchText(query));
     const std::string pattern = visitorContainsPattern(term);
+    // The name and phone "contains" parts are served by the member full-text index when it holds
+    // this organization; otherwise (or for words too short for its trigrams) every member is read.
+    const auto words = members::memberSearchFtsQuery(members::memberSearchNeedle(term));
+    const bool fullText = words && visitorMemberFullTextReady(_database, tenantId);
     return _database.withConnection([&](sqlite::Connection& db) {
+        sqlite::Params params;
+        std::string found;
+        if (fullText) {
+            // Candidates from index probes and the full-text index; the condition below decides.
+            found = "WITH lookup_found(id) AS (SELECT id FROM members WHERE tenant_id = ? AND id = ? "
+                    "UNION SELECT id FROM members WHERE tenant_id = ? AND library_card_number = ? "
+                    "UNION SELECT id FROM members WHERE tenant_id = ? AND email = ? "
+                    "UNION SELECT member_id FROM member_search_fts WHERE member_search_fts MATCH ? AND tenant_id = ?) ";
+            params = {tenantId, term, tenantId, term, tenantId, term, *words, tenantId};
+        }
+        const sqlite::Params conditionParams{libraryId, visitors::openMemberKey(tenantId, libraryId, ""), tenantId,
+                                             term, term, pattern, term, pattern, term, term, std::max(limit, 0)};
+        params.insert(params.end(), conditionParams.begin(), conditionParams.end());
         return db.query(
-            "SELECT m.id, m.full_name, m.library_card_number AS member_visible_id, "
-            "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image, "
-            "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image_url, m.status, "
-            "v.id AS open_visit_id, v.entered_at "
-            "FROM members m JOIN member_libraries ml ON ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
-            "AND ml.library_id = ? "
-            "LEFT JOIN users u ON u.id = m.user_id "
-            "LEFT JOIN visitor_visits v ON v.open_member_key = ? || m.id AND v.exited_at IS NULL "
-            "AND v.deleted_at IS NULL "
-            "WHERE m.tenant_id = ? AND (m.id = ? OR m.library_card_number = ? OR m.full_name LIKE ? ESCAPE '\\' "
-            "OR m.email = ? OR m.phone LIKE ? ESCAPE '\\') "
-            "ORDER BY CASE WHEN m.library_card_number = ? OR m.id = ? THEN 0 ELSE 1 END, m.full_name LIMIT ?",
-            {libraryId, visitors::openMemberKey(tenantId, libraryId, ""), tenantId, term, term, pattern, term, pattern,
-             term, term, std::max(limit, 0)});
+            found +
+                "SELECT m.id, m.full_name, m.library_card_number AS member_visible_id, "
+                "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image, "
+                "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image_url, m.status, "
+                "v.id AS open_visit_id, v.entered_at "
+                "FROM members m JOIN member_libraries ml ON ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
+                "AND ml.library_id = ? "
+                "LEFT JOIN users u ON u.id = m.user_id "
+                "LEFT JOIN visitor_visits v ON v.open_member_key = ? || m.id AND v.exited_at IS NULL "
+                "AND v.deleted_at IS NULL "
+                "WHERE m.tenant_id = ? " +
+                std::string(fullText ? "AND m.id IN (SELECT id FROM lookup_found) " : "") +
+                "AND (m.id = ? OR m.library_card_number = ? OR m.full_name LIKE ? ESCAPE '\\' "
+                "OR m.email = ? OR m.phone LIKE ? ESCAPE '\\') "
+                // Members of one name come in a fixed order, whichever index found them.
+                "ORDER BY CASE WHEN m.library_card_number = ? OR m.id = ? THEN 0 ELSE 1 END, m.full_name, m.id "
+                "LIMIT ?",
+            params);
     });
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/database/sqlite/modules/visitors/visitor_store_fixture.h"
 
 namespace shelvora {
@@ -223,6 +225,110 @@ TEST_F(VisitorRegisterTest, DeletionHidesTheVisitAndLetsTheMemberEnterAgain) {
     EXPECT_EQ(toggle("m-1")["action"], "in");
 }
 
+// The lookup and the register search read the member indexes for long enough words and every row
+// for shorter ones; either way the same condition decides.
+TEST_F(VisitorRegisterTest, IndexedSearchesFindWhatTheConditionSays) {
+    for (const char* id : {"m-4", "m-5", "m-6"}) addAttachedMember(id);
+    exec("UPDATE members SET full_name = 'Karim', library_card_number = 'CARD-4' WHERE id = 'm-4'");
+    exec("UPDATE members SET full_name = 'Nur  Jahan', phone = '01911-555' WHERE id = 'm-5'");
+    exec("UPDATE members SET full_name = 'রহিম উদ্দিন' WHERE id = 'm-6'");
+    const auto lookup = [&](const std::string& text) {
+        std::vector<std::string> ids;
+        for (const auto& found : visitors().lookupVisitorMemberRows(kTenant, kLibrary, text, 20)) ids.push_back(found["id"]);
+        return ids;
+    };
+    const std::vector<std::pair<const char*, std::vector<std::string>>> lookups = {
+        {"karim", {"m-2", "m-4"}},  // one name: by id
+        {"KARIM", {"m-2", "m-4"}},
+        {"rim", {"m-2", "m-4"}},
+        {"ka", {"m-2", "m-4"}},
+        {"him 50", {"m-1"}},
+        {"nur  jahan", {"m-5"}},
+        {"nur jahan", {}},
+        {"1911-5", {"m-5"}},
+        {"রহিম", {"m-6"}},
+        {"CARD-4", {"m-4"}},
+        {"m-3", {"m-3"}},
+        {"member m", {"m-3"}},
+    };
+    for (const auto& [text, ids] : lookups) EXPECT_EQ(lookup(text), ids) << text;
+    EXPECT_GT(countWhere("SELECT COUNT(*) FROM member_search_fts"), 0) << "the names were read from the index";
+
+    const std::string v1 = enter("m-1")["id"];
+    const std::string v2 = enter("m-2")["id"];
+    const std::string v4 = enter("m-4")["id"];
+    const std::string g1 = guest("Ada 50% club")["id"];
+    const std::string g2 = guest("Karima")["id"];
+    const std::string v5 = enter("m-5")["id"];
+    visitors().deleteVisitorRow(v5, "twice");
+    // Member visits carrying a guest's name: found by it, counted once.
+    exec("UPDATE visitor_visits SET guest_name = 'Karim' WHERE id IN (?, ?)", {v1, v2});
+    // Earlier visits of one member, so that most searches find few of the library's visits (gathered
+    // from the indexes) and one finds many (walked in entry order).
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) INSERT INTO visitor_visits "
+         "(id, tenant_id, library_id, visitor_type, member_id, purpose, entered_at, exited_at, entry_method, "
+         "created_at, updated_at) SELECT printf('old-%03d', i), ?, ?, 'member', 'm-3', 'other', "
+         "strftime('%Y-%m-%dT%H:%M:%fZ', '2025-06-01', '+' || i || ' minutes'), "
+         "strftime('%Y-%m-%dT%H:%M:%fZ', '2025-06-01', '+' || i || ' minutes', '+30 seconds'), 'manual', 'x', 'x' "
+         "FROM n",
+         {kTenant, kLibrary});
+    const std::vector<std::pair<VisitorRowsQuery, std::vector<std::string>>> searches = {
+        {{.search = "karim"}, {g2, v4, v2, v1}},
+        {{.search = "ka"}, {g2, v4, v2, v1}},
+        {{.search = "card-"}, {v4, v2, v1}},
+        {{.search = "1711"}, {g2, g1}},
+        {{.search = "50%"}, {g1, v1}},
+        {{.search = "nur"}, {}},
+        {{.search = "karim", .visitorType = "member"}, {v4, v2, v1}},
+        {{.search = "karim", .status = "completed"}, {}},
+    };
+    for (const auto& [query, ids] : searches) {
+        const Json result = page(query);
+        EXPECT_EQ(idsOf(result), ids) << query.search;
+        EXPECT_EQ(result["total"], ids.size()) << query.search;
+    }
+    const Json second = page({.search = "karim", .limit = 2, .offset = 1});
+    EXPECT_EQ(idsOf(second), (std::vector<std::string>{v4, v2}));
+    EXPECT_EQ(second["total"], 4);
+    const Json many = page({.search = "m-3", .limit = 2, .offset = 1});
+    EXPECT_EQ(idsOf(many), (std::vector<std::string>{"old-399", "old-398"}));
+    EXPECT_EQ(many["total"], 400);
+    EXPECT_EQ(page({.search = "m-3", .visitorType = "guest"})["total"], 0);
+}
+
+TEST_F(VisitorRegisterTest, VisitsOfOneInstantArePagedByIdAndTotalsFollowDeletion) {
+    const std::string a = enter("m-1")["id"];
+    const std::string b = enter("m-2")["id"];
+    const std::string c = guest("Ada")["id"];
+    exec("UPDATE visitor_visits SET entered_at = '2026-01-01T00:00:05.000Z'");
+    std::vector<std::string> byId{a, b, c};
+    std::sort(byId.rbegin(), byId.rend());
+    std::vector<std::string> paged;
+    for (int offset = 0; offset < 3; ++offset) {
+        const Json one = page({.limit = 1, .offset = offset});
+        ASSERT_EQ(one["items"].size(), 1u);
+        paged.push_back(one["items"][0]["id"]);
+    }
+    EXPECT_EQ(paged, byId);
+
+    visitors().deleteVisitorRow(b, "mistake");
+    struct Case {
+        VisitorRowsQuery query;
+        int total;
+    };
+    for (const auto& [query, total] : std::vector<Case>{{{}, 2},
+                                                        {{.status = "completed"}, 0},
+                                                        {{.status = "inside"}, 2},
+                                                        {{.visitorType = "member"}, 1},
+                                                        {{.visitorType = "member", .status = "completed"}, 0},
+                                                        {{.purpose = "study"}, 1}}) {
+        EXPECT_EQ(page(query)["total"], total) << query.status << query.visitorType.value_or("") << query.purpose.value_or("");
+    }
+    visitors().exitVisitorRow(a);
+    EXPECT_EQ(page({.status = "completed"})["total"], 1);
+    EXPECT_EQ(page({.visitorType = "member", .status = "inside"})["total"], 0);
+}
+
 TEST_F(VisitorRegisterTest, HotLookupsUseIndexes) {
     const auto plan = [&](const std::string& sql) {
         std::string text;
@@ -242,11 +348,26 @@ TEST_F(VisitorRegisterTest, HotLookupsUseIndexes) {
         "SELECT COUNT(*) FROM visitor_visits WHERE tenant_id = 'o' AND library_id = 'l' AND exited_at IS NULL "
         "AND deleted_at IS NULL");
     EXPECT_NE(inside.find("visitor_visit_scope_open"), std::string::npos) << inside;
-    // The whole library's count reads the index of visits not deleted alone, never the rows.
+    // A count of the whole library (dates given) reads an index of visits not deleted alone, never the rows.
     const std::string all = plan(
         "SELECT COUNT(*) FROM visitor_visits v WHERE v.tenant_id = 'o' AND v.library_id = 'l' "
         "AND v.deleted_at IS NULL");
-    EXPECT_NE(all.find("COVERING INDEX visitor_visit_scope_entry_live"), std::string::npos) << all;
+    EXPECT_NE(all.find("COVERING INDEX"), std::string::npos) << all;
+    // A search's totals: the found members' visits by member, the guests' texts from their own index.
+    const std::string members = plan(
+        "SELECT COUNT(*) FROM visitor_visits v WHERE v.tenant_id = 'o' AND v.library_id = 'l' AND v.deleted_at IS NULL "
+        "AND v.member_id IN (SELECT id FROM members WHERE tenant_id = 'o' AND full_name LIKE '%a%')");
+    EXPECT_NE(members.find("COVERING INDEX visitor_visit_scope_member_live (tenant_id=? AND library_id=? AND member_id=?"),
+              std::string::npos)
+        << members;
+    const std::string guests = plan(
+        "SELECT COUNT(*) FROM visitor_visits v WHERE v.tenant_id = 'o' AND v.library_id = 'l' AND v.deleted_at IS NULL "
+        "AND (v.guest_name IS NOT NULL OR v.guest_phone IS NOT NULL) AND (v.guest_name LIKE '%a%' OR v.guest_phone "
+        "LIKE '%a%') AND NOT COALESCE(v.member_id IN (SELECT id FROM members WHERE full_name LIKE '%a%'), 0)");
+    EXPECT_NE(guests.find("COVERING INDEX visitor_visit_scope_guest_text"), std::string::npos) << guests;
+    const std::string tally =
+        plan("SELECT COALESCE(SUM(visits), 0) FROM visitor_visit_tally WHERE tenant_id = 'o' AND library_id = 'l'");
+    EXPECT_NE(tally.find("SEARCH visitor_visit_tally USING PRIMARY KEY"), std::string::npos) << tally;
 }
 
 }  // namespace SHELVORA_UNIT_ID
