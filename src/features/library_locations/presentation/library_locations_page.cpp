@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -22,10 +23,12 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/library_service.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/destructive_batch_action_button.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
+#include "core/widgets/hover_image_preview.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
@@ -34,6 +37,9 @@
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/library_locations/data/shelf_location_exports.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace_header.h"
+#include "features/library_locations/presentation/location_cards.h"
+#include "features/library_locations/presentation/location_image_viewer.h"
+#include "features/library_locations/presentation/location_picture.h"
 #include "features/library_locations/presentation/shelf_export_delivery.h"
 
 namespace shelvora {
@@ -124,6 +130,13 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         };
     }
     if (!_services.drawCode) _services.drawCode = [] { return drawDeleteCode(); };
+    if (!_services.viewImage) {
+        _services.viewImage = [](QWidget* owner, const Json& location) {
+            LocationImageViewer viewer(location, owner);
+            viewer.exec();
+        };
+    }
+    _pictures = new LocationPictureCache(LocationPictureCache::kPageBound, this);
     if (!_services.openShelfItems && _services.shelfItems) {
         auto items = _services.shelfItems;
         _services.openShelfItems = [items](QWidget* owner, const std::string& organization, const std::string& library,
@@ -152,10 +165,19 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
                 if (self) self->load();
             }));
     }
-    _body = new QWidget(this);
+    // The page scrolls as a whole: the grid and the table are as tall as their rows.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("shelf-locations-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll = scroll;
+    _body = new QWidget(scroll);
+    _body->setObjectName(QStringLiteral("shelf-locations-body"));
     auto* body = new QVBoxLayout(_body);
     body->setContentsMargins(24, 16, 24, 16);
-    column->addWidget(_body, 1);
+    scroll->setWidget(_body);
+    column->addWidget(scroll, 1);
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(shelfPageText(t.title), _body);
@@ -185,6 +207,10 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         connect(_inventoryButton, &QPushButton::clicked, this, &LibraryLocationsPage::showInventory);
         header->addWidget(_inventoryButton);
     }
+    _viewToggle = new CollectionViewToggle(_viewMode, [this](const QString& mode) { setViewMode(mode); }, false,
+                                           std::nullopt, _body);
+    _viewToggle->setObjectName(QStringLiteral("shelf-view-toggle"));
+    header->addWidget(_viewToggle);
     body->addLayout(header);
 
     _search = new QLineEdit(_body);
@@ -277,7 +303,7 @@ void LibraryLocationsPage::showInventory() {
     _inventoryWorkspace = new InventoryWorkspace(_services.inventory(), _locations, std::nullopt, _inventory);
     column->addWidget(_inventoryWorkspace, 1);
     layout()->addWidget(_inventory);
-    _body->hide();
+    _scroll->hide();
     _inventory->show();
 }
 
@@ -287,7 +313,7 @@ void LibraryLocationsPage::returnToLocations() {
     _inventory->deleteLater();
     _inventory = nullptr;
     _inventoryWorkspace = nullptr;
-    _body->show();
+    _scroll->show();
 }
 
 void LibraryLocationsPage::keyPressEvent(QKeyEvent* event) {
@@ -402,6 +428,20 @@ void LibraryLocationsPage::showShelfItems(const Json& location) {
     _services.openShelfItems(this, organization, library, memberText(location, "code"), memberText(location, "name"));
 }
 
+void LibraryLocationsPage::viewImage(const Json& location) {
+    if (!hasImage(location) || !_services.viewImage) return;
+    _services.viewImage(this, location);
+}
+
+void LibraryLocationsPage::setViewMode(const QString& mode) {
+    const QString next = mode == QStringLiteral("grid") ? mode : QStringLiteral("table");
+    _viewToggle->setValue(next);
+    if (next == _viewMode) return;
+    // Only the drawing changes: the page, its rows and the selection stay, and nothing reloads.
+    _viewMode = next;
+    rebuildList();
+}
+
 void LibraryLocationsPage::exportSelected(const std::string& format) {
     if (isExporting()) return;
     const ShelfLocationTexts& t = shelfPageTexts();
@@ -478,7 +518,7 @@ void LibraryLocationsPage::toggleSelected(const Json& location) {
 
 void LibraryLocationsPage::toggleAll() {
     _selection.toggleAll(_locations);
-    rebuildList();
+    refreshSelection();
 }
 
 void LibraryLocationsPage::setBusy(bool busy) {
@@ -600,55 +640,91 @@ void LibraryLocationsPage::deleteSelected() {
     notify(shelfPageText(t.deleted), true);
 }
 
-QWidget* LibraryLocationsPage::thumbnail(const Json& location, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(72, 52);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("QLabel { background: #F1F5F9; border-radius: 8px; color: #64748B; }"));
+QWidget* LibraryLocationsPage::thumbnail(const Json& location) {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
     if (!hasImage(location)) {
-        label->setText(shelfPageText(shelfPageTexts().noImage));
-        label->setWordWrap(true);
-        return label;
+        auto* label = new QLabel(shelfPageText(shelfPageTexts().noImage), holder);
+        label->setObjectName(QStringLiteral("shelf-no-image"));
+        label->setStyleSheet(QStringLiteral("QLabel { color: #64748B; }"));
+        line->addWidget(label, 0, Qt::AlignLeading | Qt::AlignVCenter);
+        line->addStretch(1);
+        return holder;
     }
-    QPointer<QLabel> shown(label);
-    CoverPreviewFrame::loadPicture(label, shelfQText(memberText(location, "imageUrl")), [shown](QPixmap picture) {
-        if (!shown) return;
-        if (picture.isNull()) {
-            shown->setText(QStringLiteral("🖼"));
-            return;
-        }
-        shown->setPixmap(picture.scaled(QSize(72, 52), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                             .copy(0, 0, 72, 52));
-    });
-    return label;
+    QPointer<LibraryLocationsPage> self(this);
+    auto* preview = makeLocationThumbnail(shelfQText(memberText(location, "imageUrl")), _pictures, 10, [self, location] {
+        if (self) self->viewImage(location);
+    }, holder);
+    // 72 × 52 inside the focus mark's room.
+    preview->setFixedSize(76, 56);
+    line->addWidget(preview, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    line->addStretch(1);
+    return holder;
+}
+
+LocationCardActions LibraryLocationsPage::cardActions(const Json& location) {
+    QPointer<LibraryLocationsPage> self(this);
+    LocationCardActions actions;
+    actions.toggleSelected = [self, location] {
+        if (self) self->toggleSelected(location);
+    };
+    actions.viewImage = [self, location] {
+        if (self) self->viewImage(location);
+    };
+    actions.viewItems = [self, location] {
+        if (self) self->showShelfItems(location);
+    };
+    actions.edit = [self, location] {
+        if (self) self->edit(location);
+    };
+    actions.remove = [self, location] {
+        if (self) self->deleteLocation(location);
+    };
+    return actions;
 }
 
 void LibraryLocationsPage::refreshSelection() {
     const ShelfLocationTexts& t = shelfPageTexts();
     const std::size_t selected = _selection.ids().size();
     const std::size_t deletable = _selection.deletableTargets(_locations).size();
+    const bool idle = !_busy && !isExporting();
     _selectionBar->setVisible(selected > 0);
     _selectedCount->setText(shelfPageText(t.selectedCount).arg(selected));
     _deleteSelected->setText(shelfPageText(t.deleteSelected).arg(deletable));
     _deleteSelected->setVisible(deletable > 0);
-    _deleteSelected->setEnabled(!_busy && !isExporting());
-    _exportCsv->setEnabled(!_busy && !isExporting());
-    _exportPdf->setEnabled(!_busy && !isExporting());
+    _deleteSelected->setEnabled(idle);
+    _exportCsv->setEnabled(idle);
+    _exportPdf->setEnabled(idle);
     std::size_t deletableOnPage = 0;
     for (const auto& location : _locations) deletableOnPage += isDeletable(location);
     _selectAll->setText(shelfPageText(t.selectAllOnPage).arg(deletableOnPage));
     _selectAll->setAccessibleName(_selectAll->text());
     _selectAll->setChecked(_selection.allSelected(_locations));
-    _selectAll->setEnabled(deletableOnPage > 0 && !_busy && !isExporting());
+    _selectAll->setEnabled(deletableOnPage > 0 && idle);
+    // The grid has no select-all: its cards are picked one by one.
+    _selectAll->setVisible(!_loading && _viewMode != QStringLiteral("grid"));
     if (_table) {
         for (OperationalTableView* view : {_table->scrollingView(), _table->stickyView()}) {
             if (!view || !view->model()) continue;
             for (int row = 0; row < static_cast<int>(_locations.size()); ++row) {
                 if (auto* box = qobject_cast<QCheckBox*>(view->indexWidget(view->model()->index(row, 0)))) {
                     box->setChecked(_selection.contains(_locations[static_cast<std::size_t>(row)]));
-                    box->setEnabled(!_busy && !isExporting());
+                    box->setEnabled(idle);
                 }
             }
+        }
+    }
+    // Card checkboxes show only while something is selected; the narrow ones rest during an
+    // export like the table's, the grid's stay active.
+    const bool active = selected > 0;
+    for (std::size_t row = 0; row < _narrowCards.size() && row < _locations.size(); ++row) {
+        if (_narrowCards[row]) _narrowCards[row]->setSelection(_selection.contains(_locations[row]), active, idle);
+    }
+    if (_grid) {
+        const auto& cards = _grid->cards();
+        for (std::size_t row = 0; row < cards.size() && row < _locations.size(); ++row) {
+            cards[row]->setSelection(_selection.contains(_locations[row]), active, !_busy);
         }
     }
 }
@@ -661,10 +737,26 @@ void LibraryLocationsPage::rebuildList() {
     _pagination->setState(DataPaginationState{_pageIndex, _lastPage, _pageSize, _total, _loading || _busy});
     if (_table) {
         _listArea->removeWidget(_table);
+        _table->hide();
         _table->deleteLater();
         _table = nullptr;
     }
+    if (_grid) {
+        _listArea->removeWidget(_grid);
+        _grid->hide();
+        _grid->deleteLater();
+        _grid = nullptr;
+    }
+    _narrowCards.clear();
     if (_loading) {
+        refreshSelection();
+        return;
+    }
+    if (_viewMode == QStringLiteral("grid")) {
+        std::vector<LocationGridCard*> cards;
+        for (const auto& location : _locations) cards.push_back(new LocationGridCard(location, cardActions(location), _pictures));
+        _grid = new LocationGrid(std::move(cards), _body);
+        _listArea->addWidget(_grid);
         refreshSelection();
         return;
     }
@@ -686,7 +778,14 @@ void LibraryLocationsPage::rebuildList() {
     auto* empty = new QLabel(shelfPageText(t.emptyTable));
     empty->setObjectName(QStringLiteral("shelf-empty"));
     empty->setAlignment(Qt::AlignCenter);
-    _table = new SmallDataTable(model, options, empty, {}, nullptr, _body);
+    // Under 640 wide the table gives way to one card per location.
+    std::vector<QWidget*> cards;
+    for (const auto& location : _locations) {
+        auto* card = new LocationNarrowCard(location, cardActions(location));
+        _narrowCards.emplace_back(card);
+        cards.push_back(card);
+    }
+    _table = new SmallDataTable(model, options, empty, std::move(cards), nullptr, _body);
     _table->setObjectName(QStringLiteral("shelf-locations-table"));
     model->setParent(_table);
     QPointer<LibraryLocationsPage> self(this);
@@ -730,6 +829,11 @@ void LibraryLocationsPage::rebuildList() {
         actions.push_back(TableActionItem{shelfPageText(t.viewItems), QIcon(), [self, location] {
                                               if (self) self->showShelfItems(location);
                                           }});
+        if (hasImage(location)) {
+            actions.push_back(TableActionItem{shelfPageText(t.viewImage), QIcon(), [self, location] {
+                                                  if (self) self->viewImage(location);
+                                              }});
+        }
         actions.push_back(TableActionItem{shelfPageText(t.edit), QIcon(), [self, location] {
                                               if (self) self->edit(location);
                                           }});
@@ -740,7 +844,7 @@ void LibraryLocationsPage::rebuildList() {
         TableActionMenuOptions menuOptions;
         menuOptions.tooltip = shelfPageText(t.actionsFor).arg(shelfQText(memberText(location, "code")));
         auto* menu = new TableActionMenu(std::move(actions), menuOptions);
-        const std::vector<QWidget*> cells{box, name, thumbnail(location, nullptr), items, describe, menu};
+        const std::vector<QWidget*> cells{box, name, thumbnail(location), items, describe, menu};
         for (int column = 0; column < 6; ++column) {
             OperationalTableView* view = column == 5 && _table->stickyView() ? _table->stickyView() : _table->scrollingView();
             view->setIndexWidget(model->index(row, column), cells[static_cast<std::size_t>(column)]);
