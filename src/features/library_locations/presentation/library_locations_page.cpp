@@ -1,6 +1,8 @@
 #include "features/library_locations/presentation/library_locations_page.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
@@ -26,6 +28,7 @@
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/destructive_batch_action_button.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/hover_image_preview.h"
@@ -179,6 +182,8 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     scroll->setWidget(_body);
     column->addWidget(scroll, 1);
 
+    // Title and controls share a row from 1100 wide; narrower, the controls wrap under the title.
+    _headerBox = new QBoxLayout(QBoxLayout::LeftToRight);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(shelfPageText(t.title), _body);
     QFont heading = title->font();
@@ -193,25 +198,30 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         "font-weight: bold; }"));
     header->addWidget(_count);
     header->addStretch(1);
+    _headerBox->addLayout(header, 1);
+    auto* controls = new QWidget(_body);
+    auto* controlFlow = new FlowLayout(controls, 10, 8);
+    controlFlow->setContentsMargins(0, 0, 0, 0);
+    _headerBox->addWidget(controls);
     _refresh = new QPushButton(shelfPageText(t.refresh), _body);
     _refresh->setObjectName(QStringLiteral("shelf-refresh-action"));
     auto* add = new QPushButton(shelfPageText(t.addLocation), _body);
     add->setObjectName(QStringLiteral("shelf-add-action"));
-    header->addWidget(_refresh);
-    header->addWidget(add);
+    controlFlow->addWidget(_refresh);
+    controlFlow->addWidget(add);
     if (_services.inventory) {
         _inventoryButton = new QPushButton(LocalizationScope::text(
                                                inventoryTexts(LocalizationScope::current().language()).title),
                                            _body);
         _inventoryButton->setObjectName(QStringLiteral("shelf-inventory-action"));
         connect(_inventoryButton, &QPushButton::clicked, this, &LibraryLocationsPage::showInventory);
-        header->addWidget(_inventoryButton);
+        controlFlow->addWidget(_inventoryButton);
     }
     _viewToggle = new CollectionViewToggle(_viewMode, [this](const QString& mode) { setViewMode(mode); }, false,
                                            std::nullopt, _body);
     _viewToggle->setObjectName(QStringLiteral("shelf-view-toggle"));
-    header->addWidget(_viewToggle);
-    body->addLayout(header);
+    controlFlow->addWidget(_viewToggle);
+    body->addLayout(_headerBox);
 
     _search = new QLineEdit(_body);
     _search->setObjectName(QStringLiteral("shelf-search"));
@@ -223,11 +233,17 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     _selectionBar->setObjectName(QStringLiteral("shelf-location-selection-actions"));
     _selectionBar->setStyleSheet(
         QStringLiteral("#shelf-location-selection-actions { border: 1px solid #14B8A6; border-radius: 10px; }"));
-    auto* bar = new QHBoxLayout(_selectionBar);
+    // The count beside the buttons from 520 wide; narrower, the buttons wrap under it.
+    _barBox = new QBoxLayout(QBoxLayout::LeftToRight, _selectionBar);
+    auto* bar = _barBox;
     _selectedCount = new QLabel(_selectionBar);
     _selectedCount->setObjectName(QStringLiteral("shelf-selection-count"));
     bar->addWidget(_selectedCount);
     bar->addStretch(1);
+    auto* barButtons = new QWidget(_selectionBar);
+    auto* buttonFlow = new FlowLayout(barButtons, 10, 8);
+    buttonFlow->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(barButtons);
     QPointer<LibraryLocationsPage> self(this);
     _exportCsv = new QPushButton(shelfPageText(t.exportCsv), _selectionBar);
     _exportCsv->setObjectName(QStringLiteral("shelf-export-csv-action"));
@@ -235,14 +251,14 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     _exportPdf->setObjectName(QStringLiteral("shelf-export-pdf-action"));
     connect(_exportCsv, &QPushButton::clicked, this, [this] { exportSelected("csv"); });
     connect(_exportPdf, &QPushButton::clicked, this, [this] { exportSelected("pdf"); });
-    bar->addWidget(_exportCsv);
-    bar->addWidget(_exportPdf);
+    buttonFlow->addWidget(_exportCsv);
+    buttonFlow->addWidget(_exportPdf);
     auto* deleteButton = new DestructiveBatchActionButton(QString(), [self] {
         if (self) self->deleteSelected();
     }, false, 40, _selectionBar);
     _deleteSelected = deleteButton;
     _deleteSelected->setObjectName(QStringLiteral("shelf-delete-selected-action"));
-    bar->addWidget(_deleteSelected);
+    buttonFlow->addWidget(_deleteSelected);
     _selectionBar->hide();
     body->addWidget(_selectionBar);
 
@@ -314,6 +330,13 @@ void LibraryLocationsPage::returnToLocations() {
     _inventory = nullptr;
     _inventoryWorkspace = nullptr;
     _scroll->show();
+}
+
+void LibraryLocationsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int room = event->size().width() - 48;
+    _headerBox->setDirection(room >= 1100 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _barBox->setDirection(room >= 520 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void LibraryLocationsPage::keyPressEvent(QKeyEvent* event) {

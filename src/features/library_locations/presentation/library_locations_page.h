@@ -19,6 +19,7 @@
 #include "features/library_locations/presentation/location_dialogs.h"
 #include "features/library_locations/presentation/shelf_items_dialog.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -139,6 +140,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void contextChanged();
@@ -169,6 +171,8 @@ private:
     LocationGrid* _grid = nullptr;
     std::vector<QPointer<LocationNarrowCard>> _narrowCards;
     QWidget* _scroll = nullptr;
+    QBoxLayout* _headerBox = nullptr;
+    QBoxLayout* _barBox = nullptr;
     QPushButton* _exportCsv = nullptr;
     QPushButton* _exportPdf = nullptr;
 

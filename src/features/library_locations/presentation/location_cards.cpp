@@ -16,6 +16,7 @@
 #include "core/widgets/hover_image_preview.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/reading_elision.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/library_locations/domain/shelf_location_rules.h"
 #include "features/library_locations/presentation/location_picture.h"
@@ -38,6 +39,7 @@ public:
     LocationCardElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), _full(text) {
         setToolTip(text);
         setTextFormat(Qt::PlainText);
+        setAlignment(readingSideAlignment());
         setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
@@ -57,6 +59,7 @@ QLabel* makeCardCodeLabel(const Json& location, double pointScale, QWidget* pare
     auto* code = new QLabel(cardQText(memberText(location, "code")), parent);
     code->setObjectName(QStringLiteral("location-card-code"));
     code->setTextFormat(Qt::PlainText);
+    code->setAlignment(readingSideAlignment());
     QFont heavy = code->font();
     heavy.setWeight(QFont::Black);
     if (pointScale > 0) heavy.setPointSizeF(pointScale);
@@ -162,6 +165,7 @@ LocationNarrowCard::LocationNarrowCard(const Json& location, LocationCardActions
         auto* nameLabel = new QLabel(cardQText(name), this);
         nameLabel->setObjectName(QStringLiteral("location-card-name"));
         nameLabel->setTextFormat(Qt::PlainText);
+        nameLabel->setAlignment(readingSideAlignment());
         nameLabel->setWordWrap(true);
         nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(locationCardMutedInk().name()));
         column->addWidget(nameLabel);
@@ -205,7 +209,10 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
     _picture->setMinimumHeight(60);
     column->addWidget(_picture, 1);
 
-    auto* row = new QHBoxLayout;
+    // The lines under the picture take the same room on every card, so the pictures line up.
+    auto* info = new QWidget(this);
+    info->setFixedHeight(64);
+    auto* row = new QHBoxLayout(info);
     row->setContentsMargins(4, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(_check, 0, Qt::AlignTop);
@@ -221,8 +228,10 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
     }
     _count = new QLabel(cardText(t.itemsCount).arg(referenceCount(location)), this);
     _count->setObjectName(QStringLiteral("location-card-count"));
+    _count->setAlignment(readingSideAlignment());
     _count->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(locationCardMutedInk().name()));
     text->addWidget(_count);
+    text->addStretch(1);
     row->addLayout(text, 1);
     TableActionItems items;
     if (hasImage(location)) items.push_back(TableActionItem{cardText(t.viewImage), QIcon(), _actions.viewImage});
@@ -230,9 +239,9 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
     items.push_back(TableActionItem{cardText(t.deleteAction), QIcon(), _actions.remove, true, isDeletable(location)});
     TableActionMenuOptions menuOptions;
     menuOptions.tooltip = cardText(t.actionsFor).arg(cardQText(memberText(location, "code")));
-    _menu = new TableActionMenu(std::move(items), menuOptions, this);
+    _menu = new TableActionMenu(std::move(items), menuOptions, info);
     row->addWidget(_menu, 0, Qt::AlignTop);
-    column->addLayout(row);
+    column->addWidget(info);
 }
 
 LocationGrid::LocationGrid(std::vector<LocationGridCard*> cards, QWidget* parent)

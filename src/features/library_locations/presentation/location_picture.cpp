@@ -13,8 +13,9 @@
 namespace shelvora {
 namespace {
 
-// Past this many sources the finished ones are forgotten: a page shows at most 100.
-constexpr int kLocationPictureCacheLimit = 300;
+// Past this many sources the finished ones are forgotten (the views keep what they show): a
+// page shows at most 100.
+constexpr int kLocationPictureCacheLimit = 120;
 
 // A framed landscape with a sun: the placeholder of a shelf without a picture.
 void paintLocationPicturePlaceholder(QPainter& painter, const QRectF& box, const QColor& colour) {
