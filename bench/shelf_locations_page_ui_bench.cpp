@@ -18,8 +18,10 @@
 
 #include "bench_store.h"
 #include "core/database/sqlite/modules/library_location_module.h"
+#include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
+#include "features/library_locations/domain/shelf_location_rules.h"
 #include "features/library_locations/presentation/library_locations_page.h"
 #include "features/library_locations/presentation/location_picture.h"
 #include "features/library_locations/presentation/shelf_items_dialog.h"
@@ -83,6 +85,7 @@ struct ShelfPageBench {
                        "' WHERE id >= 'K0150000' AND id < 'K0170000'");
         });
         CoverPreviewFrame::setDataFolder(dataFolder);
+        installReportExportPdfWriter();
     }
 
     std::shared_ptr<LibraryLocationRepository> locationRepository() {
@@ -135,12 +138,24 @@ void BM_LocationPageOfHundredWithThumbnails(benchmark::State& state) {
         page->resize(1400, 900);
         page->show();
         waitUntil([&] { return !page->isLoading(); });
-        page->setPageSize(100);  // loads at once; the pictures are new to this page
         state.ResumeTiming();
-        waitUntil([&] { return !page->isLoading() && page->pictures()->readyCount() == 100; });
+        page->setPageSize(100);  // loads at once; 75 of the pictures are new to this page
+        QElapsedTimer rows;
+        rows.start();
+        waitUntil([&] { return !page->isLoading(); });
+        const double rowsMs = rows.nsecsElapsed() / 1e6;
+        const auto shown = [&] {
+            if (page->isLoading()) return false;
+            int withPicture = 0;
+            for (const auto& location : page->locations()) withPicture += shelf_locations::hasImage(location);
+            return page->pictures()->readyCount() == withPicture;
+        };
+        waitUntil(shown, 20000);
         QCoreApplication::processEvents();  // the frame that draws them
         state.PauseTiming();
         state.counters["pictures_shown"] = page->pictures()->readyCount();
+        state.counters["rows_shown_ms"] = rowsMs;
+
         state.counters["rows"] = static_cast<double>(page->locations().size());
         page.reset();
         state.ResumeTiming();

@@ -51,8 +51,6 @@ namespace {
 using Json = LibraryLocationsPage::Json;
 using namespace shelf_locations;
 
-const ShelfLocationTexts& shelfPageTexts() { return shelfLocationTexts(LocalizationScope::current().language()); }
-QString shelfPageText(std::string_view text) { return LocalizationScope::text(text); }
 QString shelfQText(const std::string& text) { return QString::fromStdString(text); }
 
 long long shelfAnswerNumber(const Json& answer, const char* key, long long fallback) {
@@ -80,8 +78,8 @@ LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfi
     };
     services.chooseImage = [](QWidget* parent) -> std::optional<QString> {
         const QString file = QFileDialog::getOpenFileName(
-            parent, shelfPageText(shelfPageTexts().chooseImage), QString(),
-            shelfPageText(shelfPageTexts().imageFiles) + QStringLiteral(" (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"));
+            parent, shelfScreenText(shelfScreenTexts().chooseImage), QString(),
+            shelfScreenText(shelfScreenTexts().imageFiles) + QStringLiteral(" (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"));
         if (file.isEmpty()) return std::nullopt;
         return file;
     };
@@ -149,7 +147,7 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         };
     }
 
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (_services.makeHeader) {
@@ -185,7 +183,7 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     // Title and controls share a row from 1100 wide; narrower, the controls wrap under the title.
     _headerBox = new QBoxLayout(QBoxLayout::LeftToRight);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(shelfPageText(t.title), _body);
+    auto* title = new QLabel(shelfScreenText(t.title), _body);
     QFont heading = title->font();
     heading.setPointSizeF(heading.pointSizeF() * 1.4);
     heading.setBold(true);
@@ -203,9 +201,9 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     auto* controlFlow = new FlowLayout(controls, 10, 8);
     controlFlow->setContentsMargins(0, 0, 0, 0);
     _headerBox->addWidget(controls);
-    _refresh = new QPushButton(shelfPageText(t.refresh), _body);
+    _refresh = new QPushButton(shelfScreenText(t.refresh), _body);
     _refresh->setObjectName(QStringLiteral("shelf-refresh-action"));
-    auto* add = new QPushButton(shelfPageText(t.addLocation), _body);
+    auto* add = new QPushButton(shelfScreenText(t.addLocation), _body);
     add->setObjectName(QStringLiteral("shelf-add-action"));
     controlFlow->addWidget(_refresh);
     controlFlow->addWidget(add);
@@ -225,7 +223,7 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
 
     _search = new QLineEdit(_body);
     _search->setObjectName(QStringLiteral("shelf-search"));
-    _search->setPlaceholderText(shelfPageText(t.searchHint));
+    _search->setPlaceholderText(shelfScreenText(t.searchHint));
     _search->setClearButtonEnabled(true);
     body->addWidget(_search);
 
@@ -245,9 +243,9 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     buttonFlow->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(barButtons);
     QPointer<LibraryLocationsPage> self(this);
-    _exportCsv = new QPushButton(shelfPageText(t.exportCsv), _selectionBar);
+    _exportCsv = new QPushButton(shelfScreenText(t.exportCsv), _selectionBar);
     _exportCsv->setObjectName(QStringLiteral("shelf-export-csv-action"));
-    _exportPdf = new QPushButton(shelfPageText(t.exportPdf), _selectionBar);
+    _exportPdf = new QPushButton(shelfScreenText(t.exportPdf), _selectionBar);
     _exportPdf->setObjectName(QStringLiteral("shelf-export-pdf-action"));
     connect(_exportCsv, &QPushButton::clicked, this, [this] { exportSelected("csv"); });
     connect(_exportPdf, &QPushButton::clicked, this, [this] { exportSelected("pdf"); });
@@ -337,6 +335,12 @@ void LibraryLocationsPage::resizeEvent(QResizeEvent* event) {
     const int room = event->size().width() - 48;
     _headerBox->setDirection(room >= 1100 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _barBox->setDirection(room >= 520 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // The table's cards are made only while they can show (the table under 640 wide, with some
+    // room for the page's scroll bar): a wide page of 100 rows does not build 100 unseen cards.
+    const bool narrow = room < 660;
+    if (narrow == _narrow) return;
+    _narrow = narrow;
+    if (!_loading && _viewMode == QStringLiteral("table")) rebuildList();
 }
 
 void LibraryLocationsPage::keyPressEvent(QKeyEvent* event) {
@@ -377,7 +381,7 @@ void LibraryLocationsPage::load() {
     const std::string library = _services.libraryId ? _services.libraryId() : "";
     if (organization.empty() || library.empty() || !_services.repository) {
         _loading = false;
-        _error->setText(shelfPageText(shelfPageTexts().chooseLibrary));
+        _error->setText(shelfScreenText(shelfScreenTexts().chooseLibrary));
         _error->show();
         rebuildList();
         return;
@@ -467,7 +471,7 @@ void LibraryLocationsPage::setViewMode(const QString& mode) {
 
 void LibraryLocationsPage::exportSelected(const std::string& format) {
     if (isExporting()) return;
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     std::vector<Json> rows;
     for (const auto& location : _locations) {
         if (!_selection.contains(location)) continue;
@@ -516,10 +520,10 @@ void LibraryLocationsPage::exportSelected(const std::string& format) {
                 const bool written = deliverShelfExport(self, self->_services.savePath, bytes, shelfQText(format), fileName);
                 SupportLogger::log("Shelf locations " + format + " export " + (written ? "completed" : "cancelled") +
                                    " for " + std::to_string(count) + " selected rows.");
-                if (self && written) self->notify(shelfPageText(shelfPageTexts().exportReady).arg(count), true);
+                if (self && written) self->notify(shelfScreenText(shelfScreenTexts().exportReady).arg(count), true);
             } catch (const std::exception& error) {
                 SupportLogger::error("library_locations", "export_" + format, error.what());
-                if (self) self->notify(shelfPageText(shelfPageTexts().exportFailed), false);
+                if (self) self->notify(shelfScreenText(shelfScreenTexts().exportFailed), false);
             }
             if (!self) return;
             self->_exportingFormat.clear();
@@ -528,7 +532,7 @@ void LibraryLocationsPage::exportSelected(const std::string& format) {
         [self, format](std::exception_ptr error) {
             SupportLogger::error("library_locations", "export_" + format, shelfFailureText(error).toStdString());
             if (!self) return;
-            self->notify(shelfPageText(shelfPageTexts().exportFailed), false);
+            self->notify(shelfScreenText(shelfScreenTexts().exportFailed), false);
             self->_exportingFormat.clear();
             self->refreshSelection();
         });
@@ -560,7 +564,7 @@ void LibraryLocationsPage::edit(const std::optional<Json>& location) {
     const std::string organization = _services.organizationId ? _services.organizationId() : "";
     const std::string library = _services.libraryId ? _services.libraryId() : "";
     if (organization.empty() || library.empty() || !_services.repository) {
-        notify(shelfPageText(shelfPageTexts().chooseLibrary), false);
+        notify(shelfScreenText(shelfScreenTexts().chooseLibrary), false);
         return;
     }
     LocationSaveRequest request;
@@ -586,7 +590,7 @@ void LibraryLocationsPage::edit(const std::optional<Json>& location) {
             if (!self) return;
             self->setBusy(false);
             self->load();
-            self->notify(shelfPageText(creating ? shelfPageTexts().created : shelfPageTexts().updated), true);
+            self->notify(shelfScreenText(creating ? shelfScreenTexts().created : shelfScreenTexts().updated), true);
         },
         [self](std::exception_ptr error) {
             if (!self) return;
@@ -596,13 +600,13 @@ void LibraryLocationsPage::edit(const std::optional<Json>& location) {
 }
 
 void LibraryLocationsPage::deleteLocation(const Json& location) {
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     if (!isDeletable(location)) {
-        notify(shelfPageText(t.linkedItems).arg(referenceCount(location)), false);
+        notify(shelfScreenText(t.linkedItems).arg(referenceCount(location)), false);
         return;
     }
     const QString code = shelfQText(memberText(location, "code"));
-    if (!_services.confirmDelete(this, shelfPageText(t.deleteTitle), shelfPageText(t.deleteQuestion).arg(code))) return;
+    if (!_services.confirmDelete(this, shelfScreenText(t.deleteTitle), shelfScreenText(t.deleteQuestion).arg(code))) return;
     if (!_services.repository) return;
     setBusy(true);
     auto repository = _services.repository();
@@ -618,7 +622,7 @@ void LibraryLocationsPage::deleteLocation(const Json& location) {
             if (!self) return;
             self->setBusy(false);
             self->load();
-            self->notify(shelfPageText(shelfPageTexts().deleted), true);
+            self->notify(shelfScreenText(shelfScreenTexts().deleted), true);
         },
         [self](std::exception_ptr error) {
             if (!self) return;
@@ -630,7 +634,7 @@ void LibraryLocationsPage::deleteLocation(const Json& location) {
 void LibraryLocationsPage::deleteSelected() {
     const auto targets = _selection.deletableTargets(_locations);
     if (targets.empty() || !_services.repository) return;
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     auto repository = _services.repository();
     // Shared with the dialog's runs: a retry goes on after what the failed run deleted.
     auto deletion = std::make_shared<BulkLocationDeletion>(targets);
@@ -656,11 +660,11 @@ void LibraryLocationsPage::deleteSelected() {
         });
     };
     const bool deleted = _services.confirmBulkDelete(
-        this, shelfPageText(t.selectedCount).arg(targets.size()), shelfQText(_services.drawCode()), deleteAll);
+        this, shelfScreenText(t.selectedCount).arg(targets.size()), shelfQText(_services.drawCode()), deleteAll);
     if (!deleted || !self) return;
     _selection.clear();
     load();
-    notify(shelfPageText(t.deleted), true);
+    notify(shelfScreenText(t.deleted), true);
 }
 
 QWidget* LibraryLocationsPage::thumbnail(const Json& location) {
@@ -668,7 +672,7 @@ QWidget* LibraryLocationsPage::thumbnail(const Json& location) {
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     if (!hasImage(location)) {
-        auto* label = new QLabel(shelfPageText(shelfPageTexts().noImage), holder);
+        auto* label = new QLabel(shelfScreenText(shelfScreenTexts().noImage), holder);
         label->setObjectName(QStringLiteral("shelf-no-image"));
         label->setStyleSheet(QStringLiteral("QLabel { color: #64748B; }"));
         line->addWidget(label, 0, Qt::AlignLeading | Qt::AlignVCenter);
@@ -708,20 +712,20 @@ LocationCardActions LibraryLocationsPage::cardActions(const Json& location) {
 }
 
 void LibraryLocationsPage::refreshSelection() {
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     const std::size_t selected = _selection.ids().size();
     const std::size_t deletable = _selection.deletableTargets(_locations).size();
     const bool idle = !_busy && !isExporting();
     _selectionBar->setVisible(selected > 0);
-    _selectedCount->setText(shelfPageText(t.selectedCount).arg(selected));
-    _deleteSelected->setText(shelfPageText(t.deleteSelected).arg(deletable));
+    _selectedCount->setText(shelfScreenText(t.selectedCount).arg(selected));
+    _deleteSelected->setText(shelfScreenText(t.deleteSelected).arg(deletable));
     _deleteSelected->setVisible(deletable > 0);
     _deleteSelected->setEnabled(idle);
     _exportCsv->setEnabled(idle);
     _exportPdf->setEnabled(idle);
     std::size_t deletableOnPage = 0;
     for (const auto& location : _locations) deletableOnPage += isDeletable(location);
-    _selectAll->setText(shelfPageText(t.selectAllOnPage).arg(deletableOnPage));
+    _selectAll->setText(shelfScreenText(t.selectAllOnPage).arg(deletableOnPage));
     _selectAll->setAccessibleName(_selectAll->text());
     _selectAll->setChecked(_selection.allSelected(_locations));
     _selectAll->setEnabled(deletableOnPage > 0 && idle);
@@ -753,7 +757,7 @@ void LibraryLocationsPage::refreshSelection() {
 }
 
 void LibraryLocationsPage::rebuildList() {
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     _count->setText(QString::number(_total));
     _refresh->setEnabled(!_loading);
     _loadingLabel->setVisible(_loading);
@@ -790,21 +794,21 @@ void LibraryLocationsPage::rebuildList() {
     }
     SmallDataTableOptions options;
     options.columns = {{QString(), 56},
-                       {shelfPageText(t.columnLocation), 250},
-                       {shelfPageText(t.columnImage), 150},
-                       {shelfPageText(t.columnItems), 90, Qt::AlignCenter},
-                       {shelfPageText(t.columnDescription), 300},
-                       {shelfPageText(t.columnActions), 90, Qt::AlignTrailing | Qt::AlignVCenter, true}};
+                       {shelfScreenText(t.columnLocation), 250},
+                       {shelfScreenText(t.columnImage), 150},
+                       {shelfScreenText(t.columnItems), 90, Qt::AlignCenter},
+                       {shelfScreenText(t.columnDescription), 300},
+                       {shelfScreenText(t.columnActions), 90, Qt::AlignTrailing | Qt::AlignVCenter, true}};
     options.minTableWidth = 936;
     options.rowHeight = 88;
     options.maxBodyHeight = std::clamp(window() ? window()->height() - 420 : 560, 240, 560);
-    auto* empty = new QLabel(shelfPageText(t.emptyTable));
+    auto* empty = new QLabel(shelfScreenText(t.emptyTable));
     empty->setObjectName(QStringLiteral("shelf-empty"));
     empty->setAlignment(Qt::AlignCenter);
     // Under 640 wide the table gives way to one card per location.
     std::vector<QWidget*> cards;
-    for (const auto& location : _locations) {
-        auto* card = new LocationNarrowCard(location, cardActions(location));
+    for (std::size_t row = 0; _narrow && row < _locations.size(); ++row) {
+        auto* card = new LocationNarrowCard(_locations[row], cardActions(_locations[row]));
         _narrowCards.emplace_back(card);
         cards.push_back(card);
     }
@@ -829,7 +833,7 @@ void LibraryLocationsPage::rebuildList() {
         heavy.setWeight(QFont::Black);
         code->setFont(heavy);
         const std::string locationName = memberText(location, "name");
-        auto* subtitle = new QLabel(locationName.empty() ? shelfPageText(t.notAvailable) : shelfQText(locationName), name);
+        auto* subtitle = new QLabel(locationName.empty() ? shelfScreenText(t.notAvailable) : shelfQText(locationName), name);
         subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
         lines->addWidget(code);
         lines->addWidget(subtitle);
@@ -838,7 +842,7 @@ void LibraryLocationsPage::rebuildList() {
         itemsLine->setContentsMargins(0, 0, 0, 0);
         auto* countButton = new ShelfItemsCountButton(
             referenceCount(location),
-            shelfPageText(t.viewItems) + QStringLiteral(": ") + shelfQText(memberText(location, "code")),
+            shelfScreenText(t.viewItems) + QStringLiteral(": ") + shelfQText(memberText(location, "code")),
             [self, location] {
                 if (self) self->showShelfItems(location);
             },
@@ -846,26 +850,26 @@ void LibraryLocationsPage::rebuildList() {
         countButton->setObjectName(QStringLiteral("shelf-item-count"));
         itemsLine->addWidget(countButton, 0, Qt::AlignCenter);
         const std::string description = memberText(location, "description");
-        auto* describe = new QLabel(description.empty() ? shelfPageText(t.notAvailable) : shelfQText(description));
+        auto* describe = new QLabel(description.empty() ? shelfScreenText(t.notAvailable) : shelfQText(description));
         describe->setWordWrap(true);
         TableActionItems actions;
-        actions.push_back(TableActionItem{shelfPageText(t.viewItems), QIcon(), [self, location] {
+        actions.push_back(TableActionItem{shelfScreenText(t.viewItems), QIcon(), [self, location] {
                                               if (self) self->showShelfItems(location);
                                           }});
         if (hasImage(location)) {
-            actions.push_back(TableActionItem{shelfPageText(t.viewImage), QIcon(), [self, location] {
+            actions.push_back(TableActionItem{shelfScreenText(t.viewImage), QIcon(), [self, location] {
                                                   if (self) self->viewImage(location);
                                               }});
         }
-        actions.push_back(TableActionItem{shelfPageText(t.edit), QIcon(), [self, location] {
+        actions.push_back(TableActionItem{shelfScreenText(t.edit), QIcon(), [self, location] {
                                               if (self) self->edit(location);
                                           }});
-        actions.push_back(TableActionItem{shelfPageText(t.deleteAction), QIcon(), [self, location] {
+        actions.push_back(TableActionItem{shelfScreenText(t.deleteAction), QIcon(), [self, location] {
                                               if (self) self->deleteLocation(location);
                                           },
                                           true, deletable});
         TableActionMenuOptions menuOptions;
-        menuOptions.tooltip = shelfPageText(t.actionsFor).arg(shelfQText(memberText(location, "code")));
+        menuOptions.tooltip = shelfScreenText(t.actionsFor).arg(shelfQText(memberText(location, "code")));
         auto* menu = new TableActionMenu(std::move(actions), menuOptions);
         const std::vector<QWidget*> cells{box, name, thumbnail(location), items, describe, menu};
         for (int column = 0; column < 6; ++column) {

@@ -166,6 +166,7 @@ private:
     int _lastPage = 1;
     std::string _exportingFormat;
     QString _viewMode = QStringLiteral("table");
+    bool _narrow = false;
     LocationPictureCache* _pictures = nullptr;
     CollectionViewToggle* _viewToggle = nullptr;
     LocationGrid* _grid = nullptr;

@@ -19,6 +19,7 @@
 #include "core/widgets/reading_side.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/library_locations/domain/shelf_location_rules.h"
+#include "features/library_locations/presentation/location_dialogs.h"
 #include "features/library_locations/presentation/location_picture.h"
 #include "features/library_locations/presentation/shelf_items_dialog.h"
 
@@ -28,8 +29,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace shelf_locations;
 
-const ShelfLocationTexts& cardTexts() { return shelfLocationTexts(LocalizationScope::current().language()); }
-QString cardText(std::string_view text) { return LocalizationScope::text(text); }
 QString cardQText(const std::string& text) { return QString::fromStdString(text); }
 
 // One line of text cut with an ellipsis at the end of its reading order; the whole text is the
@@ -140,7 +139,7 @@ void LocationCard::paintEvent(QPaintEvent* event) {
 
 LocationNarrowCard::LocationNarrowCard(const Json& location, LocationCardActions actions, QWidget* parent)
     : LocationCard(location, std::move(actions), false, parent) {
-    const ShelfLocationTexts& t = cardTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     setObjectName(QStringLiteral("location-narrow-card"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 12, 12);
@@ -151,12 +150,12 @@ LocationNarrowCard::LocationNarrowCard(const Json& location, LocationCardActions
     _code = makeCardCodeLabel(location, 16, this);
     top->addWidget(_code, 1);
     TableActionItems items;
-    items.push_back(TableActionItem{cardText(t.viewItems), QIcon(), _actions.viewItems});
-    if (hasImage(location)) items.push_back(TableActionItem{cardText(t.viewImage), QIcon(), _actions.viewImage});
-    items.push_back(TableActionItem{cardText(t.edit), QIcon(), _actions.edit});
-    items.push_back(TableActionItem{cardText(t.deleteAction), QIcon(), _actions.remove, true, isDeletable(location)});
+    items.push_back(TableActionItem{shelfScreenText(t.viewItems), QIcon(), _actions.viewItems});
+    if (hasImage(location)) items.push_back(TableActionItem{shelfScreenText(t.viewImage), QIcon(), _actions.viewImage});
+    items.push_back(TableActionItem{shelfScreenText(t.edit), QIcon(), _actions.edit});
+    items.push_back(TableActionItem{shelfScreenText(t.deleteAction), QIcon(), _actions.remove, true, isDeletable(location)});
     TableActionMenuOptions menuOptions;
-    menuOptions.tooltip = cardText(t.columnActions);
+    menuOptions.tooltip = shelfScreenText(t.columnActions);
     _menu = new TableActionMenu(std::move(items), menuOptions, this);
     top->addWidget(_menu);
     column->addLayout(top);
@@ -173,12 +172,12 @@ LocationNarrowCard::LocationNarrowCard(const Json& location, LocationCardActions
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
     const QString code = cardQText(memberText(location, "code"));
-    auto* count = new ShelfItemsCountButton(referenceCount(location), cardText(t.viewItems) + QStringLiteral(": ") + code,
+    auto* count = new ShelfItemsCountButton(referenceCount(location), shelfScreenText(t.viewItems) + QStringLiteral(": ") + code,
                                             _actions.viewItems, this);
     count->setObjectName(QStringLiteral("shelf-item-count"));
     bottom->addWidget(count);
     if (hasImage(location)) {
-        _viewImage = new QPushButton(cardText(t.viewImage), this);
+        _viewImage = new QPushButton(shelfScreenText(t.viewImage), this);
         _viewImage->setObjectName(QStringLiteral("location-card-view-image"));
         connect(_viewImage, &QPushButton::clicked, this, [this] {
             if (_actions.viewImage) _actions.viewImage();
@@ -192,7 +191,7 @@ LocationNarrowCard::LocationNarrowCard(const Json& location, LocationCardActions
 LocationGridCard::LocationGridCard(const Json& location, LocationCardActions actions, LocationPictureCache* pictures,
                                    QWidget* parent)
     : LocationCard(location, std::move(actions), true, parent) {
-    const ShelfLocationTexts& t = cardTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     setObjectName(QStringLiteral("location-grid-card"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 10);
@@ -226,7 +225,7 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
         nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(locationCardMutedInk().name()));
         text->addWidget(nameLabel);
     }
-    _count = new QLabel(cardText(t.itemsCount).arg(referenceCount(location)), this);
+    _count = new QLabel(shelfScreenText(t.itemsCount).arg(referenceCount(location)), this);
     _count->setObjectName(QStringLiteral("location-card-count"));
     _count->setAlignment(readingSideAlignment());
     _count->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(locationCardMutedInk().name()));
@@ -234,11 +233,11 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
     text->addStretch(1);
     row->addLayout(text, 1);
     TableActionItems items;
-    if (hasImage(location)) items.push_back(TableActionItem{cardText(t.viewImage), QIcon(), _actions.viewImage});
-    items.push_back(TableActionItem{cardText(t.edit), QIcon(), _actions.edit});
-    items.push_back(TableActionItem{cardText(t.deleteAction), QIcon(), _actions.remove, true, isDeletable(location)});
+    if (hasImage(location)) items.push_back(TableActionItem{shelfScreenText(t.viewImage), QIcon(), _actions.viewImage});
+    items.push_back(TableActionItem{shelfScreenText(t.edit), QIcon(), _actions.edit});
+    items.push_back(TableActionItem{shelfScreenText(t.deleteAction), QIcon(), _actions.remove, true, isDeletable(location)});
     TableActionMenuOptions menuOptions;
-    menuOptions.tooltip = cardText(t.actionsFor).arg(cardQText(memberText(location, "code")));
+    menuOptions.tooltip = shelfScreenText(t.actionsFor).arg(cardQText(memberText(location, "code")));
     _menu = new TableActionMenu(std::move(items), menuOptions, info);
     row->addWidget(_menu, 0, Qt::AlignTop);
     column->addWidget(info);
