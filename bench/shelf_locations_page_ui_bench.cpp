@@ -27,23 +27,17 @@
 #include "features/library_locations/presentation/shelf_items_dialog.h"
 #include "library_locations_seed.h"
 #include "ui_bench_teardown.h"
+#include "ui_bench_wait.h"
 
 namespace shelvora {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using bench::waitUntil;
 
 constexpr const char* kTenant = "local-organization";
 constexpr const char* kLibrary = "L1";
 constexpr const char* kExportShelf = "E-20K";
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
-    QElapsedTimer timer;
-    timer.start();
-    QCoreApplication::processEvents();
-    while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
 
 QByteArray photoBytes() {
     QImage photo(1600, 1200, QImage::Format_RGB32);

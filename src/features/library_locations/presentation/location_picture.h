@@ -22,7 +22,9 @@ class LocationPictureCache : public QObject {
     Q_OBJECT
 public:
     enum class State { Loading, Ready, Failed };
-    static constexpr QSize kPageBound{440, 440};
+    // Enough for the 220 hover preview and the widest grid card; a photo of four times that
+    // decodes at a quarter of its size directly.
+    static constexpr QSize kPageBound{400, 400};
 
     explicit LocationPictureCache(QSize bound = kPageBound, QObject* parent = nullptr);
 

@@ -106,7 +106,7 @@ TEST_F(LocationPictureTest, APictureIsReadOnceAndShrunkToThePagesLargestUse) {
     web.insert(QStringLiteral("https://pictures.test/wide.png"), pngBytes(1600, 800));
     LocationPictureCache cache;
     ASSERT_EQ(settled(cache, QStringLiteral("https://pictures.test/wide.png")), State::Ready);
-    EXPECT_EQ(cache.picture(QStringLiteral("https://pictures.test/wide.png")).size(), QSize(440, 220));
+    EXPECT_EQ(cache.picture(QStringLiteral("https://pictures.test/wide.png")).size(), QSize(400, 200));
     // Another view of the same picture (the grid after the table) takes it from the cache.
     LocationPictureView again(QStringLiteral("https://pictures.test/wide.png"), LocationPictureView::Fit::Cover, &cache, 8);
     EXPECT_EQ(again.shown(), LocationPictureView::Shown::Picture);
