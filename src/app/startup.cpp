@@ -54,6 +54,7 @@
 #include "core/utils/timezone_utils.h"
 #include "core/widgets/localization_scope.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
+#include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/cloud_backup/data/app_config_cloud_backup_host.h"
 #include "features/cloud_backup/data/cloud_backup_endpoints.h"
 #include "features/cloud_backup/data/cloud_backup_service.h"
@@ -364,6 +365,8 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
         return started;
     }
 
+    // Stored pictures (covers, shelf pictures) are read only from inside the local data folder.
+    CoverPreviewFrame::setDataFolder(PathHelper::getLocalDataDirectory());
     started->_config = environment.createAppConfig();
     AppConfig* config = started->_config.get();
     started->_initialization = std::thread([config] {

@@ -27,6 +27,7 @@ struct ShelfLocationTexts {
     std::string_view emptyTable;
     std::string_view actionsFor;            // %1
     std::string_view viewItems;
+    std::string_view itemsCount;            // %1
     std::string_view viewImage;
     std::string_view edit;
     std::string_view deleteAction;

@@ -64,10 +64,19 @@ HoverImagePreview::HoverImagePreview(const QPixmap& image, QWidget* child, Hover
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    if (_image.isNull()) return;
+    if (!_image.isNull()) becomeActivatable();
+}
+
+void HoverImagePreview::setImage(const QPixmap& image) {
+    if (image.isNull()) return;
+    _image = image;
+    if (!_longPress) becomeActivatable();
+}
+
+void HoverImagePreview::becomeActivatable() {
     // With a picture the thumbnail is a focusable button; the room around it holds the focus mark.
-    layout->setContentsMargins(2, 2, 2, 2);
-    child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout()->setContentsMargins(2, 2, 2, 2);
+    _child->setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

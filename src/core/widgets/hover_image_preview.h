@@ -41,6 +41,10 @@ public:
     // The pinned dialog's box: each side at least 280, plus 18.
     static QSize pinnedBoxSize(const QSize& preview);
 
+    // The picture once it has loaded (a thumbnail loaded later); a null one changes nothing.
+    void setImage(const QPixmap& image);
+    bool hasImage() const { return !_image.isNull(); }
+
     QSize previewSize() const;
     QWidget* hoverPreview() const { return _hover; }
     QDialog* pinnedDialog() const { return _pinned; }
@@ -58,6 +62,7 @@ protected:
 
 private:
     void openPinnedPreview();
+    void becomeActivatable();
 
     QPixmap _image;
     QWidget* _child;

@@ -1,5 +1,8 @@
 #include "features/library_locations/domain/shelf_location_rules.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <openssl/rand.h>
 
 #include <cctype>
@@ -118,6 +121,17 @@ bool locationFormCanSave(const std::optional<Json>& location, const LocationForm
     return trim(state.code) != memberText(original, "code") || trim(state.name) != memberText(original, "name") ||
            trim(state.description) != memberText(original, "description") || state.pictureChosen ||
            state.removeRequested;
+}
+
+int locationGridColumns(int width) {
+    if (width >= 1100) return 4;
+    if (width >= 760) return 3;
+    if (width >= 480) return 2;
+    return 1;
+}
+
+int locationGridCardHeight(int cardWidth) {
+    return static_cast<int>(std::lround(std::max(cardWidth, 0) / 0.82));
 }
 
 }  // namespace shelvora::shelf_locations

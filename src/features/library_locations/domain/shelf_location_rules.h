@@ -42,6 +42,13 @@ private:
     std::set<std::string> _ids;
 };
 
+// The grid's columns for its width: 4 from 1100, 3 from 760, 2 from 480, else 1.
+int locationGridColumns(int width);
+// The gap between grid cards, both ways.
+inline constexpr int kLocationGridGap = 14;
+// A grid card's height for its width: each card is 0.82 times as wide as it is high.
+int locationGridCardHeight(int cardWidth);
+
 // The text with every white-space character removed.
 std::string withoutWhiteSpace(const std::string& text);
 // A uniform code from 1000 to 9999 drawn from OpenSSL's random source.

@@ -1,6 +1,8 @@
 #include "features/library_locations/presentation/library_locations_page.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
@@ -12,6 +14,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -22,10 +25,13 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/library_service.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/destructive_batch_action_button.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
+#include "core/widgets/hover_image_preview.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
@@ -34,6 +40,9 @@
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/library_locations/data/shelf_location_exports.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace_header.h"
+#include "features/library_locations/presentation/location_cards.h"
+#include "features/library_locations/presentation/location_image_viewer.h"
+#include "features/library_locations/presentation/location_picture.h"
 #include "features/library_locations/presentation/shelf_export_delivery.h"
 
 namespace shelvora {
@@ -42,8 +51,6 @@ namespace {
 using Json = LibraryLocationsPage::Json;
 using namespace shelf_locations;
 
-const ShelfLocationTexts& shelfPageTexts() { return shelfLocationTexts(LocalizationScope::current().language()); }
-QString shelfPageText(std::string_view text) { return LocalizationScope::text(text); }
 QString shelfQText(const std::string& text) { return QString::fromStdString(text); }
 
 long long shelfAnswerNumber(const Json& answer, const char* key, long long fallback) {
@@ -71,8 +78,8 @@ LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfi
     };
     services.chooseImage = [](QWidget* parent) -> std::optional<QString> {
         const QString file = QFileDialog::getOpenFileName(
-            parent, shelfPageText(shelfPageTexts().chooseImage), QString(),
-            shelfPageText(shelfPageTexts().imageFiles) + QStringLiteral(" (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"));
+            parent, shelfScreenText(shelfScreenTexts().chooseImage), QString(),
+            shelfScreenText(shelfScreenTexts().imageFiles) + QStringLiteral(" (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"));
         if (file.isEmpty()) return std::nullopt;
         return file;
     };
@@ -124,6 +131,13 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         };
     }
     if (!_services.drawCode) _services.drawCode = [] { return drawDeleteCode(); };
+    if (!_services.viewImage) {
+        _services.viewImage = [](QWidget* owner, const Json& location) {
+            LocationImageViewer viewer(location, owner);
+            viewer.exec();
+        };
+    }
+    _pictures = new LocationPictureCache(LocationPictureCache::kPageBound, this);
     if (!_services.openShelfItems && _services.shelfItems) {
         auto items = _services.shelfItems;
         _services.openShelfItems = [items](QWidget* owner, const std::string& organization, const std::string& library,
@@ -133,7 +147,7 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         };
     }
 
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (_services.makeHeader) {
@@ -152,13 +166,24 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
                 if (self) self->load();
             }));
     }
-    _body = new QWidget(this);
+    // The page scrolls as a whole: the grid and the table are as tall as their rows.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("shelf-locations-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll = scroll;
+    _body = new QWidget(scroll);
+    _body->setObjectName(QStringLiteral("shelf-locations-body"));
     auto* body = new QVBoxLayout(_body);
     body->setContentsMargins(24, 16, 24, 16);
-    column->addWidget(_body, 1);
+    scroll->setWidget(_body);
+    column->addWidget(scroll, 1);
 
+    // Title and controls share a row from 1100 wide; narrower, the controls wrap under the title.
+    _headerBox = new QBoxLayout(QBoxLayout::LeftToRight);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(shelfPageText(t.title), _body);
+    auto* title = new QLabel(shelfScreenText(t.title), _body);
     QFont heading = title->font();
     heading.setPointSizeF(heading.pointSizeF() * 1.4);
     heading.setBold(true);
@@ -171,25 +196,34 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
         "font-weight: bold; }"));
     header->addWidget(_count);
     header->addStretch(1);
-    _refresh = new QPushButton(shelfPageText(t.refresh), _body);
+    _headerBox->addLayout(header, 1);
+    auto* controls = new QWidget(_body);
+    auto* controlFlow = new FlowLayout(controls, 10, 8);
+    controlFlow->setContentsMargins(0, 0, 0, 0);
+    _headerBox->addWidget(controls);
+    _refresh = new QPushButton(shelfScreenText(t.refresh), _body);
     _refresh->setObjectName(QStringLiteral("shelf-refresh-action"));
-    auto* add = new QPushButton(shelfPageText(t.addLocation), _body);
+    auto* add = new QPushButton(shelfScreenText(t.addLocation), _body);
     add->setObjectName(QStringLiteral("shelf-add-action"));
-    header->addWidget(_refresh);
-    header->addWidget(add);
+    controlFlow->addWidget(_refresh);
+    controlFlow->addWidget(add);
     if (_services.inventory) {
         _inventoryButton = new QPushButton(LocalizationScope::text(
                                                inventoryTexts(LocalizationScope::current().language()).title),
                                            _body);
         _inventoryButton->setObjectName(QStringLiteral("shelf-inventory-action"));
         connect(_inventoryButton, &QPushButton::clicked, this, &LibraryLocationsPage::showInventory);
-        header->addWidget(_inventoryButton);
+        controlFlow->addWidget(_inventoryButton);
     }
-    body->addLayout(header);
+    _viewToggle = new CollectionViewToggle(_viewMode, [this](const QString& mode) { setViewMode(mode); }, false,
+                                           std::nullopt, _body);
+    _viewToggle->setObjectName(QStringLiteral("shelf-view-toggle"));
+    controlFlow->addWidget(_viewToggle);
+    body->addLayout(_headerBox);
 
     _search = new QLineEdit(_body);
     _search->setObjectName(QStringLiteral("shelf-search"));
-    _search->setPlaceholderText(shelfPageText(t.searchHint));
+    _search->setPlaceholderText(shelfScreenText(t.searchHint));
     _search->setClearButtonEnabled(true);
     body->addWidget(_search);
 
@@ -197,26 +231,32 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     _selectionBar->setObjectName(QStringLiteral("shelf-location-selection-actions"));
     _selectionBar->setStyleSheet(
         QStringLiteral("#shelf-location-selection-actions { border: 1px solid #14B8A6; border-radius: 10px; }"));
-    auto* bar = new QHBoxLayout(_selectionBar);
+    // The count beside the buttons from 520 wide; narrower, the buttons wrap under it.
+    _barBox = new QBoxLayout(QBoxLayout::LeftToRight, _selectionBar);
+    auto* bar = _barBox;
     _selectedCount = new QLabel(_selectionBar);
     _selectedCount->setObjectName(QStringLiteral("shelf-selection-count"));
     bar->addWidget(_selectedCount);
     bar->addStretch(1);
+    auto* barButtons = new QWidget(_selectionBar);
+    auto* buttonFlow = new FlowLayout(barButtons, 10, 8);
+    buttonFlow->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(barButtons);
     QPointer<LibraryLocationsPage> self(this);
-    _exportCsv = new QPushButton(shelfPageText(t.exportCsv), _selectionBar);
+    _exportCsv = new QPushButton(shelfScreenText(t.exportCsv), _selectionBar);
     _exportCsv->setObjectName(QStringLiteral("shelf-export-csv-action"));
-    _exportPdf = new QPushButton(shelfPageText(t.exportPdf), _selectionBar);
+    _exportPdf = new QPushButton(shelfScreenText(t.exportPdf), _selectionBar);
     _exportPdf->setObjectName(QStringLiteral("shelf-export-pdf-action"));
     connect(_exportCsv, &QPushButton::clicked, this, [this] { exportSelected("csv"); });
     connect(_exportPdf, &QPushButton::clicked, this, [this] { exportSelected("pdf"); });
-    bar->addWidget(_exportCsv);
-    bar->addWidget(_exportPdf);
+    buttonFlow->addWidget(_exportCsv);
+    buttonFlow->addWidget(_exportPdf);
     auto* deleteButton = new DestructiveBatchActionButton(QString(), [self] {
         if (self) self->deleteSelected();
     }, false, 40, _selectionBar);
     _deleteSelected = deleteButton;
     _deleteSelected->setObjectName(QStringLiteral("shelf-delete-selected-action"));
-    bar->addWidget(_deleteSelected);
+    buttonFlow->addWidget(_deleteSelected);
     _selectionBar->hide();
     body->addWidget(_selectionBar);
 
@@ -277,7 +317,7 @@ void LibraryLocationsPage::showInventory() {
     _inventoryWorkspace = new InventoryWorkspace(_services.inventory(), _locations, std::nullopt, _inventory);
     column->addWidget(_inventoryWorkspace, 1);
     layout()->addWidget(_inventory);
-    _body->hide();
+    _scroll->hide();
     _inventory->show();
 }
 
@@ -287,7 +327,20 @@ void LibraryLocationsPage::returnToLocations() {
     _inventory->deleteLater();
     _inventory = nullptr;
     _inventoryWorkspace = nullptr;
-    _body->show();
+    _scroll->show();
+}
+
+void LibraryLocationsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int room = event->size().width() - 48;
+    _headerBox->setDirection(room >= 1100 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _barBox->setDirection(room >= 520 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // The table's cards are made only while they can show (the table under 640 wide, with some
+    // room for the page's scroll bar): a wide page of 100 rows does not build 100 unseen cards.
+    const bool narrow = room < 660;
+    if (narrow == _narrow) return;
+    _narrow = narrow;
+    if (!_loading && _viewMode == QStringLiteral("table")) rebuildList();
 }
 
 void LibraryLocationsPage::keyPressEvent(QKeyEvent* event) {
@@ -328,7 +381,7 @@ void LibraryLocationsPage::load() {
     const std::string library = _services.libraryId ? _services.libraryId() : "";
     if (organization.empty() || library.empty() || !_services.repository) {
         _loading = false;
-        _error->setText(shelfPageText(shelfPageTexts().chooseLibrary));
+        _error->setText(shelfScreenText(shelfScreenTexts().chooseLibrary));
         _error->show();
         rebuildList();
         return;
@@ -402,9 +455,23 @@ void LibraryLocationsPage::showShelfItems(const Json& location) {
     _services.openShelfItems(this, organization, library, memberText(location, "code"), memberText(location, "name"));
 }
 
+void LibraryLocationsPage::viewImage(const Json& location) {
+    if (!hasImage(location) || !_services.viewImage) return;
+    _services.viewImage(this, location);
+}
+
+void LibraryLocationsPage::setViewMode(const QString& mode) {
+    const QString next = mode == QStringLiteral("grid") ? mode : QStringLiteral("table");
+    _viewToggle->setValue(next);
+    if (next == _viewMode) return;
+    // Only the drawing changes: the page, its rows and the selection stay, and nothing reloads.
+    _viewMode = next;
+    rebuildList();
+}
+
 void LibraryLocationsPage::exportSelected(const std::string& format) {
     if (isExporting()) return;
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     std::vector<Json> rows;
     for (const auto& location : _locations) {
         if (!_selection.contains(location)) continue;
@@ -453,10 +520,10 @@ void LibraryLocationsPage::exportSelected(const std::string& format) {
                 const bool written = deliverShelfExport(self, self->_services.savePath, bytes, shelfQText(format), fileName);
                 SupportLogger::log("Shelf locations " + format + " export " + (written ? "completed" : "cancelled") +
                                    " for " + std::to_string(count) + " selected rows.");
-                if (self && written) self->notify(shelfPageText(shelfPageTexts().exportReady).arg(count), true);
+                if (self && written) self->notify(shelfScreenText(shelfScreenTexts().exportReady).arg(count), true);
             } catch (const std::exception& error) {
                 SupportLogger::error("library_locations", "export_" + format, error.what());
-                if (self) self->notify(shelfPageText(shelfPageTexts().exportFailed), false);
+                if (self) self->notify(shelfScreenText(shelfScreenTexts().exportFailed), false);
             }
             if (!self) return;
             self->_exportingFormat.clear();
@@ -465,7 +532,7 @@ void LibraryLocationsPage::exportSelected(const std::string& format) {
         [self, format](std::exception_ptr error) {
             SupportLogger::error("library_locations", "export_" + format, shelfFailureText(error).toStdString());
             if (!self) return;
-            self->notify(shelfPageText(shelfPageTexts().exportFailed), false);
+            self->notify(shelfScreenText(shelfScreenTexts().exportFailed), false);
             self->_exportingFormat.clear();
             self->refreshSelection();
         });
@@ -478,7 +545,7 @@ void LibraryLocationsPage::toggleSelected(const Json& location) {
 
 void LibraryLocationsPage::toggleAll() {
     _selection.toggleAll(_locations);
-    rebuildList();
+    refreshSelection();
 }
 
 void LibraryLocationsPage::setBusy(bool busy) {
@@ -497,7 +564,7 @@ void LibraryLocationsPage::edit(const std::optional<Json>& location) {
     const std::string organization = _services.organizationId ? _services.organizationId() : "";
     const std::string library = _services.libraryId ? _services.libraryId() : "";
     if (organization.empty() || library.empty() || !_services.repository) {
-        notify(shelfPageText(shelfPageTexts().chooseLibrary), false);
+        notify(shelfScreenText(shelfScreenTexts().chooseLibrary), false);
         return;
     }
     LocationSaveRequest request;
@@ -523,7 +590,7 @@ void LibraryLocationsPage::edit(const std::optional<Json>& location) {
             if (!self) return;
             self->setBusy(false);
             self->load();
-            self->notify(shelfPageText(creating ? shelfPageTexts().created : shelfPageTexts().updated), true);
+            self->notify(shelfScreenText(creating ? shelfScreenTexts().created : shelfScreenTexts().updated), true);
         },
         [self](std::exception_ptr error) {
             if (!self) return;
@@ -533,13 +600,13 @@ void LibraryLocationsPage::edit(const std::optional<Json>& location) {
 }
 
 void LibraryLocationsPage::deleteLocation(const Json& location) {
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     if (!isDeletable(location)) {
-        notify(shelfPageText(t.linkedItems).arg(referenceCount(location)), false);
+        notify(shelfScreenText(t.linkedItems).arg(referenceCount(location)), false);
         return;
     }
     const QString code = shelfQText(memberText(location, "code"));
-    if (!_services.confirmDelete(this, shelfPageText(t.deleteTitle), shelfPageText(t.deleteQuestion).arg(code))) return;
+    if (!_services.confirmDelete(this, shelfScreenText(t.deleteTitle), shelfScreenText(t.deleteQuestion).arg(code))) return;
     if (!_services.repository) return;
     setBusy(true);
     auto repository = _services.repository();
@@ -555,7 +622,7 @@ void LibraryLocationsPage::deleteLocation(const Json& location) {
             if (!self) return;
             self->setBusy(false);
             self->load();
-            self->notify(shelfPageText(shelfPageTexts().deleted), true);
+            self->notify(shelfScreenText(shelfScreenTexts().deleted), true);
         },
         [self](std::exception_ptr error) {
             if (!self) return;
@@ -567,7 +634,7 @@ void LibraryLocationsPage::deleteLocation(const Json& location) {
 void LibraryLocationsPage::deleteSelected() {
     const auto targets = _selection.deletableTargets(_locations);
     if (targets.empty() || !_services.repository) return;
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     auto repository = _services.repository();
     // Shared with the dialog's runs: a retry goes on after what the failed run deleted.
     auto deletion = std::make_shared<BulkLocationDeletion>(targets);
@@ -593,78 +660,130 @@ void LibraryLocationsPage::deleteSelected() {
         });
     };
     const bool deleted = _services.confirmBulkDelete(
-        this, shelfPageText(t.selectedCount).arg(targets.size()), shelfQText(_services.drawCode()), deleteAll);
+        this, shelfScreenText(t.selectedCount).arg(targets.size()), shelfQText(_services.drawCode()), deleteAll);
     if (!deleted || !self) return;
     _selection.clear();
     load();
-    notify(shelfPageText(t.deleted), true);
+    notify(shelfScreenText(t.deleted), true);
 }
 
-QWidget* LibraryLocationsPage::thumbnail(const Json& location, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(72, 52);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("QLabel { background: #F1F5F9; border-radius: 8px; color: #64748B; }"));
+QWidget* LibraryLocationsPage::thumbnail(const Json& location) {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
     if (!hasImage(location)) {
-        label->setText(shelfPageText(shelfPageTexts().noImage));
-        label->setWordWrap(true);
-        return label;
+        auto* label = new QLabel(shelfScreenText(shelfScreenTexts().noImage), holder);
+        label->setObjectName(QStringLiteral("shelf-no-image"));
+        label->setStyleSheet(QStringLiteral("QLabel { color: #64748B; }"));
+        line->addWidget(label, 0, Qt::AlignLeading | Qt::AlignVCenter);
+        line->addStretch(1);
+        return holder;
     }
-    QPointer<QLabel> shown(label);
-    CoverPreviewFrame::loadPicture(label, shelfQText(memberText(location, "imageUrl")), [shown](QPixmap picture) {
-        if (!shown) return;
-        if (picture.isNull()) {
-            shown->setText(QStringLiteral("🖼"));
-            return;
-        }
-        shown->setPixmap(picture.scaled(QSize(72, 52), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                             .copy(0, 0, 72, 52));
-    });
-    return label;
+    QPointer<LibraryLocationsPage> self(this);
+    auto* preview = makeLocationThumbnail(shelfQText(memberText(location, "imageUrl")), _pictures, 10, [self, location] {
+        if (self) self->viewImage(location);
+    }, holder);
+    // 72 × 52 inside the focus mark's room.
+    preview->setFixedSize(76, 56);
+    line->addWidget(preview, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    line->addStretch(1);
+    return holder;
+}
+
+LocationCardActions LibraryLocationsPage::cardActions(const Json& location) {
+    QPointer<LibraryLocationsPage> self(this);
+    LocationCardActions actions;
+    actions.toggleSelected = [self, location] {
+        if (self) self->toggleSelected(location);
+    };
+    actions.viewImage = [self, location] {
+        if (self) self->viewImage(location);
+    };
+    actions.viewItems = [self, location] {
+        if (self) self->showShelfItems(location);
+    };
+    actions.edit = [self, location] {
+        if (self) self->edit(location);
+    };
+    actions.remove = [self, location] {
+        if (self) self->deleteLocation(location);
+    };
+    return actions;
 }
 
 void LibraryLocationsPage::refreshSelection() {
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     const std::size_t selected = _selection.ids().size();
     const std::size_t deletable = _selection.deletableTargets(_locations).size();
+    const bool idle = !_busy && !isExporting();
     _selectionBar->setVisible(selected > 0);
-    _selectedCount->setText(shelfPageText(t.selectedCount).arg(selected));
-    _deleteSelected->setText(shelfPageText(t.deleteSelected).arg(deletable));
+    _selectedCount->setText(shelfScreenText(t.selectedCount).arg(selected));
+    _deleteSelected->setText(shelfScreenText(t.deleteSelected).arg(deletable));
     _deleteSelected->setVisible(deletable > 0);
-    _deleteSelected->setEnabled(!_busy && !isExporting());
-    _exportCsv->setEnabled(!_busy && !isExporting());
-    _exportPdf->setEnabled(!_busy && !isExporting());
+    _deleteSelected->setEnabled(idle);
+    _exportCsv->setEnabled(idle);
+    _exportPdf->setEnabled(idle);
     std::size_t deletableOnPage = 0;
     for (const auto& location : _locations) deletableOnPage += isDeletable(location);
-    _selectAll->setText(shelfPageText(t.selectAllOnPage).arg(deletableOnPage));
+    _selectAll->setText(shelfScreenText(t.selectAllOnPage).arg(deletableOnPage));
     _selectAll->setAccessibleName(_selectAll->text());
     _selectAll->setChecked(_selection.allSelected(_locations));
-    _selectAll->setEnabled(deletableOnPage > 0 && !_busy && !isExporting());
+    _selectAll->setEnabled(deletableOnPage > 0 && idle);
+    // The grid has no select-all: its cards are picked one by one.
+    _selectAll->setVisible(!_loading && _viewMode != QStringLiteral("grid"));
     if (_table) {
         for (OperationalTableView* view : {_table->scrollingView(), _table->stickyView()}) {
             if (!view || !view->model()) continue;
             for (int row = 0; row < static_cast<int>(_locations.size()); ++row) {
                 if (auto* box = qobject_cast<QCheckBox*>(view->indexWidget(view->model()->index(row, 0)))) {
                     box->setChecked(_selection.contains(_locations[static_cast<std::size_t>(row)]));
-                    box->setEnabled(!_busy && !isExporting());
+                    box->setEnabled(idle);
                 }
             }
+        }
+    }
+    // Card checkboxes show only while something is selected; the narrow ones rest during an
+    // export like the table's, the grid's stay active.
+    const bool active = selected > 0;
+    for (std::size_t row = 0; row < _narrowCards.size() && row < _locations.size(); ++row) {
+        if (_narrowCards[row]) _narrowCards[row]->setSelection(_selection.contains(_locations[row]), active, idle);
+    }
+    if (_grid) {
+        const auto& cards = _grid->cards();
+        for (std::size_t row = 0; row < cards.size() && row < _locations.size(); ++row) {
+            cards[row]->setSelection(_selection.contains(_locations[row]), active, !_busy);
         }
     }
 }
 
 void LibraryLocationsPage::rebuildList() {
-    const ShelfLocationTexts& t = shelfPageTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     _count->setText(QString::number(_total));
     _refresh->setEnabled(!_loading);
     _loadingLabel->setVisible(_loading);
     _pagination->setState(DataPaginationState{_pageIndex, _lastPage, _pageSize, _total, _loading || _busy});
     if (_table) {
         _listArea->removeWidget(_table);
+        _table->hide();
         _table->deleteLater();
         _table = nullptr;
     }
+    if (_grid) {
+        _listArea->removeWidget(_grid);
+        _grid->hide();
+        _grid->deleteLater();
+        _grid = nullptr;
+    }
+    _narrowCards.clear();
     if (_loading) {
+        refreshSelection();
+        return;
+    }
+    if (_viewMode == QStringLiteral("grid")) {
+        std::vector<LocationGridCard*> cards;
+        for (const auto& location : _locations) cards.push_back(new LocationGridCard(location, cardActions(location), _pictures));
+        _grid = new LocationGrid(std::move(cards), _body);
+        _listArea->addWidget(_grid);
         refreshSelection();
         return;
     }
@@ -675,18 +794,25 @@ void LibraryLocationsPage::rebuildList() {
     }
     SmallDataTableOptions options;
     options.columns = {{QString(), 56},
-                       {shelfPageText(t.columnLocation), 250},
-                       {shelfPageText(t.columnImage), 150},
-                       {shelfPageText(t.columnItems), 90, Qt::AlignCenter},
-                       {shelfPageText(t.columnDescription), 300},
-                       {shelfPageText(t.columnActions), 90, Qt::AlignTrailing | Qt::AlignVCenter, true}};
+                       {shelfScreenText(t.columnLocation), 250},
+                       {shelfScreenText(t.columnImage), 150},
+                       {shelfScreenText(t.columnItems), 90, Qt::AlignCenter},
+                       {shelfScreenText(t.columnDescription), 300},
+                       {shelfScreenText(t.columnActions), 90, Qt::AlignTrailing | Qt::AlignVCenter, true}};
     options.minTableWidth = 936;
     options.rowHeight = 88;
     options.maxBodyHeight = std::clamp(window() ? window()->height() - 420 : 560, 240, 560);
-    auto* empty = new QLabel(shelfPageText(t.emptyTable));
+    auto* empty = new QLabel(shelfScreenText(t.emptyTable));
     empty->setObjectName(QStringLiteral("shelf-empty"));
     empty->setAlignment(Qt::AlignCenter);
-    _table = new SmallDataTable(model, options, empty, {}, nullptr, _body);
+    // Under 640 wide the table gives way to one card per location.
+    std::vector<QWidget*> cards;
+    for (std::size_t row = 0; _narrow && row < _locations.size(); ++row) {
+        auto* card = new LocationNarrowCard(_locations[row], cardActions(_locations[row]));
+        _narrowCards.emplace_back(card);
+        cards.push_back(card);
+    }
+    _table = new SmallDataTable(model, options, empty, std::move(cards), nullptr, _body);
     _table->setObjectName(QStringLiteral("shelf-locations-table"));
     model->setParent(_table);
     QPointer<LibraryLocationsPage> self(this);
@@ -707,7 +833,7 @@ void LibraryLocationsPage::rebuildList() {
         heavy.setWeight(QFont::Black);
         code->setFont(heavy);
         const std::string locationName = memberText(location, "name");
-        auto* subtitle = new QLabel(locationName.empty() ? shelfPageText(t.notAvailable) : shelfQText(locationName), name);
+        auto* subtitle = new QLabel(locationName.empty() ? shelfScreenText(t.notAvailable) : shelfQText(locationName), name);
         subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
         lines->addWidget(code);
         lines->addWidget(subtitle);
@@ -716,7 +842,7 @@ void LibraryLocationsPage::rebuildList() {
         itemsLine->setContentsMargins(0, 0, 0, 0);
         auto* countButton = new ShelfItemsCountButton(
             referenceCount(location),
-            shelfPageText(t.viewItems) + QStringLiteral(": ") + shelfQText(memberText(location, "code")),
+            shelfScreenText(t.viewItems) + QStringLiteral(": ") + shelfQText(memberText(location, "code")),
             [self, location] {
                 if (self) self->showShelfItems(location);
             },
@@ -724,23 +850,28 @@ void LibraryLocationsPage::rebuildList() {
         countButton->setObjectName(QStringLiteral("shelf-item-count"));
         itemsLine->addWidget(countButton, 0, Qt::AlignCenter);
         const std::string description = memberText(location, "description");
-        auto* describe = new QLabel(description.empty() ? shelfPageText(t.notAvailable) : shelfQText(description));
+        auto* describe = new QLabel(description.empty() ? shelfScreenText(t.notAvailable) : shelfQText(description));
         describe->setWordWrap(true);
         TableActionItems actions;
-        actions.push_back(TableActionItem{shelfPageText(t.viewItems), QIcon(), [self, location] {
+        actions.push_back(TableActionItem{shelfScreenText(t.viewItems), QIcon(), [self, location] {
                                               if (self) self->showShelfItems(location);
                                           }});
-        actions.push_back(TableActionItem{shelfPageText(t.edit), QIcon(), [self, location] {
+        if (hasImage(location)) {
+            actions.push_back(TableActionItem{shelfScreenText(t.viewImage), QIcon(), [self, location] {
+                                                  if (self) self->viewImage(location);
+                                              }});
+        }
+        actions.push_back(TableActionItem{shelfScreenText(t.edit), QIcon(), [self, location] {
                                               if (self) self->edit(location);
                                           }});
-        actions.push_back(TableActionItem{shelfPageText(t.deleteAction), QIcon(), [self, location] {
+        actions.push_back(TableActionItem{shelfScreenText(t.deleteAction), QIcon(), [self, location] {
                                               if (self) self->deleteLocation(location);
                                           },
                                           true, deletable});
         TableActionMenuOptions menuOptions;
-        menuOptions.tooltip = shelfPageText(t.actionsFor).arg(shelfQText(memberText(location, "code")));
+        menuOptions.tooltip = shelfScreenText(t.actionsFor).arg(shelfQText(memberText(location, "code")));
         auto* menu = new TableActionMenu(std::move(actions), menuOptions);
-        const std::vector<QWidget*> cells{box, name, thumbnail(location, nullptr), items, describe, menu};
+        const std::vector<QWidget*> cells{box, name, thumbnail(location), items, describe, menu};
         for (int column = 0; column < 6; ++column) {
             OperationalTableView* view = column == 5 && _table->stickyView() ? _table->stickyView() : _table->scrollingView();
             view->setIndexWidget(model->index(row, column), cells[static_cast<std::size_t>(column)]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 #include "features/library_locations/presentation/location_dialogs.h"
 #include "features/library_locations/presentation/shelf_items_dialog.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -27,7 +29,12 @@ class QVBoxLayout;
 namespace shelvora {
 
 class AppConfig;
+class CollectionViewToggle;
 class DataPagination;
+class LocationGrid;
+class LocationNarrowCard;
+class LocationPictureCache;
+struct LocationCardActions;
 class SmallDataTable;
 
 // What the shelf locations page reaches outside itself.
@@ -59,6 +66,8 @@ struct LibraryLocationsPageServices {
     std::function<InventoryWorkspaceServices()> inventory;
     // What the shelf items dialog reaches (none: the count shows without opening anything).
     std::function<ShelfItemsDialogServices()> shelfItems;
+    // Opens a location's picture at full size (tests replace it; none: the viewer).
+    std::function<void(QWidget* parent, const nlohmann::ordered_json& location)> viewImage;
     // Opens a shelf's items for the organization, library, code and name (tests replace it).
     std::function<void(QWidget* parent, const std::string& organizationId, const std::string& libraryId,
                        const std::string& code, const std::string& name)>
@@ -73,8 +82,9 @@ struct LibraryLocationsPageServices {
     static LibraryLocationsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
 };
 
-// The shelf locations of the active library: search, pages of the table, the location form and
-// guarded deletion of empty locations, one at a time or selected with a typed code.
+// The shelf locations of the active library: search, pages shown as a table (cards when narrow)
+// or a grid of pictures, the location form, the picture viewer and guarded deletion of empty
+// locations, one at a time or selected with a typed code.
 class LibraryLocationsPage : public QWidget {
     Q_OBJECT
 public:
@@ -93,6 +103,15 @@ public:
     void setPageSize(int size);
     // The items standing on a location, in their own dialog.
     void showShelfItems(const Json& location);
+    // The location's picture at full size.
+    void viewImage(const Json& location);
+    // "table" or "grid"; switching redraws the page shown, keeping its selection.
+    void setViewMode(const QString& mode);
+    const QString& viewMode() const { return _viewMode; }
+    CollectionViewToggle* viewToggle() const { return _viewToggle; }
+    LocationGrid* grid() const { return _grid; }
+    const std::vector<QPointer<LocationNarrowCard>>& narrowCards() const { return _narrowCards; }
+    LocationPictureCache* pictures() const { return _pictures; }
     // The selected locations of the page as a "csv" or "pdf" report; one export at a time.
     void exportSelected(const std::string& format);
     bool isExporting() const { return !_exportingFormat.empty(); }
@@ -121,6 +140,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void contextChanged();
@@ -128,7 +148,8 @@ private:
     void refreshSelection();
     void setBusy(bool busy);
     void notify(const QString& message, bool success);
-    QWidget* thumbnail(const Json& location, QWidget* parent);
+    QWidget* thumbnail(const Json& location);
+    LocationCardActions cardActions(const Json& location);
 
     LibraryLocationsPageServices _services;
     std::vector<Json> _locations;
@@ -144,6 +165,15 @@ private:
     long long _total = 0;
     int _lastPage = 1;
     std::string _exportingFormat;
+    QString _viewMode = QStringLiteral("table");
+    bool _narrow = false;
+    LocationPictureCache* _pictures = nullptr;
+    CollectionViewToggle* _viewToggle = nullptr;
+    LocationGrid* _grid = nullptr;
+    std::vector<QPointer<LocationNarrowCard>> _narrowCards;
+    QWidget* _scroll = nullptr;
+    QBoxLayout* _headerBox = nullptr;
+    QBoxLayout* _barBox = nullptr;
     QPushButton* _exportCsv = nullptr;
     QPushButton* _exportPdf = nullptr;
 

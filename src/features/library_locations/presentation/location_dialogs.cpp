@@ -18,12 +18,9 @@
 #include "features/library_locations/domain/shelf_location_rules.h"
 
 namespace shelvora {
-namespace {
 
-const ShelfLocationTexts& shelfFormTexts() { return shelfLocationTexts(LocalizationScope::current().language()); }
-QString shelfFormText(std::string_view text) { return LocalizationScope::text(text); }
-
-}  // namespace
+const ShelfLocationTexts& shelfScreenTexts() { return shelfLocationTexts(LocalizationScope::current().language()); }
+QString shelfScreenText(std::string_view text) { return LocalizationScope::text(text); }
 
 QString shelfFailureText(std::exception_ptr error) {
     try {
@@ -48,12 +45,12 @@ std::string shelfOrganizationId(AppConfig& config) {
 LocationFormDialog::LocationFormDialog(std::optional<nlohmann::ordered_json> location, ChooseImage chooseImage,
                                        QWidget* parent)
     : QDialog(parent), _location(std::move(location)), _chooseImage(std::move(chooseImage)) {
-    const ShelfLocationTexts& t = shelfFormTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     setObjectName(QStringLiteral("shelf-location-form"));
-    setWindowTitle(shelfFormText(_location ? t.editTitle : t.addTitle));
+    setWindowTitle(shelfScreenText(_location ? t.editTitle : t.addTitle));
     setMinimumWidth(560);
     auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(shelfFormText(_location ? t.editTitle : t.addTitle), this);
+    auto* title = new QLabel(shelfScreenText(_location ? t.editTitle : t.addTitle), this);
     title->setObjectName(QStringLiteral("shelf-location-form-title"));
     QFont heading = title->font();
     heading.setPointSizeF(heading.pointSizeF() * 1.3);
@@ -62,7 +59,7 @@ LocationFormDialog::LocationFormDialog(std::optional<nlohmann::ordered_json> loc
     column->addWidget(title);
     const nlohmann::ordered_json original = _location.value_or(nlohmann::ordered_json::object());
     const auto field = [&](std::string_view label, QWidget* editor) {
-        column->addWidget(new QLabel(shelfFormText(label), this));
+        column->addWidget(new QLabel(shelfScreenText(label), this));
         column->addWidget(editor);
     };
     _code = new QLineEdit(QString::fromStdString(shelf_locations::memberText(original, "code")), this);
@@ -83,16 +80,16 @@ LocationFormDialog::LocationFormDialog(std::optional<nlohmann::ordered_json> loc
     _preview->setFixedHeight(220);
     _preview->setAlignment(Qt::AlignCenter);
     column->addWidget(_preview);
-    _remove = new QPushButton(shelfFormText(t.removeImage), this);
+    _remove = new QPushButton(shelfScreenText(t.removeImage), this);
     _remove->setObjectName(QStringLiteral("shelf-location-remove-picture"));
     _remove->setFlat(true);
     _remove->setStyleSheet(QStringLiteral("color: #DC2626;"));
     column->addWidget(_remove, 0, Qt::AlignLeading);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(shelfFormText(t.cancel), this);
+    auto* cancel = new QPushButton(shelfScreenText(t.cancel), this);
     cancel->setObjectName(QStringLiteral("shelf-location-cancel"));
-    _save = new QPushButton(shelfFormText(t.save), this);
+    _save = new QPushButton(shelfScreenText(t.save), this);
     _save->setObjectName(QStringLiteral("shelf-location-save"));
     _save->setDefault(true);
     buttons->addWidget(cancel);
@@ -138,13 +135,13 @@ void LocationFormDialog::save() {
 }
 
 void LocationFormDialog::refresh() {
-    const ShelfLocationTexts& t = shelfFormTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     shelf_locations::LocationFormState state{_code->text().toStdString(), _name->text().toStdString(),
                                              _description->toPlainText().toStdString(), _imagePath.has_value(),
                                              _removeImage};
     _save->setEnabled(shelf_locations::locationFormCanSave(_location, state));
     // The last segment of the chosen path, blanks kept.
-    _picture->setText(_imagePath ? QFileInfo(*_imagePath).fileName() : shelfFormText(t.chooseImage));
+    _picture->setText(_imagePath ? QFileInfo(*_imagePath).fileName() : shelfScreenText(t.chooseImage));
     const QString stored =
         _location ? QString::fromStdString(shelf_locations::memberText(*_location, "imageUrl")) : QString();
     _remove->setVisible(_location && !stored.isEmpty() && !_removeImage);
@@ -173,7 +170,7 @@ void LocationFormDialog::refresh() {
 
 LocationDeleteDialog::LocationDeleteDialog(const QString& title, const QString& message, QWidget* parent)
     : QDialog(parent) {
-    const ShelfLocationTexts& t = shelfFormTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     setObjectName(QStringLiteral("shelf-delete-dialog"));
     setWindowTitle(title);
     setMaximumWidth(520);
@@ -190,8 +187,8 @@ LocationDeleteDialog::LocationDeleteDialog(const QString& title, const QString& 
     column->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(shelfFormText(t.cancel), this);
-    _confirm = new QPushButton(shelfFormText(t.deleteAction), this);
+    auto* cancel = new QPushButton(shelfScreenText(t.cancel), this);
+    _confirm = new QPushButton(shelfScreenText(t.deleteAction), this);
     _confirm->setObjectName(QStringLiteral("shelf-confirm-delete-action"));
     _confirm->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; padding: 6px 14px; }"));
     buttons->addWidget(cancel);
@@ -204,19 +201,19 @@ LocationDeleteDialog::LocationDeleteDialog(const QString& title, const QString& 
 LocationBulkDeleteDialog::LocationBulkDeleteDialog(const QString& subtitle, QString code, DeleteAction action,
                                                    QWidget* parent)
     : QDialog(parent), _code(std::move(code)), _action(std::move(action)) {
-    const ShelfLocationTexts& t = shelfFormTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     setObjectName(QStringLiteral("shelf-bulk-delete-dialog"));
-    setWindowTitle(shelfFormText(t.deleteSelectedTitle));
+    setWindowTitle(shelfScreenText(t.deleteSelectedTitle));
     setMaximumWidth(520);
     auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(shelfFormText(t.deleteSelectedTitle), this);
+    auto* heading = new QLabel(shelfScreenText(t.deleteSelectedTitle), this);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.25);
     heading->setFont(font);
     column->addWidget(heading);
     column->addWidget(new QLabel(subtitle, this));
-    auto* prompt = new QLabel(shelfFormText(t.typeToConfirm), this);
+    auto* prompt = new QLabel(shelfScreenText(t.typeToConfirm), this);
     QFont bold = prompt->font();
     bold.setBold(true);
     prompt->setFont(bold);
@@ -240,8 +237,8 @@ LocationBulkDeleteDialog::LocationBulkDeleteDialog(const QString& subtitle, QStr
     column->addWidget(_error);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    _cancel = new QPushButton(shelfFormText(t.cancel), this);
-    _confirm = new QPushButton(shelfFormText(t.confirmSelected), this);
+    _cancel = new QPushButton(shelfScreenText(t.cancel), this);
+    _confirm = new QPushButton(shelfScreenText(t.confirmSelected), this);
     _confirm->setObjectName(QStringLiteral("shelf-confirm-delete-selected-action"));
     _confirm->setStyleSheet(QStringLiteral(
         "QPushButton { background: #DC2626; color: white; padding: 6px 14px; } QPushButton:disabled { background: "
@@ -278,7 +275,7 @@ void LocationBulkDeleteDialog::confirm() {
             if (!self) return;
             self->_busy = false;
             self->_error->setText(
-                shelfFormText(shelfFormTexts().deleteSelectedFailed).arg(shelfFailureText(error)));
+                shelfScreenText(shelfScreenTexts().deleteSelectedFailed).arg(shelfFailureText(error)));
             self->_error->show();
             self->refresh();
         });
@@ -291,9 +288,9 @@ void LocationBulkDeleteDialog::reject() {
 }
 
 void LocationBulkDeleteDialog::refresh() {
-    const ShelfLocationTexts& t = shelfFormTexts();
+    const ShelfLocationTexts& t = shelfScreenTexts();
     _confirm->setEnabled(canConfirm());
-    _confirm->setText(shelfFormText(_busy ? t.deleting : t.confirmSelected));
+    _confirm->setText(shelfScreenText(_busy ? t.deleting : t.confirmSelected));
     _input->setEnabled(!_busy);
     _cancel->setEnabled(!_busy);
 }

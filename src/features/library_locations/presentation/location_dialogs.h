@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,11 @@ namespace shelvora {
 
 class AppConfig;
 
+struct ShelfLocationTexts;
+
+// The shelf screens' texts in the interface language, and one of them as shown.
+const ShelfLocationTexts& shelfScreenTexts();
+QString shelfScreenText(std::string_view text);
 // The text of a failure as the shelf screens show it (a leading "Bad state: " dropped).
 QString shelfFailureText(std::exception_ptr error);
 // The organization the shelf screens work in for the current mode; empty when none is set.

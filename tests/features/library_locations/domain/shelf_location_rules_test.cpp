@@ -106,5 +106,12 @@ TEST(ShelfLocationRulesTest, TheFormSavesOnlyARealChangeWithACode) {
     for (const auto& c : cases) EXPECT_EQ(locationFormCanSave(c.location, c.state), c.canSave) << c.state.code;
 }
 
+TEST(ShelfLocationRulesTest, GridColumnsFollowTheWidthAtEachStep) {
+    const std::pair<int, int> cases[] = {{0, 1}, {479, 1}, {480, 2}, {759, 2}, {760, 3}, {1099, 3}, {1100, 4}, {2400, 4}};
+    for (const auto& [width, columns] : cases) EXPECT_EQ(locationGridColumns(width), columns) << width;
+    EXPECT_EQ(locationGridCardHeight(246), 300);
+    EXPECT_EQ(locationGridCardHeight(-5), 0);
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
+#include <QToolButton>
 
 #include <fstream>
 #include <sstream>
@@ -14,6 +18,12 @@
 #include "core/database/sqlite/modules/library_locations/location_store_seed.h"
 #include "features/library_locations/presentation/library_locations_page.h"
 #include "features/library_locations/presentation/location_dialogs.h"
+#include "core/widgets/collection_view_toggle.h"
+#include "core/widgets/hover_image_preview.h"
+#include "core/widgets/small_data_table.h"
+#include "core/widgets/table_action_menu.h"
+#include "features/library_locations/presentation/location_cards.h"
+#include "features/library_locations/presentation/location_picture.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -24,12 +34,32 @@ using testing::LocationStoreTest;
 using testing::processEventsUntil;
 using Json = nlohmann::ordered_json;
 
+// A small PNG as a data URL: a picture the page reads without any file or network.
+std::string pictureDataUrl() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(0x0F, 0x76, 0x6E));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+std::vector<QString> menuLabels(const TableActionMenu* menu) {
+    std::vector<QString> labels;
+    for (const auto& item : menu->items()) {
+        if (item) labels.push_back(item->label + (item->enabled ? QString() : QStringLiteral(" (off)")));
+    }
+    return labels;
+}
+
 // The page over a real local store, with the dialogs answered by the test.
 class LibraryLocationsPageTest : public LocationStoreTest {
 protected:
     LibraryLocationsPageServices services() {
         LibraryLocationsPageServices services;
         services.repository = [this] {
+            ++repositoryCalls;
             CollectionRepositoryBackend backend;
             backend.mode = [] { return AppMode::Local; };
             backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
@@ -59,6 +89,7 @@ protected:
             return false;
         };
         services.drawCode = [] { return std::string("4321"); };
+        services.viewImage = [this](QWidget*, const Json& location) { viewedImages.push_back(location["code"]); };
         services.organizationName = [] { return std::string("City Trust"); };
         services.libraryName = [](const std::string&, const std::string&) { return std::string("Main Branch"); };
         services.savePath = [this](QWidget*, const QString&, const QString& fileName) -> std::optional<std::filesystem::path> {
@@ -84,6 +115,8 @@ protected:
     }
 
     std::string library = kLibrary;
+    int repositoryCalls = 0;
+    std::vector<std::string> viewedImages;
     std::optional<LocationFormValues> formAnswer;
     std::vector<QString> confirmMessages;
     QString suggestedFile;
@@ -211,6 +244,139 @@ TEST_F(LibraryLocationsPageTest, CancellingTheBulkDialogReloadsNothing) {
     EXPECT_FALSE(page->isLoading());
     EXPECT_EQ(page->selection().ids().size(), 1u);
     EXPECT_EQ(count("library_locations"), 1);
+}
+
+TEST_F(LibraryLocationsPageTest, SwitchingViewsKeepsThePageAndTheSelectionAndLoadsNothing) {
+    for (int i = 0; i < 30; ++i) createLocation("S-" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    auto page = openPage();
+    page->goToPage(1);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    ASSERT_EQ(page->locations().size(), 5u);
+    page->toggleSelected(page->locations()[0]);
+    page->toggleSelected(page->locations()[3]);
+    const int calls = repositoryCalls;
+
+    page->viewToggle()->gridButton()->click();
+    EXPECT_EQ(page->viewMode(), "grid");
+    ASSERT_NE(page->grid(), nullptr);
+    EXPECT_EQ(page->table(), nullptr);
+    EXPECT_FALSE(page->selectAllBox()->isVisibleTo(page.get()));
+    const auto& cards = page->grid()->cards();
+    ASSERT_EQ(cards.size(), 5u);
+    EXPECT_TRUE(cards[0]->isSelected());
+    EXPECT_FALSE(cards[1]->isSelected());
+    EXPECT_TRUE(cards[3]->isSelected());
+    EXPECT_TRUE(cards[1]->checkBox()->isVisibleTo(cards[1]));  // something is selected: every card offers its box
+
+    page->viewToggle()->tableButton()->click();
+    EXPECT_EQ(page->viewMode(), "table");
+    ASSERT_NE(page->table(), nullptr);
+    EXPECT_EQ(page->grid(), nullptr);
+    EXPECT_EQ(repositoryCalls, calls);
+    EXPECT_EQ(page->pageIndex(), 1);
+    EXPECT_EQ(page->selection().ids().size(), 2u);
+    EXPECT_TRUE(page->selectionBar()->isVisibleTo(page.get()));
+    auto* view = page->table()->scrollingView();
+    auto* first = qobject_cast<QCheckBox*>(view->indexWidget(view->model()->index(0, 0)));
+    auto* second = qobject_cast<QCheckBox*>(view->indexWidget(view->model()->index(1, 0)));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_FALSE(second->isChecked());
+}
+
+TEST_F(LibraryLocationsPageTest, GridCardsCountItemsOfferTheirPictureAndSelectByLongPress) {
+    createLocation("A-1", kLibrary, {{"name", "East wall, beside the reading tables"}, {"image_path", pictureDataUrl()}});
+    createLocation("B-2");
+    for (const auto* id : {"c1", "c2", "c3"}) shelvedCopy(id, "A-1");
+    auto page = openPage();
+    page->show();
+    page->setViewMode(QStringLiteral("grid"));
+    ASSERT_NE(page->grid(), nullptr);
+    const auto& cards = page->grid()->cards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0]->countLabel()->text(), "3 items");
+    EXPECT_EQ(cards[1]->countLabel()->text(), "0 items");
+    // No "View Items" on the grid; "View Image" only with a picture; a used shelf cannot be deleted.
+    EXPECT_EQ(menuLabels(cards[0]->actionMenu()), (std::vector<QString>{"View Image", "Edit", "Delete (off)"}));
+    EXPECT_EQ(menuLabels(cards[1]->actionMenu()), (std::vector<QString>{"Edit", "Delete"}));
+    EXPECT_FALSE(cards[0]->checkBox()->isVisibleTo(cards[0]));
+
+    // The picture loads off the UI thread; then the hover preview and the viewer are offered.
+    auto* thumbnail = qobject_cast<HoverImagePreview*>(cards[0]->picture());
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return thumbnail->hasImage(); }));
+    thumbnail->activate();
+    EXPECT_EQ(viewedImages, (std::vector<std::string>{"A-1"}));
+    // Without a picture: the placeholder, no preview and no click.
+    EXPECT_EQ(qobject_cast<HoverImagePreview*>(cards[1]->picture()), nullptr);
+
+    cards[1]->hold();
+    EXPECT_EQ(page->selection().ids().size(), 1u);
+    EXPECT_TRUE(cards[1]->isSelected());
+    EXPECT_TRUE(cards[0]->checkBox()->isVisibleTo(cards[0]));
+    cards[1]->hold();
+    EXPECT_TRUE(page->selection().ids().empty());
+    EXPECT_FALSE(cards[0]->checkBox()->isVisibleTo(cards[0]));
+
+    // Each card is 0.82 times as wide as high, in as many columns as the width allows.
+    page->resize(700, 800);
+    ASSERT_TRUE(processEventsUntil([&] { return page->grid()->columns() == 2; }));
+    EXPECT_NEAR(cards[0]->width(), 0.82 * cards[0]->height(), 1.0);
+    EXPECT_EQ(cards[0]->y(), cards[1]->y());
+    EXPECT_LT(cards[0]->x(), cards[1]->x());
+}
+
+TEST_F(LibraryLocationsPageTest, ANarrowTableShowsCardsThatReadRightToLeft) {
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    struct LeftToRightAgain {
+        ~LeftToRightAgain() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    createLocation("A-1", kLibrary, {{"image_path", pictureDataUrl()}});
+    createLocation("B-2", kLibrary, {{"name", "North"}});
+    auto page = openPage();
+    page->resize(560, 800);
+    page->show();
+    ASSERT_TRUE(processEventsUntil([&] { return page->table()->showsCards(); }));
+    ASSERT_EQ(page->narrowCards().size(), 2u);
+    LocationNarrowCard* withPicture = page->narrowCards()[0];
+    LocationNarrowCard* named = page->narrowCards()[1];
+    EXPECT_EQ(menuLabels(withPicture->actionMenu()),
+              (std::vector<QString>{"View Items", "View Image", "Edit", "Delete"}));
+    EXPECT_EQ(menuLabels(named->actionMenu()), (std::vector<QString>{"View Items", "Edit", "Delete"}));
+    ASSERT_NE(withPicture->viewImageButton(), nullptr);
+    EXPECT_EQ(named->viewImageButton(), nullptr);
+    withPicture->viewImageButton()->click();
+    EXPECT_EQ(viewedImages, (std::vector<std::string>{"A-1"}));
+
+    EXPECT_FALSE(named->checkBox()->isVisibleTo(named));
+    named->hold();
+    ASSERT_TRUE(named->checkBox()->isVisibleTo(named));
+    EXPECT_TRUE(named->checkBox()->isChecked());
+    EXPECT_TRUE(named->isSelected());
+    // Right to left the box leads at the right, the menu closes the row at the left.
+    const int box = named->checkBox()->mapTo(named, QPoint(0, 0)).x();
+    const int code = named->codeLabel()->mapTo(named, QPoint(0, 0)).x();
+    const int menu = named->actionMenu()->mapTo(named, QPoint(0, 0)).x();
+    EXPECT_GT(box, code);
+    EXPECT_GT(code, menu);
+
+    // The grid mirrors too: its first card stands at the right.
+    page->setViewMode(QStringLiteral("grid"));
+    ASSERT_TRUE(processEventsUntil([&] { return page->grid()->columns() == 2; }));
+    EXPECT_GT(page->grid()->cards()[0]->x(), page->grid()->cards()[1]->x());
+}
+
+TEST_F(LibraryLocationsPageTest, WithNoLocationsTheGridIsEmptyAndTheTableSaysHowToStart) {
+    auto page = openPage();
+    ASSERT_NE(page->table(), nullptr);
+    EXPECT_TRUE(page->table()->showsEmptyState());
+    auto* empty = page->table()->findChild<QLabel*>(QStringLiteral("shelf-empty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "Add a shelf location to link its image to item copies.");
+    page->setViewMode(QStringLiteral("grid"));
+    ASSERT_NE(page->grid(), nullptr);
+    EXPECT_TRUE(page->grid()->cards().empty());
+    EXPECT_EQ(page->grid()->heightForWidth(900), 0);
 }
 
 TEST(LocationFormDialogTest, SaveFollowsTheFormRulesAndAnswersThePicture) {

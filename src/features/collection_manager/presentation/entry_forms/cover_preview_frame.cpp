@@ -1,6 +1,7 @@
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QBuffer>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/api/remote_image_bytes.h"
 #include "core/utils/guarded_files.h"
@@ -40,8 +42,9 @@ CoverPreviewFrame::RemoteLoader& coverRemoteLoader() {
     return loader;
 }
 
-// Decodes a picture within the byte and pixel caps.
-QPixmap coverDecode(const QByteArray& bytes) {
+// Decodes a picture within the byte and pixel caps, shrunk while decoding to fit `bound` when it
+// is larger (an empty bound keeps its size). Safe on a worker.
+QImage coverDecodeImage(const QByteArray& bytes, QSize bound) {
     if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > kMaxEntryImageBytes) return {};
     QBuffer buffer;
     buffer.setData(bytes);
@@ -52,7 +55,23 @@ QPixmap coverDecode(const QByteArray& bytes) {
                               kMaxEntryImagePixels) {
         return {};
     }
-    return QPixmap::fromImageReader(&reader);
+    if (size.isValid() && !bound.isEmpty() && (size.width() > bound.width() || size.height() > bound.height())) {
+        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+QPixmap coverDecode(const QByteArray& bytes) { return QPixmap::fromImage(coverDecodeImage(bytes, {})); }
+
+// The bytes of a data URL or of a file inside the data folder; none for any other source.
+std::optional<QByteArray> coverLocalBytes(const std::string& text, const std::filesystem::path& folder) {
+    if (const auto bytes = bytesFromDataUrl(text)) return QByteArray::fromStdString(*bytes);
+    if (const auto file = localImageFile(text, folder)) {
+        // Only a regular file, read to at most its cap: a FIFO planted in the folder never blocks.
+        const auto read = guarded_files::readRegularFile(*file, kMaxEntryImageBytes, true);
+        return read.bytes ? QByteArray::fromStdString(*read.bytes) : QByteArray();
+    }
+    return std::nullopt;
 }
 
 QPixmap coverPlaceholderIcon(MaterialTypeImageFallback::Icon icon, int size, const QColor& colour) {
@@ -101,17 +120,8 @@ bool CoverPreviewFrame::showDecoded(const QByteArray& bytes) {
 
 bool CoverPreviewFrame::loadPicture(QObject* owner, const QString& source, std::function<void(QPixmap)> done) {
     const std::string text = source.toStdString();
-    if (const auto bytes = bytesFromDataUrl(text)) {
-        done(coverDecode(QByteArray::fromStdString(*bytes)));
-        return true;
-    }
-    if (const auto file = localImageFile(text, coverDataFolder())) {
-        // Only a regular file, read to at most its cap: a FIFO planted in the folder never blocks.
-        QPixmap picture;
-        if (const auto read = guarded_files::readRegularFile(*file, kMaxEntryImageBytes, true); read.bytes) {
-            picture = coverDecode(QByteArray::fromStdString(*read.bytes));
-        }
-        done(std::move(picture));
+    if (const auto bytes = coverLocalBytes(text, coverDataFolder())) {
+        done(coverDecode(*bytes));
         return true;
     }
     // Only secure web addresses are fetched.
@@ -121,6 +131,30 @@ bool CoverPreviewFrame::loadPicture(QObject* owner, const QString& source, std::
     }
     coverRemoteLoader()(owner, source, [done = std::move(done)](QByteArray bytes) { done(coverDecode(bytes)); });
     return false;
+}
+
+void CoverPreviewFrame::loadPictureInBackground(QObject* owner, const QString& source, QSize bound,
+                                                std::function<void(QPixmap)> done) {
+    const std::string text = source.toStdString();
+    QPointer<QObject> alive(owner);
+    const auto decodeLater = [alive, bound, done](QByteArray bytes) {
+        if (!alive) return;
+        runInBackground(
+            alive, [bytes, bound] { return coverDecodeImage(bytes, bound); },
+            [done](const QImage& image) { done(QPixmap::fromImage(image)); }, [done](std::exception_ptr) { done({}); });
+    };
+    if (isEntryHttpsAddress(text)) {
+        coverRemoteLoader()(owner, source, decodeLater);
+        return;
+    }
+    // Reading the file is off the UI thread too: a slow disk or a large picture never stalls a page.
+    runInBackground(
+        owner,
+        [text, folder = coverDataFolder(), bound] {
+            const auto bytes = coverLocalBytes(text, folder);
+            return bytes ? coverDecodeImage(*bytes, bound) : QImage();
+        },
+        [done](const QImage& image) { done(QPixmap::fromImage(image)); }, [done](std::exception_ptr) { done({}); });
 }
 
 void CoverPreviewFrame::load() {

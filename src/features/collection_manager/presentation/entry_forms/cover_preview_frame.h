@@ -43,6 +43,11 @@ public:
     // data folder; later (done on the owner's thread) from an HTTPS address; an unusable source
     // answers an empty picture. Answers whether `done` was already called.
     static bool loadPicture(QObject* owner, const QString& source, std::function<void(QPixmap)> done);
+    // The same sources, but read and decoded on a worker, shrunk while decoding to fit `bound`
+    // (an empty bound keeps the full size); `done` always runs later, on the owner's thread, while
+    // the owner lives.
+    static void loadPictureInBackground(QObject* owner, const QString& source, QSize bound,
+                                        std::function<void(QPixmap)> done);
     // Paints a cover or its placeholder into `box` (the frame's look, for tables that draw covers
     // without a widget per row).
     static void paintCover(QPainter& painter, const QRect& box, Shown shown, const QPixmap& picture,
