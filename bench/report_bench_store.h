@@ -22,12 +22,14 @@ inline long long reportBenchScale() {
     return scale >= 1 ? scale : 1;
 }
 
-inline std::filesystem::path reportPristineStore() {
+// `withLoans` false leaves the loans out (a store of about half the size, for the benchmarks that
+// read the collection and members only).
+inline std::filesystem::path reportPristineStore(bool withLoans = true) {
     const long long scale = reportBenchScale();
+    const std::string name = withLoans ? "shelvora-report-runner-v2" : "shelvora-report-collection-v1";
     return pristineBenchStore(
-        scale == 1 ? "shelvora-report-runner-v2.sqlite"
-                   : "shelvora-report-runner-v2-scale-" + std::to_string(scale) + ".sqlite",
-        [scale](sqlite::Connection& db) {
+        scale == 1 ? name + ".sqlite" : name + "-scale-" + std::to_string(scale) + ".sqlite",
+        [scale, withLoans](sqlite::Connection& db) {
             const std::string copies = std::to_string(1000000 / scale);
             const std::string titles = std::to_string(250000 / scale);
             const std::string members = std::to_string(200000 / scale);
@@ -58,6 +60,7 @@ inline std::filesystem::path reportPristineStore() {
                 {kReportTenant});
             db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml-' || rowid, "
                        "tenant_id, id, 'L1' FROM members");
+            if (!withLoans) return;
             // Two million loans over two years; the newest 20,000 open (each holding its copy's key, as an
             // issue writes it), half of them past due.
             db.execute(
