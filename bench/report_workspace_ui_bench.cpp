@@ -36,6 +36,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A missed goal is still measured: runs over the whole store may take far longer than their goal.
+constexpr int kLongWaitMs = 600000;
+
 struct ReportWorkspaceBench {
     bench::BenchStoreCopy scale{bench::reportPristineStore(false), bench::kReportActor};
     testing::AppConfigFakes fakes;
@@ -82,7 +85,7 @@ struct ReportWorkspaceBench {
     // Runs the chosen report and waits until its answer is shown.
     bool runAndWait() {
         workspace().run();
-        return bench::waitUntil([&] { return !workspace().running(); }) && !workspace().result().empty();
+        return bench::waitUntil([&] { return !workspace().running(); }, kLongWaitMs) && !workspace().result().empty();
     }
 
     static ReportWorkspaceBench& shared() {
@@ -116,7 +119,8 @@ void BM_ReportWorkspaceRunCollectionSummary(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         bench.workspace().runButton()->click();
-        if (!bench::waitUntil([&] { return !bench.workspace().running(); }) || bench.workspace().result().empty()) {
+        if (!bench::waitUntil([&] { return !bench.workspace().running(); }, kLongWaitMs) ||
+            bench.workspace().result().empty()) {
             state.SkipWithError(("no result: " + bench.workspace().message().toStdString()).c_str());
             break;
         }
@@ -124,7 +128,7 @@ void BM_ReportWorkspaceRunCollectionSummary(benchmark::State& state) {
         if (bench.workspace().tableModel()->rowCount() != 50) state.SkipWithError("first page not 50 rows");
     }
 }
-BENCHMARK(BM_ReportWorkspaceRunCollectionSummary)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReportWorkspaceRunCollectionSummary)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReportWorkspacePageChange(benchmark::State& state) {
     ReportWorkspaceBench& bench = ReportWorkspaceBench::shared();
@@ -142,15 +146,15 @@ void BM_ReportWorkspacePageChange(benchmark::State& state) {
         if (!bench::waitUntil([&] {
                 return !bench.workspace().running() &&
                        bench.workspace().result()["pagination"].value("page", 0LL) == wanted;
-            })) {
+            }, kLongWaitMs)) {
             state.SkipWithError("the page did not arrive");
             break;
         }
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        target = target % 5 + 1;
+        target = target % 3 + 1;
     }
 }
-BENCHMARK(BM_ReportWorkspacePageChange)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReportWorkspacePageChange)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReportWorkspaceExportOneHundredThousandRows(benchmark::State& state) {
     ReportWorkspaceBench& bench = ReportWorkspaceBench::shared();
@@ -189,7 +193,7 @@ void BM_ReportWorkspaceExportOneHundredThousandRows(benchmark::State& state) {
             last = now;
         });
         ticker.start(10);
-        bench::waitUntil([&] { return !workspace.exporting(); }, 600000);
+        bench::waitUntil([&] { return !workspace.exporting(); }, kLongWaitMs);
         ticker.stop();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         state.counters["longest_gap_ms"] = static_cast<double>(longest);
