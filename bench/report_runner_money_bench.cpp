@@ -8,7 +8,6 @@
 // Rows are seeded at a fixed rate, so the month each report reads holds the same rows at any scale.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +15,7 @@
 
 #include "bench_store.h"
 #include "core/database/sqlite/modules/reporting_module.h"
+#include "report_bench_store.h"
 
 namespace shelvora {
 namespace {
@@ -25,13 +25,9 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kTenant = "local-organization";
 constexpr const char* kActor = "report-admin";
 
-long long benchScale() {
-    const char* text = std::getenv("SHELVORA_REPORT_BENCH_SCALE");
-    const long long scale = text ? std::atoll(text) : 1;
-    return scale >= 1 ? scale : 1;
-}
+using bench::reportBenchScale;
 
-std::string count(long long full) { return std::to_string(full / benchScale()); }
+std::string count(long long full) { return std::to_string(full / reportBenchScale()); }
 
 std::string numbers(const std::string& last) {
     return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + last + ") ";
@@ -101,7 +97,7 @@ void seed(sqlite::Connection& db) {
 }
 
 std::filesystem::path pristineStore() {
-    const long long scale = benchScale();
+    const long long scale = reportBenchScale();
     return bench::pristineBenchStore(scale == 1 ? "shelvora-report-money-v1.sqlite"
                                                 : "shelvora-report-money-v1-scale-" + std::to_string(scale) + ".sqlite",
                                      seed, kActor);

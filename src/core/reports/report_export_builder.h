@@ -18,7 +18,7 @@
 namespace shelvora {
 
 // {"title", "description", "organization_name", "library_name", "generated_at", "generated_by",
-// "logo_data_uri", "applied", "columns": [{"key", "label"}], "kpis", "chart", "groups", "rows",
+// "logo_data_uri", "applied", "columns": [{"key", "label", "value_format"}], "kpis", "chart", "groups", "rows",
 // "row_count", "preview_truncated", "locale", "localized_labels", "text", "options"}.
 using ReportExportPayload = nlohmann::ordered_json;
 
@@ -63,8 +63,8 @@ public:
 
     // The payload of an export request (the export dialog's options and texts; it becomes the
     // payload's "options") and the result map of the local report runner: "definition",
-    // "applied", "rows", "kpis", "chart", "groups", "pagination", "generated", "context". A
-    // preview keeps the first 50 rows. Pure; runs on the calling thread.
+    // "applied", "column_formats", "rows", "kpis", "chart", "groups", "pagination", "generated",
+    // "context". A preview keeps the first 50 rows. Pure; runs on the calling thread.
     static ReportExportPayload previewModel(const nlohmann::ordered_json& request, const nlohmann::ordered_json& result,
                                             bool previewOnly = true);
     // The same, moving the rows out of a result that is no longer needed instead of copying them.
@@ -101,8 +101,9 @@ public:
     static std::string _label(std::string_view key);
     // The payload's text of the key, else its English default, else the key itself.
     static std::string _text(const ReportExportPayload& payload, std::string_view key);
-    // One table cell: money columns in two decimals, date and timestamp columns in the options'
-    // patterns and zone, an empty department or subject as the "unassigned" text.
+    // One table cell: money columns (declared by the payload's columns, or by name) in two
+    // decimals, date and timestamp columns in the options' patterns and zone, an empty department
+    // or subject as the "unassigned" text.
     static std::string _displayValue(const ReportExportPayload& payload, std::string_view key,
                                      const nlohmann::ordered_json& value);
     static std::string _kpiValue(const nlohmann::ordered_json& kpi);

@@ -48,7 +48,8 @@ Json kpiFigure(const Json& kpis, std::string_view key, std::string_view figure) 
     return 0;
 }
 
-Json columnsOf(const Json& applied, const Json& definition, const Json& localizedLabels) {
+// The applied columns with their labels and the value formats the result declares.
+Json columnsOf(const Json& applied, const Json& definition, const Json& localizedLabels, const Json& formats) {
     const Json& definitionColumns = listOrEmpty(definition, "columns");
     Json columns = Json::array();
     for (const auto& entry : listOrEmpty(applied, "columns")) {
@@ -60,7 +61,7 @@ Json columnsOf(const Json& applied, const Json& definition, const Json& localize
                 label = givenText(*column, "label");
             }
         }
-        columns.push_back(Json{{"key", key}, {"label", label ? *label : ReportExportBuilder::_label(key)}});
+        columns.push_back(exportColumn(key, label ? *label : ReportExportBuilder::_label(key), formats));
     }
     return columns;
 }
@@ -165,7 +166,8 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly, bo
     payload["generated_by"] = generatedBy ? Json(textOf(*generatedBy)) : Json();
     payload["logo_data_uri"] = givenText(context, "logo_data_uri").value_or("");
     payload["applied"] = applied ? *applied : Json();
-    payload["columns"] = columnsOf(applied ? *applied : Json(), definition, localizedLabels);
+    payload["columns"] =
+        columnsOf(applied ? *applied : Json(), definition, localizedLabels, objectOrEmpty(result, "column_formats"));
     payload["kpis"] =
         requestFlagIsFalse(request, "include_summary") ? Json::array() : kpisOf(resultKpis, localizedLabels);
     payload["chart"] =

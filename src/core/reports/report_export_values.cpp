@@ -103,19 +103,44 @@ std::string minorUnitsText(std::string_view text) {
     return shown == "-0.00" ? "0.00" : shown;
 }
 
-CellDisplay::CellDisplay(const Json& payload) {
+Json exportColumn(const std::string& key, const std::string& label, const Json& formats) {
+    Json column = Json{{"key", key}, {"label", label}};
+    if (const auto format = givenText(formats, key)) column["value_format"] = *format;
+    return column;
+}
+
+std::string chartValueText(const Json& payload, const Json& point) {
+    const std::optional<std::string> value = givenText(point, "value");
+    if (!value) return "0";
+    const Json* chart = given(payload, "chart");
+    const bool money = chart && givenText(*chart, "value_format") == std::optional<std::string>(kMoneyValueFormat);
+    return money ? minorUnitsText(*value) : *value;
+}
+
+CellDisplay::CellDisplay(const Json& payload) : _money{"acquisition_cost", "fee_amount"} {
     const Json& options = payloadOptions(payload);
     _datePattern = givenText(options, "date_format").value_or("d/m/Y");
     _timePattern = givenText(options, "time_format").value_or("h:i A");
     _timezone = givenText(options, "timezone").value_or("UTC");
     _unassigned = ReportExportBuilder::_text(payload, "unassigned");
+    const Json* columns = given(payload, "columns");
+    if (!columns || !columns->is_array()) return;
+    for (const auto& column : *columns) {
+        if (givenText(column, "value_format") != std::optional<std::string>(kMoneyValueFormat)) continue;
+        std::string key = toLowerAscii(memberText(column, "key"));
+        if (!isMoney(key)) _money.push_back(std::move(key));
+    }
+}
+
+bool CellDisplay::isMoney(std::string_view lowerKey) const {
+    return std::find(_money.begin(), _money.end(), lowerKey) != _money.end();
 }
 
 std::string CellDisplay::text(std::string_view key, const Json& value) const {
     std::string shown = textOf(value);
     if (shown.empty()) return key == "department" || key == "subject" ? _unassigned : std::string();
     const std::string lower = toLowerAscii(key);
-    if (lower == "acquisition_cost" || lower == "fee_amount") return minorUnitsText(shown);
+    if (isMoney(lower)) return minorUnitsText(shown);
     if (lower == "date" || endsWith(lower, "_date")) return formatted(Kind::Date, shown);
     if (endsWith(lower, "_at")) return formatted(Kind::Time, shown);
     return shown;

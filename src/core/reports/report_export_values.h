@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,8 +46,22 @@ std::string exportText(const Json& texts, std::string_view key);
 // length are shifted by their digits, so no precision is lost.
 std::string minorUnitsText(std::string_view text);
 
-// The display rule of one table cell, with the payload's patterns, zone and texts read once, so
-// that a writer can call it for every cell of a large table. Dates and times already shown are
+// The value format of money: integer minor units shown with two decimals. Report results name it
+// for their money columns ("column_formats") and charts ("value_format").
+inline constexpr std::string_view kMoneyValueFormat = "currency_minor";
+
+// The payload column of a key and label, with the "value_format" that `formats` (a map of column
+// key to value format, or anything else for none) names for the key.
+Json exportColumn(const std::string& key, const std::string& label, const Json& formats);
+
+// The text of a chart point's "value" ("0" when none): money when the payload's chart has the
+// money value format, else the value as it is.
+std::string chartValueText(const Json& payload, const Json& point);
+
+// The display rule of one table cell, with the payload's patterns, zone, texts and money columns
+// read once, so that a writer can call it for every cell of a large table. A column is money when
+// its payload entry has the money value format; "acquisition_cost" and "fee_amount" are money in
+// every payload, declared or not. Dates and times already shown are
 // remembered (a report repeats the same days many times over), so one is not shared between
 // threads.
 class CellDisplay {
@@ -57,11 +72,13 @@ public:
 private:
     enum class Kind { Date, Time };
     const std::string& formatted(Kind kind, const std::string& text) const;
+    bool isMoney(std::string_view lowerKey) const;
 
     std::string _datePattern;
     std::string _timePattern;
     std::string _timezone;
     std::string _unassigned;
+    std::vector<std::string> _money;  // lower case
     mutable std::unordered_map<std::string, std::string> _dates;
     mutable std::unordered_map<std::string, std::string> _times;
 };

@@ -102,6 +102,24 @@ TEST_F(ReportExportPdfTest, HeaderBlocksThenKeyFiguresChartDataAndTheTable) {
     EXPECT_EQ(testing::countOf(pdf, "/Subtype /Image"), 0);
 }
 
+TEST_F(ReportExportPdfTest, DeclaredMoneyReadsInMajorUnits) {
+    Json money = payload();
+    money["columns"] = Json::array({Json{{"key", "code"}, {"label", "Code"}},
+                                    Json{{"key", "balance"}, {"label", "Balance"}, {"value_format", "currency_minor"}}});
+    money["rows"] = Json::array({Json{{"code", "Refund"}, {"balance", -1250}}, Json{{"code", "Paid"}, {"balance", 0}},
+                                 Json{{"code", "Grant"}, {"balance", 123456789012LL}}});
+    money["chart"]["value_format"] = "currency_minor";
+    const QString all = text(pdfOf(money));
+    for (const char* shown : {"Maps 0.09", "Paid 0.00", "Grant 1234567890.12"}) {
+        EXPECT_TRUE(all.simplified().contains(QString::fromLatin1(shown))) << shown << " in:\n" << all.toStdString();
+    }
+    // The text tool does not read the minus the font draws before digits, only what follows it.
+    EXPECT_TRUE(all.simplified().contains(QRegularExpression(QStringLiteral("Refund \\S?12\\.50"))))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("1250 ")) || all.contains(QStringLiteral("123456789012")))
+        << all.toStdString();
+}
+
 TEST_F(ReportExportPdfTest, RowsBeyondTheFirstFiveHundredComeInGroupsOnNewPages) {
     Json report = payload();
     report["rows"] = rows(1234);

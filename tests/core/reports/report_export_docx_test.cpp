@@ -140,6 +140,24 @@ TEST(ReportExportDocxTest, ThreePartsHoldTheReportInItsOrder) {
     EXPECT_NE(xml.find("<w:t xml:space=\"preserve\">  Spaced out  </w:t>"), std::string::npos);
 }
 
+TEST(ReportExportDocxTest, DeclaredMoneyReadsInMajorUnits) {
+    Json payload = reportPayload();
+    payload["columns"] = Json::array({Json{{"key", "title"}, {"label", "Title"}},
+                                      Json{{"key", "balance"}, {"label", "Balance"}, {"value_format", "currency_minor"}}});
+    payload["rows"] = Json::array({Json{{"title", "Refund"}, {"balance", -1250}}, Json{{"title", "Paid"}, {"balance", 0}},
+                                   Json{{"title", "Grant"}, {"balance", 123456789012LL}}});
+    payload["chart"]["value_format"] = "currency_minor";
+    const WordDocument word = openDocx(ReportExportBuilder::generate(payload, "word"));
+    const std::size_t tables = word.body().select_nodes("w:tbl").size();
+    ASSERT_GE(tables, 2u);
+    // The chart data, then the detail table.
+    EXPECT_EQ(word.table(tables - 2)[1], (std::vector<std::string>{"Fiction", "0.12"}));
+    EXPECT_EQ(word.table(tables - 1), (std::vector<std::vector<std::string>>{{"Title", "Balance"},
+                                                                             {"Refund", "-12.50"},
+                                                                             {"Paid", "0.00"},
+                                                                             {"Grant", "1234567890.12"}}));
+}
+
 TEST(ReportExportDocxTest, PaperAndOrientationSetThePage) {
     struct Case {
         Json options;

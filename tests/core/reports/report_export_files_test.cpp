@@ -190,6 +190,38 @@ TEST(ReportExportFilesTest, XlsxHoldsSummaryChartDataAndDetailSheetsInTheirOrder
     EXPECT_EQ(detailPart.find("<f>"), std::string::npos);
 }
 
+// A ledger export whose money columns and chart are declared money.
+Json ledgerPayload() {
+    return Json{{"title", "Ledger"},
+                {"columns", Json::array({Json{{"key", "reference"}, {"label", "Reference"}},
+                                         Json{{"key", "amount"}, {"label", "Amount"}, {"value_format", "currency_minor"}},
+                                         Json{{"key", "count"}, {"label", "Count"}}})},
+                {"chart", Json{{"type", "bar"},
+                               {"value_format", "currency_minor"},
+                               {"series", chartSeries(Json::array({Json{{"label", "Cash"}, {"value", 250075}}}))}}},
+                {"rows", Json::array({Json{{"reference", "1001"}, {"amount", 0}, {"count", 2}},
+                                      Json{{"reference", "1002"}, {"amount", -1250}, {"count", 1}},
+                                      Json{{"reference", "1003"}, {"amount", 123456789012LL}, {"count", 3}}})}};
+}
+
+TEST(ReportExportFilesTest, DeclaredMoneyReadsInMajorUnitsInCsvAndXlsx) {
+    const Json payload = ledgerPayload();
+    EXPECT_EQ(ReportExportBuilder::generate(payload, "csv"),
+              "\xEF\xBB\xBF\"Reference\",\"Amount\",\"Count\"\r\n"
+              "\"1001\",\"0.00\",\"2\"\r\n"
+              "\"1002\",\"-12.50\",\"1\"\r\n"
+              "\"1003\",\"1234567890.12\",\"3\"");
+
+    const Workbook workbook = openWorkbook(ReportExportBuilder::generate(payload, "excel"));
+    EXPECT_EQ(workbook.sheets.at("xl/worksheets/sheet3.xml"),
+              (Rows{{"Reference", "Amount", "Count"},
+                    {"1001", "0.00", "2"},
+                    {"1002", "-12.50", "1"},
+                    {"1003", "1234567890.12", "3"}}));
+    // The chart plots the money as it reads.
+    EXPECT_NE(workbook.parts.at("xl/worksheets/sheet2.xml").find("<c r=\"B2\"><v>2500.75</v></c>"), std::string::npos);
+}
+
 TEST(ReportExportFilesTest, XlsxWithoutChartDataHasNoDrawingAndTheDetailSheetIsSecond) {
     for (const Json& chart : {Json{{"type", "bar"}, {"series", chartSeries(Json::array())}},
                               Json{{"type", "bar"}, {"series", Json::array()}}, Json()}) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_values.h"
 #include "core/utils/base64.h"
 
 namespace shelvora {
@@ -210,6 +211,52 @@ TEST(ReportExportModelTest, CellsShowMoneyDatesTimesAndUnassignedDepartments) {
     EXPECT_EQ(ReportExportBuilder::_displayValue(Json::object(), "created_at", "2026-03-05T14:30:00Z"),
               "05/03/2026 02:30 PM");
     EXPECT_EQ(ReportExportBuilder::_displayValue(Json::object(), "department", ""), "Unassigned");
+}
+
+TEST(ReportExportModelTest, ColumnsTheResultDeclaresAsMoneyShowTwoDecimals) {
+    // A ledger result: "amount" and "balance" are declared money, "copies" is a count and
+    // "reference" a text that happens to hold digits.
+    Json result = loansResult(0);
+    result["applied"]["columns"] = Json::array({"amount", "balance", "copies", "reference"});
+    result["column_formats"] = Json{{"amount", "currency_minor"}, {"balance", "currency_minor"}};
+    result["chart"] = Json{{"type", "bar"},
+                           {"value_format", "currency_minor"},
+                           {"series", Json::array({Json{{"data", Json::array({Json{{"label", "Cash"}, {"value", 123456}},
+                                                                              Json::object()})}}})}};
+    const Json payload = ReportExportBuilder::previewModel(Json::object(), result);
+    EXPECT_EQ(payload["columns"][0], (Json{{"key", "amount"}, {"label", "Amount"}, {"value_format", "currency_minor"}}));
+    EXPECT_FALSE(payload["columns"][2].contains("value_format"));
+
+    struct Case {
+        std::string key;
+        Json value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"amount", 0, "0.00"},
+        {"amount", -500, "-5.00"},  // a refund
+        {"amount", 123456, "1234.56"},
+        {"balance", 9007199254740993LL, "90071992547409.93"},
+        {"balance", "7", "0.07"},
+        {"AMOUNT", 1, "0.01"},
+        {"amount", nullptr, ""},
+        {"copies", 123456, "123456"},
+        {"reference", "1234", "1234"},
+        {"fee_amount", 1234, "12.34"},  // money in every payload, declared or not
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReportExportBuilder::_displayValue(payload, c.key, c.value), c.shown) << c.key << " " << c.value.dump();
+    }
+    // Nothing is money by its name alone: a payload that declares nothing keeps the amount as is.
+    EXPECT_EQ(ReportExportBuilder::_displayValue(Json::object(), "amount", 123456), "123456");
+
+    // A money chart's points read as money too; a chart of counts keeps its numbers.
+    const Json& point = payload["chart"]["series"][0]["data"][0];
+    EXPECT_EQ(report_export::chartValueText(payload, point), "1234.56");
+    EXPECT_EQ(report_export::chartValueText(payload, Json::object()), "0");
+    Json counts = payload;
+    counts["chart"]["value_format"] = "number";
+    EXPECT_EQ(report_export::chartValueText(counts, point), "123456");
 }
 
 TEST(ReportExportModelTest, KpiValuesAndTexts) {

@@ -128,7 +128,7 @@ void prepare(ReportPdfContent& content) {
     const Json* points = report_export::chartPoints(payload);
     if (optionNotFalse(options, "include_chart") && points) {
         for (const auto& point : *points) {
-            content.chartRows.push_back({qText(memberText(point, "label")), qText(givenText(point, "value").value_or("0"))});
+            content.chartRows.push_back({qText(memberText(point, "label")), qText(report_export::chartValueText(payload, point))});
         }
     }
     const Json* rows = given(payload, "rows");

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "core/reports/report_export_values.h"
 #include "core/theme/app_theme.h"
 
 namespace shelvora {
@@ -93,6 +94,9 @@ void ReportChartView::setChart(const nlohmann::ordered_json& chart,
         return;
     }
     const std::string type = chart.value("type", std::string());
+    // Money points hold minor units; the chart draws them as the figures show them.
+    const bool money = chart.value("value_format", std::string()) == report_export::kMoneyValueFormat;
+    const double scale = money ? 0.01 : 1.0;
     auto* qchart = new QChart;
     qchart->setAnimationOptions(QChart::NoAnimation);
     qchart->setBackgroundVisible(false);
@@ -104,7 +108,8 @@ void ReportChartView::setChart(const nlohmann::ordered_json& chart,
         auto* series = new QPieSeries;
         series->setHoleSize(0.55);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            QPieSlice* slice = series->append(QString::fromStdString(_labels[i]), numberOf((*points[i])["value"]));
+            QPieSlice* slice =
+                series->append(QString::fromStdString(_labels[i]), numberOf((*points[i])["value"]) * scale);
             slice->setColor(points[i]->value("is_other", false) ? kOther : kPalette[i % std::size(kPalette)]);
             slice->setBorderColor(palette().base().color());
         }
@@ -115,7 +120,7 @@ void ReportChartView::setChart(const nlohmann::ordered_json& chart,
         QStringList categories;
         double top = 0;
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const double value = numberOf((*points[i])["value"]);
+            const double value = numberOf((*points[i])["value"]) * scale;
             *set << value;
             top = std::max(top, value);
             categories << QString::fromStdString(_labels[i]);
@@ -130,7 +135,7 @@ void ReportChartView::setChart(const nlohmann::ordered_json& chart,
         series->attachAxis(axisX);
         auto* axisY = new QValueAxis;
         axisY->setRange(0, top <= 0 ? 1 : top * 1.1);
-        axisY->setLabelFormat(QStringLiteral("%.0f"));
+        axisY->setLabelFormat(money ? QStringLiteral("%.2f") : QStringLiteral("%.0f"));
         qchart->addAxis(axisY, Qt::AlignLeft);
         series->attachAxis(axisY);
         qchart->legend()->hide();

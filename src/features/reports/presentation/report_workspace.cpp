@@ -17,6 +17,7 @@
 #include "core/localization/navigation_hub_texts.h"
 #include "core/localization/report_workspace_texts.h"
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_values.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/interfaces/reporting_service.h"
 #include "core/services/reporting_definition_catalog.h"
@@ -769,15 +770,26 @@ void ReportWorkspace::showTable() {
     }
     _model->clear();
     QStringList headings;
-    for (const auto& key : keys) headings << qtext(localized(columnLabelOf(_selected.value_or(definition), key)));
+    const Json formats = _result.value("column_formats", Json::object());
+    Json columns = Json::array();
+    for (const auto& key : keys) {
+        const std::string label = localized(columnLabelOf(_selected.value_or(definition), key));
+        headings << qtext(label);
+        columns.push_back(report_export::exportColumn(key, label, formats));
+    }
     _model->setColumnCount(headings.size());
     _model->setHorizontalHeaderLabels(headings);
-    const Json payload = {{"options", presentation()}, {"text", presentation().value("export_text", Json::object())}};
+    const Json presented = presentation();
+    // The cells follow the export's display rules, so the table reads as the saved file does.
+    const report_export::CellDisplay display(
+        Json{{"options", presented}, {"text", presented.value("export_text", Json::object())}, {"columns", columns}});
+    const Json none;
     for (const auto& row : _result.value("rows", Json::array())) {
         QList<QStandardItem*> cells;
         for (const auto& key : keys) {
-            const Json value = row.is_object() ? row.value(key, Json()) : Json();
-            auto* item = new QStandardItem(qtext(ReportExportBuilder::_displayValue(payload, key, value)));
+            const Json* found = row.is_object() ? report_export::given(row, key) : nullptr;
+            const Json& value = found ? *found : none;
+            auto* item = new QStandardItem(qtext(display.text(key, value)));
             item->setFlags(Qt::ItemIsEnabled);
             item->setToolTip(item->text());
             if (value.is_number()) item->setTextAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -284,13 +285,24 @@ TEST_F(ModuleReportsPageTest, ExportIsOfferedOnlyWithTheModulesExportKey) {
 }
 
 TEST_F(ModuleReportsPageTest, AnAccountsReportRunsOnTheLocalLedger) {
+    exec("INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
+         "currency_code, transaction_date, source_type, source_id, description, status, responsible_by, occurred_at, "
+         "created_at, updated_at) VALUES ('tx-1', 't1', 'lib-main', 'membership', 'income', 123456, 'BDT', "
+         "'2026-02-01', 'payment', 'pay-1', 'Fee', 'posted', 'u', 'x', 'x', 'x')");
     auto page = open("accounts");
     ReportWorkspace* workspace = page->workspace();
     workspace->chooseReport("accounts.financial_summary");
+    workspace->setPeriodPreset("all");
     workspace->run();
     ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
     EXPECT_FALSE(workspace->showsNoDataSource()) << workspace->message().toStdString();
     EXPECT_EQ(workspace->result()["definition"]["dataset"], "accounts");
+    // The table shows the amount as money, as the export does.
+    const Json columns = workspace->result()["applied"]["columns"];
+    const auto amount = std::find(columns.begin(), columns.end(), Json("amount"));
+    ASSERT_NE(amount, columns.end());
+    ASSERT_EQ(workspace->tableModel()->rowCount(), 1);
+    EXPECT_EQ(workspace->tableModel()->item(0, static_cast<int>(amount - columns.begin()))->text(), "1234.56");
 }
 
 TEST_F(ModuleReportsPageTest, ASavedViewIsSavedAndRunsWhenChosen) {

@@ -24,7 +24,7 @@ enum class ValueKind {
     Date,     // "YYYY-MM-DD"
     Instant,  // stored UTC text, as stored
     Count,    // integer
-    Minor,    // integer minor units; the export builder formats them
+    Minor,    // integer minor units; results declare them as money
     Decimal,  // integer minor units in SQL, shown as exact two-decimal text
 };
 

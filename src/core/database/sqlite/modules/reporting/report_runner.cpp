@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/database/sqlite/modules/reporting/report_period.h"
 #include "core/errors/errors.h"
+#include "core/reports/report_export_values.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/utils/iso_time.h"
@@ -720,6 +721,12 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     applied["group_by"] = plan.groupBy ? Json(*plan.groupBy) : Json(nullptr);
     applied["compare_previous"] = plan.comparePrevious;
     result["applied"] = applied;
+    // The shown columns that hold money, so that every screen and file shows them as money.
+    Json formats = Json::object();
+    for (const auto& column : plan.columns) {
+        if (kindOf(*plan.dataset, column) == ValueKind::Minor) formats[column] = std::string(report_export::kMoneyValueFormat);
+    }
+    result["column_formats"] = std::move(formats);
 
     result["kpis"] = kpis;
     if (plan.comparePrevious && plan.window) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
 #include "core/reports/report_export_builder.h"
@@ -315,6 +317,45 @@ TEST_F(ReportRunnerMoneyTest, InterlibraryFeesExportInMajorUnits) {
     // The one table every format writes, and the CSV itself.
     EXPECT_EQ(fees, (std::set<std::string>{"12.34", "0.77"}));
     EXPECT_NE(ReportExportBuilder::generate(payload, "csv").find("\"12.34\""), std::string::npos);
+}
+
+TEST_F(ReportRunnerMoneyTest, MoneyColumnsAreDeclaredAndExportInMajorUnits) {
+    const struct {
+        const char* module;
+        const char* report;
+        const char* column;
+        std::set<std::string> shown;  // the column's cells in the export table
+    } cases[] = {
+        {"accounts", "accounts.revenue_summary", "amount", {"10.00", "9.99", "2.50", "3.00", "2.00"}},
+        {"accounts", "accounts.invoice_summary", "balance", {"0.00", "8.00", "6.00", "9.99", "4.00"}},
+        {"reading_room", "reading_room.revenue", "amount", {"12.50", "4.00", "3.00"}},
+        {"acquisitions", "acquisitions.budget_utilization", "available_amount", {"600.00"}},
+        {"ill", "ill.fees", "fee_amount", {"12.34", "0.77"}},
+        {"ill", "ill.partners", "request_count", {"2"}},  // a count stays a count
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        Json result = run(c.module, {{"report_key", c.report}, {"date_preset", "all"}, {"_action", "csv"}});
+        // Declared money: exactly the money columns of those shown.
+        for (const auto& key : result["applied"]["columns"]) {
+            const ReportDatasets::Column* column =
+                ReportDatasets::find(result["definition"]["dataset"].get<std::string>())->column(key.get<std::string>());
+            ASSERT_NE(column, nullptr) << key;
+            EXPECT_EQ(result["column_formats"].contains(key.get<std::string>()),
+                      column->kind == ReportDatasets::ValueKind::Minor)
+                << key;
+        }
+        const Json payload = ReportExportBuilder::previewModel(Json::object(), result, false);
+        const auto table = reportExportTable(payload);
+        std::size_t at = 0;
+        while (at < table.front().size() && payload["columns"][at]["key"] != c.column) ++at;
+        ASSERT_LT(at, table.front().size());
+        std::set<std::string> shown;
+        for (std::size_t row = 1; row < table.size(); ++row) shown.insert(table[row][at]);
+        EXPECT_EQ(shown, c.shown);
+        // The one table every format writes, and the CSV itself.
+        EXPECT_NE(ReportExportBuilder::generate(payload, "csv").find("\"" + *c.shown.begin() + "\""), std::string::npos);
+    }
 }
 
 }  // namespace
