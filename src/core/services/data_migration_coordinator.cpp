@@ -68,6 +68,25 @@ std::string resumeTokenOf(const Json& preparedJob, const Json& created) {
     return migrationText(answerObject(created, "job"), "resumeToken");
 }
 
+// The local run of a prepared job: the job as the cloud answered it, with this installation's
+// organization, instance ids and mappings, and the resume token sealed.
+Json newRunRecord(const Json& job, const Json& created, const std::string& jobId, const std::string& localTenantId,
+                  const std::string& source, const std::string& destination, const Json& libraryMappings,
+                  const char* direction) {
+    Json record = job;
+    const std::string token = resumeTokenOf(job, created);
+    record.erase("resumeToken");
+    if (!record.contains("direction")) record["direction"] = direction;
+    record["remoteJobId"] = jobId;
+    record["tenantId"] = localTenantId;
+    record["sourceInstanceId"] = source;
+    record["destinationInstanceId"] = destination;
+    record["libraryMappings"] = libraryMappings;
+    record["userMappings"] = Json::object();
+    record["resumeTokenEncrypted"] = token.empty() ? std::string() : SecurityService::encryptString(token);
+    return record;
+}
+
 std::string failureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -191,16 +210,19 @@ Json DataMigrationCoordinator::rebuildAndValidate(const RunContext& run) {
     return store.validateDataMigrationResult(run.runId, run.localTenantId);
 }
 
-void DataMigrationCoordinator::saveCompletedJob(const Json& answer, Json record, const RunContext& run) {
+void DataMigrationCoordinator::saveCompletedJob(const Json& answer, const Json& run, const RunContext& context) {
     const auto job = answer.find("job");
     if (job == answer.end() || !job->is_object()) return;
-    // The finished job replaces the counters and states; the instance ids and mappings of the run
-    // stay for its history, and a finished run needs no resume credentials.
-    for (const auto& [key, value] : job->items()) record[key] = value;
+    // The finished job gives the counters and states; the instance ids and mappings stay as this
+    // installation recorded them, and a finished run needs no resume credentials.
+    Json record = *job;
     record.erase("resumeToken");
+    for (const char* key : {"sourceInstanceId", "destinationInstanceId", "libraryMappings", "userMappings"}) {
+        record[key] = run.contains(key) ? run[key] : Json();
+    }
     record["resumeTokenEncrypted"] = "";
     record["remoteJobId"] = migrationText(*job, "id");
-    record["tenantId"] = run.localTenantId;
+    record["tenantId"] = context.localTenantId;
     _database.dataMigration().saveDataMigrationRun(record);
 }
 
@@ -257,17 +279,8 @@ Json DataMigrationCoordinator::standaloneToCloud(const std::vector<std::string>&
                                                {"userMappings", Json::array()}});
         run.jobId = migrationText(answerObject(created, "job"), "id");
         const Json job = answerObject(_cloud.prepare(run.jobId, summary), "job");
-        record = job;
-        const std::string token = resumeTokenOf(job, created);
-        record.erase("resumeToken");
-        if (!record.contains("direction")) record["direction"] = kToCloud;
-        record["remoteJobId"] = run.jobId;
-        record["tenantId"] = localTenantId;
-        record["sourceInstanceId"] = instanceId;
-        record["destinationInstanceId"] = "cloud-" + cloudTenantId;
-        record["libraryMappings"] = run.libraryMappings;
-        record["userMappings"] = Json::object();
-        record["resumeTokenEncrypted"] = token.empty() ? std::string() : SecurityService::encryptString(token);
+        record = newRunRecord(job, created, run.jobId, localTenantId, instanceId, "cloud-" + cloudTenantId,
+                              run.libraryMappings, kToCloud);
         run.runId = migrationText(store.saveDataMigrationRun(record), "id");
         readPlan(job, run);
     } catch (...) {
@@ -309,17 +322,8 @@ Json DataMigrationCoordinator::cloudToStandalone(const std::vector<std::string>&
                                                {"userMappings", Json::array()}});
         run.jobId = migrationText(answerObject(created, "job"), "id");
         const Json job = answerObject(_cloud.prepare(run.jobId, Json::object()), "job");
-        Json record = job;
-        const std::string token = resumeTokenOf(job, created);
-        record.erase("resumeToken");
-        if (!record.contains("direction")) record["direction"] = kFromCloud;
-        record["remoteJobId"] = run.jobId;
-        record["tenantId"] = localTenantId;
-        record["sourceInstanceId"] = "cloud-" + cloudTenantId;
-        record["destinationInstanceId"] = instanceId;
-        record["libraryMappings"] = run.libraryMappings;
-        record["userMappings"] = Json::object();
-        record["resumeTokenEncrypted"] = token.empty() ? std::string() : SecurityService::encryptString(token);
+        const Json record = newRunRecord(job, created, run.jobId, localTenantId, "cloud-" + cloudTenantId,
+                                         instanceId, run.libraryMappings, kFromCloud);
         run.runId = migrationText(_database.dataMigration().saveDataMigrationRun(record), "id");
         readPlan(job, run);
     } catch (...) {

@@ -96,8 +96,9 @@ private:
     static bool hasFilePhase(const RunContext& run);
     // The rebuild and the validation after an import, each announced in the run's state.
     Json rebuildAndValidate(const RunContext& run);
-    // Rewrites the run with the job the cloud answered on completion.
-    void saveCompletedJob(const Json& answer, Json record, const RunContext& run);
+    // Rewrites the run with the job the cloud answered on completion, keeping the run's own
+    // instance ids and mappings.
+    void saveCompletedJob(const Json& answer, const Json& run, const RunContext& context);
     void finish(const RunContext& run, bool passed, const Json& answer);
 
     DataMigrationCloudService& _cloud;
