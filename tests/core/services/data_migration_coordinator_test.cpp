@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "core/database/sqlite/modules/data_migration/data_migration_round_trip_stores.h"
@@ -328,6 +330,93 @@ TEST_F(DataMigrationCoordinatorTest, ADownloadWhoseBytesDoNotMatchTheListIsRepor
     EXPECT_TRUE(cloud.acknowledgedFiles(lastJobId()).empty());
     EXPECT_EQ(row("SELECT file_path FROM library_card_assets WHERE id = 'asset-1'")->at("file_path"), "");
     EXPECT_TRUE(ownDownloadFolders().empty());
+}
+
+TEST_F(DataMigrationCoordinatorTest, AListedChecksumCountsInAnyLetterCaseAndOnlyWhenItIsASha256) {
+    cloud.seedRecords(Cloud::kTenantId, "library_card_assets",
+                      Json::parse(R"([{"id":"asset-1","tenant_id":"t","name":"Card","file_path":"x",
+                                       "mime_type":"image/jpeg"}])"));
+    const std::string bytes = "front bytes";
+    const std::string fileId = cloud.seedFile(Cloud::kTenantId, "library_card_assets", "asset-1", "Front.JPG", bytes);
+    std::string upper = data_migration::migrationHash(bytes);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::vector<std::string> unusable = {"../../../../tmp/planted", std::string(63, 'a'),
+                                               std::string(63, 'a') + "g", std::string(65, 'a'), ""};
+    // The cloud's file list, answered in place of the fake's once the job exists.
+    Json files = Json::array({{{"id", fileId}, {"table", "library_card_assets"}, {"sourceId", "asset-1"},
+                               {"name", "Front.JPG"}, {"byteSize", bytes.size()}, {"checksum", upper}}});
+    for (const auto& checksum : unusable) {
+        files.push_back({{"id", "other"}, {"table", "library_card_assets"}, {"sourceId", "asset-1"},
+                         {"name", "x.png"}, {"byteSize", 3}, {"checksum", checksum}});
+    }
+    bool listed = false;
+    coordinator().cloudToStandalone({"files"}, Cloud::kTenantId, kInstance, {}, kOrg,
+                                    [&](const std::string&, long long, long long) {
+                                        if (listed) return;
+                                        listed = true;
+                                        cloud.server().on("GET", "/data-migrations/" + lastJobId() + "/files",
+                                                          FakeHttpResponse::json(200, Json({{"files", files},
+                                                                                            {"done", true},
+                                                                                            {"nextAfter", "1"}})
+                                                                                          .dump()));
+                                    });
+    const std::string job = lastJobId();
+    EXPECT_EQ(cloud.acknowledgedFiles(job), std::vector<std::string>{fileId});
+    const Json failures = cloud.fileFailures(job);
+    ASSERT_EQ(failures.size(), unusable.size());
+    for (std::size_t i = 0; i < unusable.size(); ++i) {
+        EXPECT_EQ(failures[i]["code"], "file_invalid") << unusable[i];
+        EXPECT_EQ(failures[i]["checksum"], unusable[i]);
+    }
+    int downloads = 0;
+    for (const auto& request : cloud.requestsTo("/data-migrations/" + job + "/files/")) {
+        downloads += request.method == "GET" ? 1 : 0;
+    }
+    EXPECT_EQ(downloads, 1);
+    const fs::path placed = row("SELECT file_path FROM library_card_assets WHERE id = 'asset-1'")->at("file_path");
+    EXPECT_EQ(placed.extension(), ".jpg");
+    EXPECT_FALSE(fs::exists("/tmp/planted"));
+}
+
+TEST_F(DataMigrationCoordinatorTest, AResumeSkipsEmptyTableNamesAndHoldsItsProgressWithinTheTotal) {
+    addHoliday("04-01");
+    cloud.dropConnectionAfterChunks(0);
+    EXPECT_THROW(toCloud({"organization"}), DataMigrationCloudException);
+    const std::string job = lastJobId();
+    // The cloud counts more records done than it expects, and names tables without a name.
+    cloud.server().on("POST", "/data-migrations/" + job + "/resume",
+                      FakeHttpResponse::json(200, R"({"job":{"id":")" + job + R"(","status":"running",
+                          "summary":{"tables":[{"table":""},{"table":"organization_holidays"},{"table":null},{}]},
+                          "expectedRecords":1,"processedRecords":5}})"));
+    const auto before = cloud.requests().size();
+    progress.clear();
+    coordinator().resumeRun(module().getRecoverableDataMigrationRuns(kOrg).at(0), recorder());
+    const auto requests = cloud.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].path.find("//"), std::string::npos) << requests[i].path;
+    }
+    EXPECT_EQ(cloud.completion(job)->at("completedTables"), Json::array({"organization_holidays"}));
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0].completed, 1);
+    EXPECT_EQ(progress[0].total, 1);
+}
+
+TEST_F(DataMigrationCoordinatorTest, TheSupportLogNamesEachOutcomeAndNeverTheCredentials) {
+    SupportLogRecording log;
+    toCloud({"organization"});
+    cloud.dropConnectionAfterChunks(1);
+    EXPECT_THROW(toCloud({"organization"}), DataMigrationCloudException);
+    const Json failed = module().getRecoverableDataMigrationRuns(kOrg).at(0);
+    coordinator().resumeRun(failed, recorder());
+    const std::string text = log.text();
+    for (const char* line : {"DataMigration: ACTION standaloneToCloudStart", "DataMigration: ACTION standaloneToCloudSuccess",
+                             "DataMigration: ERROR standaloneToCloudFailed", "DataMigration: ACTION resumeSuccess"}) {
+        EXPECT_THAT(text, HasSubstr(line));
+    }
+    const std::string resumeToken = SecurityService::decryptString(failed["resume_token_encrypted"].get<std::string>());
+    ASSERT_FALSE(resumeToken.empty());
+    EXPECT_THAT(text, Not(HasSubstr(resumeToken)));
+    EXPECT_THAT(text, Not(HasSubstr(*cloud.issuedToken())));
 }
 
 TEST(DataMigrationCoordinatorNames, TheTemporaryNameKeepsOnlyAShortLowerCaseExtension) {
