@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/data_migration_module.h"
@@ -16,6 +15,7 @@
 #include "core/database/sqlite/store_test_support.h"
 #include "core/services/data_migration_cloud_service.h"
 #include "core/services/data_migration_coordinator.h"
+#include "core/services/data_migration_transfer_client.h"
 #include "core/services/security_service.h"
 #include "support/fake_data_transfer_cloud.h"
 #include "support/test_environment.h"
@@ -99,16 +99,6 @@ void seedOrganization(sqlite::Connection& db) {
     transaction.commit();
 }
 
-std::shared_ptr<DataMigrationCloudService> signedIn(Cloud& cloud) {
-    DataMigrationCloudEndpoint endpoint;
-    endpoint.baseUrl = cloud.baseUrl();
-    endpoint.language = "en";
-    endpoint.diagnose = [](const std::string&) { return NetworkDiagnosticResult::Timeout; };
-    auto client = DataMigrationCloudService::forEndpoint(endpoint);
-    client->authenticate(Cloud::kAdminPassword, Cloud::kAdminUserId);
-    return client;
-}
-
 // Store A seeded once per process, and store B (another organization with two libraries) kept
 // pristine and copied for every import.
 struct Stores {
@@ -142,7 +132,7 @@ struct Stores {
     }
 
     Json send(Cloud& cloud) {
-        auto client = signedIn(cloud);
+        auto client = testing::signedInTransferClient(cloud);
         auto store = openStore(a, "org-a");
         return DataMigrationCoordinator(*client, *store)
             .standaloneToCloud(kCategories, Cloud::kTenantId, {{"lib-1", "lib-1"}, {"lib-2", "lib-2"}}, "org-a",
@@ -179,7 +169,7 @@ BENCHMARK(BM_TransferToCloud)->Unit(benchmark::kSecond)->Iterations(1)->UseRealT
 void BM_TransferFromCloud(benchmark::State& state) {
     auto& stores = Stores::instance();
     Cloud& cloud = stores.filledCloud();
-    auto client = signedIn(cloud);
+    auto client = testing::signedInTransferClient(cloud);
     long long created = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -72,7 +72,7 @@ std::string resumeTokenOf(const Json& preparedJob, const Json& created) {
 // organization, instance ids and mappings, and the resume token sealed.
 Json newRunRecord(const Json& job, const Json& created, const std::string& jobId, const std::string& localTenantId,
                   const std::string& source, const std::string& destination, const Json& libraryMappings,
-                  const char* direction) {
+                  const std::string& direction) {
     Json record = job;
     const std::string token = resumeTokenOf(job, created);
     record.erase("resumeToken");
@@ -255,6 +255,21 @@ constexpr const char* kResumeInterruptedMessage = "Migration remains paused afte
 
 // --- The three flows --------------------------------------------------------------------------
 
+Json DataMigrationCoordinator::startRun(RunContext& run, const Json& jobRequest, const Json& sourceSummary) {
+    const Json created = _cloud.createJob(jobRequest);
+    run.jobId = migrationText(answerObject(created, "job"), "id");
+    const Json job = answerObject(_cloud.prepare(run.jobId, sourceSummary), "job");
+    const std::string direction = migrationText(jobRequest, "direction");
+    const bool toCloud = direction == kToCloud;
+    const std::string cloudSide = "cloud-" + migrationText(jobRequest, "tenant_id");
+    const std::string instanceId = migrationText(jobRequest, toCloud ? "sourceInstanceId" : "destinationInstanceId");
+    const Json record = newRunRecord(job, created, run.jobId, run.localTenantId, toCloud ? instanceId : cloudSide,
+                                     toCloud ? cloudSide : instanceId, run.libraryMappings, direction);
+    run.runId = migrationText(_database.dataMigration().saveDataMigrationRun(record), "id");
+    readPlan(job, run);
+    return record;
+}
+
 Json DataMigrationCoordinator::standaloneToCloud(const std::vector<std::string>& categories,
                                                  const std::string& cloudTenantId,
                                                  const LibraryMappings& libraryMappings,
@@ -268,21 +283,17 @@ Json DataMigrationCoordinator::standaloneToCloud(const std::vector<std::string>&
     Json record;
     try {
         const auto negotiated = negotiatedCategories(categories);
-        auto& store = _database.dataMigration();
-        const Json summary = store.buildDataMigrationSourceSummary(negotiated, localTenantId, run.libraryIds);
-        const Json created = _cloud.createJob({{"tenant_id", cloudTenantId},
-                                               {"direction", kToCloud},
-                                               {"sourceInstanceId", instanceId},
-                                               {"idempotencyKey", SecurityService::generateUuidV7()},
-                                               {"categories", negotiated},
-                                               {"libraryMappings", mappingRows(run.libraryMappings)},
-                                               {"userMappings", Json::array()}});
-        run.jobId = migrationText(answerObject(created, "job"), "id");
-        const Json job = answerObject(_cloud.prepare(run.jobId, summary), "job");
-        record = newRunRecord(job, created, run.jobId, localTenantId, instanceId, "cloud-" + cloudTenantId,
-                              run.libraryMappings, kToCloud);
-        run.runId = migrationText(store.saveDataMigrationRun(record), "id");
-        readPlan(job, run);
+        const Json summary =
+            _database.dataMigration().buildDataMigrationSourceSummary(negotiated, localTenantId, run.libraryIds);
+        record = startRun(run,
+                          {{"tenant_id", cloudTenantId},
+                           {"direction", kToCloud},
+                           {"sourceInstanceId", instanceId},
+                           {"idempotencyKey", SecurityService::generateUuidV7()},
+                           {"categories", negotiated},
+                           {"libraryMappings", mappingRows(run.libraryMappings)},
+                           {"userMappings", Json::array()}},
+                          summary);
     } catch (...) {
         SupportLogger::error(kTransferLog, "standaloneToCloudFailed", failureText(std::current_exception()));
         throw;
@@ -312,20 +323,16 @@ Json DataMigrationCoordinator::cloudToStandalone(const std::vector<std::string>&
     run.libraryMappings = mappingObject(libraryMappings);
     try {
         const auto negotiated = negotiatedCategories(categories);
-        const Json created = _cloud.createJob({{"tenant_id", cloudTenantId},
-                                               {"direction", kFromCloud},
-                                               {"sourceInstanceId", "cloud-" + cloudTenantId},
-                                               {"destinationInstanceId", instanceId},
-                                               {"idempotencyKey", SecurityService::generateUuidV7()},
-                                               {"categories", negotiated},
-                                               {"libraryMappings", mappingRows(run.libraryMappings)},
-                                               {"userMappings", Json::array()}});
-        run.jobId = migrationText(answerObject(created, "job"), "id");
-        const Json job = answerObject(_cloud.prepare(run.jobId, Json::object()), "job");
-        const Json record = newRunRecord(job, created, run.jobId, localTenantId, "cloud-" + cloudTenantId,
-                                         instanceId, run.libraryMappings, kFromCloud);
-        run.runId = migrationText(_database.dataMigration().saveDataMigrationRun(record), "id");
-        readPlan(job, run);
+        startRun(run,
+                 {{"tenant_id", cloudTenantId},
+                  {"direction", kFromCloud},
+                  {"sourceInstanceId", "cloud-" + cloudTenantId},
+                  {"destinationInstanceId", instanceId},
+                  {"idempotencyKey", SecurityService::generateUuidV7()},
+                  {"categories", negotiated},
+                  {"libraryMappings", mappingRows(run.libraryMappings)},
+                  {"userMappings", Json::array()}},
+                 Json::object());
     } catch (...) {
         SupportLogger::error(kTransferLog, "cloudToStandaloneFailed", failureText(std::current_exception()));
         throw;

@@ -85,6 +85,9 @@ private:
     };
 
     std::vector<std::string> negotiatedCategories(const std::vector<std::string>& categories);
+    // Creates and prepares the cloud job of the request and saves its local run; answers the
+    // run record as saved.
+    Json startRun(RunContext& run, const Json& jobRequest, const Json& sourceSummary);
     // The run's tables and expected total from a job object.
     static void readPlan(const Json& job, RunContext& run);
     void reportTable(RunContext& run, const std::string& table, std::size_t records, const Progress& progress) const;

@@ -51,6 +51,19 @@ const Json& pageList(const Json& map, const char* key) {
     return found != map.end() && found->is_array() ? *found : empty;
 }
 
+// What a file phase reads of one listed file.
+struct ListedFile {
+    long long size;
+    std::string checksum;
+    std::string table;
+    std::string sourceId;
+};
+
+ListedFile listedFile(const Json& file) {
+    return {fileEntryInt(file, "byteSize"), migrationText(file, "checksum"), migrationText(file, "table"),
+            migrationText(file, "sourceId")};
+}
+
 // The listed checksum names the temporary file, so it must be what a SHA-256 looks like and
 // nothing that could reach outside the download folder.
 bool isSha256Hex(const std::string& text) {
@@ -143,15 +156,13 @@ void DataMigrationCoordinator::uploadFiles(const RunContext& run, const Progress
         const Json page = store.listDataMigrationFiles(cursor, run.localTenantId);
         const bool done = pageFlag(page, "done");
         for (const auto& file : pageList(page, "files")) {
-            const long long size = fileEntryInt(file, "byteSize");
-            const std::string checksum = migrationText(file, "checksum");
-            const std::string table = migrationText(file, "table");
-            const std::string sourceId = migrationText(file, "sourceId");
-            if (size > kFileSizeLimit) {
-                _cloud.reportFileFailure(size, checksum, kFileTooLargeCode, run.jobId, sourceId, table);
+            const ListedFile entry = listedFile(file);
+            if (entry.size > kFileSizeLimit) {
+                _cloud.reportFileFailure(entry.size, entry.checksum, kFileTooLargeCode, run.jobId, entry.sourceId,
+                                         entry.table);
                 continue;
             }
-            _cloud.uploadFile(checksum, migrationText(file, "path"), run.jobId, sourceId, table);
+            _cloud.uploadFile(entry.checksum, migrationText(file, "path"), run.jobId, entry.sourceId, entry.table);
             ++sent;
             if (progress) progress(kFilesProgressLabel, sent, done ? sent : sent + 1);
         }
@@ -171,10 +182,7 @@ void DataMigrationCoordinator::downloadFiles(const RunContext& run, const Progre
         const bool done = pageFlag(page, "done");
         for (const auto& file : pageList(page, "files")) {
             if (!file.is_object()) continue;
-            const long long size = fileEntryInt(file, "byteSize");
-            const std::string listed = migrationText(file, "checksum");
-            const std::string table = migrationText(file, "table");
-            const std::string sourceId = migrationText(file, "sourceId");
+            const auto [size, listed, table, sourceId] = listedFile(file);
             if (size > kFileSizeLimit) {
                 _cloud.reportFileFailure(size, listed, kFileTooLargeCode, run.jobId, sourceId, table);
                 continue;
