@@ -4,6 +4,8 @@
 #include <exception>
 #include <optional>
 
+#include <openssl/crypto.h>
+
 #include "core/database/data_migration_manifest.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/data_migration_module.h"
@@ -368,7 +370,10 @@ Json DataMigrationCoordinator::resumeRun(const Json& stored, const Progress& pro
     run.libraryIds = mappingKeys(run.libraryMappings);
     const bool toCloud = migrationText(stored, "direction") == kToCloud;
     try {
-        const Json job = answerObject(_cloud.resume(run.jobId, token), "job");
+        const Json resumed = _cloud.resume(run.jobId, token);
+        // The plain token is needed for this one request only.
+        OPENSSL_cleanse(token.data(), token.size());
+        const Json job = answerObject(resumed, "job");
         readPlan(job, run);
         run.count = migrationInt(job.contains("processedRecords") ? job["processedRecords"] : Json());
         Json answer;
