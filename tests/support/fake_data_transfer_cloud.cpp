@@ -702,7 +702,14 @@ FakeHttpResponse FakeDataTransferCloud::handle(const FakeHttpRequest& request) {
         const State::File* file = s.file(job.tenantId, rest[1], rest[2]);
         if (file == nullptr) return refusal(404, "The file was not found.", "NOT_FOUND");
         std::string bytes = file->bytes;
-        if (s.corruptDownloads) bytes += "!";
+        if (s.corruptDownloads) {
+            // Same length, other bytes: only the checksum tells.
+            if (bytes.empty()) {
+                bytes = "!";
+            } else {
+                bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+            }
+        }
         return FakeHttpResponse::text(200, bytes).withHeader("Content-Type", "application/octet-stream");
     }
     if (is({"files", nullptr, "acknowledge"}, "POST") && !multipart) {

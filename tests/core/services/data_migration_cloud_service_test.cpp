@@ -283,6 +283,24 @@ TEST_F(DataMigrationCloudServiceTest, CompleteSendsValidationOnlyWhenGiven) {
     EXPECT_EQ(bodyOf(lastRequest()), (Json{{"completedTables", Json::array()}, {"validation", validation}}));
 }
 
+TEST_F(DataMigrationCloudServiceTest, ResumeTokensNeverReachTheSupportLog) {
+    testing::SupportLogRecording log;
+    auto client = signedIn();
+    const Json created = client->createJob(
+        Json{{"tenant_id", Cloud::kTenantId}, {"direction", "standalone_to_cloud"}, {"categories", {"members"}}});
+    const std::string job = created["job"]["id"].get<std::string>();
+    const std::string token = created["resumeToken"].get<std::string>();
+    EXPECT_EQ(client->prepare(job, Json{{"tables", Json::array()}})["job"]["resumeToken"], token);
+
+    EXPECT_EQ(client->resume(job, token)["job"]["id"], job);
+    EXPECT_EQ(bodyOf(lastRequest()), (Json{{"resumeToken", token}}));
+    const auto refused = failureOf([&] { client->resume(job, "not-the-token"); });
+    EXPECT_EQ(refused.errorCode(), "RESUME_TOKEN_INVALID");
+    EXPECT_THAT(log.text(), HasSubstr("/data-migrations/" + job + "/resume"));
+    EXPECT_THAT(log.text(), Not(HasSubstr(token)));
+    EXPECT_THAT(log.text(), Not(HasSubstr("not-the-token")));
+}
+
 // --- A transfer through the fake ------------------------------------------------------------------
 
 TEST_F(DataMigrationCloudServiceTest, ChunksGoUpWithTheStoresChecksumAndComeDownInPagesOf500) {
@@ -392,6 +410,15 @@ TEST_F(DataMigrationCloudServiceTest, DownloadsAreCheckedAgainstTheirLimitAndLea
     const auto missing = failureOf([&] { client->downloadFile(destination, job, 5000, "gone", "library_card_assets"); });
     EXPECT_EQ(missing.message(), "The file was not found.");
     EXPECT_FALSE(fs::exists(destination));
+
+    // The switches a coordinator's tests use: an oversized listing, bytes that miss their checksum.
+    cloud.seedFile(Cloud::kTenantId, "print_label_assets", "label", "label.pdf", "pdf", 52428801);
+    cloud.setCorruptFileDownloads(true);
+    const Json both = client->listFiles(job, std::nullopt);
+    EXPECT_EQ(both["files"][1]["byteSize"], 52428801);
+    const Json corrupt = client->downloadFile(destination, job, 1000, "card 1", "library_card_assets");
+    EXPECT_EQ(corrupt["byteSize"], 1000);
+    EXPECT_NE(corrupt["checksum"], listed["files"][0]["checksum"]);
 }
 
 }  // namespace
