@@ -108,10 +108,12 @@ struct RemapPageChangeRelay {
     std::atomic<bool> pending{false};
 };
 
-std::shared_ptr<MigrationRemapCoordinator> remapPageLocalCoordinator(const MigrationRemapScope& scope) {
+std::shared_ptr<MigrationRemapCoordinator> remapPageLocalCoordinator(
+    const MigrationRemapScope& scope, const std::function<std::shared_ptr<legacy_migration::LegacyMigrationService>()>& legacy) {
     auto repository = std::make_shared<LocalMigrationRemapRepository>(SqliteDatabase::instance(), scope.tenantId,
                                                                       scope.libraryId, scope.actorId);
-    auto source = std::make_shared<MigrationRemapSourceService>(std::make_shared<legacy_migration::LegacyMigrationService>());
+    auto source = std::make_shared<MigrationRemapSourceService>(
+        legacy ? legacy() : std::make_shared<legacy_migration::LegacyMigrationService>());
     return std::make_shared<MigrationRemapCoordinator>(std::move(repository), std::move(source));
 }
 
@@ -214,7 +216,8 @@ void MigrationRemapPage::buildCoordinator() {
     _mappingTab = QStringLiteral("collection");
     if (_scope.canLoad()) {
         try {
-            _coordinator = _options.makeCoordinator ? _options.makeCoordinator(_scope) : remapPageLocalCoordinator(_scope);
+            _coordinator = _options.makeCoordinator ? _options.makeCoordinator(_scope)
+                                                    : remapPageLocalCoordinator(_scope, _options.legacyService);
         } catch (const std::exception& failure) {
             // No store to ask (it failed to open): the history reads as not checked.
             SupportLogger::error("MigrationRemap", "coordinatorFailed", failure.what());
