@@ -102,6 +102,33 @@ std::vector<Json> remapPageRuns(const MigrationRemapState& state) {
     return MigrationRemapCoordinator::maps(state.eligibility.is_object() ? state.eligibility.value("runs", Json()) : Json());
 }
 
+// The page draws a run by its id and status; its counts change with every step of an analysis.
+bool remapPageSameRunShown(const Json& previous, const Json& now) {
+    if (previous.is_object() != now.is_object() || previous.is_null() != now.is_null()) return false;
+    if (!previous.is_object()) return previous == now;
+    return previous.value("id", Json()) == now.value("id", Json()) &&
+           previous.value("status", Json()) == now.value("status", Json());
+}
+
+// Whether two states draw the same page but for the analysis counts (processed of recordCount).
+bool remapPageSameFrameApartFromProgress(const MigrationRemapState& previous, const MigrationRemapState& now) {
+    return previous.phase == now.phase && previous.error == now.error && remapPageSameRunShown(previous.run, now.run) &&
+           previous.eligibility == now.eligibility && previous.sourceHeader == now.sourceHeader &&
+           previous.items == now.items && previous.page == now.page && previous.perPage == now.perPage &&
+           previous.total == now.total && previous.status == now.status && previous.entity == now.entity &&
+           previous.mappingChoices == now.mappingChoices && previous.selectableTotal == now.selectableTotal;
+}
+
+void setRemapProgress(QProgressBar* bar, const MigrationRemapState& state) {
+    if (state.recordCount < 1) {
+        bar->setRange(0, 0);
+        return;
+    }
+    bar->setRange(0, 1000);
+    const double share = std::clamp(static_cast<double>(state.processed) / static_cast<double>(state.recordCount), 0.0, 1.0);
+    bar->setValue(static_cast<int>(share * 1000));
+}
+
 // Carries the coordinator's changes, made on any thread, to the page: one queued redraw at a time.
 struct RemapPageChangeRelay {
     QPointer<MigrationRemapPage> page;
@@ -280,22 +307,29 @@ void MigrationRemapPage::stateChanged() {
     if (!_coordinator) return;
     const MigrationRemapState previous = _state;
     _state = _coordinator->state();
-    if (!updateReviewOnly(previous)) render();
+    // The counts of a running analysis change many times a second: only the bar and its line.
+    if (!updateReviewOnly(previous) && !updateProgressOnly(previous)) render();
 }
 
 bool MigrationRemapPage::updateReviewOnly(const MigrationRemapState& previous) {
     const MigrationRemapState& now = _state;
-    const bool sameFrame = previous.phase == now.phase && previous.error == now.error && previous.run == now.run &&
-                           previous.eligibility == now.eligibility && previous.sourceHeader == now.sourceHeader &&
-                           previous.items == now.items && previous.page == now.page && previous.perPage == now.perPage &&
-                           previous.total == now.total && previous.status == now.status &&
-                           previous.entity == now.entity && previous.mappingChoices == now.mappingChoices &&
-                           previous.processed == now.processed && previous.recordCount == now.recordCount &&
-                           previous.selectableTotal == now.selectableTotal;
+    const bool sameFrame = remapPageSameFrameApartFromProgress(previous, now) && previous.run == now.run &&
+                           previous.processed == now.processed && previous.recordCount == now.recordCount;
     if (!sameFrame || !_body || now.run.is_null()) return false;
     _valuesTable->setRows(now.items, reviewSelection(), isBusy());
     _actionBar->setState(now);
     for (auto* shortcut : findChildren<QShortcut*>()) shortcut->setEnabled(migrationRemapCanApply(now) && !isBusy());
+    return true;
+}
+
+bool MigrationRemapPage::updateProgressOnly(const MigrationRemapState& previous) {
+    const MigrationRemapState& now = _state;
+    if (!previous.busy() || !now.busy() || !_body || !remapPageSameFrameApartFromProgress(previous, now)) return false;
+    auto* bar = _body->findChild<QProgressBar*>(QStringLiteral("migration-remap-progress-bar"));
+    auto* line = _body->findChild<QLabel*>(QStringLiteral("migration-remap-progress-line"));
+    if (!bar || !line) return false;
+    setRemapProgress(bar, now);
+    line->setText(LocalizationScope::text(remapPageTexts().progress).arg(now.processed).arg(now.recordCount));
     return true;
 }
 
@@ -611,13 +645,7 @@ void MigrationRemapPage::buildProgress(QVBoxLayout* layout, QWidget* card, const
     bar->setObjectName(QStringLiteral("migration-remap-progress-bar"));
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
-    if (_state.recordCount < 1) {
-        bar->setRange(0, 0);
-    } else {
-        bar->setRange(0, 1000);
-        const double share = std::clamp(static_cast<double>(_state.processed) / static_cast<double>(_state.recordCount), 0.0, 1.0);
-        bar->setValue(static_cast<int>(share * 1000));
-    }
+    setRemapProgress(bar, _state);
     progress->addWidget(bar);
     progress->addWidget(remapPageParagraph(LocalizationScope::text(texts.progress).arg(_state.processed).arg(_state.recordCount),
                                        "migration-remap-progress-line", box));

@@ -107,6 +107,8 @@ private:
     void buildReview(QVBoxLayout* column, const MigrationRemapTexts& texts);
     // Only the table, pager and bar, when nothing else the page shows has changed (a tick).
     bool updateReviewOnly(const MigrationRemapState& previous);
+    // Only the progress bar and its line, while an operation's counts move.
+    bool updateProgressOnly(const MigrationRemapState& previous);
     MigrationRemapValuesTable::Selection reviewSelection();
 
     AppConfig& _config;

@@ -40,6 +40,7 @@
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
+#include "support/ui_loop_gap_probe.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora::testing {
@@ -253,11 +254,18 @@ TEST_F(MigrationRemapRoad, MovedCopiesGoBackToTheirShelfInTheMigratedDatabaseAft
     EXPECT_EQ(shelfMapping->value().value_or("(none)"), "");
     EXPECT_TRUE(shelfMapping->items()[0].label.startsWith(QStringLiteral("Suggested mapping: "))) << shelfMapping->items()[0].label.toStdString();
 
+    // How long the UI thread is held while the analysis and the apply run (a figure for the
+    // report, not a check: speed goals live in the benchmarks).
+    UiLoopGapProbe probe;
+    probe.start();
     page->findChild<QPushButton*>(QStringLiteral("migration-remap-analyze"))->click();
     ASSERT_TRUE(processEventsUntil(
         [&] { return !page->isBusy() && page->state().run.is_object() && page->state().run.value("status", "") == "ready"; },
         20000))
         << page->state().error.value_or("") << " " << page->state().run.dump();
+    probe.stop();
+    RecordProperty("longest_ui_gap_analysis_ms", std::to_string(probe.longestMs()));
+    RecordProperty("longest_ui_work_analysis_ms", std::to_string(probe.longestBusyMs()));
 
     // A redrawn body shows its controls on the next turn of the event loop.
     AppSelectField<std::string>* categories = nullptr;
@@ -297,9 +305,13 @@ TEST_F(MigrationRemapRoad, MovedCopiesGoBackToTheirShelfInTheMigratedDatabaseAft
         QMetaObject::invokeMethod(preview->applyButton(), "click", Qt::QueuedConnection);
         return true;
     });
+    probe.start();
     page->actionBar()->saveButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return page->state().applyCompleted && !page->isBusy(); }, 20000))
         << page->state().error.value_or("");
+    probe.stop();
+    RecordProperty("longest_ui_gap_preview_and_apply_ms", std::to_string(probe.longestMs()));
+    RecordProperty("longest_ui_work_preview_and_apply_ms", std::to_string(probe.longestBusyMs()));
     EXPECT_EQ(previewed, 2u);
     EXPECT_EQ(shelfOf(ticked[0]), "Rack 4");
     EXPECT_EQ(shelfOf(ticked[1]), "Rack 4");
