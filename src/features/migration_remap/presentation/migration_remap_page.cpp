@@ -52,6 +52,8 @@ QLabel* remapPageParagraph(const QString& value, const char* name, QWidget* pare
     auto* label = new QLabel(value, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
+    // File names and column names are Latin text: they start at the page's reading edge too.
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
