@@ -8,126 +8,21 @@
 
 #include <sys/resource.h>
 
-#include <atomic>
-
-#include "core/database/legacy_migration/legacy_remap_source_reader.h"
 #include "features/migration_remap/application/migration_remap_coordinator.h"
-#include "features/migration_remap/application/migration_remap_source_service.h"
-#include "features/migration_remap/data/migration_remap_repository.h"
-#include "support/legacy_database_fixture.h"
-#include "support/test_environment.h"
+#include "migration_remap_source_fixture.h"
 
 namespace {
 
 using namespace shelvora;
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-constexpr long long kItems = 100000;
-constexpr long long kMembers = 20000;
-constexpr long long kLoans = 110000;
-constexpr long long kRecords = 2 * kItems + kMembers + kLoans;
+using namespace shelvora::bench::remap;
 
 long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-
-const fs::path& legacyFile() {
-    static testing::TemporaryDirectory folder;
-    static const fs::path file = [] {
-        const fs::path path = folder.path() / "remap-source.db";
-        testing::LegacyDatabaseFixture db(path);
-        db.coreTables().itemTable().historyTables();
-        db.execute("BEGIN");
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kItems) +
-                   ") INSERT INTO itemDetails (itemTitle, itemAccession, itemCat, itemAuthor, imagePath) "
-                   "SELECT 'Title ' || i, 'ACC' || i, 'Book', 'Author ' || (i % 5000), 'img/' || i || '.jpg' FROM n");
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kMembers) +
-                   ") INSERT INTO borrowerDetails (brrId, brrName, brrCategory, brrEmail) "
-                   "SELECT 'B' || i, 'Member ' || i, 'Student', 'm' || i || '@example.org' FROM n");
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kLoans) +
-                   ") INSERT INTO issuedItem (brrId, itemAccn, issueDate, dueDate, itemReturned) "
-                   "SELECT 'B' || (i % 20000 + 1), 'ACC' || (i % 100000 + 1), '01/02/2020', '15/02/2020', 'yes' FROM n");
-        db.execute("COMMIT");
-        return path;
-    }();
-    return file;
-}
-
-// The mapping of record `index` in manifest order.
-Json mappingAt(long long index) {
-    if (index < kItems) return {{"source_table", "itemDetails"}, {"source_key", std::to_string(index + 1)},
-                                {"target_table", "library_catalogs"}, {"target_id", "lc"}};
-    index -= kItems;
-    if (index < kItems) return {{"source_table", "itemDetails"}, {"source_key", std::to_string(index + 1)},
-                                {"target_table", "copies"}, {"target_id", "c"}};
-    index -= kItems;
-    if (index < kMembers) return {{"source_table", "borrowerDetails"}, {"source_key", std::to_string(index + 1)},
-                                  {"target_table", "members"}, {"target_id", "m"}};
-    index -= kMembers;
-    return {{"source_table", "issuedItem"}, {"source_key", std::to_string(index + 1)},
-            {"target_table", "circulation_transactions"}, {"target_id", "t"}};
-}
-
-Json manifestPage(long long page) {
-    Json mappings = Json::array();
-    for (long long i = (page - 1) * 25; i < std::min(kRecords, page * 25); ++i) mappings.push_back(mappingAt(i));
-    return {{"legacy_run", {{"id", "lm_run_1"}, {"status", "completed"}, {"source_fingerprint", std::string(64, 'a')}}},
-            {"mappings", mappings}, {"total", kRecords}};
-}
-
-// Serves the manifest and the report from memory and accepts every staged batch.
-class MemoryRemapRepository final : public MigrationRemapRepository {
-public:
-    Json execute(const std::string& action, const Json& payload) override {
-        if (action == "source_manifest") return manifestPage(payload["page"].get<long long>());
-        if (action == "start") return {{"run", {{"id", "run-1"}, {"status", "staged"}}}};
-        if (action == "stage") {
-            staged += static_cast<long long>(payload["records"].size());
-            return Json::object();
-        }
-        if (action == "analyze") return {{"run", {{"id", "run-1"}, {"status", "ready"}, {"processed", staged.load()}}}};
-        if (action == "report") {
-            const long long page = payload["page"].get<long long>();
-            Json items = Json::array();
-            for (long long i = (page - 1) * 100; i < std::min(reportRows, page * 100); ++i) {
-                items.push_back({{"record", "Record " + std::to_string(i)}, {"field", "shelf_location"},
-                                 {"before", "Shelf A"}, {"after", "=Shelf B"}, {"status", "applied"}});
-            }
-            return {{"items", items}, {"total", reportRows}};
-        }
-        return {{"items", Json::array()}, {"total", 0}};
-    }
-    std::atomic<long long> staged{0};
-    long long reportRows = 100000;
-};
-
-// The legacy file prepared without the copy tool: its session and one open reader.
-class BenchSourceService final : public MigrationRemapSourceService {
-public:
-    BenchSourceService() : MigrationRemapSourceService(nullptr, "Asia/Dhaka") {}
-    std::shared_ptr<PreparedMigrationRemapSource> prepare(const std::string& path,
-                                                          std::shared_ptr<MigrationRemapRepository> repository) override {
-        auto prepared = std::make_shared<PreparedMigrationRemapSource>();
-        {
-            testing::LegacyDatabaseFixture db(path);
-            prepared->session = db.session();
-        }
-        prepared->session.workingCopyPath = path;
-        prepared->session.family = legacy_migration::LegacySchemaFamily::coreImagePath;
-        prepared->repository = std::move(repository);
-        prepared->reader = std::make_unique<legacy_migration::LegacyRemapSourceReader>(prepared->session, "Asia/Dhaka");
-        prepared->firstManifest = manifestPage(1);
-        prepared->header = {{"format", "shelvora-remap-v1"},
-                            {"source_fingerprint", std::string(64, 'a')},
-                            {"legacy_run", prepared->firstManifest["legacy_run"]},
-                            {"field_mappings", Json::array()},
-                            {"record_count", kRecords}};
-        return prepared;
-    }
-};
 
 void BM_RemapSourceOfTheHundredThousandItemMigration(benchmark::State& state) {
     const fs::path file = legacyFile();

@@ -134,6 +134,12 @@ void StickyDataTableViewport::setColumns(std::vector<int> columnWidths, double m
     relayout();
 }
 
+void StickyDataTableViewport::setRowHeight(int height) {
+    _options.minRowHeight = height;
+    _options.maxRowHeight = height;
+    relayout();
+}
+
 QSize StickyDataTableViewport::sizeHint() const {
     return {static_cast<int>(_measures.tableWidth), static_cast<int>(std::ceil(_measures.totalHeight))};
 }

@@ -54,6 +54,8 @@ public:
     void setOfferedHeight(std::optional<double> height);
     // New fixed column widths, for tables whose columns follow their data.
     void setColumns(std::vector<int> columnWidths, double minTableWidth);
+    // A new fixed height of every row, for rows whose texts need more room in another script.
+    void setRowHeight(int height);
 
     QSize sizeHint() const override;
 

@@ -427,6 +427,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "MigrationRemapPage") {
         MigrationRemapPageOptions remap{.onBack = std::move(close)};
         remap.library = _options.library;
+        remap.legacyService = _options.migrationRemapLegacyService;
         opened = new MigrationRemapPage(_config, std::move(remap), _pages);
     } else if (target.page == "DataQualityPage") {
         DataQualityPageOptions quality;

@@ -51,6 +51,10 @@ class NavigationCountService;
 class NavigationSidebar;
 class ShellHeader;
 
+namespace legacy_migration {
+class LegacyMigrationService;
+}
+
 // The notification inbox as the dashboard reaches it; each call runs on a worker.
 struct DashboardInboxPort {
     std::function<std::vector<DashboardNotificationItem>(const std::string& tenantId)> loadItems;
@@ -97,6 +101,9 @@ struct DashboardScreenOptions {
     std::function<std::shared_ptr<ReadingRoomService>()> readingRooms;
     std::function<std::shared_ptr<CirculationService>()> circulation;
     std::function<std::shared_ptr<MemberService>()> members;
+    // The migration service Migration Remap reads the previous database with; unset: the installed
+    // copy tool's.
+    std::function<std::shared_ptr<legacy_migration::LegacyMigrationService>()> migrationRemapLegacyService;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification

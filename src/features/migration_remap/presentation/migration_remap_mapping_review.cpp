@@ -108,6 +108,8 @@ MigrationRemapMappingReview::MigrationRemapMappingReview(const MigrationRemapCoo
                                      this);
             plain->setObjectName(QStringLiteral("migration-remap-mapping-text"));
             plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            // A column name is Latin text: beside its label in either direction.
+            plain->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
             grid->addWidget(plain, row, 1);
         }
         ++row;

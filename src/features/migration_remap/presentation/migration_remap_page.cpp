@@ -52,6 +52,8 @@ QLabel* remapPageParagraph(const QString& value, const char* name, QWidget* pare
     auto* label = new QLabel(value, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
+    // File names and column names are Latin text: they start at the page's reading edge too.
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -102,16 +104,45 @@ std::vector<Json> remapPageRuns(const MigrationRemapState& state) {
     return MigrationRemapCoordinator::maps(state.eligibility.is_object() ? state.eligibility.value("runs", Json()) : Json());
 }
 
+// The page draws a run by its id and status; its counts change with every step of an analysis.
+bool remapPageSameRunShown(const Json& previous, const Json& now) {
+    if (previous.is_object() != now.is_object() || previous.is_null() != now.is_null()) return false;
+    if (!previous.is_object()) return previous == now;
+    return previous.value("id", Json()) == now.value("id", Json()) &&
+           previous.value("status", Json()) == now.value("status", Json());
+}
+
+// Whether two states draw the same page but for the analysis counts (processed of recordCount).
+bool remapPageSameFrameApartFromProgress(const MigrationRemapState& previous, const MigrationRemapState& now) {
+    return previous.phase == now.phase && previous.error == now.error && remapPageSameRunShown(previous.run, now.run) &&
+           previous.eligibility == now.eligibility && previous.sourceHeader == now.sourceHeader &&
+           previous.items == now.items && previous.page == now.page && previous.perPage == now.perPage &&
+           previous.total == now.total && previous.status == now.status && previous.entity == now.entity &&
+           previous.mappingChoices == now.mappingChoices && previous.selectableTotal == now.selectableTotal;
+}
+
+void setRemapProgress(QProgressBar* bar, const MigrationRemapState& state) {
+    if (state.recordCount < 1) {
+        bar->setRange(0, 0);
+        return;
+    }
+    bar->setRange(0, 1000);
+    const double share = std::clamp(static_cast<double>(state.processed) / static_cast<double>(state.recordCount), 0.0, 1.0);
+    bar->setValue(static_cast<int>(share * 1000));
+}
+
 // Carries the coordinator's changes, made on any thread, to the page: one queued redraw at a time.
 struct RemapPageChangeRelay {
     QPointer<MigrationRemapPage> page;
     std::atomic<bool> pending{false};
 };
 
-std::shared_ptr<MigrationRemapCoordinator> remapPageLocalCoordinator(const MigrationRemapScope& scope) {
+std::shared_ptr<MigrationRemapCoordinator> remapPageLocalCoordinator(
+    const MigrationRemapScope& scope, const std::function<std::shared_ptr<legacy_migration::LegacyMigrationService>()>& legacy) {
     auto repository = std::make_shared<LocalMigrationRemapRepository>(SqliteDatabase::instance(), scope.tenantId,
                                                                       scope.libraryId, scope.actorId);
-    auto source = std::make_shared<MigrationRemapSourceService>(std::make_shared<legacy_migration::LegacyMigrationService>());
+    auto source = std::make_shared<MigrationRemapSourceService>(
+        legacy ? legacy() : std::make_shared<legacy_migration::LegacyMigrationService>());
     return std::make_shared<MigrationRemapCoordinator>(std::move(repository), std::move(source));
 }
 
@@ -214,7 +245,8 @@ void MigrationRemapPage::buildCoordinator() {
     _mappingTab = QStringLiteral("collection");
     if (_scope.canLoad()) {
         try {
-            _coordinator = _options.makeCoordinator ? _options.makeCoordinator(_scope) : remapPageLocalCoordinator(_scope);
+            _coordinator = _options.makeCoordinator ? _options.makeCoordinator(_scope)
+                                                    : remapPageLocalCoordinator(_scope, _options.legacyService);
         } catch (const std::exception& failure) {
             // No store to ask (it failed to open): the history reads as not checked.
             SupportLogger::error("MigrationRemap", "coordinatorFailed", failure.what());
@@ -277,22 +309,29 @@ void MigrationRemapPage::stateChanged() {
     if (!_coordinator) return;
     const MigrationRemapState previous = _state;
     _state = _coordinator->state();
-    if (!updateReviewOnly(previous)) render();
+    // The counts of a running analysis change many times a second: only the bar and its line.
+    if (!updateReviewOnly(previous) && !updateProgressOnly(previous)) render();
 }
 
 bool MigrationRemapPage::updateReviewOnly(const MigrationRemapState& previous) {
     const MigrationRemapState& now = _state;
-    const bool sameFrame = previous.phase == now.phase && previous.error == now.error && previous.run == now.run &&
-                           previous.eligibility == now.eligibility && previous.sourceHeader == now.sourceHeader &&
-                           previous.items == now.items && previous.page == now.page && previous.perPage == now.perPage &&
-                           previous.total == now.total && previous.status == now.status &&
-                           previous.entity == now.entity && previous.mappingChoices == now.mappingChoices &&
-                           previous.processed == now.processed && previous.recordCount == now.recordCount &&
-                           previous.selectableTotal == now.selectableTotal;
+    const bool sameFrame = remapPageSameFrameApartFromProgress(previous, now) && previous.run == now.run &&
+                           previous.processed == now.processed && previous.recordCount == now.recordCount;
     if (!sameFrame || !_body || now.run.is_null()) return false;
     _valuesTable->setRows(now.items, reviewSelection(), isBusy());
     _actionBar->setState(now);
     for (auto* shortcut : findChildren<QShortcut*>()) shortcut->setEnabled(migrationRemapCanApply(now) && !isBusy());
+    return true;
+}
+
+bool MigrationRemapPage::updateProgressOnly(const MigrationRemapState& previous) {
+    const MigrationRemapState& now = _state;
+    if (!previous.busy() || !now.busy() || !_body || !remapPageSameFrameApartFromProgress(previous, now)) return false;
+    auto* bar = _body->findChild<QProgressBar*>(QStringLiteral("migration-remap-progress-bar"));
+    auto* line = _body->findChild<QLabel*>(QStringLiteral("migration-remap-progress-line"));
+    if (!bar || !line) return false;
+    setRemapProgress(bar, now);
+    line->setText(LocalizationScope::text(remapPageTexts().progress).arg(now.processed).arg(now.recordCount));
     return true;
 }
 
@@ -608,13 +647,7 @@ void MigrationRemapPage::buildProgress(QVBoxLayout* layout, QWidget* card, const
     bar->setObjectName(QStringLiteral("migration-remap-progress-bar"));
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
-    if (_state.recordCount < 1) {
-        bar->setRange(0, 0);
-    } else {
-        bar->setRange(0, 1000);
-        const double share = std::clamp(static_cast<double>(_state.processed) / static_cast<double>(_state.recordCount), 0.0, 1.0);
-        bar->setValue(static_cast<int>(share * 1000));
-    }
+    setRemapProgress(bar, _state);
     progress->addWidget(bar);
     progress->addWidget(remapPageParagraph(LocalizationScope::text(texts.progress).arg(_state.processed).arg(_state.recordCount),
                                        "migration-remap-progress-line", box));

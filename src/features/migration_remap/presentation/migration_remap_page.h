@@ -29,6 +29,10 @@ class MigrationRemapCoordinator;
 class MigrationRemapReviewActionBar;
 struct MigrationRemapTexts;
 
+namespace legacy_migration {
+class LegacyMigrationService;
+}
+
 struct MigrationRemapPageOptions {
     // Leaves the page; refused while an operation runs.
     std::function<void()> onBack;
@@ -41,6 +45,9 @@ struct MigrationRemapPageOptions {
     std::function<std::shared_ptr<LibraryService>()> library;
     // A coordinator for a scope; none: one over the local store and the legacy migration service.
     std::function<std::shared_ptr<MigrationRemapCoordinator>(const MigrationRemapScope&)> makeCoordinator;
+    // The migration service whose copy tool reads the previous database for the local coordinator;
+    // none: the installed tool and the per-user working folder.
+    std::function<std::shared_ptr<legacy_migration::LegacyMigrationService>()> legacyService;
 };
 
 // "Migration Remap": an administrator corrects migrated records field by field after a completed
@@ -100,6 +107,8 @@ private:
     void buildReview(QVBoxLayout* column, const MigrationRemapTexts& texts);
     // Only the table, pager and bar, when nothing else the page shows has changed (a tick).
     bool updateReviewOnly(const MigrationRemapState& previous);
+    // Only the progress bar and its line, while an operation's counts move.
+    bool updateProgressOnly(const MigrationRemapState& previous);
     MigrationRemapValuesTable::Selection reviewSelection();
 
     AppConfig& _config;

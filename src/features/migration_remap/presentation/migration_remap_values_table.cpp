@@ -18,11 +18,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kRemapRowHeight = 84;
+// Arabic lines are taller: the status badge and a three-line reason need more room.
+constexpr int kRemapArabicRowHeight = 112;
 const std::vector<int> kRemapColumnWidths{48, 170, 150, 180, 180, 180, 210};
 const std::vector<int> kRemapReadOnlyWidths{170, 150, 180, 180, 180, 210};
 constexpr int kRemapIdRole = Qt::UserRole + 1;
 
 AppLanguage remapTableLanguage() { return LocalizationScope::current().language(); }
+int remapRowHeight() { return remapTableLanguage() == AppLanguage::Arabic ? kRemapArabicRowHeight : kRemapRowHeight; }
 
 std::string remapRowText(const Json& row, const char* key) {
     const auto it = row.find(key);
@@ -75,8 +78,8 @@ MigrationRemapValuesTable::MigrationRemapValuesTable(std::optional<Selection> se
     double width = 0;
     for (int w : widths) width += w;
     options.minTableWidth = width;
-    options.minRowHeight = kRemapRowHeight;
-    options.maxRowHeight = kRemapRowHeight;
+    options.minRowHeight = remapRowHeight();
+    options.maxRowHeight = remapRowHeight();
     options.maxBodyHeight = 420;
     options.showCheckboxColumn = selecting;
     if (selecting) options.onSelectAll = [this](bool) { pressHeading(); };
@@ -183,6 +186,7 @@ void MigrationRemapValuesTable::setRows(const std::vector<Json>& rows, std::opti
 void MigrationRemapValuesTable::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
+        _table->setRowHeight(remapRowHeight());
         refreshHeadings();
         rebuildModel();
     }

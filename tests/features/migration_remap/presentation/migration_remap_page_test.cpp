@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -43,16 +45,28 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::processEventsUntil;
 
-// What the scripted store answers per action, and a gate that holds one chosen action on its worker.
+// What the scripted store answers per action, and a gate that holds one chosen action on its
+// worker: its call number `holdFrom` waits at `gate`, the calls after it at `later`.
 struct RemapScript {
     std::mutex mutex;
     std::map<std::string, Json> answers;
     std::map<std::string, std::string> failures;
     std::string holdAction;
+    int holdFrom = 1;
+    int heldCalls = 0;
     testing::Gate gate;
+    testing::Gate later;
 
     Json answer(const std::string& action, const Json& payload) {
-        if (action == holdAction) gate.pass();
+        if (action == holdAction) {
+            int call = 0;
+            {
+                std::lock_guard lock(mutex);
+                call = ++heldCalls;
+            }
+            if (call == holdFrom) gate.pass();
+            if (call > holdFrom) later.pass();
+        }
         std::lock_guard lock(mutex);
         if (const auto failure = failures.find(action); failure != failures.end()) {
             throw MigrationRemapException(failure->second);
@@ -107,6 +121,7 @@ protected:
     }
     void TearDown() override {
         script->gate.open();
+        script->later.open();
         delete page;
         QThreadPool::globalInstance()->waitForDone();
         config.reset();
@@ -455,6 +470,57 @@ TEST_F(MigrationRemapReviewPageTest, StopAnalysisEndsWithTheInformationNoticeAnd
     EXPECT_EQ(SnackBar::current(page)->type(), AppNotificationType::info);
     page->back();
     EXPECT_EQ(backs, 1);
+}
+
+TEST_F(MigrationRemapReviewPageTest, StagedCountsMoveTheBarWithoutRedrawingThePage) {
+    script->answers["eligibility"] = Json{{"eligible", true}, {"runs", Json::array()}};
+    script->answers["start"] = Json{{"run", remapRun("run-9", "staged")}};
+    testing::TemporaryDirectory folder;
+    const auto package = folder.path() / "remap.ndjson";
+    {
+        const std::string fingerprint(64, 'a');
+        std::ofstream out(package);
+        out << Json{{"format", "shelvora-remap-v1"},
+                    {"source_fingerprint", fingerprint},
+                    {"source_file_name", "library.sl3"},
+                    {"legacy_run", Json{{"id", "lr-1"}, {"status", "completed"}, {"source_fingerprint", fingerprint}}},
+                    {"field_mappings", Json::array()},
+                    {"record_count", 300}}
+                   .dump()
+            << "\n";
+        for (int n = 1; n <= 300; ++n) {
+            out << Json{{"source_table", "itemDetails"}, {"source_key", std::to_string(n)}, {"target_table", "copies"}}.dump()
+                << "\n";
+        }
+    }
+    pickedFile = package;
+    open();
+    settle();
+    button("migration-remap-select-prepared")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().sourceHeader.is_object() && !page->isBusy(); }));
+
+    // The second batch waits: the first 250 records are staged.
+    script->holdAction = "stage";
+    script->holdFrom = 2;
+    script->gate.close();
+    script->later.close();
+    button("migration-remap-analyze")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return script->gate.waiting() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return labelText("migration-remap-progress-line") == "250 of 300 records checked"; }));
+    QPointer<QWidget> body = page->findChild<QWidget*>(QStringLiteral("migration-remap-body"));
+    QPointer<QLabel> line = page->findChild<QLabel*>(QStringLiteral("migration-remap-progress-line"));
+    auto* bar = page->findChild<QProgressBar*>(QStringLiteral("migration-remap-progress-bar"));
+    EXPECT_EQ(bar->value(), 833);
+
+    // The last batch goes through and the final one waits: the same page shows the new count.
+    script->gate.open();
+    ASSERT_TRUE(processEventsUntil([&] { return script->later.waiting() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return line && line->text() == "300 of 300 records checked"; }));
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("migration-remap-body")), body.data());
+    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_EQ(labelText("migration-remap-phase"), "Preparing source analysis…");
+    script->later.open();
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); }));
 }
 
 TEST_F(MigrationRemapReviewPageTest, TheMappingReviewOffersSafeColumnsUntilARunExists) {

@@ -13,12 +13,15 @@
 #include <string>
 
 #include "core/config/app_config.h"
+#include "core/database/legacy_migration/legacy_canonical_transformer.h"
+#include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/database/sqlite/modules/migration_remap_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "core/services/user_preference_backend.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/data_pagination.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
@@ -32,10 +35,12 @@
 #include "features/migration_remap/presentation/migration_remap_review_controls.h"
 #include "features/migration_remap/presentation/migration_remap_values_table.h"
 #include "support/app_config_fakes.h"
+#include "support/legacy_database_fixture.h"
 #include "support/select_field_choice.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
+#include "support/ui_loop_gap_probe.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora::testing {
@@ -45,8 +50,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kRemapRoadActor = "admin-uuid";
-constexpr const char* kRemapRoadRun = "lm_road_run";
-const std::string kRemapRoadFingerprint(64, 'b');
+constexpr const char* kRemapRoadTenant = "local-organization";
 
 class RemapRoadPreferences final : public UserPreferenceBackend {
 public:
@@ -54,46 +58,76 @@ public:
     UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
 };
 
-// The dashboard's pages reach the process-wide local store: one store for the life of the process,
-// holding what a completed migration of the previous database left: a copy, its run and mapping.
-SqliteDatabase& remapRoadStore() {
+// The files of the road: the previous program's database and the folders the migration and the
+// remap's working copies use.
+const TemporaryDirectory& remapRoadFolder() {
     static TemporaryDirectory folder;
+    return folder;
+}
+std::filesystem::path remapRoadLegacyFile() { return remapRoadFolder().path() / "library.sl3"; }
+
+// The migration service over the real copy tool (the installed one sits beside the application,
+// not beside the tests).
+std::shared_ptr<legacy_migration::LegacyMigrationService> remapRoadLegacyService(SqliteDatabase* database) {
+    legacy_migration::LegacyMigrationServiceOptions options;
+    const auto root = remapRoadFolder().path();
+    options.workingRoot = [root] { return root / "work"; };
+    options.gateway = legacy_migration::WindowsLegacyDecryptGateway(std::filesystem::path(SHELVORA_LEGACY_COPY_TOOL));
+    options.database = database;
+    options.transform = legacy_migration::canonicalLegacyTransform(legacy_migration::LegacyCanonicalTransformer());
+    options.mediaRoot = [root] { return root / "media"; };
+    options.reportRoot = [root] { return root / "reports"; };
+    return std::make_shared<legacy_migration::LegacyMigrationService>(std::move(options));
+}
+
+// The dashboard's pages reach the process-wide local store: one store for the life of the process,
+// into which the previous database was migrated by the migration service. A librarian then moved
+// all thirty copies from "Rack 4" to "Rack 9".
+SqliteDatabase& remapRoadStore() {
     static SqliteDatabase* store = [] {
-        SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+        SqliteDatabase::configure(
+            storeOptions(remapRoadFolder().path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
         SqliteDatabase& opened = SqliteDatabase::instance();
         opened.init();
-        opened.setCurrentActorContext(true, {}, std::string(kRemapRoadActor), std::nullopt, std::string("local-organization"));
+        opened.setCurrentActorContext(true, {}, std::string(kRemapRoadActor), std::nullopt, std::string(kRemapRoadTenant));
         opened.collectionItems().schema().ensureTables();
         // The remap's own tables, made on its first action.
         try {
-            opened.migrationRemap().migrationRemap("eligibility", Json{{"tenant_id", "local-organization"},
+            opened.migrationRemap().migrationRemap("eligibility", Json{{"tenant_id", kRemapRoadTenant},
                                                                        {"library_id", "L1"},
                                                                        {"actor_id", kRemapRoadActor}});
         } catch (const std::exception&) {
         }
         opened.withConnection([](sqlite::Connection& db) {
             db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
-                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
+                       "VALUES ('L1', ?, 'Main', 1, '2026-01-01T00:00:00Z')",
+                       {kRemapRoadTenant});
             db.execute("INSERT OR IGNORE INTO users (uuid, name, role, is_system_admin) VALUES (?, 'Admin', 'admin', 1)",
                        {kRemapRoadActor});
-            db.execute("INSERT OR IGNORE INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
-                       "VALUES ('cat-h1', 'cat-h1', 'The Hungry Tide', 'x', 'x')");
-            db.execute("INSERT OR IGNORE INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, "
-                       "material_type_key, created_at, updated_at) VALUES ('h1', 'h1', 'local-organization', 'L1', "
-                       "'cat-h1', 'book', 'x', 'x')");
-            // Migrated on "Rack 4", moved to "Rack 9" by a librarian afterwards.
-            db.execute("INSERT OR IGNORE INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, "
-                       "accession_number, shelf_location, status, created_at, updated_at) VALUES ('c1', 'uuid-c1', "
-                       "'local-organization', 'L1', 'h1', 'A-1', 'Rack 9', 'available', 'x', 'x')");
-            db.execute("INSERT OR IGNORE INTO legacy_migration_runs (id, tenant_id, library_id, source_fingerprint, "
-                       "source_file_name, source_size, schema_fingerprint, legacy_family, engine_version, status, "
-                       "started_at, completed_at, created_at, updated_at) VALUES (?, 'local-organization', 'L1', ?, "
-                       "'library.sl3', 1, 's', 'classic', '1', 'completed', 'x', '2026-11-01T10:00:00.000Z', 'x', 'x')",
-                       {kRemapRoadRun, kRemapRoadFingerprint});
-            db.execute("INSERT OR IGNORE INTO legacy_migration_mappings (id, migration_run_id, tenant_id, source_table, "
-                       "source_key, target_table, target_id, outcome, created_at) VALUES ('map-1', ?, "
-                       "'local-organization', 'itemDetails', '1', 'copies', 'c1', 'migrated', 'x')",
-                       {kRemapRoadRun});
+        });
+
+        LegacyDatabaseFixture::writeSample(remapRoadLegacyFile());
+        {
+            LegacyDatabaseFixture legacy(remapRoadLegacyFile());
+            legacy.execute("ALTER TABLE itemDetails ADD COLUMN itemLocation TEXT");
+            for (int n = 3; n <= 30; ++n) legacy.item("ACC-" + std::to_string(n), "Volume " + std::to_string(n));
+            legacy.execute("UPDATE itemDetails SET itemLocation = 'Rack 4'");
+        }
+        const auto service = remapRoadLegacyService(&opened);
+        legacy_migration::LegacyMigrationRequest request;
+        request.actorId = kRemapRoadActor;
+        request.backupDirectory = (remapRoadFolder().path() / "backups").string();
+        request.libraryId = "L1";
+        request.tenantId = kRemapRoadTenant;
+        request.selection.areas = {legacy_migration::LegacyMigrationArea::members,
+                                   legacy_migration::LegacyMigrationArea::collection,
+                                   legacy_migration::LegacyMigrationArea::circulation};
+        request.session = service->analyze(remapRoadLegacyFile().string());
+        const auto result = service->migrate(request);
+        if (result.report.value("status", "") != "completed") throw std::runtime_error(result.report.dump());
+
+        opened.withConnection([](sqlite::Connection& db) {
+            db.execute("UPDATE copies SET shelf_location = 'Rack 9'");
         });
         return &opened;
     }();
@@ -108,9 +142,10 @@ NavigationSidebarRow* remapRoadRow(NavigationSidebar* sidebar, const QString& la
 }
 
 // An administrator in local mode finds "Migration Remap" in the sidebar after a completed
-// migration, takes the prepared analysis file of the previous database, analyses it, filters the
-// corrections whose earlier value is unknown, ticks the moved copy, approves the preview with its
-// code and applies it: the copy is back on its shelf of the previous database. Then a CSV report.
+// migration, chooses the very previous database that was migrated, reviews the suggested mapping,
+// analyses, filters the corrections whose earlier value is unknown, ticks one moved copy on each
+// page, approves the preview with its code and applies it: those two copies are back on their
+// shelf of the previous database, the others stay where the librarian put them. Then a CSV report.
 class MigrationRemapRoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,6 +165,7 @@ protected:
         options.session = [] { return std::shared_ptr<CloudSessionService>(); };
         options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
         options.seams.createRemap = migrationRemapAvailabilityFactory(*config);
+        options.migrationRemapLegacyService = [] { return remapRoadLegacyService(nullptr); };
         stack = std::make_unique<ScreenStack>();
         stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
         stack->resize(1280, 900);
@@ -144,10 +180,15 @@ protected:
         config.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::string copyShelf() {
-        return store->withConnection([](sqlite::Connection& db) {
-            const auto row = db.queryOne("SELECT shelf_location AS s FROM copies WHERE id = 'c1'");
+    std::string shelfOf(const std::string& copyId) {
+        return store->withConnection([&](sqlite::Connection& db) {
+            const auto row = db.queryOne("SELECT shelf_location AS s FROM copies WHERE id = ?", {copyId});
             return row && (*row)["s"].is_string() ? (*row)["s"].get<std::string>() : std::string("(none)");
+        });
+    }
+    long long copiesOn(const std::string& shelf) {
+        return store->withConnection([&](sqlite::Connection& db) {
+            return (*db.queryOne("SELECT COUNT(*) AS n FROM copies WHERE shelf_location = ?", {shelf}))["n"].get<long long>();
         });
     }
     // Types a path into the open file dialog and accepts it.
@@ -175,30 +216,9 @@ protected:
     DashboardScreen* dashboard = nullptr;
 };
 
-TEST_F(MigrationRemapRoad, AMovedCopyGoesBackToItsLegacyShelfAfterAnApprovedPreview) {
+TEST_F(MigrationRemapRoad, MovedCopiesGoBackToTheirShelfInTheMigratedDatabaseAfterAnApprovedPreview) {
     TemporaryDirectory files;
-    const auto package = files.path() / "library-remap.ndjson";
-    {
-        std::ofstream out(package);
-        out << Json{{"format", "shelvora-remap-v1"},
-                    {"source_fingerprint", kRemapRoadFingerprint},
-                    {"source_file_name", "library.sl3"},
-                    {"legacy_run", Json{{"id", kRemapRoadRun},
-                                        {"status", "completed"},
-                                        {"completed_at", "2026-11-01T10:00:00.000Z"},
-                                        {"source_fingerprint", kRemapRoadFingerprint},
-                                        {"library_id", "L1"}}},
-                    {"field_mappings", Json::array()},
-                    {"record_count", 1}}
-                   .dump()
-            << "\n"
-            << Json{{"source_table", "itemDetails"},
-                    {"source_key", "1"},
-                    {"target_table", "copies"},
-                    {"source_values", Json{{"shelf_location", "Rack 4"}}}}
-                   .dump()
-            << "\n";
-    }
+    ASSERT_EQ(copiesOn("Rack 9"), 30);
 
     NavigationSidebar* sidebar = dashboard->navigation();
     remapRoadRow(sidebar, QStringLiteral("Advanced Manager"))->click();
@@ -213,15 +233,39 @@ TEST_F(MigrationRemapRoad, AMovedCopyGoesBackToItsLegacyShelfAfterAnApprovedPrev
     ASSERT_TRUE(processEventsUntil([&] { return page->state().eligibility.is_object() && !page->isBusy(); }));
 
     DialogAnswers answers;
-    answers.then(fileDialogAnswer(package));
-    page->findChild<QPushButton*>(QStringLiteral("migration-remap-select-prepared"))->click();
-    ASSERT_TRUE(processEventsUntil([&] { return page->state().sourceHeader.is_object() && !page->isBusy(); }, 10000))
+    answers.then(fileDialogAnswer(remapRoadLegacyFile()));
+    page->findChild<QPushButton*>(QStringLiteral("migration-remap-select-original"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().sourceHeader.is_object() && !page->isBusy(); }, 20000))
         << page->state().error.value_or("");
+    EXPECT_TRUE(page->state().legacySourcePrepared);
+
+    // The mapping review offers the previous database's own columns; the shelf keeps its
+    // suggested column.
+    AppSelectField<std::string>* shelfMapping = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (auto* select : page->findChildren<AppSelectField<std::string>*>(QStringLiteral("migration-remap-mapping-select"))) {
+            for (const auto& item : select->items()) {
+                if (item.value == "itemLocation" && select->isVisible()) shelfMapping = select;
+            }
+        }
+        return shelfMapping != nullptr;
+    }));
+    EXPECT_TRUE(shelfMapping->isEnabled());
+    EXPECT_EQ(shelfMapping->value().value_or("(none)"), "");
+    EXPECT_TRUE(shelfMapping->items()[0].label.startsWith(QStringLiteral("Suggested mapping: "))) << shelfMapping->items()[0].label.toStdString();
+
+    // How long the UI thread is held while the analysis and the apply run (a figure for the
+    // report, not a check: speed goals live in the benchmarks).
+    UiLoopGapProbe probe;
+    probe.start();
     page->findChild<QPushButton*>(QStringLiteral("migration-remap-analyze"))->click();
     ASSERT_TRUE(processEventsUntil(
         [&] { return !page->isBusy() && page->state().run.is_object() && page->state().run.value("status", "") == "ready"; },
         20000))
         << page->state().error.value_or("") << " " << page->state().run.dump();
+    probe.stop();
+    RecordProperty("longest_ui_gap_analysis_ms", std::to_string(probe.longestMs()));
+    RecordProperty("longest_ui_work_analysis_ms", std::to_string(probe.longestBusyMs()));
 
     // A redrawn body shows its controls on the next turn of the event loop.
     AppSelectField<std::string>* categories = nullptr;
@@ -231,26 +275,49 @@ TEST_F(MigrationRemapRoad, AMovedCopyGoesBackToItsLegacyShelfAfterAnApprovedPrev
     }));
     chooseSelectValue(categories, "baseline_unknown");
     ASSERT_TRUE(processEventsUntil([&] { return page->state().status == "baseline_unknown" && !page->isBusy(); }));
+    EXPECT_EQ(page->state().total, 30);
     MigrationRemapValuesTable* table = page->valuesTable();
-    ASSERT_EQ(table->rows().size(), 1u);
+    ASSERT_EQ(table->rows().size(), 25u);
     EXPECT_EQ(table->model()->item(0, 2)->text(), "Shelf location");
     EXPECT_EQ(table->model()->item(0, 4)->text(), "Rack 9");
+
+    // One correction on each page: the selection outlives the page change.
+    std::vector<std::string> ticked{table->rows()[0].value("target_id", "")};
     table->model()->item(0, 0)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().selected.size() == 1u && !page->isBusy(); }));
+    DataPagination* pager = page->findChild<DataPagination*>();
+    ASSERT_NE(pager, nullptr);
+    pager->nextButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().page == 2 && !page->isBusy() && table->rows().size() == 5u; }))
+        << page->state().page;
+    ticked.push_back(table->rows()[4].value("target_id", ""));
+    table->model()->item(4, 0)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().selected.size() == 2u && !page->isBusy(); }));
+    ASSERT_NE(ticked[0], ticked[1]);
     ASSERT_TRUE(processEventsUntil([&] { return page->actionBar()->saveButton()->isEnabled(); }));
 
-    answers.then([](QWidget* widget) {
+    std::size_t previewed = 0;
+    answers.then([&](QWidget* widget) {
         auto* preview = qobject_cast<MigrationRemapPreviewDialog*>(widget);
         if (!preview) return false;
+        previewed = page->state().preview.is_object() ? page->state().preview.value("items", Json::array()).size() : 0;
         preview->codeField()->setText(QStringLiteral(" ") + preview->code() + QStringLiteral(" "));
         QMetaObject::invokeMethod(preview->applyButton(), "click", Qt::QueuedConnection);
         return true;
     });
+    probe.start();
     page->actionBar()->saveButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return page->state().applyCompleted && !page->isBusy(); }, 20000))
         << page->state().error.value_or("");
-    EXPECT_EQ(copyShelf(), "Rack 4");
+    probe.stop();
+    RecordProperty("longest_ui_gap_preview_and_apply_ms", std::to_string(probe.longestMs()));
+    RecordProperty("longest_ui_work_preview_and_apply_ms", std::to_string(probe.longestBusyMs()));
+    EXPECT_EQ(previewed, 2u);
+    EXPECT_EQ(shelfOf(ticked[0]), "Rack 4");
+    EXPECT_EQ(shelfOf(ticked[1]), "Rack 4");
+    EXPECT_EQ(copiesOn("Rack 9"), 28);
     ASSERT_TRUE(processEventsUntil([&] { return SnackBar::current(page) != nullptr; }));
-    EXPECT_EQ(SnackBar::current(page)->text(), "1 corrections applied; 0 were already applied.");
+    EXPECT_EQ(SnackBar::current(page)->text(), "2 corrections applied; 0 were already applied.");
 
     const auto report = files.path() / "shelvora-remap-report.csv";
     answers.then([](QWidget* widget) {
