@@ -3,7 +3,10 @@
 // their vendor, budget and request names <= 60 ms; a request with 100 lines saved <= 40 ms; a
 // replayed command <= 10 ms; issuing an order <= 30 ms; a receipt of 100 lines with its budget move
 // and goods-receipt document <= 150 ms; the prefix search on numbers runs on a document index (the run stops
-// with an error when the query plan scans the table).
+// with an error when the query plan scans the table). The repository's list call of that page (scope
+// check, local scope, support-log lines, the page made of the store's map) adds <= 5 ms to the store's
+// time: compare BM_AcquisitionRepositoryOrdersPage with BM_AcquisitionLocalOrdersPage, the same store
+// call on the same documents kept under the local organization.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,24 +14,29 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_store.h"
+#include "core/config/app_config.h"
 #include "core/database/sqlite/modules/acquisition_module.h"
+#include "features/acquisition_manager/data/acquisition_repository.h"
+#include "support/app_config_fakes.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using shelvora::sqlite::Connection;
 
-void seedAcquisitions(Connection& db) {
-    db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-1', 't1', 'Main')");
+// The same documents for any organization (a tenant id without quotes).
+void seedAcquisitions(Connection& db, const std::string& tenant) {
+    const std::string t = "'" + tenant + "'";
+    db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-1', " + t + ", 'Main')");
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
         "INSERT INTO acquisition_vendors (id, tenant_id, library_id, name, email, active, version, created_by, "
-        "created_at, updated_at) SELECT printf('v-%04d', i), 't1', 'lib-1', 'Vendor ' || i, '', 1, 1, 'bench-admin', "
+        "created_at, updated_at) SELECT printf('v-%04d', i), " + t + ", 'lib-1', 'Vendor ' || i, '', 1, 1, 'bench-admin', "
         "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z' FROM n");
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
         "INSERT INTO acquisition_budgets (id, tenant_id, library_id, name, currency_code, period_start, period_end, "
-        "allocated_minor, active, version, created_by, created_at, updated_at) SELECT printf('b-%03d', i), 't1', "
+        "allocated_minor, active, version, created_by, created_at, updated_at) SELECT printf('b-%03d', i), " + t + ", "
         "'lib-1', 'Budget ' || i, 'USD', '2026-01-01', '2026-12-31', 100000000, 1, 1, 'bench-admin', "
         "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z' FROM n");
     const std::string columns =
@@ -36,20 +44,20 @@ void seedAcquisitions(Connection& db) {
         "source_request_id, order_id, document_date, version, created_by, created_at, updated_at";
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39999) "
-        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('r-%05d', i), 't1', 'lib-1', 'request', "
+        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('r-%05d', i), " + t + ", 'lib-1', 'request', "
         "printf('REQ-20260101-%08d', i), 'Request ' || i, 'ordered', 'USD', 4500, NULL, NULL, NULL, NULL, "
         "'2026-01-01', 1, 'bench-admin', printf('2026-01-01T00:%02d:%02d.000Z', (i / 60) % 60, i % 60), "
         "'2026-01-01T00:00:00.000Z' FROM n");
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39999) "
-        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('o-%05d', i), 't1', 'lib-1', 'order', "
+        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('o-%05d', i), " + t + ", 'lib-1', 'order', "
         "printf('PO-20260101-%08d', i), 'Request ' || i, 'issued', 'USD', 4500, printf('v-%04d', i % 2000), "
         "printf('b-%03d', i % 200), printf('r-%05d', i), NULL, '2026-01-01', 1, 'bench-admin', "
         "printf('2026-02-%02dT%02d:%02d:00.000Z', 1 + i % 28, (i / 28) % 24, (i / 672) % 60), "
         "'2026-01-01T00:00:00.000Z' FROM n");
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
-        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('bill-%05d', i), 't1', 'lib-1', 'bill', "
+        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('bill-%05d', i), " + t + ", 'lib-1', 'bill', "
         "printf('INV-%06d', i), printf('INV-%06d', i), 'draft', 'USD', 4600, printf('v-%04d', i % 2000), NULL, NULL, "
         "printf('o-%05d', i), '2026-03-01', 1, 'bench-admin', '2026-03-01T00:00:00.000Z', "
         "'2026-03-01T00:00:00.000Z' FROM n");
@@ -63,8 +71,8 @@ void seedAcquisitions(Connection& db) {
 }
 
 struct AcquisitionBenchStore {
-    shelvora::bench::BenchStoreCopy copy{shelvora::bench::pristineBenchStore("acquisition_store_v1.sqlite",
-                                                                              seedAcquisitions)};
+    shelvora::bench::BenchStoreCopy copy{shelvora::bench::pristineBenchStore(
+        "acquisition_store_v1.sqlite", [](Connection& db) { seedAcquisitions(db, "t1"); })};
     shelvora::AcquisitionModule& module() { return copy.store->acquisitions(); }
     static Json scope(Json extra = Json::object()) {
         extra["tenant_id"] = "t1";
@@ -205,5 +213,64 @@ void BM_AcquisitionNumberSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AcquisitionNumberSearch)->Unit(benchmark::kMillisecond);
+
+// The repository in local mode over the documents kept under the local organization, for a staff
+// member holding every acquisition key, and the store call it makes for a page of orders.
+struct AcquisitionRepositoryBench {
+    shelvora::bench::BenchStoreCopy copy{shelvora::bench::pristineBenchStore(
+        "acquisition_store_local_v1.sqlite", [](Connection& db) { seedAcquisitions(db, "local-organization"); })};
+    shelvora::testing::AppConfigFakes fakes;
+    shelvora::AppConfig config{fakes.dependencies()};
+
+    AcquisitionRepositoryBench() {
+        config.initialize();
+        config.setActiveLibraryId(std::string("lib-1"));
+        shelvora::SessionUserUpdate user;
+        user.userId = "bench-admin";
+        user.role = "librarian";
+        user.permissions = shelvora::AcquisitionRepository::permissionKeys();
+        user.libraryIds = {"lib-1"};
+        config.setSessionUser(user);
+    }
+    shelvora::AcquisitionRepository repository() {
+        shelvora::AcquisitionRepositoryBackends backends;
+        backends.localDatabase = [this]() -> shelvora::SqliteDatabase& { return *copy.store; };
+        return shelvora::AcquisitionRepository(config, std::move(backends));
+    }
+    // The query the repository sends for page 3 of 100 orders.
+    static Json pageQuery() {
+        return Json{{"tenant_id", "local-organization"}, {"library_id", "lib-1"}, {"actor_id", "bench-admin"},
+                    {"permissions", shelvora::AcquisitionRepository::permissionKeys()},
+                    {"page", 3}, {"per_page", 100}, {"search", ""}, {"status", ""}};
+    }
+};
+
+void BM_AcquisitionLocalOrdersPage(benchmark::State& state) {
+    AcquisitionRepositoryBench bench;
+    const Json query = AcquisitionRepositoryBench::pageQuery();
+    for (auto _ : state) {
+        auto page = bench.copy.store->acquisitions().queryAcquisitions("orders", query);
+        if (page["items"].size() != 100) {
+            state.SkipWithError("the store's page lacks its rows");
+            break;
+        }
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_AcquisitionLocalOrdersPage)->Unit(benchmark::kMillisecond);
+
+void BM_AcquisitionRepositoryOrdersPage(benchmark::State& state) {
+    AcquisitionRepositoryBench bench;
+    auto acquisitions = bench.repository();
+    for (auto _ : state) {
+        auto page = acquisitions.list("orders", 3, 100, "");
+        if (page.items.size() != 100) {
+            state.SkipWithError("the repository's page lacks its rows");
+            break;
+        }
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_AcquisitionRepositoryOrdersPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "core/config/app_config.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
+#include "core/services/implementations/cloud/cloud_accounts_service.h"
+#include "core/services/implementations/cloud/cloud_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_accounts_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
@@ -43,26 +45,45 @@ protected:
         config->setSessionUser(user);
         signInStaff(keys, {"LL"});
     }
+    // The neighbours (catalogue, accounts, libraries, material types) follow the mode: the test
+    // store in local mode, the fake server in cloud mode.
     AcquisitionRepository repository() {
         AcquisitionRepositoryBackends backends;
         backends.localDatabase = [this]() -> SqliteDatabase& { return store(); };
         backends.cloudApi = [this] { return cloud.client(); };
-        backends.accounts = [this] {
+        backends.accounts = [this]() -> std::shared_ptr<AccountsService> {
+            if (cloudMode()) return std::make_shared<CloudAccountsService>(cloud.client());
             return std::make_shared<SqliteAccountsService>(store(), nullptr, nullptr);
         };
         backends.collection = [this] {
+            if (cloudMode()) return testing::cloudCollectionBackend(cloud, folder.path(), "org-1");
             return testing::localCollectionBackend([this]() -> SqliteDatabase& { return store(); },
                                                    [this](std::string_view key) { return config->hasPermission(key); });
         };
-        backends.libraries = [this] { return std::make_shared<SqliteLibraryService>(store()); };
+        backends.libraries = [this]() -> std::shared_ptr<LibraryService> {
+            if (cloudMode()) return std::make_shared<CloudLibraryService>(cloud.client());
+            return std::make_shared<SqliteLibraryService>(store());
+        };
         backends.materialTypes = [this] {
             MaterialTypeBackend types;
-            types.mode = typesFromCloud ? AppMode::Cloud : AppMode::Local;
+            types.mode = typesFromCloud || cloudMode() ? AppMode::Cloud : AppMode::Local;
             types.tenantId = std::string("org-1");
             types.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+            if (cloudMode()) types.cloudApi = cloud.client();
             return CollectionMaterialTypeSettingsRepository(std::move(types));
         };
         return AcquisitionRepository(*config, std::move(backends));
+    }
+    bool cloudMode() const { return config->mode() == AppMode::Cloud; }
+    static std::string failureOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const AcquisitionException& error) {
+            return "AcquisitionException " + error.code();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "<no error>";
     }
     static std::string codeOf(const std::function<void()>& action) {
         try {
@@ -78,6 +99,7 @@ protected:
     }
 
     bool typesFromCloud = false;
+    testing::TemporaryDirectory folder;
     testing::SupportLogRecording log;
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
@@ -220,6 +242,122 @@ TEST_F(AcquisitionRepositoryTest, TheCatalogueContextHoldsTheActiveLibraryAndEve
         ADD_FAILURE() << "the catalogue's refusal was turned into an acquisition failure";
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Catalog is not available.");
+    }
+    EXPECT_NE(log.text().find("AcquisitionRepository: ERROR catalog_detail"), std::string::npos);
+}
+
+TEST_F(AcquisitionRepositoryTest, CloudCataloguesAndExpensesGoThroughTheirServices) {
+    inCloud();
+    signIn({"acquisitions.view", "collections.view", "accounts.view"});
+    cloud.server.on("GET", "/collection/items",
+                    FakeHttpResponse::json(200, R"({"items": [{"id": "c1", "title": "War and Peace"}], "total": 31})"));
+    cloud.server.on("GET", "/accounts/expenses",
+                    FakeHttpResponse::json(200, R"({"items": [{"id": "e1", "party_name": "Book House"}], "total": 11,
+                                                   "limit": 10, "offset": 10})"));
+    auto acquisitions = repository();
+
+    const auto catalogues = acquisitions.list("catalogs", 2, 10, "war & peace");
+    ASSERT_EQ(catalogues.items.size(), 1u);
+    EXPECT_EQ(catalogues.items[0].id(), "c1");
+    EXPECT_EQ(catalogues.total, 31);
+    const auto catalogueCall = cloud.lastRequest();
+    EXPECT_EQ(catalogueCall.method, "GET");
+    EXPECT_EQ(catalogueCall.path, "/collection/items");
+    EXPECT_EQ(catalogueCall.queryValue("tenant_id"), "org-1");
+    EXPECT_EQ(catalogueCall.queryValue("library_id"), "LL");
+    EXPECT_EQ(catalogueCall.queryValue("limit"), "10");
+    EXPECT_EQ(catalogueCall.queryValue("offset"), "10");
+    EXPECT_EQ(catalogueCall.queryValue("search"), "war & peace");
+
+    const auto expenses = acquisitions.list("expenses", 2, 10, "Book");
+    ASSERT_EQ(expenses.items.size(), 1u);
+    EXPECT_EQ(expenses.items[0].title(), "Book House");
+    EXPECT_EQ(expenses.total, 11);
+    EXPECT_EQ(cloud.lastRequest().method, "GET");
+    EXPECT_EQ(cloud.lastRequest().target,
+              "/accounts/expenses?tenant_id=org-1&library_id=LL&search=Book&status=recorded&limit=10&offset=10");
+
+    // Without "accounts.view" nothing is asked of the server.
+    signIn({"acquisitions.view", "collections.view"});
+    const auto asked = cloud.server.requestCount();
+    EXPECT_EQ(failureOf([&] { repository().list("expenses", 1, 10, ""); }), "AcquisitionException forbidden");
+    EXPECT_EQ(cloud.server.requestCount(), asked);
+}
+
+TEST_F(AcquisitionRepositoryTest, CloudCatalogueAndExpenseFailuresPassThroughAsTheServicesRaiseThem) {
+    inCloud();
+    signIn({"acquisitions.view", "collections.view", "accounts.view"});
+    cloud.server.on("GET", "/collection/items", FakeHttpResponse::json(503, R"({"message": "Catalogue offline."})"));
+    cloud.server.on("GET", "/accounts/expenses",
+                    FakeHttpResponse::json(403, R"({"message": "No access to accounts.", "error_code": "forbidden"})"));
+    auto acquisitions = repository();
+    EXPECT_EQ(failureOf([&] { acquisitions.list("catalogs", 1, 10, ""); }), "Catalogue offline.");
+    EXPECT_EQ(failureOf([&] { acquisitions.list("expenses", 1, 10, ""); }), "No access to accounts.");
+    const auto text = log.text();
+    EXPECT_NE(text.find("AcquisitionRepository: ERROR list_catalogs"), std::string::npos);
+    EXPECT_NE(text.find("AcquisitionRepository: ERROR list_expenses"), std::string::npos);
+}
+
+TEST_F(AcquisitionRepositoryTest, TheCloudCatalogueContextReadsTypesAndLibrariesFromTheServer) {
+    inCloud();
+    cloud.server.on("GET", "/collection/material-types",
+                    FakeHttpResponse::json(200, R"({"material_types": [{"key": "book", "name": "Books", "description": "Our printed stock"},
+                                                                      {"key": "zine", "name": "Zines"}],
+                                                   "settings": {}})"));
+    cloud.server.on("GET", "/libraries",
+                    FakeHttpResponse::json(200, R"({"libraries": [
+                        {"id": "L9", "tenant_id": "org-1", "name": "Branch", "address": "2 Side Road"},
+                        {"id": "LL", "tenant_id": "org-1", "name": "Main", "address": "1 High Street"}]})"));
+    auto context = repository().catalogContext();
+    ASSERT_EQ(context.libraries.size(), 1u);
+    EXPECT_EQ(context.libraries[0].name, "Main");
+    ASSERT_GE(context.types.size(), 2u);
+    EXPECT_EQ(context.types.front().key, "book");
+    EXPECT_EQ(context.types.front().description, "Our printed stock");  // the saved form of the built-in
+    EXPECT_EQ(context.types.back().key, "zine");
+    const auto merged = context.types.size();
+    std::vector<std::string> targets;
+    for (const auto& request : cloud.server.requests()) targets.push_back(request.method + " " + request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"GET /collection/material-types?tenant_id=org-1",
+                                                 "GET /libraries?tenant_id=org-1"}));
+
+    // A failing type load leaves the built-ins; a failing library load leaves no library.
+    cloud.server.on("GET", "/collection/material-types", FakeHttpResponse::json(500, R"({"message": "Down."})"));
+    cloud.server.on("GET", "/libraries", FakeHttpResponse::json(500, R"({"message": "Down."})"));
+    context = repository().catalogContext();
+    EXPECT_TRUE(context.libraries.empty());
+    EXPECT_EQ(context.types.size(), merged - 1);
+    EXPECT_EQ(context.types.front().key, "book");
+    EXPECT_NE(context.types.front().description, "Our printed stock");
+    EXPECT_NE(log.text().find("AcquisitionRepository catalog_context succeeded"), std::string::npos);
+}
+
+TEST_F(AcquisitionRepositoryTest, TheCloudExactCatalogueAsksForOneRecordOfTheActiveLibrary) {
+    inCloud();
+    std::string answer = R"({"items": [{"id": "cat/1", "title": "Atlas"}], "total": 1})";
+    int status = 200;
+    cloud.server.on("GET", "/collection/items",
+                    [&](const testing::FakeHttpRequest&) { return FakeHttpResponse::json(status, answer); });
+    auto acquisitions = repository();
+    EXPECT_EQ(acquisitions.exactCatalog("cat/1")["title"], "Atlas");
+    EXPECT_EQ(cloud.lastRequest().target,
+              "/collection/items?tenant_id=org-1&library_id=LL&library_catalog_id=cat%2F1&limit=1&offset=0"
+              "&include_copy_rows=0");
+
+    const struct {
+        int status;
+        std::string answer;
+        std::string failure;
+    } cases[] = {
+        {200, R"({"items": [{"id": "cat/2", "title": "Other"}], "total": 1})", "Catalog is not available."},
+        {200, R"({"items": [{"id": "cat/1"}, {"id": "cat/1"}], "total": 2})", "Catalog is not available."},
+        {200, R"({"items": []})", "Catalog is not available."},
+        {502, R"({"message": "Catalogue offline."})", "Catalogue offline."},
+    };
+    for (const auto& row : cases) {
+        status = row.status;
+        answer = row.answer;
+        EXPECT_EQ(failureOf([&] { acquisitions.exactCatalog("cat/1"); }), row.failure) << row.answer;
     }
     EXPECT_NE(log.text().find("AcquisitionRepository: ERROR catalog_detail"), std::string::npos);
 }

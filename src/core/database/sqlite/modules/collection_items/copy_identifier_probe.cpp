@@ -12,8 +12,12 @@ constexpr const char* kHistorySql =
     "SELECT copy_id FROM copy_identifiers WHERE tenant_id = ?1 AND library_id = ?2 AND identifier_type = ?3 "
     "AND normalized_value = ?4 AND is_current = 1 AND removed_at IS NULL";
 
+// Named outright: in a library where no copy holds a QR code (or an RFID UID) every key of that
+// column is the same empty text, and the statistics then make the key index look no better than
+// the library's other indexes, so the planner would read every copy of the library per probe.
 std::string columnSql(std::string_view column) {
-    return "SELECT id FROM copies WHERE tenant_id = ?1 AND library_id = ?2 AND deleted_at IS NULL AND " +
+    return "SELECT id FROM copies INDEXED BY idx_copies_library_" + std::string(column) +
+           "_key WHERE tenant_id = ?1 AND library_id = ?2 AND deleted_at IS NULL AND " +
            copyIdentifierColumnKey(column) + " = ?3";
 }
 

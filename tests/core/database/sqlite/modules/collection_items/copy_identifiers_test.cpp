@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/accession_numbering.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifier_probe.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/modules/collection_items/numbering_seed.h"
 #include "schema_seed.h"
@@ -435,6 +436,25 @@ TEST_F(CopyIdentifiersTest, EveryIdentifierCheckAndNumberingProbeIsAnIndexSearch
     EXPECT_EQ(keyIndexesUsed, (std::set<std::string>{"idx_copies_library_accession_number_key",
                                                       "idx_copies_library_barcode_key", "idx_copies_library_qr_code_key",
                                                       "idx_copies_library_rfid_uid_key"}));
+}
+
+TEST_F(CopyIdentifiersTest, AColumnNoCopyHoldsIsStillProbedOnItsKeyIndex) {
+    // A library whose copies carry accession numbers and barcodes but no QR code or RFID UID: every
+    // key of those two columns is the same empty text, and the statistics say so.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+         "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, barcode, "
+         "status, created_at, updated_at) SELECT 'C' || i, 'uuid-C' || i, ?, 'L1', 'LC1', printf('ACC%05d', i), "
+         "printf('B%06d', i), 'available', 'x', 'x' FROM n",
+         {kTenant});
+    exec("ANALYZE");
+    for (const auto& sql : collection::CopyIdentifierProbe::statementTexts()) {
+        if (sql.find("FROM copies") == std::string::npos) continue;
+        std::string plan;
+        for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql, {kTenant, "L1", "Q1"})) {
+            plan += step.at("detail").get<std::string>() + "\n";
+        }
+        EXPECT_NE(plan.find("_key ("), std::string::npos) << sql << "\n" << plan;
+    }
 }
 
 // --- Batch preview and import ------------------------------------------------------------------------
