@@ -148,7 +148,7 @@ void BM_VisitorDeskTwentyCardsThreeHundredMsApart(benchmark::State& state) {
             QTest::keyClick(desk.page->scanField(), Qt::Key_Return);
         });
         reader.start(300);
-        bench::waitUntil([&] { return sent == 20 && !desk.page->isLoading(); });
+        bench::waitUntil([&] { return sent == 20 && !desk.page->isLoading() && desk.page->queuedScans() == 0; });
         reader.stop();
         QThreadPool::globalInstance()->waitForDone();
         state.counters["recorded"] = desk.openVisits() - before;

@@ -398,7 +398,8 @@ void VisitorManagerPage::refreshView() {
     _scanLabel->setText(visitorPageText(t.scanLabel));
     _scanField->setPlaceholderText(visitorPageText(t.scanHint));
     const bool hadFocus = _scanField->hasFocus();
-    _scanField->setEnabled((canEnter || canExit) && !_loading);
+    // The field stays open while the page is busy: a card read meanwhile waits in line.
+    _scanField->setEnabled(canEnter || canExit);
     if (hadFocus && !_scanField->isEnabled()) _focusScanOnShow = false;
     const std::optional<Json> preview = scanPreview();
     const bool exitNext = preview && visitor_desk::isInside(*preview);
@@ -529,6 +530,7 @@ void VisitorManagerPage::load(bool refresh, std::function<void()> done) {
         if (_loading) {
             _loading = false;
             refreshView();
+            scheduleQueuedScan();
         }
         if (done) done();
         return;
@@ -558,6 +560,7 @@ void VisitorManagerPage::load(bool refresh, std::function<void()> done) {
         if (self && self->_loads.isNewest(token)) {
             self->_loading = false;
             self->refreshView();
+            self->scheduleQueuedScan();
         }
         if (done) done();
     };
@@ -592,6 +595,7 @@ void VisitorManagerPage::load(bool refresh, std::function<void()> done) {
 }
 
 void VisitorManagerPage::scheduleScanResolution() {
+    _fieldScanCode.reset();
     _scanResolutionTimer.cancel();
     const std::uint64_t generation = ++_scanGeneration;
     const std::string code = trim(_scanField->text().toStdString());
@@ -641,15 +645,48 @@ void VisitorManagerPage::resolveScanMember(const std::string& code, std::uint64_
 
 void VisitorManagerPage::scanMember() {
     const std::string code = trim(_scanField->text().toStdString());
-    if (code.empty() || _loading) return;
-    _scanResolutionTimer.cancel();
-    ++_scanGeneration;
+    if (code.empty()) return;
+    // Enter pressed again on the code being recorded is the same reading, not a new card.
+    if (_loading && _fieldScanCode == code) return;
+    if (_loading || !_queuedScans.empty()) {
+        // Behind the cards already waiting, so they are recorded in the order they were read.
+        _queuedScans.push_back(code);
+        _scanField->clear();
+        return;
+    }
+    recordScan(code, true);
+}
+
+void VisitorManagerPage::scheduleQueuedScan() {
+    if (_queuedScans.empty()) return;
+    // On the next pass, once whatever ended the busy state has finished.
+    QPointer<VisitorManagerPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->_loading || self->_queuedScans.empty()) return;
+        const std::string code = self->_queuedScans.front();
+        self->_queuedScans.pop_front();
+        self->recordScan(code, false);
+        // Without a library nothing was started: the rest waits for no one.
+        if (!self->_loading) self->scheduleQueuedScan();
+    });
+}
+
+void VisitorManagerPage::recordScan(const std::string& code, bool fromField) {
+    if (fromField) {
+        _scanResolutionTimer.cancel();
+        ++_scanGeneration;
+        _resolvingScan = false;
+    }
     const std::string libraryId = library();
     if (libraryId.empty()) return;
     _loading = true;
-    _resolvingScan = false;
     _error.reset();
     _message.reset();
+    // The next card's first key replaces the code being recorded instead of running on from it.
+    if (fromField) {
+        _scanField->selectAll();
+        _fieldScanCode = code;
+    }
     if (_scanPreviewCode && *_scanPreviewCode == code && _scanPreviewMember) {
         refreshView();
         continueScan(code, {*_scanPreviewMember});
@@ -710,7 +747,7 @@ void VisitorManagerPage::continueScan(const std::string& code, std::vector<Json>
             if (!service) throw std::runtime_error("The visitor service is not available.");
             return service->toggleMember(tenant, libraryId, memberId, method);
         },
-        [self, name](Json result) {
+        [self, name, code](Json result) {
             if (!self) return;
             const VisitorDeskTexts& texts = visitorPageTexts();
             if (visitor_desk::valueAt(result, "duplicateIgnored") == Json(true)) {
@@ -720,10 +757,15 @@ void VisitorManagerPage::continueScan(const std::string& code, std::vector<Json>
             } else {
                 self->_message = visitorPageText(texts.entryRecorded).arg(name);
             }
-            self->_scanPreviewMember.reset();
-            self->_scanPreviewCode.reset();
-            self->refreshView();
-            self->_scanField->clear();
+            // A card read meanwhile is already in the field or waiting: only this scan's code is cleared.
+            if (trim(self->_scanField->text().toStdString()) == code) {
+                self->_scanPreviewMember.reset();
+                self->_scanPreviewCode.reset();
+                self->refreshView();
+                self->_scanField->clear();
+            } else {
+                self->refreshView();
+            }
             self->load(false, [self] {
                 if (self) self->finishScan();
             });
@@ -741,8 +783,10 @@ void VisitorManagerPage::failScan(std::exception_ptr error) {
 
 void VisitorManagerPage::finishScan() {
     _loading = false;
+    _fieldScanCode.reset();
     refreshView();
     _scanField->setFocus();
+    scheduleQueuedScan();
 }
 
 void VisitorManagerPage::guest() {
@@ -758,6 +802,7 @@ void VisitorManagerPage::guest() {
         if (!self) return;
         self->_loading = false;
         self->refreshView();
+        self->scheduleQueuedScan();
     };
     runInBackground(
         this,
@@ -810,6 +855,7 @@ void VisitorManagerPage::runAction(const char* logWord,
         self->_loading = false;
         self->_exitingAll = false;
         self->refreshView();
+        self->scheduleQueuedScan();
     };
     runInBackground(
         this,

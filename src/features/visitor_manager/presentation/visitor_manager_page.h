@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,7 +86,8 @@ public:
     // Reloads the figures and the shown page of visits; `done` runs when this load has ended.
     // A refresh is ignored while the page is busy.
     void load(bool refresh = false, std::function<void()> done = {});
-    // Records the entry or exit of the member the scan field names.
+    // Records the entry or exit of the member the scan field names. A card read while the page is
+    // busy waits in line and is recorded after the ones before it.
     void scanMember();
     // Asks for a guest and records the guest's entry.
     void guest();
@@ -115,6 +117,8 @@ public:
     const std::string& tab() const { return _tab; }
     bool isLoading() const { return _loading; }
     bool isResolvingScan() const { return _resolvingScan; }
+    // Cards read while busy, not yet being recorded.
+    int queuedScans() const { return static_cast<int>(_queuedScans.size()); }
     const Json& summary() const { return _summary; }
     const std::vector<Json>& visits() const { return _visits; }
     long long total() const { return _total; }
@@ -179,9 +183,13 @@ private:
     void refreshFigures();
     void scheduleScanResolution();
     void resolveScanMember(const std::string& code, std::uint64_t generation);
+    // `fromField`: the code is still shown in the scan field (not a card that waited in line).
+    void recordScan(const std::string& code, bool fromField);
     void continueScan(const std::string& code, std::vector<Json> candidates);
     void finishScan();
     void failScan(std::exception_ptr error);
+    // Starts the next waiting card once the page is no longer busy.
+    void scheduleQueuedScan();
     bool can(std::string_view key) const;
     std::string organization() const;
     std::string library() const;
@@ -224,6 +232,10 @@ private:
     std::optional<Json> _scanPreviewMember;
     std::optional<std::string> _scanPreviewCode;
     bool _resolvingScan = false;
+    // A reader types the next card while one is still recorded: those codes wait here, in order.
+    std::deque<std::string> _queuedScans;
+    // The code the field shows while it is being recorded (none once the text changes).
+    std::optional<std::string> _fieldScanCode;
     bool _loading = true;
     bool _exitingAll = false;
     std::optional<QString> _error;

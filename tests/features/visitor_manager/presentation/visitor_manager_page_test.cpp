@@ -75,6 +75,7 @@ public:
     }
     Json toggleMember(const std::string&, const std::string&, const std::string& memberId,
                       const std::string& method) override {
+        toggleGate.pass();
         std::lock_guard lock(mutex);
         toggles.emplace_back(memberId, method);
         if (toggleError) std::rethrow_exception(toggleError);
@@ -103,6 +104,7 @@ public:
     int summaries = 0;
     Gate firstSummaryGate;
     Gate lookupGate;
+    Gate toggleGate;
 };
 
 const Json kRahim{{"id", "m-1"}, {"member_visible_id", "LIB-0042"}, {"full_name", "Rahim Uddin"}, {"open_visit_id", nullptr}};
@@ -302,6 +304,89 @@ TEST_F(VisitorManagerPageTest, ScanOutcomesShowTheirNotices) {
     visitors->lookupFails = true;
     scan(QStringLiteral("LIB-0077"));
     EXPECT_EQ(page->errorText().value_or(""), "Unable to record this visit.");
+}
+
+TEST_F(VisitorManagerPageTest, CardsReadWhileThePageIsBusyWaitInLineAndAreEachRecordedOnce) {
+    std::vector<QString> cards;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int index = 0; index < 20; ++index) {
+        const std::string number = std::to_string(100 + index);
+        visitors->members.push_back(Json{{"id", "m-" + number}, {"member_visible_id", "LIB-0" + number},
+                                         {"full_name", "Member " + number}, {"open_visit_id", nullptr}});
+        cards.push_back(QString::fromStdString("LIB-0" + number));
+        expected.emplace_back("m-" + number, "card_scan");
+    }
+    // A reader types the card and Enter at once, whatever the page is doing.
+    const auto read = [&](const QString& card) {
+        QTest::keyClicks(page->scanField(), card);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+    };
+
+    // The first card comes while the page is still loading: it waits for the load.
+    visitors->firstSummaryGate.close();
+    open("desk", false);
+    ASSERT_TRUE(processEventsUntil([&] { return visitors->firstSummaryGate.waiting() == 1; }));
+    read(cards[0]);
+    EXPECT_EQ(page->queuedScans(), 1);
+    EXPECT_TRUE(page->scanField()->text().isEmpty());
+    visitors->firstSummaryGate.open();
+    settle();
+    ASSERT_EQ(visitors->toggles.size(), 1u);
+
+    // The service answers slowly: the second card is held in the store while the other 18 are read.
+    visitors->toggleGate.close();
+    read(cards[1]);
+    ASSERT_TRUE(processEventsUntil([&] { return visitors->toggleGate.waiting() == 1; }));
+    // Enter again on the code being recorded is the same reading.
+    QTest::keyClick(page->scanField(), Qt::Key_Return);
+    EXPECT_EQ(page->queuedScans(), 0);
+    for (int index = 2; index < 20; ++index) {
+        read(cards[index]);
+        ASSERT_TRUE(page->scanField()->isEnabled());
+        ASSERT_TRUE(page->scanField()->hasFocus());
+    }
+    EXPECT_EQ(page->queuedScans(), 18);
+    EXPECT_EQ(visitors->toggleGate.waiting(), 1);
+    visitors->toggleGate.open();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return page->queuedScans() == 0 && !page->isLoading() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+    }));
+    settle();
+    EXPECT_EQ(visitors->toggles, expected);
+    EXPECT_EQ(page->messageText().value_or(""), "Entry recorded for Member 119.");
+    EXPECT_FALSE(page->errorText());
+    EXPECT_TRUE(page->scanField()->text().isEmpty());
+    EXPECT_TRUE(page->scanField()->hasFocus());
+}
+
+TEST_F(VisitorManagerPageTest, ACodeTypedOverOneBeingRecordedIsKeptWhole) {
+    visitors->members = {kRahim, kKarim};
+    open();
+    // The code being recorded is selected: the next one typed replaces it and outlives its success.
+    visitors->toggleGate.close();
+    type(QStringLiteral("LIB-0042"));
+    QTest::keyClick(page->scanField(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return visitors->toggleGate.waiting() == 1; }));
+    QTest::keyClicks(page->scanField(), QStringLiteral("LIB-0077"));
+    EXPECT_EQ(page->scanField()->text(), "LIB-0077");
+    visitors->toggleGate.open();
+    settle();
+    EXPECT_EQ(page->messageText().value_or(""), "Entry recorded for Rahim Uddin.");
+    EXPECT_EQ(page->scanField()->text(), "LIB-0077");
+
+    // A failed code stays for another look, but the next card does not run on from it.
+    visitors->toggleError = std::make_exception_ptr(std::runtime_error("disk full"));
+    QTest::keyClick(page->scanField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page->errorText().value_or(""), "Unable to record this visit.");
+    EXPECT_EQ(page->scanField()->text(), "LIB-0077");
+    visitors->toggleError = nullptr;
+    QTest::keyClicks(page->scanField(), QStringLiteral("LIB-0042"));
+    QTest::keyClick(page->scanField(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(visitors->toggles.size(), 3u);
+    EXPECT_EQ(visitors->toggles[2].first, "m-1");
+    EXPECT_TRUE(page->scanField()->text().isEmpty());
 }
 
 TEST_F(VisitorManagerPageTest, FiguresAndTotalsReadTheSummaryAndThePage) {
