@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora::testing {
 namespace {
@@ -371,6 +372,16 @@ TEST_F(RemapHistoryTest, ACopyOfAnotherCatalogueCarriesTheLoanAndEveryEventAlong
               R"({"copy_id":"c2","library_catalog_id":"h2"})");
     EXPECT_EQ(rowsOf("SELECT copy_id, library_catalog_id FROM circulation_transactions WHERE id = 't1'"),
               R"({"copy_id":"c2","library_catalog_id":"h2"})");
+}
+
+TEST_F(RemapHistoryTest, ThePreviewReadsEachLoansHistoryThroughAnIndex) {
+    planAsAtScale(store(), {{"circulation_events", 330000, {{"transaction_id", 3}, {"root_transaction_id", 3}}},
+                            {"circulation_transactions", 110000, {{"tenant_id", 110000}, {"library_id", 110000}}}});
+    const Json request = previewOpenedAt("key-1");
+    StatementTrace trace(store());
+    act("preview", request);
+    EXPECT_EQ(wholeTableScans(store(), trace.statements(), {"circulation_events", "circulation_transactions"}),
+              std::vector<std::string>{});
 }
 
 TEST_F(RemapHistoryTest, ALoanCorrectionAndAnEventCorrectionThatDisagreeOnTheEventAreRefused) {
