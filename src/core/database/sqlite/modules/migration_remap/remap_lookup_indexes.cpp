@@ -1,6 +1,5 @@
 #include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/database/sqlite/modules/migration_remap/remap_limits.h"
@@ -53,14 +52,6 @@ constexpr LookupIndex kLookupIndexes[] = {
 void ensureRemapLookupIndexes(sqlite::Connection& db) {
     for (const auto& index : kLookupIndexes) {
         if (db.tableExists(index.table)) db.execute(index.statement);
-    }
-    // A loan's history is read by its own and by its root transaction: without this index every
-    // loan of a preview scans all events.
-    if (db.tableExists("circulation_events")) {
-        const auto columns = db.columnNames("circulation_events");
-        if (std::find(columns.begin(), columns.end(), "root_transaction_id") != columns.end()) {
-            db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_events_remap_root ON circulation_events (root_transaction_id)");
-        }
     }
     // Findings of one entity, with and without a status, read in page order.
     const std::string order = "source_table, source_key, target_table, field, id)";
