@@ -6,7 +6,8 @@
 #include "core/database/sqlite/modules/migration_remap_module.h"
 
 // The migration remap over a migrated library: 100k copies of 50k catalogue records, 20k members
-// and 110k loans, with the legacy migration's 330k mappings, and a remap run of 1M proposals.
+// and 110k loans, with the legacy migration's 330k mappings, and a remap run of 1M proposals; the
+// preview and apply benchmarks add the loans' rows and their 330k history events.
 namespace shelvora {
 namespace {
 
@@ -179,6 +180,115 @@ void BM_RemapFindingsPage(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(remap.act("findings", request));
 }
 BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The 110k loans of the migration (one per mapping), each returned, with its issue, a renewal and
+// its return written by the migration (each its own root, as the migration writes them); inserted
+// once into the copy.
+void loanHistory() {
+    static const bool inserted = [] {
+        RemapStore::instance().store->withConnection([](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            db.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 110000) "
+                "INSERT INTO circulation_transactions (id, tenant_id, library_id, copy_id, library_catalog_id, member_id, "
+                "transaction_type, status, opened_at, due_at, closed_at, created_at, updated_at) SELECT 'loan-' || i, ?, 'L1', "
+                "'cp-' || (i % 100000 + 1), 'lc-' || ((i % 100000 + 1) % 50000 + 1), 'm-' || (i % 20000 + 1), 'issue', "
+                "'returned', '2025-01-01T10:00:00.000Z', '2025-01-20', '2025-01-25T10:00:00.000Z', 'x', 'x' FROM n",
+                {kTenant});
+            db.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 110000), "
+                "kinds(kind, at, before, after) AS (VALUES ('issue', '2025-01-01T10:00:00.000Z', NULL, '2025-01-15'), "
+                "('renew', '2025-01-10T10:00:00.000Z', '2025-01-15', '2025-01-20'), "
+                "('return', '2025-01-25T10:00:00.000Z', '2025-01-20', NULL)) "
+                "INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, transaction_id, root_transaction_id, "
+                "copy_id, library_catalog_id, member_id, event_type, occurred_at, due_before, due_after, source, legacy_event_key) "
+                "SELECT t.id || '-' || kind, t.id || '-' || kind, t.tenant_id, 'L1', t.id, t.id, t.copy_id, t.library_catalog_id, "
+                "t.member_id, kind, at, before, after, 'legacy_migration', ? || ':issuedItem:' || substr(t.id, 6) || ':' || kind "
+                "FROM n JOIN circulation_transactions t ON t.id = 'loan-' || n.i CROSS JOIN kinds",
+                {kFingerprint});
+            transaction.commit();
+            db.execute("ANALYZE circulation_events");
+        });
+        return true;
+    }();
+    (void)inserted;
+}
+
+// A ready run proposing a new opening time for the 1,000 loans from `first` on: each carries its
+// issue event along.
+std::string loanRun(const std::string& key, int first, const std::string& openedAt) {
+    loanHistory();
+    auto& remap = RemapStore::instance();
+    const std::string run = remap.start(key);
+    for (int batch = 0; batch < 4; ++batch) {
+        Json records = Json::array();
+        for (int i = first + batch * 250; i < first + (batch + 1) * 250; ++i) {
+            records.push_back({{"source_table", "issuedItem"},
+                               {"source_key", std::to_string(i)},
+                               {"target_table", "circulation_transactions"},
+                               {"source_values", {{"opened_at", openedAt}}}});
+        }
+        remap.act("stage", {{"run_id", run}, {"records", records}, {"sequence", batch}, {"final_batch", batch == 3}});
+    }
+    while (remap.act("analyze", {{"run_id", run}, {"limit", 250}})["run"]["status"] != "ready") {
+    }
+    return run;
+}
+
+// Loans are reviewed with the members.
+Json previewAll(const std::string& run) {
+    return RemapStore::instance().act(
+        "preview", {{"run_id", run}, {"selection", "all_matching"}, {"excluded_ids", Json::array()}, {"entity", "member"}});
+}
+
+// Goal: a preview of 1,000 loan corrections, with the loan history they carry, in at most 2 s.
+void BM_RemapPreviewWithHistory(benchmark::State& state) {
+    const std::string run = loanRun("preview-bench", 1, "2025-01-01T09:00:00.000Z");
+    for (auto _ : state) {
+        const Json preview = previewAll(run);
+        if (preview["total"] != 2000) state.SkipWithError("the preview did not carry the issue events");
+    }
+}
+BENCHMARK(BM_RemapPreviewWithHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Goal: the apply of such a preview (2,000 changes with audit and baselines) in at most 5 s.
+// Each round applies 1,000 other loans.
+void BM_RemapApply(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        const std::string run = loanRun("apply-bench-" + std::to_string(round), 1001 + round * 1000, "2025-01-01T08:00:00.000Z");
+        const Json preview = previewAll(run);
+        state.ResumeTiming();
+        const Json result = remap.act("apply", {{"run_id", run},
+                                                {"preview_id", preview["preview_id"]},
+                                                {"confirmation", preview["confirmation_code"]},
+                                                {"request_id", "apply-" + std::to_string(round)}});
+        if (result["applied"] != 2000) state.SkipWithError("the apply did not write every change");
+    }
+}
+BENCHMARK(BM_RemapApply)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Goal: a report page of 100 in at most 50 ms. Arg: the page of the 2,000 audit rows of an
+// applied run (1 the first, 20 the last).
+void BM_RemapReportPage(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    static const std::string run = [&] {
+        const std::string applied = loanRun("report-bench", 90001, "2025-01-01T07:00:00.000Z");
+        const Json preview = previewAll(applied);
+        remap.act("apply", {{"run_id", applied},
+                            {"preview_id", preview["preview_id"]},
+                            {"confirmation", preview["confirmation_code"]},
+                            {"request_id", "report-bench"}});
+        return applied;
+    }();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(remap.act("report", {{"run_id", run}, {"page", state.range(0)}, {"per_page", 100}}));
+    }
+}
+BENCHMARK(BM_RemapReportPage)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace shelvora

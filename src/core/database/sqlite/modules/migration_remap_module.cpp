@@ -97,11 +97,16 @@ MigrationRemapModule::Json MigrationRemapModule::migrationRemap(const std::strin
     }
     if (action == "apply") {
         remap::checkApplyRequest(payload);
-        return write([&](sqlite::Connection& db) {
+        const auto moment = [&](std::string_view name) {
+            if (_crashPoint) _crashPoint(name);
+        };
+        const Json answer = write([&](sqlite::Connection& db) {
             remap::checkAccess(db, payload, session);
             const SystemTime instant = _database.clock().now();
-            return remap::apply(db, payload, remap::RemapClock{formatUtcIsoTimeMillis(instant), instant});
+            return remap::apply(db, payload, remap::RemapClock{formatUtcIsoTimeMillis(instant), instant}, moment);
         });
+        moment("committed");
+        return answer;
     }
     if (action == "analyze") return write([&](sqlite::Connection& db) { return remap::analyze(db, payload, now()); });
     remapFail("remap_invalid_request");

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,12 +24,18 @@ class SqliteDatabase;
 class MigrationRemapModule {
 public:
     using Json = nlohmann::ordered_json;
+    // Test seam: called at the named moments of an apply ("checked", "record" after each record
+    // written, "catalogues", "trail" after each proposal's audit row, "run_completed",
+    // "before_commit", "committed"), so a test can stop the process there.
+    using CrashPoint = std::function<void(std::string_view moment)>;
 
     explicit MigrationRemapModule(SqliteDatabase& database);
 
     // "eligibility", "source_manifest", "start", "stage", "analyze", "findings", "cancel",
     // "preview", "apply", "report".
     Json migrationRemap(const std::string& action, const Json& payload);
+
+    void setCrashPointForTesting(CrashPoint crashPoint) { _crashPoint = std::move(crashPoint); }
 
 private:
     // The remap tables and lookup indexes, once per opening of the store.
@@ -36,6 +44,7 @@ private:
 
     SqliteDatabase& _database;
     std::atomic<std::uint64_t> _preparedOpening{0};
+    CrashPoint _crashPoint;
 };
 
 }  // namespace shelvora

@@ -244,7 +244,8 @@ Json preview(sqlite::Connection& db, const Json& payload, const std::string& now
 
 void checkApplyRequest(const Json& payload) { text(member(payload, "request_id")); }
 
-Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock) {
+Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock,
+           const std::function<void(std::string_view)>& moment) {
     const Json run = findRun(db, payload);
     requireOpenRun(run);
     const std::string runId = column(run, "id");
@@ -300,6 +301,7 @@ Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock)
         const std::string table = key.substr(0, key.find(':'));
         validateUpdated(db, run, table, pending.rows[key], proposalsOfTarget[key], pending);
     }
+    moment("checked");
 
     std::vector<std::string> catalogues;
     for (const auto& key : pending.order) {
@@ -323,6 +325,7 @@ Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock)
             if (table == "members") refreshMember(db, before, row, changes);
             auditRecordChange(db, run, table, before, changes, clock);
         }
+        moment("record");
         if (table == "library_catalogs") catalogues.push_back(plainText(member(row, "id")));
         if (table == "copies") {
             catalogues.push_back(plainText(member(row, "library_catalog_id")));
@@ -331,6 +334,7 @@ Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock)
         }
     }
     if (!catalogues.empty()) collection::refreshLegacyMigrationCollectionDerivedData(db, catalogues);
+    moment("catalogues");
 
     const std::string previewId = column(*previewRow, "id");
     for (std::size_t index = 0; index < proposals.size(); ++index) {
@@ -347,13 +351,16 @@ Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock)
                    "value_json, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
                    {column(run, "legacy_run_id"), column(proposal, "target_table"), column(proposal, "target_id"),
                     column(proposal, "field"), column(proposal, "proposed_json"), clock.now});
+        moment("trail");
     }
     db.execute("UPDATE migration_remap_runs SET status = 'completed', updated_at = ? WHERE id = ?", {clock.now, runId});
+    moment("run_completed");
     Json result = statusResult(db, *db.queryOne("SELECT * FROM migration_remap_runs WHERE id = ?", {runId}));
     result["applied"] = applied;
     result["already_applied"] = alreadyApplied;
     db.execute("UPDATE migration_remap_previews SET applied_at = ?, request_id = ?, result_json = ? WHERE id = ?",
                {clock.now, requestId, jsonText(result), previewId});
+    moment("before_commit");
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ Json preview(sqlite::Connection& db, const Json& payload, const std::string& now
 
 // The request id check of an apply, before its transaction.
 void checkApplyRequest(const Json& payload);
-Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock);
+// `moment` names the steps of the write for the crash tests (MigrationRemapModule::CrashPoint).
+Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock,
+           const std::function<void(std::string_view)>& moment);
 
 // A page of the run's apply trail, oldest first.
 Json report(sqlite::Connection& db, const Json& payload);

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "support/killed_child.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -29,36 +26,19 @@ protected:
     std::vector<std::string> inChild(int killAt, const std::function<bool(std::string_view)>& counts,
                                      const std::function<void(SqliteDatabase&)>& work, bool expectKill) {
         const fs::path path = file();
-        const fs::path log = _folder.path() / "moments.txt";
-        fs::remove(log);
         store().close();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            std::ofstream out(log);
-            int reached = 0;
-            SqliteDatabase child(testing::storeOptions(path, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
-            child.init();
-            child.setCurrentActorContext(true, {}, std::string("admin-uuid"));
-            child.legacyMigration().setCrashPointForTesting([&](std::string_view moment) {
-                out << moment << "\n" << std::flush;
-                if (counts(moment) && ++reached == killAt) ::raise(SIGKILL);
-            });
-            try {
-                work(child);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_EQ(WIFSIGNALED(status), expectKill) << "kill at " << killAt << ", status " << status;
+        const auto child = testing::runInKilledChild(_folder.path() / "moments.txt", killAt, counts,
+                                                     [&](const testing::CrashMoment& seam) {
+            SqliteDatabase db(testing::storeOptions(path, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
+            db.init();
+            db.setCurrentActorContext(true, {}, std::string("admin-uuid"));
+            db.legacyMigration().setCrashPointForTesting(seam);
+            work(db);
+        });
+        EXPECT_EQ(child.killed, expectKill) << "kill at " << killAt << ", status " << child.status;
         store().init();
         signInAdministrator();
-        std::vector<std::string> moments;
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);) moments.push_back(line);
-        return moments;
+        return child.moments;
     }
 
     std::string dataState() { return snapshot(dataTables()) + snapshot({"legacy_migration_runs"}); }

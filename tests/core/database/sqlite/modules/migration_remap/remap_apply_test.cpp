@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 #include "core/database/sqlite/modules/migration_remap/remap_values.h"
 #include "core/utils/iso_time.h"
 #include "support/fake_clock.h"
+#include "support/killed_child.h"
 
 namespace shelvora::testing {
 namespace {
@@ -235,6 +239,95 @@ TEST_F(RemapApplyTest, MovingACopyToAnotherCatalogueRecordRefreshesBothRecordsSu
     if (store().withConnection([](sqlite::Connection& db) { return db.tableExists("library_catalog_copy_summaries"); })) {
         EXPECT_EQ(count("SELECT COALESCE(SUM(total_copies), 0) FROM library_catalog_copy_summaries WHERE library_catalog_id = 'h2'"),
                   1);
+    }
+}
+
+// What an apply leaves behind, without the ids it draws at random.
+std::string applyState(SqliteDatabase& store) {
+    return store.withConnection([](sqlite::Connection& db) {
+        std::string text;
+        const auto add = [&](const std::string& sql) {
+            for (const auto& row : db.query(sql)) text += row.dump() + "\n";
+        };
+        add("SELECT id, shelf_location, updated_at FROM copies ORDER BY id");
+        add("SELECT proposal_id, preview_id, target_id, field, before_json, after_json, outcome, created_at "
+            "FROM migration_remap_audit ORDER BY proposal_id");
+        add("SELECT id, status, selectable, updated_at FROM migration_remap_proposals ORDER BY id");
+        add("SELECT * FROM migration_remap_baselines ORDER BY target_table, target_id, field");
+        add("SELECT id, status, updated_at FROM migration_remap_runs ORDER BY id");
+        add("SELECT id, applied_at, request_id, result_json FROM migration_remap_previews ORDER BY id");
+        add("SELECT auditable_type, auditable_id, old_values, new_values FROM audit_logs ORDER BY auditable_id");
+        if (db.tableExists("library_catalog_copy_summaries")) {
+            add("SELECT * FROM library_catalog_copy_summaries ORDER BY library_catalog_id");
+        }
+        return text;
+    });
+}
+
+TEST_F(RemapApplyTest, AKillAtAnyMomentOfAnApplyLeavesAllOrNothingAndTheRerunEndsAsACleanRun) {
+    const std::string runId = shelfRun();
+    const Json preview = previewOf(runId, selectableIds(runId));
+    const std::filesystem::path file = *store().databasePath();
+    const std::filesystem::path pristine = file.parent_path() / "pristine.sqlite";
+    const std::filesystem::path log = file.parent_path() / "moments.txt";
+    const std::string before = applyState(store());
+    store().close();
+    std::filesystem::copy_file(file, pristine);
+    const auto restore = [&] {
+        store().close();
+        std::filesystem::copy_file(pristine, file, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(file.string() + "-wal");
+        std::filesystem::remove(file.string() + "-shm");
+        store().init();
+        signInAdministrator();
+    };
+    // The apply in a child with a store of its own on the same clock, killed at the `killAt`-th moment.
+    const auto applyInChild = [&](int killAt) {
+        store().close();
+        const auto child = runInKilledChild(log, killAt, [](std::string_view) { return true; },
+                                            [&](const CrashMoment& seam) {
+            auto options = storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA));
+            options.clock = clock;
+            SqliteDatabase db(std::move(options));
+            db.init();
+            db.setCurrentActorContext(true, {}, std::string(kActor));
+            db.migrationRemap().setCrashPointForTesting(seam);
+            db.migrationRemap().migrationRemap("apply", with(scope(), {{"run_id", runId},
+                                                                       {"preview_id", preview["preview_id"]},
+                                                                       {"confirmation", preview["confirmation_code"]},
+                                                                       {"request_id", "req-1"}}));
+        });
+        store().init();
+        signInAdministrator();
+        return child;
+    };
+
+    store().init();
+    signInAdministrator();
+    const auto clean = applyInChild(0);
+    ASSERT_FALSE(clean.killed) << clean.status;
+    ASSERT_EQ(clean.moments.back(), "committed");
+    ASSERT_EQ(std::count(clean.moments.begin(), clean.moments.end(), "record"), 3);
+    const std::string done = applyState(store());
+    const Json result = applyOf(runId, preview);
+    ASSERT_EQ(result["applied"], 3);
+    ASSERT_NE(done, before);
+    restore();
+
+    for (std::size_t killAt = 1; killAt <= clean.moments.size(); ++killAt) {
+        const std::string at = clean.moments[killAt - 1] + " (moment " + std::to_string(killAt) + ")";
+        const auto child = applyInChild(static_cast<int>(killAt));
+        ASSERT_TRUE(child.killed) << at;
+        if (child.moments.back() == "committed") {
+            EXPECT_EQ(applyState(store()), done) << at;
+        } else {
+            EXPECT_EQ(applyState(store()), before) << at;
+            EXPECT_EQ(count("SELECT COUNT(*) FROM migration_remap_previews WHERE applied_at IS NULL"), 1) << at;
+        }
+        // The rerun answers as the clean run did and leaves what it left.
+        EXPECT_EQ(applyOf(runId, preview), result) << at;
+        EXPECT_EQ(applyState(store()), done) << at;
+        restore();
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora::testing {
 namespace {
@@ -23,10 +27,17 @@ protected:
     }
 
     // The code with which the record as given fails validation for one proposed value.
-    std::string codeFor(const std::string& table, const Json& pending, const std::string& field, const Json& value) {
+    // `others` are the further records the same apply writes.
+    std::string codeFor(const std::string& table, const Json& pending, const std::string& field, const Json& value,
+                        const std::vector<std::pair<std::string, Json>>& others = {}) {
         const Json run = {{"id", "run"}, {"tenant_id", kOrg}, {"library_id", "L1"}, {"legacy_run_id", kRun}, {"actor_id", kActor}};
         const std::vector<Json> proposals = {Json{{"field", field}, {"proposed_json", present(value).dump()}}};
         remap::PendingRows all;
+        for (const auto& [otherTable, row] : others) {
+            const std::string key = otherTable + ":" + row["id"].get<std::string>();
+            all.order.push_back(key);
+            all.rows[key] = row;
+        }
         try {
             store().withConnection([&](sqlite::Connection& db) { remap::validateUpdated(db, run, table, pending, proposals, all); });
         } catch (const MigrationRemapException& error) {
@@ -81,6 +92,31 @@ TEST_F(RemapValidationTest, ValuesReferencesAndRecordRules) {
     };
     for (const auto& test : cases) {
         EXPECT_EQ(codeFor(test.table, test.pending, test.field, test.value), test.code) << test.name;
+    }
+}
+
+TEST_F(RemapValidationTest, AMaterialTypeKeyMustNameExactlyOneTypeOfTheOrganization) {
+    // The store keeps keys unique; a table without that index (an older or outside schema) may not.
+    exec("CREATE TABLE IF NOT EXISTS collection_material_types (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+         "material_key TEXT NOT NULL, name TEXT NOT NULL)");
+    exec("DROP INDEX IF EXISTS idx_collection_material_types_tenant_key");
+    exec("DROP INDEX IF EXISTS idx_collection_material_types_tenant_name");
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name) VALUES "
+         "('t-book', ?, 'book', 'Book'), ('t-map-1', ?, 'map', 'Map'), ('t-map-2', ?, 'map', 'Map sheet'), "
+         "('t-thesis', 'org-2', 'thesis', 'Thesis')",
+         {kOrg, kOrg, kOrg});
+    const Json record = {{"id", "h1"}};
+    const struct {
+        const char* key;
+        const char* code;
+    } cases[] = {
+        {"book", "(none)"},
+        {"map", "remap_relationship_scope"},
+        {"thesis", "remap_relationship_scope"},
+        {"atlas", "remap_relationship_scope"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(codeFor("library_catalogs", record, "material_type_key", test.key), test.code) << test.key;
     }
 }
 
@@ -142,10 +178,19 @@ protected:
               type == "return" ? sqlite::Value() : sqlite::Value("2026-01-15"), source,
               kFingerprint + ":issuedItem:5:" + id});
     }
-    Json previewOpenedAt(const std::string& key) {
-        const Json record = {{"source_table", "issuedItem"}, {"source_key", "5"}, {"target_table", "circulation_transactions"},
-                             {"source_values", {{"opened_at", "2026-01-02T10:00:00.000Z"}}}};
-        const std::string runId = analysedRun(Json::array({record}), key);
+    Json previewOpenedAt(const std::string& key) { return previewOf(key, {{"opened_at", "2026-01-02T10:00:00.000Z"}}); }
+    static Json loanRecord(const Json& values) {
+        return {{"source_table", "issuedItem"}, {"source_key", "5"}, {"target_table", "circulation_transactions"},
+                {"source_values", values}};
+    }
+    static Json legacyRef(const std::string& sourceTable, const std::string& key, const std::string& table) {
+        return {{"legacy_ref", {{"source_table", sourceTable}, {"source_key", key}, {"target_table", table}}}};
+    }
+    // The preview request of every selectable proposal of a run over the records (loan t1's
+    // corrections by default).
+    Json previewOf(const std::string& key, const Json& loanValues, Json records = Json::array()) {
+        records.push_back(loanRecord(loanValues));
+        const std::string runId = analysedRun(records, key);
         std::vector<std::string> ids;
         for (const auto& item : proposals(runId)) {
             if (item["selectable"] == true) ids.push_back(item["id"].get<std::string>());
@@ -153,6 +198,79 @@ protected:
         return with({{"run_id", runId}}, {{"proposal_ids", ids}});
     }
 };
+
+TEST_F(RemapHistoryTest, ALoanItsEventsAndItsCopyMustAgreeOnMemberCopyAndCatalogue) {
+    addRecord("h2", {.title = "Gora"});
+    addCopy("c2", "h2");
+    addCopy("c-l2", "h1", "L2");
+    addMapping("itemDetails", "1", "copies", "c1");
+    addMapping("itemDetails", "2", "copies", "c2");
+    addMapping("itemDetails", "3", "copies", "c-l2");
+    addMapping("itemDetails", "1", "library_catalogs", "h1");
+    addMapping("itemDetails", "2", "library_catalogs", "h2");
+    // A second loan of the same copy with 101 migrated events, all agreeing with it.
+    exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, copy_id, library_catalog_id, member_id, "
+         "transaction_type, status, opened_at, due_at, closed_at, created_at, updated_at) VALUES ('t-long', ?, 'L1', 'c1', "
+         "'h1', 'm1', 'issue', 'returned', '2025-01-01', '2025-01-15', '2025-06-01', 'x', 'x')",
+         {kOrg});
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 101) "
+         "INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, transaction_id, copy_id, library_catalog_id, "
+         "member_id, event_type, occurred_at, source) SELECT 'el-' || i, 'el-' || i, ?, 'L1', 't-long', 'c1', 'h1', 'm1', "
+         "'renew', '2025-01-01', 'legacy_migration' FROM n",
+         {kOrg});
+    const auto stored = [&](const std::string& table, const std::string& id, const Json& changes = Json::object()) {
+        Json row = *store().withConnection([&](sqlite::Connection& db) {
+            return db.queryOne("SELECT * FROM " + table + " WHERE id = ?", {id});
+        });
+        return with(row, changes);
+    };
+    using Others = std::vector<std::pair<std::string, Json>>;
+    const auto events = [&](const Json& changes) {
+        return Others{{"circulation_events", stored("circulation_events", "e1", changes)},
+                      {"circulation_events", stored("circulation_events", "e2", changes)}};
+    };
+    const struct {
+        const char* name;
+        std::string table;
+        Json pending;
+        std::string field;
+        Json value;
+        Others others;
+        const char* code;
+    } cases[] = {
+        {"loan member differs from its events", "circulation_transactions", stored("circulation_transactions", "t1",
+         {{"member_id", "m2"}}), "member_id", "m2", {}, "remap_relationship_group_required"},
+        {"loan and its events move to one member", "circulation_transactions", stored("circulation_transactions", "t1",
+         {{"member_id", "m2"}}), "member_id", "m2", events({{"member_id", "m2"}}), "(none)"},
+        {"event member differs from its loan", "circulation_events", stored("circulation_events", "e1", {{"member_id", "m2"}}),
+         "member_id", "m2", {}, "remap_relationship_group_required"},
+        {"event of a missing loan", "circulation_events",
+         stored("circulation_events", "e1", {{"transaction_id", "t-gone"}, {"member_id", "m2"}}), "member_id", "m2", {},
+         "remap_relationship_scope"},
+        {"copy of another catalogue, loan catalogue kept", "circulation_transactions",
+         stored("circulation_transactions", "t1", {{"copy_id", "c2"}}), "copy_id", "c2", events({{"copy_id", "c2"}}),
+         "remap_relationship_group_required"},
+        {"copy of another catalogue with the loan and events", "circulation_transactions",
+         stored("circulation_transactions", "t1", {{"copy_id", "c2"}, {"library_catalog_id", "h2"}}), "copy_id", "c2",
+         events({{"copy_id", "c2"}, {"library_catalog_id", "h2"}}), "(none)"},
+        {"copy of another library", "circulation_transactions", stored("circulation_transactions", "t1", {{"copy_id", "c-l2"}}),
+         "copy_id", "c-l2", events({{"copy_id", "c-l2"}}), "remap_relationship_scope"},
+        {"loan with 101 events", "circulation_transactions", stored("circulation_transactions", "t-long"), "member_id", "m1",
+         {}, "remap_relationship_group_required"},
+        {"copy without loans moved", "copies", stored("copies", "c2", {{"library_catalog_id", "h1"}}), "library_catalog_id",
+         "h1", {}, "(none)"},
+        {"copy moved away from its loans", "copies", stored("copies", "c1", {{"library_catalog_id", "h2"}}),
+         "library_catalog_id", "h2", {}, "remap_relationship_group_required"},
+        {"copy moved with its loans", "copies", stored("copies", "c1", {{"library_catalog_id", "h2"}}), "library_catalog_id",
+         "h2",
+         {{"circulation_transactions", stored("circulation_transactions", "t1", {{"library_catalog_id", "h2"}})},
+          {"circulation_transactions", stored("circulation_transactions", "t-long", {{"library_catalog_id", "h2"}})}},
+         "(none)"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(codeFor(test.table, test.pending, test.field, test.value, test.others), test.code) << test.name;
+    }
+}
 
 TEST_F(RemapHistoryTest, ALoanCorrectionCarriesItsIssueEventAndAStaffRenewalRefusesIt) {
     const Json request = previewOpenedAt("key-1");
@@ -166,6 +284,116 @@ TEST_F(RemapHistoryTest, ALoanCorrectionCarriesItsIssueEventAndAStaffRenewalRefu
 
     event("e3", "renew", "2026-01-05T10:00:00.000Z", "shelvora");
     EXPECT_EQ(codeOf("preview", request, true), "remap_post_migration_edit");
+}
+
+
+TEST_F(RemapHistoryTest, ADueDateCorrectionMovesTheLatestRenewalAndTheReturnButNotTheFirstIssue) {
+    event("e3", "renew", "2026-01-05T10:00:00.000Z");
+    const Json preview = act("preview", previewOf("key-1", {{"due_at", "2026-01-20"}}));
+    std::vector<std::string> changes;
+    for (const auto& item : preview["items"]) {
+        changes.push_back(item["target_id"].get<std::string>() + "." + item["field"].get<std::string>());
+    }
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, (std::vector<std::string>{"e2.due_before", "e3.due_after", "t1.due_at"})) << preview.dump();
+}
+
+TEST_F(RemapHistoryTest, ALoanWithoutEventsWithMoreThanAHundredOrMovedToAnotherLibraryIsRefused) {
+    addRecord("h2", {.title = "Gora"});
+    addCopy("c2", "h2");
+    addMapping("itemDetails", "2", "copies", "c2");
+    addMapping("itemDetails", "2", "library_catalogs", "h2");
+    // Migrated events "ex-<first>" to "ex-<last>" of the loan.
+    const auto moreEvents = [&](int first, int last) {
+        exec("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+             "INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, transaction_id, copy_id, "
+             "library_catalog_id, member_id, event_type, occurred_at, source, legacy_event_key) SELECT 'ex-' || i, "
+             "'ex-' || i, ?, 'L1', 't1', 'c1', 'h1', 'm1', 'note', '2026-01-03', 'legacy_migration', ? || 'ex-' || i FROM n",
+             {first, last, kOrg, kFingerprint + ":issuedItem:5:"});
+    };
+    const Json opened = {{"opened_at", "2026-01-02T10:00:00.000Z"}};
+    const auto nothing = [] {};
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        Json values;
+        // Between the analysis and the preview.
+        std::function<void()> after;
+        const char* code;
+    } cases[] = {
+        {"100 events", [&] { moreEvents(1, 98); }, opened, nothing, "(none)"},
+        {"101 events", [&] { moreEvents(99, 99); }, opened, nothing, "remap_relationship_group_required"},
+        {"no events", [&] { exec("DELETE FROM circulation_events"); }, opened, nothing, "remap_relationship_group_required"},
+        {"copy moved to another library",
+         [&] {
+             event("e1", "issue", "2026-01-01T10:00:00.000Z");
+             event("e2", "return", "2026-01-10T10:00:00.000Z");
+         },
+         {{"copy_id", legacyRef("itemDetails", "2", "copies")}},
+         [&] { exec("UPDATE copies SET library_id = 'L2' WHERE id = 'c2'"); }, "remap_relationship_scope"},
+    };
+    int key = 0;
+    for (const auto& test : cases) {
+        test.before();
+        const Json request = previewOf("key-" + std::to_string(++key), test.values);
+        test.after();
+        EXPECT_EQ(codeOf("preview", request, true), test.code) << test.name;
+    }
+}
+
+TEST_F(RemapHistoryTest, ACopyOfAnotherCatalogueCarriesTheLoanAndEveryEventAlongAndApplies) {
+    addRecord("h2", {.title = "Gora"});
+    addCopy("c2", "h2");
+    addMapping("itemDetails", "1", "copies", "c1");
+    addMapping("itemDetails", "2", "copies", "c2");
+    addMapping("itemDetails", "2", "library_catalogs", "h2");
+    const Json request = previewOf("key-1", {{"copy_id", legacyRef("itemDetails", "2", "copies")}});
+    const Json preview = act("preview", request);
+    std::vector<std::string> changes;
+    for (const auto& item : preview["items"]) {
+        changes.push_back(item["target_id"].get<std::string>() + "." + item["field"].get<std::string>());
+    }
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, (std::vector<std::string>{"e1.copy_id", "e1.library_catalog_id", "e2.copy_id",
+                                                 "e2.library_catalog_id", "t1.copy_id", "t1.library_catalog_id"}))
+        << preview.dump();
+
+    const Json result = act("apply", {{"run_id", request["run_id"]},
+                                      {"preview_id", preview["preview_id"]},
+                                      {"confirmation", preview["confirmation_code"]},
+                                      {"request_id", "req-1"}});
+    EXPECT_EQ(result["applied"], 6) << result.dump();
+    const auto rowsOf = [&](const std::string& sql) {
+        std::string text;
+        for (const auto& row : rows(sql)) text += row.dump();
+        return text;
+    };
+    EXPECT_EQ(rowsOf("SELECT DISTINCT copy_id, library_catalog_id FROM circulation_events"),
+              R"({"copy_id":"c2","library_catalog_id":"h2"})");
+    EXPECT_EQ(rowsOf("SELECT copy_id, library_catalog_id FROM circulation_transactions WHERE id = 't1'"),
+              R"({"copy_id":"c2","library_catalog_id":"h2"})");
+}
+
+TEST_F(RemapHistoryTest, ThePreviewReadsEachLoansHistoryThroughAnIndex) {
+    planAsAtScale(store(), {{"circulation_events", 330000, {{"transaction_id", 3}, {"root_transaction_id", 3}}},
+                            {"circulation_transactions", 110000, {{"tenant_id", 110000}, {"library_id", 110000}}}});
+    const Json request = previewOpenedAt("key-1");
+    StatementTrace trace(store());
+    act("preview", request);
+    EXPECT_EQ(wholeTableScans(store(), trace.statements(), {"circulation_events", "circulation_transactions"}),
+              std::vector<std::string>{});
+}
+
+TEST_F(RemapHistoryTest, ALoanCorrectionAndAnEventCorrectionThatDisagreeOnTheEventAreRefused) {
+    addMember("m3", {.name = "Karim"});
+    addMapping("borrowerDetails", "3", "members", "m3");
+    addMapping("issuedItem", "5", "circulation_events", "e1");
+    const Json eventRecord = {{"source_table", "issuedItem"}, {"source_key", "5"}, {"target_table", "circulation_events"},
+                              {"source_values", {{"member_id", legacyRef("borrowerDetails", "3", "members")}}}};
+    const Json request = previewOf("key-1", {{"member_id", legacyRef("borrowerDetails", "2", "members")}},
+                                   Json::array({eventRecord}));
+    ASSERT_EQ(request["proposal_ids"].size(), 2u) << request.dump();
+    EXPECT_EQ(codeOf("preview", request, true), "remap_conflicting_proposals");
 }
 
 }  // namespace
