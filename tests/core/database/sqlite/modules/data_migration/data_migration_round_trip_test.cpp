@@ -6,32 +6,13 @@
 #include <random>
 
 #include "core/database/data_migration_manifest.h"
-#include "core/database/sqlite/modules/data_migration/migration_scope.h"
-#include "data_migration_fixture.h"
+#include "data_migration_round_trip_stores.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using data_migration::isSecretLikeColumn;
-using data_migration::isActorColumn;
-
-// Tables seeded in store A, parents first, and what each reference column names.
-const std::vector<std::string> kSeeded = {
-    "library_locations", "organization_holidays", "staff_roles",     "staff_accounts",  "library_access",
-    "member_types",      "membership_plans",      "members",         "member_field_values", "member_libraries",
-    "user_identities",   "catalogs",              "tenant_catalogs", "library_catalogs", "copies",
-    "copy_identifiers",  "circulation_transactions", "account_categories", "account_invoices", "visitor_visits",
-    "reading_rooms"};
-const std::map<std::string, std::string> kParentOf = {
-    {"member_id", "members"},           {"copy_id", "copies"},
-    {"library_catalog_id", "library_catalogs"}, {"catalog_id", "catalogs"},
-    {"tenant_catalog_id", "tenant_catalogs"},   {"member_type_id", "member_types"},
-    {"membership_plan_id", "membership_plans"}, {"staff_role_id", "staff_roles"},
-    {"staff_account_id", "staff_accounts"},     {"category_id", "account_categories"},
-    {"transaction_id", "circulation_transactions"}};
-constexpr int kRows = 3;
 
 struct Chunk {
     std::string table;
@@ -39,14 +20,6 @@ struct Chunk {
     Json records;
     std::string checksum;
 };
-
-std::unique_ptr<SqliteDatabase> openStore(const std::filesystem::path& file, const std::string& organization) {
-    auto store = std::make_unique<SqliteDatabase>(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
-    store->init();
-    store->setCurrentActorContext(true, {}, std::string("admin-uuid"), std::nullopt, organization);
-    store->dataMigration().getDataMigrationHistory(organization);
-    return store;
-}
 
 // Applies the chunks in order under the job's run, saved first when it is new (a resumed run is
 // not saved again, which would reset its counters); answers the run's local id.
@@ -72,15 +45,11 @@ std::string applyAll(SqliteDatabase& store, const std::string& job, const std::v
     return run;
 }
 
-class DataMigrationRoundTrip : public DataMigrationStoreTest {
+class DataMigrationRoundTrip : public DataMigrationRoundTripStores {
 protected:
     void SetUp() override {
-        for (int n = 1; n <= kRows; ++n) accounts[n] = addAccount("u-" + std::to_string(n), "u" + std::to_string(n) + "@example.org");
-        for (const auto& table : kSeeded) {
-            for (int n = 1; n <= kRows; ++n) seedRow(table, n);
-        }
-        const auto tables = DataMigrationManifest::transferOrder(
-            {"organization", "staff", "members", "collection", "circulation", "accounts", "visitors", "reading_room"});
+        seedStoreA();
+        const auto tables = DataMigrationManifest::transferOrder(seededCategories());
         for (const auto& table : tables) {
             std::optional<std::string> cursor;
             for (long long sequence = 0;; ++sequence) {
@@ -96,70 +65,9 @@ protected:
             }
         }
         bFile = _data.root() / "b" / "b.sqlite";
-        auto b = openStore(bFile, "org-b");
-        b->withConnection([](sqlite::Connection& db) {
-            db.execute("INSERT OR IGNORE INTO tenants (id, name) VALUES ('org-b', 'Org B')");
-            db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-b1', 'org-b', 'One'), "
-                       "('lib-b2', 'org-b', 'Two')");
-        });
+        createStoreB(bFile);
     }
 
-    void seedRow(const std::string& table, int n) {
-        const std::string suffix = std::to_string(n);
-        Json values = Json::object();
-        for (const auto& column : rows("PRAGMA table_info(" + sqlite::quoteIdentifier(table) + ")")) {
-            const std::string name = column["name"];
-            const std::string type = column["type"];
-            const bool required = column["notnull"] == 1 && column["dflt_value"].is_null();
-            if (name == "id") {
-                values[name] = table + "-" + suffix;
-            } else if (name == "tenant_id") {
-                values[name] = kOrg;
-            } else if (name == "library_id") {
-                values[name] = n % 2 == 0 ? "lib-2" : "lib-1";
-            } else if (name == "user_id" || isActorColumn(name)) {
-                values[name] = std::to_string(accounts[n]);
-            } else if (kParentOf.contains(name)) {
-                values[name] = kParentOf.at(name) + "-" + suffix;
-            } else if (required || name == "name" || name == "code") {
-                values[name] = type == "INTEGER" ? Json(n) : Json(table + " " + name + " " + suffix);
-            }
-        }
-        insert(table, values);
-    }
-
-    // The organization's rows of the table in a form both stores share: the organization, the
-    // libraries and accounts named alike, secrets and file paths left out.
-    static std::string digest(SqliteDatabase& store, const std::string& table, const std::string& organization) {
-        const Json libraries = {{"lib-b1", "lib-1"}, {"lib-b2", "lib-2"}};
-        return store.withConnection([&](sqlite::Connection& db) {
-            std::map<std::string, std::string> uuids;
-            for (const auto& r : db.query("SELECT id, uuid FROM users")) uuids[data_migration::migrationText(r, "id")] = r["uuid"];
-            const auto scope = data_migration::migrationScope(db, table, organization, {});
-            std::string text;
-            for (auto r : db.query("SELECT * FROM " + sqlite::quoteIdentifier(table) + " WHERE " + scope->condition +
-                                       " ORDER BY id",
-                                   scope->args)) {
-                Json kept = Json::object();
-                for (const auto& [column, value] : r.items()) {
-                    if (isSecretLikeColumn(column) || column == "profile_image" || column == "image_path") continue;
-                    if (column == "tenant_id") {
-                        kept[column] = "ORG";
-                    } else if (column == "library_id" && libraries.contains(data_migration::migrationText(r, column))) {
-                        kept[column] = libraries[data_migration::migrationText(r, column)];
-                    } else if ((column == "user_id" || isActorColumn(column)) && !value.is_null()) {
-                        kept[column] = uuids[data_migration::migrationText(r, column)];
-                    } else {
-                        kept[column] = value;
-                    }
-                }
-                text += kept.dump() + "\n";
-            }
-            return text;
-        });
-    }
-
-    std::map<int, long long> accounts;
     std::vector<Chunk> chunks;
     std::filesystem::path bFile;
 };
@@ -174,14 +82,14 @@ TEST_F(DataMigrationRoundTrip, AnotherStoreReceivesEveryTableWholeAndASecondTran
         for (const auto& r : db.query("SELECT code, table_name FROM data_migration_conflicts")) text += r.dump();
         return text;
     });
-    for (const auto& table : kSeeded) {
+    for (const auto& table : seededTables()) {
         const std::string mine = digest(store(), table, kOrg);
         EXPECT_FALSE(mine.empty()) << table;
         EXPECT_EQ(digest(*b, table, "org-b"), mine) << table;
     }
     const std::string before = b->withConnection([&](sqlite::Connection& db) {
         std::string text;
-        for (const auto& table : kSeeded) text += digest(*b, table, "org-b");
+        for (const auto& table : seededTables()) text += digest(*b, table, "org-b");
         return text + db.queryValue("SELECT COUNT(*) FROM users")->toJson().dump();
     });
     applyAll(*b, "job-1", chunks);  // the same run again: every chunk a replay
@@ -194,7 +102,7 @@ TEST_F(DataMigrationRoundTrip, AnotherStoreReceivesEveryTableWholeAndASecondTran
     EXPECT_EQ(counters["failed_records"], 0);
     const std::string after = b->withConnection([&](sqlite::Connection& db) {
         std::string text;
-        for (const auto& table : kSeeded) text += digest(*b, table, "org-b");
+        for (const auto& table : seededTables()) text += digest(*b, table, "org-b");
         return text + db.queryValue("SELECT COUNT(*) FROM users")->toJson().dump();
     });
     EXPECT_EQ(after, before);
@@ -233,7 +141,7 @@ TEST_F(DataMigrationRoundTrip, AKillAtAnyMomentOfTheChunksLeavesWhatARerunComple
     std::filesystem::copy_file(bFile, pristine);
     const auto rowsOf = [&](SqliteDatabase& b) {
         std::string text;
-        for (const auto& table : kSeeded) text += digest(b, table, "org-b");
+        for (const auto& table : seededTables()) text += digest(b, table, "org-b");
         return text;
     };
     // The clean run, counting the moments a kill may fall on.
