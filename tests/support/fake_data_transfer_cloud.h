@@ -112,7 +112,7 @@ public:
     void dropConnectionAfterChunks(int chunks);
     // Export answers carry a checksum that does not match their records.
     void setCorruptExportChecksums(bool corrupt);
-    // Downloads serve bytes whose SHA-256 differs from the listed checksum.
+    // Downloads serve bytes of the listed length whose SHA-256 differs from the listed checksum.
     void setCorruptFileDownloads(bool corrupt);
 
     // Every request received, in order (bodies kept).

@@ -299,9 +299,13 @@ ServiceResult<DownloadedFile> SecureApiClient::downloadToFile(std::string_view p
         HttpClient client;
         HttpResult result = client.download(request);
         if (!result.ok()) {
-            if (result.error().kind == HttpErrorKind::TooLarge && !bodyStarted) {
-                // The announced length alone was too much: nothing was written.
-                SupportLogger::log("API streamed download refused: " + result.error().message);
+            if (result.error().kind == HttpErrorKind::TooLarge) {
+                // Announced or counted, the limit was passed: whatever was received goes.
+                std::error_code ignored;
+                fs::remove(destination, ignored);
+                SupportLogger::log(std::string(bodyStarted ? "API streamed download stopped: "
+                                                           : "API streamed download refused: ") +
+                                   result.error().message);
                 return {.success = false,
                         .message = "The file exceeds the configured migration limit.",
                         .errorCode = kFileTooLarge};

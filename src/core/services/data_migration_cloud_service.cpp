@@ -9,33 +9,10 @@
 
 namespace shelvora {
 
-namespace {
+// Named, not anonymous: the file shares a translation unit with its neighbours in batch builds.
+namespace migration_client {
 
 using Json = DataMigrationCloudService::Json;
-
-// Preferences that live only as long as the client's own session: a session of a typed address
-// must leave nothing behind in the application's files.
-class TransientPreferencesStore final : public PreferencesStore {
-public:
-    std::optional<nlohmann::json> get(const std::string& key) override {
-        std::lock_guard lock(_mutex);
-        const auto found = _values.find(key);
-        if (found == _values.end()) return std::nullopt;
-        return found->second;
-    }
-    void set(const std::string& key, const nlohmann::json& value) override {
-        std::lock_guard lock(_mutex);
-        _values[key] = value;
-    }
-    void remove(const std::string& key) override {
-        std::lock_guard lock(_mutex);
-        _values.erase(key);
-    }
-
-private:
-    std::mutex _mutex;
-    std::map<std::string, nlohmann::json> _values;
-};
 
 std::string segment(std::string_view text) { return HttpClient::encodePathSegment(text); }
 
@@ -65,7 +42,9 @@ void cleanse(std::optional<std::string>& secret) {
     secret.reset();
 }
 
-}  // namespace
+}  // namespace migration_client
+
+using namespace migration_client;
 
 DataMigrationCloudException::DataMigrationCloudException(const std::string& message,
                                                          std::optional<std::string> errorCode)
@@ -94,7 +73,7 @@ std::shared_ptr<DataMigrationCloudService> DataMigrationCloudService::forEndpoin
     // application's token cannot be added to a request meant for it.
     options.session = appSession ? endpoint.appSession
                                  : std::make_shared<CloudSessionService>(
-                                       std::make_shared<TransientPreferencesStore>(), nullptr);
+                                       std::make_shared<MemoryPreferencesStore>(), nullptr);
     options.diagnose = endpoint.diagnose;
     options.timeouts = endpoint.timeouts;
     auto client = std::make_shared<SecureApiClient>(endpoint.baseUrl, endpoint.language, std::move(options));

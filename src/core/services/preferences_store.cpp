@@ -12,6 +12,23 @@ std::optional<std::string> PreferencesStore::getString(const std::string& key) {
     return value->get<std::string>();
 }
 
+std::optional<nlohmann::json> MemoryPreferencesStore::get(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    const auto found = _values.find(key);
+    if (found == _values.end()) return std::nullopt;
+    return found->second;
+}
+
+void MemoryPreferencesStore::set(const std::string& key, const nlohmann::json& value) {
+    std::lock_guard lock(_mutex);
+    _values[key] = value;
+}
+
+void MemoryPreferencesStore::remove(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    _values.erase(key);
+}
+
 JsonFilePreferencesStore::JsonFilePreferencesStore(std::filesystem::path file) : _file(std::move(file)) {}
 
 // Every change reads the whole file, edits it and writes it back, and several services keep a

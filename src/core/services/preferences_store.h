@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,19 @@ private:
     static std::mutex& fileLock();
 
     std::filesystem::path _file;
+};
+
+// Preferences kept in memory only, for the life of the object: a session that must leave
+// nothing behind in the application's files.
+class MemoryPreferencesStore final : public PreferencesStore {
+public:
+    std::optional<nlohmann::json> get(const std::string& key) override;
+    void set(const std::string& key, const nlohmann::json& value) override;
+    void remove(const std::string& key) override;
+
+private:
+    std::mutex _mutex;
+    std::map<std::string, nlohmann::json> _values;
 };
 
 }  // namespace shelvora

@@ -10,6 +10,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "support/fake_cloud_api.h"
+#include "support/multipart_parts.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -22,6 +23,7 @@ using ::testing::HasSubstr;
 using testing::FakeCloudApi;
 using testing::FakeHttpRequest;
 using testing::FakeHttpResponse;
+using testing::multipartPartsOf;
 using testing::TemporaryDirectory;
 using Json = nlohmann::ordered_json;
 
@@ -51,32 +53,6 @@ std::vector<fs::path> filesIn(const fs::path& folder) {
     if (!fs::exists(folder)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) files.push_back(entry.path());
     return files;
-}
-
-struct Part {
-    std::string head;
-    std::string content;
-};
-
-// The parts of a multipart body, in order.
-std::vector<Part> partsOf(const FakeHttpRequest& request) {
-    const std::string type = request.header("Content-Type").value_or("");
-    const std::string marker = "boundary=";
-    const auto at = type.find(marker);
-    if (at == std::string::npos) return {};
-    const std::string delimiter = "--" + type.substr(at + marker.size());
-    std::vector<Part> parts;
-    std::size_t position = request.body.find(delimiter);
-    while (position != std::string::npos) {
-        const std::size_t start = position + delimiter.size();
-        if (request.body.compare(start, 2, "--") == 0) break;
-        const std::size_t next = request.body.find(delimiter, start);
-        const std::string part = request.body.substr(start + 2, next - start - 4);  // without CRLFs
-        const auto split = part.find("\r\n\r\n");
-        parts.push_back({part.substr(0, split), part.substr(split + 4)});
-        position = next;
-    }
-    return parts;
 }
 
 class SecureApiClientTransferTest : public ::testing::Test {
@@ -113,7 +89,7 @@ TEST_F(SecureApiClientTransferTest, MultipartSendsFieldsAndFilesWithItsOwnConten
     EXPECT_THAT(request.header("Content-Type").value_or(""), ::testing::StartsWith("multipart/form-data; boundary="));
     EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + FakeCloudApi::kToken);
     EXPECT_EQ(request.header("X-Shelvora-Client"), "standalone-app");
-    const auto parts = partsOf(request);
+    const auto parts = multipartPartsOf(request);
     ASSERT_EQ(parts.size(), 3u);  // the blank path is skipped
     EXPECT_EQ(parts[0].head, R"(Content-Disposition: form-data; name="name")");
     EXPECT_EQ(parts[0].content, "Ada Lovelace");
@@ -272,8 +248,8 @@ TEST_F(SecureApiClientTransferTest, DownloadsNeverPassTheirByteLimit) {
         {"announced, exactly the limit", kLimit, true, std::nullopt},
         {"announced, one byte over", kLimit + 1, true, "FILE_TOO_LARGE"},
         {"streamed, exactly the limit", kLimit, false, std::nullopt},
-        {"streamed, one byte over", kLimit + 1, false, "FILE_DOWNLOAD_FAILED"},
-        {"streamed, far over", kLimit * 4, false, "FILE_DOWNLOAD_FAILED"},
+        {"streamed, one byte over", kLimit + 1, false, "FILE_TOO_LARGE"},
+        {"streamed, far over", kLimit * 4, false, "FILE_TOO_LARGE"},
     };
     auto client = cloud.client();
     for (const auto& c : cases) {

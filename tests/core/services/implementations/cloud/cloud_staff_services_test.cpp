@@ -1,12 +1,12 @@
 #include <fstream>
 #include <functional>
-#include <regex>
 
 #include <gtest/gtest.h>
 
 #include "core/services/implementations/cloud/cloud_staff_account_service.h"
 #include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "support/fake_cloud_api.h"
+#include "support/multipart_parts.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -26,27 +26,12 @@ struct Form {
 
 Form formOf(const FakeHttpRequest& request) {
     Form form;
-    const std::string type = request.header("Content-Type").value_or("");
-    const auto at = type.find("boundary=");
-    if (at == std::string::npos) return form;
-    const std::string delimiter = "--" + type.substr(at + 9);
-    const std::regex nameOf(R"re(name="([^"]*)")re");
-    std::size_t position = request.body.find(delimiter);
-    while (position != std::string::npos) {
-        const std::size_t start = position + delimiter.size();
-        if (request.body.compare(start, 2, "--") == 0) break;
-        const std::size_t next = request.body.find(delimiter, start);
-        const std::string part = request.body.substr(start + 2, next - start - 4);
-        const auto split = part.find("\r\n\r\n");
-        const std::string head = part.substr(0, split);
-        std::smatch match;
-        std::regex_search(head, match, nameOf);
-        if (head.find("filename=") != std::string::npos) {
-            form.files.push_back(match[1]);
+    for (const auto& part : testing::multipartPartsOf(request)) {
+        if (part.fileName) {
+            form.files.push_back(part.name);
         } else {
-            form.fields.emplace_back(match[1], part.substr(split + 4));
+            form.fields.emplace_back(part.name, part.content);
         }
-        position = next;
     }
     return form;
 }
