@@ -19,7 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kReadLimit{5};
-constexpr std::size_t kMaxRequestBytes = 8 * 1024 * 1024;
+// Room for one 50 MiB file in a multipart upload (the data transfer's largest file) and its form.
+constexpr std::size_t kMaxRequestBytes = 64 * 1024 * 1024;
 constexpr std::chrono::milliseconds kPollStep{20};
 
 std::string reasonPhrase(int status) {

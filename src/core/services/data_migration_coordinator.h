@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -57,7 +58,52 @@ public:
     // Rows per chunk.
     static constexpr int kChunkSize = 500;
 
+    // The folders below the system's temporary folder that downloads go through.
+    static constexpr const char* kDownloadFolderPrefix = "shelvora-migration-downloads-";
+
+    // The temporary name of a downloaded file: "shelvora-migration-" + checksum + the listed
+    // name's extension in lower case when it is "." and 1 to 10 letters or digits, else none.
+    static std::string temporaryDownloadName(const std::string& checksum, const std::string& listedName);
+    // Download folders left behind by processes that ended during a download; removed before
+    // every download phase.
+    static void removeAbandonedDownloads();
+
 private:
+    // One run as the flows carry it from table to table.
+    struct RunContext {
+        std::string runId;
+        std::string jobId;
+        std::string localTenantId;
+        std::vector<std::string> tables;
+        long long total = 0;
+        long long count = 0;
+        // Progress of a resume is held within 0..total.
+        bool clampProgress = false;
+        Json libraryMappings = Json::object();
+        Json userMappings = Json::object();
+        std::vector<std::string> libraryIds;
+    };
+
+    std::vector<std::string> negotiatedCategories(const std::vector<std::string>& categories);
+    // Creates and prepares the cloud job of the request and saves its local run; answers the
+    // run record as saved.
+    Json startRun(RunContext& run, const Json& jobRequest, const Json& sourceSummary);
+    // The run's tables and expected total from a job object.
+    static void readPlan(const Json& job, RunContext& run);
+    void reportTable(RunContext& run, const std::string& table, std::size_t records, const Progress& progress) const;
+
+    void sendTables(RunContext& run, const Progress& progress);
+    void receiveTables(RunContext& run, const Progress& progress);
+    void uploadFiles(const RunContext& run, const Progress& progress);
+    void downloadFiles(const RunContext& run, const Progress& progress);
+    static bool hasFilePhase(const RunContext& run);
+    // The rebuild and the validation after an import, each announced in the run's state.
+    Json rebuildAndValidate(const RunContext& run);
+    // Rewrites the run with the job the cloud answered on completion, keeping the run's own
+    // instance ids and mappings.
+    void saveCompletedJob(const Json& answer, const Json& run, const RunContext& context);
+    void finish(const RunContext& run, bool passed, const Json& answer);
+
     DataMigrationCloudService& _cloud;
     SqliteDatabase& _database;
 };

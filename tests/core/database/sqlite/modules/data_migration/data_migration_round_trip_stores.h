@@ -96,7 +96,7 @@ protected:
     }
 
     // The organization's rows of the table in a form both stores share: the organization, the
-    // libraries and accounts named alike, secrets and file paths left out.
+    // libraries and accounts named alike, secrets, file paths and search texts left out.
     static std::string digest(SqliteDatabase& store, const std::string& table, const std::string& organization) {
         const Json libraries = {{"lib-b1", "lib-1"}, {"lib-b2", "lib-2"}};
         return store.withConnection([&](sqlite::Connection& db) {
@@ -109,8 +109,10 @@ protected:
                                    scope->args)) {
                 Json kept = Json::object();
                 for (const auto& [column, value] : r.items()) {
+                    // Secrets and file paths never travel; the member search text is rebuilt
+                    // by the receiving store.
                     if (data_migration::isSecretLikeColumn(column) || column == "profile_image" ||
-                        column == "image_path") {
+                        column == "image_path" || column == "search_index") {
                         continue;
                     }
                     if (column == "tenant_id") {
