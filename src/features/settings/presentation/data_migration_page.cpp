@@ -123,10 +123,13 @@ void DataMigrationPage::initialize() {
             _localTenantId = local.tenantId.empty() ? std::nullopt : std::optional<std::string>(local.tenantId);
             _localLibraries = local.libraries.is_array() ? local.libraries : Json::array();
             _standaloneToCloud = !_services.cloudMode;
+            // A sign-in that finished first found no local libraries to pair with.
+            if (_libraryMappings.empty()) applyObviousMappings();
             render();
             loadRecoverableRuns();
         },
         [this](std::exception_ptr failure) {
+            SupportLogger::error(kDataMigrationPageSource, "local organization", failureDetail(failure));
             setNotice(_services.describeFailure(failure), true);
             render();
         });
