@@ -64,6 +64,7 @@
 #include "features/settings/presentation/organization/organization_settings_page.h"
 #include "features/library_cards/presentation/library_cards_page.h"
 #include "features/members/presentation/members_page.h"
+#include "features/settings/presentation/data_migration_page.h"
 #include "features/settings/presentation/database_backup_page.h"
 #include "features/settings/presentation/software_update_page.h"
 #include "features/cloud_backup/presentation/cloud_backup_panel_wiring.h"
@@ -418,10 +419,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view, std::move(visitors),
                                         _pages);
     } else if (target.page == "DataMigrationPage") {
-        LegacyDatabaseMigrationPageOptions migration;
-        migration.onComplete = close;
-        migration.onClose = std::move(close);
-        opened = new LegacyDatabaseMigrationPage(_config, std::move(migration), _pages);
+        opened = new DataMigrationPage(_config, DataMigrationPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (target.page == "MigrationRemapPage") {

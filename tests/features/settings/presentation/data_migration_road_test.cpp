@@ -1,0 +1,126 @@
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/config/app_config.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/services/security_service.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/settings/presentation/data_migration_page.h"
+#include "features/settings/presentation/data_migration_run_holder.h"
+#include "support/fake_data_transfer_cloud.h"
+#include "support/local_dashboard_road.h"
+#include "support/select_field_choice.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// An administrator in local mode opens Mode Migration from the dashboard, connects to the cloud
+// setup, signs in as its administrator, chooses what to move and where, reviews and starts the
+// transfer, and finds the finished run in the history.
+class DataMigrationRoad : public LocalDashboardRoad {
+protected:
+    void SetUp() override {
+        // The run keeps its resume token encrypted under the installation's key.
+        SecurityService::configureKeys({[] { return std::string("road-salt"); },
+                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
+        store = &localRoadStore();
+        store->withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) VALUES "
+                       "('L2', 'local-organization', 'Annex', 0, '2026-01-02T00:00:00Z')");
+        });
+        cloud.seedLibraries(FakeDataTransferCloud::kTenantId,
+                            Json::parse(R"([{"id":"cloud-main","name":"Main"},{"id":"cloud-annex","name":"East Wing"}])"));
+        openDashboard({.sessionUserId = "local-admin", .loginKey = "rahim@city-lib.org"});
+    }
+    void TearDown() override {
+        LocalDashboardRoad::TearDown();
+        SecurityService::configureKeys({});
+    }
+    template <typename T = QPushButton>
+    T* find(const char* name) const {
+        return page ? page->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    // Clicks a button once it is shown and enabled.
+    void press(const char* name) {
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            button = find(name);
+            return button && button->isVisible() && button->isEnabled();
+        })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    FakeDataTransferCloud cloud;
+    SqliteDatabase* store = nullptr;
+    DataMigrationPage* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DataMigrationRoad, ConnectSignInChooseReviewStartAndFindTheRunInTheHistory) {
+    dashboard->openWorkspacePage(NavigationTarget{.page = "DataMigrationPage"}, QStringLiteral("Mode Migration"));
+    ASSERT_TRUE(processEventsUntil([&] { return (page = dashboard->findChild<DataMigrationPage*>()) != nullptr; }));
+    auto* address = find<QLineEdit>("migration-cloud-url");
+    // The page opens on the configured address.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return address->isVisible() && address->text().toStdString() == config->apiEndpoint();
+    }));
+
+    address->setText(QString::fromStdString(cloud.baseUrl()) + QStringLiteral("/"));
+    press("migration-test-connection");
+    ASSERT_TRUE(processEventsUntil([&] { return page->connectionVerified() && !page->isBusy(); }));
+    EXPECT_EQ(address->text().toStdString(), cloud.baseUrl());
+
+    find<QLineEdit>("migration-user-id")->setText(QStringLiteral("  ADMIN@cloud.example "));
+    find<QLineEdit>("migration-password")->setText(QString::fromLatin1(FakeDataTransferCloud::kAdminPassword));
+    press("migration-verify-administrator");
+    ASSERT_TRUE(processEventsUntil([&] { return page->wizardStep() == 1 && !page->isBusy(); }));
+    EXPECT_TRUE(find<QLineEdit>("migration-password")->text().isEmpty());
+
+    // Main finds its namesake; the annex is given its destination by hand.
+    ASSERT_TRUE(processEventsUntil([&] { return !page->libraryMappings().empty(); }));
+    EXPECT_EQ(page->libraryMappings(), (data_migration::LibraryMapping{{"L1", "cloud-main"}}));
+    AppSelectField<std::string>* annex = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        annex = find<AppSelectField<std::string>>("migration-mapping-L2");
+        return annex && annex->isVisible();
+    }));
+    chooseSelectValue(annex, "cloud-annex");
+    press("migration-category-staff");
+    ASSERT_TRUE(processEventsUntil([&] { return page->selectedCategories().size() == 4; }));
+    press("migration-category-staff");
+    ASSERT_TRUE(processEventsUntil([&] { return page->selectedCategories().size() == 3 && page->ready(); }));
+
+    press("migration-review");
+    ASSERT_TRUE(processEventsUntil([&] { return page->wizardStep() == 2; }));
+    press("migration-start");
+    QDialog* preview = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (preview = page->findChild<QDialog*>("migration-preview-dialog")); }));
+    QTest::mouseClick(preview->findChild<QPushButton*>("migration-preview-confirm"), Qt::LeftButton);
+
+    ASSERT_TRUE(processEventsUntil([&] { return page->notice() == "Migration completed"; }, 60000))
+        << page->notice().value_or("");
+    EXPECT_FALSE(page->noticeIsError());
+    EXPECT_EQ(page->wizardStep(), 3);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->runHistory().empty(); }));
+    const Json run = page->runHistory().front();
+    EXPECT_EQ(run.value("direction", ""), "standalone_to_cloud");
+    EXPECT_EQ(run.value("status", "").rfind("completed", 0), 0u) << run.dump();
+    EXPECT_TRUE(find("migration-history-row-0"));
+    EXPECT_FALSE(cloud.records(FakeDataTransferCloud::kTenantId, "libraries").empty());
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
