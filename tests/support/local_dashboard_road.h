@@ -19,6 +19,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -92,14 +93,8 @@ protected:
         options.auth = [this] { return auth; };
         options.session = [] { return std::shared_ptr<CloudSessionService>(); };
         options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard),
-                        [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 800));
         ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
     }
     void TearDown() override {
         stack.reset();

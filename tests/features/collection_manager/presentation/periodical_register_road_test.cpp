@@ -28,6 +28,7 @@
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_table.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -61,9 +62,7 @@ protected:
         options.auth = [this] { return auth; };
         options.session = [] { return std::shared_ptr<CloudSessionService>(); };
         options.preferences = [this]() -> UserPreferenceBackend& { return themePreferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
+        makeDashboardRoute(stack, *config, options, QSize(1280, 800));
         exportFolder = std::filesystem::temp_directory_path() / ("periodical-register-road-" + std::to_string(getpid()));
         std::filesystem::create_directories(exportFolder);
     }

@@ -24,6 +24,7 @@
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -56,9 +57,7 @@ protected:
         options.auth = [this] { return auth; };
         options.session = [] { return std::shared_ptr<CloudSessionService>(); };
         options.preferences = [this]() -> UserPreferenceBackend& { return themePreferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
+        makeDashboardRoute(stack, *config, options, QSize(1280, 800));
     }
     void TearDown() override {
         stack.reset();

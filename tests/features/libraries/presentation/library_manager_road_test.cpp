@@ -30,6 +30,7 @@
 #include "features/libraries/presentation/library_manager_page.h"
 #include "features/libraries/presentation/library_manager_parts.h"
 #include "features/staff_roles/presentation/staff_roles_page_parts.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/test_environment.h"
@@ -71,10 +72,7 @@ protected:
             port.markSeen = [](const std::string&, SystemTime) {};
             return port;
         };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard),
-                        [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1360, 860);
+        testing::makeDashboardRoute(stack, *config, options, QSize(1360, 860));
     }
     void TearDown() override {
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

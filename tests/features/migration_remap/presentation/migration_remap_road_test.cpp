@@ -34,6 +34,7 @@
 #include "features/migration_remap/presentation/migration_remap_preview_dialog.h"
 #include "features/migration_remap/presentation/migration_remap_review_controls.h"
 #include "features/migration_remap/presentation/migration_remap_values_table.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/legacy_database_fixture.h"
 #include "support/select_field_choice.h"
@@ -166,13 +167,8 @@ protected:
         options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
         options.seams.createRemap = migrationRemapAvailabilityFactory(*config);
         options.migrationRemapLegacyService = [] { return remapRoadLegacyService(nullptr); };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 900);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 900));
         ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
     }
     void TearDown() override {
         stack.reset();

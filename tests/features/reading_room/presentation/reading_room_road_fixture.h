@@ -22,6 +22,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/reading_room/presentation/reading_room_overview_view.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_clock.h"
 #include "support/stub_auth_service.h"
@@ -83,13 +84,8 @@ protected:
         options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
         options.readingRooms = [this] { return readingRooms; };
         options.circulation = [this] { return circulation; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 900);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 900));
         ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
     }
     void TearDown() override {
         stack.reset();

@@ -24,6 +24,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_cloud_api.h"
 #include "support/stub_auth_service.h"
@@ -78,13 +79,8 @@ protected:
         options.auth = [this] { return auth; };
         options.session = [] { return std::shared_ptr<CloudSessionService>(); };
         options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 900);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 900));
         ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
     }
     void TearDown() override {
         stack.reset();

@@ -30,6 +30,7 @@
 #include "features/visitor_manager/presentation/visitor_desk_dialogs.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
 #include "features/visitor_manager/presentation/visitor_register_dialogs.h"
+#include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_clock.h"
 #include "support/stub_auth_service.h"
@@ -107,13 +108,8 @@ protected:
         // The local visitor service over the road's store, as local mode builds it.
         auto visitors = std::make_shared<SqliteVisitorService>(*store, [] { return std::string("UTC"); });
         options.visitors = [visitors] { return visitors; };
-        stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
-        stack->resize(1280, 800);
-        stack->show();
-        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 800));
         ASSERT_NE(dashboard, nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
     }
     void TearDown() override {
         stack.reset();
