@@ -101,7 +101,7 @@ public:
 // The legacy file prepared without the copy tool: its session and one open reader.
 class BenchSourceService final : public MigrationRemapSourceService {
 public:
-    BenchSourceService() : MigrationRemapSourceService(nullptr, "Asia/Dhaka") {}
+    BenchSourceService() : MigrationRemapSourceService(nullptr) {}
     std::shared_ptr<PreparedMigrationRemapSource> prepare(const std::string& path,
                                                           std::shared_ptr<MigrationRemapRepository> repository) override {
         auto prepared = std::make_shared<PreparedMigrationRemapSource>();

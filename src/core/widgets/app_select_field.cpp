@@ -87,6 +87,13 @@ AppSelectFieldBase::AppSelectFieldBase(AppSelectFieldOptions options, QWidget* p
     refreshLook();
 }
 
+void AppSelectFieldBase::setLabel(const QString& label) {
+    _options.label = label;
+    if (_aboveLabel) _aboveLabel->setText(label);
+    if (_insideLabel) _insideLabel->setText(label);
+    _box->setAccessibleName(label);
+}
+
 AppSelectFieldBase::~AppSelectFieldBase() { delete _menu.data(); }
 
 void AppSelectFieldBase::setRows(std::vector<SelectMenuRow> rows, int firstSelected) {

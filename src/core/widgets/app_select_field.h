@@ -84,6 +84,8 @@ public:
     // The focusable box that draws the field.
     QFrame* box() const { return _box; }
     const AppSelectFieldOptions& options() const { return _options; }
+    // The label shown and read to screen readers, for a field kept across a language change.
+    void setLabel(const QString& label);
 
 protected:
     // The rows of the typed items, with the first selected one's index (or -1).

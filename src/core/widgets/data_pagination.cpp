@@ -180,6 +180,7 @@ void DataPagination::refresh() {
 
 void DataPagination::refreshTexts() {
     const auto& texts = LocalizationScope::current();
+    _pageSize->setLabel(pagerText(texts.controls_rowsPerPage()));
     _pageSize->setToolTip(pagerText(texts.controls_rowsPerPage()));
     _compactPageSize->setToolTip(pagerText(texts.controls_rowsPerPage()));
     _jumpField->setPlaceholderText(pagerText(texts.controls_goToPage()));

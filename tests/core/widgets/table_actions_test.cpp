@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/widgets/app_select_field.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/destructive_batch_action_button.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
+#include "core/widgets/required_field_label.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "core/widgets/table_action_menu.h"
 #include "core/widgets/table_action_popup.h"
@@ -250,6 +253,26 @@ TEST_F(TableActionsTest, CompactPagerBelowSixHundred) {
     EXPECT_FALSE(cursor.previousButton()->isEnabled());
     EXPECT_TRUE(cursor.nextButton()->isEnabled());
     EXPECT_EQ(cursor.countLabel()->text(), QStringLiteral("12 records"));
+}
+
+TEST_F(TableActionsTest, PagerTextsFollowALanguageChange) {
+    PagerFixture f({.page = 0, .lastPage = 3, .perPage = 25, .total = 70});
+    const auto shownLabels = [&] {
+        QStringList labels;
+        for (auto* label : f.pager->pageSizeField()->findChildren<RequiredFieldLabel*>()) labels << label->text();
+        return labels;
+    };
+    for (const char* language : {"ar", "bn", "en"}) {
+        SCOPED_TRACE(language);
+        LocalizationScope::setLanguage(language);
+        QApplication::processEvents();
+        const auto& texts = LocalizationScope::current();
+        const QString rows = LocalizationScope::text(texts.controls_rowsPerPage());
+        EXPECT_TRUE(shownLabels().contains(rows)) << shownLabels().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(f.pager->pageSizeField()->box()->accessibleName(), rows);
+        EXPECT_EQ(f.pager->jumpField()->placeholderText(), LocalizationScope::text(texts.controls_goToPage()));
+        EXPECT_EQ(f.pager->pageLabel(), QString::fromStdString(texts.controls_pageOf(1, 3)));
+    }
 }
 
 TEST_F(TableActionsTest, BatchBarKeepsABandOfItsHeightUnderTheContent) {

@@ -15,13 +15,13 @@
 #include "core/database/legacy_migration/legacy_media_exporter.h"
 #include "core/database/legacy_migration/legacy_member_converter.h"
 #include "core/database/legacy_migration/legacy_membership_converter.h"
+#include "core/database/legacy_migration/legacy_organization_zone.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
 #include "core/database/legacy_migration/legacy_transform_report.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/iso_time.h"
-#include "core/utils/timezone_utils.h"
 
 namespace shelvora::legacy_migration {
 
@@ -142,8 +142,7 @@ LegacyCanonicalBundle LegacyCanonicalTransformer::transform(const LegacyMigratio
 
     const Json& state = request.targetState;
     const Json tenant = state.contains("tenant") && state["tenant"].is_object() ? state["tenant"] : Json::object();
-    const std::string storedZone = legacyText(state.value("timezone", Json()));
-    const std::string zone = storedZone.empty() ? "UTC" : TimezoneUtils::normalizeTimezone(storedZone);
+    const std::string zone = legacyOrganizationZone(state);
     const auto now = _clock.now();
 
     LegacyCanonicalBundle bundle;

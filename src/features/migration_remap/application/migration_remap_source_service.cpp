@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/database/legacy_migration/legacy_migration_service.h"
+#include "core/database/legacy_migration/legacy_organization_zone.h"
 #include "core/database/legacy_migration/legacy_remap_source_reader.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
@@ -83,10 +84,17 @@ PreparedMigrationRemapSource::PreparedMigrationRemapSource() = default;
 PreparedMigrationRemapSource::~PreparedMigrationRemapSource() = default;
 
 MigrationRemapSourceService::MigrationRemapSourceService(
-    std::shared_ptr<legacy_migration::LegacyMigrationService> legacy, std::string organizationZoneId)
-    : _legacy(std::move(legacy)), _zoneId(std::move(organizationZoneId)) {}
+    std::shared_ptr<legacy_migration::LegacyMigrationService> legacy, OrganizationZone organizationZone)
+    : _legacy(std::move(legacy)), _zone(std::move(organizationZone)) {}
 
 MigrationRemapSourceService::~MigrationRemapSourceService() = default;
+
+MigrationRemapSourceService::OrganizationZone MigrationRemapSourceService::localOrganizationZone(
+    SqliteDatabase& store, std::string tenantId, std::string libraryId) {
+    return [&store, tenantId = std::move(tenantId), libraryId = std::move(libraryId)] {
+        return legacy_migration::legacyOrganizationZone(store, tenantId, libraryId);
+    };
+}
 
 Json MigrationRemapSourceService::manifestRequest(const std::string& fingerprint, long long page, const Json& after) {
     Json request = {{"source_fingerprint", fingerprint},
@@ -155,7 +163,7 @@ std::shared_ptr<PreparedMigrationRemapSource> MigrationRemapSourceService::prepa
         const auto total = results::wholeNumber(prepared->firstManifest.value("total", Json()));
         if (!total || *total < 0) failSource("source_manifest_invalid");
 
-        prepared->reader = std::make_unique<legacy_migration::LegacyRemapSourceReader>(session, _zoneId);
+        prepared->reader = std::make_unique<legacy_migration::LegacyRemapSourceReader>(session, _zone ? _zone() : "UTC");
         Json header = Json::object();
         header["format"] = "shelvora-remap-v1";
         header["source_fingerprint"] = session.sourceFingerprint;

@@ -16,6 +16,7 @@ class LegacyRemapSourceReader;
 namespace shelvora {
 
 class MigrationRemapRepository;
+class SqliteDatabase;
 
 // A legacy database file prepared as a remap source: its analysed session (whose working copy
 // stays on disk until the source is closed), the repository it was prepared with, the header the
@@ -47,9 +48,12 @@ public:
     static constexpr long long kManifestPerPage = 25;
     static constexpr std::size_t kMaxRecordBytes = 1048576;
 
-    // `organizationZoneId`: the IANA zone whose days loan times are kept in (unknown is UTC).
+    // Answers the IANA zone the migration turned legacy days into (see legacyOrganizationZone).
+    using OrganizationZone = std::function<std::string()>;
+
+    // `organizationZone` is asked once per `prepare`, on its worker; none reads dates in UTC.
     explicit MigrationRemapSourceService(std::shared_ptr<legacy_migration::LegacyMigrationService> legacy,
-                                         std::string organizationZoneId = "UTC");
+                                         OrganizationZone organizationZone = {});
     virtual ~MigrationRemapSourceService();
 
     // Fails with MigrationRemapException "source_invalid", "completed_legacy_source_required" or
@@ -63,6 +67,9 @@ public:
     // Closes the connection and deletes the working copy; closing twice does nothing.
     virtual void close(PreparedMigrationRemapSource& prepared);
 
+    // The organization's zone as the migration reads it from the local store, for the library.
+    static OrganizationZone localOrganizationZone(SqliteDatabase& store, std::string tenantId, std::string libraryId);
+
     // The manifest request of one page, optionally reading on after the last mapping of the
     // previous page.
     static Json manifestRequest(const std::string& fingerprint, long long page, const Json& after = nullptr);
@@ -71,7 +78,7 @@ public:
 
 private:
     std::shared_ptr<legacy_migration::LegacyMigrationService> _legacy;
-    std::string _zoneId;
+    OrganizationZone _zone;
 };
 
 }  // namespace shelvora

@@ -142,7 +142,8 @@ std::shared_ptr<MigrationRemapCoordinator> remapPageLocalCoordinator(
     auto repository = std::make_shared<LocalMigrationRemapRepository>(SqliteDatabase::instance(), scope.tenantId,
                                                                       scope.libraryId, scope.actorId);
     auto source = std::make_shared<MigrationRemapSourceService>(
-        legacy ? legacy() : std::make_shared<legacy_migration::LegacyMigrationService>());
+        legacy ? legacy() : std::make_shared<legacy_migration::LegacyMigrationService>(),
+        MigrationRemapSourceService::localOrganizationZone(SqliteDatabase::instance(), scope.tenantId, scope.libraryId));
     return std::make_shared<MigrationRemapCoordinator>(std::move(repository), std::move(source));
 }
 

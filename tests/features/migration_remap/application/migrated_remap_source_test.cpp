@@ -4,6 +4,7 @@
 #include "core/database/legacy_migration/legacy_circulation_converter.h"
 #include "core/database/legacy_migration/legacy_member_converter.h"
 #include "core/database/legacy_migration/legacy_migration_service.h"
+#include "core/database/legacy_migration/legacy_organization_zone.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "features/migration_remap/application/migration_remap_coordinator.h"
@@ -48,8 +49,14 @@ protected:
                                   {"dueDate", "2026-11-15"}, {"itemReturned", "yes"}, {"returnDate", "2026-11-10"}});
         }
         legacy = std::make_shared<LegacyMigrationService>(serviceOptions());
+    }
+
+    // The organization's zone is set before the migration, which reads it as the store gives it.
+    void SetUp() override {
+        exec("INSERT INTO library_info (organization_id, timezone) VALUES (?, ?)", {kOrg, organizationZone()});
         migrate();
     }
+    virtual std::string organizationZone() const { return kZone; }
 
     LegacyMigrationServiceOptions serviceOptions() {
         LegacyMigrationServiceOptions options;
@@ -67,7 +74,7 @@ protected:
             testing::InMemoryLegacyTargetLookup target;
             LegacyCanonicalBundle bundle;
             LegacyConversionContext context{copy, session, kOrg, "L1", "2026-12-19T04:00:00.000Z", target, bundle,
-                                            kActor, kZone, "2026-12-19"};
+                                            kActor, legacyOrganizationZone(store(), kOrg, "L1"), "2026-12-19"};
             LegacyKeyedIds types;
             types.set("default", "type-1");
             LegacyKeyedIds plans;
@@ -126,6 +133,25 @@ protected:
         return found;
     }
 
+    // The zone as the page reads it for the remap.
+    MigrationRemapSourceService::OrganizationZone storedZone() {
+        return MigrationRemapSourceService::localOrganizationZone(store(), kOrg, "L1");
+    }
+
+    // The findings of an analysis of the prepared file.
+    std::vector<Json> analysedFindings() {
+        auto repository = std::make_shared<LocalMigrationRemapRepository>(store(), kOrg, "L1", kActor);
+        auto coordinator =
+            std::make_shared<MigrationRemapCoordinator>(repository, std::make_shared<MigrationRemapSourceService>(legacy, storedZone()));
+        coordinator->prepareLegacy(legacyFile.string());
+        coordinator->analyze();
+        const auto state = coordinator->state();
+        EXPECT_EQ(state.error.value_or("(none)"), "(none)");
+        const auto found = state.run.contains("id") ? allFindings(state.run["id"].get<std::string>()) : std::vector<Json>{};
+        coordinator->dispose();
+        return found;
+    }
+
     testing::TemporaryDirectory folder;
     fs::path legacyFile;
     std::shared_ptr<LegacyMigrationService> legacy;
@@ -134,7 +160,7 @@ protected:
 
 TEST_F(MigratedRemapSourceTest, ASourcePreparedBeforeAnyEditAnalysesToEqualOnlyLoansIncluded) {
     auto repository = std::make_shared<LocalMigrationRemapRepository>(store(), kOrg, "L1", kActor);
-    auto sources = std::make_shared<MigrationRemapSourceService>(legacy, kZone);
+    auto sources = std::make_shared<MigrationRemapSourceService>(legacy, storedZone());
     auto coordinator = std::make_shared<MigrationRemapCoordinator>(repository, sources);
     coordinator->prepareLegacy(legacyFile.string());
     ASSERT_EQ(coordinator->state().error.value_or("(none)"), "(none)");
@@ -161,7 +187,7 @@ TEST_F(MigratedRemapSourceTest, ASourcePreparedBeforeAnyEditAnalysesToEqualOnlyL
 
 TEST_F(MigratedRemapSourceTest, AFileWithoutACompletedMigrationLeavesNoWorkingCopy) {
     exec("UPDATE legacy_migration_runs SET status = 'failed'");
-    MigrationRemapSourceService sources(legacy, kZone);
+    MigrationRemapSourceService sources(legacy, storedZone());
     auto repository = std::make_shared<LocalMigrationRemapRepository>(store(), kOrg, "L1", kActor);
     try {
         sources.prepare(legacyFile.string(), repository);
@@ -191,7 +217,7 @@ TEST_F(MigratedRemapSourceTest, TheManifestMustProveACompletedMigrationOfThisVer
         {manifest(Json::object(), nullptr), "source_manifest_invalid"},
         {manifest(Json::object(), "3"), "(none)"},
     };
-    MigrationRemapSourceService sources(legacy, kZone);
+    MigrationRemapSourceService sources(legacy, storedZone());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.manifest.dump());
         auto repository = std::make_shared<testing::ScriptedRemapRepository>(
@@ -210,6 +236,58 @@ TEST_F(MigratedRemapSourceTest, TheManifestMustProveACompletedMigrationOfThisVer
         EXPECT_TRUE(fs::is_empty(folder.path() / "work"));
     }
 }
+
+// The open loan is due "15/12/2026": the migration keeps the last millisecond of that day in the
+// organization's zone, which is another instant than the day's end in UTC.
+struct OrganizationZoneCase {
+    const char* zone;
+    const char* openLoanDueAt;
+};
+
+class MigratedRemapSourceZoneTest : public MigratedRemapSourceTest,
+                                    public ::testing::WithParamInterface<OrganizationZoneCase> {
+protected:
+    std::string organizationZone() const override { return GetParam().zone; }
+
+    static std::vector<Json> loanFindings(const std::vector<Json>& findings) {
+        std::vector<Json> loans;
+        for (const auto& item : findings) {
+            if (item["target_table"] == "circulation_transactions") loans.push_back(item);
+        }
+        return loans;
+    }
+};
+
+TEST_P(MigratedRemapSourceZoneTest, AnUnchangedLibraryProposesNoLoanDates) {
+    const auto due = store().withConnection([](sqlite::Connection& db) {
+        return db.queryOne("SELECT due_at FROM circulation_transactions WHERE closed_at IS NULL");
+    });
+    ASSERT_TRUE(due);
+    EXPECT_EQ((*due)["due_at"], GetParam().openLoanDueAt);
+    const auto findings = analysedFindings();
+    EXPECT_FALSE(loanFindings(findings).empty());
+    for (const auto& item : findings) EXPECT_EQ(item["status"], "equal") << item.dump();
+}
+
+TEST_P(MigratedRemapSourceZoneTest, AChangedDueDateIsStillFound) {
+    exec("UPDATE circulation_transactions SET due_at = '2026-12-22T10:00:00.000Z' WHERE closed_at IS NULL");
+    std::vector<Json> different;
+    for (const auto& item : analysedFindings()) {
+        if (item["status"] != "equal") different.push_back(item);
+    }
+    ASSERT_EQ(different.size(), 1u) << Json(different).dump();
+    EXPECT_EQ(different[0]["target_table"], "circulation_transactions");
+    EXPECT_NE(different[0].dump().find(GetParam().openLoanDueAt), std::string::npos) << different[0].dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(FarFromUtc, MigratedRemapSourceZoneTest,
+                         ::testing::Values(OrganizationZoneCase{"Asia/Dhaka", "2026-12-15T17:59:59.999Z"},
+                                           OrganizationZoneCase{"America/Los_Angeles", "2026-12-16T07:59:59.999Z"}),
+                         [](const ::testing::TestParamInfo<OrganizationZoneCase>& info) {
+                             std::string name = info.param.zone;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
