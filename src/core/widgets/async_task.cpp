@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <mutex>
+
 namespace shelvora {
 
 std::string describeFailure(const std::exception_ptr& failure) {
@@ -27,6 +30,26 @@ std::string failureDetail(const std::exception_ptr& failure) {
 
 namespace async_detail {
 
+namespace {
+
+// Service calls can wait seconds on the network or the disk, and Qt's raster painting splits its
+// image work over this same global pool and waits for it on the UI thread. With only one thread
+// per core, two slow calls on a two-core machine would leave no thread for painting and the
+// window would freeze until a call returned; a few spare threads keep drawing going.
+constexpr int kGlobalPoolMinimumThreads = 8;
+
+QThreadPool* poolFor(const BackgroundOptions& options) {
+    if (options.pool) return options.pool;
+    QThreadPool* global = QThreadPool::globalInstance();
+    static std::once_flag widened;
+    std::call_once(widened, [global] {
+        global->setMaxThreadCount(std::max(global->maxThreadCount(), kGlobalPoolMinimumThreads));
+    });
+    return global;
+}
+
+}  // namespace
+
 void start(QObject* owner, std::function<Continuation()> work, const BackgroundOptions& options) {
     QPointer<QObject> guard(owner);
     std::shared_ptr<const std::atomic<std::uint64_t>> counter;
@@ -35,7 +58,7 @@ void start(QObject* owner, std::function<Continuation()> work, const BackgroundO
         token = options.sequence->next();
         counter = options.sequence->counter();
     }
-    QThreadPool* pool = options.pool ? options.pool : QThreadPool::globalInstance();
+    QThreadPool* pool = poolFor(options);
     pool->start([guard, counter, token, work = std::move(work)]() mutable {
         Continuation continuation = work();
         QCoreApplication* application = QCoreApplication::instance();
