@@ -17,6 +17,7 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/visitor_service.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_notification_message.h"
@@ -837,7 +838,7 @@ void VisitorManagerPage::details(const Json& visit) {
 }
 
 std::chrono::system_clock::time_point VisitorManagerPage::now() const {
-    return _services.now ? _services.now() : std::chrono::system_clock::now();
+    return _services.now ? _services.now() : systemClockInstance().now();
 }
 
 void VisitorManagerPage::runAction(const char* logWord,

@@ -19,6 +19,7 @@
 #include "core/localization/visitor_desk_texts.h"
 #include "core/localization/visitor_register_texts.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
@@ -321,7 +322,7 @@ void VisitorCorrectionDialog::refresh() {
 
 void VisitorCorrectionDialog::pickEntry() {
     QPointer<VisitorCorrectionDialog> self(this);
-    const auto picked = _pick(this, _draft.enteredAt.value_or(std::chrono::system_clock::now()));
+    const auto picked = _pick(this, _draft.enteredAt.value_or(systemClockInstance().now()));
     if (!self || !picked) return;
     _draft.enteredAt = *picked;
     refresh();
@@ -329,7 +330,7 @@ void VisitorCorrectionDialog::pickEntry() {
 
 void VisitorCorrectionDialog::pickExit() {
     QPointer<VisitorCorrectionDialog> self(this);
-    const auto picked = _pick(this, _draft.exitedAt.value_or(std::chrono::system_clock::now()));
+    const auto picked = _pick(this, _draft.exitedAt.value_or(systemClockInstance().now()));
     if (!self || !picked) return;
     _draft.exitedAt = _draft.enteredAt ? visitor_register::normalizeVisitorCorrectionExit(*_draft.enteredAt, *picked) : *picked;
     refresh();
