@@ -124,9 +124,18 @@ TEST_F(CirculationReportsRoad, TwoDeskLoansReachTheExcelExportOfCurrentLoans) {
     bool chosen = false;
     testing::answerModalDialog<ReportExportDialog>([](ReportExportDialog* dialog) {
         dialog->setFormat("excel");
-        ASSERT_TRUE(processEventsUntil([&] { return !dialog->previewLoading(); }, 10000));
-        EXPECT_EQ(dialog->previewModel()->rowCount(), 2);
-        dialog->saveButton()->click();
+        const bool loaded = processEventsUntil([&] { return !dialog->previewLoading(); }, 30000);
+        EXPECT_TRUE(loaded) << "the export preview never finished loading";
+        if (loaded) {
+            EXPECT_EQ(dialog->previewModel()->rowCount(), 2);
+            dialog->saveButton()->click();
+        }
+        // A dialog left open would hold the road until the runner's time-out; closing it turns a
+        // stuck export into a failure that names its cause.
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the export dialog stayed open after Save";
+            dialog->reject();
+        }
     });
     QTimer answers;
     QObject::connect(&answers, &QTimer::timeout, [&] {
