@@ -16,6 +16,7 @@
 #include "core/utils/one_shot_timer.h"
 #include "support/fake_clock.h"
 #include "support/manual_one_shot_timer.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora::testing {
@@ -64,6 +65,7 @@ struct BackupWorld {
         host->localData = localData;
         host->guarded = {folder.root() / "Data", localData, localData / "shelvora.sqlite"};
         host->privateRoot = folder.root() / "private";
+        seedMigratedStore(localData / "shelvora.sqlite", kKeyA);
         store = std::make_unique<SqliteDatabase>(
             storeOptions(localData / "shelvora.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
         store->init();

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "support/fake_clock.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora::testing {
@@ -27,6 +28,7 @@ inline SystemTime utcTime(int year, unsigned month, unsigned day, int hour = 0, 
 class CalendarStoreTest : public ::testing::Test {
 protected:
     CalendarStoreTest() {
+        seedMigratedStore(_data.root() / "store" / "shelvora.sqlite", kKeyA, _clock);
         auto options = storeOptions(_data.root() / "store" / "shelvora.sqlite", std::make_shared<FixedKeyProvider>(kKeyA));
         options.clock = _clock;
         _store = std::make_unique<SqliteDatabase>(std::move(options));

@@ -15,6 +15,7 @@
 #include "core/errors/errors.h"
 #include "support/error_text.h"
 #include "support/fake_clock.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -31,6 +32,7 @@ using testing::messageOf;
 class LibraryModuleTest : public ::testing::Test {
 protected:
     LibraryModuleTest() {
+        testing::seedMigratedStore(_data.root() / "store" / "shelvora.sqlite", testing::kKeyA, _clock);
         auto options = testing::storeOptions(_data.root() / "store" / "shelvora.sqlite",
                                              std::make_shared<testing::FixedKeyProvider>(testing::kKeyA));
         options.clock = _clock;

@@ -15,6 +15,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
 #include "support/fake_clock.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 // A migrated store in a temporary folder with a fake clock, a signed-in administrator and a
@@ -36,6 +37,7 @@ protected:
     NotificationStoreTest() : _clock(std::make_shared<FakeClock>(utcAt(2026, 8, 20, 10, 0))) {
         SecurityService::configureKeys({[] { return std::string("notification-test-salt"); },
                                         [] { return std::string(64, 'c'); }});
+        seedMigratedStore(_data.root() / "store" / "s.sqlite", kKeyA, _clock);
         auto options = storeOptions(_data.root() / "store" / "s.sqlite", std::make_shared<FixedKeyProvider>(kKeyA));
         options.clock = _clock;
         _store = std::make_unique<SqliteDatabase>(std::move(options));

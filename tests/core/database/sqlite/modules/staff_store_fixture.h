@@ -11,6 +11,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora::testing {
@@ -24,7 +25,9 @@ protected:
     StaffStoreTest() : StaffStoreTest(nullptr) {}
     // A store whose modules read the time from the given clock (the system clock when none).
     explicit StaffStoreTest(std::shared_ptr<const Clock> clock) {
-        auto options = storeOptions(_data.root() / "store" / "s.sqlite", std::make_shared<FixedKeyProvider>(kKeyA));
+        const auto file = _data.root() / "store" / "s.sqlite";
+        seedMigratedStore(file, kKeyA, clock);
+        auto options = storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA));
         options.clock = std::move(clock);
         _store = std::make_unique<SqliteDatabase>(std::move(options));
         _store->init();

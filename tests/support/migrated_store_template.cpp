@@ -1,0 +1,92 @@
+#include "support/migrated_store_template.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "support/fake_clock.h"
+
+namespace shelvora::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TemplateKey final : public DatabaseKeyProvider {
+public:
+    explicit TemplateKey(std::string key) : _key(std::move(key)) {}
+    DatabaseKeys keys(bool /*databaseHoldsData*/) override { return {_key, std::nullopt}; }
+
+private:
+    std::string _key;
+};
+
+// The templates of this process, removed when it ends.
+class TemplateFolder {
+public:
+    TemplateFolder()
+        : _path(fs::temp_directory_path() / ("shelvora-migrated-stores-" + std::to_string(::getpid()))) {}
+    ~TemplateFolder() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    const fs::path& path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+// A template per key and clock: the migrations' bookkeeping records the clock's time.
+using TemplateId = std::pair<std::string, std::optional<long long>>;
+
+fs::path makeTemplate(const fs::path& file, const std::string& key, std::optional<long long> clockReading) {
+    std::error_code ec;
+    fs::remove_all(file.parent_path(), ec);
+    fs::create_directories(file.parent_path());
+    SqliteDatabaseOptions options;
+    options.databaseFile = file;
+    options.keyProvider = std::make_shared<TemplateKey>(key);
+    // A clock of its own at the same reading: the fixture's clock may be moved later.
+    if (clockReading) {
+        options.clock = std::make_shared<FakeClock>(std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(*clockReading)));
+    }
+    SqliteDatabase store(std::move(options));
+    store.init();
+    store.close();
+    return file;
+}
+
+}  // namespace
+
+void seedMigratedStore(const fs::path& file, const std::string& key, const std::shared_ptr<const Clock>& clock) {
+    static TemplateFolder folder;
+    static std::mutex mutex;
+    static std::map<TemplateId, fs::path> templates;
+
+    // Only a fake clock's reading shows in a store; any other clock reads the time of day.
+    std::optional<long long> reading;
+    if (dynamic_cast<const FakeClock*>(clock.get())) {
+        reading = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now().time_since_epoch()).count();
+    }
+    fs::path source;
+    {
+        std::lock_guard lock(mutex);
+        auto found = templates.find({key, reading});
+        if (found == templates.end()) {
+            const fs::path made = folder.path() / std::to_string(templates.size()) / "template.sqlite";
+            found = templates.emplace(TemplateId{key, reading}, makeTemplate(made, key, reading)).first;
+        }
+        source = found->second;
+    }
+    fs::create_directories(file.parent_path());
+    fs::copy_file(source, file);
+}
+
+}  // namespace shelvora::testing

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/utils/clock.h"
+
+namespace shelvora::testing {
+
+// Puts a store that has already run every migration at `file` (which must not exist yet), so a
+// fixture's init() finds its migrations recorded instead of running them all: creating a store
+// from nothing costs about 150 ms, which thousands of tests paid each. The store copied is made
+// once per process, key and clock reading, through the same init() a fixture runs, so the copy
+// holds what a store made in place would hold.
+void seedMigratedStore(const std::filesystem::path& file, const std::string& key,
+                       const std::shared_ptr<const Clock>& clock = nullptr);
+
+}  // namespace shelvora::testing
