@@ -85,9 +85,9 @@ struct AcquisitionRepositoryBench {
     }
     // The query the repository sends for page 3 of 100 orders.
     static nlohmann::ordered_json pageQuery() {
-        return nlohmann::ordered_json{{"tenant_id", "local-organization"}, {"library_id", "lib-1"}, {"actor_id", "bench-admin"},
-                    {"permissions", AcquisitionRepository::permissionKeys()},
-                    {"page", 3}, {"per_page", 100}, {"search", ""}, {"status", ""}};
+        return nlohmann::ordered_json{{"tenant_id", "local-organization"}, {"library_id", "lib-1"},
+                                      {"actor_id", "bench-admin"}, {"permissions", AcquisitionRepository::permissionKeys()},
+                                      {"page", 3}, {"per_page", 100}, {"search", ""}, {"status", ""}};
     }
 };
 
