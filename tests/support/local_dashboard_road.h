@@ -67,6 +67,30 @@ inline DialogAnswers::Step fileDialogAnswer(QString path) {
     };
 }
 
+// The first column of the first row that `sql` answers from the road's store: a number (0 when
+// there is no row), or a text (empty when there is none or it is not a text).
+inline long long storeNumber(SqliteDatabase& store, const std::string& sql) {
+    return store.withConnection([&](sqlite::Connection& db) {
+        const auto row = db.queryOne(sql, {});
+        return row ? row->begin()->get<long long>() : 0LL;
+    });
+}
+inline std::string storeText(SqliteDatabase& store, const std::string& sql) {
+    return store.withConnection([&](sqlite::Connection& db) {
+        const auto row = db.queryOne(sql, {});
+        return row && row->begin()->is_string() ? row->begin()->get<std::string>() : std::string();
+    });
+}
+
+// Waits until the page says `idle` and no background work is left, then lets the screen draw.
+inline void settleRoad(const std::function<bool()>& idle) {
+    EXPECT_TRUE(processEventsUntil([&] {
+        QThreadPool::globalInstance()->waitForDone(5);
+        return idle() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+    }));
+    processEventsFor(20);
+}
+
 // A librarian's dashboard in local mode over that store, an administrator working in "L1".
 class LocalDashboardRoad : public ::testing::Test {
 protected:

@@ -345,12 +345,14 @@ void AcquisitionManagerPage::render() {
                                               _total, _loading});
     if (_content) {
         _contentArea->removeWidget(_content);
+        _content->hide();
         _content->deleteLater();
         _content = nullptr;
     }
     if (!open) return;
     _content = settings ? buildSettingsCard() : buildTable();
-    _contentArea->addWidget(_content);
+    // The settings card keeps its own height at the top; the table takes the room left.
+    _contentArea->addWidget(_content, 0, settings ? Qt::AlignTop : Qt::Alignment());
 }
 
 QWidget* AcquisitionManagerPage::buildSettingsCard() {

@@ -2,11 +2,16 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <map>
+#include <string>
+#include <utility>
 
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
@@ -56,11 +61,19 @@ QLabel* acquisitionCountPill(QWidget* parent) {
 }
 
 QIcon acquisitionActionIcon(const std::string& action) {
-    const QColor colour = action == "delete" ? QColor(0xDC, 0x26, 0x26) : QColor(0x47, 0x55, 0x69);
-    if (action == "delete") return QIcon(TableIcons::deleteBin(18, colour));
-    if (action == "cancel") return QIcon(ControlIcons::close(18, colour));
-    if (action == "print") return QIcon(ControlIcons::download(18, colour));
-    return QIcon(TableIcons::chevronEnd(18, colour));
+    // Every row's menu shows the same few icons: each is drawn once per reading direction (the
+    // forward arrow turns with it), not once per row.
+    const std::string kind = action == "delete" || action == "cancel" || action == "print" ? action : std::string("forward");
+    static std::map<std::pair<std::string, bool>, QIcon> drawn;
+    const auto key = std::make_pair(kind, QGuiApplication::isRightToLeft());
+    if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
+    const QColor colour = kind == "delete" ? QColor(0xDC, 0x26, 0x26) : QColor(0x47, 0x55, 0x69);
+    const QIcon icon = kind == "delete"   ? QIcon(TableIcons::deleteBin(18, colour))
+                       : kind == "cancel" ? QIcon(ControlIcons::close(18, colour))
+                       : kind == "print"  ? QIcon(ControlIcons::download(18, colour))
+                                          : QIcon(TableIcons::chevronEnd(18, colour));
+    drawn.emplace(key, icon);
+    return icon;
 }
 
 QWidget* acquisitionTable(const std::vector<QString>& labels, const std::vector<std::vector<QString>>& rows,
@@ -70,7 +83,10 @@ QWidget* acquisitionTable(const std::vector<QString>& labels, const std::vector<
     auto* model = new QStandardItemModel(count, 4);
     for (int row = 0; row < count; ++row) {
         for (int column = 0; column < 3; ++column) {
-            auto* item = new QStandardItem(rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+            // The cell's label draws the text; the item keeps it for screen readers only, so it
+            // is not painted a second time under the label.
+            auto* item = new QStandardItem;
+            item->setData(rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)], Qt::AccessibleTextRole);
             item->setEditable(false);
             model->setItem(row, column, item);
         }
@@ -92,6 +108,8 @@ QWidget* acquisitionTable(const std::vector<QString>& labels, const std::vector<
             auto* cell = new QLabel(texts[static_cast<std::size_t>(column)]);
             cell->setWordWrap(true);
             cell->setContentsMargins(12, 4, 12, 4);
+            // Numbers, names and amounts are often Latin: they still start at the reading edge.
+            cell->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (table->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
             if (column == 1 && row < static_cast<int>(contactIds.size())) {
                 cell->setObjectName(QStringLiteral("acquisition-vendor-contact-") +
                                     QString::fromStdString(contactIds[static_cast<std::size_t>(row)]));

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/config/app_config.h"
@@ -23,6 +24,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/window_overlay_dialog.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
 
@@ -501,17 +503,21 @@ std::optional<Json> IllCreateDialog::ask(QWidget* parent, const std::string& res
 
 // --- IllDetailDialog ----------------------------------------------------------------------------
 
-IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : QDialog(parent) {
+IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOverlayDialog(parent, 24) {
     setObjectName(QStringLiteral("ill-detail-dialog"));
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("ill-detail-frame"));
+    AppTheme::setCard(frame);
     const IllPageTexts& t = illDialogTexts();
     std::string heading = illValueText(record, "request_number");
     if (heading.empty()) heading = illValueText(record, "name");
     setWindowTitle(heading.empty() ? illDialogText(t.record) : illDialogQ(heading));
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(24, 20, 24, 20);
+    auto* title = new QLabel(windowTitle(), frame);
     AppTheme::setTextRole(title, TextRole::TitleMedium);
     column->addWidget(title);
-    auto* content = new QWidget(this);
+    auto* content = new QWidget(frame);
     auto* body = new QVBoxLayout(content);
     auto* cards = new QWidget(content);
     auto* flow = new FlowLayout(cards, 12, 12);
@@ -557,17 +563,20 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : QDialog(
         }
     }
     body->addStretch(1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(frame);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     scroll->setFixedWidth(700);
     scroll->setMinimumHeight(360);
     column->addWidget(scroll, 1);
-    auto* close = new QPushButton(illDialogText(t.cancel), this);
+    auto* close = new QPushButton(illDialogText(t.cancel), frame);
     close->setObjectName(QStringLiteral("ill-detail-close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignTrailing);
+    const QSize space = room();
+    frame->resize(std::min(frame->sizeHint().width(), space.width()), std::min(frame->sizeHint().height(), space.height()));
+    setCard(frame);
 }
 
 void IllDetailDialog::present(QWidget* parent, const std::string&, const Json& detail) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/window_overlay_dialog.h"
 #include "features/interlibrary_loans/data/ill_item.h"
 
 class QLabel;
@@ -115,8 +116,9 @@ private:
     std::optional<Json> _result;
 };
 
-// One record read-only, with its history.
-class IllDetailDialog : public QDialog {
+// One record read-only, with its history, laid over the window; its button, Esc or a click
+// outside the card closes it.
+class IllDetailDialog : public WindowOverlayDialog {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;

@@ -637,6 +637,9 @@ void InterlibraryLoansPage::rebuildTable() {
         TableActionMenuOptions menuOptions;
         menuOptions.tooltip = illText(t.actions);
         auto* menu = new TableActionMenu(rowActions(item), menuOptions);
+        // Numbers, partner names and the English status words still start at the reading edge.
+        const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+        for (QLabel* label : {recordLabel, partner, status}) label->setAlignment(start);
         const std::vector<QWidget*> cells{recordLabel, partner, status, menu};
         for (int column = 0; column < 4; ++column) {
             OperationalTableView* view = column == 3 && _table->stickyView() ? _table->stickyView() : _table->scrollingView();

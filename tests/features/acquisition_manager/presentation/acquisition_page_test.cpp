@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/ui_timer.h"
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_page.h"
@@ -73,7 +74,9 @@ protected:
             };
             calls.get = [this](const std::string&, const std::string& id) {
                 ++gets;
-                return AcquisitionItem(Json{{"id", id}, {"status", "draft"}});
+                Json record{{"id", id}, {"status", "draft"}};
+                if (id == "with-document") record["financial_document"] = Json{{"document_type", "acquisition_bill"}};
+                return AcquisitionItem(record);
             };
             calls.mutate = [this](const std::string& resource, const std::string& action, const Json&,
                                   const std::optional<std::string>& id, const std::string& key,
@@ -91,6 +94,10 @@ protected:
             return confirm;
         };
         services.newIdempotencyKey = [] { return std::string("key-1"); };
+        services.printDocument = [this](QWidget*, const Json& document, const std::string&,
+                                        const std::map<std::string, std::string>& labels) {
+            printed.push_back(document.value("document_type", "") + " " + labels.at("acquisition_bill"));
+        };
         services.openEditor = [this](QWidget*, const AcquisitionPageCalls&, const std::string& resource,
                                      const std::string& action, const std::optional<AcquisitionItem>& record,
                                      std::function<bool()>) -> std::optional<AcquisitionEditorOutcome> {
@@ -133,6 +140,7 @@ protected:
     std::vector<std::string> mutations;
     std::vector<std::string> editors;
     std::vector<QString> questions;
+    std::vector<std::string> printed;
     std::atomic<int> gets{0};
 };
 
@@ -317,6 +325,22 @@ TEST_F(AcquisitionPageTest, OpeningFetchesAFreshRecordAndOnlyASavedEditorReloads
     page->runAction("update", page->rows().front());
     ASSERT_TRUE(processEventsUntil([&] { return loadCount() == before + 1 && !page->isLoading(); }));
     EXPECT_EQ(editors.back(), "requests update r1");
+}
+
+TEST_F(AcquisitionPageTest, ABillPrintsOnlyItsFetchedFinancialDocument) {
+    rows = {Json{{"id", "no-document"}, {"title", "INV-1"}, {"status", "recorded"}},
+            Json{{"id", "with-document"}, {"title", "INV-2"}, {"status", "recorded"}}};
+    auto page = openPage("bills");
+    ASSERT_EQ(page->rows().size(), 2u);
+    page->runAction("print", page->rows()[0]);
+    ASSERT_TRUE(processEventsUntil([&] { return SnackBar::current(page.get()) != nullptr; }));
+    EXPECT_EQ(SnackBar::current(page.get())->text(), "Could not load these records. Try again.");
+    EXPECT_TRUE(printed.empty());
+
+    page->runAction("print", page->rows()[1]);
+    ASSERT_TRUE(processEventsUntil([&] { return !printed.empty(); }));
+    EXPECT_EQ(printed, (std::vector<std::string>{"acquisition_bill Supplier bills"}));
+    EXPECT_EQ(gets.load(), 2);
 }
 
 }  // namespace

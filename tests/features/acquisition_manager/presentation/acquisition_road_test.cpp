@@ -51,24 +51,9 @@ protected:
     void settle() {
         // A tab's load starts after the current frame.
         processEventsFor(30);
-        EXPECT_TRUE(processEventsUntil([&] {
-            QThreadPool::globalInstance()->waitForDone(5);
-            return !page->isLoading() && !page->isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0;
-        }));
-        processEventsFor(20);
+        settleRoad([&] { return !page->isLoading() && !page->isBusy(); });
     }
-    long long count(const std::string& sql) {
-        return store->withConnection([&](sqlite::Connection& db) {
-            const auto row = db.queryOne(sql, {});
-            return row ? row->begin()->get<long long>() : 0LL;
-        });
-    }
-    std::string text(const std::string& sql) {
-        return store->withConnection([&](sqlite::Connection& db) {
-            const auto row = db.queryOne(sql, {});
-            return row && row->begin()->is_string() ? row->begin()->get<std::string>() : std::string();
-        });
-    }
+    long long count(const std::string& sql) { return storeNumber(*store, sql); }
     static void typeInto(AcquisitionEditor& editor, const QString& key, const QString& value) {
         auto* field = qobject_cast<QLineEdit*>(editor.field(key));
         ASSERT_NE(field, nullptr) << key.toStdString();

@@ -375,6 +375,21 @@ TEST(IllDialogs, TheDetailDialogHidesKeysAndListsHistory) {
     EXPECT_TRUE(requestView.showsHistory());
 }
 
+TEST(IllDialogs, TheDetailDialogClosesOnAClickOutsideItsCard) {
+    QWidget window;
+    window.resize(1100, 800);
+    window.show();
+    IllDetailDialog dialog(Json{{"name", "Atlas"}, {"code", "AT"}}, &window);
+    dialog.show();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return dialog.isVisible(); }));
+    const QRect card = dialog.card()->geometry();
+    QTest::mouseClick(&dialog, Qt::LeftButton, {}, card.center());
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(card.left() / 2, card.top() / 2));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -51,24 +51,10 @@ protected:
         openDashboard({.sessionUserId = "local-admin", .loginKey = "rahim@city-lib.org"});
     }
     void settle() {
-        EXPECT_TRUE(processEventsUntil([&] {
-            QThreadPool::globalInstance()->waitForDone(5);
-            return !page->isLoading() && !page->isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0;
-        }));
-        processEventsFor(20);
+        settleRoad([&] { return !page->isLoading() && !page->isBusy(); });
     }
-    long long count(const std::string& sql) {
-        return store->withConnection([&](sqlite::Connection& db) {
-            const auto row = db.queryOne(sql, {});
-            return row ? row->begin()->get<long long>() : 0LL;
-        });
-    }
-    std::string text(const std::string& sql) {
-        return store->withConnection([&](sqlite::Connection& db) {
-            const auto row = db.queryOne(sql, {});
-            return row && row->begin()->is_string() ? row->begin()->get<std::string>() : std::string();
-        });
-    }
+    long long count(const std::string& sql) { return storeNumber(*store, sql); }
+    std::string text(const std::string& sql) { return storeText(*store, sql); }
     // Runs the row menu's entry with this label on the first row, answering its dialog with `fill`.
     void runRowAction(const QString& label, std::function<void(IllActionDialog&)> fill = {}) {
         ASSERT_FALSE(page->items().empty());
