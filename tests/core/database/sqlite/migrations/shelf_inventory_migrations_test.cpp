@@ -260,6 +260,7 @@ TEST(ShelfInventoryMigrations, StockCheckItemsGetTheirShelfKeysAndSessionsTheirC
         EXPECT_TRUE(exists(db, "index", index)) << index;
     }
     EXPECT_FALSE(exists(db, "index", "inventory_items_session_result"));
+    EXPECT_FALSE(exists(db, "index", "inventory_items_location_result"));
     // Running it again changes nothing.
     const auto before = schemaSnapshot(db);
     library_locations::ensureInventoryItemKeys(db);

@@ -44,7 +44,10 @@ void ensureInventoryItemKeys(sqlite::Connection& db) {
     // One result's items in list order; it also serves every lookup by session and result.
     sqlite::createIndexWithStatistics(db, "inventory_items_session_result_order",
                                       "inventory_session_items (session_id, result, identifier COLLATE NOCASE, id)");
+    // Both older indexes are served by the ones above (the shelf one compared codes as stored,
+    // which no read does).
     db.execute("DROP INDEX IF EXISTS inventory_items_session_result");
+    db.execute("DROP INDEX IF EXISTS inventory_items_location_result");
     // A repeated unknown identifier is found among the check's few unknown items.
     sqlite::createIndexWithStatistics(db, "inventory_items_session_unknown",
                                       "inventory_session_items (session_id, identifier) WHERE copy_id IS NULL");

@@ -80,11 +80,13 @@ Json inventoryLocationSums(sqlite::Connection& db, const Json& session, const st
     } else {
         parts.push_back(*db.queryOne("SELECT COALESCE(SUM(expected_in_session = 1), 0) AS expected_count, " +
                                          withScanned("observed_location_key = ?1") +
-                                         "FROM inventory_session_items WHERE session_id = ?2 AND "
+                                         "FROM inventory_session_items INDEXED BY "
+                                         "inventory_items_session_expected_key WHERE session_id = ?2 AND "
                                          "expected_location_key = ?1",
                                      {location, sessionId}));
         parts.push_back(*db.queryOne("SELECT 0 AS expected_count, " + withScanned("1") +
-                                         "FROM inventory_session_items WHERE session_id = ?2 AND "
+                                         "FROM inventory_session_items INDEXED BY "
+                                         "inventory_items_session_observed_key WHERE session_id = ?2 AND "
                                          "observed_location_key = ?1 AND observed_location_key <> '' AND "
                                          "expected_location_key <> ?1",
                                      {location, sessionId}));
@@ -476,39 +478,64 @@ Json LibraryLocationModule::getInventorySessionDetail(const std::string& tenantI
         const std::string location = lowerText(trim(locationCode));
         const std::string text = trim(boundedSearchText(search));
         sqlite::Params filterParams = params;
-        if (!location.empty()) {
-            // Both keys are stored as LOWER(TRIM(...)) of the codes, each read through its index
-            // (the shelf is not blank, so the observed side may name its index's condition).
-            where += " AND (i.expected_location_key = ? OR (i.observed_location_key = ? AND "
-                     "i.observed_location_key <> ''))";
-            filterParams.emplace_back(location);
-            filterParams.emplace_back(location);
-        }
         // The catalogue is joined only where a search looks at its title; the page's own rows
         // take their copy and title afterwards.
-        std::string from = " FROM inventory_session_items i";
+        std::string joins;
         if (!text.empty()) {
             where += " AND (i.identifier LIKE ? OR COALESCE(i.title_snapshot, cat.primary_title) LIKE ?)";
             filterParams.emplace_back("%" + text + "%");
             filterParams.emplace_back("%" + text + "%");
-            from += kInventoryItemJoins;
+            joins = kInventoryItemJoins;
         }
-        const long long total = integerOf(db.queryValue("SELECT COUNT(*)" + from + where, filterParams)->toJson());
+        // The listed items with their place in the list: problems first, then by identifier.
+        // Within one result the rank is the same for every row, so such a list is read in the
+        // order of the result's own index.
+        const bool oneResult = result != "all" && result != "scanned" && result != "in_circulation";
+        const std::string rank = oneResult ? std::string("0") : std::string("(") + kInventoryResultRankSql + ")";
+        const std::string columns = "SELECT i.id AS id, " + rank + " AS list_rank, i.identifier AS identifier";
+        std::string listed;
+        sqlite::Params listedParams;
+        if (location.empty()) {
+            listed = columns + " FROM inventory_session_items i INDEXED BY " +
+                     (oneResult ? "inventory_items_session_result_order" : "inventory_items_session_order") + joins +
+                     where;
+            listedParams = filterParams;
+        } else {
+            // One shelf: the items expected there, then those only seen there, each read through
+            // its key's index whatever the statistics say (the keys are LOWER(TRIM(...)) of the
+            // codes; the shelf is not blank, so the observed side names its index's condition).
+            listed = columns + " FROM inventory_session_items i INDEXED BY inventory_items_session_expected_key" +
+                     joins + where + " AND i.expected_location_key = ? UNION ALL " + columns +
+                     " FROM inventory_session_items i INDEXED BY inventory_items_session_observed_key" + joins + where +
+                     " AND i.observed_location_key = ? AND i.observed_location_key <> '' "
+                     "AND i.expected_location_key <> ?";
+            listedParams = filterParams;
+            listedParams.emplace_back(location);
+            listedParams.insert(listedParams.end(), filterParams.begin(), filterParams.end());
+            listedParams.emplace_back(location);
+            listedParams.emplace_back(location);
+        }
+        // Counting the whole check may take whichever index of the session is narrowest.
+        const long long total = integerOf(
+            (location.empty() ? db.queryValue("SELECT COUNT(*) FROM inventory_session_items i" + joins + where,
+                                              filterParams)
+                              : db.queryValue("SELECT COUNT(*) FROM (" + listed + ")", listedParams))
+                ->toJson());
         const long long size = std::clamp<long long>(perPage, 10, 100);
         const long long current = std::max<long long>(page, 1);
-        sqlite::Params pageParams = filterParams;
+        sqlite::Params pageParams = listedParams;
         pageParams.emplace_back(size);
         pageParams.emplace_back(size * (current - 1));
-        // Problems first, then by identifier. Within one result the rank is the same for every
-        // row, so that list is read in the order of the result's own index.
-        const bool oneResult = result != "all" && result != "scanned" && result != "in_circulation";
-        const std::string order = oneResult ? " ORDER BY i.identifier COLLATE NOCASE, i.id"
-                                            : std::string(" ORDER BY (") + kInventoryResultRankSql +
-                                                  "), i.identifier COLLATE NOCASE, i.id";
+        // Over the whole check the rank and identifier come straight from the ordering indexes.
+        const std::string pageSql =
+            location.empty()
+                ? listed + (oneResult ? " ORDER BY i.identifier COLLATE NOCASE, i.id"
+                                      : std::string(" ORDER BY (") + kInventoryResultRankSql +
+                                            "), i.identifier COLLATE NOCASE, i.id") +
+                      " LIMIT ? OFFSET ?"
+                : "SELECT id FROM (" + listed + ") ORDER BY list_rank, identifier COLLATE NOCASE, id LIMIT ? OFFSET ?";
         std::vector<std::string> pageIds;
-        for (const auto& row : db.query("SELECT i.id" + from + where + order + " LIMIT ? OFFSET ?", pageParams)) {
-            pageIds.push_back(rowText(row, "id"));
-        }
+        for (const auto& row : db.query(pageSql, pageParams)) pageIds.push_back(rowText(row, "id"));
         Json items = Json::array();
         if (!pageIds.empty()) {
             std::string marks;
