@@ -1,7 +1,8 @@
 // Shelf locations and stock checks over one library of 1M copies on 5,000 shelves. Goals: a
 // location page of 100 with its reference counts within 100 ms; relabelling a code carried by
 // 50,000 copies within 15 s; starting a check over 20 shelves (100k expected copies) within 8 s;
-// one scan within 30 ms; completing 100k items within 5 s; a detail page within 100 ms.
+// one scan within 30 ms; completing 100k items within 5 s; a detail page within 100 ms (the
+// whole check's page 40, and one shelf's first page as the verification view reads it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,6 +68,11 @@ void BM_StockCheckOverTwentyShelves(benchmark::State& state) {
         locations.getInventorySessionDetail(kTenant, kLibrary, session["id"], "", 40, 25, "all", "");
         state.counters["detail_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - detailStart).count();
+        // The page the verification view reloads after each scan: one shelf's first page.
+        const auto shelfStart = std::chrono::steady_clock::now();
+        locations.getInventorySessionDetail(kTenant, kLibrary, session["id"], "S-19", 1, 25, "all", "");
+        state.counters["shelf_detail_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shelfStart).count();
         const auto completeStart = std::chrono::steady_clock::now();
         locations.completeInventorySessionRow(kTenant, kLibrary, session["id"]);
         state.counters["complete_s"] =

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -14,10 +13,16 @@
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
-#include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/library_locations/domain/shelf_location_rules.h"
+#include "features/library_locations/presentation/location_picture.h"
 
 namespace shelvora {
+namespace {
+
+// The preview spans the form's 560 less its margins.
+constexpr int kLocationPreviewWidth = 536;
+
+}  // namespace
 
 const ShelfLocationTexts& shelfScreenTexts() { return shelfLocationTexts(LocalizationScope::current().language()); }
 QString shelfScreenText(std::string_view text) { return LocalizationScope::text(text); }
@@ -75,11 +80,12 @@ LocationFormDialog::LocationFormDialog(std::optional<nlohmann::ordered_json> loc
     _picture = new QPushButton(this);
     _picture->setObjectName(QStringLiteral("shelf-location-picture"));
     column->addWidget(_picture, 0, Qt::AlignLeading);
-    _preview = new QLabel(this);
-    _preview->setObjectName(QStringLiteral("shelf-location-preview"));
-    _preview->setFixedHeight(220);
-    _preview->setAlignment(Qt::AlignCenter);
-    column->addWidget(_preview);
+    _previewBox = new QWidget(this);
+    _previewBox->setObjectName(QStringLiteral("shelf-location-preview"));
+    _previewBox->setFixedHeight(220);
+    auto* previewLayout = new QVBoxLayout(_previewBox);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_previewBox);
     _remove = new QPushButton(shelfScreenText(t.removeImage), this);
     _remove->setObjectName(QStringLiteral("shelf-location-remove-picture"));
     _remove->setFlat(true);
@@ -145,27 +151,23 @@ void LocationFormDialog::refresh() {
     const QString stored =
         _location ? QString::fromStdString(shelf_locations::memberText(*_location, "imageUrl")) : QString();
     _remove->setVisible(_location && !stored.isEmpty() && !_removeImage);
-    _preview->clear();
-    if (_removeImage || (!_imagePath && stored.isEmpty())) {
-        _preview->hide();
-        return;
-    }
-    _preview->show();
-    QPointer<QLabel> preview(_preview);
-    const auto show = [preview](QPixmap picture) {
-        if (!preview) return;
-        if (picture.isNull()) {
-            preview->setText(QStringLiteral("🖼"));
-            return;
-        }
-        preview->setPixmap(picture.scaled(QSize(520, 220), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    };
-    if (_imagePath) {
-        // The file the librarian just chose, wherever it is.
-        show(QPixmap(*_imagePath));
-    } else {
-        CoverPreviewFrame::loadPicture(this, stored, show);
-    }
+    const bool hidden = _removeImage || (!_imagePath && stored.isEmpty());
+    _previewBox->setVisible(!hidden);
+    const QString source = hidden ? QString() : _imagePath ? QStringLiteral("file:") + *_imagePath : stored;
+    if (source == _previewSource) return;
+    // Only a change of picture rebuilds the preview (typing in the fields keeps it and its zoom).
+    _previewSource = source;
+    delete _preview;
+    _preview = nullptr;
+    if (hidden) return;
+    // Decoded large enough to stay sharp at the highest zoom.
+    const QSize bound(kLocationPreviewWidth * 4, 220 * 4);
+    _preview = _imagePath ? LocationPictureView::chosenFile(*_imagePath, LocationPictureView::Fit::Contain, 14,
+                                                            _previewBox, bound)
+                          : new LocationPictureView(stored, LocationPictureView::Fit::Contain, nullptr, 14,
+                                                    _previewBox, bound);
+    _preview->setZoomable(true);
+    _previewBox->layout()->addWidget(_preview);
 }
 
 LocationDeleteDialog::LocationDeleteDialog(const QString& title, const QString& message, QWidget* parent)

@@ -19,6 +19,7 @@ class QPushButton;
 namespace shelvora {
 
 class AppConfig;
+class LocationPictureView;
 
 struct ShelfLocationTexts;
 
@@ -56,7 +57,8 @@ public:
     QPushButton* pictureButton() const { return _picture; }
     QPushButton* removeButton() const { return _remove; }
     QPushButton* saveButton() const { return _save; }
-    QLabel* preview() const { return _preview; }
+    // The picture shown, or none while there is no picture to show.
+    LocationPictureView* preview() const { return _preview; }
 
     void choosePicture();
     void removePicture();
@@ -76,7 +78,9 @@ private:
     QPushButton* _picture = nullptr;
     QPushButton* _remove = nullptr;
     QPushButton* _save = nullptr;
-    QLabel* _preview = nullptr;
+    QWidget* _previewBox = nullptr;
+    LocationPictureView* _preview = nullptr;
+    QString _previewSource;
 };
 
 // Confirms the deletion of one location; accepted only through its confirm button.

@@ -1,12 +1,20 @@
 #include "features/library_locations/presentation/location_picture.h"
 
+#include <QGestureEvent>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPinchGesture>
+#include <QWheelEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/async_task.h"
 #include "core/widgets/hover_image_preview.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 
@@ -104,6 +112,148 @@ LocationPictureView::LocationPictureView(const QString& source, Fit fit, Locatio
     });
 }
 
+LocationPictureView::LocationPictureView(Fit fit, int radius, QWidget* parent)
+    : QWidget(parent), _fit(fit), _radius(radius) {
+    setObjectName(QStringLiteral("location-picture"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+LocationPictureView* LocationPictureView::chosenFile(const QString& path, Fit fit, int radius, QWidget* parent,
+                                                     QSize bound) {
+    auto* view = new LocationPictureView(fit, radius, parent);
+    view->_source = path;
+    view->_shown = Shown::Loading;
+    QPointer<LocationPictureView> self(view);
+    runInBackground(
+        view,
+        [path, bound] {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QSize size = reader.size();
+            if (size.isValid() && !bound.isEmpty() && (size.width() > bound.width() || size.height() > bound.height())) {
+                reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
+            }
+            return reader.read();
+        },
+        [self](const QImage& image) {
+            if (self) self->take(QPixmap::fromImage(image));
+        },
+        [self](std::exception_ptr) {
+            if (self) self->take({});
+        });
+    return view;
+}
+
+void LocationPictureView::setZoomable(bool zoomable) {
+    _zoomable = zoomable;
+    if (zoomable) {
+        grabGesture(Qt::PinchGesture);
+    } else {
+        ungrabGesture(Qt::PinchGesture);
+        _zoom = 1.0;
+        _pan = {};
+    }
+    setCursor(zoomable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+QRectF LocationPictureView::restingRect() const {
+    if (_picture.isNull()) return {};
+    const QSize scaled =
+        _picture.size().scaled(size(), _fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QRectF box(rect());
+    return {box.center().x() - scaled.width() / 2.0, box.center().y() - scaled.height() / 2.0,
+            static_cast<qreal>(scaled.width()), static_cast<qreal>(scaled.height())};
+}
+
+void LocationPictureView::keepPanInside() {
+    // The enlarged picture may move only as far as it overhangs the box; a side that still fits
+    // stays centred.
+    const QRectF resting = restingRect();
+    const qreal spareX = std::max<qreal>(0, (resting.width() * _zoom - width()) / 2);
+    const qreal spareY = std::max<qreal>(0, (resting.height() * _zoom - height()) / 2);
+    _pan = {std::clamp(_pan.x(), -spareX, spareX), std::clamp(_pan.y(), -spareY, spareY)};
+}
+
+void LocationPictureView::zoomBy(qreal factor, QPointF anchor) {
+    if (!_zoomable || _shown != Shown::Picture || !(factor > 0)) return;
+    const qreal next = std::clamp(_zoom * factor, 1.0, kMaxZoom);
+    if (next == _zoom) return;
+    // The picture point under the anchor, kept under it after the change.
+    const QPointF centre = QRectF(rect()).center();
+    const QPointF fromCentre = anchor - centre - _pan;
+    _pan += fromCentre - fromCentre * (next / _zoom);
+    _zoom = next;
+    keepPanInside();
+    update();
+}
+
+bool LocationPictureView::event(QEvent* event) {
+    if (_zoomable && event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
+                zoomBy(pinch->scaleFactor(), mapFromGlobal(pinch->centerPoint()));
+            }
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    if (_zoomable && event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomBy(1.0 + gesture->value(), gesture->position());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void LocationPictureView::wheelEvent(QWheelEvent* event) {
+    if (!_zoomable || _shown != Shown::Picture || event->angleDelta().y() == 0) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // One notch (120) enlarges or shrinks by a fifth.
+    zoomBy(std::pow(1.2, event->angleDelta().y() / 120.0), event->position());
+    event->accept();
+}
+
+void LocationPictureView::mousePressEvent(QMouseEvent* event) {
+    if (_zoomable && _zoom > 1.0 && event->button() == Qt::LeftButton) {
+        _dragFrom = event->position();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void LocationPictureView::mouseMoveEvent(QMouseEvent* event) {
+    if (!_dragFrom) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    _pan += event->position() - *_dragFrom;
+    _dragFrom = event->position();
+    keepPanInside();
+    update();
+}
+
+void LocationPictureView::mouseReleaseEvent(QMouseEvent* event) {
+    if (_dragFrom) {
+        _dragFrom.reset();
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void LocationPictureView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    keepPanInside();
+}
+
 void LocationPictureView::take(const QPixmap& picture) {
     _picture = picture;
     _shown = picture.isNull() ? Shown::Placeholder : Shown::Picture;
@@ -122,10 +272,10 @@ void LocationPictureView::paintEvent(QPaintEvent*) {
     painter.setClipPath(clip);
     painter.fillRect(box, dark ? QColor(0x1E, 0x29, 0x3B) : QColor(0xF1, 0xF5, 0xF9));
     if (_shown == Shown::Picture) {
-        const QSize scaled = _picture.size().scaled(
-            size(), _fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-        const QRectF target(box.center().x() - scaled.width() / 2.0, box.center().y() - scaled.height() / 2.0,
-                            scaled.width(), scaled.height());
+        const QRectF resting = restingRect();
+        const QSizeF zoomed = resting.size() * _zoom;
+        const QRectF target(box.center().x() + _pan.x() - zoomed.width() / 2,
+                            box.center().y() + _pan.y() - zoomed.height() / 2, zoomed.width(), zoomed.height());
         painter.drawPixmap(target, _picture, QRectF(_picture.rect()));
     } else if (_shown == Shown::Placeholder) {
         paintLocationPicturePlaceholder(painter, box, dark ? QColor(0x64, 0x74, 0x8B) : QColor(0x94, 0xA3, 0xB8));

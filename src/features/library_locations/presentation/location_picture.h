@@ -3,12 +3,15 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QPointF>
+#include <QRectF>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace shelvora {
 
@@ -62,23 +65,51 @@ public:
     LocationPictureView(const QString& source, Fit fit, LocationPictureCache* cache, int radius,
                         QWidget* parent = nullptr, QSize bound = {});
 
+    // A file the librarian has just chosen, wherever it lies on the disk: read and decoded on a
+    // worker, shrunk to fit `bound`.
+    static LocationPictureView* chosenFile(const QString& path, Fit fit, int radius, QWidget* parent, QSize bound);
+
     Shown shown() const { return _shown; }
     const QPixmap& picture() const { return _picture; }
+
+    // Lets the wheel, a pinch and a drag enlarge the picture between 1 and 4 times and move the
+    // enlarged picture within the box.
+    void setZoomable(bool zoomable);
+    static constexpr qreal kMaxZoom = 4.0;
+    qreal zoom() const { return _zoom; }
+    QPointF pan() const { return _pan; }
+    // Multiplies the zoom by `factor` (kept between 1 and 4) so that the point under `anchor`
+    // stays where it is.
+    void zoomBy(qreal factor, QPointF anchor);
 
 signals:
     void pictureShown(const QPixmap& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    LocationPictureView(Fit fit, int radius, QWidget* parent);
     void take(const QPixmap& picture);
+    // The picture's rectangle at zoom 1, centred in the box.
+    QRectF restingRect() const;
+    void keepPanInside();
 
     QString _source;
     Fit _fit;
     int _radius;
     Shown _shown = Shown::Placeholder;
     QPixmap _picture;
+    bool _zoomable = false;
+    qreal _zoom = 1.0;
+    QPointF _pan;
+    std::optional<QPointF> _dragFrom;
 };
 
 // The thumbnail of a location in the table and on grid cards: the picture cropped to fill, with

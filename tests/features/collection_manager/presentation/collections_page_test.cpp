@@ -52,6 +52,9 @@
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
 #include "features/collection_manager/presentation/collections/collections_copy_callbacks.h"
+#include "core/widgets/ui_timer.h"
+#include "core/database/sqlite/modules/library_location_module.h"
+#include "features/library_locations/data/library_location_repository.h"
 #include "support/error_text.h"
 #include "support/fake_cloud_api.h"
 #include "support/test_environment.h"
@@ -539,6 +542,58 @@ TEST_F(CollectionsPageTest, AddCopyFromThePageStoresTheCopyAndTheRowCountsIt) {
     settle(*page);
     EXPECT_EQ(page->items().rows()[0].copies, 2);
     EXPECT_EQ(liveCopies(id), 2);
+}
+
+// The copies dialog suggests the library's shelf codes from the shelf location store, through the
+// page's own wiring (page services, request, cell context, the shelf cell's autocomplete).
+TEST_F(CollectionsPageTest, TheCopiesDialogSuggestsTheLibrarysShelfCodes) {
+    addBook("Dune");
+    for (const char* code : {"Annex-1", "Annex-2", "Basement"}) {
+        store().libraryLocations().createLibraryLocationRow(
+            {{"tenant_id", "local-organization"}, {"library_id", "L1"}, {"code", code}});
+    }
+    store().libraryLocations().createLibraryLocationRow(
+        {{"tenant_id", "local-organization"}, {"library_id", "L2"}, {"code", "Annex-9"}});
+    auto pageServices = services();
+    pageServices.shelfOrganization = [] { return std::string("local-organization"); };
+    pageServices.shelfCodes = [this](const std::string& organizationId, const std::string& libraryId,
+                                     const std::string& text) {
+        CollectionRepositoryBackend backend;
+        backend.mode = [] { return AppMode::Local; };
+        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+        return LibraryLocationRepository(std::move(backend)).shelfCodeSuggestions(organizationId, libraryId, text);
+    };
+    QStringList offered;
+    pageServices.openCopies = [&](QWidget* parent, const CollectionCopiesRequest& request) {
+        CollectionCopiesDialog dialog(collectionCopiesDialogOptions(request), parent);
+        dialog.show();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog.busy(); }));
+        dialog.startEditing();
+        AppAutocompleteField* shelf = nullptr;
+        for (auto* field : dialog.findChildren<AppAutocompleteField*>()) {
+            if (field->objectName() == QStringLiteral("shelf-location-L1")) shelf = field;
+        }
+        EXPECT_NE(shelf, nullptr);
+        if (!shelf) return dialog.savedRow();
+        ManualUiTimeSource time;
+        shelf->input()->selectAll();
+        QTest::keyClicks(shelf->input(), "anne");
+        time.advance(AppAutocompleteField::kTypingPauseMs);
+        EXPECT_TRUE(processEventsUntil([&] { return !shelf->isLoading(); }));
+        offered = shelf->suggestions();
+        dialog.cancelOrClose();
+        return dialog.savedRow();
+    };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 1u);
+    const auto items = presentTableActions(page->rowActions(page->items().rows()[0]));
+    ASSERT_FALSE(items.empty());
+    items[0].onSelected();
+    settle(*page);
+    EXPECT_EQ(offered, (QStringList{"Annex-1", "Annex-2"}));
 }
 
 // The road of a librarian adding copies while the organization numbers them: the dialog shows the

@@ -3,13 +3,17 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QApplication>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
 
 #include "core/widgets/hover_image_preview.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
+#include "features/library_locations/presentation/location_dialogs.h"
 #include "features/library_locations/presentation/location_image_viewer.h"
 #include "features/library_locations/presentation/location_picture.h"
 #include "support/test_environment.h"
@@ -153,6 +157,55 @@ TEST_F(LocationPictureTest, ViewerTitleAndPicture) {
     unnamed.closeButton()->click();
     EXPECT_FALSE(unnamed.isVisible());
     EXPECT_EQ(unnamed.result(), QDialog::Rejected);
+}
+
+TEST_F(LocationPictureTest, TheFormPreviewZoomsBetweenOneAndFourTimesAndKeepsItWhileTyping) {
+    // A file chosen outside the data folder is still shown: the librarian picked it.
+    const QString chosen = writeFile(folder.path() / "Pictures" / "shelf.png", pngBytes(800, 400));
+    LocationFormDialog form(Json{{"id", "l1"}, {"code", "A-1"}, {"imageUrl", ""}},
+                            [&](QWidget*) { return std::optional<QString>(chosen); });
+    form.resize(560, 600);
+    form.show();
+    EXPECT_EQ(form.preview(), nullptr);
+    form.choosePicture();
+    LocationPictureView* view = form.preview();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return view->shown() != LocationPictureView::Shown::Loading; }));
+    ASSERT_EQ(view->shown(), LocationPictureView::Shown::Picture);
+    ASSERT_EQ(view->height(), 220);
+
+    const auto wheel = [&](int notches, QPointF at) {
+        QWheelEvent event(at, view->mapToGlobal(at), {}, {0, notches * 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    const QPointF centre = QRectF(view->rect()).center();
+    wheel(-3, centre);
+    EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
+    wheel(2, centre);
+    EXPECT_NEAR(view->zoom(), 1.44, 1e-9);
+    EXPECT_EQ(view->pan(), QPointF());
+    wheel(20, centre);
+    EXPECT_DOUBLE_EQ(view->zoom(), LocationPictureView::kMaxZoom);
+
+    // Doubling at a point near the corner keeps the picture point under it; dragging far stops
+    // at the picture's edge (440 wide at rest, so 1760 at 4x).
+    view->zoomBy(0.5, centre);
+    view->zoomBy(2.0, QPointF(100, 60));
+    EXPECT_NEAR(view->pan().x(), centre.x() - 100, 1e-6);
+    EXPECT_NEAR(view->pan().y(), centre.y() - 60, 1e-6);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(view, QPoint(2000, 10));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(2000, 10));
+    const qreal spare = (440 * view->zoom() - view->width()) / 2;
+    EXPECT_NEAR(view->pan().x(), spare, 1e-6);
+
+    // Typing keeps the picture and its zoom; removing it drops the preview.
+    form.nameField()->setText(QStringLiteral("East"));
+    EXPECT_EQ(form.preview(), view);
+    EXPECT_DOUBLE_EQ(view->zoom(), LocationPictureView::kMaxZoom);
+    form.removePicture();
+    EXPECT_EQ(form.preview(), nullptr);
 }
 
 }  // namespace SHELVORA_UNIT_ID

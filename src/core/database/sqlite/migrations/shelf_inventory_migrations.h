@@ -7,4 +7,5 @@
     MIGRATION(InventorySessionsMigration) \
     MIGRATION(ManagedShelfLocationsMigration) \
     MIGRATION(DataQualityMigration) \
-    MIGRATION(StockVerificationScopeMigration)
+    MIGRATION(StockVerificationScopeMigration) \
+    MIGRATION(InventoryItemLocationKeysMigration)

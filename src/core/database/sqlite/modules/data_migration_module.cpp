@@ -11,6 +11,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
+#include "core/utils/text.h"
 
 namespace shelvora {
 

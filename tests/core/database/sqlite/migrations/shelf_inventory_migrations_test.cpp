@@ -9,6 +9,7 @@
 #include "core/database/sqlite/migrations/data_quality_step.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
+#include "core/database/sqlite/modules/library_locations/inventory_item_keys.h"
 
 namespace shelvora::migrations {
 namespace SHELVORA_UNIT_ID {
@@ -22,6 +23,7 @@ constexpr const char* kInventorySessions = "2026_09_05_000001_inventory_sessions
 constexpr const char* kManagedShelfLocations = "2026_09_05_000010_managed_shelf_locations";
 constexpr const char* kDataQuality = "2026_09_05_000018_data_quality_scans";
 constexpr const char* kStockVerificationScope = "2026_10_30_000001_stock_verification_scope";
+constexpr const char* kItemLocationKeys = "2026_12_20_000710_inventory_item_location_keys";
 
 // "library: code" of every location, in a stable order.
 std::vector<std::string> locations(sqlite::Connection& db) {
@@ -41,6 +43,7 @@ TEST(ShelfInventoryMigrations, RegisteredWithTheirIdsAndDescriptions) {
         {kManagedShelfLocations, "Manage existing and newly entered shelf locations"},
         {kDataQuality, "Store scoped data quality scans and paginated evidence"},
         {kStockVerificationScope, "Multi-location stock checks and manual verification"},
+        {kItemLocationKeys, "Index stock check items by shelf and list order"},
     };
     for (const auto& [id, description] : expected) {
         EXPECT_EQ(registered(id)->description(), description) << id;
@@ -221,6 +224,47 @@ TEST(ShelfInventoryMigrations, OlderStockChecksAreMarkedForTheirSingleLocation) 
                               "no-location 0 0", "on-loan 1 1", "unknown 0 0"}));
     EXPECT_EQ(textOf(db, "SELECT in_circulation_count FROM inventory_sessions WHERE id = 'single'"), "0");
     EXPECT_TRUE(exists(db, "index", "inventory_items_location_result"));
+}
+
+TEST(ShelfInventoryMigrations, StockCheckItemsGetTheirShelfKeysAndSessionsTheirCountersFromTheItems) {
+    auto db = migratedThrough(kStockVerificationScope);
+    db.execute(R"sql(
+        INSERT INTO inventory_sessions (id, tenant_id, library_id, location_code, location_codes, name, expected_count,
+                                        started_at, created_at, updated_at)
+            VALUES ('listed', 'org-1', 'lib-1', 'A1', '["A1","B2"]', 'Racks', 9, 't', 't', 't'),
+                   ('single', 'org-1', 'lib-1', 'A1', NULL, 'Rack', 7, 't', 't', 't');
+        INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, copy_id, expected_location,
+                                             observed_location, result, in_circulation, expected_in_session,
+                                             scanned_at, created_at, updated_at) VALUES
+            ('found', 'listed', 'org-1', 'lib-1', 'c1', ' a1 ', 'A1', 'found', 0, 1, 't', 't', 't'),
+            ('loan', 'listed', 'org-1', 'lib-1', 'c2', 'A1', NULL, 'in_circulation', 1, 1, NULL, 't', 't'),
+            ('unknown', 'listed', 'org-1', 'lib-1', NULL, NULL, 'b2', 'unknown', 0, 0, 't', 't', 't'),
+            ('alone', 'single', 'org-1', 'lib-1', 'c3', 'A1', NULL, 'pending', 0, 1, NULL, 't', 't');
+    )sql");
+    runMigration(db, kItemLocationKeys);
+
+    std::vector<std::string> keys;
+    for (const auto& row : db.query("SELECT id || ' [' || expected_location_key || '] [' || observed_location_key || ']' "
+                                    "AS k FROM inventory_session_items ORDER BY id")) {
+        keys.push_back(row["k"].get<std::string>());
+    }
+    EXPECT_EQ(keys, (Strings{"alone [a1] []", "found [a1] [a1]", "loan [a1] []", "unknown [] [b2]"}));
+    EXPECT_EQ(textOf(db, "SELECT expected_count || ' ' || scanned_count || ' ' || found_count || ' ' || unknown_count "
+                         "|| ' ' || in_circulation_count FROM inventory_sessions WHERE id = 'listed'"),
+              "2 2 1 1 1");
+    // A check over one shelf keeps the expected count it was started with.
+    EXPECT_EQ(textOf(db, "SELECT expected_count FROM inventory_sessions WHERE id = 'single'"), "7");
+    for (const char* index : {"inventory_items_session_expected_key", "inventory_items_session_observed_key",
+                              "inventory_items_session_order", "inventory_items_session_result_order",
+                              "inventory_items_session_unknown"}) {
+        EXPECT_TRUE(exists(db, "index", index)) << index;
+    }
+    EXPECT_FALSE(exists(db, "index", "inventory_items_session_result"));
+    EXPECT_FALSE(exists(db, "index", "inventory_items_location_result"));
+    // Running it again changes nothing.
+    const auto before = schemaSnapshot(db);
+    library_locations::ensureInventoryItemKeys(db);
+    EXPECT_EQ(schemaSnapshot(db), before);
 }
 
 TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {

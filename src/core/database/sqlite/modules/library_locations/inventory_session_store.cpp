@@ -1,12 +1,14 @@
 // The stock check half of LibraryLocationModule: sessions over shelves, verification, the
 // discrepancy actions, completion and the reads of the stock verification screens.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/library_location_module.h"
+#include "core/database/sqlite/modules/library_locations/inventory_item_keys.h"
 #include "core/database/sqlite/modules/library_locations/inventory_values.h"
 #include "core/database/sqlite/modules/library_locations/location_values.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -39,6 +41,62 @@ constexpr const char* kInventoryCopyJoins =
 
 std::string inventoryCopySql() {
     return std::string("SELECT ") + kInventoryCopyColumns + ", " + kCopyOnLoanSql + " AS on_loan FROM copies c" + kInventoryCopyJoins;
+}
+
+constexpr const char* kInventoryItemJoins =
+    " LEFT JOIN copies c ON c.id = i.copy_id LEFT JOIN library_catalogs lc ON lc.id = c.library_catalog_id "
+    "LEFT JOIN catalogs cat ON cat.id = lc.catalog_id";
+
+// The session's counters for one shelf: items expected there, items scanned there, and each
+// result among the items either expected or seen there. Read in two disjoint parts, each through
+// its key's index: the items expected on the shelf, then those only seen there. Without a shelf
+// they are the session's kept counters (a check started before shelf lists keeps its own
+// expected count, so it is summed from its items).
+Json inventoryLocationSums(sqlite::Connection& db, const Json& session, const std::string& location) {
+    static const char* const kColumns[] = {"expected_count", "scanned_count", "found_count", "missing_count",
+                                           "misplaced_count", "unknown_count", "in_circulation_count"};
+    Json sums = Json::object();
+    if (location.empty() && session.contains("location_codes") && session["location_codes"].is_string()) {
+        for (const char* column : kColumns) sums[column] = integerOf(session[column], 0);
+        return sums;
+    }
+    const std::string sessionId = rowText(session, "id");
+    const std::string counts =
+        "COALESCE(SUM(scanned_at IS NOT NULL AND scanned_at <> '' AND {scanned}), 0) AS scanned_count, "
+        "COALESCE(SUM(result = 'found'), 0) AS found_count, COALESCE(SUM(result = 'missing'), 0) AS missing_count, "
+        "COALESCE(SUM(result = 'misplaced'), 0) AS misplaced_count, "
+        "COALESCE(SUM(result = 'unknown'), 0) AS unknown_count, "
+        "COALESCE(SUM(in_circulation = 1), 0) AS in_circulation_count ";
+    const auto withScanned = [&](const std::string& condition) {
+        std::string sql = counts;
+        sql.replace(sql.find("{scanned}"), 9, condition);
+        return sql;
+    };
+    std::vector<Json> parts;
+    if (location.empty()) {
+        parts.push_back(*db.queryOne("SELECT COALESCE(SUM(expected_in_session = 1), 0) AS expected_count, " +
+                                         withScanned("1") + "FROM inventory_session_items WHERE session_id = ?",
+                                     {sessionId}));
+    } else {
+        parts.push_back(*db.queryOne("SELECT COALESCE(SUM(expected_in_session = 1), 0) AS expected_count, " +
+                                         withScanned("observed_location_key = ?1") +
+                                         "FROM inventory_session_items INDEXED BY "
+                                         "inventory_items_session_expected_key WHERE session_id = ?2 AND "
+                                         "expected_location_key = ?1",
+                                     {location, sessionId}));
+        parts.push_back(*db.queryOne("SELECT 0 AS expected_count, " + withScanned("1") +
+                                         "FROM inventory_session_items INDEXED BY "
+                                         "inventory_items_session_observed_key WHERE session_id = ?2 AND "
+                                         "observed_location_key = ?1 AND observed_location_key <> '' AND "
+                                         "expected_location_key <> ?1",
+                                     {location, sessionId}));
+    }
+    for (const char* column : kColumns) {
+        long long total = 0;
+        for (const auto& part : parts) total += integerOf(part[column], 0);
+        sums[column] = total;
+    }
+    return sums;
 }
 
 bool copyIsOnLoan(const Json& copy) { return integerOf(copy.contains("on_loan") ? copy["on_loan"] : Json(), 0) != 0; }
@@ -127,8 +185,9 @@ Json LibraryLocationModule::createInventorySessionRow(const Json& values) {
         // read deciding "on loan" for its page in the same query.
         sqlite::Statement insert(db,
                                  "INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, copy_id, "
-                                 "identifier, expected_location, expected_in_session, title_snapshot, in_circulation, "
-                                 "result, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)");
+                                 "identifier, expected_location, expected_location_key, expected_in_session, title_snapshot, "
+                                 "in_circulation, result, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, " +
+                                     inventoryLocationKeySql() + ", 1, ?, ?, ?, ?, ?)");
         const std::string pageSql =
             inventoryCopySql() +
             " WHERE c.tenant_id = ? AND c.library_id = ? AND LOWER(TRIM(c.shelf_location)) = ? "
@@ -142,11 +201,12 @@ Json LibraryLocationModule::createInventorySessionRow(const Json& values) {
                                                      kSnapshotPage});
                 for (const auto& copy : page) {
                     const bool loaned = copyIsOnLoan(copy);
+                    const sqlite::Value shelf = copy["shelf_location"].is_null()
+                                                    ? sqlite::Value()
+                                                    : sqlite::Value(rowText(copy, "shelf_location"));
                     insert.reset();
                     insert.bind({SecurityService::generateUuidV7(), sessionId, tenantId, libraryId, rowText(copy, "id"),
-                                 inventoryParam(bestInventoryIdentifier(copy)), copy["shelf_location"].is_null()
-                                                                               ? sqlite::Value()
-                                                                               : sqlite::Value(rowText(copy, "shelf_location")),
+                                 inventoryParam(bestInventoryIdentifier(copy)), shelf, shelf,
                                  copy["primary_title"].is_null() ? sqlite::Value()
                                                                  : sqlite::Value(rowText(copy, "primary_title")),
                                  loaned ? 1 : 0, loaned ? "in_circulation" : "pending", now, now});
@@ -207,6 +267,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
         const std::string actor = _database.currentActorId().value_or("");
         const sqlite::Value scannedAt = method == "scan" ? sqlite::Value(now) : sqlite::Value();
         std::string itemId;
+        std::optional<Json> before;
         if (matches.empty()) {
             const auto known = db.queryOne(
                 "SELECT id FROM inventory_session_items WHERE session_id = ? AND copy_id IS NULL AND identifier = ? "
@@ -219,16 +280,18 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
                 itemId = SecurityService::generateUuidV7();
                 db.execute(
                     "INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, identifier, result, "
-                    "expected_in_session, observed_location, verification_method, verified_at, scanned_by, "
-                    "scanned_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'unknown', 0, ?, ?, ?, ?, ?, ?, ?)",
-                    {itemId, sessionId, tenantId, libraryId, text, observed, method, now, actor, scannedAt, now, now});
+                    "expected_in_session, observed_location, observed_location_key, verification_method, verified_at, "
+                    "scanned_by, scanned_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'unknown', 0, ?, " +
+                        inventoryLocationKeySql() + ", ?, ?, ?, ?, ?, ?)",
+                    {itemId, sessionId, tenantId, libraryId, text, observed, observed, method, now, actor, scannedAt,
+                     now, now});
             }
         } else {
             const auto copy = db.queryOne(inventoryCopySql() + " WHERE c.id = ?", {rowText(matches.front(), "id")});
             const bool loaned = copyIsOnLoan(*copy);
             const auto row = db.queryOne(
-                "SELECT id, expected_location, verified_at, scanned_at FROM inventory_session_items "
-                "WHERE session_id = ? AND copy_id = ?",
+                "SELECT id, expected_location, verified_at, scanned_at, result, in_circulation, expected_in_session "
+                "FROM inventory_session_items WHERE session_id = ? AND copy_id = ?",
                 {sessionId, rowText(*copy, "id")});
             const bool verified = row && (!rowText(*row, "verified_at").empty() || !rowText(*row, "scanned_at").empty());
             if (verified) {
@@ -241,31 +304,37 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
                 const char* result = lowerText(trim(expected)) == lowerText(observed) ? "found" : "misplaced";
                 if (row) {
                     itemId = rowText(*row, "id");
+                    before = *row;
                     db.execute(
-                        "UPDATE inventory_session_items SET in_circulation = ?, observed_location = ?, verified_at = ?, "
+                        "UPDATE inventory_session_items SET in_circulation = ?, observed_location = ?, "
+                        "observed_location_key = " + inventoryLocationKeySql() + ", verified_at = ?, "
                         "verification_method = ?, result = ?, scanned_by = ?, scanned_at = ?, updated_at = ? "
                         "WHERE id = ?",
-                        {loaned ? 1 : 0, observed, now, method, result, actor, scannedAt, now, itemId});
+                        {loaned ? 1 : 0, observed, observed, now, method, result, actor, scannedAt, now, itemId});
                 } else {
                     itemId = SecurityService::generateUuidV7();
-                    const auto shelf = (*copy)["shelf_location"];
+                    const sqlite::Value shelf = (*copy)["shelf_location"].is_null()
+                                                    ? sqlite::Value()
+                                                    : sqlite::Value(rowText(*copy, "shelf_location"));
                     db.execute(
                         "INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, copy_id, "
-                        "identifier, expected_location, expected_in_session, title_snapshot, in_circulation, "
-                        "observed_location, verified_at, verification_method, result, scanned_by, scanned_at, "
-                        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        "identifier, expected_location, expected_location_key, expected_in_session, title_snapshot, "
+                        "in_circulation, observed_location, observed_location_key, verified_at, verification_method, "
+                        "result, scanned_by, scanned_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, " +
+                            inventoryLocationKeySql() + ", 0, ?, ?, ?, " + inventoryLocationKeySql() +
+                            ", ?, ?, ?, ?, ?, ?, ?)",
                         {itemId, sessionId, tenantId, libraryId, rowText(*copy, "id"),
-                         inventoryParam(bestInventoryIdentifier(*copy)),
-                         shelf.is_null() ? sqlite::Value() : sqlite::Value(rowText(*copy, "shelf_location")),
+                         inventoryParam(bestInventoryIdentifier(*copy)), shelf, shelf,
                          (*copy)["primary_title"].is_null() ? sqlite::Value()
                                                             : sqlite::Value(rowText(*copy, "primary_title")),
-                         loaned ? 1 : 0, observed, now, method, result, actor, scannedAt, now, now});
+                         loaned ? 1 : 0, observed, observed, now, method, result, actor, scannedAt, now, now});
                 }
             }
         }
-        refreshLocalInventoryCounts(db, sessionId, now);
         answer = *inventoryItemRow(db, sessionId, itemId);
         if (!duplicate) {
+            // The counters take this one item's change instead of a recount of the whole check.
+            addInventoryCountChange(db, sessionId, before, answer, now);
             recordStoreAudit(_database, db, "inventory_session_item", itemId, "VERIFY", tenantId, std::nullopt,
                   Json{{"result", answer["result"]}, {"method", method}, {"observed_location", observed}});
         }
@@ -409,59 +478,86 @@ Json LibraryLocationModule::getInventorySessionDetail(const std::string& tenantI
         const std::string location = lowerText(trim(locationCode));
         const std::string text = trim(boundedSearchText(search));
         sqlite::Params filterParams = params;
-        if (!location.empty()) {
-            where += " AND (LOWER(TRIM(COALESCE(i.expected_location, ''))) = ? OR "
-                     "LOWER(TRIM(COALESCE(i.observed_location, ''))) = ?)";
-            filterParams.emplace_back(location);
-            filterParams.emplace_back(location);
-        }
+        // The catalogue is joined only where a search looks at its title; the page's own rows
+        // take their copy and title afterwards.
+        std::string joins;
         if (!text.empty()) {
             where += " AND (i.identifier LIKE ? OR COALESCE(i.title_snapshot, cat.primary_title) LIKE ?)";
             filterParams.emplace_back("%" + text + "%");
             filterParams.emplace_back("%" + text + "%");
+            joins = kInventoryItemJoins;
         }
-        const std::string from =
-            " FROM inventory_session_items i LEFT JOIN copies c ON c.id = i.copy_id "
-            "LEFT JOIN library_catalogs lc ON lc.id = c.library_catalog_id LEFT JOIN catalogs cat ON cat.id = lc.catalog_id";
-        const long long total = integerOf(db.queryValue("SELECT COUNT(*)" + from + where, filterParams)->toJson());
+        // The listed items with their place in the list: problems first, then by identifier.
+        // Within one result the rank is the same for every row, so such a list is read in the
+        // order of the result's own index.
+        const bool oneResult = result != "all" && result != "scanned" && result != "in_circulation";
+        const std::string rank = oneResult ? std::string("0") : std::string("(") + kInventoryResultRankSql + ")";
+        const std::string columns = "SELECT i.id AS id, " + rank + " AS list_rank, i.identifier AS identifier";
+        std::string listed;
+        sqlite::Params listedParams;
+        if (location.empty()) {
+            listed = columns + " FROM inventory_session_items i INDEXED BY " +
+                     (oneResult ? "inventory_items_session_result_order" : "inventory_items_session_order") + joins +
+                     where;
+            listedParams = filterParams;
+        } else {
+            // One shelf: the items expected there, then those only seen there, each read through
+            // its key's index whatever the statistics say (the keys are LOWER(TRIM(...)) of the
+            // codes; the shelf is not blank, so the observed side names its index's condition).
+            listed = columns + " FROM inventory_session_items i INDEXED BY inventory_items_session_expected_key" +
+                     joins + where + " AND i.expected_location_key = ? UNION ALL " + columns +
+                     " FROM inventory_session_items i INDEXED BY inventory_items_session_observed_key" + joins + where +
+                     " AND i.observed_location_key = ? AND i.observed_location_key <> '' "
+                     "AND i.expected_location_key <> ?";
+            listedParams = filterParams;
+            listedParams.emplace_back(location);
+            listedParams.insert(listedParams.end(), filterParams.begin(), filterParams.end());
+            listedParams.emplace_back(location);
+            listedParams.emplace_back(location);
+        }
+        // Counting the whole check may take whichever index of the session is narrowest.
+        const long long total = integerOf(
+            (location.empty() ? db.queryValue("SELECT COUNT(*) FROM inventory_session_items i" + joins + where,
+                                              filterParams)
+                              : db.queryValue("SELECT COUNT(*) FROM (" + listed + ")", listedParams))
+                ->toJson());
         const long long size = std::clamp<long long>(perPage, 10, 100);
         const long long current = std::max<long long>(page, 1);
-        sqlite::Params pageParams = filterParams;
+        sqlite::Params pageParams = listedParams;
         pageParams.emplace_back(size);
         pageParams.emplace_back(size * (current - 1));
+        // Over the whole check the rank and identifier come straight from the ordering indexes.
+        const std::string pageSql =
+            location.empty()
+                ? listed + (oneResult ? " ORDER BY i.identifier COLLATE NOCASE, i.id"
+                                      : std::string(" ORDER BY (") + kInventoryResultRankSql +
+                                            "), i.identifier COLLATE NOCASE, i.id") +
+                      " LIMIT ? OFFSET ?"
+                : "SELECT id FROM (" + listed + ") ORDER BY list_rank, identifier COLLATE NOCASE, id LIMIT ? OFFSET ?";
+        std::vector<std::string> pageIds;
+        for (const auto& row : db.query(pageSql, pageParams)) pageIds.push_back(rowText(row, "id"));
         Json items = Json::array();
-        for (const auto& row : db.query(
-                 "SELECT i.*, c.shelf_location AS current_location, c.status AS copy_status, "
-                 "cat.primary_title AS primary_title" + from + where +
-                     " ORDER BY CASE i.result WHEN 'unknown' THEN 0 WHEN 'missing' THEN 1 WHEN 'misplaced' THEN 2 "
-                     "WHEN 'pending' THEN 3 ELSE 4 END, i.identifier COLLATE NOCASE, i.id LIMIT ? OFFSET ?",
-                 pageParams)) {
-            items.push_back(serializeInventoryItem(row));
+        if (!pageIds.empty()) {
+            std::string marks;
+            sqlite::Params idParams;
+            for (const auto& id : pageIds) {
+                marks += marks.empty() ? "?" : ", ?";
+                idParams.emplace_back(id);
+            }
+            std::map<std::string, Json> rows;
+            for (auto& row : db.query("SELECT i.*, c.shelf_location AS current_location, c.status AS copy_status, "
+                                      "cat.primary_title AS primary_title FROM inventory_session_items i" +
+                                          std::string(kInventoryItemJoins) + " WHERE i.id IN (" + marks + ")",
+                                      idParams)) {
+                const std::string id = rowText(row, "id");
+                rows.emplace(id, std::move(row));
+            }
+            for (const auto& id : pageIds) items.push_back(serializeInventoryItem(rows.at(id)));
         }
 
-        const std::string expectedMatch =
-            location.empty() ? "1" : "LOWER(TRIM(COALESCE(expected_location, ''))) = ?1";
-        const std::string observedMatch =
-            location.empty() ? "1" : "LOWER(TRIM(COALESCE(observed_location, ''))) = ?1";
-        const std::string eitherMatch = location.empty() ? "1" : "(" + expectedMatch + " OR " + observedMatch + ")";
-        const auto sums = db.queryOne(
-            "SELECT COALESCE(SUM(expected_in_session = 1 AND " + expectedMatch + "), 0) AS expected, "
-            "COALESCE(SUM(scanned_at IS NOT NULL AND scanned_at <> '' AND " + observedMatch + "), 0) AS scanned, "
-            "COALESCE(SUM(result = 'found' AND " + eitherMatch + "), 0) AS found, "
-            "COALESCE(SUM(result = 'missing' AND " + eitherMatch + "), 0) AS missing, "
-            "COALESCE(SUM(result = 'misplaced' AND " + eitherMatch + "), 0) AS misplaced, "
-            "COALESCE(SUM(result = 'unknown' AND " + eitherMatch + "), 0) AS unknown, "
-            "COALESCE(SUM(in_circulation = 1 AND " + eitherMatch + "), 0) AS circulating "
-            "FROM inventory_session_items WHERE session_id = ?2",
-            {location, sessionId});
+        const auto sums = inventoryLocationSums(db, *session, location);
         Json summaryRow = *session;
-        summaryRow["expected_count"] = (*sums)["expected"];
-        summaryRow["scanned_count"] = (*sums)["scanned"];
-        summaryRow["found_count"] = (*sums)["found"];
-        summaryRow["missing_count"] = (*sums)["missing"];
-        summaryRow["misplaced_count"] = (*sums)["misplaced"];
-        summaryRow["unknown_count"] = (*sums)["unknown"];
-        summaryRow["in_circulation_count"] = (*sums)["circulating"];
+        for (const auto& [column, value] : sums.items()) summaryRow[column] = value;
         return Json{{"session", serializeInventorySession(*session)},
                     {"summary", serializeInventorySession(summaryRow)},
                     {"items", std::move(items)},

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/library_locations/inventory_values.h"
 
+#include <array>
+
 #include "core/database/sqlite/modules/library_locations/location_values.h"
 #include "core/utils/text.h"
 
@@ -109,6 +111,40 @@ void refreshLocalInventoryCounts(sqlite::Connection& db, const std::string& sess
         "WHERE id = ?",
         {storedCount(c, "scanned"), storedCount(c, "circulating"), storedCount(c, "found"), storedCount(c, "missing"),
          storedCount(c, "misplaced"), storedCount(c, "unknown"), storedCount(c, "expected"), now, sessionId});
+}
+
+namespace {
+
+// What one item adds to each counter, in the order of the counter columns below.
+std::array<long long, 7> itemCounts(const Json& row) {
+    const std::string result = rowText(row, "result");
+    const bool scanned = row.contains("scanned_at") && row["scanned_at"].is_string() &&
+                         !row["scanned_at"].get<std::string>().empty();
+    return {scanned ? 1 : 0,
+            storedCount(row, "in_circulation") == 1 ? 1 : 0,
+            result == "found" ? 1 : 0,
+            result == "missing" ? 1 : 0,
+            result == "misplaced" ? 1 : 0,
+            result == "unknown" ? 1 : 0,
+            storedCount(row, "expected_in_session") == 1 ? 1 : 0};
+}
+
+}  // namespace
+
+void addInventoryCountChange(sqlite::Connection& db, const std::string& sessionId, const std::optional<Json>& before,
+                             const Json& after, const std::string& now) {
+    auto change = itemCounts(after);
+    if (before) {
+        const auto previous = itemCounts(*before);
+        for (std::size_t i = 0; i < change.size(); ++i) change[i] -= previous[i];
+    }
+    db.execute(
+        "UPDATE inventory_sessions SET scanned_count = scanned_count + ?, "
+        "in_circulation_count = in_circulation_count + ?, found_count = found_count + ?, "
+        "missing_count = missing_count + ?, misplaced_count = misplaced_count + ?, unknown_count = unknown_count + ?, "
+        "expected_count = CASE WHEN location_codes IS NOT NULL THEN expected_count + ? ELSE expected_count END, "
+        "updated_at = ? WHERE id = ?",
+        {change[0], change[1], change[2], change[3], change[4], change[5], change[6], now, sessionId});
 }
 
 std::optional<Json> inventorySessionRow(sqlite::Connection& db, const std::string& tenantId,

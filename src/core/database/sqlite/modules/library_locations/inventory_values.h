@@ -28,6 +28,12 @@ Json serializeInventoryItem(const Json& row);
 // only for sessions with a location list) and writes them with `now`.
 void refreshLocalInventoryCounts(sqlite::Connection& db, const std::string& sessionId, const std::string& now);
 
+// Adds one item's change to the session's counters: its row before the write (none for a new
+// item) and after it. The counters stay what refreshLocalInventoryCounts would give, without
+// reading the rest of the check.
+void addInventoryCountChange(sqlite::Connection& db, const std::string& sessionId, const std::optional<Json>& before,
+                             const Json& after, const std::string& now);
+
 // The stored session row, scoped to its organization and library; only active ones when asked.
 std::optional<Json> inventorySessionRow(sqlite::Connection& db, const std::string& tenantId,
                                         const std::string& libraryId, const std::string& sessionId,

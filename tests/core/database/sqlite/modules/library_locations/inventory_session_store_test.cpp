@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/library_locations/location_store_seed.h"
+#include "core/utils/text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -237,6 +238,83 @@ TEST_F(InventorySessionStoreTest, DetailAndSessionPagesFilterAndClamp) {
     EXPECT_EQ(sessions["pagination"], (Json{{"page", 1}, {"pages", 1}, {"total", 1}}));
     EXPECT_EQ(locations().getInventorySessionPage(kTenant, kLibrary, 1, "completed")["sessions"].size(), 0u);
     EXPECT_THROW(locations().getInventorySessionPage(kTenant, kLibrary, 1, "open"), std::invalid_argument);
+}
+
+// The shelf sums and the list order as the items themselves give them, folding each item's
+// codes at read time: what the stored keys, the kept counters and the ordering index must match.
+TEST_F(InventorySessionStoreTest, ShelfSumsAndListOrderMatchTheItemsThemselves) {
+    // Twelve more copies on A-1, some written " a-1", with identifiers differing in case.
+    for (int i = 0; i < 12; ++i) {
+        shelvedCopy("m" + std::to_string(i), i % 3 == 0 ? " a-1" : "A-1",
+                    {.accession = (i % 2 ? "acc-m" : "ACC-M") + std::to_string(i)});
+    }
+    const Json started = start(Json::array({"A-1", "B-2"}));
+    scan(started, "ACC-a1", "A-1");
+    scan(started, "ACC-a1", "A-1");           // duplicate
+    scan(started, "ACC-b1", " a-1 ");         // misplaced: expected on B-2, seen on A-1
+    scan(started, "ACC-a3", "B-2");           // withdrawn, not expected, seen on B-2
+    scan(started, "NO-SUCH", "B-2");          // unknown
+    scan(started, "NO-SUCH", "B-2");          // unknown again
+    scan(started, "ACC-M4", "A-1", "manual");
+    scan(started, "acc-m3", "B-2");           // misplaced the other way
+    const auto reference = [&](const std::string& location) {
+        const std::string either = "(LOWER(TRIM(COALESCE(expected_location, ''))) = ?1 OR "
+                                   "LOWER(TRIM(COALESCE(observed_location, ''))) = ?1 OR ?1 = '')";
+        return *row("SELECT SUM(expected_in_session = 1 AND (LOWER(TRIM(COALESCE(expected_location, ''))) = ?1 OR "
+                    "?1 = '')) AS expectedCount, SUM(scanned_at IS NOT NULL AND scanned_at <> '' AND "
+                    "(LOWER(TRIM(COALESCE(observed_location, ''))) = ?1 OR ?1 = '')) AS scannedCount, "
+                    "SUM(result = 'found' AND " + either + ") AS foundCount, "
+                    "SUM(result = 'missing' AND " + either + ") AS missingCount, "
+                    "SUM(result = 'misplaced' AND " + either + ") AS misplacedCount, "
+                    "SUM(result = 'unknown' AND " + either + ") AS unknownCount, "
+                    "SUM(in_circulation = 1 AND " + either + ") AS inCirculationCount "
+                    "FROM inventory_session_items WHERE session_id = ?2",
+                    {location, started["id"].get<std::string>()});
+    };
+    const auto referenceOrder = [&](const std::string& location, const std::string& result) {
+        std::string where = " WHERE session_id = ?2 AND (LOWER(TRIM(COALESCE(expected_location, ''))) = ?1 OR "
+                            "LOWER(TRIM(COALESCE(observed_location, ''))) = ?1 OR ?1 = '')";
+        if (result != "all") where += " AND result = ?3";
+        Json ids = Json::array();
+        store().withConnection([&](sqlite::Connection& db) {
+            sqlite::Params params{location, started["id"].get<std::string>()};
+            if (result != "all") params.emplace_back(result);
+            for (const auto& item : db.query("SELECT id FROM inventory_session_items" + where +
+                                                 " ORDER BY CASE result WHEN 'unknown' THEN 0 WHEN 'missing' THEN 1 "
+                                                 "WHEN 'misplaced' THEN 2 WHEN 'pending' THEN 3 ELSE 4 END, "
+                                                 "identifier COLLATE NOCASE, id",
+                                             params)) {
+                ids.push_back(item["id"]);
+            }
+        });
+        return ids;
+    };
+    const auto listed = [&](const std::string& location, const std::string& result) {
+        Json ids = Json::array();
+        for (long long page = 1;; ++page) {
+            const Json detail = locations().getInventorySessionDetail(kTenant, kLibrary, started["id"], location, page,
+                                                                      10, result, "");
+            for (const auto& item : detail["items"]) ids.push_back(item["id"]);
+            if (page >= detail["pagination"]["pages"].get<long long>()) break;
+        }
+        return ids;
+    };
+    const auto key = [](const std::string& code) { return toLowerAscii(trim(code)); };
+    for (const bool completed : {false, true}) {
+        if (completed) locations().completeInventorySessionRow(kTenant, kLibrary, started["id"]);
+        for (const std::string location : {"", "A-1", " b-2 ", "C-3"}) {
+            const Json summary =
+                locations().getInventorySessionDetail(kTenant, kLibrary, started["id"], location, 1, 10, "all", "")["summary"];
+            for (const auto& [key, value] : reference(key(location)).items()) {
+                EXPECT_EQ(summary[key], value.is_null() ? Json(0) : value) << key << " at '" << location << "'";
+            }
+            for (const std::string result : {"all", "found", "misplaced", "pending", "missing"}) {
+                EXPECT_EQ(listed(location, result), referenceOrder(key(location), result))
+                    << result << " at '" << location << "'";
+            }
+        }
+    }
+    EXPECT_GT(referenceOrder("a-1", "all").size(), 10u);
 }
 
 }  // namespace SHELVORA_UNIT_ID
