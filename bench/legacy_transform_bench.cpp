@@ -3,10 +3,13 @@
 // borrowers, 200k issue rows, 20k payments) in at most 10 min with peak memory at most 1.5 GB, the
 // bundle's long lists spooled to the working folder. Run each alone
 // (--benchmark_filter=...) so the reported peak memory is its own. SHELVORA_BENCH_LEGACY_ITEMS
-// sets the item count of the large run (default 1,000,000).
+// sets the item count of the large run (default 1,000,000). The clock is fixed, so the printed
+// digest of the bundle (every row of every list, in order) is the same for every run of one build
+// and shows whether a change to the conversion changed what it gives.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include "core/database/legacy_migration/legacy_canonical_transformer.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/sha256_stream.h"
+#include "support/fake_clock.h"
 #include "support/in_memory_legacy_target_lookup.h"
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
@@ -32,12 +37,42 @@ long peakResidentMiB() {
     return usage.ru_maxrss / 1024;
 }
 
+// Resident memory now, for the stage lines: the peak alone does not say which stage holds it.
+long residentMiB() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
 struct Sizes {
     long items;
     long borrowers;
     long issues;
     long payments;
 };
+
+// Every row of the bundle in order, as the store would be handed them.
+std::string bundleDigest(const LegacyCanonicalBundle& bundle) {
+    Sha256Stream digest;
+    const auto add = [&](const Json& row) {
+        digest.update(row.dump(-1, ' ', false, Json::error_handler_t::replace));
+        digest.update("\n");
+    };
+    add(bundle.run);
+    for (const auto& table : bundle.tableNames()) {
+        digest.update(table);
+        bundle.forEachRow(table, add);
+    }
+    bundle.forEachMapping(add);
+    bundle.forEachSourceRecord(add);
+    bundle.forEachMessage(add);
+    add(bundle.report);
+    return digest.hexDigest();
+}
 
 // A legacy file of the given size: a third of the items are further copies of an earlier title,
 // issues cycle over members and accessions (a tenth of them still out), payments over members.
@@ -116,15 +151,22 @@ void transformLibrary(benchmark::State& state, const Sizes& sizes) {
         if (progress.stage == stage) return;
         stage = progress.stage;
         const std::chrono::duration<double> at = std::chrono::steady_clock::now() - started;
-        std::fprintf(stderr, "%8.1f s  %s\n", at.count(), stage.c_str());
+        std::fprintf(stderr, "%8.1f s  %6ld MiB now, %6ld MiB peak  %s\n", at.count(), residentMiB(), peakResidentMiB(),
+                     stage.c_str());
     };
-    const LegacyCanonicalTransformer transformer;
+    const testing::FakeClock clock;
+    const LegacyCanonicalTransformer transformer(nullptr, clock);
     std::int64_t rows = 0;
     for (auto _ : state) {
         const auto bundle = transformer.transform(session, target, request);
+        const std::chrono::duration<double> at = std::chrono::steady_clock::now() - started;
+        std::fprintf(stderr, "%8.1f s  %6ld MiB now, %6ld MiB peak  done\n", at.count(), residentMiB(), peakResidentMiB());
         rows = 0;
         for (const auto& table : bundle.tableNames()) rows += bundle.rowCount(table);
         benchmark::DoNotOptimize(rows);
+        state.PauseTiming();
+        std::fprintf(stderr, "bundle digest %s\n", bundleDigest(bundle).c_str());
+        state.ResumeTiming();
     }
     state.counters["target_rows"] = static_cast<double>(rows);
     state.counters["source_MiB"] = static_cast<double>(fs::file_size(file)) / (1024 * 1024);

@@ -65,18 +65,22 @@ void LegacyBundleSpool::write(File& file, const std::string& line) {
     ++file.rows;
 }
 
-void LegacyBundleSpool::append(const std::string& list, const Json& rows) {
-    File& file = fileOf(list);
+void LegacyBundleSpool::writeRow(File& file, const Json& row) {
     // JSON text escapes line breaks, so one row is always one line. One buffer serves every row:
     // a fresh string per row costs more in allocation than the writing itself.
-    for (const auto& row : rows) {
-        _line.clear();
-        nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(_line), ' ',
-                                                      Json::error_handler_t::replace);
-        serializer.dump(row, false, false, 0);
-        write(file, _line);
-    }
+    _line.clear();
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(_line), ' ',
+                                                  Json::error_handler_t::replace);
+    serializer.dump(row, false, false, 0);
+    write(file, _line);
 }
+
+void LegacyBundleSpool::append(const std::string& list, const Json& rows) {
+    File& file = fileOf(list);
+    for (const auto& row : rows) writeRow(file, row);
+}
+
+void LegacyBundleSpool::appendRow(const std::string& list, const Json& row) { writeRow(fileOf(list), row); }
 
 std::int64_t LegacyBundleSpool::count(const std::string& list) const {
     const auto found = _files.find(list);

@@ -31,6 +31,8 @@ public:
 
     // Appends the rows of a JSON list, in order.
     void append(const std::string& list, const Json& rows);
+    // Appends one row.
+    void appendRow(const std::string& list, const Json& row);
     std::int64_t count(const std::string& list) const;
     // Each spooled row of the list in order.
     void forEach(const std::string& list, const std::function<void(const Json&)>& visit) const;
@@ -48,6 +50,7 @@ private:
     File& fileOf(const std::string& list);
     static std::FILE* createPrivate(const std::filesystem::path& path);
     static void write(File& file, const std::string& line);
+    void writeRow(File& file, const Json& row);
 
     std::filesystem::path _folder;
     std::size_t _rowsInMemory;

@@ -22,28 +22,41 @@ void LegacyCanonicalBundle::spill(const std::string& list, Json& rows) {
     rows = Json::array();
 }
 
+bool LegacyCanonicalBundle::spoolRow(const std::string& list, const Json& row) {
+    // Once a list has reached its file, each later row goes there as it comes: written while it is
+    // fresh, and never gathered into a list that is then freed in one go.
+    if (!spool || spool->count(list) == 0) return false;
+    spool->appendRow(list, row);
+    return true;
+}
+
 void LegacyCanonicalBundle::addRow(const std::string& table, Json row) {
     if (!tables.contains(table)) tables[table] = Json::array();
     if (observer) observer->rowAdded(table, row);
+    const std::string list = tableList(table);
+    if (spoolRow(list, row)) return;
     Json& rows = tables[table];
     rows.push_back(std::move(row));
-    spill(tableList(table), rows);
+    spill(list, rows);
 }
 
 void LegacyCanonicalBundle::addMapping(Json row) {
     if (observer) observer->mappingAdded(row);
     const auto target = row.find("target_table");
     if (target != row.end() && target->is_string()) ++_mappingsInto[target->get<std::string>()];
+    if (spoolRow(kMappings, row)) return;
     mappings.push_back(std::move(row));
     spill(kMappings, mappings);
 }
 
 void LegacyCanonicalBundle::addMessage(Json row) {
+    if (spoolRow(kMessages, row)) return;
     messages.push_back(std::move(row));
     spill(kMessages, messages);
 }
 
 void LegacyCanonicalBundle::addSourceRecord(Json row) {
+    if (spoolRow(kSourceRecords, row)) return;
     sourceRecords.push_back(std::move(row));
     spill(kSourceRecords, sourceRecords);
 }

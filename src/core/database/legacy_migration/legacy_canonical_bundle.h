@@ -29,8 +29,9 @@ public:
 // row to the record it became, preserved auxiliary rows, warnings, the report and the run row.
 // The one format between the conversion and the store: nothing is written while it is built.
 //
-// With a spool, each list keeps at most a few thousand rows in memory: the rest are in the spool's
-// files, and `tables`, `mappings`, `sourceRecords` and `messages` hold only the newest rows. Read a
+// With a spool, each list keeps at most a few thousand rows in memory: a list that outgrows them
+// moves to the spool's files, its later rows go straight there, and `tables`, `mappings`,
+// `sourceRecords` and `messages` hold only the rows not yet moved. Read a
 // spooled bundle through rowCount/forEachRow/forEachMapping/...; these read every row in order, with
 // or without a spool. toDoorBundle gives everything in one map.
 struct LegacyCanonicalBundle {
@@ -83,6 +84,7 @@ struct LegacyCanonicalBundle {
 
 private:
     void spill(const std::string& list, Json& rows);
+    bool spoolRow(const std::string& list, const Json& row);
     std::int64_t countOf(const std::string& list, const Json& rows) const;
     void visit(const std::string& list, const Json& rows, const Visit& visit) const;
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,8 @@ struct LegacyCollectionMetadata {
 class LegacyPreferredValue {
 public:
     void add(const std::string& value);
+    // Votes already counted under their key, as a closed group hands them over.
+    void addCounted(std::string key, std::string spelling, std::int64_t count);
     void finalize();
     const std::string& chosen() const { return _chosen; }
     std::size_t distinctCount() const { return _entries.size(); }
@@ -53,8 +57,18 @@ private:
 
 // One catalogue group: the rows that are one title. Every field takes the value most rows agree
 // on (then the longest spelling, then the smallest in code-unit order).
+//
+// A large library holds hundreds of thousands of open groups at once, so while rows are added the
+// votes live packed in one string (a few dozen bytes a field instead of several allocations); the
+// group opens them into lists only when it closes, which is when its record is written.
 class LegacyCatalogAggregate {
 public:
+    LegacyCatalogAggregate();
+    ~LegacyCatalogAggregate();
+    LegacyCatalogAggregate(LegacyCatalogAggregate&&) noexcept;
+    LegacyCatalogAggregate& operator=(LegacyCatalogAggregate&&) noexcept;
+
+    // Rows are added before the group closes; a row added later is not counted.
     void add(const LegacyCollectionMetadata& metadata);
     void finalize();
     // Reading a value closes the group first.
@@ -64,12 +78,16 @@ public:
     Json toDataFields();
 
 private:
-    LegacyPreferredValue& votes(const std::string& field);
+    struct Closed;
 
-    std::vector<std::pair<std::string, LegacyPreferredValue>> _votes;
-    std::vector<std::pair<std::string, std::string>> _customLabels;
+    void vote(std::string_view field, const std::string& text);
+    void label(std::string_view key, std::string_view shown);
+
+    // Records in the order first seen: 'V' field, count (4 bytes), key, spelling ("" when the
+    // key is the spelling) for a vote; 'L' key, label for a custom field's label.
+    std::string _packed;
     std::int64_t _copyCount = 0;
-    bool _finalized = false;
+    std::unique_ptr<Closed> _closed;
 };
 
 }  // namespace shelvora::legacy_migration

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/database/legacy_migration/legacy_material_type_mapping.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
@@ -221,20 +222,24 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
     };
     const auto categoryOf = [](const Json& row) { return legacyFirstPresent(row, {"itemCat", "itemCategory"}); };
 
-    // Grouping pass: only the votes of each group are kept, not the rows.
-    std::unordered_map<std::string, std::string> groupOfRow;
+    // A row's group is decided with the definitions of its category, a blank one read as
+    // "Legacy material"; the copy keeps the custom fields of its category as written.
+    const auto groupingCategoryKey = [&](const Json& row) {
+        return legacyLookupKey(Json(legacyText(categoryOf(row), "Legacy material")));
+    };
+
+    // Grouping pass: only the votes of each group are kept, not the rows; the copy pass finds a
+    // row's group again from the row itself.
     std::unordered_map<std::string, LegacyCatalogAggregate> aggregates;
     {
         LegacyPagedReader rows = ctx.pages("itemDetails", kGroupingPageSize);
         while (auto row = rows.next()) {
-            const std::string rowKey = legacyRowKey(*row);
-            const std::string category = legacyText(categoryOf(*row), "Legacy material");
-            const auto metadata = metadataOf(*row, definitionsOf(legacyLookupKey(Json(category))), categories.resolve(*row));
-            const std::string key = groupKey(metadata, rowKey);
-            groupOfRow[rowKey] = key;
-            aggregates[key].add(metadata);
+            const auto metadata = metadataOf(*row, definitionsOf(groupingCategoryKey(*row)), categories.resolve(*row));
+            aggregates[groupKey(metadata, legacyRowKey(*row))].add(metadata);
         }
     }
+    // Groups whose records are written; their votes are gone.
+    std::unordered_set<std::string> written;
 
     const auto counted = ctx.session.counts.find("itemDetails");
     const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
@@ -259,18 +264,26 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const std::string rawAccession = legacyText(row.value("itemAccession", Json()));
         const std::string accession = rawAccession.empty() ? "LEGACY-" + rowKey : rawAccession;
         const std::string ownTitle = legacyText(row.value("itemTitle", Json()));
-        const auto metadata = metadataOf(row, definitionsOf(legacyLookupKey(categoryOf(row))), categories.resolve(row));
-        const auto known = groupOfRow.find(rowKey);
-        const bool grouped = known != groupOfRow.end();
-        const std::string key = grouped ? known->second : groupKey(metadata, rowKey);
-        // Each row comes here once, and a group's votes are read only for its first row: what the
-        // grouping pass kept for them is released as the pass goes, so memory falls while copies grow.
-        if (grouped) groupOfRow.erase(known);
+        const std::string copyCategoryKey = legacyLookupKey(categoryOf(row));
+        const auto metadata = metadataOf(row, definitionsOf(copyCategoryKey), categories.resolve(row));
+        const std::string groupingKey = groupingCategoryKey(row);
+        const std::string key =
+            groupingKey == copyCategoryKey
+                ? groupKey(metadata, rowKey)
+                : groupKey(metadataOf(row, definitionsOf(groupingKey), categories.resolve(row)), rowKey);
 
         const std::string libraryCatalogId = ctx.id("library-catalog", key);
-        if (!result.groupCatalogues.count(key)) {
-            auto& group = aggregates[key];
-            if (!grouped) group.add(metadata);
+        if (!written.count(key)) {
+            // Each group's votes are read once, at its first row, and then released, so memory
+            // falls while copies grow.
+            auto open = aggregates.find(key);
+            if (open == aggregates.end()) {
+                open = aggregates.emplace(key, LegacyCatalogAggregate{}).first;
+                open->second.add(metadata);
+            }
+            auto node = aggregates.extract(open);
+            written.insert(std::move(node.key()));
+            auto& group = node.mapped();
             group.finalize();
             const std::string catalogId = ctx.id("catalog", key);
             const std::string tenantCatalogId = ctx.id("tenant-catalog", key);
@@ -381,8 +394,6 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             libraryCatalog["created_at"] = ctx.timestamp;
             libraryCatalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
-            result.groupCatalogues[key] = libraryCatalogId;
-            aggregates.erase(key);
         }
 
         // Accessions are one identifier as the catalogue store compares them ("ACC 001", "acc001").

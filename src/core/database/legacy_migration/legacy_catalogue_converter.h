@@ -44,7 +44,6 @@ struct LegacyCollectionResult {
     // Accession (as the catalogue store compares it) to the first copy that had it.
     LegacyKeyedIds accessionCopies;
     std::map<std::string, std::string> copyCatalogues;   // copy id to library catalogue id
-    std::map<std::string, std::string> groupCatalogues;  // group key to library catalogue id
     std::int64_t coversDetected = 0;
     std::int64_t coversExported = 0;
     std::int64_t coversSkipped = 0;

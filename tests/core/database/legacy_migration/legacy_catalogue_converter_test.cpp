@@ -74,6 +74,42 @@ TEST(LegacyCatalogueValues, VotesPreferTheCommonThenTheLongerThenTheSmallerSpell
     }
 }
 
+// A group counts its votes packed while rows come in; what it chooses once closed must be what
+// counting each row's values one by one gives, long values (past one length byte) included.
+TEST(LegacyCatalogueValues, AGroupChoosesFromTheVotesOfAllItsRows) {
+    const std::string longTitle = "The " + std::string(300, 'x');
+    const auto row = [](std::string title, std::string author, std::string note, std::string label) {
+        LegacyCollectionMetadata metadata;
+        metadata.title = std::move(title);
+        metadata.author = std::move(author);
+        if (!note.empty()) metadata.customFields.emplace_back("legacy_note", std::move(note));
+        metadata.customLabels["legacy_note"] = std::move(label);
+        return metadata;
+    };
+    LegacyCatalogAggregate group;
+    group.add(row(longTitle, "Tolkien", "Gift", "Note"));
+    group.add(row("Hobbit", " TOLKIEN ", "", "Remark"));
+    group.add(row(longTitle, "J. Tolkien", "gift", "Remark"));
+    group.add(row("hobbit", "J. Tolkien", "Loan", "Remark"));
+    group.add(row("HOBBIT", "j. tolkien", "", "Remark"));
+
+    EXPECT_EQ(group.legacyCopyCount(), 5);
+    EXPECT_EQ(group.chosen("title"), "Hobbit");
+    EXPECT_EQ(group.chosen("author"), "J. Tolkien");
+    EXPECT_EQ(group.chosen("custom:legacy_note"), "Gift");
+    EXPECT_EQ(group.chosen("publisher"), "");
+    EXPECT_EQ(group.conflictingFields(), (std::vector<std::string>{"title", "author", "custom:legacy_note"}));
+    EXPECT_EQ(group.toDataFields()["custom"], (Json{{"legacy_note", "Gift"}}));
+
+    LegacyCatalogAggregate tie;
+    tie.add(row(longTitle, "", "", "Note"));
+    tie.add(row("The Hobbit", "", "", "Note"));
+    EXPECT_EQ(tie.chosen("title"), longTitle);
+    tie.add(row("The Hobbit", "", "", "Note"));
+    EXPECT_EQ(tie.chosen("title"), longTitle) << "rows after the group closed are not counted";
+    EXPECT_EQ(tie.legacyCopyCount(), 2);
+}
+
 TEST_F(LegacyCatalogueConverterTest, RowsOfOneTitleFormOneCatalogueWithACopyEach) {
     definitions = {{"book", {{1, "legacy_publisher", "Publisher"}, {2, "legacy_note", "Note"}}}};
     fixture.row("itemDetails", {{"itemAccession", "1"}, {"itemTitle", "The Hobbit"}, {"itemIsbn", "0-306-40615-2"},
