@@ -1,7 +1,8 @@
 // Local reports at the scale of one large library: 250k titles with 1M copies, 200k members and
 // 2M loans, all in library L1. Goals: the first page of "collection.summary" with its total,
 // figures, groups and chart <= 800 ms; "circulation.overdue_items" <= 500 ms; an export read of
-// 100,000 rows <= 4 s; listing the collection module's definitions <= 50 ms.
+// 100,000 rows <= 4 s; listing the collection module's definitions <= 50 ms; another page of a
+// shown run (rows alone) <= 100 ms, the workspace's page-change goal.
 // SHELVORA_REPORT_BENCH_SCALE=N divides every count by N (a smaller store where the disk or the
 // time to seed is short); the goals hold for the full store.
 #include <benchmark/benchmark.h>
@@ -55,6 +56,13 @@ void BM_ReportCollectionSummaryFirstPage(benchmark::State& state) {
     runReport(state, "collection", {{"report_key", "collection.summary"}, {"_defer_audit", true}}, 50);
 }
 BENCHMARK(BM_ReportCollectionSummaryFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Another page of a shown run: its rows alone.
+void BM_ReportCollectionSummaryNextPage(benchmark::State& state) {
+    runReport(state, "collection",
+              {{"report_key", "collection.summary"}, {"page", 3}, {"rows_only", true}, {"_defer_audit", true}}, 50);
+}
+BENCHMARK(BM_ReportCollectionSummaryNextPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReportCirculationOverdueItems(benchmark::State& state) {
     runReport(state, "circulation",

@@ -631,23 +631,27 @@ void ReportWorkspace::showMessage(const QString& text, bool noDataSource) {
     _noDataSource = noDataSource;
 }
 
-void ReportWorkspace::run() { runPage(1); }
+void ReportWorkspace::run() { runPage(1, false); }
 
 void ReportWorkspace::goToPage(int page) {
     if (!_lastRequest.is_object() || _running) return;
-    runPage(page + 1);
+    runPage(page + 1, true);
 }
 
-void ReportWorkspace::runPage(long long page) {
+void ReportWorkspace::runPage(long long page, bool pageOfRun) {
     using namespace report_workspace_detail;
     if (!_selected || !_period.complete()) return;
     Json request;
-    if (page > 1 && _lastRequest.is_object()) {
+    if (pageOfRun && _lastRequest.is_object() && _result.is_object() && !_result.empty()) {
         request = _lastRequest;
         request["page"] = page;
     } else {
+        pageOfRun = false;
         request = report_workspace::runRequest(field(*_selected, "key"), _filters, _period, _compare, 1, kPageSize);
     }
+    // The run's figures, groups and chart are kept: another page reads its rows alone.
+    Json sent = request;
+    if (pageOfRun) sent["rows_only"] = true;
     _running = true;
     showMessage(_result.empty() ? QString() : _messageText, false);
     refresh();
@@ -656,14 +660,22 @@ void ReportWorkspace::runPage(long long page) {
     SupportLogger::action("ReportWorkspace", "run", field(request, "report_key"));
     runInBackground(
         this,
-        [services, module, request] {
+        [services, module, sent] {
             const std::string organization = services.organizationId ? services.organizationId() : std::string();
-            return services.reporting()->runReport(organization, module, request);
+            return services.reporting()->runReport(organization, module, sent);
         },
-        [this, request](Json result) {
+        [this, request, pageOfRun](Json result) {
             _running = false;
             _lastRequest = request;
-            _result = std::move(result);
+            if (pageOfRun && _result.is_object() && !_result.empty()) {
+                _result["rows"] = result.value("rows", Json::array());
+                const Json pagination = result.value("pagination", Json::object());
+                if (pagination.is_object()) {
+                    for (const auto& [key, value] : pagination.items()) _result["pagination"][key] = value;
+                }
+            } else {
+                _result = std::move(result);
+            }
             showMessage(QString());
             showResult();
             refresh();

@@ -128,7 +128,8 @@ private:
     void showFigures();
     void showTable();
     void showMessage(const QString& text, bool noDataSource = false);
-    void runPage(long long page);
+    // Page 1 of a new run, or with `pageOfRun` another page of that run: its rows alone are read.
+    void runPage(long long page, bool pageOfRun);
     Json presentation() const;
     void writeExport(Json request, const std::string& path);
     void loadSavedViews();

@@ -165,6 +165,42 @@ TEST_F(ModuleReportsPageTest, ARunShowsTheRunnersFiguresChartAndRows) {
     EXPECT_EQ(previous->text(), "Previous period: 0");
 }
 
+// Another page shows the runner's rows of that page and keeps the run's figures and chart, which
+// are not read again; the page is no new run in the log.
+TEST_F(ModuleReportsPageTest, AnotherPageShowsItsRowsAndKeepsTheRunsFigures) {
+    for (int i = 0; i < 60; ++i) addCopy("more-" + std::to_string(100 + i), "lc-b", "lib-main", "available");
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.summary");
+    runAndWait(workspace);
+    ASSERT_EQ(workspace->result()["pagination"]["total"], 65);
+    const Json run = workspace->result();
+    const long long logged = scalar("SELECT COUNT(*) FROM report_runs");
+    // The store changes after the run: the figures stay as the run read them.
+    addCopy("zz-after-run", "lc-a", "lib-main", "lost");
+
+    workspace->goToPage(1);
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    const Json second = workspace->result();
+    EXPECT_EQ(second["pagination"], Json({{"page", 2}, {"per_page", 50}, {"total", 65}, {"last_page", 2}}));
+    for (const char* kept : {"kpis", "groups", "chart", "applied"}) EXPECT_EQ(second[kept], run[kept]) << kept;
+    auto* first = workspace->figures()->findChild<QLabel*>(QStringLiteral("report-figure-value"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text().toLongLong(), 65);
+    // The rows of page 2 as a whole run of page 2 reads them.
+    Json request = {{"report_key", "collection.summary"}, {"date_preset", "all"}, {"page", 2}, {"per_page", 50}};
+    const Json whole = reporting->runReport(kTenant, "collection", request);
+    EXPECT_EQ(second["rows"], whole["rows"]);
+    EXPECT_EQ(workspace->tableModel()->rowCount(), static_cast<int>(whole["rows"].size()));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM report_runs"), logged + 1) << "only the whole run above is logged";
+
+    // Back on the first page, still from the run.
+    workspace->goToPage(0);
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    EXPECT_EQ(workspace->result()["rows"], run["rows"]);
+    EXPECT_EQ(workspace->result()["kpis"], run["kpis"]);
+}
+
 // A slow run answered after a newer one has been shown changes nothing on the page.
 TEST_F(ModuleReportsPageTest, AnOlderRunAnsweringLastChangesNothing) {
     // The local service, holding runs of lost copies at the gate.

@@ -63,7 +63,9 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     result["generated"]["query_ms"] = elapsed;
-    const bool deferred = request.is_object() && request.value("_defer_audit", false) == true;
+    // Another page of a shown run is no new run.
+    const bool deferred = (request.is_object() && request.value("_defer_audit", false) == true) ||
+                          ReportRunner::isRowsOnly(request);
     if (!deferred) {
         ReportRunEntry entry;
         entry.tenantId = tenantId;

@@ -4,7 +4,6 @@
 
 #include "core/database/sqlite/migrations/account_invoice_member_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
-#include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
 #include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 
@@ -35,16 +34,9 @@ std::string copyValue(const char* key) {
            jsonText("lc.acquisition_defaults_json", {defaults.c_str()}) + ")";
 }
 
-// A recorded price ("250", "250.5") as whole minor units; no price is none.
-std::string minorOf(const std::string& text) {
-    return "(CASE WHEN " + text + " IS NULL THEN NULL ELSE CAST(ROUND(CAST(REPLACE(" + text +
-           ", ',', '') AS REAL) * 100) AS INTEGER) END)";
-}
-
-std::string copyCostMinor() {
-    return minorOf("COALESCE(" + copyValue("pricePerCopy") + ", " + copyValue("price") + ", " +
-                   copyValue("purchasePrice") + ", " + copyValue("cost") + ")");
-}
+// The copy's recorded acquisition cost in minor units, as stored on the copy (from its own
+// metadata, else its holding's defaults for copies).
+std::string copyCostMinor() { return "cp.acquisition_cost_minor"; }
 
 std::string numberOfPages() {
     return "COALESCE(" +
@@ -92,9 +84,9 @@ constexpr const char* kCopyFrom =
     "copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id JOIN catalogs c ON c.id = lc.catalog_id "
     "LEFT JOIN libraries l ON l.id = cp.library_id";
 
-std::string copyBase() {
-    return "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND NOT " + std::string(collection::kIsNoArrivalCopySql);
-}
+// The counted live copies: the copy's stored no-arrival value, and the condition of the report scan
+// index, so that the index alone finds a library's counted copies.
+std::string copyBase() { return "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0"; }
 
 std::vector<Filter> copyFilters() {
     return {

@@ -310,27 +310,15 @@ Json labelOf(const Json& key) {
     return key.dump();
 }
 
-Json figures(const WithConnection& withConnection, const Plan& plan, const std::optional<ReportPeriod::Window>& window,
-             const std::string& tenantId) {
-    const Dataset& d = *plan.dataset;
-    std::vector<std::string> columns;
-    for (const auto& figure : d.figures) columns.insert(columns.end(), figure.columns.begin(), figure.columns.end());
-    Sql sql;
-    sql.text = "SELECT COUNT(*) AS \"__count\"";
-    for (const auto& figure : d.figures) {
-        sql.text += ", ";
-        sql.add(figure.sql, plan.bindings);
-        sql.text += " AS " + quoted(figure.key);
-    }
-    sql.text += " FROM (";
-    sql.add(rowQuery(plan, columns, false, window, tenantId));
-    sql.text += ")";
-    const auto rows = read(withConnection, sql);
-    const Json row = rows.empty() ? Json::object() : rows.front();
+// The figures as the result lists them, from a row holding the count as "__count" and each
+// figure under its key after `prefix`.
+Json kpisOf(const Dataset& d, const Json& row, const std::string& prefix = {}) {
     Json kpis = Json::array();
-    kpis.push_back({{"key", "total"}, {"label", "Records"}, {"value", row.value("__count", Json(0))}});
+    Json count = row.value("__count", Json(0));
+    if (count.is_null()) count = 0;
+    kpis.push_back({{"key", "total"}, {"label", "Records"}, {"value", count}});
     for (const auto& figure : d.figures) {
-        Json value = row.value(figure.key, Json(0));
+        Json value = row.value(prefix + figure.key, Json(0));
         if (value.is_null()) value = 0;
         if (figure.kind == ValueKind::Minor) {
             kpis.push_back({{"key", figure.key}, {"label", figure.label}, {"value_minor", value}});
@@ -341,6 +329,29 @@ Json figures(const WithConnection& withConnection, const Plan& plan, const std::
     return kpis;
 }
 
+std::vector<std::string> figureColumns(const Dataset& d) {
+    std::vector<std::string> columns;
+    for (const auto& figure : d.figures) columns.insert(columns.end(), figure.columns.begin(), figure.columns.end());
+    return columns;
+}
+
+Json figures(const WithConnection& withConnection, const Plan& plan, const std::optional<ReportPeriod::Window>& window,
+             const std::string& tenantId) {
+    const Dataset& d = *plan.dataset;
+    Sql sql;
+    sql.text = "SELECT COUNT(*) AS \"__count\"";
+    for (const auto& figure : d.figures) {
+        sql.text += ", ";
+        sql.add(figure.sql, plan.bindings);
+        sql.text += " AS " + quoted(figure.key);
+    }
+    sql.text += " FROM (";
+    sql.add(rowQuery(plan, figureColumns(d), false, window, tenantId));
+    sql.text += ")";
+    const auto rows = read(withConnection, sql);
+    return kpisOf(d, rows.empty() ? Json::object() : rows.front());
+}
+
 // The sum of an amount column over the rows, in the organization's currency alone when the rows
 // may hold several; `none` is the sum of no rows.
 std::string amountSum(const Dataset& d, const std::string& column, const std::string& none) {
@@ -349,30 +360,57 @@ std::string amountSum(const Dataset& d, const std::string& column, const std::st
            " END), " + none + ")";
 }
 
-Json groups(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
-    if (!plan.groupBy) return Json::array();
+struct Summary {
+    Json kpis;
+    Json groups = Json::array();
+};
+
+// The run's figures and groups in one read of its rows. Every figure is a sum (of values or of
+// ones), so its total is the sum of its value in each group; the totals are taken over all groups
+// before the list is cut to the largest.
+Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+    if (!plan.groupBy) return {figures(withConnection, plan, plan.window, tenantId)};
     const Dataset& d = *plan.dataset;
     const bool withAmount = !d.amountColumn.empty() && d.column(d.amountColumn);
-    std::vector<std::string> columns = {*plan.groupBy};
+    std::vector<std::string> columns = figureColumns(d);
+    columns.push_back(*plan.groupBy);
     if (withAmount) columns.push_back(d.amountColumn);
     if (withAmount && !d.currencyColumn.empty()) columns.push_back(d.currencyColumn);
+    // A figure's key may be a group column's name ("amount"): its sums go under their own names.
+    const auto partial = [](const std::string& key) { return quoted("__group_" + key); };
+    const std::string totalPrefix = "__total_";
+
     Sql sql;
-    sql.add("SELECT " + quoted(*plan.groupBy) + " AS \"key\", COUNT(*) AS \"count\"" +
-                (withAmount ? ", " + amountSum(d, d.amountColumn, "NULL") + " AS \"amount\"" : std::string()) +
-                " FROM (",
-            plan.bindings);
-    sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
-    sql.text += ") GROUP BY \"key\" ORDER BY \"count\" DESC, \"key\" LIMIT " + std::to_string(kMaxGroups);
-    const ValueKind kind = kindOf(d, *plan.groupBy);
-    Json list = Json::array();
-    for (const auto& row : read(withConnection, sql)) {
-        const Json key = cellValue(row["key"], kind);
-        list.push_back({{"key", key},
-                        {"label", labelOf(key)},
-                        {"count", row["count"]},
-                        {"amount", withAmount ? row.value("amount", Json(nullptr)) : Json(nullptr)}});
+    sql.text = "SELECT \"key\", \"count\"";
+    if (withAmount) sql.text += ", \"amount\"";
+    sql.text += ", SUM(\"count\") OVER () AS \"__count\"";
+    for (const auto& figure : d.figures) {
+        sql.text += ", SUM(" + partial(figure.key) + ") OVER () AS " + quoted(totalPrefix + figure.key);
     }
-    return list;
+    sql.add(" FROM (SELECT " + quoted(*plan.groupBy) + " AS \"key\", COUNT(*) AS \"count\"" +
+                (withAmount ? ", " + amountSum(d, d.amountColumn, "NULL") + " AS \"amount\"" : std::string()),
+            plan.bindings);
+    for (const auto& figure : d.figures) {
+        sql.text += ", ";
+        sql.add(figure.sql, plan.bindings);
+        sql.text += " AS " + partial(figure.key);
+    }
+    sql.text += " FROM (";
+    sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
+    sql.text += ") GROUP BY \"key\") ORDER BY \"count\" DESC, \"key\" LIMIT " + std::to_string(kMaxGroups);
+    const auto rows = read(withConnection, sql);
+
+    Summary summary;
+    summary.kpis = kpisOf(d, rows.empty() ? Json::object() : Json(rows.front()), totalPrefix);
+    const ValueKind kind = kindOf(d, *plan.groupBy);
+    for (const auto& row : rows) {
+        const Json key = cellValue(row.at("key"), kind);
+        summary.groups.push_back({{"key", key},
+                                  {"label", labelOf(key)},
+                                  {"count", row.at("count")},
+                                  {"amount", withAmount ? row.value("amount", Json(nullptr)) : Json(nullptr)}});
+    }
+    return summary;
 }
 
 // The chart's metric over the row query: a count, or the sum of a column.
@@ -611,6 +649,13 @@ bool isExportFormat(std::string_view action) {
 
 bool isExportAction(std::string_view action) { return action == "preview" || isExportFormat(action); }
 
+bool isRowsOnly(const nlohmann::ordered_json& request) {
+    if (!request.is_object()) return false;
+    const auto action = request.find("_action");
+    if (action != request.end() && action->is_string() && isExportAction(action->get<std::string>())) return false;
+    return report_runner_detail::flagField(request, "rows_only");
+}
+
 nlohmann::ordered_json run(const WithConnection& withConnection, const std::string& tenantId,
                            const std::string& userId, const std::string& module, const nlohmann::ordered_json& request,
                            std::chrono::system_clock::time_point now) {
@@ -692,12 +737,20 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     constexpr long long kMaxPage = 10'000'000;
     plan.page = std::clamp(integerField(body, "page", 1), 1LL, kMaxPage);
 
-    // The figures first: their row count is the total, so the rows are counted in the same pass
-    // that sums them, and an export over the limit is refused before any row is read.
-    const Json kpis = figures(withConnection, plan, plan.window, tenantId);
-    const Json& counted = kpis.front()["value"];
-    const long long total = counted.is_number_integer() ? counted.get<long long>() : 0;
-    if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
+    // A page of a run already shown: its figures, groups and chart stay as the run read them, so
+    // only the page's rows are read.
+    const bool rowsOnly = isRowsOnly(body);
+    // The figures and groups first: their row count is the total, so the rows are counted in the
+    // same pass that sums and groups them, and an export over the limit is refused before any row
+    // is read.
+    Summary summary;
+    long long total = 0;
+    if (!rowsOnly) {
+        summary = summaryOf(withConnection, plan, tenantId);
+        const Json& counted = summary.kpis.front()["value"];
+        total = counted.is_number_integer() ? counted.get<long long>() : 0;
+        if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
+    }
 
     Json rows = pageRows(withConnection, plan, tenantId, pageIds(withConnection, plan, tenantId));
 
@@ -728,21 +781,25 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     }
     result["column_formats"] = std::move(formats);
 
-    result["kpis"] = kpis;
-    if (plan.comparePrevious && plan.window) {
-        const auto before = ReportPeriod::previous(*plan.window, plan.zoneId);
-        result["comparison"] = {{"date_from", before.dateFrom},
-                                {"date_to", before.dateTo},
-                                {"kpis", figures(withConnection, plan, before, tenantId)}};
+    if (rowsOnly) {
+        result["rows"] = rows;
+        result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}};
     } else {
-        result["comparison"] = nullptr;
+        result["kpis"] = summary.kpis;
+        if (plan.comparePrevious && plan.window) {
+            const auto before = ReportPeriod::previous(*plan.window, plan.zoneId);
+            result["comparison"] = {{"date_from", before.dateFrom},
+                                    {"date_to", before.dateTo},
+                                    {"kpis", figures(withConnection, plan, before, tenantId)}};
+        } else {
+            result["comparison"] = nullptr;
+        }
+        result["chart"] = chart(withConnection, plan, tenantId, summary.groups, total);
+        result["groups"] = summary.groups;
+        result["rows"] = rows;
+        const long long lastPage = std::max(1LL, (total + plan.perPage - 1) / plan.perPage);
+        result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}, {"total", total}, {"last_page", lastPage}};
     }
-    const Json groupList = groups(withConnection, plan, tenantId);
-    result["chart"] = chart(withConnection, plan, tenantId, groupList, total);
-    result["groups"] = groupList;
-    result["rows"] = rows;
-    const long long lastPage = std::max(1LL, (total + plan.perPage - 1) / plan.perPage);
-    result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}, {"total", total}, {"last_page", lastPage}};
     result["generated"] = {{"generated_at", formatUtcIsoTime(now)},
                            {"generated_by", userId},
                            {"tenant_id", tenantId},

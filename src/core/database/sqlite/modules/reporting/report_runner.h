@@ -34,6 +34,11 @@ using WithConnection = std::function<void(const std::function<void(sqlite::Conne
 bool isExportAction(std::string_view action);
 bool isExportFormat(std::string_view action);
 
+// Whether the request asks for another page of a run already shown ("rows_only": true on a view):
+// its answer holds the page's rows and its page number and size alone, with no total, figures,
+// groups or chart, and the run is not logged again.
+bool isRowsOnly(const nlohmann::ordered_json& request);
+
 // The ReportResult of the request. Refusals are StateErrors carrying the sentences above or those
 // of the access checks; "generated.query_ms" is left for the caller to fill.
 nlohmann::ordered_json run(const WithConnection& withConnection, const std::string& tenantId,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -422,7 +423,8 @@ TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
             }
         }
     }
-    EXPECT_GE(checked, 20);
+    // A report with groups reads its figures and groups in one statement.
+    EXPECT_GE(checked, 18);
 }
 
 // The page the one slow query would give: every shown column of every row, sorted, then cut.
@@ -543,6 +545,127 @@ std::vector<std::string> tracedStatements(SqliteDatabase& store, const std::func
     return statements;
 }
 
+// The figures and groups the run reports, each counted by its own slow query over every row:
+// the figures over all rows, the groups by the group's column, largest first.
+struct CountedApart {
+    Json kpis = Json::object();
+    Json groups = Json::array();
+};
+
+CountedApart countApart(const std::function<std::vector<sqlite::Row>(const std::string&)>& query,
+                        const ReportDatasets::Dataset& d, const std::string& groupBy) {
+    std::string rowsSql = "SELECT ";
+    for (const auto& column : d.columns) rowsSql += column.sql + " AS \"" + column.key + "\", ";
+    std::string libraries = d.libraryCondition;
+    libraries.replace(libraries.find("{libraries}"), 11, "'lib-main', 'lib-branch'");
+    rowsSql += d.idSql + " AS \"__id\" FROM " + d.from + " WHERE " + d.tenantCondition + " AND " + libraries +
+               (d.baseCondition.empty() ? "" : " AND (" + d.baseCondition + ")") +
+               (d.groupBy.empty() ? "" : " GROUP BY " + d.groupBy);
+    CountedApart counted;
+    std::string figures = "SELECT COUNT(*) AS \"total\"";
+    for (const auto& figure : d.figures) figures += ", " + figure.sql + " AS \"" + figure.key + "\"";
+    const auto totals = query(figures + " FROM (" + rowsSql + ")");
+    for (const auto& [key, value] : totals.front().items()) counted.kpis[key] = value.is_null() ? Json(0) : value;
+    const bool withAmount = !d.amountColumn.empty();
+    for (auto group : query("SELECT \"" + groupBy + "\" AS \"key\", COUNT(*) AS \"count\"" +
+                            (withAmount ? ", SUM(\"" + d.amountColumn + "\") AS \"amount\"" : std::string()) +
+                            " FROM (" + rowsSql + ") GROUP BY \"key\" ORDER BY \"count\" DESC, \"key\"")) {
+        counted.groups.push_back({{"key", group["key"]}, {"count", group["count"]},
+                                  {"amount", withAmount ? group["amount"] : Json(nullptr)}});
+    }
+    return counted;
+}
+
+TEST_F(ReportRunTest, FiguresAndGroupsReadTogetherEqualThoseCountedApart) {
+    // Costs on some copies, from their own metadata and from a holding's defaults.
+    exec(R"(UPDATE copies SET copy_metadata_json = '{"price":"12.50"}' WHERE id IN ('cp-1', 'cp-12', 'cp-16'))");
+    exec(R"(UPDATE library_catalogs SET acquisition_defaults_json = '{"copyFields":{"cost":"3"}}' WHERE id = 'lc-b')");
+    exec("UPDATE copies SET shelf_location = 'Shelf ' || (rowid % 3) WHERE rowid % 2 = 0");
+    struct Case {
+        const char* report;
+        const char* groupBy;
+    };
+    // Reports with groups, and reports of grouped rows without groups.
+    const std::vector<Case> cases = {
+        {"collection.summary", "material_type"}, {"collection.copies_by_status", "status"},
+        {"collection.by_location", "location"},  {"collection.by_library", "library"},
+        {"collection.title_register", nullptr},  {"collection.department_summary", nullptr},
+    };
+    const auto query = [&](const std::string& sql) { return rows(sql, {std::string(kTenant)}); };
+    const auto definitions = ReportingDefinitionCatalog::forModule("collection");
+    for (const auto& [report, groupBy] : cases) {
+        SCOPED_TRACE(report);
+        const auto definition = *std::find_if(definitions.begin(), definitions.end(),
+                                              [&](const ReportDefinition& candidate) { return candidate.key == report; });
+        const auto& d = *ReportDatasets::find(definition.dataset.value_or("collection"));
+        const Json result = run("collection", {{"report_key", report}});
+        const CountedApart expected = countApart(query, d, groupBy ? groupBy : "__id");
+        ASSERT_EQ(result["kpis"].size(), d.figures.size() + 1);
+        for (const auto& kpi : result["kpis"]) {
+            const std::string key = kpi["key"];
+            EXPECT_EQ(kpi.contains("value_minor") ? kpi["value_minor"] : kpi["value"], expected.kpis[key]) << key;
+        }
+        if (!groupBy) {
+            EXPECT_EQ(result["groups"], Json::array());
+            continue;
+        }
+        ASSERT_EQ(result["applied"]["group_by"], groupBy);
+        ASSERT_EQ(result["groups"].size(), expected.groups.size());
+        for (std::size_t i = 0; i < expected.groups.size(); ++i) {
+            const Json& group = result["groups"][i];
+            EXPECT_EQ(Json({{"key", group["key"]}, {"count", group["count"]}, {"amount", group["amount"]}}),
+                      expected.groups[i]) << i;
+        }
+    }
+    const Json summary = run("collection", {{"report_key", "collection.summary"}});
+    EXPECT_EQ(summary["kpis"].back()["value_minor"], 3 * 1250 + 2 * 300);
+}
+
+TEST_F(ReportRunTest, AnotherPageOfARunReadsItsRowsAlone) {
+    const Json base = {{"report_key", "collection.summary"}, {"per_page", 10}, {"page", 2}};
+    const Json full = run("collection", base);
+    const long long logged = count("report_runs");
+    Json request = base;
+    request["rows_only"] = true;
+    const auto statements = tracedStatements(store(), [&] {
+        const Json page = run("collection", request);
+        EXPECT_EQ(page["rows"], full["rows"]);
+        EXPECT_EQ(page["pagination"], Json({{"page", 2}, {"per_page", 10}}));
+        EXPECT_EQ(page["applied"], full["applied"]);
+        for (const char* kept : {"kpis", "groups", "chart", "comparison"}) EXPECT_FALSE(page.contains(kept)) << kept;
+    });
+    for (const auto& sql : statements) {
+        EXPECT_FALSE(sql.starts_with("SELECT COUNT(*) AS \"__count\"") || sql.starts_with("SELECT \"key\", \"count\""))
+            << sql;
+    }
+    // A page is no new run.
+    EXPECT_EQ(count("report_runs"), logged);
+    // An export reads and counts every row whatever it asks.
+    request["_action"] = "csv";
+    request["_defer_audit"] = true;
+    const Json exported = run("collection", request);
+    EXPECT_EQ(exported["pagination"]["total"], 17);
+    EXPECT_TRUE(exported.contains("kpis"));
+}
+
+TEST_F(ReportRunTest, TheCollectionSummaryReadsALibrarysCopiesFromItsIndexesAlone) {
+    const auto statements = tracedStatements(store(), [&] {
+        run("collection", {{"report_key", "collection.summary"}, {"date_preset", "all"}, {"library_id", "lib-main"}});
+    });
+    int read = 0;
+    for (const auto& sql : statements) {
+        if (!sql.starts_with("SELECT \"__id\" FROM (") && !sql.starts_with("SELECT \"key\", \"count\"")) continue;
+        ++read;
+        std::string plan;
+        for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) plan += step.value("detail", std::string()) + "\n";
+        EXPECT_NE(plan.find("SEARCH cp USING COVERING INDEX idx_copies_report_scan"), std::string::npos) << plan << sql;
+        EXPECT_NE(plan.find("SEARCH lc USING COVERING INDEX"), std::string::npos) << plan << sql;
+        // The page's ids come in the index's order: no sort of every copy for one page.
+        if (sql.starts_with("SELECT \"__id\"")) EXPECT_EQ(plan.find("ORDER BY"), std::string::npos) << plan << sql;
+    }
+    EXPECT_EQ(read, 2);
+}
+
 TEST_F(ReportRunTest, ThePageIdsAndTheTotalOfEveryDatasetAreFoundThroughIndexes) {
     // The first definition of each dataset.
     std::vector<std::pair<std::string, std::string>> reports;
@@ -564,7 +687,9 @@ TEST_F(ReportRunTest, ThePageIdsAndTheTotalOfEveryDatasetAreFoundThroughIndexes)
         int totals = 0;
         for (const auto& sql : statements) {
             const bool isPageIds = sql.starts_with("SELECT \"__id\" FROM (");
-            const bool isTotal = sql.starts_with("SELECT COUNT(*) AS \"__count\"");
+            // The figures of a report without groups, else its figures and groups in one read.
+            const bool isTotal = sql.starts_with("SELECT COUNT(*) AS \"__count\"") ||
+                                 sql.starts_with("SELECT \"key\", \"count\"");
             if (!isPageIds && !isTotal) continue;
             pageIds += isPageIds;
             totals += isTotal;
