@@ -1,5 +1,6 @@
-// The periodicals page over 250k holdings (600k copies) of which 20,000 are periodical titles,
-// all libraries in force, offscreen. Goals:
+// The periodicals page over 250k holdings (one copy each, which keeps the store and its build
+// journal under 2 GB) of which 20,000 are periodical titles, all libraries in force, offscreen.
+// Goals:
 // - a page of 100 titles, from the page change to the painted table with their schedule and
 //   monthly cost worked out, <= 250 ms (the table shows the rows when the load, count included,
 //   ends);
@@ -32,11 +33,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kPeriodicalTitles = 20000;
+constexpr int kPeriodicalsPageCopies = 250000;
 
 // Every twelfth of the first 240,000 holdings is a weekly newspaper with its stored summary.
 std::filesystem::path periodicalsPageStore() {
-    return bench::pristineBenchStore("shelvora-periodicals-page-v1.sqlite", [](sqlite::Connection& db) {
-        bench::seedHoldings(db, bench::kCatalogueQueryHoldings, bench::kCatalogueQueryCopies);
+    return bench::pristineBenchStore("shelvora-periodicals-page-v2.sqlite", [](sqlite::Connection& db) {
+        bench::seedHoldings(db, bench::kCatalogueQueryHoldings, kPeriodicalsPageCopies);
         bench::completeCatalogueQueryFixture(db);
         db.execute(
             "UPDATE library_catalogs SET material_type_key = 'newspaper', local_metadata_json = json_object("
