@@ -96,6 +96,16 @@ void ButtonIconSpinner::advance() {
     _button->setIcon(QIcon(BusySpinner::frame(size, _colour, _angle, screenRatio())));
 }
 
+void setButtonBusy(QAbstractButton* button, bool busy, const QString& idleText, const QString& busyText) {
+    auto* spinner = button->findChild<ButtonIconSpinner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (busy && spinner == nullptr) {
+        new ButtonIconSpinner(button, button->palette().buttonText().color());
+    } else if (!busy && spinner != nullptr) {
+        delete spinner;
+    }
+    button->setText(busy ? busyText : idleText);
+}
+
 }  // namespace shelvora
 
 #include "moc_busy_spinner.cpp"

@@ -51,4 +51,8 @@ private:
     QTimer* _timer = nullptr;
 };
 
+// Marks a button as working: a turning ring in place of its icon and `busyText`, or, when it is
+// done, its icon and `idleText` again. Calling it twice with the same state changes nothing.
+void setButtonBusy(QAbstractButton* button, bool busy, const QString& idleText, const QString& busyText);
+
 }  // namespace shelvora

@@ -47,11 +47,16 @@ void CollectionViewToggle::setValue(const QString& value) {
     restyle();
 }
 
+void CollectionViewToggle::setAccessibleLabel(std::function<QString()> label) {
+    _accessibleLabel = std::move(label);
+    restyle();
+}
+
 void CollectionViewToggle::restyle() {
     const bool dark = AppTheme::isDarkActive();
     _styledDark = dark;
     const AppLocalizations& texts = LocalizationScope::current();
-    setAccessibleName(LocalizationScope::text(texts.controls_collectionView()));
+    setAccessibleName(_accessibleLabel ? _accessibleLabel() : LocalizationScope::text(texts.controls_collectionView()));
     const QColor border = _borderColour.value_or(QColor::fromRgba(AppColors::forTheme(dark).border));
     setStyleSheet(QStringLiteral("QFrame#collectionViewToggle { background-color: %1; border: 1px solid %2; border-radius: 16px; }"
                                  "QFrame#collectionViewToggle QToolButton { border-radius: 14px; padding: 0; background: transparent; }"

@@ -20,6 +20,9 @@ public:
                          std::optional<QColor> borderColour = std::nullopt, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
+    // What assistive technology announces the switch as, in the current language (none: the
+    // shared "collection view" text).
+    void setAccessibleLabel(std::function<QString()> label);
     QString value() const { return _value; }
     QToolButton* tableButton() const { return _table; }
     QToolButton* gridButton() const { return _grid; }
@@ -37,6 +40,7 @@ private:
     QToolButton* _table = nullptr;
     QToolButton* _grid = nullptr;
     bool _styledDark = false;
+    std::function<QString()> _accessibleLabel;
 };
 
 }  // namespace shelvora

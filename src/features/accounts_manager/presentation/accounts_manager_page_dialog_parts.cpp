@@ -73,13 +73,7 @@ QVBoxLayout* scrollingColumn(QWidget* owner, QBoxLayout* into, int margin, int s
 }
 
 void setButtonBusy(QPushButton* button, bool busy, const QString& idleText, const QString& busyText) {
-    auto* spinner = button->findChild<ButtonIconSpinner*>(QString(), Qt::FindDirectChildrenOnly);
-    if (busy && spinner == nullptr) {
-        new ButtonIconSpinner(button, button->palette().buttonText().color());
-    } else if (!busy && spinner != nullptr) {
-        delete spinner;
-    }
-    button->setText(busy ? busyText : idleText);
+    shelvora::setButtonBusy(button, busy, idleText, busyText);
 }
 
 std::vector<AppSelectItem<std::string>> methodItems(const AccountsDeskTexts& texts) {

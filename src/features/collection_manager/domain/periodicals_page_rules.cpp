@@ -190,4 +190,26 @@ bool periodicalSearchBarStacks(int width) { return width < 900; }
 
 int periodicalSearchBoxWidth(int width) { return periodicalSearchBarStacks(width) ? width : std::max(320, width - 506); }
 
+std::string periodicalCoverImageValue(const SessionCollectionRow& row) {
+    if (const std::string url = trim(row.imageUrl); !url.empty()) return url;
+    if (!row.dataFields.is_object()) return {};
+    const auto basic = row.dataFields.find("basic");
+    if (basic == row.dataFields.end() || !basic->is_object()) return {};
+    for (const char* key : {"coverImage", "itemImage", "primaryImage", "artworkImage", "image"}) {
+        const auto value = basic->find(key);
+        if (value == basic->end()) continue;
+        if (value->is_string()) {
+            if (const std::string text = trim(value->get<std::string>()); !text.empty()) return text;
+            continue;
+        }
+        if (!value->is_object()) continue;
+        for (const char* entry : {"url", "cloudUrl", "previewUrl", "thirdPartyImageUrl", "dataUrl", "localPath", "storagePath"}) {
+            const auto found = value->find(entry);
+            if (found == value->end()) continue;
+            if (const std::string text = trim(textOf(*found)); !text.empty()) return text;
+        }
+    }
+    return {};
+}
+
 }  // namespace shelvora::periodicals

@@ -49,6 +49,10 @@ std::string periodicalSearchValue(const SessionCollectionRow& row, const std::st
 bool periodicalRowMatches(const SessionCollectionRow& row, const std::string& field, const std::string& mode,
                           const std::string& search);
 
+// The cover of a title: its image address, else the first usable image of its basic data fields
+// (a text, or the first address a stored image map holds); empty when it has none.
+std::string periodicalCoverImageValue(const SessionCollectionRow& row);
+
 // Material type, category, library and status, each when not empty.
 int periodicalActiveFilterCount(const PeriodicalsQuery& query);
 // The library every call sends: the filter, else the active library, both trimmed.

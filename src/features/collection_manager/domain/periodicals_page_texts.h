@@ -65,6 +65,8 @@ struct PeriodicalsPageTexts {
     std::string_view newspaper;
     std::string_view tableView;
     std::string_view gridView;
+    // The view switch as assistive technology announces it.
+    std::string_view periodicalsView;
 };
 
 const PeriodicalsPageTexts& periodicalsPageTexts(const AppLocalizations& localizations);

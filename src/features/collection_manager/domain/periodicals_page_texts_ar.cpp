@@ -60,6 +60,7 @@ const PeriodicalsPageTexts& periodicalsPageTextsArabic() {
         .newspaper = "صحيفة",
         .tableView = "جدول",
         .gridView = "شبكة",
+        .periodicalsView = "عرض الدوريات",
     };
     return kTexts;
 }

@@ -60,6 +60,7 @@ const PeriodicalsPageTexts& periodicalsPageTextsBengali() {
         .newspaper = "সংবাদপত্র",
         .tableView = "টেবিল",
         .gridView = "গ্রিড",
+        .periodicalsView = "সাময়িকী দৃশ্য",
     };
     return kTexts;
 }

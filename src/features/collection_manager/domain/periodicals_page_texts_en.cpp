@@ -61,6 +61,7 @@ const PeriodicalsPageTexts& periodicalsPageTextsEnglish() {
         .newspaper = "Newspaper",
         .tableView = "Table",
         .gridView = "Grid",
+        .periodicalsView = "Periodicals view",
     };
     return kTexts;
 }

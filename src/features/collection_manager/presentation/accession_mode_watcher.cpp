@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/widgets/async_task.h"
+
 namespace shelvora {
 
 // Cleared when the watcher goes; a publish that already holds the listener then posts nothing.
@@ -48,6 +50,21 @@ AccessionModeWatcher::~AccessionModeWatcher() {
     std::lock_guard lock(_target->mutex);
     _target->context = nullptr;
     _target->onState = nullptr;
+}
+
+std::unique_ptr<AccessionModeWatcher> followAccessionMode(QObject* screen,
+                                                          std::shared_ptr<CollectionAccessionSettingsRepository> repository,
+                                                          AccessionModeWatcher::Handler apply,
+                                                          std::function<void(std::exception_ptr)> failed) {
+    if (!repository) return nullptr;
+    auto watcher = std::make_unique<AccessionModeWatcher>(screen, *repository, apply);
+    runInBackground(
+        screen, [repository] { return repository->loadState(); },
+        [apply](CollectionAccessionModeState state) { apply(state); },
+        [failed](std::exception_ptr failure) {
+            if (failed) failed(failure);
+        });
+    return watcher;
 }
 
 }  // namespace shelvora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -27,5 +28,13 @@ private:
     std::shared_ptr<Target> _target;
     CollectionAccessionModeSubscription _subscription;
 };
+
+// The accession mode of a screen: the current one loaded off the UI thread, then every later
+// save, each handed to `apply` on the screen's thread; `failed` hears a failed load. The screen
+// keeps the answer for as long as it follows the mode.
+std::unique_ptr<AccessionModeWatcher> followAccessionMode(QObject* screen,
+                                                          std::shared_ptr<CollectionAccessionSettingsRepository> repository,
+                                                          AccessionModeWatcher::Handler apply,
+                                                          std::function<void(std::exception_ptr)> failed);
 
 }  // namespace shelvora

@@ -17,6 +17,7 @@
 #include "core/localization/reading_room_setup_texts.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/date_formatter.h"
+#include "core/localization/reading_room_desk_texts.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/snack_bar.h"

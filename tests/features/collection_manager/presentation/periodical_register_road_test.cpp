@@ -27,6 +27,9 @@
 #include "features/collection_manager/presentation/periodical_register/periodical_register_dialogs.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_table.h"
+#include "features/collection_manager/presentation/periodicals/periodical_receive_dialog.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
+#include "features/collection_manager/presentation/periodicals_page_fixture.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
@@ -47,13 +50,13 @@ public:
     UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
 };
 
-// A librarian in local mode opens the Periodical Register from the dashboard and works on the
-// issues received into the catalogue store: finds the new issue with its accession numbers,
-// corrects its issue number and exports it.
-class PeriodicalRegisterRoad : public ItemCreationStoreTest {
+// A librarian in local mode records an arrival on the periodicals page, opens the Periodical
+// Register from the dashboard and works on the issue received: finds it with its accession
+// numbers, corrects its issue number and exports it.
+class PeriodicalRegisterRoad : public PeriodicalsPageTest {
 protected:
     void SetUp() override {
-        ItemCreationStoreTest::SetUp();
+        PeriodicalsPageTest::SetUp();
         config = std::make_unique<AppConfig>(fakes.dependencies());
         config->initialize();
         config->setSessionUser({.userId = "1", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
@@ -73,7 +76,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LocalizationScope::setLanguage("en");
         std::filesystem::remove_all(exportFolder);
-        ItemCreationStoreTest::TearDown();
+        PeriodicalsPageTest::TearDown();
     }
 
     CollectionRepositoryBackend storeBackend() {
@@ -86,27 +89,47 @@ protected:
         return backend;
     }
 
-    // The arrival of two copies of one issue of a newspaper, saved through the collection
-    // repository as the periodicals page saves an arrival.
-    void recordArrival(CollectionItemRepository& items) {
-        Json rows = Json::array();
-        for (const char* accession : {"DS-0001", "DS-0002"}) {
-            Json row = copyRow(accession, "L1");
-            row["issueDate"] = "2024-05-10";
-            row["publicationDate"] = "2024-05-10";
-            row["volumeNumber"] = "12";
-            row["issueNumber"] = "3";
-            row["vendor"] = "Hawker";
-            row["receivedAt"] = "2024-05-10T08:30:00";
-            row["periodicalStatus"] = "received";
-            row["issueGroupKey"] = "2024-05-10|2024-05-10|12|3";
-            rows.push_back(row);
-        }
-        Json item = payload("Daily Star", {"L1"}, rows);
+    // On the periodicals page: the issue of a new daily arrives in two copies, volume 12, issue 3,
+    // from the hawker; the organization numbers accessions itself.
+    void recordArrivalOnPeriodicalsPage() {
+        setAccessionModeAuto();
+        Json item = payload("Daily Star", {"L1"}, Json::array());
         item["materialTypeKey"] = "newspaper";
         item["materialTypeName"] = "Newspaper";
         item["dataFields"]["periodical"] = Json{{"frequency", "Daily"}};
-        items.create(item);
+        repository->create(item);
+        auto periodicals = openPage();
+        ASSERT_EQ(titles(*periodicals), std::vector<std::string>{"Daily Star"});
+        auto* model = qobject_cast<PeriodicalsTableModel*>(periodicals->table()->model());
+        const auto& columns = model->columns();
+        const int section =
+            static_cast<int>(std::find(columns.begin(), columns.end(), "recordArrival") - columns.begin());
+        QWidget* cell = periodicals->table()->indexWidget(model->index(0, section));
+        ASSERT_NE(cell, nullptr);
+        auto* receive = cell->findChild<QPushButton*>(QStringLiteral("PeriodicalRecordArrival"));
+        ASSERT_NE(receive, nullptr);
+        bool received = false;
+        whenDialogOpens<PeriodicalReceiveDialog>(
+            [](PeriodicalReceiveDialog& dialog) {
+                QTest::keyClicks(dialog.field("shelfLocation"), "NEWS-1");
+                dialog.field("issueDate")->setText("2024-05-10");
+                dialog.field("publicationDate")->setText("2024-05-10");
+                QTest::keyClicks(dialog.field("volumeNumber"), "12");
+                QTest::keyClicks(dialog.field("issueNumber"), "3");
+                QTest::keyClicks(dialog.field("vendor"), "Hawker");
+                dialog.incrementCopyCount();
+                if (!dialog.canSubmit()) {
+                    ADD_FAILURE() << "Record Arrival stays disabled";
+                    dialog.reject();
+                    return;
+                }
+                QTest::mouseClick(dialog.submitButton(), Qt::LeftButton);
+            },
+            &received);
+        QTest::mouseClick(receive, Qt::LeftButton);
+        settle(*periodicals);
+        ASSERT_TRUE(received);
+        EXPECT_EQ(periodicals->items().rows().front().copies, 2);
     }
 
     // The page as the dashboard makes it, over the test store.
@@ -136,6 +159,7 @@ protected:
         return page;
     }
 
+    using PeriodicalsPageTest::settle;
     static void settle(PeriodicalRegisterPage& page) {
         EXPECT_TRUE(processEventsUntil([&] {
             QThreadPool::globalInstance()->waitForDone(5);
@@ -169,17 +193,22 @@ TEST_F(PeriodicalRegisterRoad, AnArrivalIsListedEditedAndExported) {
     ASSERT_NE(fromDashboard, nullptr);
     EXPECT_TRUE(fromDashboard->isVisible());
 
-    auto items = std::make_shared<CollectionItemRepository>(storeBackend());
-    recordArrival(*items);
-    auto page = openOnStore(items);
+    recordArrivalOnPeriodicalsPage();
+    if (HasFatalFailure()) return;
+    auto page = openOnStore(repository);
     ASSERT_EQ(page->rows().size(), 1u) << page->error().value_or(QString()).toStdString();
     const Json issue = page->rows()[0];
     EXPECT_EQ(issue["title"], "Daily Star");
-    EXPECT_EQ(issue["accessionNumbers"], (Json::array({"DS-0001", "DS-0002"})));
     EXPECT_EQ(issue["copyCount"], 2);
+    EXPECT_EQ(issue["volumeNumber"], "12");
+    EXPECT_EQ(issue["issueNumber"], "3");
+    // Both copies were numbered on arrival.
+    ASSERT_EQ(issue["accessionNumbers"].size(), 2u);
+    const std::string firstAccession = issue["accessionNumber"].get<std::string>();
+    EXPECT_FALSE(firstAccession.empty());
     auto* accessions = page->table()->cell(0, 7)->findChild<PeriodicalRegisterAccessionsCell*>();
     ASSERT_NE(accessions, nullptr);
-    EXPECT_EQ(accessions->firstText(), QStringLiteral("DS-0001"));
+    EXPECT_EQ(accessions->firstText(), QString::fromStdString(firstAccession));
     EXPECT_EQ(accessions->moreText(), QStringLiteral("+1"));
 
     // "Edit copy details" from the row's action menu: the issue number becomes 4 on both copies.
@@ -221,7 +250,8 @@ TEST_F(PeriodicalRegisterRoad, AnArrivalIsListedEditedAndExported) {
     ASSERT_EQ(sheet.size(), 2u);
     EXPECT_EQ(sheet[1][0], "Daily Star");
     EXPECT_EQ(sheet[1][1], "12 / 4");
-    EXPECT_EQ(sheet[1][6], "DS-0001 | DS-0002");
+    EXPECT_EQ(sheet[1][6], issue["accessionNumbers"][0].get<std::string>() + " | " +
+                               issue["accessionNumbers"][1].get<std::string>());
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -15,6 +15,7 @@
 #include "core/utils/background_executor.h"
 #include "core/utils/clock.h"
 #include "core/widgets/localization_scope.h"
+#include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_page.h"
@@ -49,6 +50,11 @@ protected:
         backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
         backend.background = std::make_shared<ManualBackgroundExecutor>();
         backend.hasPermission = [](std::string_view) { return true; };
+        AccessionSettingsBackend accessionBackend;
+        accessionBackend.collection = backend;
+        accessionBackend.organizationIds = [] { return std::vector<std::string>{"local-organization"}; };
+        accessionBackend.pickOrganization = [](const std::vector<std::string>&) { return std::string("local-organization"); };
+        accession = std::make_shared<CollectionAccessionSettingsRepository>(std::move(accessionBackend));
         repository = std::make_shared<CollectionItemRepository>(std::move(backend));
     }
     ~PeriodicalsPageTest() override {
@@ -57,7 +63,8 @@ protected:
         LocalizationScope::setLanguage("en");
     }
 
-    void addTitle(const std::string& title, const std::string& typeKey, const std::string& vendor) {
+    void addTitle(const std::string& title, const std::string& typeKey, const std::string& vendor,
+                  const std::string& category = {}, const std::string& cover = {}) {
         Json rows = copyRows(1, title + "-");
         rows[0]["issueDate"] = collection::periodicalFormatDate(today());
         rows[0]["vendor"] = vendor;
@@ -66,12 +73,15 @@ protected:
         item["materialTypeKey"] = typeKey;
         item["materialTypeName"] = typeKey == "magazine" ? "Magazine" : "Newspaper";
         item["dataFields"]["periodical"] = Json{{"frequency", "Weekly"}};
+        if (!category.empty()) item["dataFields"]["category"] = Json{{"category", category}};
+        if (!cover.empty()) item["dataFields"]["basic"]["coverImage"] = cover;
         repository->create(item);
     }
 
     CollectionsPageServices services() {
         CollectionsPageServices result;
         result.items = repository;
+        result.accession = accession;
         result.loadMaterialTypes = [] { return CollectionMaterialTypeLoadResult{}; };
         result.loadLibraries = [] {
             Library main;
@@ -137,6 +147,7 @@ protected:
     }
 
     std::shared_ptr<CollectionItemRepository> repository;
+    std::shared_ptr<CollectionAccessionSettingsRepository> accession;
     std::shared_ptr<PeriodicalsMemoryPreferences> preferences = std::make_shared<PeriodicalsMemoryPreferences>();
 };
 

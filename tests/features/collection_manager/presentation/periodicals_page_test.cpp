@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +26,8 @@
 #include "core/widgets/operational_table_view.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "features/collection_manager/presentation/collections/category_filter_field.h"
+#include "features/collection_manager/presentation/periodicals/periodical_cover_cache.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_page.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
 #include "features/collection_manager/presentation/periodicals_page_fixture.h"
@@ -106,6 +112,128 @@ TEST_F(PeriodicalsPageTest, TogglesFiltersAndKeepsTheViewMode) {
     auto reopened = openPage();
     EXPECT_EQ(reopened->viewMode(), "grid");
     EXPECT_EQ(reopened->grid()->isVisible(), true);
+}
+
+// The vendor is recorded on each issue copy, which list rows do not carry.
+TEST_F(PeriodicalsPageTest, VendorSearchReadsTheVendorsOfEachTitlesCopies) {
+    addTitle("Daily Star", "newspaper", "Hawker One");
+    addTitle("Daily Star Weekend", "newspaper", "News Agency");
+    addTitle("Time", "magazine", "News Agency Ltd");
+    auto page = openPage();
+    page->setSearchField("vendor");
+    struct Case {
+        const char* mode;
+        const char* text;
+        std::vector<std::string> titles;
+    };
+    for (const Case& c : {Case{"exact", "HAWKER ONE", {"Daily Star"}}, Case{"exact", "news agency", {"Daily Star Weekend"}},
+                          Case{"starts", "news", {"Daily Star Weekend", "Time"}}, Case{"contains", "ltd", {"Time"}},
+                          Case{"starts", "agency", {}}}) {
+        page->setMatchMode(c.mode);
+        page->searchBox()->setText(c.text);
+        page->submitSearch();
+        settle(*page);
+        EXPECT_EQ(titles(*page), c.titles) << c.mode << " " << c.text;
+        EXPECT_EQ(page->items().effectiveTotal(), static_cast<long long>(c.titles.size())) << c.mode << " " << c.text;
+    }
+    // The matched rows stay as listed: their copies are read for the match only.
+    page->setMatchMode("exact");
+    page->searchBox()->setText("hawker one");
+    page->submitSearch();
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 1u);
+    EXPECT_TRUE(page->items().rows().front().copyRows.empty());
+}
+
+TEST_F(PeriodicalsPageTest, CategoryFilterWaitsForATypeAndNarrowsTheList) {
+    addTitle("Daily Star", "newspaper", "Hawker One", "Local News");
+    addTitle("The Guardian", "newspaper", "Hawker One", "World News");
+    addTitle("Time", "magazine", "News Agency", "Local News");
+    auto page = openPage();
+    page->toggleFilterPanel();
+    EXPECT_FALSE(page->categoryField()->isEnabled());
+    page->setMaterialTypeFilter("newspaper");
+    settle(*page);
+    EXPECT_TRUE(page->categoryField()->isEnabled());
+    // The chooser offers the categories of the chosen type in the library in force.
+    const Json options = repository->fetchCategoryOptions("L1", 25, "newspaper", 0, "");
+    std::vector<std::string> values;
+    for (const auto& option : options["items"]) values.push_back(option["value"].get<std::string>());
+    EXPECT_EQ(values, (std::vector<std::string>{"\"Local News\"", "\"World News\""}));
+
+    page->setCategoryFilter("\"Local News\"");
+    settle(*page);
+    EXPECT_EQ(titles(*page), std::vector<std::string>{"Daily Star"});
+    EXPECT_EQ(page->filterToggle()->text(), "Filters (2)");
+    EXPECT_EQ(page->categoryField()->text(), "Local News");
+    // Another type empties the category.
+    page->setMaterialTypeFilter("magazine");
+    settle(*page);
+    EXPECT_EQ(page->query().category, "");
+    EXPECT_EQ(titles(*page), std::vector<std::string>{"Time"});
+}
+
+TEST_F(PeriodicalsPageTest, SharesTheEntryPreferencesAndFollowsTheAccessionMode) {
+    preferences->write("collections.add_item.entry_preferences.local-organization", Json{{"keepLibrary", true}});
+    setAccessionModeAuto();
+    auto page = openPage();
+    EXPECT_EQ(page->entryPreferences(), (Json{{"keepLibrary", true}}));
+    EXPECT_EQ(page->accessionMode(), "auto");
+    page->saveEntryPreferences(Json{{"keepLibrary", false}});
+    settle(*page);
+    EXPECT_EQ(preferences->read("collections.add_item.entry_preferences.local-organization"), Json({{"keepLibrary", false}}));
+
+    // A mode saved elsewhere reaches the open page.
+    const auto saved = accession->saveState("manual", page->accessionRevision());
+    EXPECT_TRUE(testing::processEventsUntil([&] { return page->accessionMode() == "manual"; }, 5000));
+    EXPECT_EQ(page->accessionRevision(), saved.revision);
+}
+
+TEST_F(PeriodicalsPageTest, HeaderFiguresAndCoversFromSafeSourcesOnly) {
+    QImage picture(12, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    addTitle("Daily Star", "newspaper", "Hawker One", "", "data:image/png;base64," + png.toBase64().toStdString());
+    addTitle("Nature", "magazine", "News Agency", "", "data:image/png;base64,@@not base64@@");
+    addTitle("Time", "magazine", "News Agency", "", "http://covers.example/time.png");
+    auto page = openPage();
+    EXPECT_EQ(page->totalPill()->text(), "3");
+    EXPECT_EQ(page->totalPill()->objectName(), "periodicals-header-metric-3");
+    EXPECT_TRUE(page->loadTimePill()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->loadTimePill()->text().contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\d$"))));
+
+    page->saveViewMode("grid");
+    settle(*page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto covers = page->grid()->findChildren<PeriodicalCoverThumbnail*>(QStringLiteral("PeriodicalCardCover"));
+    ASSERT_EQ(covers.size(), 3);
+    EXPECT_TRUE(testing::processEventsUntil([&] { return covers[0]->hasPicture(); }, 5000));
+    EXPECT_EQ(covers[0]->toolTip(), "Daily Star");
+    // Broken inline data and plain http give the placeholder, with no tooltip.
+    for (int i : {1, 2}) {
+        EXPECT_FALSE(covers[i]->hasPicture()) << i;
+        EXPECT_TRUE(covers[i]->toolTip().isEmpty()) << i;
+    }
+}
+
+// A page of many titles makes the action and arrival cells of the rows in view only; scrolling
+// makes the others as they come.
+TEST_F(PeriodicalsPageTest, RowCellsAreMadeAsRowsComeIntoView) {
+    for (int i = 0; i < 40; ++i) addTitle("Title " + std::to_string(100 + i), "newspaper", "Hawker One");
+    auto page = openPage();
+    page->setPageSize(50);
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 40u);
+    auto* model = qobject_cast<PeriodicalsTableModel*>(page->table()->model());
+    const int actions = static_cast<int>(model->columns().size()) - 1;
+    EXPECT_LT(page->builtRowWidgetCount(), 40);
+    EXPECT_NE(page->table()->indexWidget(model->index(0, actions)), nullptr);
+    EXPECT_EQ(page->table()->indexWidget(model->index(39, actions)), nullptr);
+    page->table()->verticalScrollBar()->setValue(page->table()->verticalScrollBar()->maximum());
+    EXPECT_NE(page->table()->indexWidget(model->index(39, actions)), nullptr);
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -278,15 +278,9 @@ void CollectionsPage::saveTableColumnOrder(const std::vector<std::string>& order
 }
 
 void CollectionsPage::loadAccessionMode() {
-    auto repository = _services.accession;
-    if (!repository) return;
-    _accessionWatcher = std::make_unique<AccessionModeWatcher>(this, *repository, [this](const CollectionAccessionModeState& state) {
-        _accessionMode = state.mode;
-        _accessionRevision = state.revision;
-    });
-    runInBackground(
-        this, [repository] { return repository->loadState(); },
-        [this](CollectionAccessionModeState state) {
+    _accessionWatcher = followAccessionMode(
+        this, _services.accession,
+        [this](const CollectionAccessionModeState& state) {
             _accessionMode = state.mode;
             _accessionRevision = state.revision;
         },

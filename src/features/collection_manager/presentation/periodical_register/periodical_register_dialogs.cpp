@@ -21,6 +21,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/reading_side.h"
 #include "features/collection_manager/domain/periodical_register_rules.h"
@@ -429,7 +430,7 @@ void PeriodicalRegisterEditDialog::refresh() {
     _publicationDate->setEnabled(!_saving);
     _cancel->setEnabled(!_saving);
     _update->setEnabled(!_saving && dirty());
-    _update->setText(_saving ? QStringLiteral("\u25CC ") + dialogText(t.update) : dialogText(t.update));
+    setButtonBusy(_update, _saving, dialogText(t.update), dialogText(t.update));
     _error->setVisible(_saveError.has_value());
     _error->setText(_saveError.value_or(QString()));
     setBusy(_saving);
@@ -510,8 +511,7 @@ void PeriodicalRegisterDeleteDialog::refresh() {
     _input->setEnabled(!_deleting);
     _cancel->setEnabled(!_deleting);
     _delete->setEnabled(!_deleting && matched());
-    _delete->setText(_deleting ? QStringLiteral("\u25CC ") + dialogText(t.deleting)
-                               : QStringLiteral("\U0001F5D1 ") + dialogText(t.deleteAction));
+    setButtonBusy(_delete, _deleting, QStringLiteral("\U0001F5D1 ") + dialogText(t.deleteAction), dialogText(t.deleting));
     _error->setVisible(_deleteError.has_value());
     _error->setText(_deleteError.value_or(QString()));
     setBusy(_deleting);

@@ -20,6 +20,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/flow_layout.h"
@@ -143,10 +144,11 @@ void PeriodicalRegisterPage::buildLayout() {
     errorRow->addWidget(_retryButton);
     column->addWidget(_errorCard);
 
-    _bodySpinner = new QLabel(QStringLiteral("\u25CC"));
-    _bodySpinner->setAlignment(Qt::AlignCenter);
+    // The first load's ring, in the middle of where the table will be.
+    _bodySpinner = new QWidget;
     _bodySpinner->setMinimumHeight(120);
-    _bodySpinner->setStyleSheet(QStringLiteral("color:#14B8A6;font-size:28px"));
+    auto* ringRow = new QHBoxLayout(_bodySpinner);
+    ringRow->addWidget(new BusySpinner(28, QColor::fromRgb(0x14B8A6)), 0, Qt::AlignCenter);
     column->addWidget(_bodySpinner);
 
     _emptyCard = pageCard("periodical-register-empty");
@@ -199,8 +201,7 @@ QWidget* PeriodicalRegisterPage::buildHeader() {
     _titleLabel->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
     _totalPill = metricPill("periodical-register-total");
     _loadPill = metricPill("periodical-register-load-time");
-    _spinner = new QLabel(QStringLiteral("\u25CC"));
-    _spinner->setStyleSheet(QStringLiteral("color:#14B8A6"));
+    _spinner = new BusySpinner(16, QColor::fromRgb(0x14B8A6));
     for (QWidget* widget : std::initializer_list<QWidget*>{tile, _titleLabel, _totalPill, _loadPill, _spinner}) {
         titleRow->addWidget(widget);
     }
@@ -390,11 +391,10 @@ void PeriodicalRegisterPage::rebuild() {
     if (_loadTimeMs) _loadPill->setText(QString::fromStdString(accessionLoadTimeText(*_loadTimeMs)));
     _spinner->setVisible(_loading);
     _refreshButton->setEnabled(!_refreshing);
-    _refreshButton->setIcon(_refreshing ? QIcon()
-                                        : ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
-    _refreshButton->setText(_refreshing ? QStringLiteral("\u25CC ") + pageText(t.refresh) : pageText(t.refresh));
+    if (!_refreshing) _refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
+    setButtonBusy(_refreshButton, _refreshing, pageText(t.refresh), pageText(t.refresh));
     _exportButton->setEnabled(!_exporting && !_loading);
-    _exportButton->setText(_exporting ? QStringLiteral("\u25CC ") + pageText(t.preparingExport) : pageText(t.exportAction));
+    setButtonBusy(_exportButton, _exporting, pageText(t.exportAction), pageText(t.preparingExport));
 
     const bool accessions = showAccessions();
     std::vector<std::pair<std::string, QString>> fields{{"all", pageText(t.fieldAll)},

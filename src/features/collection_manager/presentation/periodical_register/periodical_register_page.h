@@ -164,7 +164,7 @@ private:
     QLabel* _titleLabel = nullptr;
     QLabel* _totalPill = nullptr;
     QLabel* _loadPill = nullptr;
-    QLabel* _spinner = nullptr;
+    QWidget* _spinner = nullptr;
     QPushButton* _refreshButton = nullptr;
     QPushButton* _exportButton = nullptr;
     PeriodicalRegisterSelect* _searchFieldBox = nullptr;
@@ -181,7 +181,7 @@ private:
     QWidget* _errorCard = nullptr;
     QLabel* _errorText = nullptr;
     QPushButton* _retryButton = nullptr;
-    QLabel* _bodySpinner = nullptr;
+    QWidget* _bodySpinner = nullptr;
     QWidget* _emptyCard = nullptr;
     QLabel* _emptyText = nullptr;
     PeriodicalRegisterTable* _table = nullptr;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "core/theme/app_colors.h"
+#include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
@@ -29,6 +31,8 @@ PeriodicalDialogFrame::PeriodicalDialogFrame(const QString& title, const QString
     root->setSpacing(16);
 
     auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+    header->addWidget(periodicalIconTile(this), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* heading = new QLabel(title, this);
@@ -110,6 +114,37 @@ PeriodicalDialogField::PeriodicalDialogField(const QString& label, int width, bo
 }
 
 QString PeriodicalDialogField::text() const { return _input->text().trimmed(); }
+
+QLabel* periodicalIconTile(QWidget* parent) {
+    auto* tile = new QLabel(parent);
+    tile->setObjectName(QStringLiteral("PeriodicalIconTile"));
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(ControlIcons::bookmark(22, QColor::fromRgba(AppColors::brandTeal)));
+    tile->setStyleSheet(QStringLiteral("QLabel#PeriodicalIconTile{border-radius:16px;background:%1;}")
+                            .arg(AppColors::withOpacity(AppColors::brandTeal, 0.10).name(QColor::HexArgb)));
+    return tile;
+}
+
+QLabel* periodicalMetricPill(const QString& text, QWidget* parent) {
+    auto* pill = new QLabel(parent);
+    pill->setFixedHeight(32);
+    pill->setAlignment(Qt::AlignCenter);
+    QFont font = pill->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Black);
+    pill->setFont(font);
+    pill->setStyleSheet(QStringLiteral("QLabel{border-radius:16px;padding:0 12px;background:%1;color:%2;}")
+                            .arg(AppColors::withOpacity(AppColors::brandTeal, 0.10).name(QColor::HexArgb),
+                                 QColor::fromRgba(AppColors::brandTeal).name()));
+    setPeriodicalMetricText(pill, text);
+    return pill;
+}
+
+void setPeriodicalMetricText(QLabel* pill, const QString& text) {
+    pill->setText(text);
+    pill->setObjectName(QStringLiteral("periodicals-header-metric-") + text);
+}
 
 QLabel* periodicalDialogNotice(const QString& text, QWidget* parent) {
     auto* notice = new QLabel(text, parent);

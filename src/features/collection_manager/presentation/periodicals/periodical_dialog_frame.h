@@ -44,6 +44,14 @@ private:
     QLineEdit* _input;
 };
 
+// The page's 44 by 44 icon tile: the periodical mark in the teal accent on a light accent fill.
+QLabel* periodicalIconTile(QWidget* parent = nullptr);
+
+// A fully rounded pill, 32 high, with a figure in heavy accent type; it is found by the name
+// "periodicals-header-metric-" and its text.
+QLabel* periodicalMetricPill(const QString& text, QWidget* parent = nullptr);
+void setPeriodicalMetricText(QLabel* pill, const QString& text);
+
 // A muted, rounded notice in bold.
 QLabel* periodicalDialogNotice(const QString& text, QWidget* parent = nullptr);
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -19,7 +20,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/errors/errors.h"
+#include "core/theme/app_colors.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
@@ -33,7 +37,12 @@
 #include "features/collection_manager/domain/periodical_schedule.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
 #include "features/collection_manager/domain/periodicals_page_texts.h"
+#include "features/collection_manager/presentation/accession_mode_watcher.h"
+#include "features/collection_manager/presentation/collections/category_filter_field.h"
+#include "features/collection_manager/presentation/periodicals/periodical_cover_cache.h"
+#include "features/collection_manager/presentation/periodicals/periodical_dialog_frame.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_batch_bar.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_page_copies.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
 
 namespace shelvora {
@@ -78,10 +87,29 @@ PeriodicalsPage::PeriodicalsPage(CollectionsPageServices services, std::function
     loadMaterialTypes();
     loadLibraries();
     loadPreferences();
+    loadAccessionMode();
     loadRows();
 }
 
 PeriodicalsPage::~PeriodicalsPage() = default;
+
+void PeriodicalsPage::loadAccessionMode() {
+    // Modes saved elsewhere (another page, a dialog) reach this page while it is open.
+    _accessionWatcher = followAccessionMode(
+        this, _services.accession,
+        [this](const CollectionAccessionModeState& state) {
+            _accessionMode = state.mode;
+            _accessionRevision = state.revision;
+        },
+        [](std::exception_ptr failure) {
+            SupportLogger::error("PeriodicalsPage", "loadAccessionSettings", describeFailure(failure));
+        });
+}
+
+void PeriodicalsPage::saveEntryPreferences(const Json& preferences) {
+    _entryPreferences = preferences.is_object() ? preferences : Json::object();
+    writePreference("collections.add_item.entry_preferences.", _entryPreferences, "saveAddTitleEntryPreferences");
+}
 
 const PeriodicalsPageTexts& PeriodicalsPage::texts() const { return periodicalsPageTexts(LocalizationScope::current()); }
 
@@ -124,6 +152,8 @@ void PeriodicalsPage::buildLayout() {
     column->setSpacing(14);
 
     auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(periodicalIconTile(body));
     auto* titles = new QVBoxLayout;
     _title = new QLabel(body);
     _title->setObjectName(QStringLiteral("PeriodicalsTitle"));
@@ -134,9 +164,18 @@ void PeriodicalsPage::buildLayout() {
     _subtitle = new QLabel(body);
     titles->addWidget(_title);
     titles->addWidget(_subtitle);
-    header->addLayout(titles, 1);
+    header->addLayout(titles);
+    // The total and the last load time; a small ring while a load runs.
+    _totalPill = periodicalMetricPill(QStringLiteral("0"), body);
+    _loadTimePill = periodicalMetricPill(QString(), body);
+    _loadingRing = new BusySpinner(18, QColor::fromRgba(AppColors::brandTeal), body);
+    header->addWidget(_totalPill);
+    header->addWidget(_loadTimePill);
+    header->addWidget(_loadingRing);
+    header->addStretch(1);
     _viewToggle = new CollectionViewToggle(QStringLiteral("table"), [this](const QString& mode) { saveViewMode(mode.toStdString()); },
                                            false, std::nullopt, body);
+    _viewToggle->setAccessibleLabel([this] { return periodicalsText(texts().periodicalsView); });
     header->addWidget(_viewToggle);
     _refreshButton = new QPushButton(body);
     connect(_refreshButton, &QPushButton::clicked, this, &PeriodicalsPage::refresh);
@@ -248,6 +287,21 @@ void PeriodicalsPage::buildLayout() {
     _statusBox = new QComboBox(_filterPanel);
     _libraryBox = new QComboBox(_filterPanel);
     for (auto* box : {_typeBox, _statusBox, _libraryBox}) box->setFixedWidth(220);
+    // The categories recorded for the chosen periodical type in the library in force.
+    _categoryField = new CategoryFilterField(
+        [this]() -> CategoryPageLoader {
+            auto items = _services.items;
+            if (!items) return {};
+            const std::string library = periodicalEffectiveLibraryId(
+                _query.libraryFilter, _services.activeLibraryId ? _services.activeLibraryId() : std::string());
+            const std::string type = _query.materialType;
+            return [items, library, type](const std::string& text, int offset, int limit) {
+                return items->fetchCategoryOptions(library, limit, type, offset, text);
+            };
+        },
+        [this](const std::string& value) { setCategoryFilter(value); }, false, _filterPanel);
+    _categoryField->setObjectName(QStringLiteral("PeriodicalsCategoryFilter"));
+    _categoryField->setFixedWidth(220);
     for (const auto& value : periodicalStatusFilterValues()) _statusBox->addItem(QString(), QString::fromStdString(value));
     connect(_typeBox, &QComboBox::activated, this, [this] { setMaterialTypeFilter(periodicalsComboKey(_typeBox)); });
     connect(_statusBox, &QComboBox::activated, this, [this] { setStatusFilter(periodicalsComboKey(_statusBox)); });
@@ -261,6 +315,7 @@ void PeriodicalsPage::buildLayout() {
     });
     filterLayout->addWidget(_filterHeading);
     filterLayout->addWidget(_typeBox);
+    filterLayout->addWidget(_categoryField);
     filterLayout->addWidget(_statusBox);
     filterLayout->addWidget(_libraryBox);
     filterLayout->addStretch(1);
@@ -279,9 +334,12 @@ void PeriodicalsPage::buildLayout() {
     _views = new QStackedWidget(body);
     _table = new OperationalTableView(_views);
     _table->setObjectName(QStringLiteral("PeriodicalsTable"));
-    _model = new PeriodicalsTableModel(_table);
+    _covers = new PeriodicalCoverCache(this);
+    _model = new PeriodicalsTableModel(_covers, _table);
     _table->setModel(_model);
-    _table->setFixedRowHeight(56);
+    // Room for the 48 by 64 cover of the title cell.
+    _table->setFixedRowHeight(80);
+    _table->setIconSize(QSize(PeriodicalsTableModel::kCoverWidth, PeriodicalsTableModel::kCoverHeight));
     _table->setHeaderHeight(48);
     _table->setMinimumHeight(320);
     _table->horizontalHeader()->setSectionsMovable(true);
@@ -303,6 +361,9 @@ void PeriodicalsPage::buildLayout() {
         }
         saveTableColumnOrder(order);
     });
+    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisibleRowWidgets(); });
+    // A taller table (a resize, the switch back from the grid) changes the range.
+    connect(_table->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildVisibleRowWidgets(); });
     _table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         const QModelIndex index = _table->indexAt(point);
@@ -328,11 +389,7 @@ void PeriodicalsPage::buildLayout() {
         _page = page;
         loadRows();
     };
-    paging.onPerPageChanged = [this](int perPage) {
-        _pageSize = perPage;
-        _page = 0;
-        loadRows();
-    };
+    paging.onPerPageChanged = [this](int perPage) { setPageSize(perPage); };
     _pagination = new DataPagination({}, std::move(paging), body);
     column->addWidget(_pagination);
 
@@ -382,6 +439,7 @@ void PeriodicalsPage::changeEvent(QEvent* event) {
 void PeriodicalsPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrangeBar();
+    buildVisibleRowWidgets();
     if (_viewMode == "grid" && periodicalGridColumnCount(_views->width()) != _gridColumns) rebuildGrid();
 }
 
@@ -464,6 +522,7 @@ void PeriodicalsPage::loadPreferences() {
         std::string organization;
         std::optional<Json> viewMode;
         std::optional<Json> columnOrder;
+        std::optional<Json> entryPreferences;
     };
     runInBackground(
         this,
@@ -479,6 +538,9 @@ void PeriodicalsPage::loadPreferences() {
             };
             readOne(periodicalsViewModeKey(loaded.organization), loaded.viewMode, "loadViewMode");
             readOne(periodicalsColumnOrderKey(loaded.organization), loaded.columnOrder, "loadTableColumnOrder");
+            // The collections page's key: both pages share the add-item entry preferences.
+            readOne(collectionsEntryPreferencesKey(loaded.organization), loaded.entryPreferences,
+                    "loadAddTitleEntryPreferences");
             return loaded;
         },
         [this](Loaded loaded) {
@@ -487,6 +549,8 @@ void PeriodicalsPage::loadPreferences() {
                             ? "grid"
                             : "table";
             _columnOrder = periodicalColumnOrderFromPreference(loaded.columnOrder.value_or(Json()));
+            _entryPreferences = loaded.entryPreferences && loaded.entryPreferences->is_object() ? *loaded.entryPreferences
+                                                                                                : Json::object();
             rebuild();
         },
         [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadPreferences", describeFailure(failure)); });
@@ -577,7 +641,21 @@ void PeriodicalsPage::loadRows(bool silent, bool mutation) {
             PeriodicalsListAnswer answer;
             for (const auto& item : page.items) {
                 auto row = sessionRowFromPersisted(item);
-                if (!narrow || periodicalRowMatches(row, query.searchField, query.matchMode, query.search)) {
+                bool keep = !narrow;
+                if (narrow && query.searchField == "vendor" && row.copyRows.empty()) {
+                    // List rows carry no copies, and a vendor is recorded on each issue copy: the
+                    // match reads them; the row stays as listed.
+                    SessionCollectionRow withCopies = row;
+                    try {
+                        withCopies.copyRows = loadPeriodicalCopyRows(repository, row);
+                    } catch (const StateError&) {
+                        // A title past the copy table's limit is matched on what its row holds.
+                    }
+                    keep = periodicalRowMatches(withCopies, query.searchField, query.matchMode, query.search);
+                } else if (narrow) {
+                    keep = periodicalRowMatches(row, query.searchField, query.matchMode, query.search);
+                }
+                if (keep) {
                     answer.rows.push_back(std::move(row));
                 }
             }
@@ -605,6 +683,12 @@ void PeriodicalsPage::loadRows(bool silent, bool mutation) {
                 failed);
         },
         failed);
+}
+
+void PeriodicalsPage::setPageSize(int size) {
+    _pageSize = std::clamp(size, 1, 100);
+    _page = 0;
+    loadRows();
 }
 
 void PeriodicalsPage::refresh() {
@@ -665,6 +749,11 @@ void PeriodicalsPage::chooseSmartList(const std::string& key) {
 void PeriodicalsPage::setMaterialTypeFilter(const std::string& key) {
     _query.materialType = key;
     _query.category.clear();
+    queryChanged();
+}
+
+void PeriodicalsPage::setCategoryFilter(const std::string& value) {
+    _query.category = value;
     queryChanged();
 }
 
@@ -745,6 +834,7 @@ void PeriodicalsPage::rebuild() {
     }
     periodicalsSelectKey(_typeBox, _query.materialType);
     periodicalsSelectKey(_statusBox, _query.status);
+    _categoryField->setState(_query.materialType, _query.category);
     _libraryBox->clear();
     _libraryBox->addItem(periodicalsText(t.shelfLocation) + QStringLiteral(": ") + periodicalsText(t.allData), QString());
     if (_libraries.empty()) {
@@ -756,6 +846,14 @@ void PeriodicalsPage::rebuild() {
         _libraryBox->addItem(QString::fromStdString(library.name), QString::fromStdString(library.id));
     }
     periodicalsSelectKey(_libraryBox, _query.libraryFilter);
+
+    // Header figures.
+    setPeriodicalMetricText(_totalPill, QString::number(_items.effectiveTotal()));
+    if (const auto elapsed = _items.lastLoadMs()) {
+        setPeriodicalMetricText(_loadTimePill, QString::fromStdString(formatCollectionLoadTime(*elapsed)));
+    }
+    _loadTimePill->setVisible(_items.lastLoadMs().has_value());
+    _loadingRing->setVisible(_items.loading());
 
     // Views.
     _viewToggle->setValue(QString::fromStdString(_viewMode));
@@ -804,7 +902,7 @@ void PeriodicalsPage::rebuildGrid() {
         auto* card = new QFrame(_grid);
         card->setObjectName(QStringLiteral("PeriodicalCard"));
         card->setFrameShape(QFrame::StyledPanel);
-        card->setMinimumHeight(200);
+        card->setFixedHeight(330);
         auto* layout = new QVBoxLayout(card);
         auto* corner = new QHBoxLayout;
         auto* tick = new QCheckBox(card);
@@ -819,13 +917,11 @@ void PeriodicalsPage::rebuildGrid() {
         corner->addWidget(menu);
         layout->addLayout(corner);
         if (_selectedIds.count(row.id)) card->setStyleSheet(QStringLiteral("QFrame#PeriodicalCard{border:2px solid palette(highlight);}"));
-        auto* cover = new QLabel(QStringLiteral("📰"), card);
-        cover->setAlignment(Qt::AlignCenter);
-        cover->setMinimumHeight(100);
-        QFont coverFont = cover->font();
-        coverFont.setPointSizeF(coverFont.pointSizeF() * 3);
-        cover->setFont(coverFont);
-        layout->addWidget(cover);
+        auto* cover = new PeriodicalCoverThumbnail(_covers, QString::fromStdString(periodicalCoverImageValue(row)),
+                                                   QString::fromStdString(row.typeKey), QString::fromStdString(row.title),
+                                                   QSize(120, 160), card);
+        cover->setObjectName(QStringLiteral("PeriodicalCardCover"));
+        layout->addWidget(cover, 0, Qt::AlignHCenter);
         auto* title = new QLabel(row.title.empty() ? QStringLiteral("-") : QString::fromStdString(row.title), card);
         QFont bold = title->font();
         bold.setWeight(QFont::Black);

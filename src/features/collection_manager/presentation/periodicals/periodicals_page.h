@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,11 +29,14 @@ class QTimer;
 
 namespace shelvora {
 
+class AccessionModeWatcher;
+class CategoryFilterField;
 class CollectionViewToggle;
 class ContextualBulkActionOverlay;
 class PeriodicalsBatchBar;
 class DataPagination;
 class OperationalTableView;
+class PeriodicalCoverCache;
 class PeriodicalsTableModel;
 struct PeriodicalsPageTexts;
 
@@ -51,12 +55,15 @@ public:
     // mutation: the reload follows a save, so a failure says the changes are stored.
     void loadRows(bool silent = false, bool mutation = false);
     void refresh();
+    // Rows per page (10, 25, 50 or 100), from the first page.
+    void setPageSize(int size);
     void submitSearch();
     void clearSearch();
     void setSearchField(const std::string& key);
     void setMatchMode(const std::string& key);
     void chooseSmartList(const std::string& key);
     void setMaterialTypeFilter(const std::string& key);
+    void setCategoryFilter(const std::string& value);
     void setStatusFilter(const std::string& value);
     void setLibraryFilter(const std::string& id);
     void clearFilters();
@@ -65,6 +72,8 @@ public:
     void sortBy(const std::string& key);
     void saveViewMode(const std::string& mode);
     void saveTableColumnOrder(const std::vector<std::string>& order);
+    // The add-item dialog's entry preferences, kept under the collections page's key.
+    void saveEntryPreferences(const nlohmann::ordered_json& preferences);
 
     // Receiving, archiving and the issue history of one title.
     void openReceive(const SessionCollectionRow& row);
@@ -107,6 +116,9 @@ public:
     QCheckBox* pageSelectBox() const { return _pageSelect; }
     const CollectionItemLoadState& items() const { return _items; }
     const std::string& viewMode() const { return _viewMode; }
+    const nlohmann::ordered_json& entryPreferences() const { return _entryPreferences; }
+    const std::string& accessionMode() const { return _accessionMode; }
+    std::int64_t accessionRevision() const { return _accessionRevision; }
     const std::vector<std::string>& columnOrder() const { return _columnOrder; }
     std::vector<std::string> shownColumns() const;
     bool smartListPanelOpen() const { return _smartListPanelOpen; }
@@ -121,11 +133,16 @@ public:
     QPushButton* filterToggle() const { return _filterToggle; }
     QComboBox* materialTypeBox() const { return _typeBox; }
     QComboBox* statusBox() const { return _statusBox; }
+    CategoryFilterField* categoryField() const { return _categoryField; }
     CollectionViewToggle* viewToggle() const { return _viewToggle; }
     OperationalTableView* table() const { return _table; }
+    // How many table rows have their cell widgets (those in view and a screen ahead).
+    int builtRowWidgetCount() const { return static_cast<int>(_builtRowWidgets.size()); }
     QWidget* grid() const { return _grid; }
     int gridColumnCount() const { return _gridColumns; }
     QLabel* statusBanner() const { return _banner; }
+    QLabel* totalPill() const { return _totalPill; }
+    QLabel* loadTimePill() const { return _loadTimePill; }
     DataPagination* pagination() const { return _pagination; }
 
 signals:
@@ -159,7 +176,10 @@ private:
     void refreshBatchBar();
     void refreshPageSelect();
     void buildRowWidgets();
+    void buildVisibleRowWidgets();
+    void buildRowWidgetsOf(int row);
     void loadPreferences();
+    void loadAccessionMode();
     void writePreference(const std::string& prefix, const nlohmann::ordered_json& value, const char* action);
     void queryChanged();
     void showStatus(const QString& message, bool error = false, bool info = false);
@@ -185,6 +205,8 @@ private:
     int _pageSize = 25;
     int _gridColumns = 1;
     bool _applyingColumns = false;
+    // The table rows whose arrival and action cells exist.
+    std::set<int> _builtRowWidgets;
     bool _batchBusy = false;
     bool _selectingAll = false;
     bool _importing = false;
@@ -197,6 +219,7 @@ private:
     nlohmann::ordered_json _entryPreferences = nlohmann::ordered_json::object();
     std::string _accessionMode = "manual";
     std::int64_t _accessionRevision = 0;
+    std::unique_ptr<AccessionModeWatcher> _accessionWatcher;
     PeriodicalsBatchBar* _batchBar = nullptr;
     ContextualBulkActionOverlay* _overlay = nullptr;
     QPushButton* _addTitleButton = nullptr;
@@ -208,6 +231,9 @@ private:
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
     QPushButton* _refreshButton = nullptr;
+    QLabel* _totalPill = nullptr;
+    QLabel* _loadTimePill = nullptr;
+    QWidget* _loadingRing = nullptr;
     QLabel* _banner = nullptr;
     QTimer* _bannerTimer = nullptr;
     QFrame* _bar = nullptr;
@@ -228,6 +254,7 @@ private:
     QLabel* _filterHeading = nullptr;
     QComboBox* _typeBox = nullptr;
     QComboBox* _statusBox = nullptr;
+    CategoryFilterField* _categoryField = nullptr;
     QComboBox* _libraryBox = nullptr;
     QPushButton* _clearFiltersButton = nullptr;
     QPushButton* _filterDone = nullptr;
@@ -235,6 +262,7 @@ private:
     QStackedWidget* _views = nullptr;
     OperationalTableView* _table = nullptr;
     PeriodicalsTableModel* _model = nullptr;
+    PeriodicalCoverCache* _covers = nullptr;
     QWidget* _grid = nullptr;
     QGridLayout* _gridLayout = nullptr;
     QLabel* _placeholder = nullptr;

@@ -280,39 +280,55 @@ TableActionItems PeriodicalsPage::rowActions(const SessionCollectionRow& row, co
 }
 
 void PeriodicalsPage::buildRowWidgets() {
+    // A reset of the model took the cell widgets of the former rows with it.
+    _builtRowWidgets.clear();
+    buildVisibleRowWidgets();
+}
+
+void PeriodicalsPage::buildVisibleRowWidgets() {
+    const int count = std::min(static_cast<int>(_model->rows().size()), _model->rowCount());
+    if (count == 0) return;
+    // The rows in view and one screen below them; scrolling builds the rest as they come.
+    const int rowHeight = std::max(1, _table->verticalHeader()->defaultSectionSize());
+    const int inView = std::max(1, _table->viewport()->height() / rowHeight + 1);
+    const int first = std::max(0, _table->rowAt(0));
+    const int last = std::min(count - 1, first + 2 * inView);
+    for (int r = first; r <= last; ++r) {
+        if (_builtRowWidgets.insert(r).second) buildRowWidgetsOf(r);
+    }
+}
+
+void PeriodicalsPage::buildRowWidgetsOf(int r) {
     const auto& columns = _model->columns();
-    const auto& rows = _model->rows();
+    const auto& row = _model->rows()[static_cast<std::size_t>(r)];
     const auto& t = receivingTexts();
     const CalendarDate day = today();
     for (int section = 0; section < static_cast<int>(columns.size()); ++section) {
         const std::string& key = columns[static_cast<std::size_t>(section)];
         if (key != "actions" && key != "recordArrival") continue;
-        for (int r = 0; r < std::min(static_cast<int>(rows.size()), _model->rowCount()); ++r) {
-            const auto& row = rows[static_cast<std::size_t>(r)];
-            QWidget* cell = nullptr;
-            if (key == "actions") {
-                cell = new TableActionMenu(rowActions(row, "table"), {receivingText(t.actions), {}, false});
-            } else if (periodicals::shouldShowPeriodicalArrivalActions(row, day) && can("collections.update")) {
-                cell = new QWidget;
-                auto* layout = new QHBoxLayout(cell);
-                layout->setContentsMargins(6, 8, 6, 8);
-                layout->setSpacing(8);
-                auto* receive = new QPushButton(receivingText(t.recordArrival), cell);
-                receive->setObjectName(QStringLiteral("PeriodicalRecordArrival"));
-                auto* none = new QPushButton(receivingText(t.noArrival), cell);
-                none->setObjectName(QStringLiteral("PeriodicalNoArrival"));
-                QPointer<PeriodicalsPage> self(this);
-                connect(receive, &QPushButton::clicked, this, [self, row] {
-                    if (self) self->openReceive(row);
-                });
-                connect(none, &QPushButton::clicked, this, [self, row] {
-                    if (self) self->recordNoArrival(row);
-                });
-                layout->addWidget(receive);
-                layout->addWidget(none);
-            }
-            _table->setIndexWidget(_model->index(r, section), cell);
+        QWidget* cell = nullptr;
+        if (key == "actions") {
+            cell = new TableActionMenu(rowActions(row, "table"), {receivingText(t.actions), {}, false});
+        } else if (periodicals::shouldShowPeriodicalArrivalActions(row, day) && can("collections.update")) {
+            cell = new QWidget;
+            auto* layout = new QHBoxLayout(cell);
+            layout->setContentsMargins(6, 8, 6, 8);
+            layout->setSpacing(8);
+            auto* receive = new QPushButton(receivingText(t.recordArrival), cell);
+            receive->setObjectName(QStringLiteral("PeriodicalRecordArrival"));
+            auto* none = new QPushButton(receivingText(t.noArrival), cell);
+            none->setObjectName(QStringLiteral("PeriodicalNoArrival"));
+            QPointer<PeriodicalsPage> self(this);
+            connect(receive, &QPushButton::clicked, this, [self, row] {
+                if (self) self->openReceive(row);
+            });
+            connect(none, &QPushButton::clicked, this, [self, row] {
+                if (self) self->recordNoArrival(row);
+            });
+            layout->addWidget(receive);
+            layout->addWidget(none);
         }
+        _table->setIndexWidget(_model->index(r, section), cell);
     }
 }
 

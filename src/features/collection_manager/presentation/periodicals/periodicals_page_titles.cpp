@@ -69,7 +69,7 @@ void PeriodicalsPage::openAddTitle() {
         options.entryPreferences = _entryPreferences;
         QPointer<PeriodicalsPage> self(this);
         options.saveEntryPreferences = [self](const Json& preferences) {
-            onPeriodicalsPage(self, [preferences](PeriodicalsPage& page) { page._entryPreferences = preferences; });
+            onPeriodicalsPage(self, [preferences](PeriodicalsPage& page) { page.saveEntryPreferences(preferences); });
         };
         options.globalAccessionMode = _accessionMode;
         options.globalAccessionRevision = _accessionRevision;

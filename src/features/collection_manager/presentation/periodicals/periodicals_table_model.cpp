@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "features/collection_manager/domain/periodical_schedule.h"
+#include "features/collection_manager/domain/periodicals_page_rules.h"
 #include "features/collection_manager/domain/periodicals_page_texts.h"
+#include "features/collection_manager/presentation/periodicals/periodical_cover_cache.h"
 
 namespace shelvora {
 
@@ -15,7 +17,19 @@ QString periodicalCellOrDash(const std::string& text) { return text.empty() ? QS
 
 }  // namespace
 
-PeriodicalsTableModel::PeriodicalsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+PeriodicalsTableModel::PeriodicalsTableModel(PeriodicalCoverCache* covers, QObject* parent)
+    : QAbstractTableModel(parent), _covers(covers) {
+    // A cover that arrived repaints the title cells of the rows that show it.
+    connect(_covers, &PeriodicalCoverCache::loaded, this, [this](const QString& address) {
+        const int titleColumn = static_cast<int>(std::find(_columns.begin(), _columns.end(), "title") - _columns.begin());
+        if (titleColumn >= static_cast<int>(_columns.size())) return;
+        for (int r = 0; r < rowCount(); ++r) {
+            if (QString::fromStdString(periodicals::periodicalCoverImageValue(_rows[static_cast<std::size_t>(r)])) == address) {
+                emit dataChanged(index(r, titleColumn), index(r, titleColumn), {Qt::DecorationRole});
+            }
+        }
+    });
+}
 
 void PeriodicalsTableModel::setContent(std::vector<SessionCollectionRow> rows, std::vector<std::string> columns,
                                        CalendarDate today, const PeriodicalsPageTexts* texts, bool loading) {
@@ -120,6 +134,11 @@ QVariant PeriodicalsTableModel::data(const QModelIndex& index, int role) const {
     }
     const auto& key = _columns[static_cast<std::size_t>(index.column())];
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return cellText(_rows[static_cast<std::size_t>(index.row())], key);
+    if (role == Qt::DecorationRole && key == "title") {
+        const auto& row = _rows[static_cast<std::size_t>(index.row())];
+        return _covers->thumbnail(QString::fromStdString(periodicals::periodicalCoverImageValue(row)),
+                                  QString::fromStdString(row.typeKey), QSize(kCoverWidth, kCoverHeight), 12);
+    }
     if (role == Qt::CheckStateRole && key == "title") {
         return _selected.count(_rows[static_cast<std::size_t>(index.row())].id) ? Qt::Checked : Qt::Unchecked;
     }

@@ -12,6 +12,7 @@
 
 namespace shelvora {
 
+class PeriodicalCoverCache;
 struct PeriodicalsPageTexts;
 
 // The titles of the page as table cells, worked out only for the rows the view paints. Columns
@@ -19,7 +20,8 @@ struct PeriodicalsPageTexts;
 class PeriodicalsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit PeriodicalsTableModel(QObject* parent = nullptr);
+    // The title cell shows the cover from `covers` (48 by 64), which outlives the model.
+    explicit PeriodicalsTableModel(PeriodicalCoverCache* covers, QObject* parent = nullptr);
 
     void setContent(std::vector<SessionCollectionRow> rows, std::vector<std::string> columns, CalendarDate today,
                     const PeriodicalsPageTexts* texts, bool loading);
@@ -40,7 +42,11 @@ public:
     QString cellText(const SessionCollectionRow& row, const std::string& key) const;
     QString headerText(const std::string& key) const;
 
+    static constexpr int kCoverWidth = 48;
+    static constexpr int kCoverHeight = 64;
+
 private:
+    PeriodicalCoverCache* _covers;
     std::vector<SessionCollectionRow> _rows;
     std::vector<std::string> _columns;
     CalendarDate _today;
