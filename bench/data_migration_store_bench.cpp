@@ -94,9 +94,12 @@ BENCHMARK(BM_TransferExportCopiesChunk)->DenseRange(0, 2)->Unit(benchmark::kMill
 void BM_TransferApplyCopies(benchmark::State& state) {
     TransferStore& transfer = TransferStore::instance();
     const bool replay = state.range(0) == 1;
-    const Json catalogs = transfer.exported("catalogs", 10);
     const Json holdings = transfer.exported("library_catalogs", 10);
     const Json copies = transfer.exported("copies", 500);
+    if (holdings.empty() || copies.empty()) {
+        state.SkipWithError("the store has no rows to send");
+        return;
+    }
     static long long round = 0;  // fresh peer ids for every run of every argument
     long long created = 0;
     bool idempotent = false;
@@ -106,11 +109,13 @@ void BM_TransferApplyCopies(benchmark::State& state) {
         const std::string run = transfer.saveRun("bench-job-" + peer);
         Json peerCatalogs = Json::array();
         Json peerHoldings = Json::array();
-        for (std::size_t i = 0; i < catalogs.size(); ++i) {
-            Json catalog = catalogs[i];
-            catalog["id"] = peer + "r" + std::to_string(i);
-            catalog["catalog_uuid"] = peer + "r" + std::to_string(i);
-            peerCatalogs.push_back(std::move(catalog));
+        for (std::size_t i = 0; i < holdings.size(); ++i) {
+            // The shared records reach a peer through its holdings: made up here from the title.
+            peerCatalogs.push_back({{"id", peer + "r" + std::to_string(i)},
+                                    {"catalog_uuid", peer + "r" + std::to_string(i)},
+                                    {"primary_title", "Peer title " + std::to_string(i)},
+                                    {"created_at", "2026-01-01"},
+                                    {"updated_at", "2026-01-01"}});
             Json holding = holdings[i];
             holding["id"] = peer + "h" + std::to_string(i);
             holding["library_catalog_uuid"] = peer + "h" + std::to_string(i);
@@ -127,7 +132,7 @@ void BM_TransferApplyCopies(benchmark::State& state) {
             copy["copy_uuid"] = peer + "ku" + std::to_string(i);
             copy["accession_number"] = peer + "ACC" + std::to_string(i);
             copy["barcode"] = peer + "BC" + std::to_string(i);
-            copy["library_catalog_id"] = peer + "h" + std::to_string(i % catalogs.size());
+            copy["library_catalog_id"] = peer + "h" + std::to_string(i % holdings.size());
             copy["library_id"] = "peer-lib";
             peerCopies.push_back(std::move(copy));
         }
