@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "data_transfer_seed.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/data_migration_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -27,10 +28,8 @@ using namespace shelvora;
 using Json = nlohmann::ordered_json;
 using Cloud = testing::FakeDataTransferCloud;
 
-constexpr int kAccounts = 25000;
-constexpr int kCatalogs = 1000;
-constexpr int kCopies = 48000;
 const std::vector<std::string> kCategories = {"members", "collection"};
+const bench::transfer::Organization kOrganizationA{"org-a", "Bench Library", {"lib-1", "Main"}, {"lib-2", "North"}};
 
 std::unique_ptr<SqliteDatabase> openStore(const fs::path& file, const std::string& organization) {
     auto store = std::make_unique<SqliteDatabase>(
@@ -39,64 +38,6 @@ std::unique_ptr<SqliteDatabase> openStore(const fs::path& file, const std::strin
     store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, organization);
     store->dataMigration().getDataMigrationHistory(organization);
     return store;
-}
-
-// Inserts `count` rows into the table in one statement: the given expressions (over the row
-// number n) for their columns, the organization and the two libraries, and a made-up value for
-// every other column that must have one.
-void fill(sqlite::Connection& db, const std::string& table, int count, std::map<std::string, std::string> given) {
-    std::string names;
-    std::string values;
-    for (const auto& column : db.query("PRAGMA table_info(" + sqlite::quoteIdentifier(table) + ")")) {
-        const std::string name = column["name"];
-        const std::string type = column["type"];
-        std::string value;
-        if (given.contains(name)) {
-            value = given[name];
-        } else if (name == "id" && type != "INTEGER") {
-            value = "'" + table + "-' || n";
-        } else if (name == "tenant_id") {
-            value = "'org-a'";
-        } else if (name == "library_id") {
-            value = "CASE n % 2 WHEN 0 THEN 'lib-2' ELSE 'lib-1' END";
-        } else if (column["notnull"] == 1 && column["dflt_value"].is_null() && column["pk"] == 0) {
-            value = type == "INTEGER" || type == "REAL" ? "n" : "'" + table + " " + name + " ' || n";
-        }
-        if (value.empty()) continue;
-        names += (names.empty() ? "" : ", ") + sqlite::quoteIdentifier(name);
-        values += (values.empty() ? "" : ", ") + value;
-    }
-    db.execute("INSERT INTO " + sqlite::quoteIdentifier(table) + " (" + names + ") SELECT " + values +
-               " FROM (WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-               std::to_string(count) + ") SELECT n FROM seq)");
-}
-
-void seedOrganization(sqlite::Connection& db) {
-    sqlite::Transaction transaction(db);
-    db.execute("INSERT OR IGNORE INTO tenants (id, name) VALUES ('org-a', 'Bench Library')");
-    db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-1', 'org-a', 'Main'), ('lib-2', 'org-a', "
-               "'North')");
-    const long long firstAccount = db.queryValue("SELECT COALESCE(MAX(id), 0) + 1 FROM users")->toJson().get<long long>();
-    fill(db, "users", kAccounts,
-         {{"uuid", "'bench-u-' || n"}, {"name", "'Reader ' || n"}, {"email", "'reader' || n || '@bench.example'"},
-          {"password", "'x'"}, {"role", "'member'"}, {"is_system_admin", "0"}});
-    fill(db, "member_types", 10, {{"name", "'Type ' || n"}});
-    fill(db, "membership_plans", 10, {{"name", "'Plan ' || n"}});
-    fill(db, "members", kAccounts,
-         {{"user_id", "CAST(" + std::to_string(firstAccount) + " + n - 1 AS TEXT)"},
-          {"member_type_id", "'member_types-' || (n % 10 + 1)"},
-          {"membership_plan_id", "'membership_plans-' || (n % 10 + 1)"},
-          {"full_name", "'Reader ' || n"},
-          {"status", "'active'"}});
-    fill(db, "catalogs", kCatalogs, {{"title", "'Title ' || n"}});
-    fill(db, "tenant_catalogs", kCatalogs, {{"catalog_id", "'catalogs-' || n"}});
-    fill(db, "library_catalogs", kCatalogs, {{"catalog_id", "'catalogs-' || n"}, {"tenant_catalog_id", "'tenant_catalogs-' || n"}});
-    fill(db, "copies", kCopies,
-         {{"catalog_id", "'catalogs-' || (n % " + std::to_string(kCatalogs) + " + 1)"},
-          {"library_catalog_id", "'library_catalogs-' || (n % " + std::to_string(kCatalogs) + " + 1)"},
-          {"tenant_catalog_id", "'tenant_catalogs-' || (n % " + std::to_string(kCatalogs) + " + 1)"},
-          {"library_id", "CASE (n % " + std::to_string(kCatalogs) + " + 1) % 2 WHEN 0 THEN 'lib-2' ELSE 'lib-1' END"}});
-    transaction.commit();
 }
 
 // Store A seeded once per process, and store B (another organization with two libraries) kept
@@ -115,7 +56,7 @@ struct Stores {
                                         [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
         {
             auto store = openStore(a, "org-a");
-            store->withConnection([](sqlite::Connection& db) { seedOrganization(db); });
+            store->withConnection([](sqlite::Connection& db) { bench::transfer::seedOrganization(db, kOrganizationA); });
             const Json summary = store->dataMigration().buildDataMigrationSourceSummary(kCategories, "org-a");
             for (const auto& table : summary["tables"]) records += table["records"].get<long long>();
         }

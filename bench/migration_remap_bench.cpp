@@ -168,18 +168,29 @@ const std::string& millionProposalRun() {
 }
 
 // Goal: a findings page of 100 among 1M proposals in at most 100 ms. Arg: 0 every proposal,
-// 1 blocked collection proposals, 2 the members' entity (none match), 3 page 5000 (the middle, the
-// slowest page: half the run is skipped), 4 page 9500 (read from the end).
+// 1 blocked collection proposals, 2 the members' entity (none match), 3 page 5000 by its number
+// (the middle, the slowest numbered page: half the run is skipped), 4 page 9500 by its number
+// (read from the end), 5 page 5001 read on "after" page 5000's last finding, as the screen's next
+// page does, 6 page 4999 "before" page 5000's first finding (the screen's previous page).
 void BM_RemapFindingsPage(benchmark::State& state) {
     auto& remap = RemapStore::instance();
     const std::string& run = millionProposalRun();
     const Json filters[] = {Json::object(), Json{{"status", "blocked"}, {"entity", "collection"}},
-                            Json{{"entity", "member"}}, Json{{"page", 5000}}, Json{{"page", 9500}}};
+                            Json{{"entity", "member"}}, Json{{"page", 5000}}, Json{{"page", 9500}},
+                            Json{{"page", 5001}}, Json{{"page", 4999}}};
     Json request = {{"run_id", run}, {"per_page", 100}};
     for (auto it = filters[state.range(0)].begin(); it != filters[state.range(0)].end(); ++it) request[it.key()] = it.value();
+    if (state.range(0) >= 5) {
+        const Json shown = remap.act("findings", {{"run_id", run}, {"per_page", 100}, {"page", 5000}});
+        const bool after = state.range(0) == 5;
+        const Json& edge = after ? shown["items"].back() : shown["items"].front();
+        Json key = Json::object();
+        for (const char* name : {"source_table", "source_key", "target_table", "field", "id"}) key[name] = edge[name];
+        request[after ? "after" : "before"] = key;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(remap.act("findings", request));
 }
-BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // The 110k loans of the migration (one per mapping), each returned, with its issue, a renewal and
 // its return written by the migration (each its own root, as the migration writes them); inserted

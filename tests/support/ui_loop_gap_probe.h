@@ -10,17 +10,17 @@
 
 namespace shelvora::testing {
 
-// How long the UI thread went without turning its event loop: a 1 ms timer on the UI thread and
-// the longest interval between two of its ticks while the probe runs. Work done on the UI thread
-// (a redraw, a store call made there by mistake) shows as a long interval; work on workers does
-// not. The figure includes the timer's own millisecond. On a loaded machine the thread may also
-// wait for a processor: the most processor time the UI thread itself used between two ticks
-// tells its own work apart from that wait.
+// How long the UI thread went without turning its event loop: a timer on the UI thread (1 ms
+// unless told) and the longest interval between two of its ticks while the probe runs. Work done
+// on the UI thread (a redraw, a store call made there by mistake) shows as a long interval; work
+// on workers does not. The figure includes the timer's own interval. On a loaded machine the
+// thread may also wait for a processor: the most processor time the UI thread itself used between
+// two ticks tells its own work apart from that wait.
 class UiLoopGapProbe {
 public:
-    UiLoopGapProbe() {
+    explicit UiLoopGapProbe(int intervalMs = 1) {
         _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(1);
+        _timer.setInterval(intervalMs);
         QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
     }
 

@@ -38,6 +38,15 @@ std::set<std::string> idSet(const Json& value) {
     return ids;
 }
 
+// The order fields of a shown finding, the key its neighbouring page is read from.
+Json findingKey(const Json& item) {
+    Json key = Json::object();
+    for (const char* name : {"source_table", "source_key", "target_table", "field", "id"}) {
+        key[name] = results::text(results::map(item).value(name, Json()));
+    }
+    return key;
+}
+
 }  // namespace
 
 struct MigrationRemapCoordinator::Impl {
@@ -154,11 +163,17 @@ struct MigrationRemapCoordinator::Impl {
         s.selectableTotal = 0;
     }
 
-    void loadFindings(std::uint64_t gen) {
+    void loadFindings(std::uint64_t gen,
+                      const std::optional<MigrationRemapRepository::FindingsKeyset>& keyset = std::nullopt) {
         const MigrationRemapState s = snapshot();
         const std::string runId = results::text(results::map(s.run).value("id", Json()));
-        const Json result =
-            results::map(repository->findings(runId, s.entity, s.page, s.perPage, s.status));
+        Json result = results::map(repository->findings(runId, s.entity, s.page, s.perPage, s.status, keyset));
+        // A keyset that finds nothing where the count says rows are (the findings changed under
+        // it) gives way to the page number.
+        if (keyset && results::maps(result.value("items", Json())).empty() &&
+            results::integer(result.value("total", Json())) > (s.page - 1) * s.perPage) {
+            result = results::map(repository->findings(runId, s.entity, s.page, s.perPage, s.status));
+        }
         check(gen);
         mutate([&](MigrationRemapState& st) {
             st.items = results::maps(result.value("items", Json()));
@@ -224,7 +239,9 @@ void MigrationRemapCoordinator::findings(std::optional<std::string> status, std:
     auto impl = _impl;
     impl->operation("loading", [impl, status, nextPage, nextPerPage](std::uint64_t gen) {
         if (!impl->hasRun()) return;
+        std::optional<MigrationRemapRepository::FindingsKeyset> keyset;
         impl->mutate([&](MigrationRemapState& s) {
+            const long long shownPage = s.page;
             if (nextPerPage && isPageSize(*nextPerPage) && *nextPerPage != s.perPage) {
                 s.perPage = *nextPerPage;
                 s.page = 1;
@@ -237,8 +254,15 @@ void MigrationRemapCoordinator::findings(std::optional<std::string> status, std:
                 s.status = status;
                 s.page = 1;
             }
+            // The next or previous page is read on from the shown one, so a page deep in a large
+            // run costs what the first does.
+            const bool neighbour = s.page == shownPage + 1 || s.page == shownPage - 1;
+            if (neighbour && !s.items.empty() && s.page > 1) {
+                const bool after = s.page > shownPage;
+                keyset = MigrationRemapRepository::FindingsKeyset{after, findingKey(after ? s.items.back() : s.items.front())};
+            }
         });
-        impl->loadFindings(gen);
+        impl->loadFindings(gen, keyset);
     });
 }
 

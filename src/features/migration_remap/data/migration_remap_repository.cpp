@@ -22,10 +22,12 @@ MigrationRemapRepository::Json MigrationRemapRepository::stage(const Json& paylo
 
 MigrationRemapRepository::Json MigrationRemapRepository::findings(const std::string& runId, const std::string& entity,
                                                                   long long page, long long perPage,
-                                                                  const std::optional<std::string>& status) {
+                                                                  const std::optional<std::string>& status,
+                                                                  const std::optional<FindingsKeyset>& keyset) {
     Json payload = {{"run_id", runId}, {"page", page}, {"per_page", perPage}};
     if (status) payload["status"] = *status;
     payload["entity"] = entity;
+    if (keyset) payload[keyset->after ? "after" : "before"] = keyset->key;
     return execute("findings", payload);
 }
 

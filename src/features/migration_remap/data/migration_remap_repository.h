@@ -33,8 +33,17 @@ public:
     Json eligibility();
     Json start(const Json& payload);
     Json stage(const Json& payload);
+    // The page next to a shown one, read from where that page ends: the findings "after" its last
+    // finding or "before" its first (`key` holds the finding's order fields).
+    struct FindingsKeyset {
+        bool after = true;
+        Json key;
+    };
+
+    // `keyset` names the neighbour of a shown page; the answer is the page `page` either way.
     Json findings(const std::string& runId, const std::string& entity, long long page, long long perPage,
-                  const std::optional<std::string>& status = std::nullopt);
+                  const std::optional<std::string>& status = std::nullopt,
+                  const std::optional<FindingsKeyset>& keyset = std::nullopt);
     Json preview(const std::string& runId, const std::vector<std::string>& proposalIds);
     Json previewMatching(const std::string& runId, const std::string& entity,
                          const std::vector<std::string>& excludedIds,

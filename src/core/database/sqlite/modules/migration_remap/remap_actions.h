@@ -26,10 +26,19 @@ void checkStageBatch(const Json& payload);
 Json stage(sqlite::Connection& db, const Json& payload, const std::string& now);
 
 Json analyze(sqlite::Connection& db, const Json& payload, const std::string& now);
+// A page of the run's findings in (source table, source key, target table, field, id) order;
+// "after" (the last finding of the page before) or "before" (the first of the page after) reads
+// on from that finding through the order index.
 Json findings(sqlite::Connection& db, const Json& payload);
 
 // A proposal row as callers receive it.
 Json finding(const Json& proposal);
+// Gives each item (a finding, a preview row or a report row) naming a "target_table" and
+// "target_id" the "label" by which staff know that record: a copy's accession number and title,
+// a catalogue record's title, a member's name and card number, a loan's copy, a type's or a
+// plan's name. Items of other tables, of records that are gone, or with a blank label keep none,
+// and their legacy key is shown instead. One query per table of the items.
+void labelRecords(sqlite::Connection& db, Json& items);
 // One proposal of the run, or "remap_invalid_selection".
 Json proposalOf(sqlite::Connection& db, const std::string& runId, const std::string& id);
 

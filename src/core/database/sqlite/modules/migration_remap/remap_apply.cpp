@@ -235,6 +235,7 @@ Json preview(sqlite::Connection& db, const Json& payload, const std::string& now
     for (std::size_t index = 0; index < selection.size() && index < kPreviewItems; ++index) {
         items.push_back(finding(selection[index]));
     }
+    labelRecords(db, items);
     return Json{{"preview_id", previewId},
                 {"confirmation_code", confirmationCode},
                 {"items", std::move(items)},
@@ -381,6 +382,7 @@ Json report(sqlite::Connection& db, const Json& payload) {
         row["after"] = parsed(member(row, "after_json"));
         items.push_back(std::move(row));
     }
+    labelRecords(db, items);
     Json answer = statusResult(db, run);
     answer["items"] = std::move(items);
     answer["total"] = db.queryOne("SELECT COUNT(*) AS total FROM migration_remap_audit WHERE run_id = ?", {runId})->at("total");

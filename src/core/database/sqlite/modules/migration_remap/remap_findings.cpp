@@ -1,12 +1,62 @@
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "core/database/sqlite/modules/migration_remap/remap_actions.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/database/sqlite/modules/migration_remap/remap_limits.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
 
 namespace shelvora::remap {
 namespace {
 
+// The page order, and each column of it in turn for a keyset.
+constexpr const char* kOrderColumns[] = {"source_table", "source_key", "target_table", "field", "id"};
+
+// The sort key of a finding sent back as "after" or "before": every order column as text, else
+// no keyset (the page number serves).
+std::optional<sqlite::Params> sortKey(const Json& key) {
+    if (!key.is_object()) return std::nullopt;
+    sqlite::Params values;
+    for (const char* name : kOrderColumns) {
+        const Json value = member(key, name);
+        if (!value.is_string()) return std::nullopt;
+        values.emplace_back(value.get<std::string>());
+    }
+    return values;
+}
+
+// A copy's accession number (else barcode) and title, for copies and the loans of copies.
+std::string copyLabelSelect(const char* from, const char* copyAlias) {
+    const std::string cp(copyAlias);
+    return "SELECT " + std::string(from) + ".id AS id, TRIM(COALESCE(NULLIF(TRIM(" + cp + ".accession_number), ''), " + cp +
+           ".barcode, '') || ' · ' || COALESCE(" + ScopedCatalogSql::title() + ", ''), ' ·') AS label";
+}
+
+// The label query of a table (with one "IN (...)" of ids to append), or none.
+std::string labelQuery(const std::string& table) {
+    const std::string catalogJoins =
+        " LEFT JOIN library_catalogs lc ON lc.id = cp.library_catalog_id LEFT JOIN catalogs c ON c.id = lc.catalog_id";
+    if (table == "copies") return copyLabelSelect("cp", "cp") + " FROM copies cp" + catalogJoins + " WHERE cp.id IN (";
+    if (table == "circulation_transactions") {
+        return copyLabelSelect("ct", "cp") + " FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id" +
+               catalogJoins + " WHERE ct.id IN (";
+    }
+    if (table == "library_catalogs") {
+        return "SELECT lc.id AS id, " + ScopedCatalogSql::title() +
+               " AS label FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = lc.catalog_id WHERE lc.id IN (";
+    }
+    if (table == "catalogs") return "SELECT id, primary_title AS label FROM catalogs WHERE id IN (";
+    if (table == "members") {
+        return "SELECT id, TRIM(COALESCE(full_name, '') || COALESCE(' (' || NULLIF(TRIM(library_card_number), '') || ')', "
+               "'')) AS label FROM members WHERE id IN (";
+    }
+    if (table == "collection_material_types" || table == "member_types" || table == "membership_plans") {
+        return "SELECT id, name AS label FROM " + table + " WHERE id IN (";
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -25,6 +75,37 @@ Json finding(const Json& proposal) {
     item["baseline"] = baseline.is_null() ? Json() : decode(baseline);
     item["selectable"] = member(proposal, "selectable") == Json(1);
     return item;
+}
+
+void labelRecords(sqlite::Connection& db, Json& items) {
+    if (!items.is_array()) return;
+    std::map<std::string, std::set<std::string>> idsByTable;
+    for (const auto& item : items) {
+        const Json table = member(item, "target_table");
+        const Json id = member(item, "target_id");
+        if (table.is_string() && !id.is_null()) idsByTable[table.get<std::string>()].insert(plainText(id));
+    }
+    std::map<std::pair<std::string, std::string>, std::string> labels;
+    for (const auto& [table, ids] : idsByTable) {
+        const std::string query = labelQuery(table);
+        if (query.empty() || !db.tableExists(table)) continue;
+        std::string marks;
+        sqlite::Params params;
+        for (const auto& id : ids) {
+            marks += marks.empty() ? "?" : ", ?";
+            params.emplace_back(id);
+        }
+        for (const auto& row : db.query(query + marks + ")", params)) {
+            const std::string label = plainText(member(row, "label"));
+            if (!label.empty()) labels[{table, plainText(member(row, "id"))}] = label;
+        }
+    }
+    for (auto& item : items) {
+        const Json table = member(item, "target_table");
+        if (!table.is_string() || member(item, "target_id").is_null()) continue;
+        const auto found = labels.find({table.get<std::string>(), plainText(member(item, "target_id"))});
+        if (found != labels.end()) item["label"] = found->second;
+    }
 }
 
 Json proposalOf(sqlite::Connection& db, const std::string& runId, const std::string& id) {
@@ -53,20 +134,37 @@ Json findings(sqlite::Connection& db, const Json& payload) {
                                     "status IN ('baseline_unknown', 'safe_change') THEN total ELSE 0 END), 0) AS "
                                     "selectable_total FROM migration_remap_proposal_counts WHERE " + where,
                                     params);
-    // A page past the middle is read backwards from the end, so no page skips more than half the
-    // matching proposals.
     const long long total = counts ? (*counts)["total"].get<long long>() : 0;
-    const long long offset = (page - 1) * perPage;
-    const bool fromEnd = offset > total / 2 && offset < total;
+    const char* forward = " ORDER BY source_table, source_key, target_table, field, id";
+    const char* backward = " ORDER BY source_table DESC, source_key DESC, target_table DESC, field DESC, id DESC";
+    const std::string keyColumns = "(source_table, source_key, target_table, field, id)";
+    const auto after = sortKey(member(payload, "after"));
+    const auto before = after ? std::nullopt : sortKey(member(payload, "before"));
+    std::string sql = "SELECT * FROM migration_remap_proposals WHERE " + where;
     sqlite::Params paged = params;
-    paged.emplace_back(fromEnd ? std::min(perPage, total - offset) : perPage);
-    paged.emplace_back(fromEnd ? std::max(0LL, total - offset - perPage) : offset);
-    const char* order = fromEnd ? " ORDER BY source_table DESC, source_key DESC, target_table DESC, field DESC, id DESC"
-                                : " ORDER BY source_table, source_key, target_table, field, id";
-    auto rows = db.query("SELECT * FROM migration_remap_proposals WHERE " + where + order + " LIMIT ? OFFSET ?", paged);
-    if (fromEnd) std::reverse(rows.begin(), rows.end());
+    bool reversed = false;
+    if (after || before) {
+        // Keyset read of the page next to the one shown: the rows after its last finding or
+        // before its first, straight from the order index at any depth.
+        sql += " AND " + keyColumns + (after ? " > " : " < ") + "(?, ?, ?, ?, ?)" + (after ? forward : backward) + " LIMIT ?";
+        const sqlite::Params& key = after ? *after : *before;
+        paged.insert(paged.end(), key.begin(), key.end());
+        paged.emplace_back(perPage);
+        reversed = before.has_value();
+    } else {
+        // A page past the middle is read backwards from the end, so no page skips more than half
+        // the matching proposals.
+        const long long offset = (page - 1) * perPage;
+        reversed = offset > total / 2 && offset < total;
+        sql += std::string(reversed ? backward : forward) + " LIMIT ? OFFSET ?";
+        paged.emplace_back(reversed ? std::min(perPage, total - offset) : perPage);
+        paged.emplace_back(reversed ? std::max(0LL, total - offset - perPage) : offset);
+    }
+    auto rows = db.query(sql, paged);
+    if (reversed) std::reverse(rows.begin(), rows.end());
     Json items = Json::array();
     for (const auto& row : rows) items.push_back(finding(row));
+    labelRecords(db, items);
     Json answer = statusResult(db, run);
     answer["items"] = std::move(items);
     answer["total"] = counts ? (*counts)["total"] : Json(0);

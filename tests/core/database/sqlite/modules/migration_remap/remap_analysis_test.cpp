@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 #include "core/database/sqlite/modules/migration_remap/remap_values.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -264,6 +266,128 @@ TEST_F(RemapAnalysisTest, SixHundredRecordsTakeThreeCallsAndFindingsFilter) {
     EXPECT_EQ(small["items"][0]["source_key"], "1");
     EXPECT_FALSE(small["items"][0].contains("revision"));
     EXPECT_EQ(small["items"][0]["source_value"], small["items"][0]["proposed"]);
+}
+
+TEST_F(RemapAnalysisTest, FindingsAndPreviewRowsNameTheirRecordsAsStaffKnowThem) {
+    addMember("m1", {.name = "Amina", .card = "AB-1"});
+    addMapping("borrowerDetails", "1", "members", "m1");
+    addMapping("itemDetails", "4", "copies", "c-gone");
+    exec("UPDATE copies SET accession_number = '  ', barcode = NULL WHERE id = 'c2'");
+    const std::string runId = analysedRun(Json::array({
+        copyRecord("1", {{"shelf_location", "Shelf B"}}),
+        copyRecord("2", {{"shelf_location", "Shelf B"}}),
+        copyRecord("4", {{"shelf_location", "Shelf B"}}),
+        {{"source_table", "itemDetails"}, {"source_key", "1"}, {"target_table", "library_catalogs"},
+         {"source_values", {{"material_type_key", "book"}}}},
+        {{"source_table", "borrowerDetails"}, {"source_key", "1"}, {"target_table", "members"},
+         {"source_values", {{"full_name", "Amina Khatun"}}}},
+    }));
+    std::map<std::string, Json> labels;
+    std::string selectable;
+    for (const auto& item : proposals(runId)) {
+        labels[item["target_table"].get<std::string>() + ":" + item["source_key"].get<std::string>()] =
+            item.contains("label") ? item["label"] : Json("(none)");
+        const bool firstCopy = item["target_table"] == "copies" && item["source_key"] == "1";
+        if (item["selectable"] == true && firstCopy) selectable = item["id"];
+    }
+    EXPECT_EQ(labels, (std::map<std::string, Json>{{"copies:1", "A-c1 · Gitanjali"},
+                                                   {"copies:2", "Gitanjali"},
+                                                   {"copies:4", "(none)"},
+                                                   {"library_catalogs:1", "Gitanjali"},
+                                                   {"members:1", "Amina (AB-1)"}}));
+    ASSERT_FALSE(selectable.empty());
+    const Json preview = act("preview", {{"run_id", runId}, {"proposal_ids", {selectable}}});
+    EXPECT_EQ(preview["items"][0]["label"], "A-c1 · Gitanjali");
+}
+
+TEST_F(RemapAnalysisTest, KeysetPagesHoldTheSameFindingsAsNumberedPages) {
+    // 83 proposals of one ready run: keys that sort as text ("10" before "9"), several fields and
+    // tables per legacy row, members and collection, three statuses.
+    const std::string runId = startRun();
+    exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 82) "
+         "INSERT INTO migration_remap_proposals (id, run_id, source_table, source_key, target_table, target_id, field, "
+         "current_json, proposed_json, status, risk, selectable, reason, created_at, updated_at) "
+         "SELECT printf('p%03d', 82 - i), ?, CASE WHEN i % 4 = 0 THEN 'borrowerDetails' ELSE 'itemDetails' END, "
+         "CAST(i / 3 AS TEXT), CASE WHEN i % 4 = 0 THEN 'members' WHEN i % 2 = 0 THEN 'library_catalogs' ELSE 'copies' END, "
+         "'t' || i, 'field_' || (i % 2), '{}', '{}', CASE i % 3 WHEN 0 THEN 'blocked' WHEN 1 THEN 'equal' "
+         "ELSE 'baseline_unknown' END, 'review', 0, 'r', 'x', 'x' FROM n",
+         {runId});
+    exec("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {runId});
+    const auto ids = [](const Json& answer) {
+        std::vector<std::string> list;
+        for (const auto& item : answer["items"]) list.push_back(item["id"].get<std::string>());
+        return list;
+    };
+    const auto keyOf = [](const Json& item) {
+        Json key = Json::object();
+        for (const char* name : {"source_table", "source_key", "target_table", "field", "id"}) key[name] = item[name];
+        return key;
+    };
+    constexpr long long kPerPage = 3;
+    const Json filters[] = {Json::object(), Json{{"status", "blocked"}}, Json{{"entity", "collection"}},
+                            Json{{"entity", "member"}, {"status", "equal"}}};
+    for (const Json& filter : filters) {
+        const Json base = with({{"run_id", runId}, {"per_page", kPerPage}}, filter);
+        const long long total = act("findings", base)["total"].get<long long>();
+        const long long pages = (total + kPerPage - 1) / kPerPage;
+        ASSERT_GT(pages, 2) << filter.dump();
+        std::vector<Json> numbered;
+        for (long long number = 1; number <= pages; ++number) numbered.push_back(act("findings", with(base, {{"page", number}})));
+        // Forward from page 1 by "after", back from the last page by "before": page for page the
+        // same findings, the counts and the page number as asked.
+        Json shown = numbered.front();
+        for (long long number = 2; number <= pages; ++number) {
+            shown = act("findings", with(base, {{"page", number}, {"after", keyOf(shown["items"].back())}}));
+            EXPECT_EQ(ids(shown), ids(numbered[number - 1])) << filter.dump() << " after, page " << number;
+            EXPECT_EQ(shown["page"], number);
+            EXPECT_EQ(shown["total"], total);
+        }
+        EXPECT_TRUE(act("findings", with(base, {{"after", keyOf(shown["items"].back())}}))["items"].empty());
+        // The key alone decides where the page starts.
+        EXPECT_EQ(ids(act("findings", with(base, {{"after", keyOf(numbered[1]["items"].back())}}))), ids(numbered[2]));
+        EXPECT_EQ(ids(act("findings", with(base, {{"page", 5}, {"before", keyOf(numbered[2]["items"].front())}}))),
+                  ids(numbered[1]));
+        shown = numbered.back();
+        for (long long number = pages - 1; number >= 1; --number) {
+            shown = act("findings", with(base, {{"page", number}, {"before", keyOf(shown["items"].front())}}));
+            EXPECT_EQ(ids(shown), ids(numbered[number - 1])) << filter.dump() << " before, page " << number;
+        }
+    }
+    // A key missing one of its fields, or holding a number, is no keyset: the page number serves.
+    const Json third = act("findings", {{"run_id", runId}, {"per_page", kPerPage}, {"page", 3}});
+    Json partial = keyOf(third["items"].back());
+    partial.erase("field");
+    EXPECT_EQ(ids(act("findings", {{"run_id", runId}, {"per_page", kPerPage}, {"page", 3}, {"after", partial}})), ids(third));
+    Json numeric = keyOf(third["items"].back());
+    numeric["source_key"] = 5;
+    EXPECT_EQ(ids(act("findings", {{"run_id", runId}, {"per_page", kPerPage}, {"page", 3}, {"before", numeric}})), ids(third));
+
+    // Each keyset read walks an order index from the key: no scan, no sort.
+    planAsAtScale(store(), {{"migration_remap_proposals", 1000000, {{"run_id", 1000000}, {"status", 300000}}}});
+    StatementTrace trace(store());
+    const Json key = keyOf(third["items"].back());
+    for (const Json& filter : filters) {
+        for (const char* side : {"after", "before"}) act("findings", with({{"run_id", runId}, {side, key}}, filter));
+    }
+    std::vector<std::string> slow;
+    int planned = 0;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : trace.statements()) {
+            if (sql.find("FROM migration_remap_proposals WHERE") == std::string::npos) continue;
+            ++planned;
+            sqlite3_stmt* plan = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr), SQLITE_OK);
+            while (sqlite3_step(plan) == SQLITE_ROW) {
+                const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                if (detail.rfind("SCAN", 0) == 0 || detail.find("TEMP B-TREE") != std::string::npos) {
+                    slow.push_back(detail + ": " + sql);
+                }
+            }
+            sqlite3_finalize(plan);
+        }
+    });
+    EXPECT_EQ(planned, 8);
+    EXPECT_EQ(slow, std::vector<std::string>{});
 }
 
 TEST_F(RemapAnalysisTest, AFailingRecordRollsTheWholeCallBack) {

@@ -1,0 +1,182 @@
+// The transfer store at library size: one library of 1M copies (50k titles of 20 copies) and
+// 200k members with their sign-ins and search text, built once per run in a temporary folder
+// (about 1 GB, removed at the end; no copy is kept, so the disk never holds two) and shared by
+// the benchmarks below, which only add rows of their own runs.
+// Goals: a 500-row export chunk of "copies" at most 60 ms at any depth; applying 500 new copies
+// at most 400 ms and its replay at most 20 ms; the member search rebuild of a run that moved all
+// 200k members at most 30 s; the validation of a run at most 10 s.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench_store.h"
+#include "library_startup_fixture.h"
+#include "core/database/sqlite/modules/data_migration/migration_values.h"
+#include "core/database/sqlite/modules/data_migration_module.h"
+#include "core/services/security_service.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shelvora;
+using namespace bench::startup;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kActor = "bench-transfer-admin";
+
+// The store of this run, signed in as an administrator of its organization, with the transfer
+// tables made.
+struct TransferStore {
+    testing::IsolatedDataFolder data;
+    std::unique_ptr<SqliteDatabase> store;
+
+    TransferStore() {
+        SecurityService::configureKeys({[] { return std::string("bench-transfer-salt"); },
+                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
+        const auto file = data.root() / "store" / "bench.sqlite";
+        fs::create_directories(file.parent_path());
+        store = bench::openBenchStore(file, kActor);
+        store->withConnection([](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            seedStartupLibrary(db);
+            transaction.commit();
+            db.execute("ANALYZE");
+        });
+        store->setCurrentActorContext(true, {}, std::string(kActor), std::nullopt, std::string(kTenant));
+        migration().getDataMigrationHistory(kTenant);
+    }
+    static TransferStore& instance() {
+        static TransferStore shared;
+        return shared;
+    }
+
+    DataMigrationModule& migration() { return store->dataMigration(); }
+
+    std::string saveRun(const std::string& job) {
+        return migration()
+            .saveDataMigrationRun({{"remoteJobId", job},
+                                   {"tenantId", kTenant},
+                                   {"direction", "cloud_to_standalone"},
+                                   {"protocolVersion", "1"},
+                                   {"sourceInstanceId", "cloud"},
+                                   {"categories", Json::array({"members", "collection"})}})["id"]
+            .get<std::string>();
+    }
+    Json apply(const std::string& run, const std::string& table, const Json& records, long long sequence) {
+        return migration().applyDataMigrationChunk(data_migration::recordsChecksum(records), {{"peer-lib", kLibrary}},
+                                                   records, run, sequence, table, kTenant, Json::object());
+    }
+    // The first `count` rows of the table as the export sends them.
+    Json exported(const std::string& table, int count) {
+        return migration().readDataMigrationChunk(table, kTenant, {}, std::nullopt, count)["records"];
+    }
+};
+
+// Arg: 0 the first chunk, 1 the chunk after the middle of the copies, 2 the last.
+void BM_TransferExportCopiesChunk(benchmark::State& state) {
+    TransferStore& transfer = TransferStore::instance();
+    const char* cursors[] = {"", "k5", "k999"};
+    const std::string cursor = cursors[state.range(0)];
+    long long records = 0;
+    for (auto _ : state) {
+        const Json chunk = transfer.migration().readDataMigrationChunk(
+            "copies", kTenant, {}, cursor.empty() ? std::nullopt : std::optional<std::string>(cursor), 500);
+        records = static_cast<long long>(chunk["records"].size());
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_TransferExportCopiesChunk)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One run per iteration: ten catalogue records of a peer with their library rows (not timed),
+// then 500 new copies of them (Arg 0) or the same chunk sent again (Arg 1).
+void BM_TransferApplyCopies(benchmark::State& state) {
+    TransferStore& transfer = TransferStore::instance();
+    const bool replay = state.range(0) == 1;
+    const Json holdings = transfer.exported("library_catalogs", 10);
+    const Json copies = transfer.exported("copies", 500);
+    if (holdings.empty() || copies.empty()) {
+        state.SkipWithError("the store has no rows to send");
+        return;
+    }
+    static long long round = 0;  // fresh peer ids for every run of every argument
+    long long created = 0;
+    bool idempotent = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string peer = "peer" + std::to_string(round++) + "-";
+        const std::string run = transfer.saveRun("bench-job-" + peer);
+        Json peerCatalogs = Json::array();
+        Json peerHoldings = Json::array();
+        for (std::size_t i = 0; i < holdings.size(); ++i) {
+            // The shared records reach a peer through its holdings: made up here from the title.
+            peerCatalogs.push_back({{"id", peer + "r" + std::to_string(i)},
+                                    {"catalog_uuid", peer + "r" + std::to_string(i)},
+                                    {"primary_title", "Peer title " + std::to_string(i)},
+                                    {"created_at", "2026-01-01"},
+                                    {"updated_at", "2026-01-01"}});
+            Json holding = holdings[i];
+            holding["id"] = peer + "h" + std::to_string(i);
+            holding["library_catalog_uuid"] = peer + "h" + std::to_string(i);
+            holding["catalog_id"] = peer + "r" + std::to_string(i);
+            holding["library_id"] = "peer-lib";
+            peerHoldings.push_back(std::move(holding));
+        }
+        transfer.apply(run, "catalogs", peerCatalogs, 0);
+        transfer.apply(run, "library_catalogs", peerHoldings, 0);
+        Json peerCopies = Json::array();
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            Json copy = copies[i];
+            copy["id"] = peer + "k" + std::to_string(i);
+            copy["copy_uuid"] = peer + "ku" + std::to_string(i);
+            copy["accession_number"] = peer + "ACC" + std::to_string(i);
+            copy["barcode"] = peer + "BC" + std::to_string(i);
+            copy["library_catalog_id"] = peer + "h" + std::to_string(i % holdings.size());
+            copy["library_id"] = "peer-lib";
+            peerCopies.push_back(std::move(copy));
+        }
+        if (replay) transfer.apply(run, "copies", peerCopies, 0);
+        state.ResumeTiming();
+        const Json result = transfer.apply(run, "copies", peerCopies, 0);
+        state.PauseTiming();
+        created = result["created"].get<long long>();
+        idempotent = result["idempotent"] == true;
+        state.ResumeTiming();
+    }
+    if (!replay && created != 500) state.SkipWithError("the copies were not all created");
+    if (replay && !idempotent) state.SkipWithError("the replay was not recognised");
+    state.counters["created"] = static_cast<double>(created);
+}
+BENCHMARK(BM_TransferApplyCopies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A run that brought all 200k members (their mappings written directly), rebuilt once.
+void BM_TransferRebuildMemberSearch(benchmark::State& state) {
+    TransferStore& transfer = TransferStore::instance();
+    const std::string run = transfer.saveRun("bench-rebuild");
+    transfer.store->withConnection([&](sqlite::Connection& db) {
+        sqlite::Transaction transaction(db);
+        db.execute("INSERT INTO data_migration_mappings (id, migration_run_id, table_name, source_key_hash, destination_id, "
+                   "payload_checksum, resolution, created_at, updated_at) SELECT 'map-' || id, ?, 'members', "
+                   "'hash-' || id, id, 'x', 'created', 'x', 'x' FROM members WHERE tenant_id = ?",
+                   {run, std::string(kTenant)});
+        transaction.commit();
+    });
+    long long rebuilt = 0;
+    for (auto _ : state) {
+        rebuilt = transfer.migration().rebuildDataMigrationDerivedData(run, kTenant)["membersSearchIndex"].get<long long>();
+    }
+    state.counters["members"] = static_cast<double>(rebuilt);
+}
+BENCHMARK(BM_TransferRebuildMemberSearch)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_TransferValidation(benchmark::State& state) {
+    TransferStore& transfer = TransferStore::instance();
+    const std::string run = transfer.saveRun("bench-validation");
+    bool passed = false;
+    for (auto _ : state) passed = transfer.migration().validateDataMigrationResult(run, kTenant)["passed"] == true;
+    state.counters["passed"] = passed ? 1 : 0;
+}
+BENCHMARK(BM_TransferValidation)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
