@@ -62,7 +62,7 @@ SetupBenchStore& setupBenchStore() {
 // A new table of 26 seats in a room that already has 20 tables, as the table dialog sends it.
 void BM_TableSaveAddingTwentySixSeats(benchmark::State& state) {
     auto& bench = setupBenchStore();
-    int next = 0;
+    static int next = 0;  // the benchmark may be entered more than once: names stay unique
     for (auto _ : state) {
         const Json saved = bench.service.saveTable(
             kTenant, kLibrary,
@@ -76,7 +76,7 @@ BENCHMARK(BM_TableSaveAddingTwentySixSeats)->Unit(benchmark::kMillisecond);
 // An existing table of 5 seats, with reservations on them, grown to 31.
 void BM_TableResizeAddingTwentySixSeats(benchmark::State& state) {
     auto& bench = setupBenchStore();
-    int table = 100;
+    static int table = 100;
     for (auto _ : state) {
         ++table;
         const Json saved = bench.service.saveTable(

@@ -100,6 +100,8 @@ InHouseResultCard::InHouseResultCard(const Json& item, bool showCover, QWidget* 
 
 QSize InHouseResultCard::sizeHint() const { return layout()->sizeHint(); }
 
+QSize InHouseResultCard::minimumSizeHint() const { return layout()->minimumSize(); }
+
 int InHouseResultCard::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
 
 }  // namespace shelvora

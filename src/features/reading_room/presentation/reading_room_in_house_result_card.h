@@ -21,7 +21,8 @@ public:
     InHouseResultCard(const nlohmann::ordered_json& item, bool showCover, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As narrow as the wrapped lines allow, so a card never runs past a narrow screen's edge.
+    QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 };

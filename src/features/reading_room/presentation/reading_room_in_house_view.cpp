@@ -673,14 +673,19 @@ QWidget* ReadingRoomInHouseResultsDialog::buildTable(bool showCovers) {
         auto* lines = new QVBoxLayout(named);
         lines->setContentsMargins(6, 4, 6, 4);
         lines->setSpacing(2);
-        auto* heading = deskBoldLabel(inHouseQ(ihl::displayValue(item.value("item_title", Json()))), named);
+        // A long title is cut at its end (the whole of it in the tooltip), never at its start.
+        const auto elide = [](QLabel* label, const QString& full) {
+            label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, 232));
+            if (label->text() != full) label->setToolTip(full);
+        };
+        auto* heading = deskBoldLabel(QString(), named);
+        elide(heading, inHouseQ(ihl::displayValue(item.value("item_title", Json()))));
         deskStartAlign(heading);
         lines->addWidget(heading);
         if (const std::string byline = ihl::authorLine(item); !byline.empty()) {
-            auto* small = deskPlainLabel(inHouseQ(byline), named);
-            QFont font = small->font();
-            font = reading_room_desk::deskScaledFont(font, 0.85);
-            small->setFont(font);
+            auto* small = deskPlainLabel(QString(), named);
+            small->setFont(reading_room_desk::deskScaledFont(small->font(), 0.85));
+            elide(small, inHouseQ(byline));
             deskStartAlign(small);
             lines->addWidget(small);
         }
