@@ -2,7 +2,8 @@
 // every twentieth copy reference only) and 200,000 members, 100 reading-room seats with 20 members
 // seated and 500 copies already lent in-house. Goals: from Enter in the member field to its
 // results within 300 ms, in the item field within 300 ms (the service's search and the tab's
-// matching), and a queue of 20 copies assigned within 2 s.
+// matching; the service's item search alone within 60 ms), one assignment within 30 ms and a queue
+// of 20 copies assigned within 2 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -142,6 +143,22 @@ void BM_InHouseItemLookupByBarcode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InHouseItemLookupByBarcode)->Unit(benchmark::kMillisecond);
+
+// Part of a title typed in the item field: the search reads the title index, not every copy.
+void BM_InHouseItemSearchByTitle(benchmark::State& state) {
+    auto& bench = inHouseBenchStore();
+    int title = 31000;
+    for (auto _ : state) {
+        const std::string query = "Reference Title " + std::to_string(++title);
+        const auto rows = bench.service.searchInHouseItems(kTenant, kLibrary, query);
+        if (rows.empty()) {
+            state.SkipWithError("the title's copies are found");
+            break;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_InHouseItemSearchByTitle)->Unit(benchmark::kMillisecond);
 
 // Twenty reference copies assigned one request after the other to a seated member, as the tab
 // sends its queue; they are received back between runs.

@@ -1,8 +1,10 @@
-// The reading-room desk's two long lists: a reservations page of 100 rows shown after its answer,
-// and the walk-in dialog over 2,500 free positions (one list model, no widget per row); and the
-// in-house lending tab redrawn after a change of its queue of 20, with 50 items out.
-// Goals: the page of 100 within 150 ms of its answer; the dialog open within 150 ms; the in-house
-// tab's redraw within 16 ms.
+// The reading-room desk's long lists: the occupancy overview of 50 rooms and 2,500 positions and
+// the Tables / Seats tab of 20 rooms, 400 tables and 2,000 seats drawn after their answers, a
+// reservations page of 100 rows shown after its answer, and the walk-in dialog over 2,500 free
+// positions (one list model, no widget per row); and the in-house lending tab redrawn after a
+// change of its queue of 20, with 50 items out.
+// Goals: the overview within 150 ms of its answer; the Tables / Seats tab within 300 ms; the page
+// of 100 within 150 ms; the dialog open within 150 ms; the in-house tab's redraw within 16 ms.
 #include <QApplication>
 #include <QThreadPool>
 
@@ -59,6 +61,65 @@ void waitIdle(ReadingRoomPage& page) {
         QCoreApplication::processEvents();
     }
 }
+
+// `rooms` rooms of `tables` tables of `seats` seats each; every seventh seat occupied, every
+// eleventh reserved, every thirteenth under maintenance in the overview's positions.
+void fillBenchLayout(testing::FakeReadingRoomService& fake, int rooms, int tables, int seats) {
+    Json positions = Json::array();
+    for (int r = 0; r < rooms; ++r) {
+        const std::string roomId = "room-" + std::to_string(r);
+        Json tableList = Json::array();
+        for (int t = 0; t < tables; ++t) {
+            const std::string tableId = roomId + "-t" + std::to_string(t);
+            Json seatList = Json::array();
+            for (int s = 0; s < seats; ++s) {
+                const std::string seatId = tableId + "-s" + std::to_string(s);
+                const std::string seatName(1, static_cast<char>('A' + s));
+                seatList.push_back({{"id", seatId}, {"identifier", seatName}, {"maintenance", 0}});
+                const int n = static_cast<int>(positions.size());
+                const char* status = n % 7 == 0 ? "occupied" : n % 11 == 0 ? "reserved" : n % 13 == 0 ? "maintenance" : "available";
+                positions.push_back({{"roomId", roomId}, {"roomName", "Room " + std::to_string(r)}, {"tableId", tableId},
+                                     {"tableIdentifier", "T" + std::to_string(t)}, {"seatId", seatId},
+                                     {"seatIdentifier", seatName}, {"status", status}});
+            }
+            tableList.push_back({{"id", tableId}, {"identifier", "T" + std::to_string(t)}, {"seats", seatList}});
+        }
+        fake.roomsAnswer.push_back({{"id", roomId}, {"name", "Room " + std::to_string(r)}, {"reservation_mode", "seat"},
+                                    {"opens_at", "08:00"}, {"closes_at", "20:00"}, {"tables", tableList}});
+    }
+    fake.dashboardAnswer = {{"occupied", 358}, {"capacity", static_cast<int>(positions.size())}, {"available", 1900},
+                            {"reservedToday", 42}, {"positions", positions}};
+}
+
+// The held answer drawn again, as after a load: the tab's widgets built, laid out and painted, and
+// the previous ones deleted.
+void redrawHeldAnswer(ReadingRoomPage& page) {
+    page.showNotice(std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void BM_OverviewOfFiftyRooms(benchmark::State& state) {
+    auto fake = std::make_shared<testing::FakeReadingRoomService>();
+    fillBenchLayout(*fake, 50, 10, 5);
+    ReadingRoomPage page(benchPageServices(fake), "dashboard");
+    page.resize(1280, 900);
+    page.show();
+    waitIdle(page);
+    for (auto _ : state) redrawHeldAnswer(page);
+}
+BENCHMARK(BM_OverviewOfFiftyRooms)->Unit(benchmark::kMillisecond);
+
+void BM_TablesTabOfTwentyRooms(benchmark::State& state) {
+    auto fake = std::make_shared<testing::FakeReadingRoomService>();
+    fillBenchLayout(*fake, 20, 20, 5);
+    ReadingRoomPage page(benchPageServices(fake), "tables_seats");
+    page.resize(1280, 900);
+    page.show();
+    waitIdle(page);
+    for (auto _ : state) redrawHeldAnswer(page);
+}
+BENCHMARK(BM_TablesTabOfTwentyRooms)->Unit(benchmark::kMillisecond);
 
 void BM_ReservationsPageOfHundred(benchmark::State& state) {
     auto fake = std::make_shared<testing::FakeReadingRoomService>();

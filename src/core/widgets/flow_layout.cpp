@@ -88,7 +88,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         }
         for (const Placed& placed : line) {
             const int left = mirrored ? area.right() + 1 - placed.x - placed.size.width() : area.left() + placed.x;
-            const int top = y + (lineHeight - placed.size.height()) / 2;
+            // Centred on the line unless the item asks for its top or bottom (cards of unequal height).
+            const Qt::Alignment vertical = placed.item->alignment() & Qt::AlignVertical_Mask;
+            const int spare = lineHeight - placed.size.height();
+            const int top = y + (vertical & Qt::AlignTop ? 0 : vertical & Qt::AlignBottom ? spare : spare / 2);
             if (apply) placed.item->setGeometry(QRect(QPoint(left, top), placed.size));
         }
         if (!line.empty()) y += lineHeight + _verticalSpacing;

@@ -8,7 +8,8 @@ namespace shelvora {
 
 // Lays its widgets out in reading order, each at its size hint, and wraps to a new line when the
 // next one does not fit; right-to-left interfaces fill each line from the right. Lines are as high
-// as their tallest item and their items are centred on it.
+// as their tallest item and their items are centred on it, or set at its top or bottom when the
+// item's alignment (QLayout::setAlignment) says so.
 class FlowLayout final : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int horizontalSpacing = 12, int verticalSpacing = 12);

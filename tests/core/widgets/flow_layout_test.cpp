@@ -50,6 +50,29 @@ TEST(FlowLayoutTest, TheLineFillerTakesWhatItsLineLeavesOver) {
     EXPECT_EQ(last->x(), 0);
 }
 
+// Items of one line are centred on its tallest unless their alignment sets them at its top or
+// bottom; the next line starts under the tallest either way.
+TEST(FlowLayoutTest, AnItemsAlignmentSetsItWithinItsLine) {
+    QWidget host;
+    auto* flow = new FlowLayout(&host, 10, 10);
+    flow->setContentsMargins(0, 0, 0, 0);
+    auto* tall = new QWidget(&host);
+    tall->setFixedSize(100, 90);
+    QWidget* centred = fixedBox(&host, 100);
+    QWidget* top = fixedBox(&host, 100);
+    QWidget* bottom = fixedBox(&host, 100);
+    QWidget* next = fixedBox(&host, 100);
+    for (QWidget* widget : {tall, centred, top, bottom, next}) flow->addWidget(widget);
+    flow->setAlignment(top, Qt::AlignTop);
+    flow->setAlignment(bottom, Qt::AlignBottom);
+
+    flow->setGeometry(QRect(0, 0, 440, 300));
+    EXPECT_EQ(centred->geometry(), QRect(110, 30, 100, 30));
+    EXPECT_EQ(top->geometry(), QRect(220, 0, 100, 30));
+    EXPECT_EQ(bottom->geometry(), QRect(330, 60, 100, 30));
+    EXPECT_EQ(next->pos(), QPoint(0, 100));
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -152,16 +152,35 @@ std::vector<TablePosition> tablePositions(const Json& room, const Json& table) {
     return positions;
 }
 
-std::optional<Json> dashboardPosition(const Json& dashboard, std::string_view tableId,
-                                      const std::optional<std::string>& seatId) {
-    if (!dashboard.is_object()) return std::nullopt;
-    for (const Json& entry : objectEntries(dashboard.value("positions", Json()))) {
-        if (textOf(entry, "tableId") != tableId) continue;
+namespace {
+
+// One text per position: the table's id with its length in front, so no table id and seat id can
+// run together into another position's.
+std::string positionLookupKey(std::string_view tableId, const std::optional<std::string>& seatId) {
+    std::string key = std::to_string(tableId.size()) + ":" + std::string(tableId);
+    return seatId ? key + "s" + *seatId : key + "t";
+}
+
+}  // namespace
+
+DashboardPositions::DashboardPositions(const Json& dashboard) {
+    if (!dashboard.is_object()) return;
+    const auto positions = dashboard.find("positions");
+    if (positions == dashboard.end() || !positions->is_array()) return;
+    for (const Json& entry : *positions) {
+        if (!entry.is_object()) continue;
         const auto seat = entry.find("seatId");
         const bool hasSeat = seat != entry.end() && !seat->is_null();
-        if (seatId ? (hasSeat && textForm(*seat) == *seatId) : !hasSeat) return entry;
+        const auto key = positionLookupKey(textOf(entry, "tableId"),
+                                           hasSeat ? std::optional<std::string>(textForm(*seat)) : std::nullopt);
+        _byPosition.try_emplace(key, entry);
     }
-    return std::nullopt;
+}
+
+std::optional<Json> DashboardPositions::find(std::string_view tableId, const std::optional<std::string>& seatId) const {
+    const auto found = _byPosition.find(positionLookupKey(tableId, seatId));
+    if (found == _byPosition.end()) return std::nullopt;
+    return found->second;
 }
 
 std::string positionStatus(const std::optional<Json>& record, const Json& own) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace shelvora::reading_room_desk {
 
@@ -50,10 +52,17 @@ struct TablePosition {
 };
 std::string effectiveReservationMode(const Json& room, const Json& table);
 std::vector<TablePosition> tablePositions(const Json& room, const Json& table);
-// The first "positions" record of the overview answer for the table and seat (a whole-table record
-// has no "seatId" at all); a copy.
-std::optional<Json> dashboardPosition(const Json& dashboard, std::string_view tableId,
-                                      const std::optional<std::string>& seatId);
+// The "positions" records of an overview answer by table and seat, read once so that a room card
+// finds each of its positions without going through the whole answer.
+class DashboardPositions {
+public:
+    explicit DashboardPositions(const Json& dashboard);
+    // The first record for the table and seat (a whole-table record has no "seatId" at all); a copy.
+    std::optional<Json> find(std::string_view tableId, const std::optional<std::string>& seatId) const;
+
+private:
+    std::unordered_map<std::string, Json> _byPosition;
+};
 // The record's status, else one worked out from the position's own flags.
 std::string positionStatus(const std::optional<Json>& record, const Json& own);
 

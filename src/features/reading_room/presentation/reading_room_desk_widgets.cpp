@@ -99,7 +99,7 @@ QWidget* sectionCard(const QString& title, QWidget* child, bool dark, QWidget* p
     auto* heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("reading-room-section-title"));
     QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font = reading_room_desk::deskScaledFont(font, 1.25);
     font.setWeight(QFont::ExtraBold);
     heading->setFont(font);
     heading->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
@@ -126,6 +126,12 @@ QString dateTimeText(const nlohmann::ordered_json& value, const std::string& tim
         .arg(deskText(deskTexts().months[static_cast<std::size_t>(shown->month - 1)]))
         .arg(shown->hour, 2, 10, QLatin1Char('0'))
         .arg(shown->minute, 2, 10, QLatin1Char('0'));
+}
+
+QFont deskScaledFont(QFont font, qreal factor) {
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    return font;
 }
 
 QString deskQText(const std::string& text) { return QString::fromStdString(text); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <QString>
 #include <QWidget>
 
@@ -40,6 +42,8 @@ QWidget* emptyText(const QString& text, QWidget* parent);
 QString dateTimeText(const nlohmann::ordered_json& value, const std::string& timezone);
 
 QString deskQText(const std::string& text);
+// `font` made `factor` times as large, whether the theme sizes it in points or in pixels.
+QFont deskScaledFont(QFont font, qreal factor);
 // A label without the card's frame; bold for names.
 QLabel* deskPlainLabel(const QString& text, QWidget* parent);
 QLabel* deskBoldLabel(const QString& text, QWidget* parent);

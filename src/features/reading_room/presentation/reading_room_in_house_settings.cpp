@@ -16,6 +16,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
+#include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
 
 namespace shelvora {
@@ -50,7 +51,7 @@ QLabel* dialogHeading(const QString& text, QWidget* parent) {
     auto* heading = new QLabel(text, parent);
     heading->setObjectName(QStringLiteral("reading-room-dialog-title"));
     QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font = reading_room_desk::deskScaledFont(font, 1.3);
     font.setWeight(QFont::ExtraBold);
     heading->setFont(font);
     return heading;

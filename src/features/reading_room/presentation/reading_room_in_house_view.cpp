@@ -1,6 +1,9 @@
 #include "features/reading_room/presentation/reading_room_in_house_view.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +32,7 @@
 #include "features/reading_room/presentation/reading_room_check_in_view.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_in_house_cover.h"
+#include "features/reading_room/presentation/reading_room_in_house_result_card.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 
 namespace shelvora {
@@ -606,12 +612,19 @@ void ReadingRoomInHouseView::assignQueue() {
         std::string(inHouseTexts().itemsAssigned));
 }
 
-ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Json> rows, bool showCovers, QWidget* parent)
+ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Json> rows, bool showCovers, QWidget* parent,
+                                                                 QSize screen)
     : QDialog(parent), _rows(std::move(rows)) {
     const ReadingRoomInHouseTexts& t = inHouseTexts();
     setObjectName(QStringLiteral("reading-room-in-house-results"));
     setWindowTitle(deskText(t.selectItem));
-    resize(1100, 560);
+    if (screen.isEmpty()) {
+        const QScreen* shownOn = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        screen = shownOn ? shownOn->availableSize() : QSize(1280, 800);
+    }
+    const bool wide = screen.width() >= kWideFrom;
+    if (wide) resize(1100, std::clamp(screen.height(), 480, 720));
+    else resize(screen);
     auto* column = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout;
     auto* title = deskBoldLabel(deskText(t.selectItem), this);
@@ -623,66 +636,8 @@ ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Jso
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
-    _table = inHouseTable({deskText(t.cover), deskText(t.item), deskText(t.accession), deskText(t.barcodeRfid),
-                           deskText(t.status), deskText(t.issuedTo)},
-                          this);
-    _table->setObjectName(QStringLiteral("reading-room-in-house-results-table"));
-    _table->setRowCount(static_cast<int>(_rows.size()));
-    const bool dark = AppTheme::isDarkActive();
-    for (int row = 0; row < static_cast<int>(_rows.size()); ++row) {
-        const Json& item = _rows[static_cast<std::size_t>(row)];
-        const bool eligible = ihl::isEligible(item);
-        setInHouseCell(_table, row, 0, QString(), eligible);
-        _table->setCellWidget(row, 0, centredCover(new InHouseItemCover(item, showCovers, 48, InHouseItemCover::Fit::Contain)));
-        // The title in bold over the author and publisher.
-        auto* named = new QWidget;
-        named->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* lines = new QVBoxLayout(named);
-        lines->setContentsMargins(6, 4, 6, 4);
-        lines->setSpacing(2);
-        auto* heading = deskBoldLabel(inHouseQ(ihl::displayValue(item.value("item_title", Json()))), named);
-        deskStartAlign(heading);
-        lines->addWidget(heading);
-        if (const std::string byline = ihl::authorLine(item); !byline.empty()) {
-            auto* small = deskPlainLabel(inHouseQ(byline), named);
-            QFont font = small->font();
-            font.setPointSizeF(font.pointSizeF() * 0.85);
-            small->setFont(font);
-            deskStartAlign(small);
-            lines->addWidget(small);
-        }
-        _table->setCellWidget(row, 1, named);
-        setInHouseCell(_table, row, 1, QString(), eligible);
-        setInHouseCell(_table, row, 2, inHouseQ(ihl::displayValue(item.value("accession_number", Json()))), eligible);
-        setInHouseCell(_table, row, 3, inHouseQ(ihl::displayValue(Json(ihl::scanIdentifier(item)))), eligible);
-        // The chip: green for a copy that may be lent now, the error tint otherwise.
-        auto* chipCell = new QWidget;
-        chipCell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* chipLine = new QHBoxLayout(chipCell);
-        chipLine->setContentsMargins(6, 0, 6, 0);
-        auto* chip = new QLabel(deskText(ihl::isAssigned(item) ? t.assigned : t.available), chipCell);
-        chip->setObjectName(QStringLiteral("reading-room-in-house-result-status"));
-        chip->setStyleSheet(eligible ? QStringLiteral("QLabel { background: rgba(22,163,74,0.12); color: %1; border-radius: 10px; "
-                                                      "padding: 2px 10px; font-weight: 700; }")
-                                           .arg(dark ? QStringLiteral("#4ADE80") : QStringLiteral("#15803D"))
-                                     : QStringLiteral("QLabel { background: rgba(220,38,38,0.12); color: %1; border-radius: 10px; "
-                                                      "padding: 2px 10px; font-weight: 700; }")
-                                           .arg(dark ? QStringLiteral("#F87171") : QStringLiteral("#B91C1C")));
-        chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        chipLine->addWidget(chip, 0, Qt::AlignVCenter);
-        chipLine->addStretch(1);
-        _table->setCellWidget(row, 4, chipCell);
-        setInHouseCell(_table, row, 4, QString(), eligible);
-        setInHouseCell(_table, row, 5, inHouseQ(ihl::issuedTo(item)), eligible);
-        _table->setRowHeight(row, 72);
-    }
-    _table->setColumnWidth(0, 72);
-    _table->setColumnWidth(1, 260);
-    _table->setColumnWidth(2, 160);
-    _table->setColumnWidth(3, 200);
-    _table->setColumnWidth(4, 130);
-    connect(_table, &QTableWidget::cellClicked, this, [this](int row, int) { choose(row); });
-    column->addWidget(_table, 1);
+    if (wide) column->addWidget(buildTable(showCovers), 1);
+    else column->addWidget(buildCards(showCovers), 1);
     auto* buttons = new QHBoxLayout;
     auto* settings = new QPushButton(deskText(t.resultSettings), this);
     settings->setObjectName(QStringLiteral("reading-room-in-house-result-settings"));
@@ -698,6 +653,85 @@ ReadingRoomInHouseResultsDialog::ReadingRoomInHouseResultsDialog(std::vector<Jso
     buttons->addWidget(closeButton);
     column->addLayout(buttons);
     close->setFocus();
+}
+
+QWidget* ReadingRoomInHouseResultsDialog::buildTable(bool showCovers) {
+    const ReadingRoomInHouseTexts& t = inHouseTexts();
+    _table = inHouseTable({deskText(t.cover), deskText(t.item), deskText(t.accession), deskText(t.barcodeRfid),
+                           deskText(t.status), deskText(t.issuedTo)},
+                          this);
+    _table->setObjectName(QStringLiteral("reading-room-in-house-results-table"));
+    _table->setRowCount(static_cast<int>(_rows.size()));
+    for (int row = 0; row < static_cast<int>(_rows.size()); ++row) {
+        const Json& item = _rows[static_cast<std::size_t>(row)];
+        const bool eligible = ihl::isEligible(item);
+        setInHouseCell(_table, row, 0, QString(), eligible);
+        _table->setCellWidget(row, 0, centredCover(new InHouseItemCover(item, showCovers, 48, InHouseItemCover::Fit::Contain)));
+        // The title in bold over the author and publisher.
+        auto* named = new QWidget;
+        named->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* lines = new QVBoxLayout(named);
+        lines->setContentsMargins(6, 4, 6, 4);
+        lines->setSpacing(2);
+        // A long title is cut at its end (the whole of it in the tooltip), never at its start.
+        const auto elide = [](QLabel* label, const QString& full) {
+            label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, 232));
+            if (label->text() != full) label->setToolTip(full);
+        };
+        auto* heading = deskBoldLabel(QString(), named);
+        elide(heading, inHouseQ(ihl::displayValue(item.value("item_title", Json()))));
+        deskStartAlign(heading);
+        lines->addWidget(heading);
+        if (const std::string byline = ihl::authorLine(item); !byline.empty()) {
+            auto* small = deskPlainLabel(QString(), named);
+            small->setFont(reading_room_desk::deskScaledFont(small->font(), 0.85));
+            elide(small, inHouseQ(byline));
+            deskStartAlign(small);
+            lines->addWidget(small);
+        }
+        _table->setCellWidget(row, 1, named);
+        setInHouseCell(_table, row, 1, QString(), eligible);
+        setInHouseCell(_table, row, 2, inHouseQ(ihl::displayValue(item.value("accession_number", Json()))), eligible);
+        setInHouseCell(_table, row, 3, inHouseQ(ihl::displayValue(Json(ihl::scanIdentifier(item)))), eligible);
+        auto* chipCell = new QWidget;
+        chipCell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* chipLine = new QHBoxLayout(chipCell);
+        chipLine->setContentsMargins(6, 0, 6, 0);
+        chipLine->addWidget(inHouseStatusChip(item, chipCell), 0, Qt::AlignVCenter);
+        chipLine->addStretch(1);
+        _table->setCellWidget(row, 4, chipCell);
+        setInHouseCell(_table, row, 4, QString(), eligible);
+        setInHouseCell(_table, row, 5, inHouseQ(ihl::issuedTo(item)), eligible);
+        _table->setRowHeight(row, 72);
+    }
+    _table->setColumnWidth(0, 72);
+    _table->setColumnWidth(1, 260);
+    _table->setColumnWidth(2, 160);
+    _table->setColumnWidth(3, 200);
+    _table->setColumnWidth(4, 130);
+    connect(_table, &QTableWidget::cellClicked, this, [this](int row, int) { choose(row); });
+    return _table;
+}
+
+QWidget* ReadingRoomInHouseResultsDialog::buildCards(bool showCovers) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("reading-room-in-house-results-cards"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    auto* cards = new QVBoxLayout(list);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+    for (int row = 0; row < static_cast<int>(_rows.size()); ++row) {
+        auto* card = new InHouseResultCard(_rows[static_cast<std::size_t>(row)], showCovers, list);
+        connect(card, &QPushButton::clicked, this, [this, row] { choose(row); });
+        cards->addWidget(card);
+        _cards.push_back(card);
+    }
+    cards->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
 }
 
 void ReadingRoomInHouseResultsDialog::choose(int row) {

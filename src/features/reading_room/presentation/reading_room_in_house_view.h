@@ -78,15 +78,22 @@ private:
 // until the dialog has closed).
 void chooseInHouseItem(ReadingRoomPage& page, std::vector<nlohmann::ordered_json> rows);
 
-// "Select item": the rows of an item lookup; only rows that may be lent now can be chosen.
+// "Select item": the rows of an item lookup; only rows that may be lent now can be chosen. On a
+// screen 640 wide or more a table in a dialog 1,100 wide; narrower, a list of cards filling the
+// screen.
 class ReadingRoomInHouseResultsDialog : public QDialog {
     Q_OBJECT
 public:
-    // Covers are shown when `showCovers` is set, else their placeholders.
-    ReadingRoomInHouseResultsDialog(std::vector<nlohmann::ordered_json> rows, bool showCovers = true,
-                                    QWidget* parent = nullptr);
+    static constexpr int kWideFrom = 640;
 
+    // Covers are shown when `showCovers` is set, else their placeholders. `screen` is the space
+    // available (empty: the screen the parent is on).
+    ReadingRoomInHouseResultsDialog(std::vector<nlohmann::ordered_json> rows, bool showCovers = true,
+                                    QWidget* parent = nullptr, QSize screen = {});
+
+    // The wide layout's table (null in the narrow layout) and the narrow layout's cards.
     QTableWidget* table() const { return _table; }
+    const std::vector<QPushButton*>& cards() const { return _cards; }
     // Closes the dialog with `row` when it may be lent; other rows do nothing.
     void choose(int row);
     const std::optional<nlohmann::ordered_json>& chosen() const { return _chosen; }
@@ -94,9 +101,13 @@ public:
     bool settingsAsked() const { return _settingsAsked; }
 
 private:
+    QWidget* buildTable(bool showCovers);
+    QWidget* buildCards(bool showCovers);
+
     bool _settingsAsked = false;
     std::vector<nlohmann::ordered_json> _rows;
     QTableWidget* _table = nullptr;
+    std::vector<QPushButton*> _cards;
     std::optional<nlohmann::ordered_json> _chosen;
 };
 

@@ -44,7 +44,7 @@ QWidget* figureTile(const QString& label, const QString& value, const QString& g
     auto* figure = new QLabel(value, tile);
     figure->setObjectName(QStringLiteral("reading-room-figure-value"));
     QFont font = figure->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font = reading_room_desk::deskScaledFont(font, 1.6);
     font.setWeight(QFont::ExtraBold);
     figure->setFont(font);
     figure->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
@@ -52,10 +52,13 @@ QWidget* figureTile(const QString& label, const QString& value, const QString& g
     return tile;
 }
 
-QWidget* roomCard(const Json& room, const Json& dashboard, const std::string& timezone, bool dark, QWidget* parent) {
+QWidget* roomCard(const Json& room, const DashboardPositions& held, const std::string& timezone, bool dark,
+                  QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("reading-room-occupancy-room"));
-    card->setStyleSheet(subtleStyle(card->objectName(), dark));
+    // One rule for the card's labels instead of a style sheet on each of its many lines.
+    card->setStyleSheet(subtleStyle(card->objectName(), dark) +
+                        QStringLiteral(" #reading-room-occupancy-room QLabel { border: none; background: transparent; }"));
     card->setFixedWidth(330);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
@@ -63,20 +66,18 @@ QWidget* roomCard(const Json& room, const Json& dashboard, const std::string& ti
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    name->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     column->addWidget(name);
     for (const Json& table : objectEntries(room.value("tables", Json()))) {
         auto* line = new QHBoxLayout;
         auto* identifier = new QLabel(card);
         identifier->setFixedWidth(100);
-        identifier->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
         const QString full = qText(textOf(table, "identifier"));
         identifier->setText(identifier->fontMetrics().elidedText(full, Qt::ElideRight, 100));
         identifier->setToolTip(full);
         line->addWidget(identifier, 0, Qt::AlignTop);
         std::vector<PositionDotsView::Dot> dots;
         for (const TablePosition& position : tablePositions(room, table)) {
-            auto record = dashboardPosition(dashboard, position.tableId, position.seatId);
+            auto record = held.find(position.tableId, position.seatId);
             const std::string status = positionStatus(record, position.own);
             dots.push_back({status, qText(position.identifier) + QStringLiteral(" · ") + qText(humanize(status)),
                             std::move(record)});
@@ -276,7 +277,13 @@ QWidget* makeReadingRoomOverview(const Json& dashboard, const std::vector<Json>&
     } else {
         auto* flow = new FlowLayout(roomArea, 12, 12);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (const Json& room : rooms) flow->addWidget(roomCard(room, dashboard, timezone, dark, roomArea));
+        const DashboardPositions held(dashboard);
+        // Rooms of one line start level, however many tables each has.
+        for (const Json& room : rooms) {
+            QWidget* card = roomCard(room, held, timezone, dark, roomArea);
+            flow->addWidget(card);
+            flow->setAlignment(card, Qt::AlignTop);
+        }
     }
     column->addWidget(sectionCard(deskText(t.currentOccupancy), roomArea, dark, tab));
     column->addStretch(1);

@@ -205,7 +205,7 @@ ReadingRoomPage::ReadingRoomPage(ReadingRoomPageServices services, std::string i
         _title = new QLabel(deskText(t.title), titleLine);
         _title->setObjectName(QStringLiteral("reading-room-title"));
         QFont heading = _title->font();
-        heading.setPointSizeF(heading.pointSizeF() * 1.5);
+        heading = reading_room_desk::deskScaledFont(heading, 1.5);
         heading.setWeight(QFont::ExtraBold);
         _title->setFont(heading);
         _title->setStyleSheet(QStringLiteral("border: none; background: transparent;"));

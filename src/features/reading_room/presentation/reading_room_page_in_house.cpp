@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/localization/reading_room_desk_texts.h"
 #include "core/localization/reading_room_setup_texts.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/support_logger.h"

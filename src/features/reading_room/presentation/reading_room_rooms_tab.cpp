@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core/localization/reading_room_desk_texts.h"
 #include "core/localization/reading_room_setup_texts.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/widgets/app_select_field.h"
@@ -252,7 +253,11 @@ QWidget* makeReadingRoomRoomsView(ReadingRoomPage& page, bool dark) {
         column->addWidget(reading_room_desk::emptyText(setupText(t.noRooms), body));
     } else {
         auto* flow = new FlowLayout(body, 12, 12);
-        for (const Json& room : page.rooms()) flow->addWidget(roomCard(page, room, dark, body));
+        for (const Json& room : page.rooms()) {
+            QWidget* card = roomCard(page, room, dark, body);
+            flow->addWidget(card);
+            flow->setAlignment(card, Qt::AlignTop);
+        }
     }
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/localization/reading_room_desk_texts.h"
 #include "core/localization/reading_room_setup_texts.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/date_formatter.h"

@@ -104,7 +104,7 @@ ReadingRoomSetupDialog::ReadingRoomSetupDialog(const QString& objectName, const 
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("reading-room-dialog-title"));
     QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font = reading_room_desk::deskScaledFont(font, 1.3);
     font.setWeight(QFont::ExtraBold);
     heading->setFont(font);
     column->addWidget(heading);

@@ -144,17 +144,30 @@ void openSeatDialog(ReadingRoomPage& page, const Json& table, const Json& seat) 
     identifier->setFocus();
 }
 
-QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, bool dark, QWidget* parent) {
+// A record's id alone: what the dialogs need to find it again, so that no chip or card keeps a copy
+// of its whole room.
+Json idOnly(const Json& record) { return Json{{"id", record.value("id", Json())}}; }
+
+// The chips, the "Add seat" link and the table names, styled once for the whole tab rather than
+// widget by widget (a tab can hold thousands of chips).
+QString tablesTabStyle(bool dark) {
+    const QString teal = dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E");
+    return QStringLiteral("QPushButton#reading-room-seat-chip { color: %1; border: 1px solid rgba(20,184,166,0.35); "
+                          "border-radius: 12px; padding: 3px 10px; background: rgba(20,184,166,0.08); }"
+                          "QPushButton#reading-room-seat-chip:hover { background: rgba(20,184,166,0.18); }"
+                          "QPushButton#reading-room-add-seat { color: %1; border: none; font-weight: 600; text-align: left; }"
+                          "QLabel#reading-room-table-about { color: %2; }"
+                          "QLabel#reading-room-table-maintenance { color: #F59E0B; font-weight: bold; }")
+        .arg(teal, dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280"));
+}
+
+QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, QWidget* parent) {
     const bool maintenance = readingRoomFlag(seat.value("maintenance", Json()), false);
     auto* chip = new QPushButton((maintenance ? QStringLiteral("🛠 ") : QStringLiteral("🪑 ")) + qs(textOf(seat, "identifier")), parent);
     chip->setObjectName(QStringLiteral("reading-room-seat-chip"));
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid rgba(20,184,166,0.35); border-radius: 12px; "
-                                       "padding: 3px 10px; background: rgba(20,184,166,0.08); }"
-                                       "QPushButton:hover { background: rgba(20,184,166,0.18); }")
-                            .arg(dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
     QPointer<ReadingRoomPage> self(&page);
-    QObject::connect(chip, &QPushButton::clicked, chip, [self, table, seat] {
+    QObject::connect(chip, &QPushButton::clicked, chip, [self, table = idOnly(table), seat] {
         if (self) openSeatDialog(*self, table, seat);
     });
     return chip;
@@ -163,7 +176,7 @@ QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, bo
 QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, bool dark, QWidget* parent) {
     const ReadingRoomSetupTexts& t = setupTexts();
     QPointer<ReadingRoomPage> self(&page);
-    QWidget* card = tappableCard(QStringLiteral("reading-room-table-card"), dark, [self, room, table] {
+    QWidget* card = tappableCard(QStringLiteral("reading-room-table-card"), dark, [self, room = idOnly(room), table] {
         if (self) openTableDialog(*self, room, table);
     }, parent);
     card->setFixedWidth(260);
@@ -180,7 +193,6 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
         auto* mark = new QLabel(QStringLiteral("⚠"), card);
         mark->setObjectName(QStringLiteral("reading-room-table-maintenance"));
         mark->setToolTip(setupText(t.maintenance));
-        mark->setStyleSheet(QStringLiteral("color: #F59E0B; font-weight: bold;"));
         top->addWidget(mark);
     }
     top->addStretch(1);
@@ -189,7 +201,7 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     if (!name.empty()) {
         auto* nameLabel = new QLabel(qs(name), card);
         nameLabel->setWordWrap(true);
-        nameLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+        nameLabel->setObjectName(QStringLiteral("reading-room-table-about"));
         column->addWidget(nameLabel);
     }
     const auto seats = reading_room_desk::objectEntries(table.value("seats", Json()));
@@ -201,9 +213,11 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     auto* grid = new QGridLayout(chips);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);
+    // Chips keep their own width on a table of one or two seats; the spare width stays at the end.
+    grid->setColumnStretch(4, 1);
     int place = 0;
     for (const Json& seat : seats) {
-        grid->addWidget(seatChip(page, table, seat, dark, chips), place / 4, place % 4);
+        grid->addWidget(seatChip(page, table, seat, chips), place / 4, place % 4);
         ++place;
     }
     column->addWidget(chips);
@@ -211,8 +225,7 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     addSeat->setObjectName(QStringLiteral("reading-room-add-seat"));
     addSeat->setFlat(true);
     addSeat->setCursor(Qt::PointingHandCursor);
-    addSeat->setStyleSheet(QStringLiteral("QPushButton { color: #0D9488; border: none; font-weight: 600; text-align: left; }"));
-    QObject::connect(addSeat, &QPushButton::clicked, addSeat, [self, table] {
+    QObject::connect(addSeat, &QPushButton::clicked, addSeat, [self, table = idOnly(table)] {
         if (self) openSeatDialog(*self, table, Json());
     });
     column->addWidget(addSeat, 0, Qt::AlignLeading);
@@ -225,6 +238,8 @@ QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark) {
     const ReadingRoomSetupTexts& t = setupTexts();
     if (page.rooms().empty()) return reading_room_desk::emptyText(setupText(t.noRooms), nullptr);
     auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("reading-room-tables-view"));
+    view->setStyleSheet(tablesTabStyle(dark));
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -237,14 +252,17 @@ QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark) {
                                           "QPushButton:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }")
                                .arg(dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
         add->setEnabled(!page.isBusy() && page.may("reading_rooms.seats.manage"));
-        QObject::connect(add, &QPushButton::clicked, add, [self, room] {
+        QObject::connect(add, &QPushButton::clicked, add, [self, room = idOnly(room)] {
             if (self) openTableDialog(*self, room, Json());
         });
         auto* body = new QWidget;
         auto* flow = new FlowLayout(body, 12, 12);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (const Json& table : reading_room_desk::objectEntries(room.value("tables", Json())))
-            flow->addWidget(tableCard(page, room, table, dark, body));
+        for (const Json& table : reading_room_desk::objectEntries(room.value("tables", Json()))) {
+            QWidget* tableBox = tableCard(page, room, table, dark, body);
+            flow->addWidget(tableBox);
+            flow->setAlignment(tableBox, Qt::AlignTop);
+        }
         QWidget* card = reading_room_desk::sectionCard(qs(textOf(room, "name")), body, dark, view, add);
         card->setObjectName(QStringLiteral("reading-room-tables-room"));
         card->setStyleSheet(reading_room_desk::cardStyle(card->objectName(), dark));

@@ -102,11 +102,21 @@ TEST(ReadingRoomDeskRules, PositionsComeFromTheTableModeAndTheirRecords) {
                                                        {{"tableId", "t1"}, {"seatId", "s1"}, {"status", "occupied"}},
                                                        {{"tableId", "t1"}, {"seatId", ""}, {"status", "reserved"}},
                                                        {{"tableId", "t9"}, {"status", "reserved"}}})}};
-    EXPECT_EQ(positionStatus(dashboardPosition(dashboard, "t1", std::string("s1")), seats[0].own), "occupied");
+    const DashboardPositions held(dashboard);
+    EXPECT_EQ(positionStatus(held.find("t1", std::string("s1")), seats[0].own), "occupied");
     // A whole-table record must have no seat at all: "" is a different seat.
-    EXPECT_FALSE(dashboardPosition(dashboard, "t1", std::nullopt));
-    EXPECT_TRUE(dashboardPosition(dashboard, "t9", std::nullopt));
-    EXPECT_FALSE(dashboardPosition(Json::object(), "t1", std::string("s1")));
+    EXPECT_FALSE(held.find("t1", std::nullopt));
+    EXPECT_TRUE(held.find("t9", std::nullopt));
+    EXPECT_EQ(textOf(*held.find("t1", std::string("")), "status"), "reserved");
+    EXPECT_FALSE(DashboardPositions(Json::object()).find("t1", std::string("s1")));
+    // The first record of a position wins; table and seat ids cannot run together.
+    const DashboardPositions twice(Json{{"positions", Json::array({{{"tableId", "t1"}, {"seatId", "s1"}, {"status", "occupied"}},
+                                                                   {{"tableId", "t1"}, {"seatId", "s1"}, {"status", "reserved"}},
+                                                                   {{"tableId", "t1s"}, {"seatId", "1"}, {"status", "reserved"}},
+                                                                   {{"tableId", 7}, {"status", "reserved"}}})}});
+    EXPECT_EQ(textOf(*twice.find("t1", std::string("s1")), "status"), "occupied");
+    EXPECT_FALSE(twice.find("t", std::string("1s1")));
+    EXPECT_TRUE(twice.find("7", std::nullopt));
 }
 
 TEST(ReadingRoomDeskRules, TimesAreShownOnTheOrganizationsClock) {

@@ -212,6 +212,48 @@ TEST_F(ReadingRoomInHouseViewTest, ResultsOnlyOfferLendableRowsAndAnItemOutIsRec
     EXPECT_EQ(page->messageText().value_or(""), "In-house item returned.");
 }
 
+// Under 640 wide the results are cards filling the screen: each names the copy, its numbers and
+// holder, and only a copy that may be lent now can be pressed.
+TEST_F(ReadingRoomInHouseViewTest, ANarrowScreenListsTheResultsAsCards) {
+    Json taken = copy("c9", "A-9");
+    taken["eligible"] = false;
+    taken["status"] = "assigned";
+    taken["barcode"] = "B-9";
+    taken["rfid_uid"] = "R-9";
+    taken["issued_to"] = {{"name", "Amina"}, {"member_id", "LC-1"}};
+    Json free = copy("c1", "A-1");
+    free["author"] = "Sen";
+    free["publisher"] = "Ananda";
+    const std::vector<Json> rows{taken, free};
+
+    ReadingRoomInHouseResultsDialog wide(rows, true, nullptr, QSize(640, 900));
+    EXPECT_TRUE(wide.table());
+    EXPECT_TRUE(wide.cards().empty());
+    EXPECT_EQ(wide.size(), QSize(1100, 720));
+
+    ReadingRoomInHouseResultsDialog narrow(rows, true, nullptr, QSize(639, 400));
+    EXPECT_FALSE(narrow.table());
+    EXPECT_EQ(narrow.size(), QSize(639, 400));
+    ASSERT_EQ(narrow.cards().size(), 2u);
+    const auto lines = [](QWidget* card) {
+        QStringList texts;
+        for (auto* label : card->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    EXPECT_EQ(lines(narrow.cards()[0]), (QStringList{"Reference c9", "A-9 · B-9 / R-9", "Issued to: Amina · LC-1", "Assigned"}));
+    EXPECT_EQ(lines(narrow.cards()[1]), (QStringList{"Reference c1", "Sen · Ananda", "A-1 · —", "Issued to: —", "Available"}));
+    EXPECT_EQ(narrow.cards()[0]->accessibleName(), "Reference c9, Assigned");
+    EXPECT_FALSE(narrow.cards()[0]->isEnabled());
+    EXPECT_TRUE(narrow.cards()[1]->isEnabled());
+
+    narrow.show();
+    QTest::mouseClick(narrow.cards()[0], Qt::LeftButton);
+    EXPECT_FALSE(narrow.chosen());
+    QTest::mouseClick(narrow.cards()[1], Qt::LeftButton);
+    ASSERT_TRUE(narrow.chosen());
+    EXPECT_EQ((*narrow.chosen())["copy_id"], "c1");
+}
+
 }  // namespace
 }  // namespace shelvora
 

@@ -122,16 +122,14 @@ void SqliteReadingRoomService::requirePricingIfChanged(const std::string& tenant
                                                        const char* kind, const Json& values) {
     std::optional<double> stored;
     if (const auto id = reading_room::givenId(values)) {
+        // Only the one record's stored rate is read, not the library's whole layout.
         const std::string_view which(kind);
-        for (const auto& room : _database.readingRooms().getReadingRoomRows(tenantId, libraryId)) {
-            if (which == "room" && room["id"] == *id) stored = rateNumber(room["hourly_rate"]);
-            for (const auto& table : room["tables"]) {
-                if (which == "table" && table["id"] == *id) stored = rateNumber(table["hourly_rate"]);
-                for (const auto& seat : table["seats"]) {
-                    if (which == "seat" && seat["id"] == *id) stored = rateNumber(seat["hourly_rate"]);
-                }
-            }
-        }
+        const std::string_view table =
+            which == "room" ? "reading_rooms" : which == "table" ? "reading_room_tables" : "reading_room_seats";
+        _database.requireCurrentActorLibraryAccess({libraryId});
+        const auto record = _database.withConnection(
+            [&](sqlite::Connection& db) { return reading_room::scopedRecord(db, table, *id, tenantId, libraryId); });
+        if (record) stored = rateNumber(record->value("hourly_rate", Json()));
     }
     const auto given = values.find("hourly_rate");
     const std::optional<double> next = given == values.end() ? std::nullopt : rateNumber(*given);
