@@ -9,4 +9,5 @@
     MIGRATION(ReadingRoomInHouseLendingMigration) \
     MIGRATION(ReadingRoomAllocationPolicyMigration) \
     MIGRATION(VisitorRegisterCountIndexMigration) \
-    MIGRATION(VisitorRegisterTotalsMigration)
+    MIGRATION(VisitorRegisterTotalsMigration) \
+    MIGRATION(VisitorMemberTallyMigration)

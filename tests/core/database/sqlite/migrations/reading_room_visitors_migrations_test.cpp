@@ -351,6 +351,62 @@ TEST(ReadingRoomVisitorsMigrations, TheVisitTallyCountsExistingVisitsAndFollowsE
               "visitor_type, purpose, exited_at) partial");
 }
 
+TEST(ReadingRoomVisitorsMigrations, TheMemberTallyCountsExistingVisitsAndFollowsEveryWrite) {
+    constexpr const char* kMemberTally = "2026_12_20_000400_visitor_member_tally";
+    auto db = migratedThrough("2026_12_20_000300_visitor_register_totals");
+    db.execute("CREATE TABLE IF NOT EXISTS members (id TEXT PRIMARY KEY, tenant_id TEXT, full_name TEXT, "
+               "library_card_number TEXT)");
+    const auto visit = [&](const std::string& id, const std::string& library, const char* member, const char* deleted) {
+        db.execute("INSERT INTO visitor_visits (id, tenant_id, library_id, visitor_type, member_id, purpose, entered_at, "
+                   "entry_method, deleted_at, created_at, updated_at) VALUES (?, 't', ?, ?, ?, 'other', 'x', 'manual', ?, "
+                   "'x', 'x')",
+                   {id, library, std::string(member ? "member" : "guest"),
+                    member ? sqlite::Value(std::string(member)) : sqlite::Value(),
+                    deleted ? sqlite::Value(std::string(deleted)) : sqlite::Value()});
+    };
+    visit("a", "l1", "m1", nullptr);
+    visit("b", "l1", "m1", nullptr);
+    visit("c", "l1", nullptr, nullptr);
+    visit("d", "l1", "m2", "2026-01-01");
+    visit("e", "l2", "m1", nullptr);
+    runMigration(db, kMemberTally);
+    const auto tally = [&] {
+        return textOf(db, "SELECT group_concat(k, ' ') FROM (SELECT library_id || '/' || member_id || '=' || visits AS k "
+                          "FROM visitor_member_visit_tally WHERE visits <> 0 ORDER BY 1)");
+    };
+    const auto counted = [&] {
+        return textOf(db, "SELECT group_concat(k, ' ') FROM (SELECT library_id || '/' || member_id || '=' || COUNT(*) "
+                          "AS k FROM visitor_visits WHERE deleted_at IS NULL AND member_id IS NOT NULL GROUP BY "
+                          "library_id, member_id ORDER BY 1)");
+    };
+    EXPECT_EQ(tally(), "l1/m1=2 l2/m1=1");
+
+    const std::vector<std::pair<const char*, std::string>> writes = {
+        {"a new visit", "INSERT INTO visitor_visits (id, tenant_id, library_id, visitor_type, member_id, purpose, "
+                        "entered_at, entry_method, created_at, updated_at) VALUES ('f', 't', 'l2', 'member', 'm2', "
+                        "'other', 'x', 'manual', 'x', 'x')"},
+        {"a deletion", "UPDATE visitor_visits SET deleted_at = '2026-02-01' WHERE id = 'a'"},
+        {"a restored visit", "UPDATE visitor_visits SET deleted_at = NULL WHERE id = 'd'"},
+        {"another member", "UPDATE visitor_visits SET member_id = 'm3' WHERE id = 'b'"},
+        {"a guest visit given a member", "UPDATE visitor_visits SET member_id = 'm3' WHERE id = 'c'"},
+        {"a member visit losing it", "UPDATE visitor_visits SET member_id = NULL WHERE id = 'e'"},
+        {"another library", "UPDATE visitor_visits SET library_id = 'l2' WHERE id = 'd'"},
+        {"an exit changes no key", "UPDATE visitor_visits SET exited_at = 'y' WHERE id = 'f'"},
+        {"rows removed", "DELETE FROM visitor_visits WHERE id IN ('b', 'a')"},
+    };
+    for (const auto& [label, sql] : writes) {
+        db.execute(sql);
+        EXPECT_EQ(tally(), counted()) << label;
+    }
+    EXPECT_EQ(tally(), "l1/m3=1 l2/m2=2");
+
+    const std::string schemaBefore = schemaText(db);
+    runMigration(db, kMemberTally);
+    EXPECT_EQ(schemaText(db), schemaBefore);
+    EXPECT_EQ(indexShape(db, "idx_members_tenant_name_card"),
+              "members(tenant_id, full_name, library_card_number, id)");
+}
+
 TEST(ReadingRoomVisitorsMigrations, StepsThatNeedAMissingTableAreSkipped) {
     auto db = Connection::openInMemory();
     runMigration(db, kCreatedOrder);

@@ -29,7 +29,16 @@ constexpr auto kVisitorLongStay = std::chrono::hours(8);
 // The visits not deleted in entry order, newest first.
 constexpr const char* kVisitorEntryIndex = "visitor_visit_scope_entry_live";
 
+// The members' name and card number, both of which a register search matches, in one index.
+constexpr const char* kVisitorMemberNameIndex = "idx_members_tenant_name_card";
+
 std::string visitorContainsPattern(const std::string& value) { return "%" + sqlite::escapeLike(value) + "%"; }
+
+// The register search's test of a member (`alias`, or the bare columns), taking the pattern twice.
+std::string visitorMemberMatch(const std::string& alias) {
+    const std::string at = alias.empty() ? "" : alias + ".";
+    return "(" + at + "full_name LIKE ? ESCAPE '\\' OR " + at + "library_card_number LIKE ? ESCAPE '\\')";
+}
 
 // A given instant in the stored form; text that is not a date-time is refused.
 std::string visitorStoredInstant(const std::string& value) {
@@ -127,7 +136,27 @@ VisitorSql visitorSearchMembers(const std::string& tenantId, const std::string& 
                     "member_card_search_fts.rowid WHERE member_card_search_fts MATCH ?) AND ",
                     {indexed->first, tenantId, indexed->second});
     }
-    return members.add("(full_name LIKE ? ESCAPE '\\' OR library_card_number LIKE ? ESCAPE '\\')", {pattern, pattern});
+    return members.add(visitorMemberMatch(""), {pattern, pattern});
+}
+
+// Whether the member indexes name so few candidates that the set of found members is cheaper to
+// build than a scan of every member's name (a rare name, not a common family name).
+bool visitorFewCandidates(sqlite::Connection& db, const std::optional<std::pair<std::string, std::string>>& indexed) {
+    constexpr int kFewCandidates = 2000;
+    if (!indexed) return false;
+    const auto candidates = db.queryValue(
+        "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM member_search_fts WHERE member_search_fts MATCH ? LIMIT ?)) + "
+        "(SELECT COUNT(*) FROM (SELECT 1 FROM member_card_search_fts WHERE member_card_search_fts MATCH ? LIMIT ?))",
+        {indexed->first, kFewCandidates, indexed->second, kFewCandidates});
+    return candidates && candidates->toJson().get<long long>() < kFewCandidates;
+}
+
+// Whether a search's total can sum kept member tallies: the tally and the member index it scans
+// are there (a store opened before they were made counts the visits instead).
+bool visitorTalliedSearchReady(sqlite::Connection& db) {
+    return visitors::visitorMemberVisitTallyReady(db) &&
+           db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
+                       {std::string(kVisitorMemberNameIndex)});
 }
 
 }  // namespace
@@ -148,7 +177,11 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
 
     const std::string search = trim(boundedSearchText(query.search));
     std::optional<VisitorSql> members;
-    if (!search.empty()) members = visitorSearchMembers(tenantId, search, visitorMemberTextReady(_database, tenantId, search));
+    std::optional<std::pair<std::string, std::string>> indexed;
+    if (!search.empty()) {
+        indexed = visitorMemberTextReady(_database, tenantId, search);
+        members = visitorSearchMembers(tenantId, search, indexed);
+    }
     const std::string pattern = visitorContainsPattern(search);
     const VisitorSql guests{"(v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')", {pattern, pattern}};
 
@@ -160,8 +193,8 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
     if (members) {
         // Walked in entry order, each visit's member is looked at by its key: a page of a search that
         // finds many visits reads a few dozen members, not every one the search finds.
-        where.add(" AND (EXISTS (SELECT 1 FROM members m WHERE m.id = v.member_id AND m.tenant_id = ? AND "
-                  "(m.full_name LIKE ? ESCAPE '\\' OR m.library_card_number LIKE ? ESCAPE '\\')) OR ",
+        where.add(" AND (EXISTS (SELECT 1 FROM members m WHERE m.id = v.member_id AND m.tenant_id = ? AND " +
+                      visitorMemberMatch("m") + ") OR ",
                   {tenantId, pattern, pattern})
             .add(guests)
             .add(")", {});
@@ -189,12 +222,30 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
                 .add(guests)
                 .add(" AND NOT COALESCE(" + inFound + ", 0)", {})
                 .add(filters);
-            VisitorSql both = found;
-            both.add("SELECT (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
-                .add(memberVisits)
-                .add(") + (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
-                .add(guestVisits)
-                .add(")", {});
+            VisitorSql both;
+            if (filters.text.empty() && !visitorFewCandidates(db, indexed) && visitorTalliedSearchReady(db)) {
+                // Without other filters every visit of a found member counts: their kept tallies are
+                // summed over one scan of the member name index (no set of found members is built),
+                // and the guest texts of visits no found member made are counted as before.
+                both.add("SELECT (SELECT COALESCE(SUM(t.visits), 0) FROM members m INDEXED BY " +
+                             std::string(kVisitorMemberNameIndex) +
+                             " CROSS JOIN visitor_member_visit_tally t ON t.tenant_id = ? AND t.library_id = ? "
+                             "AND t.member_id = m.id WHERE m.tenant_id = ? AND " + visitorMemberMatch("m") +
+                             ") + (SELECT COUNT(*) FROM visitor_visits v WHERE ",
+                         {tenantId, libraryId, tenantId, pattern, pattern})
+                    .add(scope)
+                    .add(" AND (v.guest_name IS NOT NULL OR v.guest_phone IS NOT NULL) AND ", {})
+                    .add(guests)
+                    .add(" AND NOT EXISTS (SELECT 1 FROM members m WHERE m.id = v.member_id AND m.tenant_id = ? AND " +
+                             visitorMemberMatch("m") + "))",
+                         {tenantId, pattern, pattern});
+            } else {
+                both.add(found).add("SELECT (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
+                    .add(memberVisits)
+                    .add(") + (SELECT COUNT(*) FROM visitor_visits v WHERE ", {})
+                    .add(guestVisits)
+                    .add(")", {});
+            }
             total = db.queryValue(both.text, both.params)->toJson().get<long long>();
             // A search that finds few visits gathers them from the two indexes and sorts them; one
             // that finds many (one in 64 or more) meets its page within a few steps of the entry order.

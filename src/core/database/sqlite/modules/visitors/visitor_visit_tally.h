@@ -17,6 +17,11 @@ void ensureVisitorVisitTally(sqlite::Connection& db);
 // Whether the tally and every trigger that keeps it exist.
 bool visitorVisitTallyReady(sqlite::Connection& db);
 
+// The same for each member's live visits in each library (visitor_member_visit_tally): a register
+// search's total sums the found members' counts instead of counting their visits one by one.
+void ensureVisitorMemberVisitTally(sqlite::Connection& db);
+bool visitorMemberVisitTallyReady(sqlite::Connection& db);
+
 // The live visits of the library, of one visitor type and purpose when given; nothing when the
 // tally is not ready (the caller counts the rows).
 std::optional<long long> talliedVisitorVisits(sqlite::Connection& db, const std::string& tenantId,

@@ -282,10 +282,15 @@ TEST_F(VisitorRegisterTest, IndexedSearchesFindWhatTheConditionSays) {
         {{.search = "karim", .visitorType = "member"}, {v4, v2, v1}},
         {{.search = "karim", .status = "completed"}, {}},
     };
-    for (const auto& [query, ids] : searches) {
-        const Json result = page(query);
-        EXPECT_EQ(idsOf(result), ids) << query.search;
-        EXPECT_EQ(result["total"], ids.size()) << query.search;
+    // Plain searches sum the kept member tallies; without them (a store before the tally) the
+    // visits are counted: both give the same pages and totals.
+    for (const bool tallied : {true, false}) {
+        if (!tallied) exec("DROP TRIGGER visitor_member_visit_tally_v1_delete");
+        for (const auto& [query, ids] : searches) {
+            const Json result = page(query);
+            EXPECT_EQ(idsOf(result), ids) << query.search << (tallied ? " (tallied)" : " (counted)");
+            EXPECT_EQ(result["total"], ids.size()) << query.search << (tallied ? " (tallied)" : " (counted)");
+        }
     }
     const Json second = page({.search = "karim", .limit = 2, .offset = 1});
     EXPECT_EQ(idsOf(second), (std::vector<std::string>{v4, v2}));
@@ -365,6 +370,13 @@ TEST_F(VisitorRegisterTest, HotLookupsUseIndexes) {
         "AND (v.guest_name IS NOT NULL OR v.guest_phone IS NOT NULL) AND (v.guest_name LIKE '%a%' OR v.guest_phone "
         "LIKE '%a%') AND NOT COALESCE(v.member_id IN (SELECT id FROM members WHERE full_name LIKE '%a%'), 0)");
     EXPECT_NE(guests.find("COVERING INDEX visitor_visit_scope_guest_text"), std::string::npos) << guests;
+    // A plain search's member part: one scan of the name index, each found member's tally by its key.
+    const std::string summed = plan(
+        "SELECT COALESCE(SUM(t.visits), 0) FROM members m INDEXED BY idx_members_tenant_name_card CROSS JOIN "
+        "visitor_member_visit_tally t ON t.tenant_id = 'o' AND t.library_id = 'l' AND t.member_id = m.id "
+        "WHERE m.tenant_id = 'o' AND (m.full_name LIKE '%a%' OR m.library_card_number LIKE '%a%')");
+    EXPECT_NE(summed.find("COVERING INDEX idx_members_tenant_name_card"), std::string::npos) << summed;
+    EXPECT_NE(summed.find("SEARCH t USING PRIMARY KEY"), std::string::npos) << summed;
     const std::string tally =
         plan("SELECT COALESCE(SUM(visits), 0) FROM visitor_visit_tally WHERE tenant_id = 'o' AND library_id = 'l'");
     EXPECT_NE(tally.find("SEARCH visitor_visit_tally USING PRIMARY KEY"), std::string::npos) << tally;
