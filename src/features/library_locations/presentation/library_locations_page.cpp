@@ -31,6 +31,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/hover_image_preview.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/snack_bar.h"
@@ -835,6 +836,8 @@ void LibraryLocationsPage::rebuildList() {
         const std::string locationName = memberText(location, "name");
         auto* subtitle = new QLabel(locationName.empty() ? shelfScreenText(t.notAvailable) : shelfQText(locationName), name);
         subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
+        code->setAlignment(readingSideAlignment());
+        subtitle->setAlignment(readingSideAlignment());
         lines->addWidget(code);
         lines->addWidget(subtitle);
         auto* items = new QWidget;
@@ -852,6 +855,7 @@ void LibraryLocationsPage::rebuildList() {
         const std::string description = memberText(location, "description");
         auto* describe = new QLabel(description.empty() ? shelfScreenText(t.notAvailable) : shelfQText(description));
         describe->setWordWrap(true);
+        describe->setAlignment(readingSideAlignment());
         TableActionItems actions;
         actions.push_back(TableActionItem{shelfScreenText(t.viewItems), QIcon(), [self, location] {
                                               if (self) self->showShelfItems(location);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/shelf_location_texts.h"
+#include "core/theme/app_theme.h"
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
@@ -95,6 +96,7 @@ LocationFormDialog::LocationFormDialog(std::optional<nlohmann::ordered_json> loc
     buttons->addStretch(1);
     auto* cancel = new QPushButton(shelfScreenText(t.cancel), this);
     cancel->setObjectName(QStringLiteral("shelf-location-cancel"));
+    AppTheme::setButtonVariant(cancel, ButtonVariant::Text);
     _save = new QPushButton(shelfScreenText(t.save), this);
     _save->setObjectName(QStringLiteral("shelf-location-save"));
     _save->setDefault(true);
@@ -175,6 +177,7 @@ LocationDeleteDialog::LocationDeleteDialog(const QString& title, const QString& 
     const ShelfLocationTexts& t = shelfScreenTexts();
     setObjectName(QStringLiteral("shelf-delete-dialog"));
     setWindowTitle(title);
+    setMinimumWidth(400);
     setMaximumWidth(520);
     auto* column = new QVBoxLayout(this);
     auto* heading = new QLabel(title, this);
@@ -192,7 +195,8 @@ LocationDeleteDialog::LocationDeleteDialog(const QString& title, const QString& 
     auto* cancel = new QPushButton(shelfScreenText(t.cancel), this);
     _confirm = new QPushButton(shelfScreenText(t.deleteAction), this);
     _confirm->setObjectName(QStringLiteral("shelf-confirm-delete-action"));
-    _confirm->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; padding: 6px 14px; }"));
+    AppTheme::setButtonVariant(cancel, ButtonVariant::Text);
+    AppTheme::setButtonVariant(_confirm, ButtonVariant::Error);
     buttons->addWidget(cancel);
     buttons->addWidget(_confirm);
     column->addLayout(buttons);
@@ -206,6 +210,7 @@ LocationBulkDeleteDialog::LocationBulkDeleteDialog(const QString& subtitle, QStr
     const ShelfLocationTexts& t = shelfScreenTexts();
     setObjectName(QStringLiteral("shelf-bulk-delete-dialog"));
     setWindowTitle(shelfScreenText(t.deleteSelectedTitle));
+    setMinimumWidth(400);
     setMaximumWidth(520);
     auto* column = new QVBoxLayout(this);
     auto* heading = new QLabel(shelfScreenText(t.deleteSelectedTitle), this);
@@ -242,9 +247,8 @@ LocationBulkDeleteDialog::LocationBulkDeleteDialog(const QString& subtitle, QStr
     _cancel = new QPushButton(shelfScreenText(t.cancel), this);
     _confirm = new QPushButton(shelfScreenText(t.confirmSelected), this);
     _confirm->setObjectName(QStringLiteral("shelf-confirm-delete-selected-action"));
-    _confirm->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #DC2626; color: white; padding: 6px 14px; } QPushButton:disabled { background: "
-        "rgba(220,38,38,0.4); }"));
+    AppTheme::setButtonVariant(_cancel, ButtonVariant::Text);
+    AppTheme::setButtonVariant(_confirm, ButtonVariant::Error);
     buttons->addWidget(_cancel);
     buttons->addWidget(_confirm);
     column->addLayout(buttons);

@@ -120,7 +120,7 @@ void InventoryWorkspace::refresh() {
         return;
     }
     refreshView();
-    if (_itemsBuiltBusy != _busy) rebuildItems();
+    if (_itemsBuiltBusy != _busy || _itemsOutdated) rebuildItems();
 }
 
 void InventoryWorkspace::rebuildTexts() {
@@ -182,8 +182,9 @@ void InventoryWorkspace::prepareStep(std::function<Work()> prepare, Done done, b
 void InventoryWorkspace::beginStep(std::function<void()> run) {
     const bool wasBusy = _busy;
     _busy = true;
-    if (!wasBusy) refresh();
+    // The call starts on its worker first: making the tiles anew for the busy state overlaps it.
     run();
+    if (!wasBusy) refresh();
 }
 
 void InventoryWorkspace::endStep() {
@@ -309,7 +310,13 @@ void InventoryWorkspace::takeDetail(const Json& answer, std::optional<long long>
     _detailLoaded = true;
     refresh();
     rebuildMetrics();
-    rebuildItems();
+    // Inside the last step of a run the tiles are made once, when the step ends and the busy
+    // state goes; making them here too would double the wait after a scan.
+    if (_busy && _waiting.empty() && _itemsBuiltBusy) {
+        _itemsOutdated = true;
+    } else {
+        rebuildItems();
+    }
 }
 
 std::optional<InventoryWorkspace::CheckCalls> InventoryWorkspace::checkCalls() const {

@@ -201,6 +201,7 @@ private:
     long long _detailPages = 1;
     bool _detailLoaded = false;
     bool _itemsBuiltBusy = false;  // the busy flag the tiles were made with ("Mark as found")
+    bool _itemsOutdated = false;   // new items arrived in a step whose end makes the tiles anew
     bool _detailStale = false;  // scans were recorded since the items shown were loaded
 
     QWidget* _content = nullptr;  // remade when the language changes

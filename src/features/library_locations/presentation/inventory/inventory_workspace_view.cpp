@@ -270,6 +270,7 @@ void InventoryWorkspace::rebuildItems() {
     if (!_itemsArea) return;
     const InventoryTexts& t = viewTexts();
     _itemsBuiltBusy = _busy;
+    _itemsOutdated = false;
     while (QLayoutItem* entry = _itemsArea->takeAt(0)) {
         if (QWidget* widget = entry->widget()) {
             widget->setProperty("retired", true);
