@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,9 +264,12 @@ TEST_F(AcquisitionPageTest, ALibrarySwitchDropsTheRunningLoadAndLoadsAgain) {
     settingsChanged();
     EXPECT_TRUE(page->rows().empty());
     gate.open();
+    // The dropped load and the new one leave the gate together, so either may be recorded last.
     ASSERT_TRUE(processEventsUntil([&] {
         std::lock_guard lock(mutex);
-        return !listCalls.empty() && listCalls.back().library == "lib-b" && !page->isLoading();
+        return std::any_of(listCalls.begin(), listCalls.end(),
+                           [](const ListCall& call) { return call.library == "lib-b" && call.resource != "settings"; }) &&
+               !page->isLoading();
     }));
     ASSERT_EQ(page->rows().size(), 1u);
     EXPECT_EQ(page->rows().front().id(), "b1");

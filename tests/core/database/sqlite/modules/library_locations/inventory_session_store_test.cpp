@@ -305,8 +305,10 @@ TEST_F(InventorySessionStoreTest, ShelfSumsAndListOrderMatchTheItemsThemselves) 
         for (const std::string location : {"", "A-1", " b-2 ", "C-3"}) {
             const Json summary =
                 locations().getInventorySessionDetail(kTenant, kLibrary, started["id"], location, 1, 10, "all", "")["summary"];
-            for (const auto& [key, value] : reference(key(location)).items()) {
-                EXPECT_EQ(summary[key], value.is_null() ? Json(0) : value) << key << " at '" << location << "'";
+            // Held in a variable: a range over items() of a temporary would outlive the temporary.
+            const Json expected = reference(key(location));
+            for (const auto& [name, value] : expected.items()) {
+                EXPECT_EQ(summary.at(name), value.is_null() ? Json(0) : value) << name << " at '" << location << "'";
             }
             for (const std::string result : {"all", "found", "misplaced", "pending", "missing"}) {
                 EXPECT_EQ(listed(location, result), referenceOrder(key(location), result))
