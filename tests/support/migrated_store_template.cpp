@@ -27,18 +27,21 @@ private:
     std::string _key;
 };
 
-// The templates of this process, removed when it ends.
+// The templates of this process, removed when it ends. A forked child that ends normally leaves
+// them to the process that made them.
 class TemplateFolder {
 public:
     TemplateFolder()
-        : _path(fs::temp_directory_path() / ("shelvora-migrated-stores-" + std::to_string(::getpid()))) {}
+        : _owner(::getpid()), _path(fs::temp_directory_path() / ("shelvora-migrated-stores-" + std::to_string(_owner))) {}
     ~TemplateFolder() {
+        if (::getpid() != _owner) return;
         std::error_code ec;
         fs::remove_all(_path, ec);
     }
     const fs::path& path() const { return _path; }
 
 private:
+    pid_t _owner;
     fs::path _path;
 };
 
