@@ -16,8 +16,10 @@ inline std::shared_ptr<DataMigrationCloudService> signedInTransferClient(FakeDat
     endpoint.baseUrl = cloud.baseUrl();
     endpoint.language = "en";
     endpoint.diagnose = [](const std::string&) { return NetworkDiagnosticResult::Timeout; };
-    endpoint.timeouts = {std::chrono::milliseconds(5000), std::chrono::milliseconds(5000),
-                         std::chrono::milliseconds(5000)};
+    // No test here waits for a time-out, and a loaded machine can take several seconds to send and
+    // take apart a 50 MiB upload: the limits only end a fake that stopped answering.
+    endpoint.timeouts = {std::chrono::milliseconds(60000), std::chrono::milliseconds(60000),
+                         std::chrono::milliseconds(60000)};
     auto client = DataMigrationCloudService::forEndpoint(endpoint);
     client->authenticate(FakeDataTransferCloud::kAdminPassword, FakeDataTransferCloud::kAdminUserId);
     return client;

@@ -114,7 +114,12 @@ protected:
         })) << name.toStdString();
         testing::chooseSelectValue(field, value);
     }
-    void waitIdle() { ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); })); }
+    // A render adds its controls through layouts, which show them by a posted event: those are
+    // delivered too before anything is checked.
+    void waitIdle() {
+        ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); }));
+        QCoreApplication::sendPostedEvents();
+    }
     // Local mode up to step 1: the fake's address tested and the administrator signed in.
     void signInLocally() {
         open();
