@@ -23,8 +23,10 @@
 
 namespace shelvora::testing {
 
-// Runs the event loop (deferred deletes included) until `done` holds or `timeoutMs` passes.
-inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+// Runs the event loop (deferred deletes included) until `done` holds or `timeoutMs` passes. The
+// default only ends a wait that will never succeed: a two-core machine running eight test
+// processes can take several seconds for a page's first load (font shaping included).
+inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {

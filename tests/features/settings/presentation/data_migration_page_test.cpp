@@ -114,12 +114,7 @@ protected:
         })) << name.toStdString();
         testing::chooseSelectValue(field, value);
     }
-    // A render adds its controls through layouts, which show them by a posted event: those are
-    // delivered too before anything is checked.
-    void waitIdle() {
-        ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); }));
-        QCoreApplication::sendPostedEvents();
-    }
+    void waitIdle() { ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); })); }
     // Local mode up to step 1: the fake's address tested and the administrator signed in.
     void signInLocally() {
         open();
@@ -187,8 +182,9 @@ TEST_F(DataMigrationPageTest, LocalSignInShowsItsFieldsOnlyAfterATestAndClearsTh
     open();
     EXPECT_FALSE(find<QLineEdit>(QStringLiteral("migration-user-id"))->isVisible());
     click(QStringLiteral("migration-test-connection"));
-    waitIdle();
-    ASSERT_TRUE(find<QLineEdit>(QStringLiteral("migration-user-id"))->isVisible());
+    // The fields' card is shown by its layout a moment after the test ends.
+    ASSERT_TRUE(processEventsUntil([&] { return find<QLineEdit>(QStringLiteral("migration-user-id"))->isVisible(); }));
+    EXPECT_FALSE(page->isBusy());
 
     port.login = Json::parse(R"({"access_token":"t","user":{"owned_tenants":[]}})");
     find<QLineEdit>(QStringLiteral("migration-user-id"))->setText(QStringLiteral("admin@city.org"));
