@@ -1,6 +1,6 @@
 // The portable card template file: exporting a template with four 200 KiB image files at most
 // 150 ms; reading a 15 MiB package, or refusing one a byte larger, at most 1 s (off the interface
-// thread).
+// thread), whether it holds one long resource or image resources as data URLs.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -52,5 +52,28 @@ void BM_ReadOrRefuseA15MiBPackage(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_ReadOrRefuseA15MiBPackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadA15MiBPackageOfImages(benchmark::State& state) {
+    // The usual shape of a large package: image resources as data URLs of up to 200 KiB each.
+    shelvora::testing::TemporaryDirectory folder;
+    const auto file = folder.path() / "images.shvcard";
+    {
+        const std::string image = "data:image/png;base64," + std::string(kShvcardImageMaxBytes / 3 * 4, 'A');
+        std::string text = R"({"file_type":"shelvora.library_card_template","format_version":1,"template":{"name":"Big"},"resources":[)";
+        for (int i = 0; text.size() + image.size() + 64 < kShvcardPackageMaxBytes; ++i) {
+            if (i > 0) text += ',';
+            text += R"({"element_id":"e)" + std::to_string(i) + R"(","data_url":")" + image + R"("})";
+        }
+        text += "]}";
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    for (auto _ : state) {
+        const auto package = readShvcardPackageFile(file);
+        validateShvcardPackage(package);
+        benchmark::DoNotOptimize(package.size());
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_ReadA15MiBPackageOfImages)->Unit(benchmark::kMillisecond);
 
 }  // namespace

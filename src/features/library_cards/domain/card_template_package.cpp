@@ -29,6 +29,15 @@ bool isAcceptedImageType(std::string_view type) {
 
 [[noreturn]] void fail(std::string_view message) { throw FormatError(std::string(message)); }
 
+// The member's value where it is (null when absent): a package's images are megabytes of text,
+// not to be copied to be looked at.
+const Json& memberIn(const Json& map, std::string_view key) {
+    static const Json absent;
+    if (!map.is_object()) return absent;
+    const auto found = map.find(key);
+    return found == map.end() ? absent : *found;
+}
+
 std::string dataUrl(std::string_view type, std::string_view bytes) {
     return "data:" + std::string(type) + ";base64," + base64Encode(bytes);
 }
@@ -65,7 +74,7 @@ bool isValidElementMap(const Json& element) {
 
 void collectSideElements(const Json& side, std::vector<Json>& into) {
     if (!side.is_object()) return;
-    const Json elements = memberValue(side, "elements");
+    const Json& elements = memberIn(side, "elements");
     if (!elements.is_array()) return;
     for (const Json& element : elements) {
         if (element.is_object()) into.push_back(element);
@@ -110,8 +119,9 @@ std::size_t estimatedBase64ByteLength(std::string_view text) {
 bool isAllowedShvcardDataImage(std::string_view text) {
     // Read by hand: a pattern matcher recurses once per character, and a 200 KiB payload is
     // deeper than a thread's stack.
-    const std::string trimmed = trim(text);
-    const std::string lower = toLowerAscii(trimmed);
+    const std::string_view trimmed = trimView(text);
+    // Only the head up to the payload's comma is read without regard to letter case.
+    const std::string lower = toLowerAscii(trimmed.substr(0, trimmed.find(',') + 1));
     constexpr std::string_view scheme = "data:image/";
     constexpr std::string_view marker = ";base64,";
     if (!lower.starts_with(scheme)) return false;
@@ -122,7 +132,7 @@ bool isAllowedShvcardDataImage(std::string_view text) {
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-')) return false;
     }
     if (lower.compare(semicolon, marker.size(), marker) != 0) return false;
-    const std::string_view payload = std::string_view(trimmed).substr(semicolon + marker.size());
+    const std::string_view payload = trimmed.substr(semicolon + marker.size());
     if (payload.empty()) return false;
     for (const char c : payload) {
         const bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -231,12 +241,12 @@ std::string templateExportFileName(std::string_view templateName) {
 
 std::vector<Json> templateElementsForValidation(const Json& templateMap) {
     std::vector<Json> elements;
-    collectSideElements(memberValue(templateMap, "front_design"), elements);
-    collectSideElements(memberValue(templateMap, "back_design"), elements);
-    const Json stored = memberValue(templateMap, "template_json");
-    const Json sides = memberValue(stored.is_object() ? stored : templateMap, "sides");
-    collectSideElements(memberValue(sides, "front"), elements);
-    collectSideElements(memberValue(sides, "back"), elements);
+    collectSideElements(memberIn(templateMap, "front_design"), elements);
+    collectSideElements(memberIn(templateMap, "back_design"), elements);
+    const Json& stored = memberIn(templateMap, "template_json");
+    const Json& sides = memberIn(stored.is_object() ? stored : templateMap, "sides");
+    collectSideElements(memberIn(sides, "front"), elements);
+    collectSideElements(memberIn(sides, "back"), elements);
     return elements;
 }
 
@@ -244,24 +254,26 @@ void validateShvcardPackage(const Json& package) {
     if (!package.is_object()) fail(kInvalidTemplatePackage);
     const std::string fileType = textOf(memberValue(package, "file_type")).value_or("");
     if (!fileType.empty() && fileType != kShvcardFileType) fail(kInvalidTemplatePackage);
-    const Json version = memberValue(package, "format_version");
+    const Json& version = memberIn(package, "format_version");
     if (!version.is_null() && integerFrom(version) != 1) fail(kInvalidTemplatePackage);
-    const Json wrapped = memberValue(package, "template");
+    const Json& wrapped = memberIn(package, "template");
     const Json& templateMap = wrapped.is_object() ? wrapped : package;
     if (templateMap.empty()) fail(kInvalidTemplatePackage);
     std::string name = trimmedMember(templateMap, "name");
-    if (name.empty()) name = trimmedMember(memberValue(templateMap, "template_json"), "name");
+    if (name.empty()) name = trimmedMember(memberIn(templateMap, "template_json"), "name");
     if (name.empty()) fail(kInvalidTemplatePackage);
     for (const Json& element : templateElementsForValidation(templateMap)) {
         if (!isValidElementMap(element)) fail(kInvalidTemplatePackage);
     }
-    const Json resources = memberValue(package, "resources");
+    const Json& resources = memberIn(package, "resources");
     if (resources.is_null()) return;
     if (!resources.is_array()) fail(kInvalidTemplatePackage);
     for (const Json& entry : resources) {
         if (!entry.is_object() || trimmedMember(entry, "element_id").empty()) fail(kInvalidTemplatePackage);
-        const std::string image = textOf(memberValue(entry, "data_url")).value_or("");
-        if (!trim(image).empty() && !isAllowedShvcardDataImage(image)) fail(kInvalidTemplatePackage);
+        const Json& image = memberIn(entry, "data_url");
+        const std::string other = image.is_string() ? std::string() : textOf(image).value_or("");
+        const std::string_view text = image.is_string() ? std::string_view(image.get_ref<const Json::string_t&>()) : other;
+        if (!isBlank(text) && !isAllowedShvcardDataImage(text)) fail(kInvalidTemplatePackage);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/utils/background_executor.h"
 #include "core/utils/clock.h"
@@ -84,7 +85,7 @@ struct ForegroundScheduledReportRunner::State : std::enable_shared_from_this<Sta
     void tick();
     void process(const Json& claimed, const std::string& scope);
     void deliver(const Json& snapshot, const std::string& runId, const Json& delivery, std::optional<Json>& artifact,
-                 const std::function<void()>& requireActive);
+                 Json& pending, const std::function<void()>& requireActive);
     void removeOrphans(const Json& runId, const std::function<bool()>& active);
 };
 
@@ -154,6 +155,21 @@ void ForegroundScheduledReportRunner::State::process(const Json& claimed, const 
     };
     try {
         Json runError = nullptr;
+        // Reports of downloads wait here and go to the store together, with the run's outcome when
+        // nothing comes between: one transaction, and so one disk sync, for the whole run.
+        Json pending = Json::array();
+        const auto report = [&](bool finish) {
+            Json completion = {{"runId", runId}, {"errorCode", runError}};
+            if (!pending.empty()) completion["deliveries"] = std::exchange(pending, Json::array());
+            if (finish) completion["finish"] = true;
+            if (!completion.contains("deliveries") && !finish) return;
+            const Json answer = repository.call("complete", completion);
+            for (const auto& refused : answer.value("refused", Json::array())) {
+                SupportLogger::error(kScheduledReportingLogSource, "generate delivery",
+                                     scheduledField(refused, "errorCode"));
+            }
+            if (answer.contains("errorCode")) runError = answer["errorCode"];
+        };
         for (const auto& delivery : deliveries.is_array() ? deliveries : Json::array()) {
             requireActive();
             const std::string status = scheduledField(delivery, "status");
@@ -163,7 +179,7 @@ void ForegroundScheduledReportRunner::State::process(const Json& claimed, const 
                 continue;
             }
             try {
-                deliver(snapshot, runId, delivery, artifact, requireActive);
+                deliver(snapshot, runId, delivery, artifact, pending, requireActive);
             } catch (const ScheduledPassStopped&) {
                 throw;
             } catch (...) {
@@ -177,6 +193,9 @@ void ForegroundScheduledReportRunner::State::process(const Json& claimed, const 
                 }
                 SupportLogger::error(kScheduledReportingLogSource, "generate delivery", scheduledFailureText(error));
                 requireActive();
+                const Json failedError = runError;
+                report(false);  // the reports before this one keep their order
+                runError = failedError;
                 try {
                     repository.call("complete", Json{{"runId", runId},
                                                      {"deliveryId", delivery.value("id", Json())},
@@ -187,7 +206,7 @@ void ForegroundScheduledReportRunner::State::process(const Json& claimed, const 
                 }
             }
         }
-        if (active()) repository.call("complete", Json{{"runId", runId}, {"finish", true}, {"errorCode", runError}});
+        if (active()) report(true);
     } catch (...) {
         try {
             cleanUp();
@@ -201,7 +220,7 @@ void ForegroundScheduledReportRunner::State::process(const Json& claimed, const 
 
 void ForegroundScheduledReportRunner::State::deliver(const Json& snapshot, const std::string& runId,
                                                      const Json& delivery, std::optional<Json>& artifact,
-                                                     const std::function<void()>& requireActive) {
+                                                     Json& pending, const std::function<void()>& requireActive) {
     const Json deliveryId = delivery.value("id", Json());
     const bool ready = scheduledField(delivery, "status") == "ready";
     // Checked before any work. A delivery that takes the file this pass already made goes
@@ -223,8 +242,14 @@ void ForegroundScheduledReportRunner::State::deliver(const Json& snapshot, const
             repository.call("authorize", Json{{"id", deliveryId}});
         }
         requireActive();
-        Json completion = {{"runId", runId}, {"deliveryId", deliveryId}, {"status", "ready"}};
+        Json completion = {{"deliveryId", deliveryId}, {"status", "ready"}};
         for (const auto& [key, value] : artifact->items()) completion[key] = value;
+        if (scheduledField(snapshot, "delivery") != "email") {
+            // A download needs nothing more: its report goes with the run's others.
+            pending.push_back(std::move(completion));
+            return;
+        }
+        completion["runId"] = runId;
         repository.call("complete", completion);
         file = *artifact;
     }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,48 @@ TEST_F(CardTemplateDesignerTest, RenameDragNudgeAndSave) {
     ASSERT_NE(moved, saved.elements->end());
     EXPECT_LT(moved->x, start.x);
     EXPECT_EQ(saved.elements->size(), starter.elements->size());
+}
+
+// Collects the areas a widget is asked to repaint.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(CardTemplateDesignerTest, ASelectionRepaintsTheTwoElementsItMovesBetweenAndAMoveTheWholeCard) {
+    const auto shape = [](const char* id, double x, double y) {
+        return CardElement::forType(id, "shape").copyWith({.x = x, .y = y, .width = 40, .height = 40});
+    };
+    auto dialog = open(withElements({shape("a", 10, 10), shape("b", 300, 180), shape("c", 200, 10)}));
+    dialog->showTab(1);
+    CardDesignerCanvas* canvas = dialog->workspace()->canvas();
+    CardDesignerInspector* inspector = dialog->workspace()->inspector();
+    inspector->chooseTile(std::string("a"), false);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const auto rectOf = [&](const char* id) {
+        const auto& elements = dialog->state().sideElements();
+        const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+        return canvas->elementRect(*found).toAlignedRect();
+    };
+
+    PaintedAreas painted(canvas);
+    inspector->chooseTile(std::string("b"), false);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.region.contains(rectOf("a")));  // its outline goes
+    EXPECT_TRUE(painted.region.contains(rectOf("b")));
+    EXPECT_FALSE(painted.region.intersects(rectOf("c")));
+
+    painted.region = QRegion();
+    EXPECT_TRUE(press(canvas, Qt::Key_Left));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.region.contains(rectOf("c")));
 }
 
 TEST_F(CardTemplateDesignerTest, CloseGivesNothing) {

@@ -165,6 +165,25 @@ TEST_F(ForegroundRunner, AServerThatStallsAfterTheDataMakesTheMailUncertainAndIt
     EXPECT_EQ(mails, 1u);
 }
 
+TEST_F(ForegroundRunner, ADownloadForARecipientWhoLostAccessFailsAloneAndTheOthersShareTheFile) {
+    const std::string runId = queueRun({"admin-uuid", "r2", "r3"}, "download");
+    exec("DELETE FROM library_access WHERE user_id = 'r3'");
+
+    tick();
+
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(runRow(runId)["status"], "partial");
+    EXPECT_EQ(runRow(runId)["error_code"], "scheduled_generation_failed");
+    EXPECT_EQ(deliveryOf("r3")["status"], "failed");
+    EXPECT_EQ(deliveryOf("r3")["error_code"], "scheduled_generation_failed");
+    EXPECT_TRUE(deliveryOf("r3")["artifact_path"].is_null());
+    for (const char* recipient : {"admin-uuid", "r2"}) {
+        EXPECT_EQ(deliveryOf(recipient)["status"], "ready") << recipient;
+        EXPECT_EQ(deliveryOf(recipient)["artifact_path"], deliveryOf("admin-uuid")["artifact_path"]) << recipient;
+    }
+    EXPECT_EQ(filesIn(runFolder(runId)), 1u);
+}
+
 TEST_F(ForegroundRunner, ASignOutDuringGenerationCompletesNothingAndTheOwnersLaterTickRemovesTheOrphan) {
     const std::string runId = queueRun({"admin-uuid", "r2"}, "download");
     duringExport = [this] { userKey = "someone-else"; };

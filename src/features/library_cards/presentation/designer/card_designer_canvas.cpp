@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QTransform>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -34,6 +36,21 @@ QColor rgba(library_cards::CardColor color) { return QColor::fromRgba(color); }
 
 bool isZoomKey(int key) { return key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_Minus; }
 
+// Where an element's drawing may reach on the canvas: its box turned by its rotation, with room
+// for the selection's halo and corner handles.
+QRectF paintedArea(const QRectF& box, double rotation) {
+    constexpr double kHalo = 8;
+    QRectF area = box;
+    if (rotation != 0) {
+        QTransform turn;
+        turn.translate(box.center().x(), box.center().y());
+        turn.rotate(rotation);
+        turn.translate(-box.center().x(), -box.center().y());
+        area = turn.mapRect(box);
+    }
+    return area.adjusted(-kHalo, -kHalo, kHalo, kHalo);
+}
+
 }  // namespace
 
 CardDesignerCanvas::CardDesignerCanvas(std::shared_ptr<const BarcodeEncoder> encoder, AppLanguage language,
@@ -58,6 +75,14 @@ CardDesignerCanvas::~CardDesignerCanvas() = default;
 
 void CardDesignerCanvas::showState(const library_cards::CardDesignerState& state) {
     const bool newSelection = state.selectedId() && state.selectedId() != _selectedId;
+    const std::optional<std::string> previousSelection = _selectedId;
+    // A click that only moves the selection redraws the two elements it moves between, not the
+    // whole card with its codes and texts.
+    const bool onlySelection =
+        previousSelection != state.selectedId() && _template == state.draft() && _elements == state.sideElements() &&
+        _background == state.sideBackground() && _guides == state.guides() &&
+        _zoom == library_cards::clampDesignerZoom(state.zoom()) && _grid == state.showGrid() &&
+        _rulers == state.showRulers() && _safety == state.showSafety() && _snapStepMm == state.snapStepMm();
     _template = state.draft();
     _elements = state.sideElements();
     _background = state.sideBackground();
@@ -74,7 +99,17 @@ void CardDesignerCanvas::showState(const library_cards::CardDesignerState& state
         setMinimumSize(card);
         updateGeometry();
     }
-    update();
+    if (onlySelection) {
+        for (const auto& id : {previousSelection, _selectedId}) {
+            const auto element = std::find_if(_elements.begin(), _elements.end(),
+                                              [&](const CardElement& e) { return id && e.id == *id; });
+            if (element != _elements.end()) {
+                update(paintedArea(elementRect(*element), element->rotation).toAlignedRect());
+            }
+        }
+    } else {
+        update();
+    }
     if (newSelection && !hasFocus()) {
         QTimer::singleShot(0, this, [this] {
             if (isVisible()) setFocus(Qt::OtherFocusReason);
@@ -91,7 +126,8 @@ QRectF CardDesignerCanvas::elementRect(const CardElement& element) const {
     return QRectF(element.x * _zoom, element.y * _zoom, element.width * _zoom, element.height * _zoom);
 }
 
-void CardDesignerCanvas::paintEvent(QPaintEvent*) {
+void CardDesignerCanvas::paintEvent(QPaintEvent* event) {
+    const QRegion& dirty = event->region();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QSizeF card = card_printing::cardSurfaceSize(_template, _zoom);
@@ -133,7 +169,11 @@ void CardDesignerCanvas::paintEvent(QPaintEvent*) {
         if (guide.vertical) painter.drawLine(QPointF(at, 0), QPointF(at, card.height()));
         else painter.drawLine(QPointF(0, at), QPointF(card.width(), at));
     }
-    for (const CardElement& element : _elements) paintElement(painter, element, element.id == _selectedId);
+    for (const CardElement& element : _elements) {
+        // Elements outside the area being redrawn would be clipped away whole.
+        if (!dirty.intersects(paintedArea(elementRect(element), element.rotation).toAlignedRect())) continue;
+        paintElement(painter, element, element.id == _selectedId);
+    }
     painter.restore();
     QColor border = rgba(_template.accentColor);
     border.setAlphaF(0.28f);

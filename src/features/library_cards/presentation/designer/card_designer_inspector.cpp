@@ -205,6 +205,8 @@ void CardDesignerInspector::change(const std::function<CardElement(CardElement)>
 
 QWidget* CardDesignerInspector::unitSelector(QWidget* parent) {
     auto* box = new QFrame(parent);
+    // One style sheet for the four options: each sheet a widget holds is read and applied apart.
+    box->setStyleSheet(card_designer_style::segment());
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(0);
@@ -216,7 +218,6 @@ QWidget* CardDesignerInspector::unitSelector(QWidget* parent) {
         option->setCheckable(true);
         option->setChecked(_unit == unit);
         option->setAccessibleName(QString::fromLatin1(unit));
-        option->setStyleSheet(card_designer_style::segment());
         connect(option, &QPushButton::clicked, this, [this, unit] { setUnit(unit); });
         row->addWidget(option, 1);
     }
@@ -443,15 +444,17 @@ void CardDesignerInspector::rebuildSheet() {
     _sheetLayout->addWidget(opacity);
 
     _sheetLayout->addWidget(sectionTitle(card_designer_style::text(_texts.layers), parent));
-    auto* layers = new QHBoxLayout;
+    auto* layerRow = new QWidget(parent);
+    layerRow->setStyleSheet(QStringLiteral("QToolButton { color: #14B8A6; border: 1px solid rgba(20,184,166,0.35); border-radius: 10px; font-size: 16px; font-weight: 800; }"));
+    auto* layers = new QHBoxLayout(layerRow);
+    layers->setContentsMargins(0, 0, 0, 0);
     layers->setSpacing(8);
     const auto action = [&](std::string_view label, const QString& glyph, std::function<void()> run) {
-        auto* button = new QToolButton(parent);
+        auto* button = new QToolButton(layerRow);
         button->setText(glyph);
         button->setToolTip(card_designer_style::text(label));
         button->setAccessibleName(card_designer_style::text(label));
         button->setFixedSize(36, 36);
-        button->setStyleSheet(QStringLiteral("QToolButton { color: #14B8A6; border: 1px solid rgba(20,184,166,0.35); border-radius: 10px; font-size: 16px; font-weight: 800; }"));
         connect(button, &QToolButton::clicked, this, [run] {
             if (run) run();
         });
@@ -468,7 +471,7 @@ void CardDesignerInspector::rebuildSheet() {
     action(_texts.backward, QStringLiteral("↓"), layer("backward"));
     action(_texts.toBack, QStringLiteral("⤓"), layer("back"));
     layers->addStretch(1);
-    _sheetLayout->addLayout(layers);
+    _sheetLayout->addWidget(layerRow);
     auto* remove = new QPushButton(card_designer_style::text(_texts.deleteElement), parent);
     remove->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #DC2626; border: 1px solid #DC2626; border-radius: 10px; padding: 8px; font-weight: 700; }"));
     connect(remove, &QPushButton::clicked, this, [this] {

@@ -54,6 +54,44 @@ TEST(LabelFileIoTest, OnlyAJsonObjectWithinTheNestingLimitIsAccepted) {
     EXPECT_NO_THROW(print_labels::parsePortableLabelText(fine, kInvalidTemplatePackage));
 }
 
+TEST(LabelFileIoTest, LongStringsReadExactlyAsTheJsonReaderReadsThem) {
+    // Long string values (embedded images) are read apart from the rest of the text: every case
+    // must give the JSON reader's own value, or be refused where it refuses.
+    const std::string big(5000, 'Q');
+    const std::string other = std::string(6000, 'w') + "/+=";
+    const std::string cases[] = {
+        "{\"a\":\"" + big + "\",\"b\":[\"" + other + "\",\"x\",{\"c\":\"" + big + "z\"}],\"n\":1.5}",
+        "{\"" + big + "\":\"" + other + "\", \"k\" :\n\"" + big + "\"}",
+        "{\"a\":\"" + big + "\",\"a\":\"short\",\"b\":\"short\",\"b\":\"" + other + "\"}",
+        "{\"a\":\"" + big + "\\/" + big + "\",\"b\":\"x\\\"" + other + "\\\\\",\"c\":\"" + big + "\"}",
+        "{\"a\":\"" + big + "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\x7F\"}",
+        "{\"a\":\"" + big + "\x01\"}",
+        "{\"a\":\"" + big + "\xC0\xAF\"}",
+        "{\"a\":\"" + big + "\xED\xA0\x80\"}",
+        "{\"a\":\"" + big + "\xF4\x90\x80\x80\"}",
+        "{\"a\":\"" + big + "\xE2\x82\"}",
+        "{\"a\":\"" + big + "\x80\"}",
+        "{\"a\":\"" + big,
+        "{\"a\":\"" + big + "\\",
+        "{\"a\":\"" + big + "\"} x",
+        "{\"a\":\"" + big + "\" : 1}",
+        "{\"a\":[\"" + big + "\" \"" + big + "\"]}",
+        "{\"a\":" + std::string(63, '[') + "\"" + big + "\"" + std::string(63, ']') + "}",
+        "{\"a\":" + std::string(64, '[') + "\"" + big + "\"" + std::string(64, ']') + "}",
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& text = cases[i];
+        const Json expected = Json::parse(text, nullptr, false);
+        const bool tooDeep = text.find(std::string(64, '[')) != std::string::npos;
+        if (expected.is_discarded() || tooDeep) {
+            EXPECT_THROW(print_labels::parsePortableLabelText(text, kInvalidTemplatePackage), print_labels::LabelFormatError)
+                << "case " << i;
+        } else {
+            EXPECT_EQ(print_labels::parsePortableLabelText(text, kInvalidTemplatePackage), expected) << "case " << i;
+        }
+    }
+}
+
 TEST(LabelFileIoTest, ExportsAreTwoSpaceUtf8AndFallbackNamesLoseTheExtension) {
     testing::TemporaryDirectory dir;
     const Json package{{"name", "Étiquette"}, {"n", {{"x", 1}}}};

@@ -1,9 +1,13 @@
 #include "core/database/sqlite/modules/scheduled_reporting/scheduled_runs.h"
 
 #include <chrono>
+#include <exception>
+#include <functional>
+#include <vector>
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/security_service.h"
+#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
 #include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
 
 namespace shelvora::scheduled_store {
@@ -198,6 +202,105 @@ Json claimRun(StoreCall& call) {
     return claimed;
 }
 
+namespace {
+
+// One delivery's report from its worker: the status and the file's columns to store.
+struct DeliveryReport {
+    std::string id;
+    std::string status;
+    Json errorCode;
+    std::string assignments;
+    sqlite::Params params;
+};
+
+DeliveryReport readDeliveryReport(StoreCall& call, const Json& report) {
+    DeliveryReport read;
+    read.id = valueText(member(report, "deliveryId"));
+    read.status = valueText(member(report, "status"));
+    if (read.status != "ready" && read.status != "failed" && read.status != "skipped") fail("scheduled_invalid_payload");
+    read.errorCode = member(report, "errorCode");
+    static constexpr std::pair<const char*, const char*> kReported[] = {
+        {"path", "artifact_path"}, {"filename", "filename"},       {"mime", "mime"},
+        {"sizeBytes", "size_bytes"}, {"sha256", "sha256"},        {"rowCount", "row_count"},
+        {"generatedAt", "generated_at"}, {"expiresAt", "expires_at"}, {"emailStatus", "email_status"}};
+    read.assignments = "status = ?, updated_at = ?, error_code = ?";
+    read.params = {read.status, call.nowText(), columnValue(read.errorCode)};
+    for (const auto& [key, column] : kReported) {
+        if (!report.contains(key)) continue;
+        read.assignments += std::string(", ") + column + " = ?";
+        const Json& value = report[key];
+        // Reported times are kept in the one stored form, so that text comparisons hold.
+        const bool isTime = std::string_view(column) == "generated_at" || std::string_view(column) == "expires_at";
+        const auto parsed = isTime ? parseTime(value) : std::nullopt;
+        read.params.push_back(parsed ? sqlite::Value(timeText(*parsed)) : columnValue(value));
+    }
+    return read;
+}
+
+// Stores the report on its delivery of the run with its event; false when no such delivery.
+bool writeDeliveryReport(sqlite::Connection& db, StoreCall& call, const Json& snapshot, const std::string& runId,
+                         const DeliveryReport& report) {
+    sqlite::Params params = report.params;
+    params.emplace_back(report.id);
+    params.emplace_back(runId);
+    params.emplace_back(call.tenant());
+    db.execute("UPDATE scheduled_report_deliveries SET " + report.assignments +
+                   " WHERE id = ? AND run_id = ? AND tenant_id = ?",
+               params);
+    if (db.changes() != 1) return false;
+    writeEvent(db, call, snapshot, report.status == "ready" ? "delivery_ready" : "delivery_failed", report.errorCode,
+               Json(report.id), runId);
+    return true;
+}
+
+// A ready report is authorized as "authorize" does: the delivery of this run, its owner acting,
+// owner and recipient still allowed to export. Answers the refusal's code, or nothing.
+std::optional<std::string> readyRefusal(sqlite::Connection& db, StoreCall& call, const std::string& runId,
+                                        const DeliveryReport& report) {
+    // A delivery of another run refuses the whole report, as it does alone.
+    const auto delivery = readDelivery(db, call, Json(report.id));
+    if (delivery["run_id"] != runId) fail("scheduled_not_found");
+    try {
+        authorizeRow(call, db, delivery);
+        return std::nullopt;
+    } catch (const sqlite::SqliteError&) {
+        throw;
+    } catch (const ScheduledReportingException& refusal) {
+        return refusal.errorCode();
+    } catch (const std::exception&) {
+        // The reporting engine's own refusal, recorded as a generation failure by the worker too.
+        return std::string("scheduled_generation_failed");
+    }
+}
+
+void finishRun(sqlite::Connection& db, StoreCall& call, const Json& snapshot, const std::string& runId,
+               const Json& errorCode) {
+    // Refused when a tick failed the run for its lease while the worker was reporting.
+    const auto current = readRun(db, runId);
+    if (current["status"] != "processing") fail("scheduled_access_revoked");
+    const auto counts = *db.queryOne(
+        "SELECT COUNT(*) AS total, "
+        "COALESCE(SUM(CASE WHEN status = 'ready' AND email_status NOT IN ('failed', 'uncertain') "
+        "THEN 1 ELSE 0 END), 0) AS good, "
+        "COALESCE(SUM(CASE WHEN status = 'ready' THEN 1 ELSE 0 END), 0) AS ready "
+        "FROM scheduled_report_deliveries WHERE run_id = ?",
+        {runId});
+    const long long total = counts["total"].get<long long>();
+    const long long good = counts["good"].get<long long>();
+    const long long ready = counts["ready"].get<long long>();
+    const std::string status = good == total ? "completed" : ready == 0 ? "failed" : "partial";
+    db.execute(
+        "UPDATE scheduled_report_runs SET status = ?, completed_at = ?, lease_until = NULL, error_code = ?, "
+        "updated_at = ? WHERE id = ? AND status = 'processing'",
+        {status, call.nowText(), columnValue(errorCode), call.nowText(), runId});
+    if (db.changes() != 1) fail("scheduled_access_revoked");
+    db.execute("UPDATE scheduled_reports SET last_run_at = ?, last_status = ?, updated_at = ? WHERE id = ?",
+               {call.nowText(), status, call.nowText(), valueText(member(snapshot, "id"))});
+    writeEvent(db, call, snapshot, "run_" + status, errorCode, nullptr, runId);
+}
+
+}  // namespace
+
 Json completeRun(StoreCall& call, const Json& payload) {
     auto& database = call.database();
     const std::string runId = valueText(member(payload, "runId"));
@@ -210,75 +313,59 @@ Json completeRun(StoreCall& call, const Json& payload) {
     if (valueText(member(snapshot, "owner_id")) != call.user() || (*run)["status"] != "processing") {
         fail("scheduled_access_revoked");
     }
-    const Json& errorCode = member(payload, "errorCode");
+    Json answer = {{"completed", true}};
+    Json errorCode = member(payload, "errorCode");
+    const bool finish = member(payload, "finish") == true;
+    const Json& batch = member(payload, "deliveries");
+    if (!batch.is_null()) {
+        if (!batch.is_array()) fail("scheduled_invalid_payload");
+        std::vector<DeliveryReport> reports;
+        for (const Json& report : batch) reports.push_back(readDeliveryReport(call, report));
+        Json refused = Json::array();
+        // The reports and the run's outcome share one transaction: one disk sync for the run.
+        database.executeTransaction([&](sqlite::Connection& db) {
+            if (readRun(db, runId)["status"] != "processing") fail("scheduled_access_revoked");
+            for (const auto& report : reports) {
+                const auto refusal = report.status == "ready" ? readyRefusal(db, call, runId, report) : std::nullopt;
+                if (!refusal) {
+                    if (!writeDeliveryReport(db, call, snapshot, runId, report)) fail("scheduled_not_found");
+                    continue;
+                }
+                DeliveryReport failed = readDeliveryReport(
+                    call, Json{{"deliveryId", report.id}, {"status", "failed"}, {"errorCode", *refusal}});
+                writeDeliveryReport(db, call, snapshot, runId, failed);
+                refused.push_back(Json{{"deliveryId", report.id}, {"errorCode", *refusal}});
+                errorCode = *refusal;
+            }
+            if (finish) finishRun(db, call, snapshot, runId, errorCode);
+        });
+        answer["refused"] = refused;
+        if (!refused.empty()) answer["errorCode"] = errorCode;
+        database.markAsDirty();
+        return answer;
+    }
     const Json& deliveryId = member(payload, "deliveryId");
     if (!deliveryId.is_null()) {
-        const std::string status = valueText(member(payload, "status"));
-        if (status != "ready" && status != "failed" && status != "skipped") fail("scheduled_invalid_payload");
-        if (status == "ready") {
+        const DeliveryReport report = readDeliveryReport(call, payload);
+        if (report.status == "ready") {
             database.withConnection([&](sqlite::Connection& db) {
                 const auto delivery = readDelivery(db, call, deliveryId);
                 if (delivery["run_id"] != runId) fail("scheduled_not_found");
                 authorizeRow(call, db, delivery);
             });
         }
-        static constexpr std::pair<const char*, const char*> kReported[] = {
-            {"path", "artifact_path"}, {"filename", "filename"},       {"mime", "mime"},
-            {"sizeBytes", "size_bytes"}, {"sha256", "sha256"},        {"rowCount", "row_count"},
-            {"generatedAt", "generated_at"}, {"expiresAt", "expires_at"}, {"emailStatus", "email_status"}};
-        std::string assignments = "status = ?, updated_at = ?, error_code = ?";
-        sqlite::Params params = {status, call.nowText(), columnValue(errorCode)};
-        for (const auto& [key, column] : kReported) {
-            if (!payload.contains(key)) continue;
-            assignments += std::string(", ") + column + " = ?";
-            const Json& value = payload[key];
-            // Reported times are kept in the one stored form, so that text comparisons hold.
-            const bool isTime = std::string_view(column) == "generated_at" || std::string_view(column) == "expires_at";
-            const auto parsed = isTime ? parseTime(value) : std::nullopt;
-            params.push_back(parsed ? sqlite::Value(timeText(*parsed)) : columnValue(value));
-        }
-        params.emplace_back(valueText(deliveryId));
-        params.emplace_back(runId);
-        params.emplace_back(call.tenant());
         database.executeTransaction([&](sqlite::Connection& db) {
             // Checked again under the write lock: a tick may have failed the run since.
             if (readRun(db, runId)["status"] != "processing") fail("scheduled_access_revoked");
-            db.execute("UPDATE scheduled_report_deliveries SET " + assignments +
-                           " WHERE id = ? AND run_id = ? AND tenant_id = ?",
-                       params);
-            if (db.changes() != 1) fail("scheduled_not_found");
-            writeEvent(db, call, snapshot, status == "ready" ? "delivery_ready" : "delivery_failed", errorCode,
-                       deliveryId, runId);
+            if (!writeDeliveryReport(db, call, snapshot, runId, report)) fail("scheduled_not_found");
         });
     }
-    if (member(payload, "finish") == true) {
-        database.executeTransaction([&](sqlite::Connection& db) {
-            // Refused when a tick failed the run for its lease while the worker was reporting.
-            const auto current = readRun(db, runId);
-            if (current["status"] != "processing") fail("scheduled_access_revoked");
-            const auto counts = *db.queryOne(
-                "SELECT COUNT(*) AS total, "
-                "COALESCE(SUM(CASE WHEN status = 'ready' AND email_status NOT IN ('failed', 'uncertain') "
-                "THEN 1 ELSE 0 END), 0) AS good, "
-                "COALESCE(SUM(CASE WHEN status = 'ready' THEN 1 ELSE 0 END), 0) AS ready "
-                "FROM scheduled_report_deliveries WHERE run_id = ?",
-                {runId});
-            const long long total = counts["total"].get<long long>();
-            const long long good = counts["good"].get<long long>();
-            const long long ready = counts["ready"].get<long long>();
-            const std::string status = good == total ? "completed" : ready == 0 ? "failed" : "partial";
-            db.execute(
-                "UPDATE scheduled_report_runs SET status = ?, completed_at = ?, lease_until = NULL, error_code = ?, "
-                "updated_at = ? WHERE id = ? AND status = 'processing'",
-                {status, call.nowText(), columnValue(errorCode), call.nowText(), runId});
-            if (db.changes() != 1) fail("scheduled_access_revoked");
-            db.execute("UPDATE scheduled_reports SET last_run_at = ?, last_status = ?, updated_at = ? WHERE id = ?",
-                       {call.nowText(), status, call.nowText(), valueText(member(snapshot, "id"))});
-            writeEvent(db, call, snapshot, "run_" + status, errorCode, nullptr, runId);
-        });
+    if (finish) {
+        database.executeTransaction(
+            [&](sqlite::Connection& db) { finishRun(db, call, snapshot, runId, errorCode); });
     }
     database.markAsDirty();
-    return Json{{"completed", true}};
+    return answer;
 }
 
 Json authorizeDelivery(StoreCall& call, const Json& payload) {
@@ -336,9 +423,7 @@ Json tick(StoreCall& call) {
         requireWorkerPermission(db, call.tenant(), call.user());
         manage = hasPermission(db, call.tenant(), call.user(), "manage");
     });
-    bool changed = false;
 
-    Json expired = Json::array();
     const auto expiring = database.withConnection([&](sqlite::Connection& db) {
         return db.query(
             "SELECT d.id, d.run_id, d.artifact_path, r.snapshot_json FROM scheduled_report_deliveries d "
@@ -346,21 +431,6 @@ Json tick(StoreCall& call) {
             "WHERE d.status = 'ready' AND d.expires_at <= ? AND d.tenant_id = ? ORDER BY d.expires_at LIMIT ?",
             {call.nowText(), call.tenant(), kExpiriesPerTick});
     });
-    if (!expiring.empty()) {
-        database.executeTransaction([&](sqlite::Connection& db) {
-            for (const auto& delivery : expiring) {
-                db.execute(
-                    "UPDATE scheduled_report_deliveries SET status = 'expired', updated_at = ? "
-                    "WHERE id = ? AND status = 'ready'",
-                    {call.nowText(), valueText(delivery["id"])});
-                writeEvent(db, call, decodeColumn(delivery["snapshot_json"]), "artifact_expired", nullptr,
-                           delivery["id"], delivery["run_id"]);
-                expired.push_back(delivery["artifact_path"]);
-            }
-        });
-        changed = true;
-    }
-
     const auto stale = database.withConnection([&](sqlite::Connection& db) {
         return db.query(
             "SELECT r.id, r.snapshot_json FROM scheduled_report_runs r "
@@ -369,37 +439,71 @@ Json tick(StoreCall& call) {
             "ORDER BY r.created_at, r.id LIMIT ?",
             {call.tenant(), call.user(), call.nowText(), kStaleRunsPerTick});
     });
-    Json interrupted = Json::array();
-    for (const auto& run : stale) {
-        database.executeTransaction([&](sqlite::Connection& db) {
-            const std::string id = valueText(run["id"]);
-            db.execute(
-                "UPDATE scheduled_report_runs SET status = 'failed', error_code = 'scheduled_worker_interrupted', "
-                "completed_at = ?, updated_at = ? WHERE id = ? AND status = 'processing' AND lease_until <= ?",
-                {call.nowText(), call.nowText(), id, call.nowText()});
-            if (db.changes() != 1) return;  // finished by its worker meanwhile
-            db.execute(
-                "UPDATE scheduled_report_deliveries SET email_status = 'uncertain', "
-                "error_code = 'scheduled_delivery_uncertain', updated_at = ? "
-                "WHERE run_id = ? AND email_status = 'sending'",
-                {call.nowText(), id});
-            writeEvent(db, call, decodeColumn(run["snapshot_json"]), "run_interrupted", nullptr, nullptr, id);
-            interrupted.push_back(id);
-            changed = true;
-        });
-    }
-
-    long long queued = 0;
+    std::vector<sqlite::Row> due;
     if (manage) {
-        const auto due = database.withConnection([&](sqlite::Connection& db) {
+        due = database.withConnection([&](sqlite::Connection& db) {
             return db.query(
                 "SELECT id FROM scheduled_reports WHERE enabled = 1 AND next_run_at <= ? AND tenant_id = ? "
                 "AND owner_id = ? ORDER BY next_run_at, id LIMIT ?",
                 {call.nowText(), call.tenant(), call.user(), kDueSchedulesPerTick});
         });
-        queued = static_cast<long long>(due.size());
+    }
+    const long long queued = static_cast<long long>(due.size());
+    Json expired = Json::array();
+    Json interrupted = Json::array();
+    if (expiring.empty() && stale.empty() && due.empty()) {
+        return Json{{"queued", queued}, {"expired", expired}, {"interrupted", interrupted}};
+    }
+
+    // The tick's writes share one transaction, so one disk sync covers them however many rows are
+    // due. Each stale run and each due schedule is re-checked and written in a savepoint of its
+    // own: one that fails ends the tick with its error and rolls back only itself, the steps before
+    // it are kept.
+    std::exception_ptr failure;
+    bool changed = false;
+    const auto step = [&](const std::function<void(sqlite::Connection&)>& write) {
+        if (failure) return;
+        try {
+            database.executeTransaction(write);
+        } catch (const sqlite::SqliteError&) {
+            throw;  // the store itself failed: nothing of the tick is kept
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    database.executeTransaction([&](sqlite::Connection& tx) {
+        for (const auto& delivery : expiring) {
+            tx.execute(
+                "UPDATE scheduled_report_deliveries SET status = 'expired', updated_at = ? "
+                "WHERE id = ? AND status = 'ready'",
+                {call.nowText(), valueText(delivery["id"])});
+            writeEvent(tx, call, decodeColumn(delivery["snapshot_json"]), "artifact_expired", nullptr,
+                       delivery["id"], delivery["run_id"]);
+            expired.push_back(delivery["artifact_path"]);
+        }
+        changed = !expiring.empty();
+
+        for (const auto& run : stale) {
+            step([&](sqlite::Connection& db) {
+                const std::string id = valueText(run["id"]);
+                db.execute(
+                    "UPDATE scheduled_report_runs SET status = 'failed', error_code = 'scheduled_worker_interrupted', "
+                    "completed_at = ?, updated_at = ? WHERE id = ? AND status = 'processing' AND lease_until <= ?",
+                    {call.nowText(), call.nowText(), id, call.nowText()});
+                if (db.changes() != 1) return;  // finished by its worker meanwhile
+                db.execute(
+                    "UPDATE scheduled_report_deliveries SET email_status = 'uncertain', "
+                    "error_code = 'scheduled_delivery_uncertain', updated_at = ? "
+                    "WHERE run_id = ? AND email_status = 'sending'",
+                    {call.nowText(), id});
+                writeEvent(db, call, decodeColumn(run["snapshot_json"]), "run_interrupted", nullptr, nullptr, id);
+                interrupted.push_back(id);
+                changed = true;
+            });
+        }
+
         for (const auto& entry : due) {
-            database.executeTransaction([&](sqlite::Connection& db) {
+            step([&](sqlite::Connection& db) {
                 const auto schedule = loadOwnSchedule(db, call.tenant(), valueText(entry["id"]), call.user());
                 const auto dueAt = parseTime(schedule["next_run_at"]);
                 if (schedule["enabled"] != 1 || !dueAt || *dueAt > call.now()) return;
@@ -417,8 +521,9 @@ Json tick(StoreCall& call) {
                 changed = true;
             });
         }
-    }
+    });
     if (changed) database.markAsDirty();
+    if (failure) std::rethrow_exception(failure);
     return Json{{"queued", queued}, {"expired", expired}, {"interrupted", interrupted}};
 }
 

@@ -37,8 +37,12 @@ protected:
         return claimed;
     }
     Json ready(const Claimed& run, const std::string& recipient, const std::string& emailStatus = "not_requested") {
-        return call("complete", {{"runId", run.runId},
-                                 {"deliveryId", run.deliveries.at(recipient)},
+        Json report = readyReport(run, recipient, emailStatus);
+        report["runId"] = run.runId;
+        return call("complete", report);
+    }
+    Json readyReport(const Claimed& run, const std::string& recipient, const std::string& emailStatus = "not_requested") {
+        return Json{{"deliveryId", run.deliveries.at(recipient)},
                                  {"status", "ready"},
                                  {"path", "/files/" + run.runId + "/report.xlsx"},
                                  {"filename", "report.xlsx"},
@@ -48,7 +52,7 @@ protected:
                                  {"rowCount", 12},
                                  {"generatedAt", "2026-03-10T10:00:00Z"},
                                  {"expiresAt", "2026-04-09T16:00:00+06:00"},
-                                 {"emailStatus", emailStatus}});
+                                 {"emailStatus", emailStatus}};
     }
     Json runRow(const std::string& id) { return *row("SELECT * FROM scheduled_report_runs WHERE id = ?", {id}); }
     Json runItemOf(const std::string& id) {
@@ -97,6 +101,43 @@ TEST_F(ScheduledRuns, ATickQueuesOneRunForTheLatestMissedWindowAndMovesTheSchedu
     EXPECT_EQ(stored["version"], 1);
     EXPECT_EQ(call("tick"), (Json{{"queued", 0}, {"expired", Json::array()}, {"interrupted", Json::array()}}));
     EXPECT_EQ(count("scheduled_report_runs"), 1);
+}
+
+TEST_F(ScheduledRuns, ATickQueuesEveryDueScheduleAndASchedulesFailureKeepsOnlyTheOnesBeforeIt) {
+    const auto schedule = [&](const std::string& time, const std::string& key) {
+        return createSchedule({{"recurrence", {{"frequency", "daily"}, {"time", time}}},
+                               {"recipientIds", {"admin-uuid"}},
+                               {"idempotencyKey", key}})["id"]
+            .get<std::string>();
+    };
+    const std::string early = schedule("08:00", "k-early");
+    const std::string broken = schedule("09:00", "k-broken");
+    const std::string late = schedule("10:00", "k-late");
+    // A zone the recurrence cannot read: the second due schedule fails when it is queued.
+    exec("UPDATE scheduled_reports SET timezone = 'Nowhere/Atlantis' WHERE id = ?", {broken});
+    clock->set(utc("2026-03-12T12:00:00Z"));
+    EXPECT_ANY_THROW(call("tick"));
+    const auto runsOf = [&](const std::string& id) {
+        return row("SELECT COUNT(*) AS n FROM scheduled_report_runs WHERE schedule_id = ?", {id})->at("n");
+    };
+    const auto nextOf = [&](const std::string& id) {
+        return row("SELECT next_run_at FROM scheduled_reports WHERE id = ?", {id})->at("next_run_at");
+    };
+    EXPECT_EQ(runsOf(early), 1);
+    EXPECT_EQ(nextOf(early), "2026-03-13T08:00:00.000Z");
+    EXPECT_EQ(runsOf(broken), 0);
+    EXPECT_EQ(nextOf(broken), "2026-03-11T09:00:00.000Z");
+    EXPECT_EQ(runsOf(late), 0);
+    EXPECT_EQ(count("scheduled_report_deliveries"), 1);
+    EXPECT_EQ(events("run_queued"), 1);
+
+    exec("UPDATE scheduled_reports SET timezone = 'UTC' WHERE id = ?", {broken});
+    EXPECT_EQ(call("tick")["queued"], 2);
+    EXPECT_EQ(runsOf(early), 1);
+    EXPECT_EQ(runsOf(broken), 1);
+    EXPECT_EQ(runsOf(late), 1);
+    EXPECT_EQ(nextOf(late), "2026-03-13T10:00:00.000Z");
+    EXPECT_EQ(count("scheduled_report_deliveries"), 3);
 }
 
 TEST_F(ScheduledRuns, ATickOfAUserWhoMayOnlyRunQueuesNothing) {
@@ -188,6 +229,67 @@ TEST_F(ScheduledRuns, TheRunStatusFollowsItsDeliveries) {
     EXPECT_EQ(row("SELECT last_status FROM scheduled_reports ORDER BY created_at DESC, id DESC LIMIT 1")
                   ->at("last_status"),
               "failed");
+}
+
+TEST_F(ScheduledRuns, ReportsOfAWholeRunInOneCallStoreWhatOneCallEachStores) {
+    addStaff("b", {"circulation_reports.export"});
+    addStaff("reader", {"circulation_reports.export"});
+    const Json recipients = {"admin-uuid", "b", "reader"};
+    const auto one = claimManualRun({{"recipientIds", recipients}, {"idempotencyKey", "s-1"}}, "r-1");
+    const auto all = claimManualRun({{"recipientIds", recipients}, {"idempotencyKey", "s-2"}}, "r-2");
+    exec("DELETE FROM library_access WHERE user_id = 'reader'");
+
+    // One call each, as a worker reports a refused delivery: the refusal, then its failure.
+    ready(one, "admin-uuid");
+    ready(one, "b");
+    EXPECT_NE(codeOf([&] { ready(one, "reader"); }), kPass);
+    call("complete", {{"runId", one.runId}, {"deliveryId", one.deliveries.at("reader")}, {"status", "failed"},
+                      {"errorCode", "scheduled_generation_failed"}});
+    call("complete", {{"runId", one.runId}, {"finish", true}, {"errorCode", "scheduled_generation_failed"}});
+
+    const Json answer = call("complete", {{"runId", all.runId},
+                                          {"deliveries", {readyReport(all, "admin-uuid"), readyReport(all, "b"),
+                                                          readyReport(all, "reader")}},
+                                          {"finish", true}});
+    EXPECT_EQ(answer["refused"], Json::array({{{"deliveryId", all.deliveries.at("reader")},
+                                               {"errorCode", "scheduled_generation_failed"}}}));
+    EXPECT_EQ(answer["errorCode"], "scheduled_generation_failed");
+
+    const auto stored = [&](const std::string& runId) {
+        const std::string columns =
+            "d.recipient_id, d.status, d.email_status, d.error_code, d.artifact_path IS NOT NULL AS has_path, "
+            "d.filename, d.mime, d.size_bytes, d.sha256, d.row_count, d.generated_at, d.expires_at";
+        Json shape = {{"run", *row("SELECT status, error_code FROM scheduled_report_runs WHERE id = ?", {runId})},
+                      {"deliveries", rows("SELECT " + columns + " FROM scheduled_report_deliveries d "
+                                          "WHERE run_id = ? ORDER BY recipient_id", {runId})},
+                      {"events", rows("SELECT action, error_code FROM scheduled_report_events WHERE run_id = ? "
+                                      "ORDER BY action, error_code", {runId})}};
+        return shape;
+    };
+    EXPECT_EQ(stored(all.runId), stored(one.runId));
+    EXPECT_EQ(runRow(all.runId)["status"], "partial");
+}
+
+TEST_F(ScheduledRuns, ABatchOfReportsIsRefusedWholeForAForeignDeliveryOrAFailedRun) {
+    const auto first = claimManualRun({{"idempotencyKey", "s-1"}}, "r-1");
+    const auto second = claimManualRun({{"idempotencyKey", "s-2"}}, "r-2");
+    const std::string before = snapshot(kTables);
+    EXPECT_EQ(codeOf("complete", {{"runId", first.runId},
+                                  {"deliveries", {readyReport(second, "admin-uuid")}},
+                                  {"finish", true}}),
+              "scheduled_not_found");
+    EXPECT_EQ(codeOf("complete", {{"runId", first.runId},
+                                  {"deliveries", {{{"deliveryId", first.deliveries.at("admin-uuid")}, {"status", "done"}}}}}),
+              "scheduled_invalid_payload");
+    EXPECT_EQ(snapshot(kTables), before);
+    clock->advance(std::chrono::seconds(901));
+    call("tick");
+    const std::string failed = snapshot(kTables);
+    EXPECT_EQ(codeOf("complete", {{"runId", first.runId},
+                                  {"deliveries", {readyReport(first, "admin-uuid")}},
+                                  {"finish", true}}),
+              "scheduled_access_revoked");
+    EXPECT_EQ(snapshot(kTables), failed);
 }
 
 TEST_F(ScheduledRuns, ALateReportAfterTheLeaseRanOutIsRefusedAndChangesNothing) {
