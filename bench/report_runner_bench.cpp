@@ -4,7 +4,8 @@
 // 100,000 rows <= 4 s; listing the collection module's definitions <= 50 ms; another page of a
 // shown run (rows alone) <= 100 ms, the workspace's page-change goal.
 // SHELVORA_REPORT_BENCH_SCALE=N divides every count by N (a smaller store where the disk or the
-// time to seed is short); the goals hold for the full store.
+// time to seed is short); the goals hold for the full store. The collection benchmarks read the
+// store without its loans (1.4 GB at full scale, against 3.8 GB with them).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,9 +30,9 @@ struct ReportStore {
     testing::IsolatedDataFolder folder;
     std::unique_ptr<SqliteDatabase> store;
 
-    ReportStore() {
+    explicit ReportStore(bool withLoans) {
         const auto file = folder.root() / "reports.sqlite";
-        std::filesystem::copy_file(reportPristineStore(), file);
+        std::filesystem::copy_file(reportPristineStore(withLoans), file);
         store = bench::openBenchStore(file, kReportActor);
     }
 
@@ -41,7 +42,7 @@ struct ReportStore {
 };
 
 void runReport(benchmark::State& state, const std::string& module, const Json& request, long long expectedRows) {
-    ReportStore fixture;
+    ReportStore fixture(module != "collection");
     fixture.run(module, request);  // the catalogue step and the first statement preparations
     for (auto _ : state) {
         const Json result = fixture.run(module, request);
@@ -81,7 +82,7 @@ void BM_ReportExportReadsOneHundredThousandRows(benchmark::State& state) {
 BENCHMARK(BM_ReportExportReadsOneHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReportListCollectionDefinitions(benchmark::State& state) {
-    ReportStore fixture;
+    ReportStore fixture(false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             fixture.store->reporting().getLocalReportDefinitions(kReportTenant, kReportActor, "collection"));

@@ -10,4 +10,5 @@
     MIGRATION(CopyLendingRestrictionFlagMigration) \
     MIGRATION(CollectionImportErrorFlagMigration) \
     MIGRATION(CopyIdentifierPrefixIndexesMigration) \
-    MIGRATION(CatalogTitleKeysMigration)
+    MIGRATION(CatalogTitleKeysMigration) \
+    MIGRATION(CopyReportTallyIndexMigration)

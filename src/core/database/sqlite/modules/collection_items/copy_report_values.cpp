@@ -178,6 +178,12 @@ void ensureCopyReportValues(sqlite::Connection& db) {
                                       "copies(tenant_id, library_id, id, library_catalog_id, status, "
                                       "acquisition_cost_minor, deleted_at, no_arrival) WHERE deleted_at IS NULL AND "
                                       "no_arrival = 0");
+    // The figures and groups of a library's copies add the copies up per holding and status first,
+    // in this order, so each holding is joined once per status rather than once per copy.
+    sqlite::createIndexWithStatistics(db, "idx_copies_report_tally",
+                                      "copies(tenant_id, library_id, library_catalog_id, status, "
+                                      "acquisition_cost_minor, deleted_at, no_arrival) WHERE deleted_at IS NULL AND "
+                                      "no_arrival = 0");
     sqlite::createIndexWithStatistics(db, "idx_library_catalogs_report_scan",
                                       "library_catalogs(id, deleted_at, material_type_key, catalog_id)");
 }

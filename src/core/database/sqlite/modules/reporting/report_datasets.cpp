@@ -80,13 +80,31 @@ std::string damagedCopy() { return "lower(IFNULL(cp.status, '')) IN ('damaged', 
 
 constexpr const char* kPeriodicalTypes = "lc.material_type_key IN ('journal', 'magazine', 'newspaper', 'periodical')";
 
-constexpr const char* kCopyFrom =
-    "copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id JOIN catalogs c ON c.id = lc.catalog_id "
+constexpr const char* kCopyJoins =
+    " JOIN library_catalogs lc ON lc.id = cp.library_catalog_id JOIN catalogs c ON c.id = lc.catalog_id "
     "LEFT JOIN libraries l ON l.id = cp.library_id";
 
 // The counted live copies: the copy's stored no-arrival value, and the condition of the report scan
 // index, so that the index alone finds a library's counted copies.
 std::string copyBase() { return "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0"; }
+
+// The counted live copies of the permitted libraries added up per library, holding and status, in
+// the order of the report tally index (idx_copies_report_tally), which holds every column read; the
+// copies' own conditions of the base hold for every row.
+Tally copyTally() {
+    Tally tally;
+    tally.from =
+        std::string("(SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, cp.status, NULL AS deleted_at, "
+                    "0 AS no_arrival, SUM(cp.acquisition_cost_minor) AS acquisition_cost_minor, COUNT(*) AS copies "
+                    "FROM copies cp WHERE cp.tenant_id = {tenant} AND cp.library_id IN ({libraries}) AND "
+                    "cp.deleted_at IS NULL AND cp.no_arrival = 0 GROUP BY cp.library_id, cp.library_catalog_id, "
+                    "cp.status) cp") + kCopyJoins;
+    tally.alias = "cp";
+    tally.keys = {"tenant_id", "library_id", "library_catalog_id", "status", "deleted_at", "no_arrival"};
+    tally.sums = {"acquisition_cost_minor"};
+    tally.weight = "cp.copies";
+    return tally;
+}
 
 std::vector<Filter> copyFilters() {
     return {
@@ -102,7 +120,8 @@ std::vector<Filter> copyFilters() {
 // The figures every copy dataset reports, over its rows' "status" and "acquisition_cost".
 std::vector<Figure> copyFigures() {
     const auto statusCount = [](const char* key, const char* label, const char* test) {
-        return Figure{key, label, std::string("SUM(CASE WHEN ") + test + " THEN 1 ELSE 0 END)", Kind::Count, {"status"}};
+        return Figure{key, label, std::string("SUM(CASE WHEN ") + test + " THEN \"__weight\" ELSE 0 END)", Kind::Count,
+                      {"status"}};
     };
     return {
         statusCount("available", "Available", "lower(\"status\") = 'available'"),
@@ -118,7 +137,7 @@ std::vector<Figure> copyFigures() {
 Dataset copyDataset(std::string name) {
     Dataset d;
     d.name = std::move(name);
-    d.from = kCopyFrom;
+    d.from = std::string("copies cp") + kCopyJoins;
     d.tenantCondition = "cp.tenant_id = ?";
     d.libraryCondition = "cp.library_id IN ({libraries})";
     d.baseCondition = copyBase();
@@ -168,6 +187,7 @@ Dataset collectionDataset() {
         {"periodicals_missing", std::string(kPeriodicalTypes) + " AND " + missingCopy(), {}},
     };
     d.figures = copyFigures();
+    d.tally = copyTally();
     return d;
 }
 

@@ -17,6 +17,10 @@
 //   {currency}   the organization's currency code, upper case
 //   {utc_offset} the zone's offset as a date modifier ("21600 seconds"), for local days of instants
 //   {value}      a filter's value ("?", or "?, ?, ..." for a list of values)
+//   {tenant}     the organization's id
+//
+// Every row of a row query carries "__weight", the number of records it stands for: 1, or the
+// records a row of the dataset's tally adds up.
 namespace shelvora::ReportDatasets {
 
 enum class ValueKind {
@@ -49,7 +53,8 @@ struct Scope {
     std::string periodColumn;
 };
 
-// One figure over the dataset's rows: an aggregate over the row query's columns (quoted keys).
+// One figure over the dataset's rows: an aggregate over the row query's columns (quoted keys) that
+// counts a row as "__weight" records where the dataset has a tally.
 struct Figure {
     std::string key;
     std::string label;
@@ -57,6 +62,21 @@ struct Figure {
     ValueKind kind = ValueKind::Count;
     // The row columns the aggregate reads.
     std::vector<std::string> columns;
+};
+
+// The dataset's records added up per a few of their own columns (copies per holding, library and
+// status), read in place of the records where a summary names no other column of theirs: the
+// joined tables are then read once per tally row instead of once per record.
+struct Tally {
+    // The FROM text with the tally, under the records' alias, in place of the records' table.
+    std::string from;
+    // The alias ("cp."), the record columns the tally keeps as they are, and those it keeps only as
+    // their sum over a row's records (read through sums alone).
+    std::string alias;
+    std::vector<std::string> keys;
+    std::vector<std::string> sums;
+    // How many records a tally row stands for.
+    std::string weight;
 };
 
 struct SortDefault {
@@ -86,6 +106,8 @@ struct Dataset {
     std::vector<Scope> scopes;
     std::vector<Figure> figures;
     std::vector<SortDefault> defaultSort;
+    // Empty `from` for none.
+    Tally tally;
 
     const Column* column(std::string_view key) const;
     const Filter* filter(std::string_view key) const;

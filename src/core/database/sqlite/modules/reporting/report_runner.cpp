@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <set>
 #include <unordered_map>
@@ -69,6 +70,7 @@ struct Bindings {
     std::string today;
     std::string currency;
     std::string utcOffset = "0 seconds";
+    std::string tenant;
 };
 
 // SQL text with its parameters in the order they appear.
@@ -93,6 +95,9 @@ struct Sql {
             } else if (name == "now") {
                 placeholders(1);
                 params.emplace_back(bindings.now);
+            } else if (name == "tenant") {
+                placeholders(1);
+                params.emplace_back(bindings.tenant);
             } else if (name == "today") {
                 placeholders(1);
                 params.emplace_back(bindings.today);
@@ -230,11 +235,15 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
     return where;
 }
 
-// The dataset's rows with the named columns (and "__id", and "__period" when asked), as a
-// subquery text.
+std::string periodColumnOf(const Plan& plan) {
+    return plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn : plan.dataset->periodColumn;
+}
+
+// The dataset's rows with the named columns (and "__id", "__weight", and "__period" when asked), as
+// a subquery text; from the dataset's tally when `tally` (see tallyServes), else one row per record.
 Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool withPeriod,
              const std::optional<ReportPeriod::Window>& window, const std::string& tenantId,
-             const std::vector<sqlite::Value>* ids = nullptr) {
+             const std::vector<sqlite::Value>* ids = nullptr, bool tally = false) {
     const Dataset& d = *plan.dataset;
     Sql sql;
     sql.text = "SELECT ";
@@ -245,13 +254,19 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
         sql.add(column->sql, plan.bindings);
         sql.text += " AS " + quoted(key) + ", ";
     }
-    sql.text += d.idSql + " AS \"__id\"";
+    // A tally row stands for several records: it has no id of one.
+    sql.text += (tally ? std::string("NULL") : d.idSql) + " AS \"__id\", " +
+                (tally ? d.tally.weight : std::string("1")) + " AS \"__weight\"";
     if (withPeriod) {
-        const std::string column = plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn
-                                                                                  : d.periodColumn;
+        const std::string column = periodColumnOf(plan);
         sql.text += ", " + (d.groupBy.empty() ? column : "MIN(" + column + ")") + " AS \"__period\"";
     }
-    sql.text += " FROM " + d.from;
+    if (tally) {
+        sql.add(" FROM ", plan.bindings);
+        sql.add(d.tally.from, plan.bindings);
+    } else {
+        sql.text += " FROM " + d.from;
+    }
     sql.add(whereClause(plan, window, tenantId));
     if (ids) {
         // The id is a function of the grouping, so keeping rows by id keeps whole groups.
@@ -263,6 +278,49 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
     if (!d.groupBy.empty()) sql.text += " GROUP BY " + d.groupBy;
     return sql;
 }
+
+// Whether every column of the tally's records that `sql` names is one of `allowed`.
+bool namesOnly(const Dataset& d, const std::string& sql, const std::vector<std::string>& allowed,
+               const std::vector<std::string>* alsoAllowed = nullptr) {
+    const std::string prefix = d.tally.alias + ".";
+    const auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (auto at = sql.find(prefix); at != std::string::npos; at = sql.find(prefix, at + 1)) {
+        if (at > 0 && (isNameCharacter(sql[at - 1]) || sql[at - 1] == '.')) continue;
+        auto end = at + prefix.size();
+        while (end < sql.size() && isNameCharacter(sql[end])) ++end;
+        const std::string name = sql.substr(at + prefix.size(), end - at - prefix.size());
+        const auto in = [&](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), name) != list.end();
+        };
+        if (!in(allowed) && !(alsoAllowed && in(*alsoAllowed))) return false;
+    }
+    return true;
+}
+
+// Whether the dataset's tally gives the same sums as its records for a read of `keyed` columns (read
+// as they are: group keys, tests) and `summed` columns (read only through sums), in the window:
+// the read, its conditions and its period name no record column the tally does not keep, and the
+// summed ones read the kept sums only through sums. A search reads each record's own texts.
+bool tallyServes(const Plan& plan, const std::vector<std::string>& keyed, const std::vector<std::string>& summed,
+                 const std::optional<ReportPeriod::Window>& window, bool withPeriod, const std::string& tenantId) {
+    const Dataset& d = *plan.dataset;
+    if (d.tally.from.empty() || plan.search) return false;
+    const auto& keys = d.tally.keys;
+    if (!namesOnly(d, whereClause(plan, window, tenantId).text, keys)) return false;
+    if (withPeriod && !namesOnly(d, periodColumnOf(plan), keys)) return false;
+    for (const auto& key : keyed) {
+        const auto* column = d.column(key);
+        if (column && !namesOnly(d, column->sql, keys)) return false;
+    }
+    for (const auto& key : summed) {
+        const auto* column = d.column(key);
+        if (column && !namesOnly(d, column->sql, keys, &d.tally.sums)) return false;
+    }
+    return true;
+}
+
+// The number of records of the rows read.
+std::string recordCount(bool tally) { return tally ? "COALESCE(SUM(\"__weight\"), 0)" : "COUNT(*)"; }
 
 std::vector<sqlite::Row> read(const WithConnection& withConnection, const Sql& sql) {
     std::vector<sqlite::Row> rows;
@@ -338,15 +396,17 @@ std::vector<std::string> figureColumns(const Dataset& d) {
 Json figures(const WithConnection& withConnection, const Plan& plan, const std::optional<ReportPeriod::Window>& window,
              const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
+    // Every figure is a sum over the rows, so the figures' columns are read only through sums.
+    const bool tally = tallyServes(plan, {}, figureColumns(d), window, false, tenantId);
     Sql sql;
-    sql.text = "SELECT COUNT(*) AS \"__count\"";
+    sql.text = "SELECT " + recordCount(tally) + " AS \"__count\"";
     for (const auto& figure : d.figures) {
         sql.text += ", ";
         sql.add(figure.sql, plan.bindings);
         sql.text += " AS " + quoted(figure.key);
     }
     sql.text += " FROM (";
-    sql.add(rowQuery(plan, figureColumns(d), false, window, tenantId));
+    sql.add(rowQuery(plan, figureColumns(d), false, window, tenantId, nullptr, tally));
     sql.text += ")";
     const auto rows = read(withConnection, sql);
     return kpisOf(d, rows.empty() ? Json::object() : rows.front());
@@ -373,9 +433,12 @@ Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const 
     const Dataset& d = *plan.dataset;
     const bool withAmount = !d.amountColumn.empty() && d.column(d.amountColumn);
     std::vector<std::string> columns = figureColumns(d);
-    columns.push_back(*plan.groupBy);
     if (withAmount) columns.push_back(d.amountColumn);
     if (withAmount && !d.currencyColumn.empty()) columns.push_back(d.currencyColumn);
+    // The group key is read as it is; the figures and the amount only through sums (the currency
+    // is a test inside a sum).
+    const bool tally = tallyServes(plan, {*plan.groupBy}, columns, plan.window, false, tenantId);
+    columns.push_back(*plan.groupBy);
     // A figure's key may be a group column's name ("amount"): its sums go under their own names.
     const auto partial = [](const std::string& key) { return quoted("__group_" + key); };
     const std::string totalPrefix = "__total_";
@@ -387,7 +450,7 @@ Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const 
     for (const auto& figure : d.figures) {
         sql.text += ", SUM(" + partial(figure.key) + ") OVER () AS " + quoted(totalPrefix + figure.key);
     }
-    sql.add(" FROM (SELECT " + quoted(*plan.groupBy) + " AS \"key\", COUNT(*) AS \"count\"" +
+    sql.add(" FROM (SELECT " + quoted(*plan.groupBy) + " AS \"key\", " + recordCount(tally) + " AS \"count\"" +
                 (withAmount ? ", " + amountSum(d, d.amountColumn, "NULL") + " AS \"amount\"" : std::string()),
             plan.bindings);
     for (const auto& figure : d.figures) {
@@ -396,7 +459,7 @@ Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const 
         sql.text += " AS " + partial(figure.key);
     }
     sql.text += " FROM (";
-    sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
+    sql.add(rowQuery(plan, columns, false, plan.window, tenantId, nullptr, tally));
     sql.text += ") GROUP BY \"key\") ORDER BY \"count\" DESC, \"key\" LIMIT " + std::to_string(kMaxGroups);
     const auto rows = read(withConnection, sql);
 
@@ -438,7 +501,6 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
     result["metric"] = plan.chart.metric.empty() ? "count" : plan.chart.metric;
     result["value_format"] = plan.chart.valueFormat.empty() ? "number" : plan.chart.valueFormat;
     const auto metric = metricColumn(plan);
-    const std::string value = metric ? amountSum(d, *metric, "0") : "COUNT(*)";
     Json data = Json::array();
     std::vector<std::string> columns;
     if (metric) columns.push_back(*metric);
@@ -448,6 +510,7 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
         const bool month = plan.chart.dateBucket.value_or("month") != "day";
         const std::string length = month ? "7" : "10";
         const long long offset = plan.window ? plan.window->utcOffsetSeconds : 0;
+        const std::string value = metric ? amountSum(d, *metric, "0") : "COUNT(*)";
         const std::string bucket = d.periodIsDate ? "substr(\"__period\", 1, " + length + ")"
                                                   : "substr(datetime(\"__period\", '" + std::to_string(offset) +
                                                         " seconds'), 1, " + length + ")";
@@ -469,10 +532,13 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
                 data.push_back({{"label", "Other"}, {"value", rest}, {"is_other", true}});
             }
         } else if (groupBy) {
+            // The metric and its currency are read through sums only.
+            const bool tally = tallyServes(plan, {*groupBy}, columns, plan.window, false, tenantId);
+            const std::string value = metric ? amountSum(d, *metric, "0") : recordCount(tally);
             columns.push_back(*groupBy);
             Sql sql;
             sql.add("SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (", plan.bindings);
-            sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
+            sql.add(rowQuery(plan, columns, false, plan.window, tenantId, nullptr, tally));
             sql.text += ") GROUP BY \"key\" ORDER BY \"value\" DESC, \"key\" LIMIT " +
                         std::to_string(kChartCategories + 1);
             const auto rows = read(withConnection, sql);
@@ -484,7 +550,7 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
                 // Everything past the largest categories, in one point.
                 Sql total;
                 total.add("SELECT " + value + " AS \"value\" FROM (", plan.bindings);
-                total.add(rowQuery(plan, columns, false, plan.window, tenantId));
+                total.add(rowQuery(plan, columns, false, plan.window, tenantId, nullptr, tally));
                 total.text += ")";
                 const auto all = read(withConnection, total);
                 long long rest = all.empty() ? 0 : all.front()["value"].get<long long>();
@@ -700,6 +766,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     });
     if (plan.bindings.libraries.empty()) refuse(kNoPermittedLibrary);
     plan.bindings.now = collection::circulationTimeText(now);
+    plan.bindings.tenant = tenantId;
 
     if (plan.definition.scope) plan.scope = plan.dataset->scope(*plan.definition.scope);
     if (!preset && !dateFrom && !dateTo && plan.definition.defaultDatePreset) preset = plan.definition.defaultDatePreset;

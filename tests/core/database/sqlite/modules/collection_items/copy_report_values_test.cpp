@@ -149,6 +149,7 @@ TEST_F(CopyReportValues, FollowsEveryWriteOfEitherRecord) {
 TEST_F(CopyReportValues, AnOlderStoreIsFilledOnceAndMendedAfterMissedWrites) {
     dropTriggers();
     exec("DROP INDEX idx_copies_report_scan");
+    exec("DROP INDEX idx_copies_report_tally");
     exec("ALTER TABLE copies DROP COLUMN acquisition_cost_minor");
     addCases();
     runMigration();

@@ -552,14 +552,20 @@ struct CountedApart {
     Json groups = Json::array();
 };
 
+// `condition` narrows the rows further (an SQL text over the dataset's aliases); `libraries` are
+// the quoted library ids.
 CountedApart countApart(const std::function<std::vector<sqlite::Row>(const std::string&)>& query,
-                        const ReportDatasets::Dataset& d, const std::string& groupBy) {
+                        const ReportDatasets::Dataset& d, const std::string& groupBy,
+                        const std::string& condition = {},
+                        const std::string& libraryList = "'lib-main', 'lib-branch'") {
     std::string rowsSql = "SELECT ";
     for (const auto& column : d.columns) rowsSql += column.sql + " AS \"" + column.key + "\", ";
     std::string libraries = d.libraryCondition;
-    libraries.replace(libraries.find("{libraries}"), 11, "'lib-main', 'lib-branch'");
-    rowsSql += d.idSql + " AS \"__id\" FROM " + d.from + " WHERE " + d.tenantCondition + " AND " + libraries +
-               (d.baseCondition.empty() ? "" : " AND (" + d.baseCondition + ")") +
+    libraries.replace(libraries.find("{libraries}"), 11, libraryList);
+    // One record a row.
+    rowsSql += d.idSql + " AS \"__id\", 1 AS \"__weight\" FROM " + d.from + " WHERE " + d.tenantCondition + " AND " +
+               libraries + (d.baseCondition.empty() ? "" : " AND (" + d.baseCondition + ")") +
+               (condition.empty() ? "" : " AND (" + condition + ")") +
                (d.groupBy.empty() ? "" : " GROUP BY " + d.groupBy);
     CountedApart counted;
     std::string figures = "SELECT COUNT(*) AS \"total\"";
@@ -621,6 +627,59 @@ TEST_F(ReportRunTest, FiguresAndGroupsReadTogetherEqualThoseCountedApart) {
     EXPECT_EQ(summary["kpis"].back()["value_minor"], 3 * 1250 + 2 * 300);
 }
 
+TEST_F(ReportRunTest, FiguresAndGroupsAddedUpPerHoldingEqualThoseOfEveryCopy) {
+    exec(R"(UPDATE copies SET copy_metadata_json = '{"price":"12.50"}' WHERE id IN ('cp-1', 'cp-6', 'cp-13'))");
+    exec(R"(UPDATE library_catalogs SET acquisition_defaults_json = '{"copyFields":{"cost":"3"}}' WHERE id = 'lc-b')");
+    // Copies of one holding in both libraries, and a holding's copies of one status in two spellings.
+    exec("UPDATE copies SET library_id = 'lib-branch' WHERE id IN ('cp-2', 'cp-3')");
+    exec("UPDATE copies SET status = 'LOST' WHERE id = 'cp-4'");
+    struct Case {
+        const char* report;
+        Json request;
+        std::string condition;  // what the request narrows, over the dataset's aliases
+        std::string libraries = "'lib-main', 'lib-branch'";
+    };
+    const std::vector<Case> cases = {
+        {"collection.summary", Json::object(), ""},
+        {"collection.summary", {{"filters", {{"copy_status", "lost"}}}}, "lower(cp.status) = 'lost'"},
+        {"collection.summary", {{"filters", {{"material_type", "book"}}}}, "lc.material_type_key = 'book'"},
+        {"collection.summary", {{"library_id", "lib-branch"}}, "", "'lib-branch'"},
+        {"collection.copies_by_status", {{"filters", {{"copy_status", Json::array({"lost", "available"})}}}},
+         "lower(cp.status) IN ('lost', 'available')"},
+        {"collection.by_library", Json::object(), ""},
+    };
+    const auto query = [&](const std::string& sql) { return rows(sql, {std::string(kTenant)}); };
+    const auto& d = *ReportDatasets::find("collection");
+    for (const auto& [report, extra, condition, libraries] : cases) {
+        SCOPED_TRACE(std::string(report) + " " + extra.dump());
+        Json request = extra;
+        request["report_key"] = report;
+        Json result;
+        const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
+        const std::string groupBy = result["applied"]["group_by"];
+        const CountedApart expected = countApart(query, d, groupBy, condition, libraries);
+        for (const auto& kpi : result["kpis"]) {
+            const std::string key = kpi["key"];
+            EXPECT_EQ(kpi.contains("value_minor") ? kpi["value_minor"] : kpi["value"], expected.kpis[key]) << key;
+        }
+        ASSERT_EQ(result["groups"].size(), expected.groups.size());
+        for (std::size_t i = 0; i < expected.groups.size(); ++i) {
+            const Json& group = result["groups"][i];
+            EXPECT_EQ(Json({{"key", group["key"]}, {"count", group["count"]}, {"amount", group["amount"]}}),
+                      expected.groups[i]) << i;
+        }
+        // The figures and groups were added up per holding.
+        int tallied = 0;
+        for (const auto& sql : statements) {
+            if (!sql.starts_with("SELECT \"key\", \"count\"")) continue;
+            std::string plan;
+            for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) plan += step.value("detail", std::string()) + "\n";
+            tallied += plan.find("USING COVERING INDEX idx_copies_report_tally") != std::string::npos;
+        }
+        EXPECT_EQ(tallied, 1);
+    }
+}
+
 TEST_F(ReportRunTest, AnotherPageOfARunReadsItsRowsAlone) {
     const Json base = {{"report_key", "collection.summary"}, {"per_page", 10}, {"page", 2}};
     const Json full = run("collection", base);
@@ -658,10 +717,21 @@ TEST_F(ReportRunTest, TheCollectionSummaryReadsALibrarysCopiesFromItsIndexesAlon
         ++read;
         std::string plan;
         for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) plan += step.value("detail", std::string()) + "\n";
-        EXPECT_NE(plan.find("SEARCH cp USING COVERING INDEX idx_copies_report_scan"), std::string::npos) << plan << sql;
         EXPECT_NE(plan.find("SEARCH lc USING COVERING INDEX"), std::string::npos) << plan << sql;
-        // The page's ids come in the index's order: no sort of every copy for one page.
-        if (sql.starts_with("SELECT \"__id\"")) EXPECT_EQ(plan.find("ORDER BY"), std::string::npos) << plan << sql;
+        if (sql.starts_with("SELECT \"__id\"")) {
+            EXPECT_NE(plan.find("SEARCH cp USING COVERING INDEX idx_copies_report_scan"), std::string::npos) << plan << sql;
+            // The page's ids come in the index's order: no sort of every copy for one page.
+            EXPECT_EQ(plan.find("ORDER BY"), std::string::npos) << plan << sql;
+        } else {
+            // The copies are added up per holding and status in the index's order: no sort of
+            // every copy either.
+            EXPECT_NE(plan.find("SEARCH cp USING COVERING INDEX idx_copies_report_tally"), std::string::npos)
+                << plan << sql;
+            const auto tally = plan.find("idx_copies_report_tally");
+            const auto tallyEnd = plan.find('\n', tally);
+            EXPECT_EQ(plan.substr(tally, tallyEnd - tally).find("B-TREE"), std::string::npos) << plan << sql;
+            EXPECT_EQ(plan.find("USE TEMP B-TREE FOR GROUP BY"), plan.rfind("USE TEMP B-TREE FOR GROUP BY")) << plan;
+        }
     }
     EXPECT_EQ(read, 2);
 }
@@ -693,10 +763,20 @@ TEST_F(ReportRunTest, ThePageIdsAndTheTotalOfEveryDatasetAreFoundThroughIndexes)
             if (!isPageIds && !isTotal) continue;
             pageIds += isPageIds;
             totals += isTotal;
-            for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) {
+            // The subqueries read as tables (a tally under the copies' alias).
+            std::set<std::string> subqueries;
+            const auto plan = rows("EXPLAIN QUERY PLAN " + sql);
+            for (const auto& step : plan) {
+                const std::string detail = step.value("detail", std::string());
+                for (const std::string kind : {"CO-ROUTINE ", "MATERIALIZE "}) {
+                    if (detail.starts_with(kind)) subqueries.insert(detail.substr(kind.size()));
+                }
+            }
+            for (const auto& step : plan) {
                 const std::string detail = step.value("detail", std::string());
                 // A table read whole; reading a subquery's result or an index in order is fine.
                 const bool tableScan = detail.starts_with("SCAN ") && !detail.starts_with("SCAN (") &&
+                                       !subqueries.contains(detail.substr(5)) &&
                                        detail.find(" INDEX ") == std::string::npos;
                 EXPECT_FALSE(tableScan) << detail << "\n" << sql;
             }
