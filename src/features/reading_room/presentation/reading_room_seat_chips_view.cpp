@@ -1,6 +1,7 @@
 #include "features/reading_room/presentation/reading_room_seat_chips_view.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 
@@ -12,14 +13,17 @@
 namespace shelvora {
 namespace {
 
-constexpr int kPadding = 10;  // each side of a chip's caption
-constexpr int kGap = 6;
+constexpr int kChipPadding = 10;  // each side of a chip's caption
+constexpr int kChipGap = 6;
 
 }  // namespace
 
 SeatChipsView::SeatChipsView(std::vector<Chip> chips, QColor accent, QWidget* parent)
     : PaintedCellsView(parent), _chips(std::move(chips)), _accent(std::move(accent)) {
     setObjectName(QStringLiteral("reading-room-seat-chips"));
+    QFont captions = font();
+    captions.setWeight(QFont::DemiBold);
+    setFont(captions);
     cellsChanged();
 }
 
@@ -40,11 +44,27 @@ QString SeatChipsView::cellText(int index) const {
     return chip.identifier + QStringLiteral(" · ") + reading_room_setup::setupText(reading_room_setup::setupTexts().maintenance);
 }
 
+// Captions repeat across a library's tables (seats A to F at most tables), so their widths are kept
+// per font and measured once each (on the interface thread only).
+namespace {
+int seatCaptionWidth(const QFont& font, const QString& caption) {
+    static QString cachedFont;
+    static QHash<QString, int> widths;
+    const QString key = font.key();
+    if (key != cachedFont) {
+        widths.clear();
+        cachedFont = key;
+    }
+    auto found = widths.constFind(caption);
+    if (found == widths.constEnd()) found = widths.insert(caption, QFontMetrics(font).horizontalAdvance(caption));
+    return *found;
+}
+}  // namespace
+
 const std::vector<int>& SeatChipsView::captionWidths() const {
     if (_captionWidths.size() != _chips.size()) {
-        const QFontMetrics metrics = fontMetrics();
         _captionWidths.clear();
-        for (int i = 0; i < static_cast<int>(_chips.size()); ++i) _captionWidths.push_back(metrics.horizontalAdvance(chipText(i)));
+        for (int i = 0; i < static_cast<int>(_chips.size()); ++i) _captionWidths.push_back(seatCaptionWidth(font(), chipText(i)));
     }
     return _captionWidths;
 }
@@ -66,13 +86,13 @@ int SeatChipsView::arrange(int width, std::vector<QRect>& cells) const {
     int x = 0;
     int y = 0;
     for (int i = 0; i < static_cast<int>(_chips.size()); ++i) {
-        const int w = std::min(limit, captions[static_cast<std::size_t>(i)] + 2 * kPadding + 2);
+        const int w = std::min(limit, captions[static_cast<std::size_t>(i)] + 2 * kChipPadding + 2);
         if (x > 0 && x + w > limit) {
             x = 0;
-            y += height + kGap;
+            y += height + kChipGap;
         }
         cells.emplace_back(x, y, w, height);
-        x += w + kGap;
+        x += w + kChipGap;
     }
     return y + height;
 }
@@ -90,7 +110,7 @@ void SeatChipsView::paintCell(QPainter& painter, int index, const QRect& rect, b
     const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, 12, 12);
     painter.setPen(_accent);
-    const QRect caption = rect.adjusted(kPadding, 0, -kPadding, 0);
+    const QRect caption = rect.adjusted(kChipPadding, 0, -kChipPadding, 0);
     painter.drawText(caption, Qt::AlignCenter, fontMetrics().elidedText(chipText(index), Qt::ElideRight, caption.width()));
 }
 

@@ -206,9 +206,6 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
         chips.push_back({qs(textOf(seat, "identifier")), readingRoomFlag(seat.value("maintenance", Json()), false)});
     auto* chipsView = new SeatChipsView(std::move(chips), QColor(tealText(dark)), card);
     chipsView->setAccessibleDescription(qs(textOf(table, "identifier")));
-    QFont chipFont = chipsView->font();
-    chipFont.setWeight(QFont::DemiBold);
-    chipsView->setFont(chipFont);
     QObject::connect(chipsView, &SeatChipsView::chipPressed, chipsView, [self, table = idOnly(table), seats](int index) {
         if (self && index >= 0 && index < static_cast<int>(seats.size()))
             openSeatDialog(*self, table, seats[static_cast<std::size_t>(index)]);
