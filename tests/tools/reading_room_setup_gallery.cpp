@@ -16,6 +16,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_seat_chips_view.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
 #include "support/fake_reading_room_service.h"
 
@@ -105,7 +106,9 @@ int main(int argc, char** argv) {
             }
         }
         if (scene == QLatin1String("table")) press("reading-room-add-table");
-        if (scene == QLatin1String("seat")) press("reading-room-seat-chip");
+        if (scene == QLatin1String("seat")) {
+            if (auto* chips = shown->findChild<SeatChipsView*>(QStringLiteral("reading-room-seat-chips"))) chips->pressCell(0);
+        }
         if (scene == QLatin1String("closure")) press("reading-room-add-closure");
         QTimer::singleShot(200, shown, [shown, scene] {
             if (scene != QLatin1String("room")) return;

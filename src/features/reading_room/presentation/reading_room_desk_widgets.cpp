@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +27,43 @@ QString tint(unsigned colour, double alpha) {
         .arg(colour & 0xFF)
         .arg(alpha);
 }
+
+// A status in its colour on a light wash of it, painted by the chip itself: lists hold many of
+// them, and a style sheet of its own on each would be read and applied chip by chip.
+class StatusChip : public QLabel {
+public:
+    StatusChip(const QString& text, QColor colour, QWidget* parent) : QLabel(text, parent), _colour(colour) {
+        setObjectName(QStringLiteral("reading-room-status-chip"));
+        QFont chipFont = font();
+        chipFont.setPixelSize(12);
+        chipFont.setBold(true);
+        setFont(chipFont);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * kPadding, metrics.height() + 4};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor wash = _colour;
+        wash.setAlphaF(0.12f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.setPen(_colour);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    static constexpr int kPadding = 10;
+    QColor _colour;
+};
 
 // The header of a section card: title and trailing control side by side from 500 wide.
 class SectionHeader : public QWidget {
@@ -79,14 +117,7 @@ QString subtleStyle(const QString& objectName, bool dark) {
 }
 
 QWidget* statusChip(const std::string& status, QWidget* parent) {
-    const unsigned colour = statusChipColour(status);
-    auto* chip = new QLabel(statusText(status), parent);
-    chip->setObjectName(QStringLiteral("reading-room-status-chip"));
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; "
-                                       "font-weight: bold; font-size: 12px; }")
-                            .arg(rgb(colour), tint(colour, 0.12)));
-    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return chip;
+    return new StatusChip(statusText(status), QColor(QRgb(statusChipColour(status))), parent);
 }
 
 QWidget* sectionCard(const QString& title, QWidget* child, bool dark, QWidget* parent, QWidget* trailing) {

@@ -4,14 +4,10 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/localization/reading_room_desk_texts.h"
@@ -67,29 +63,24 @@ QWidget* roomCard(const Json& room, const DashboardPositions& held, const std::s
     bold.setBold(true);
     name->setFont(bold);
     column->addWidget(name);
+    std::vector<RoomPositionsView::Line> lines;
     for (const Json& table : objectEntries(room.value("tables", Json()))) {
-        auto* line = new QHBoxLayout;
-        auto* identifier = new QLabel(card);
-        identifier->setFixedWidth(100);
-        const QString full = qText(textOf(table, "identifier"));
-        identifier->setText(identifier->fontMetrics().elidedText(full, Qt::ElideRight, 100));
-        identifier->setToolTip(full);
-        line->addWidget(identifier, 0, Qt::AlignTop);
-        std::vector<PositionDotsView::Dot> dots;
+        RoomPositionsView::Line line{qText(textOf(table, "identifier")), {}};
         for (const TablePosition& position : tablePositions(room, table)) {
             auto record = held.find(position.tableId, position.seatId);
             const std::string status = positionStatus(record, position.own);
-            dots.push_back({status, qText(position.identifier) + QStringLiteral(" · ") + qText(humanize(status)),
-                            std::move(record)});
+            line.dots.push_back({status, qText(position.identifier) + QStringLiteral(" · ") + qText(humanize(status)),
+                                 std::move(record)});
         }
-        auto* view = new PositionDotsView(std::move(dots), card);
-        QPointer<QWidget> owner(card);
-        QObject::connect(view, &PositionDotsView::dotPressed, card, [owner, timezone](const Json& record) {
-            if (owner) showPositionDetails(record, timezone, owner->window());
-        });
-        line->addWidget(view, 1);
-        column->addLayout(line);
+        lines.push_back(std::move(line));
     }
+    auto* view = new RoomPositionsView(std::move(lines), card);
+    view->setAccessibleDescription(name->text());
+    QPointer<QWidget> owner(card);
+    QObject::connect(view, &RoomPositionsView::dotPressed, card, [owner, timezone](const Json& record) {
+        if (owner) showPositionDetails(record, timezone, owner->window());
+    });
+    column->addWidget(view);
     return card;
 }
 
@@ -116,106 +107,92 @@ void paintGlyph(QPainter& painter, const QRectF& circle, const std::string& stat
 
 }  // namespace
 
-PositionDotsView::PositionDotsView(std::vector<Dot> dots, QWidget* parent) : QWidget(parent), _dots(std::move(dots)) {
+RoomPositionsView::RoomPositionsView(std::vector<Line> lines, QWidget* parent)
+    : PaintedCellsView(parent), _lines(std::move(lines)) {
     setObjectName(QStringLiteral("reading-room-position-dots"));
-    setFocusPolicy(_dots.empty() ? Qt::NoFocus : Qt::StrongFocus);
-    setMouseTracking(true);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    for (int l = 0; l < static_cast<int>(_lines.size()); ++l)
+        for (int d = 0; d < static_cast<int>(_lines[static_cast<std::size_t>(l)].dots.size()); ++d) _cellDots.emplace_back(l, d);
+    cellsChanged();
 }
 
-int PositionDotsView::perLine(int width) const { return std::max(1, (width + kGap) / (kCell + kGap)); }
-
-QRect PositionDotsView::dotRect(int index) const {
-    const int n = perLine(width());
-    const int row = index / n;
-    const int col = index % n;
-    int x = col * (kCell + kGap);
-    if (layoutDirection() == Qt::RightToLeft) x = width() - x - kCell;
-    return {x, row * (kCell + kGap), kCell, kCell};
+const RoomPositionsView::Dot& RoomPositionsView::dot(int index) const {
+    const auto [line, dot] = _cellDots.at(static_cast<std::size_t>(index));
+    return _lines[static_cast<std::size_t>(line)].dots[static_cast<std::size_t>(dot)];
 }
 
-int PositionDotsView::dotAt(const QPoint& point) const {
-    for (int i = 0; i < static_cast<int>(_dots.size()); ++i)
-        if (dotRect(i).contains(point)) return i;
-    return -1;
-}
-
-int PositionDotsView::heightForWidth(int width) const {
-    if (_dots.empty()) return 0;
-    const int lines = (static_cast<int>(_dots.size()) + perLine(width) - 1) / perLine(width);
-    return lines * kCell + (lines - 1) * kGap;
-}
-
-QSize PositionDotsView::sizeHint() const {
-    const int count = std::min<int>(static_cast<int>(_dots.size()), 7);
-    const int w = std::max(kCell, count * kCell + std::max(0, count - 1) * kGap);
-    return {w, heightForWidth(w)};
-}
-
-bool PositionDotsView::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int index = dotAt(help->pos());
-        if (index >= 0) {
-            QToolTip::showText(help->globalPos(), _dots[static_cast<std::size_t>(index)].tooltip, this, dotRect(index));
-        } else {
-            QToolTip::hideText();
-            event->ignore();
+// Each line: the table's name in a fixed column, then its dots wrapping in the width left.
+int RoomPositionsView::layoutLines(int width, std::vector<int>& tops, std::vector<QRect>* cells) const {
+    constexpr int kNameGap = 8;
+    constexpr int kLineGap = 6;
+    const int textHeight = fontMetrics().height();
+    const int dotsLeft = kNameWidth + kNameGap;
+    const int perLine = std::max(1, (std::max(kCell, width - dotsLeft) + kGap) / (kCell + kGap));
+    int y = 0;
+    for (std::size_t l = 0; l < _lines.size(); ++l) {
+        if (l > 0) y += kLineGap;
+        tops.push_back(y);
+        const int count = static_cast<int>(_lines[l].dots.size());
+        const int rows = (count + perLine - 1) / perLine;
+        if (cells) {
+            for (int d = 0; d < count; ++d)
+                cells->emplace_back(dotsLeft + (d % perLine) * (kCell + kGap), y + (d / perLine) * (kCell + kGap), kCell, kCell);
         }
-        return true;
+        y += std::max(textHeight, rows > 0 ? rows * kCell + (rows - 1) * kGap : 0);
     }
-    return QWidget::event(event);
+    return y;
 }
 
-void PositionDotsView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < static_cast<int>(_dots.size()); ++i) {
-        const Dot& dot = _dots[static_cast<std::size_t>(i)];
-        const QRect cell = dotRect(i);
-        const QRectF circle(cell.center().x() - 8.0, cell.center().y() - 8.0, 17.0, 17.0);
-        QColor colour(QRgb(positionDotColour(dot.status)));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(circle);
-        paintGlyph(painter, circle, dot.status);
-        if (hasFocus() && i == _focused) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 5, 5);
+int RoomPositionsView::arrange(int width, std::vector<QRect>& cells) const {
+    std::vector<int> tops;
+    return layoutLines(width, tops, &cells);
+}
+
+int RoomPositionsView::preferredWidth() const { return kNameWidth + 8 + 7 * kCell + 6 * kGap; }
+
+QRect RoomPositionsView::nameRect(int, int top) const {
+    // Level with the middle of the first row of dots.
+    const int textHeight = fontMetrics().height();
+    return {0, top + std::max(0, (kCell - textHeight) / 2), kNameWidth, textHeight};
+}
+
+QString RoomPositionsView::cellText(int index) const { return dot(index).tooltip; }
+bool RoomPositionsView::cellEnabled(int index) const { return dot(index).record.has_value(); }
+void RoomPositionsView::cellActivated(int index) { emit dotPressed(*dot(index).record); }
+
+void RoomPositionsView::paintBackground(QPainter& painter) {
+    std::vector<int> tops;
+    layoutLines(width(), tops, nullptr);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics = fontMetrics();
+    for (std::size_t l = 0; l < _lines.size(); ++l) {
+        const QRect area = visual(nameRect(static_cast<int>(l), tops[l]));
+        painter.drawText(area, Qt::AlignLeading | Qt::AlignVCenter,
+                         metrics.elidedText(_lines[l].identifier, Qt::ElideRight, kNameWidth));
+    }
+}
+
+QString RoomPositionsView::tooltipAt(const QPoint& point, QRect& area) const {
+    std::vector<int> tops;
+    layoutLines(width(), tops, nullptr);
+    for (std::size_t l = 0; l < _lines.size(); ++l) {
+        const QRect name = visual(nameRect(static_cast<int>(l), tops[l]));
+        if (name.contains(point)) {
+            area = name;
+            return _lines[l].identifier;
         }
     }
+    return PaintedCellsView::tooltipAt(point, area);
 }
 
-void PositionDotsView::press(int index) {
-    if (index < 0 || index >= static_cast<int>(_dots.size())) return;
-    const Dot& dot = _dots[static_cast<std::size_t>(index)];
-    if (dot.record) emit dotPressed(*dot.record);
-}
-
-void PositionDotsView::mousePressEvent(QMouseEvent* event) {
-    const int index = dotAt(event->position().toPoint());
-    if (index < 0) return QWidget::mousePressEvent(event);
-    _focused = index;
-    update();
-    press(index);
-}
-
-void PositionDotsView::keyPressEvent(QKeyEvent* event) {
-    const int count = static_cast<int>(_dots.size());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    switch (event->key()) {
-        case Qt::Key_Right: _focused = std::clamp(_focused + (rtl ? -1 : 1), 0, count - 1); break;
-        case Qt::Key_Left: _focused = std::clamp(_focused + (rtl ? 1 : -1), 0, count - 1); break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space: press(_focused); return;
-        default: return QWidget::keyPressEvent(event);
-    }
-    update();
-    if (count > 0) QToolTip::showText(mapToGlobal(dotRect(_focused).center()), _dots[static_cast<std::size_t>(_focused)].tooltip, this);
+void RoomPositionsView::paintCell(QPainter& painter, int index, const QRect& cell, bool hovered) {
+    const Dot& shown = dot(index);
+    const QRectF circle(cell.center().x() - 8.0, cell.center().y() - 8.0, 17.0, 17.0);
+    QColor colour(QRgb(positionDotColour(shown.status)));
+    if (hovered) colour = colour.lighter(115);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(circle);
+    paintGlyph(painter, circle, shown.status);
 }
 
 ReadingRoomFiguresGrid::ReadingRoomFiguresGrid(std::vector<QWidget*> tiles, QWidget* parent)
@@ -261,6 +238,7 @@ QWidget* makeReadingRoomOverview(const Json& dashboard, const std::vector<Json>&
     column->addWidget(new ReadingRoomFiguresGrid(std::move(tiles), tab));
 
     auto* arrivals = new QWidget;
+    arrivals->setStyleSheet(reservationTileStyle(dark));
     auto* arrivalList = new QVBoxLayout(arrivals);
     arrivalList->setContentsMargins(0, 0, 0, 0);
     const std::vector<Json> upcoming = objectEntries(dashboard.value("upcoming", Json()));

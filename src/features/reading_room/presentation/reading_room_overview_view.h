@@ -8,15 +8,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "features/reading_room/presentation/painted_cells_view.h"
+
 class QDialog;
 class QGridLayout;
 
 namespace shelvora {
 
-// The dots of one table line, painted by one view: each dot is a seat or a whole table in its
-// status colour. Dots with a record of the overview answer can be pressed (mouse, Enter or Space
-// on the focused dot); the others are shown but disabled.
-class PositionDotsView : public QWidget {
+// The tables of one room card and their position dots, painted by one view: each line holds a
+// table's name and its dots, a seat or a whole table each in its status colour. Dots with a record
+// of the overview answer can be pressed (mouse, Enter or Space on the focused dot); the others are
+// shown but disabled. A room of many tables costs one widget, not two for each table.
+class RoomPositionsView : public PaintedCellsView {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
@@ -25,36 +28,40 @@ public:
         QString tooltip;
         std::optional<Json> record;
     };
+    struct Line {
+        QString identifier;
+        std::vector<Dot> dots;
+    };
     static constexpr int kCell = 24;
     static constexpr int kGap = 6;
+    static constexpr int kNameWidth = 100;
 
-    explicit PositionDotsView(std::vector<Dot> dots, QWidget* parent = nullptr);
+    explicit RoomPositionsView(std::vector<Line> lines, QWidget* parent = nullptr);
 
-    const std::vector<Dot>& dots() const { return _dots; }
-    int dotAt(const QPoint& point) const;
-    QRect dotRect(int index) const;
-    int focusedDot() const { return _focused; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {kCell, kCell}; }
+    const std::vector<Line>& lines() const { return _lines; }
+    // The dot behind cell `index` (lines in order).
+    const Dot& dot(int index) const;
 
 signals:
     void dotPressed(const nlohmann::ordered_json& record);
 
 protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    int arrange(int width, std::vector<QRect>& cells) const override;
+    int preferredWidth() const override;
+    QString cellText(int index) const override;
+    bool cellEnabled(int index) const override;
+    void cellActivated(int index) override;
+    void paintCell(QPainter& painter, int index, const QRect& rect, bool hovered) override;
+    void paintBackground(QPainter& painter) override;
+    QString tooltipAt(const QPoint& point, QRect& area) const override;
 
 private:
-    int perLine(int width) const;
-    void press(int index);
+    // Lays the lines out: their tops, and the dots' cells when `cells` is given; answers the height.
+    int layoutLines(int width, std::vector<int>& tops, std::vector<QRect>* cells) const;
+    QRect nameRect(int line, int top) const;
 
-    std::vector<Dot> _dots;
-    int _focused = 0;
+    std::vector<Line> _lines;
+    std::vector<std::pair<int, int>> _cellDots;  // cell → (line, dot)
 };
 
 // The four figure tiles: 4 a line from 1,050 wide, 2 from 560, else 1.

@@ -26,6 +26,7 @@
 #include "core/widgets/async_task.h"
 #include "core/utils/clock.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/data_pagination.h"
 #include "core/widgets/section_refresh.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/reading_room/domain/reading_room_booking_rules.h"
@@ -387,8 +388,21 @@ void ReadingRoomPage::loadThen(std::function<void()> finished) {
         return;
     }
     _loading = true;
+    const bool hadNotice = _error.has_value();
     _error.reset();
-    rebuild();
+    if (!hadNotice && !_embedded && _titleCard && _scroll->widget() && !_dashboard.empty()) {
+        // Over a tab already shown only the frame and the pager say that a load runs: the tab is
+        // built once, when the answer comes, not a second time for the wait.
+        _refreshButton->setLoading(true);
+        _refreshButton->setOnPressed({});
+        if (auto* pager = _scroll->widget()->findChild<DataPagination*>()) {
+            DataPaginationState state = pager->state();
+            state.loading = true;
+            pager->setState(state);
+        }
+    } else {
+        rebuild();
+    }
 
     struct Gathered {
         Json dashboard = Json::object();
@@ -681,17 +695,17 @@ QWidget* ReadingRoomPage::buildTabBar() {
     return strip;
 }
 
-QWidget* ReadingRoomPage::buildTab(bool dark) {
+QWidget* ReadingRoomPage::buildTab(bool dark, QWidget* parent) {
     const std::string timezone = timezoneName();
     const bool known = std::find(kTabKeys.begin() + 1, kTabKeys.end(), _view) != kTabKeys.end();
-    if (!known) return makeReadingRoomOverview(_dashboard, _rooms, timezone, dark, nullptr);
-    if (_view == "reservations") return makeReservationsView(*this, dark);
+    if (!known) return makeReadingRoomOverview(_dashboard, _rooms, timezone, dark, parent);
+    if (_view == "reservations") return makeReservationsView(*this, dark, parent);
     if (_view == "check_in_out") {
         auto* view = new ReadingRoomCheckInView(*this, dark);
         _checkInView = view;
         return view;
     }
-    if (QWidget* setup = makeReadingRoomSetupView(*this, _view, dark)) return setup;
+    if (QWidget* setup = makeReadingRoomSetupView(*this, _view, dark, parent)) return setup;
     if (_setupViews) {
         if (QWidget* view = _setupViews->makeView(_view, dark, nullptr)) return view;
     }
@@ -759,13 +773,15 @@ void ReadingRoomPage::rebuild() {
         typingIn = focused->objectName();
         cursor = focused->cursorPosition();
     }
-    auto* page = new QWidget;
+    // Made where it will stay: moving a finished page into the scroll area would style every one
+    // of its widgets a second time.
+    auto* page = new QWidget(_scroll->viewport());
     page->setObjectName(QStringLiteral("reading-room-body"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(buildTabBar());
-    QWidget* tab = buildTab(dark);
+    QWidget* tab = buildTab(dark, page);
     column->addWidget(tab, 1);
     while (QLayoutItem* item = _bottomBar->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();

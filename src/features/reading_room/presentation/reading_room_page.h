@@ -207,7 +207,8 @@ private:
     void rebuild();
     void rebuildNotices();
     QWidget* buildTabBar();
-    QWidget* buildTab(bool dark);
+    // The shown tab's body, made inside `parent` where the tab allows it.
+    QWidget* buildTab(bool dark, QWidget* parent);
 
     ReadingRoomPageServices _services;
     std::shared_ptr<ReadingRoomSetupViews> _setupViews;

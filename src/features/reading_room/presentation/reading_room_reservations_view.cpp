@@ -250,22 +250,28 @@ QWidget* reservationDetailRow(const QString& label, const QString& value, QWidge
 
 }  // namespace
 
+QString reservationTileStyle(bool dark) {
+    return subtleStyle(QStringLiteral("reading-room-reservation"), dark) +
+           QStringLiteral(" #reading-room-reservation QLabel { border: none; background: transparent; }"
+                          " QLabel#reading-room-reservation-place { color: #6B7280; }");
+}
+
 QWidget* makeReservationTile(const Json& row, const std::string& timezone, bool dark, std::optional<TableActionItems> actions,
                              QWidget* parent) {
+    // Styled by the list's one sheet (`reservationTileStyle`): a page holds up to 100 rows.
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("reading-room-reservation"));
-    tile->setStyleSheet(subtleStyle(tile->objectName(), dark));
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(12, 8, 8, 8);
     line->setSpacing(12);
-    auto* start = deskPlainLabel(dateTimeText(row.value("starts_at", Json()), timezone), tile);
+    auto* start = new QLabel(dateTimeText(row.value("starts_at", Json()), timezone), tile);
     start->setObjectName(QStringLiteral("reading-room-reservation-start"));
     // 92 wide, more where the month's name is longer.
     start->setMinimumWidth(92);
     line->addWidget(start);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* member = deskPlainLabel(deskQText(textOf(row, "member_name")), tile);
+    auto* member = new QLabel(deskQText(textOf(row, "member_name")), tile);
     QFont bold = member->font();
     bold.setBold(true);
     member->setFont(bold);
@@ -273,7 +279,6 @@ QWidget* makeReservationTile(const Json& row, const std::string& timezone, bool 
     text->addWidget(member);
     auto* where = new QLabel(tile);
     where->setObjectName(QStringLiteral("reading-room-reservation-place"));
-    where->setStyleSheet(QStringLiteral("color: #6B7280; border: none; background: transparent;"));
     const QString place = deskPlaceText(row);
     where->setToolTip(place);
     deskStartAlign(where);
@@ -316,22 +321,9 @@ TableActionItems reservationActionItems(ReadingRoomPage& page, const Json& row) 
     return items;
 }
 
-QWidget* makeReservationsView(ReadingRoomPage& page, bool dark) {
+QWidget* makeReservationsView(ReadingRoomPage& page, bool dark, QWidget* parent) {
     const ReadingRoomBookingTexts& b = bookingTexts();
     const std::string timezone = page.timezoneName();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(reservationFilters(page, body));
-    if (page.reservations().empty()) {
-        column->addWidget(emptyText(deskText(b.noReservations), body));
-    } else {
-        for (const Json& row : page.reservations())
-            column->addWidget(makeReservationTile(row, timezone, dark, reservationActionItems(page, row), body));
-    }
-    column->addWidget(reservationPager(page, body));
-
     auto* create = new QPushButton(QStringLiteral("+  ") + deskText(b.newReservation));
     create->setObjectName(QStringLiteral("reading-room-new-reservation"));
     create->setFixedHeight(32);
@@ -345,11 +337,25 @@ QWidget* makeReservationsView(ReadingRoomPage& page, bool dark) {
             if (self) self->showReservationDialog();
         });
     });
-    auto* view = new QWidget;
+    auto* view = new QWidget(parent);
     auto* outer = new QVBoxLayout(view);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The card is in place before the rows are made, so that each row is styled once.
+    auto* body = new QWidget;
+    body->setStyleSheet(reservationTileStyle(dark));
     outer->addWidget(sectionCard(deskText(deskTexts().tabReservations), body, dark, view, create));
     outer->addStretch(1);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(reservationFilters(page, body));
+    if (page.reservations().empty()) {
+        column->addWidget(emptyText(deskText(b.noReservations), body));
+    } else {
+        for (const Json& row : page.reservations())
+            column->addWidget(makeReservationTile(row, timezone, dark, reservationActionItems(page, row), body));
+    }
+    column->addWidget(reservationPager(page, body));
     return view;
 }
 

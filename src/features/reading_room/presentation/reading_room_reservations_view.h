@@ -17,6 +17,8 @@ namespace shelvora {
 
 class ReadingRoomPage;
 
+// The style sheet of a list of reservation rows, set once on their container.
+QString reservationTileStyle(bool dark);
 // One reservation: start, member, place and status. With actions the row carries its menu, which
 // also opens on a right-click or a long press anywhere on the row.
 QWidget* makeReservationTile(const nlohmann::ordered_json& row, const std::string& timezone, bool dark,
@@ -24,8 +26,8 @@ QWidget* makeReservationTile(const nlohmann::ordered_json& row, const std::strin
 // The menu of one row: details always; check-in and cancellation while it awaits check-in.
 TableActionItems reservationActionItems(ReadingRoomPage& page, const nlohmann::ordered_json& row);
 
-// The reservations tab: filters, one page of rows and the pager.
-QWidget* makeReservationsView(ReadingRoomPage& page, bool dark);
+// The reservations tab: filters, one page of rows and the pager (made inside `parent`, if any).
+QWidget* makeReservationsView(ReadingRoomPage& page, bool dark, QWidget* parent = nullptr);
 
 // The read-only details of one row as the list holds it, with its history.
 QDialog* makeReservationDetailsDialog(const nlohmann::ordered_json& row, const std::string& timezone, QWidget* parent);

@@ -363,9 +363,9 @@ private:
 
 QWidget* makeReadingRoomSettingsView(ReadingRoomPage& page, bool dark) { return new SettingsView(page, dark); }
 
-QWidget* makeReadingRoomSetupView(ReadingRoomPage& page, const std::string& key, bool dark) {
+QWidget* makeReadingRoomSetupView(ReadingRoomPage& page, const std::string& key, bool dark, QWidget* parent) {
     if (key == "rooms") return makeReadingRoomRoomsView(page, dark);
-    if (key == "tables_seats") return makeReadingRoomTablesView(page, dark);
+    if (key == "tables_seats") return makeReadingRoomTablesView(page, dark, parent);
     if (key == "settings") return makeReadingRoomSettingsView(page, dark);
     return nullptr;
 }

@@ -82,10 +82,12 @@ QCheckBox* switchRow(const QString& objectName, const QString& label, bool on) {
     return box;
 }
 
-QWidget* tappableCard(const QString& objectName, bool dark, std::function<void()> pressed, QWidget* parent) {
+QWidget* tappableCard(const QString& objectName, bool dark, std::function<void()> pressed, QWidget* parent,
+                      bool styled) {
     auto* card = new TappableCard(std::move(pressed), parent);
     card->setObjectName(objectName);
-    card->setStyleSheet(reading_room_desk::subtleStyle(objectName, dark) +
+    if (styled)
+        card->setStyleSheet(reading_room_desk::subtleStyle(objectName, dark) +
                         QStringLiteral(" #%1 QLabel { border: none; background: transparent; }").arg(objectName));
     return card;
 }

@@ -27,8 +27,10 @@ QWidget* labelledField(const QString& label, QLineEdit* field, QWidget* parent);
 QLineEdit* lineField(const QString& objectName, const QString& text, const QString& hint = {});
 // A switch row: the label at the start and the switch at the end.
 QCheckBox* switchRow(const QString& objectName, const QString& label, bool on);
-// A tappable card; `pressed` runs on a click or Enter/Space.
-QWidget* tappableCard(const QString& objectName, bool dark, std::function<void()> pressed, QWidget* parent);
+// A tappable card; `pressed` runs on a click or Enter/Space. Without `styled` the card takes its
+// look from a style sheet of its view (one sheet for many cards).
+QWidget* tappableCard(const QString& objectName, bool dark, std::function<void()> pressed, QWidget* parent,
+                      bool styled = true);
 
 // A setup dialog: a title, the content column and the actions cancel and "Save". `save` answers
 // whether the dialog may close; the dialog is opened window-modal and deletes itself when closed.

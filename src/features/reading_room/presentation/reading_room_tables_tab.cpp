@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "features/reading_room/domain/reading_room_setup_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_seat_chips_view.h"
 #include "features/reading_room/presentation/reading_room_setup_views.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
 
@@ -148,29 +148,21 @@ void openSeatDialog(ReadingRoomPage& page, const Json& table, const Json& seat) 
 // of its whole room.
 Json idOnly(const Json& record) { return Json{{"id", record.value("id", Json())}}; }
 
-// The chips, the "Add seat" link and the table names, styled once for the whole tab rather than
-// widget by widget (a tab can hold thousands of chips).
+QString tealText(bool dark) { return dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E"); }
+
+// The table cards, the "Add table" and "Add seat" buttons and the table names, styled once for the
+// whole tab rather than widget by widget (a tab can hold hundreds of tables).
+
 QString tablesTabStyle(bool dark) {
-    const QString teal = dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E");
-    return QStringLiteral("QPushButton#reading-room-seat-chip { color: %1; border: 1px solid rgba(20,184,166,0.35); "
-                          "border-radius: 12px; padding: 3px 10px; background: rgba(20,184,166,0.08); }"
-                          "QPushButton#reading-room-seat-chip:hover { background: rgba(20,184,166,0.18); }"
-                          "QPushButton#reading-room-add-seat { color: %1; border: none; font-weight: 600; text-align: left; }"
+    return reading_room_desk::subtleStyle(QStringLiteral("reading-room-table-card"), dark) +
+           QStringLiteral("#reading-room-table-card QLabel { border: none; background: transparent; }"
+                          "QPushButton#reading-room-add-table { background: rgba(20,184,166,0.14); color: %1; border: none; "
+                          "border-radius: 10px; padding: 7px 14px; font-weight: 700; }"
+                          "QPushButton#reading-room-add-table:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }"
+                          "QPushButton#reading-room-add-seat { color: %1; border: none; font-weight: 600; padding: 2px 0px; }"
                           "QLabel#reading-room-table-about { color: %2; }"
                           "QLabel#reading-room-table-maintenance { color: #F59E0B; font-weight: bold; }")
-        .arg(teal, dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280"));
-}
-
-QWidget* seatChip(ReadingRoomPage& page, const Json& table, const Json& seat, QWidget* parent) {
-    const bool maintenance = readingRoomFlag(seat.value("maintenance", Json()), false);
-    auto* chip = new QPushButton((maintenance ? QStringLiteral("🛠 ") : QStringLiteral("🪑 ")) + qs(textOf(seat, "identifier")), parent);
-    chip->setObjectName(QStringLiteral("reading-room-seat-chip"));
-    chip->setCursor(Qt::PointingHandCursor);
-    QPointer<ReadingRoomPage> self(&page);
-    QObject::connect(chip, &QPushButton::clicked, chip, [self, table = idOnly(table), seat] {
-        if (self) openSeatDialog(*self, table, seat);
-    });
-    return chip;
+        .arg(tealText(dark), dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280"));
 }
 
 QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, bool dark, QWidget* parent) {
@@ -178,7 +170,7 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     QPointer<ReadingRoomPage> self(&page);
     QWidget* card = tappableCard(QStringLiteral("reading-room-table-card"), dark, [self, room = idOnly(room), table] {
         if (self) openTableDialog(*self, room, table);
-    }, parent);
+    }, parent, false);
     card->setFixedWidth(260);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
@@ -208,19 +200,17 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     auto* count = new QLabel(QString::number(seats.size()) + setupText(t.seatsSuffix), card);
     count->setObjectName(QStringLiteral("reading-room-table-seat-count"));
     column->addWidget(count);
-    // Four chips a line fit the card's fixed width.
-    auto* chips = new QWidget(card);
-    auto* grid = new QGridLayout(chips);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(6);
-    // Chips keep their own width on a table of one or two seats; the spare width stays at the end.
-    grid->setColumnStretch(4, 1);
-    int place = 0;
-    for (const Json& seat : seats) {
-        grid->addWidget(seatChip(page, table, seat, chips), place / 4, place % 4);
-        ++place;
-    }
-    column->addWidget(chips);
+    // One view paints the table's chips (a library can hold thousands of seats).
+    std::vector<SeatChipsView::Chip> chips;
+    for (const Json& seat : seats)
+        chips.push_back({qs(textOf(seat, "identifier")), readingRoomFlag(seat.value("maintenance", Json()), false)});
+    auto* chipsView = new SeatChipsView(std::move(chips), QColor(tealText(dark)), card);
+    chipsView->setAccessibleDescription(qs(textOf(table, "identifier")));
+    QObject::connect(chipsView, &SeatChipsView::chipPressed, chipsView, [self, table = idOnly(table), seats](int index) {
+        if (self && index >= 0 && index < static_cast<int>(seats.size()))
+            openSeatDialog(*self, table, seats[static_cast<std::size_t>(index)]);
+    });
+    column->addWidget(chipsView);
     auto* addSeat = new QPushButton(QStringLiteral("+ ") + setupText(t.addSeat), card);
     addSeat->setObjectName(QStringLiteral("reading-room-add-seat"));
     addSeat->setFlat(true);
@@ -234,10 +224,10 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
 
 }  // namespace
 
-QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark) {
+QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark, QWidget* parent) {
     const ReadingRoomSetupTexts& t = setupTexts();
-    if (page.rooms().empty()) return reading_room_desk::emptyText(setupText(t.noRooms), nullptr);
-    auto* view = new QWidget;
+    if (page.rooms().empty()) return reading_room_desk::emptyText(setupText(t.noRooms), parent);
+    auto* view = new QWidget(parent);
     view->setObjectName(QStringLiteral("reading-room-tables-view"));
     view->setStyleSheet(tablesTabStyle(dark));
     auto* column = new QVBoxLayout(view);
@@ -247,15 +237,17 @@ QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark) {
     for (const Json& room : page.rooms()) {
         auto* add = new QPushButton(QStringLiteral("+  ") + setupText(t.addTable));
         add->setObjectName(QStringLiteral("reading-room-add-table"));
-        add->setStyleSheet(QStringLiteral("QPushButton { background: rgba(20,184,166,0.14); color: %1; border: none; "
-                                          "border-radius: 10px; padding: 7px 14px; font-weight: 700; }"
-                                          "QPushButton:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }")
-                               .arg(dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")));
         add->setEnabled(!page.isBusy() && page.may("reading_rooms.seats.manage"));
         QObject::connect(add, &QPushButton::clicked, add, [self, room = idOnly(room)] {
             if (self) openTableDialog(*self, room, Json());
         });
+        // The card is placed before its tables are made, so that they are styled once where they
+        // stay instead of again with every move into a styled parent.
         auto* body = new QWidget;
+        QWidget* card = reading_room_desk::sectionCard(qs(textOf(room, "name")), body, dark, view, add);
+        card->setObjectName(QStringLiteral("reading-room-tables-room"));
+        card->setStyleSheet(reading_room_desk::cardStyle(card->objectName(), dark));
+        column->addWidget(card);
         auto* flow = new FlowLayout(body, 12, 12);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const Json& table : reading_room_desk::objectEntries(room.value("tables", Json()))) {
@@ -263,10 +255,6 @@ QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark) {
             flow->addWidget(tableBox);
             flow->setAlignment(tableBox, Qt::AlignTop);
         }
-        QWidget* card = reading_room_desk::sectionCard(qs(textOf(room, "name")), body, dark, view, add);
-        card->setObjectName(QStringLiteral("reading-room-tables-room"));
-        card->setStyleSheet(reading_room_desk::cardStyle(card->objectName(), dark));
-        column->addWidget(card);
     }
     column->addStretch(1);
     return view;

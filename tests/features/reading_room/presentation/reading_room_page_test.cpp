@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -238,17 +239,41 @@ TEST_F(ReadingRoomPageTest, OverviewDotsFollowTheirRecordsAndTheDetailsShowTheir
     fake->dashboardAnswer = {{"occupied", 1}, {"capacity", 3}, {"positions", Json::array({occupied})}};
     auto page = open();
     ASSERT_TRUE(processEventsUntil([&] { return idle(*page); }));
-    const auto views = page->findChildren<PositionDotsView*>();
-    ASSERT_EQ(views.size(), 2);
-    const auto& seats = views[0]->dots();
+    // One view paints the room's tables: a line per table, a dot per seat or whole table.
+    const auto views = page->findChildren<RoomPositionsView*>();
+    ASSERT_EQ(views.size(), 1);
+    RoomPositionsView* roomView = views[0];
+    ASSERT_EQ(roomView->lines().size(), 2u);
+    EXPECT_EQ(roomView->lines()[1].identifier, "Quiet table");
+    const auto& seats = roomView->lines()[0].dots;
     ASSERT_EQ(seats.size(), 2u);
     EXPECT_EQ(seats[0].status, "occupied");
     EXPECT_EQ(seats[0].tooltip, "A · Occupied");
     EXPECT_TRUE(seats[0].record);
     EXPECT_EQ(seats[1].status, "maintenance");
     EXPECT_FALSE(seats[1].record);  // not in the answer: shown, not pressable
-    ASSERT_EQ(views[1]->dots().size(), 1u);
-    EXPECT_EQ(views[1]->dots()[0].tooltip, "Quiet table · Available");
+    ASSERT_EQ(roomView->lines()[1].dots.size(), 1u);
+    EXPECT_EQ(roomView->lines()[1].dots[0].tooltip, "Quiet table · Available");
+    ASSERT_EQ(roomView->cellCount(), 3);
+
+    // Hit-testing: each dot's rectangle finds it; a click on the disabled dot presses nothing, Space
+    // on the focused pressable one does. Keys walk the dots and name the focused one.
+    for (int i = 0; i < roomView->cellCount(); ++i) EXPECT_EQ(roomView->cellAt(roomView->cellRect(i).center()), i);
+    EXPECT_EQ(roomView->cellAt(QPoint(2, 2)), -1);  // the table's name, not a dot
+    std::vector<Json> pressed;
+    QObject::connect(roomView, &RoomPositionsView::dotPressed, roomView, [&](const Json& record) { pressed.push_back(record); });
+    QTest::mouseClick(roomView, Qt::LeftButton, Qt::NoModifier, roomView->cellRect(1).center());
+    EXPECT_TRUE(pressed.empty());
+    roomView->setFocus();
+    QTest::keyClick(roomView, Qt::Key_Home);
+    QTest::keyClick(roomView, Qt::Key_Space);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0]["memberName"], "Rafi Ahmed");
+    QTest::keyClick(roomView, Qt::Key_Down);
+    EXPECT_EQ(roomView->focusedCell(), 2);
+    EXPECT_EQ(roomView->accessibleName(), "Quiet table · Available");
+    for (auto* d : page->findChildren<QDialog*>()) d->reject();
+    processEventsFor(5);
 
     std::unique_ptr<QDialog> dialog(makePositionDetailsDialog(*seats[0].record, "UTC", nullptr));
     EXPECT_EQ(dialog->findChild<QLabel*>("reading-room-details-title")->text(), "Main Hall · T1 · A");

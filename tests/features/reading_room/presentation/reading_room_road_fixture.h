@@ -111,9 +111,9 @@ protected:
     }
     // The status of a seat's dot on the overview, found by its identifier (the dot's tooltip).
     static std::string seatStatus(ReadingRoomPage& page, const std::string& identifier) {
-        for (auto* dots : page.findChildren<PositionDotsView*>()) {
-            for (const auto& dot : dots->dots())
-                if (dot.tooltip.startsWith(QString::fromStdString(identifier) + QStringLiteral(" · "))) return dot.status;
+        for (auto* room : page.findChildren<RoomPositionsView*>()) {
+            for (int i = 0; i < room->cellCount(); ++i)
+                if (room->dot(i).tooltip.startsWith(QString::fromStdString(identifier) + QStringLiteral(" · "))) return room->dot(i).status;
         }
         return "(none)";
     }

@@ -23,6 +23,7 @@
 #include "core/widgets/screen_stack.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_seat_chips_view.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
@@ -125,6 +126,7 @@ protected:
         QStringList out;
         for (auto* label : page.findChildren<QLabel*>(QString::fromUtf8(name))) out << label->text();
         for (auto* button : page.findChildren<QPushButton*>(QString::fromUtf8(name))) out << button->text();
+        for (auto* chips : page.findChildren<SeatChipsView*>(QString::fromUtf8(name))) out << chips->chipTexts();
         return out;
     }
 
@@ -181,7 +183,7 @@ TEST_F(ReadingRoomSetupRoad, ARoomATableOfFourSeatsAClosureAndTheSlotSurviveARel
     shown->save();
     settle(*page);
     ASSERT_FALSE(page->errorText()) << *page->errorText();
-    EXPECT_EQ(texts(*page, "reading-room-seat-chip").size(), 4);
+    EXPECT_EQ(texts(*page, "reading-room-seat-chips").size(), 4);
 
     // The slot and durations, then a closure.
     tab(*page, "settings");
@@ -220,7 +222,7 @@ TEST_F(ReadingRoomSetupRoad, ARoomATableOfFourSeatsAClosureAndTheSlotSurviveARel
     shown->reject();
     tab(*page, "tables_seats");
     QStringList seats;
-    for (const QString& chip : texts(*page, "reading-room-seat-chip")) seats << chip.section(QLatin1Char(' '), -1);
+    for (const QString& chip : texts(*page, "reading-room-seat-chips")) seats << chip.section(QLatin1Char(' '), -1);
     EXPECT_EQ(seats, (QStringList{"A", "B", "C", "D"}));
     tab(*page, "dashboard");
     EXPECT_FALSE(page->errorText()) << *page->errorText();

@@ -12,6 +12,7 @@
 
 #include "core/widgets/snack_bar.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_seat_chips_view.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
 #include "support/fake_reading_room_service.h"
 #include "support/select_field_choice.h"
@@ -192,7 +193,9 @@ TEST_F(ReadingRoomSetupTabsTest, TableAndSeatDialogsSendWhatWasTyped) {
     EXPECT_EQ(sent["hourly_rate"], Json());
     EXPECT_EQ(sent["maintenance"], true);
 
-    child<QPushButton>(page.get(), "reading-room-seat-chip")->click();
+    auto* chips = child<SeatChipsView>(page.get(), "reading-room-seat-chips");
+    EXPECT_EQ(chips->chipTexts(), (QStringList{"🪑 A", "🪑 B"}));
+    chips->pressCell(0);
     shown = dialog(*page, "reading-room-seat-dialog");
     ASSERT_NE(shown, nullptr);
     type(child<QLineEdit>(shown, "reading-room-seat-identifier"), " A1 ");
@@ -201,6 +204,42 @@ TEST_F(ReadingRoomSetupTabsTest, TableAndSeatDialogsSendWhatWasTyped) {
     EXPECT_EQ(fake->writes().back().first, "saveSeat");
     EXPECT_EQ(sent, (Json{{"id", "s1"}, {"table_id", "t1"}, {"identifier", "A1"}, {"is_active", true}, {"maintenance", true},
                           {"hourly_rate", nullptr}}));
+}
+
+TEST_F(ReadingRoomSetupTabsTest, SeatChipsAnswerClicksKeysAndTooltipsAsButtonsDid) {
+    fake->roomsAnswer = {room("r1", "Hall", Json::array({{{"id", "t1"}, {"identifier", "T1"},
+                                                          {"seats", Json::array({{{"id", "s1"}, {"identifier", "A"}},
+                                                                                 {{"id", "s2"}, {"identifier", "B"}, {"maintenance", 1}}})}}}))};
+    auto page = open("tables_seats");
+    auto* chips = child<SeatChipsView>(page.get(), "reading-room-seat-chips");
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->chipTexts(), (QStringList{"🪑 A", "🛠 B"}));
+    const auto seatShown = [&] {
+        ReadingRoomSetupDialog* shown = dialog(*page, "reading-room-seat-dialog");
+        const QString identifier = shown ? child<QLineEdit>(shown, "reading-room-seat-identifier")->text() : QString();
+        if (shown) shown->reject();
+        return identifier;
+    };
+
+    // A click on a chip opens its seat, not the table around it.
+    for (int i = 0; i < chips->cellCount(); ++i) EXPECT_EQ(chips->cellAt(chips->cellRect(i).center()), i);
+    QTest::mouseClick(chips, Qt::LeftButton, Qt::NoModifier, chips->cellRect(0).center());
+    EXPECT_EQ(seatShown(), "A");
+    EXPECT_EQ(page->findChild<ReadingRoomSetupDialog*>("reading-room-table-dialog"), nullptr);
+
+    // Keys walk the chips; the focused one is named for assistive tools; Enter opens it.
+    chips->setFocus();
+    QTest::keyClick(chips, Qt::Key_End);
+    EXPECT_EQ(chips->focusedCell(), 1);
+    EXPECT_EQ(chips->accessibleName(), "B · Maintenance");
+    QTest::keyClick(chips, Qt::Key_Return);
+    EXPECT_EQ(seatShown(), "B");
+
+    // A click between the chips is the card's: the table opens.
+    const QPoint between((chips->cellRect(0).right() + chips->cellRect(1).left()) / 2, chips->cellRect(0).center().y());
+    ASSERT_EQ(chips->cellAt(between), -1);
+    QTest::mouseClick(chips, Qt::LeftButton, Qt::NoModifier, between);
+    EXPECT_NE(dialog(*page, "reading-room-table-dialog"), nullptr);
 }
 
 TEST_F(ReadingRoomSetupTabsTest, SetupWritesNeedTheirKeys) {
