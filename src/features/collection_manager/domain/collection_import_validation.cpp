@@ -104,11 +104,11 @@ std::size_t collectionImportValidationChunkSize(std::size_t rows) {
 
 struct CollectionImportValidator::RowNeeds {
     CollectionImportAttachmentNeeds attachments;
-    // The entry sections of each material type, built once per pass.
+    // The entry fields of each material type, read once per pass.
     mutable std::mutex mutex;
-    mutable std::map<std::string, std::pair<CollectionImportFieldGroups, std::vector<Json>>> fieldsByType;
+    mutable std::map<std::string, CollectionImportFieldPlan> fieldsByType;
 
-    const std::pair<CollectionImportFieldGroups, std::vector<Json>>& fieldsOf(const CollectionMaterialTypePreset& type) const {
+    const CollectionImportFieldPlan& fieldsOf(const CollectionMaterialTypePreset& type) const {
         std::lock_guard lock(mutex);
         auto found = fieldsByType.find(type.key);
         if (found != fieldsByType.end()) return found->second;
@@ -124,7 +124,7 @@ struct CollectionImportValidator::RowNeeds {
                 }
             }
         }
-        return fieldsByType.emplace(type.key, std::make_pair(std::move(groups), std::move(copyFields))).first->second;
+        return fieldsByType.emplace(type.key, CollectionImportFieldPlan(copyFields, groups)).first->second;
     }
 };
 
@@ -228,9 +228,8 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
                                          fillCollectionsText(texts.invalidMaterialType, {{"value", typeCell}})));
     }
     if (payload && materialType) {
-        const auto& [groups, copyFields] = needs.fieldsOf(*materialType);
         CollectionImportFieldMapping mapping =
-            mapCollectionImportConfiguredFields(row, std::move(*payload), copyFields, groups);
+            mapCollectionImportConfiguredFields(row, std::move(*payload), needs.fieldsOf(*materialType));
         *payload = std::move(mapping.payload);
         for (auto& entry : mapping.mappings) mappings.push_back(std::move(entry));
         for (const auto& issue : mapping.issues) {
