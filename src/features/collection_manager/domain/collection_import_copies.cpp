@@ -7,6 +7,8 @@
 
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_columns.h"
+#include "features/collection_manager/domain/collection_import_conflict_index.h"
+#include "features/collection_manager/domain/collection_import_plan_tally.h"
 
 namespace shelvora {
 namespace {
@@ -262,136 +264,16 @@ Json collectionImportPreviewSummary(const std::vector<Json>& rows) {
 }
 
 Json collectionImportPreviewSummary(const std::vector<CollectionImportPlannedRow>& rows) {
-    constexpr std::size_t kMaxMappings = 100;
-    long long catalogueRows = 0;
-    long long requestedCopies = 0;
-    Json modes = Json::array();
-    // The distinct (column, field) pairs in the order first seen, each with the last mapping that
-    // names it. A pair of texts is keyed by the column's length and both texts, anything else by
-    // its JSON form; the two kinds start with different bytes.
-    std::vector<std::string> mappingKeys;
-    std::unordered_map<std::string, const Json*> mappingByKey;
-    // One key buffer for the whole list: a summary of 100,000 rows reads half a million mappings.
-    std::string key;
-    const auto keyOf = [&key](const Json& column, const Json& field) {
-        key.clear();
-        if (column.is_string() && field.is_string()) {
-            const auto& columnText = column.get_ref<const std::string&>();
-            key += 't';
-            key += std::to_string(columnText.size());
-            key += ':';
-            key += columnText;
-            key += field.get_ref<const std::string&>();
-            return;
-        }
-        key += 'j';
-        key += Json::array({column, field}).dump();
-    };
-    static const Json kAbsent;
-    // Rows of one sheet mostly map alike: a row whose mappings equal the previous row's adds no
-    // pair and only moves each pair's last mapping to an equal one, so it is skipped.
-    const Json* previousMappings = nullptr;
-    for (const auto& row : rows) {
-        if (row.valid) ++catalogueRows;
-        if (!row.plan) continue;
-        const Json& plan = *row.plan;
-        if (row.valid) {
-            const auto copies = plan.find("copies");
-            if (copies != plan.end() && copies->is_number()) requestedCopies += copies->get<long long>();
-        }
-        const auto mode = plan.find("mode");
-        if (mode != plan.end() && mode->is_string() && std::find(modes.begin(), modes.end(), *mode) == modes.end()) {
-            modes.push_back(*mode);
-        }
-        const auto mappings = plan.find("mappings");
-        if (mappings == plan.end() || !mappings->is_array()) continue;
-        if (previousMappings && *previousMappings == *mappings) continue;
-        previousMappings = &*mappings;
-        for (const Json& mapping : *mappings) {
-            if (!mapping.is_object()) continue;
-            const auto column = mapping.find("column");
-            const auto field = mapping.find("field");
-            keyOf(column == mapping.end() ? kAbsent : *column, field == mapping.end() ? kAbsent : *field);
-            const auto found = mappingByKey.find(key);
-            if (found != mappingByKey.end()) {
-                found->second = &mapping;
-            } else if (mappingKeys.size() < kMaxMappings) {
-                mappingByKey.emplace(key, &mapping);
-                mappingKeys.push_back(key);
-            }
-        }
-    }
-    Json mappings = Json::array();
-    for (const auto& key : mappingKeys) mappings.push_back(*mappingByKey.at(key));
-    return {{"catalogueRows", catalogueRows},
-            {"requestedCopies", requestedCopies},
-            {"modes", std::move(modes)},
-            {"mappings", std::move(mappings)}};
+    return CollectionImportPlanTally(rows).summary();
 }
 
 std::map<long long, std::vector<CollectionImportFileConflict>> collectionImportFileConflicts(
     const std::vector<CollectionImportConflictRow>& rows) {
-    struct Recorded {
-        std::string accession;
-        std::vector<long long> rows;  // distinct, in the order recorded
-    };
-    std::vector<std::string> keys;
-    std::unordered_map<std::string, Recorded> recorded;
-    std::string key;
-    for (const auto& row : rows) {
-        if (!row.payload || !row.payload->is_object()) continue;
-        std::vector<std::string> libraries;
-        const auto ids = row.payload->find("libraryIds");
-        if (ids != row.payload->end() && ids->is_array()) {
-            for (const auto& id : *ids) {
-                std::string text = collectionImportCellText(id);
-                if (std::find(libraries.begin(), libraries.end(), text) == libraries.end()) libraries.push_back(std::move(text));
-            }
-        }
-        const auto copies = row.payload->find("copyRows");
-        if (libraries.empty() || copies == row.payload->end() || !copies->is_array()) continue;
-        for (const auto& copy : *copies) {
-            if (!copy.is_object()) continue;
-            const auto number = copy.find("accessionNumber");
-            if (number == copy.end()) continue;
-            const std::string accession(trimUnicodeSpace(collectionImportCellText(*number)));
-            if (accession.empty()) continue;
-            const std::string identifier = normalizeCollectionImportIdentifier(accession);
-            for (const auto& library : libraries) {
-                // The library's length first keeps (library, accession) pairs apart.
-                key.clear();
-                key += std::to_string(library.size());
-                key += ':';
-                key += library;
-                key += identifier;
-                auto [entry, added] = recorded.try_emplace(key);
-                if (added) {
-                    keys.push_back(key);
-                    entry->second.accession = accession;
-                }
-                auto& list = entry->second.rows;
-                if (std::find(list.begin(), list.end(), row.rowNumber) == list.end()) list.push_back(row.rowNumber);
-            }
-        }
-    }
+    const CollectionImportConflictIndex index(rows);
     std::map<long long, std::vector<CollectionImportFileConflict>> conflicts;
-    for (const auto& recordedKey : keys) {
-        const Recorded& entry = recorded.at(recordedKey);
-        if (entry.rows.size() < 2) continue;
-        const std::vector<long long> shown(entry.rows.begin(), entry.rows.begin() + std::min<std::size_t>(6, entry.rows.size()));
-        const std::string identifier = normalizeCollectionImportIdentifier(entry.accession);
-        for (const long long rowNumber : entry.rows) {
-            CollectionImportFileConflict conflict{entry.accession, {}};
-            for (const long long other : shown) {
-                if (other != rowNumber && conflict.rows.size() < 5) conflict.rows.push_back(other);
-            }
-            std::sort(conflict.rows.begin(), conflict.rows.end());
-            auto& list = conflicts[rowNumber];
-            const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& existing) {
-                return normalizeCollectionImportIdentifier(existing.accession) == identifier;
-            });
-            if (!listed) list.push_back(std::move(conflict));
-        }
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        auto found = index.conflictsOf(i);
+        if (!found.empty()) conflicts[index.rowNumberAt(i)] = std::move(found);
     }
     return conflicts;
 }

@@ -43,52 +43,48 @@ public:
 
     // The value the field takes: the payload's own when not empty, else the column's, the
     // definition's default or nothing (null).
-    Json resolve(const Json& definition, const Json& current) {
-        const std::string key = mappingKeyOf(definition);
-        const std::string label = mappingLabelOf(definition);
-        const std::string identity = key + "|" + label;
-        if (const auto known = _resolved.find(identity); known != _resolved.end()) {
+    Json resolve(const CollectionImportFieldPlan::Field& field, const Json& current) {
+        if (const auto known = _resolved.find(field.identity); known != _resolved.end()) {
             return mappingIsEmptyValue(current) ? known->second : current;
         }
         std::vector<const Column*> matches;
-        const std::string keyNormal = normalizeCollectionImportColumn(key);
-        const std::string labelNormal = normalizeCollectionImportColumn(label);
         for (const auto& column : _columns) {
-            if ((!keyNormal.empty() && column.normal == keyNormal) ||
-                (!labelNormal.empty() && column.normal == labelNormal)) {
+            if ((!field.keyNormal.empty() && column.normal == field.keyNormal) ||
+                (!field.labelNormal.empty() && column.normal == field.labelNormal)) {
                 matches.push_back(&column);
             }
         }
         if (matches.size() > 1) {
             std::vector<std::string> headers;
             for (const auto* column : matches) headers.push_back(column->header);
-            _result.issues.push_back({"ambiguous_import_columns", key, label, join(headers, ", ")});
+            _result.issues.push_back({"ambiguous_import_columns", field.key, field.label, join(headers, ", ")});
         }
         Json resolved;
         if (!matches.empty()) {
             const Column& column = *matches.front();
             const auto claimed = _claimed.find(column.header);
-            if (claimed != _claimed.end() && claimed->second != key) {
-                _result.issues.push_back({"ambiguous_import_columns", key, label, column.header});
+            if (claimed != _claimed.end() && claimed->second != field.key) {
+                _result.issues.push_back({"ambiguous_import_columns", field.key, field.label, column.header});
             }
-            _claimed[column.header] = key;
+            _claimed[column.header] = field.key;
             Json mapping = Json::object();
             mapping["column"] = column.header;
-            mapping["field"] = key;
+            mapping["field"] = field.key;
             _result.mappings.push_back(std::move(mapping));
             resolved = *column.value;
-        } else if (const auto fallback = definition.find("defaultValue"); fallback != definition.end() && !fallback->is_null()) {
-            resolved = *fallback;
+        } else if (field.defaultValue) {
+            resolved = *field.defaultValue;
         } else {
             resolved = current;
         }
-        _resolved.emplace(identity, resolved);
-        return mappingIsEmptyValue(current) ? resolved : current;
+        const bool empty = mappingIsEmptyValue(current);
+        auto& kept = _resolved.emplace(field.identity, std::move(resolved)).first->second;
+        return empty ? kept : current;
     }
 
-    void requireValue(const Json& definition, const Json& value) {
-        if (mappingRequired(definition) && mappingIsEmptyValue(value)) {
-            _result.issues.push_back({"required_import_field", mappingKeyOf(definition), mappingLabelOf(definition), ""});
+    void requireValue(const CollectionImportFieldPlan::Field& field, const Json& value) {
+        if (field.required && mappingIsEmptyValue(value)) {
+            _result.issues.push_back({"required_import_field", field.key, field.label, ""});
         }
     }
 
@@ -169,9 +165,43 @@ std::string mappingSampleValue(const Json& definition, const std::string& key, i
 
 }  // namespace
 
+CollectionImportFieldPlan::CollectionImportFieldPlan(const std::vector<Json>& copyFieldDefinitions,
+                                                     const CollectionImportFieldGroups& dataFieldDefinitionsByGroup) {
+    const auto fieldOf = [](const Json& definition) {
+        Field field;
+        field.key = mappingKeyOf(definition);
+        field.label = mappingLabelOf(definition);
+        field.identity = field.key + "|" + field.label;
+        field.keyNormal = normalizeCollectionImportColumn(field.key);
+        field.labelNormal = normalizeCollectionImportColumn(field.label);
+        field.required = mappingRequired(definition);
+        if (const auto fallback = definition.find("defaultValue"); fallback != definition.end() && !fallback->is_null()) {
+            field.defaultValue = *fallback;
+        }
+        return field;
+    };
+    for (const auto& [groupKey, definitions] : dataFieldDefinitionsByGroup) {
+        std::vector<Field> fields;
+        for (const auto& definition : definitions) {
+            if (definition.is_object() && !mappingSwitchedOff(definition)) fields.push_back(fieldOf(definition));
+        }
+        groups.emplace_back(groupKey, std::move(fields));
+    }
+    for (const auto& definition : copyFieldDefinitions) {
+        if (!definition.is_object() || mappingSwitchedOff(definition) || mappingKeyOf(definition) == "accessionNumber") continue;
+        copyFields.push_back(fieldOf(definition));
+    }
+}
+
 CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sourceRow, Json payload,
                                                                  const std::vector<Json>& copyFieldDefinitions,
                                                                  const CollectionImportFieldGroups& groups) {
+    return mapCollectionImportConfiguredFields(sourceRow, std::move(payload),
+                                               CollectionImportFieldPlan(copyFieldDefinitions, groups));
+}
+
+CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sourceRow, Json payload,
+                                                                 const CollectionImportFieldPlan& plan) {
     CollectionImportFieldMapping result;
     result.payload = payload.is_object() ? std::move(payload) : Json::object();
     MappingColumnResolver resolver(sourceRow, result);
@@ -187,29 +217,25 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sou
         else it = copyRows.erase(it);
     }
 
-    for (const auto& [groupKey, definitions] : groups) {
+    for (const auto& [groupKey, fields] : plan.groups) {
         if (!dataFields[groupKey].is_object()) dataFields[groupKey] = Json::object();
         Json& group = dataFields[groupKey];
-        for (const auto& definition : definitions) {
-            if (!definition.is_object() || mappingSwitchedOff(definition)) continue;
-            const std::string key = mappingKeyOf(definition);
+        for (const auto& field : fields) {
             // Found once: resolving reads only the source row, so the place stays valid.
-            const auto found = group.find(key);
-            Json resolved = resolver.resolve(definition, found != group.end() ? *found : kMappingNothing);
-            resolver.requireValue(definition, resolved);
+            const auto found = group.find(field.key);
+            Json resolved = resolver.resolve(field, found != group.end() ? *found : kMappingNothing);
+            resolver.requireValue(field, resolved);
             if (found != group.end()) *found = std::move(resolved);
-            else group[key] = std::move(resolved);
+            else group[field.key] = std::move(resolved);
         }
     }
-    for (const auto& definition : copyFieldDefinitions) {
-        if (!definition.is_object() || mappingSwitchedOff(definition) || mappingKeyOf(definition) == "accessionNumber") continue;
-        const std::string key = mappingKeyOf(definition);
+    for (const auto& field : plan.copyFields) {
         for (auto& copy : copyRows) {
-            const auto found = copy.find(key);
-            Json resolved = resolver.resolve(definition, found != copy.end() ? *found : kMappingNothing);
-            resolver.requireValue(definition, resolved);
+            const auto found = copy.find(field.key);
+            Json resolved = resolver.resolve(field, found != copy.end() ? *found : kMappingNothing);
+            resolver.requireValue(field, resolved);
             if (found != copy.end()) *found = std::move(resolved);
-            else copy[key] = std::move(resolved);
+            else copy[field.key] = std::move(resolved);
         }
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,31 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(
     const nlohmann::ordered_json& sourceRow, nlohmann::ordered_json payload,
     const std::vector<nlohmann::ordered_json>& copyFieldDefinitions,
     const CollectionImportFieldGroups& dataFieldDefinitionsByGroup);
+
+// The definitions of one material type read once for all its rows: each shown field's key and
+// label with their normal forms, its default and whether it is required.
+struct CollectionImportFieldPlan {
+    struct Field {
+        std::string key;
+        std::string label;
+        std::string identity;  // key and label, which name one resolved value per row
+        std::string keyNormal;
+        std::string labelNormal;
+        bool required = false;
+        std::optional<nlohmann::ordered_json> defaultValue;
+    };
+
+    CollectionImportFieldPlan(const std::vector<nlohmann::ordered_json>& copyFieldDefinitions,
+                              const CollectionImportFieldGroups& dataFieldDefinitionsByGroup);
+
+    std::vector<std::pair<std::string, std::vector<Field>>> groups;  // every group, its hidden fields left out
+    std::vector<Field> copyFields;  // hidden fields and the accession number left out
+};
+
+// The same with the type's definitions read already.
+CollectionImportFieldMapping mapCollectionImportConfiguredFields(const nlohmann::ordered_json& sourceRow,
+                                                                 nlohmann::ordered_json payload,
+                                                                 const CollectionImportFieldPlan& plan);
 
 struct CollectionImportTemplate {
     std::vector<std::string> headers;

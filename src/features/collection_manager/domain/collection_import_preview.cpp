@@ -7,6 +7,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_columns.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
 
 namespace shelvora {
@@ -85,6 +86,11 @@ bool collectionImportRowReady(const CollectionImportPreviewRow& row) { return ro
 
 bool collectionImportRowHasIssues(const CollectionImportPreviewRow& row) {
     return !row.errors.empty() || !row.warnings.empty();
+}
+
+bool collectionImportRowHasFileConflict(const CollectionImportPreviewRow& row) {
+    return std::any_of(row.issues.begin(), row.issues.end(),
+                       [](const CollectionImportIssue& issue) { return issue.code == "file_accession_conflict"; });
 }
 
 CollectionImportPreviewCounts collectionImportPreviewCounts(const std::vector<CollectionImportPreviewRow>& rows) {
@@ -220,7 +226,8 @@ CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionI
                                                    const CollectionImportPreviewRow& current,
                                                    const CollectionImportFix& fix,
                                                    const CollectionImportValidator& validator,
-                                                   const std::function<void(const CollectionImportProgress&)>& onProgress) {
+                                                   const std::function<void(const CollectionImportProgress&)>& onProgress,
+                                                   std::shared_ptr<CollectionImportPreviewIndex> index) {
     const std::vector<std::size_t> touched = collectionImportFixTouchedRows(rows, current, fix);
     const long long total = static_cast<long long>(touched.size());
     if (onProgress) onProgress(CollectionImportProgress::start(total, "fixing"));
@@ -228,37 +235,45 @@ CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionI
     if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsStart", detail);
     CollectionImportFixResult result;
     result.touched = touched.size();
+    if (!index) index = std::make_shared<CollectionImportPreviewIndex>(rows);
+    const CollectionImportAttachmentNeeds attachments = index->attachments.needs();
     std::vector<CollectionImportPreviewRow> rebuilt = validator.rebuiltPreviewRows(
-        rows, touched, fix.columnUpdates, kCollectionImportFixGroup, [&](std::size_t done) {
+        rows, touched, fix.columnUpdates, kCollectionImportFixGroup,
+        [&](std::size_t done) {
             if (!onProgress) return;
             CollectionImportProgress progress = CollectionImportProgress::start(total, "fixing");
             progress.processed = static_cast<long long>(done);
             onProgress(progress);
-        });
+        },
+        &attachments);
 
-    // The list as the fix leaves it, seen through pointers: the rebuilt rows in their places.
-    std::vector<const CollectionImportPreviewRow*> view;
-    view.reserve(rows.size());
-    for (const auto& row : rows) view.push_back(&row);
-    for (std::size_t i = 0; i < touched.size(); ++i) view[touched[i]] = &rebuilt[i];
-    auto conflictChanges = validator.fileConflictChanges(view);
-    // A conflict change of a rebuilt row replaces it; the others join the rebuilt rows.
     std::map<std::size_t, CollectionImportPreviewRow> changed;
-    for (std::size_t i = 0; i < touched.size(); ++i) changed.emplace(touched[i], std::move(rebuilt[i]));
-    for (auto& [position, row] : conflictChanges) changed.insert_or_assign(position, std::move(row));
-    for (const auto& [position, row] : changed) view[position] = &row;
-
-    std::vector<CollectionImportPlannedRow> planned;
-    planned.reserve(view.size());
-    for (const auto* row : view) planned.push_back({row->valid(), &row->plan});
-    result.summary = collectionImportPreviewSummary(planned);
-    if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsSuccess", detail);
-    for (const auto* row : view) {
-        if (row->rowNumber == current.rowNumber) {
-            result.row = *row;
-            break;
-        }
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < touched.size(); ++i) {
+        index->conflicts.set(touched[i], rebuilt[i].payload.get(), keys);
+        index->attachments.set(touched[i], rebuilt[i].sourceRow);
+        changed.emplace(touched[i], std::move(rebuilt[i]));
     }
+    // Rebuilt rows name no file conflict yet; they and the rows they shared or now share an
+    // accession with are checked again.
+    for (auto& [position, row] : changed) validator.replaceFileConflicts(row, index->conflicts.conflictsOf(position));
+    for (const auto position : index->conflicts.rowsGiving(std::move(keys))) {
+        if (changed.contains(position)) continue;
+        const auto conflicts = index->conflicts.conflictsOf(position);
+        if (conflicts.empty() && !collectionImportRowHasFileConflict(rows[position])) continue;
+        CollectionImportPreviewRow row = rows[position];
+        if (validator.replaceFileConflicts(row, conflicts)) changed.emplace(position, std::move(row));
+    }
+    for (const auto& [position, row] : changed) index->plans.set(position, {row.valid(), &row.plan});
+    result.summary = index->plans.summary();
+    if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsSuccess", detail);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].rowNumber != current.rowNumber) continue;
+        const auto found = changed.find(i);
+        result.row = found == changed.end() ? rows[i] : found->second;
+        break;
+    }
+    result.index = std::move(index);
     result.changedRows.reserve(changed.size());
     for (auto& [position, row] : changed) result.changedRows.emplace_back(position, std::move(row));
     return result;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@ inline constexpr std::size_t kCollectionImportFixGroup = 75;
 // Valid and without warnings.
 bool collectionImportRowReady(const CollectionImportPreviewRow& row);
 bool collectionImportRowHasIssues(const CollectionImportPreviewRow& row);
+bool collectionImportRowHasFileConflict(const CollectionImportPreviewRow& row);
 
 struct CollectionImportPreviewCounts {
     std::size_t rows = 0;
@@ -89,6 +91,8 @@ std::vector<std::size_t> collectionImportFixTouchedRows(const std::vector<Collec
 struct CollectionImportFixResult {
     std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> changedRows;  // in position order
     nlohmann::ordered_json summary;
+    // The index of the rows as the fix leaves them.
+    std::shared_ptr<CollectionImportPreviewIndex> index;
     std::optional<CollectionImportPreviewRow> row;  // the current row rebuilt
     std::size_t touched = 0;
 
@@ -97,11 +101,14 @@ struct CollectionImportFixResult {
 };
 
 // Rebuilds the touched rows in groups of 75 (progress after each group for a group fix), then
-// works out the file's accession conflicts over all rows and sums up the plan again.
+// works out the accession conflicts of the rows that share an accession with them and sums up the
+// plan again. `index` is that of `rows` and is brought up to date (the result holds it); without
+// one it is built from all rows first.
 CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionImportPreviewRow>& rows,
                                                    const CollectionImportPreviewRow& current,
                                                    const CollectionImportFix& fix,
                                                    const CollectionImportValidator& validator,
-                                                   const std::function<void(const CollectionImportProgress&)>& onProgress);
+                                                   const std::function<void(const CollectionImportProgress&)>& onProgress,
+                                                   std::shared_ptr<CollectionImportPreviewIndex> index = nullptr);
 
 }  // namespace shelvora

@@ -368,42 +368,47 @@ CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vecto
     return collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& { return rows[i]; });
 }
 
+const std::pair<CollectionImportAttachmentColumns::Kind, std::string>& CollectionImportAttachmentColumns::classify(
+    const std::string& header) {
+    auto found = _headers.find(header);
+    if (found != _headers.end()) return found->second;
+    std::string key = normalizeCollectionImportKey(header);
+    const auto in = [&key](const auto& aliases) { return std::find(aliases.begin(), aliases.end(), key) != aliases.end(); };
+    const Kind kind = in(alias::kCover) ? Kind::cover : in(alias::kDigitalFile) ? Kind::digital : Kind::none;
+    return _headers.emplace(header, std::make_pair(kind, std::move(key))).first->second;
+}
+
+CollectionImportAttachmentNeeds CollectionImportAttachmentColumns::of(const Json& row) {
+    CollectionImportAttachmentNeeds needs;
+    if (!row.is_object()) return needs;
+    // (normalised key, cell): as in the lookup, the last header of a normalised key holds its cell.
+    _cells.clear();
+    for (const auto& [header, value] : row.items()) {
+        const auto& [kind, key] = classify(header);
+        if (kind == Kind::none) continue;
+        const auto same = std::find_if(_cells.begin(), _cells.end(), [&](const auto& cell) { return *cell.first == key; });
+        if (same != _cells.end()) {
+            same->second = &value;
+        } else {
+            _cells.emplace_back(&key, &value);
+        }
+    }
+    for (const auto& [key, cell] : _cells) {
+        if (trimUnicodeSpace(collectionImportCellText(*cell)).empty()) continue;
+        const bool cover = std::find(alias::kCover.begin(), alias::kCover.end(), *key) != alias::kCover.end();
+        (cover ? needs.covers : needs.digitalFiles) = true;
+    }
+    return needs;
+}
+
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(std::size_t count,
                                                                 const std::function<const Json&(std::size_t)>& rowAt) {
-    // What a row's lookup would answer for the two alias lists, without building the lookup: the
-    // rows of a sheet repeat the same headers, so each header is normalised once for the whole
-    // scan. As in the lookup, the last header of a normalised key holds its cell.
-    enum class Attachment { none, cover, digital };
-    std::unordered_map<std::string, std::pair<Attachment, std::string>> headers;
-    const auto classify = [&headers](const std::string& header) -> const std::pair<Attachment, std::string>& {
-        auto found = headers.find(header);
-        if (found != headers.end()) return found->second;
-        std::string key = normalizeCollectionImportKey(header);
-        const auto in = [&key](const auto& aliases) { return std::find(aliases.begin(), aliases.end(), key) != aliases.end(); };
-        const Attachment kind = in(alias::kCover) ? Attachment::cover : in(alias::kDigitalFile) ? Attachment::digital : Attachment::none;
-        return headers.emplace(header, std::make_pair(kind, std::move(key))).first->second;
-    };
+    CollectionImportAttachmentColumns columns;
     CollectionImportAttachmentNeeds needs;
-    std::vector<std::pair<const std::string*, const Json*>> cells;  // (normalised key, cell), last wins
     for (std::size_t i = 0; i < count && !(needs.covers && needs.digitalFiles); ++i) {
-        const Json& row = rowAt(i);
-        if (!row.is_object()) continue;
-        cells.clear();
-        for (const auto& [header, value] : row.items()) {
-            const auto& [kind, key] = classify(header);
-            if (kind == Attachment::none) continue;
-            const auto same = std::find_if(cells.begin(), cells.end(), [&](const auto& cell) { return *cell.first == key; });
-            if (same != cells.end()) {
-                same->second = &value;
-            } else {
-                cells.emplace_back(&key, &value);
-            }
-        }
-        for (const auto& [key, cell] : cells) {
-            if (trimUnicodeSpace(collectionImportCellText(*cell)).empty()) continue;
-            const bool cover = std::find(alias::kCover.begin(), alias::kCover.end(), *key) != alias::kCover.end();
-            (cover ? needs.covers : needs.digitalFiles) = true;
-        }
+        const auto row = columns.of(rowAt(i));
+        needs.covers = needs.covers || row.covers;
+        needs.digitalFiles = needs.digitalFiles || row.digitalFiles;
     }
     return needs;
 }

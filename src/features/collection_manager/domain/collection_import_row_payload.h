@@ -75,6 +75,21 @@ struct CollectionImportAttachmentNeeds {
     bool covers = false;
     bool digitalFiles = false;
 };
+// What a row's lookup would answer for the cover and digital-file columns, without building the
+// lookup: the rows of a sheet repeat the same headers, so each header is normalised once for all
+// the rows one reader is asked about.
+class CollectionImportAttachmentColumns {
+public:
+    CollectionImportAttachmentNeeds of(const nlohmann::ordered_json& row);
+
+private:
+    enum class Kind { none, cover, digital };
+    const std::pair<Kind, std::string>& classify(const std::string& header);
+
+    std::unordered_map<std::string, std::pair<Kind, std::string>> _headers;
+    std::vector<std::pair<const std::string*, const nlohmann::ordered_json*>> _cells;
+};
+
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<nlohmann::ordered_json>& rows);
 // The same over rows held elsewhere (row i is rowAt(i)).
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(

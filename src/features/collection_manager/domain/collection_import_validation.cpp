@@ -12,6 +12,7 @@
 #include "features/collection_manager/domain/collection_import_columns.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
 #include "features/collection_manager/domain/collection_import_field_mapping.h"
+#include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
 #include "features/collection_manager/domain/collection_import_texts.h"
@@ -103,11 +104,11 @@ std::size_t collectionImportValidationChunkSize(std::size_t rows) {
 
 struct CollectionImportValidator::RowNeeds {
     CollectionImportAttachmentNeeds attachments;
-    // The entry sections of each material type, built once per pass.
+    // The entry fields of each material type, read once per pass.
     mutable std::mutex mutex;
-    mutable std::map<std::string, std::pair<CollectionImportFieldGroups, std::vector<Json>>> fieldsByType;
+    mutable std::map<std::string, CollectionImportFieldPlan> fieldsByType;
 
-    const std::pair<CollectionImportFieldGroups, std::vector<Json>>& fieldsOf(const CollectionMaterialTypePreset& type) const {
+    const CollectionImportFieldPlan& fieldsOf(const CollectionMaterialTypePreset& type) const {
         std::lock_guard lock(mutex);
         auto found = fieldsByType.find(type.key);
         if (found != fieldsByType.end()) return found->second;
@@ -123,7 +124,7 @@ struct CollectionImportValidator::RowNeeds {
                 }
             }
         }
-        return fieldsByType.emplace(type.key, std::make_pair(std::move(groups), std::move(copyFields))).first->second;
+        return fieldsByType.emplace(type.key, CollectionImportFieldPlan(copyFields, groups)).first->second;
     }
 };
 
@@ -227,9 +228,8 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
                                          fillCollectionsText(texts.invalidMaterialType, {{"value", typeCell}})));
     }
     if (payload && materialType) {
-        const auto& [groups, copyFields] = needs.fieldsOf(*materialType);
         CollectionImportFieldMapping mapping =
-            mapCollectionImportConfiguredFields(row, std::move(*payload), copyFields, groups);
+            mapCollectionImportConfiguredFields(row, std::move(*payload), needs.fieldsOf(*materialType));
         *payload = std::move(mapping.payload);
         for (auto& entry : mapping.mappings) mappings.push_back(std::move(entry));
         for (const auto& issue : mapping.issues) {
@@ -328,15 +328,18 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
         onTwoThreads(start, end, checkRange);
         if (progress) progress(end, total);
     }
-    applyFileConflicts(result.previewRows);
-    std::vector<CollectionImportPlannedRow> planned;
-    planned.reserve(result.previewRows.size());
+    CollectionImportConflictIndex conflicts(collectionImportConflictRows(result.previewRows));
+    for (std::size_t i = 0; i < result.previewRows.size(); ++i) {
+        replaceFileConflicts(result.previewRows[i], conflicts.conflictsOf(i));
+    }
+    CollectionImportPlanTally plans(collectionImportPlannedRows(result.previewRows));
+    result.summary = plans.summary();
+    result.index = std::make_shared<CollectionImportPreviewIndex>(std::move(plans), std::move(conflicts),
+                                                                  CollectionImportAttachmentTally(result.previewRows));
     std::size_t valid = 0;
     for (const auto& row : result.previewRows) {
-        planned.push_back({row.valid(), &row.plan});
         if (row.valid()) ++valid;
     }
-    result.summary = collectionImportPreviewSummary(planned);
     result.infoMessage = fillCollectionsText(collectionImportTexts(_localizations).rowsChecked,
                                              {{"rows", std::to_string(result.previewRows.size())},
                                               {"valid", std::to_string(valid)}});
@@ -368,10 +371,13 @@ CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
 
 std::vector<CollectionImportPreviewRow> CollectionImportValidator::rebuiltPreviewRows(
     const std::vector<CollectionImportPreviewRow>& rows, const std::vector<std::size_t>& positions,
-    const Json& columnUpdates, std::size_t group, const std::function<void(std::size_t done)>& afterGroup) const {
+    const Json& columnUpdates, std::size_t group, const std::function<void(std::size_t done)>& afterGroup,
+    const CollectionImportAttachmentNeeds* attachments) const {
     RowNeeds needs;
-    needs.attachments =
-        collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& { return rows[i].sourceRow; });
+    needs.attachments = attachments ? *attachments
+                                    : collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& {
+                                          return rows[i].sourceRow;
+                                      });
     group = std::max<std::size_t>(group, 1);
     std::vector<CollectionImportPreviewRow> rebuilt(positions.size());
     // As in validation, the second half of each group is rebuilt on a second thread.
@@ -392,68 +398,50 @@ std::vector<CollectionImportPreviewRow> CollectionImportValidator::rebuiltPrevie
 
 namespace {
 
-using FileConflicts = std::map<long long, std::vector<CollectionImportFileConflict>>;
-
-bool hasFileConflictIssue(const CollectionImportPreviewRow& row) {
-    return std::any_of(row.issues.begin(), row.issues.end(),
-                       [](const auto& issue) { return issue.code == "file_accession_conflict"; });
+bool sameFileConflictIssue(const CollectionImportIssue& a, const CollectionImportIssue& b) {
+    return a.value == b.value && a.message == b.message && a.field == b.field && a.severity == b.severity;
 }
 
-FileConflicts fileConflictsOf(std::size_t count, const std::function<const CollectionImportPreviewRow&(std::size_t)>& rowAt) {
-    std::vector<CollectionImportConflictRow> conflictRows;
-    conflictRows.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& row = rowAt(i);
-        conflictRows.push_back({row.rowNumber, row.payload.get()});
-    }
-    return collectionImportFileConflicts(conflictRows);
-}
+}  // namespace
 
-// The row's conflict issues replaced by `found` (none when the row has no conflict).
-void replaceFileConflictIssues(CollectionImportPreviewRow& row, const std::vector<CollectionImportFileConflict>* found,
-                                      const CollectionImportTexts& texts) {
-    std::erase_if(row.issues, [](const auto& issue) { return issue.code == "file_accession_conflict"; });
-    if (found) {
-        for (const auto& conflict : *found) {
+bool CollectionImportValidator::replaceFileConflicts(CollectionImportPreviewRow& row,
+                                                     const std::vector<CollectionImportFileConflict>& conflicts) const {
+    const auto isConflict = [](const CollectionImportIssue& issue) { return issue.code == "file_accession_conflict"; };
+    std::vector<CollectionImportIssue> found;
+    if (!conflicts.empty()) {
+        const CollectionImportTexts& texts = collectionImportTexts(_localizations);
+        for (const auto& conflict : conflicts) {
             std::vector<std::string> numbers;
             for (const long long other : conflict.rows) numbers.push_back(std::to_string(other));
-            row.issues.push_back(validationError(
+            found.push_back(validationError(
                 "file_accession_conflict", "accessions", conflict.accession,
                 fillCollectionsText(texts.fileAccessionConflict, {{"value", conflict.accession}, {"rows", join(numbers, ", ")}})));
         }
     }
+    // A row whose conflicts are the ones it already names is left as it is.
+    std::vector<const CollectionImportIssue*> held;
+    for (const auto& issue : row.issues) {
+        if (isConflict(issue)) held.push_back(&issue);
+    }
+    const bool same = held.size() == found.size() &&
+                      std::equal(found.begin(), found.end(), held.begin(),
+                                 [](const CollectionImportIssue& a, const CollectionImportIssue* b) {
+                                     return sameFileConflictIssue(a, *b);
+                                 });
+    if (same) return false;
+    std::erase_if(row.issues, isConflict);
+    for (auto& issue : found) row.issues.push_back(std::move(issue));
     // Warnings stay as they were; only the errors follow the new issues.
     row.errors.clear();
     for (const auto& issue : row.issues) {
         if (issue.severity != "warning") row.errors.push_back(issue.message);
     }
+    return true;
 }
-
-}  // namespace
 
 void CollectionImportValidator::applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const {
-    const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    const auto conflicts = fileConflictsOf(rows.size(), [&rows](std::size_t i) -> const CollectionImportPreviewRow& { return rows[i]; });
-    for (auto& row : rows) {
-        const auto found = conflicts.find(row.rowNumber);
-        if (found == conflicts.end() && !hasFileConflictIssue(row)) continue;
-        replaceFileConflictIssues(row, found == conflicts.end() ? nullptr : &found->second, texts);
-    }
-}
-
-std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> CollectionImportValidator::fileConflictChanges(
-    const std::vector<const CollectionImportPreviewRow*>& rows) const {
-    const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    const auto conflicts = fileConflictsOf(rows.size(), [&rows](std::size_t i) -> const CollectionImportPreviewRow& { return *rows[i]; });
-    std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> changes;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto found = conflicts.find(rows[i]->rowNumber);
-        if (found == conflicts.end() && !hasFileConflictIssue(*rows[i])) continue;
-        CollectionImportPreviewRow row = *rows[i];
-        replaceFileConflictIssues(row, found == conflicts.end() ? nullptr : &found->second, texts);
-        changes.emplace_back(i, std::move(row));
-    }
-    return changes;
+    const CollectionImportConflictIndex conflicts(collectionImportConflictRows(rows));
+    for (std::size_t i = 0; i < rows.size(); ++i) replaceFileConflicts(rows[i], conflicts.conflictsOf(i));
 }
 
 }  // namespace shelvora

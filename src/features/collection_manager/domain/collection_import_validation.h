@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,9 @@
 namespace shelvora {
 
 class AppLocalizations;
+struct CollectionImportAttachmentNeeds;
+struct CollectionImportFileConflict;
+struct CollectionImportPreviewIndex;
 
 struct CollectionImportIssue {
     std::string code;
@@ -73,6 +77,8 @@ struct CollectionImportValidationResult {
     std::vector<CollectionImportPreviewRow> previewRows;
     nlohmann::ordered_json summary;
     std::string infoMessage;
+    // The summary and the file's accessions of the rows, which later fixes keep up to date.
+    std::shared_ptr<CollectionImportPreviewIndex> index;
 };
 
 // Rows per chunk of a validation pass: ceil(rows / 40), at least 500 and at most 5000.
@@ -96,21 +102,21 @@ public:
                                                const std::vector<CollectionImportPreviewRow>& currentRows) const;
 
     // The rows at `positions` of `rows` rebuilt after one fix, in the order of `positions`; the
-    // attachment needs are read once from all rows. `afterGroup` gets the number of positions done
-    // after every `group` of them.
+    // attachment needs are those given, else read once from all rows. `afterGroup` gets the number
+    // of positions done after every `group` of them.
     std::vector<CollectionImportPreviewRow> rebuiltPreviewRows(const std::vector<CollectionImportPreviewRow>& rows,
                                                                const std::vector<std::size_t>& positions,
                                                                const nlohmann::ordered_json& columnUpdates,
                                                                std::size_t group,
-                                                               const std::function<void(std::size_t done)>& afterGroup) const;
+                                                               const std::function<void(std::size_t done)>& afterGroup,
+                                                               const CollectionImportAttachmentNeeds* attachments = nullptr) const;
 
     // Each row's "file_accession_conflict" issues replaced by those of the whole list.
     void applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const;
-    // The same over a view of the list (entry i is the row at position i): the positions whose
-    // conflict issues are set or cleared, each with the row as it becomes. Rows with no conflict
-    // before or after are left out, so a fix of one row copies a few rows, not the list.
-    std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> fileConflictChanges(
-        const std::vector<const CollectionImportPreviewRow*>& rows) const;
+    // The row's "file_accession_conflict" issues replaced by `conflicts`; false when they stay as
+    // they were.
+    bool replaceFileConflicts(CollectionImportPreviewRow& row,
+                              const std::vector<CollectionImportFileConflict>& conflicts) const;
 
     // The row's material type (its cell, else the selected type); none for a type not offered.
     std::optional<CollectionMaterialTypePreset> materialTypeForRow(const nlohmann::ordered_json& row) const;

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/app_localizations.h"
+#include "features/collection_manager/domain/collection_import_copies.h"
 #include "features/collection_manager/domain/collection_import_preview.h"
+#include "features/collection_manager/domain/collection_import_preview_index.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -178,6 +180,90 @@ TEST(CollectionImportPreviewPageTest, AFixOfOneRowCarriesTheRowsWhoseConflictsIt
     std::move(result).applyTo(rows);
     for (const auto& row : rows) EXPECT_TRUE(row.valid()) << row.rowNumber;
     EXPECT_EQ(rows[5].sourceRow["Accession Number"], "N-5");
+}
+
+std::string issuesText(const CollectionImportPreviewRow& row) {
+    std::string text;
+    for (const auto& issue : row.issues) text += issue.code + "|" + issue.value + "|" + issue.message + "\n";
+    for (const auto& error : row.errors) text += "E:" + error + "\n";
+    return text;
+}
+
+// Fixes carry the summary and the file's accessions from one to the next and read only the rows
+// they change; after each, the rows and the summary are those a check of the whole list gives.
+TEST(CollectionImportPreviewPageTest, FixesKeptUpToDateRowByRowAgreeWithACheckOfAllRows) {
+    CollectionImportValidationInputs inputs = bookInputs();
+    Library branch;
+    branch.id = "branch";
+    branch.name = "Branch";
+    inputs.libraries.push_back(branch);
+    const CollectionImportValidator validator(inputs, lookupAppLocalizations("en"));
+    std::vector<Json> source;
+    for (int i = 0; i < 60; ++i) {
+        Json row = {{"Title", "T" + std::to_string(i)}, {"Shelf", "S1"}, {"Library", i % 7 == 0 ? "Main Library, Branch" : "Main Library"}};
+        // Rows 0-9 are numbered automatically; the others bring their accessions, ten of them "X-1".
+        if (i >= 10) row["Accession Number"] = i % 5 == 0 ? "X-1" : "N-" + std::to_string(i);
+        if (i % 4 == 0) row["Remarks"] = "r";
+        source.push_back(std::move(row));
+    }
+    source[12]["Accession Number"] = "n- 13";  // row 13's accession in another form
+    auto validated = validator.validate(source);
+    auto rows = validated.previewRows;
+    ASSERT_TRUE(validated.index);
+    std::shared_ptr<CollectionImportPreviewIndex> index = validated.index;
+
+    const auto expectAgreement = [&](const Json& summary, const std::string& step) {
+        auto checked = rows;
+        validator.applyFileConflicts(checked);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(issuesText(rows[i]), issuesText(checked[i])) << step << " row " << rows[i].rowNumber;
+        }
+        std::vector<CollectionImportPlannedRow> planned;
+        for (const auto& row : checked) planned.push_back({row.valid(), &row.plan});
+        EXPECT_EQ(summary.dump(), collectionImportPreviewSummary(planned).dump()) << step;
+    };
+    expectAgreement(validated.summary, "validated");
+    ASSERT_FALSE(rows[12].valid());
+    ASSERT_FALSE(rows[15].valid());
+
+    struct Step {
+        std::size_t row;
+        Json updates;
+        bool column = false;
+    };
+    const std::vector<Step> steps = {
+        {12, {{"accessionNumber", "N-12"}}},       // ends a conflict of two rows
+        {11, {{"accessionNumber", "X-1"}}},        // joins the ten rows of "X-1", shown among the first six
+        {15, {{"accessionNumber", "N-15"}}},       // leaves them; row 20 becomes the first
+        {20, {{"accessionNumber", "N-20"}}},       // the first row of "X-1" leaves: "X-1" is written by another
+        {3, {{"accessionNumber", "N-21"}}},        // an automatic row takes another row's accession
+        {14, {{"Remarks", "new"}}},                // a new mapping list
+        {0, {{"Remarks", ""}}, true},              // the whole column
+        {7, {{"Cover", "a.png"}}},                 // a cover cell: rows rebuilt later miss the archive
+        {8, {{"Title", "Renamed"}}},
+        {7, {{"Cover", ""}}},
+        {9, {{"Title", "Renamed"}}},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        CollectionImportFix fix;
+        fix.columnUpdates = steps[i].updates;
+        fix.key = steps[i].updates.begin().key();
+        fix.applyColumn = steps[i].column;
+        auto carried = applyCollectionImportFix(rows, rows[steps[i].row], fix, validator, {}, index);
+        auto fresh = applyCollectionImportFix(rows, rows[steps[i].row], fix, validator, {});
+        EXPECT_EQ(carried.summary.dump(), fresh.summary.dump()) << "step " << i;
+        ASSERT_TRUE(carried.row && fresh.row);
+        EXPECT_EQ(issuesText(*carried.row), issuesText(*fresh.row)) << "step " << i;
+        index = carried.index;
+        const Json summary = carried.summary;
+        std::move(carried).applyTo(rows);
+        expectAgreement(summary, "step " + std::to_string(i));
+    }
+    EXPECT_TRUE(rows[12].valid());
+    EXPECT_EQ(rows[8].warnings.size(), 1u);  // the cover archive it was asked for
+    EXPECT_TRUE(rows[9].warnings.empty());
+    EXPECT_FALSE(rows[3].valid());  // it shares "N-21" with row 23
+    EXPECT_FALSE(rows[21].valid());
 }
 
 TEST(CollectionImportPreviewPageTest, SkippingAColumnRebuildsEveryRowInGroupsOf75) {

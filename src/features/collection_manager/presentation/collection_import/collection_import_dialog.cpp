@@ -675,6 +675,8 @@ void CollectionImportDialog::setMaterialTypeKey(const std::string& key) {
 void CollectionImportDialog::setPreviewRows(PreviewRows rows) {
     std::shared_ptr<const PreviewRows> previous = std::move(_previewRows);
     _previewRows = std::make_shared<PreviewRows>(std::move(rows));
+    _previewIndex.reset();
+    ++_previewGeneration;
     // Freeing many thousand rows takes a while: the last holder lets go of them on a worker.
     if (previous && previous.use_count() == 1 && previous->size() > 1000) {
         QThreadPool::globalInstance()->start([previous]() mutable { previous.reset(); });

@@ -179,6 +179,10 @@ private:
     // Shared read-only with background work; changed in place only while nothing else holds it.
     std::shared_ptr<PreviewRows> _previewRows;
     Json _previewSummary = Json::object();
+    // The summary and accessions of the rows, kept up to date by each fix; a fix in progress holds
+    // it, and a fix without one builds it from the rows.
+    std::shared_ptr<CollectionImportPreviewIndex> _previewIndex;
+    unsigned long long _previewGeneration = 0;  // moves on whenever the rows are replaced
     std::string _searchQuery;
     std::string _rowFilter = "all";
     int _page = 0;

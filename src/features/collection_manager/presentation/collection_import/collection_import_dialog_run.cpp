@@ -111,6 +111,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
             _parsedRows = std::move(outcome.rows);
             setPreviewRows(std::move(outcome.result.previewRows));
             _previewSummary = std::move(outcome.result.summary);
+            _previewIndex = std::move(outcome.result.index);
             _page = 0;
             _needsRevalidation = false;
             _completed = false;
@@ -210,6 +211,9 @@ void CollectionImportDialog::applyRowFix(const CollectionImportPreviewRow& row, 
                                          std::function<void(std::optional<CollectionImportPreviewRow>)> done) {
     auto validator = std::make_shared<const CollectionImportValidator>(validationInputs(), LocalizationScope::current());
     std::shared_ptr<const PreviewRows> snapshot = _previewRows;
+    // The fix brings the index up to date and hands it back; if it fails, the next fix builds it anew.
+    std::shared_ptr<CollectionImportPreviewIndex> index = std::move(_previewIndex);
+    const unsigned long long generation = _previewGeneration;
     std::function<void(const CollectionImportProgress&)> report;
     if (onProgress) {
         auto relay = std::make_shared<std::function<void(const CollectionImportProgress&)>>(std::move(onProgress));
@@ -222,15 +226,17 @@ void CollectionImportDialog::applyRowFix(const CollectionImportPreviewRow& row, 
     }
     runInBackground(
         this,
-        [validator, snapshot, row, fix, report]() mutable {
+        [validator, snapshot, row, fix, report, index]() mutable {
             // Let go of the rows before answering, so the page can change them in place.
             const auto rows = std::move(snapshot);
-            return applyCollectionImportFix(*rows, row, fix, *validator, report);
+            return applyCollectionImportFix(*rows, row, fix, *validator, report, std::move(index));
         },
-        [this, done](CollectionImportFixResult result) {
+        [this, done, generation](CollectionImportFixResult result) {
             if (_previewRows.use_count() > 1) _previewRows = std::make_shared<PreviewRows>(*_previewRows);
             std::move(result).applyTo(*_previewRows);
             _previewSummary = std::move(result.summary);
+            // An index worked out on rows the page has since replaced is of no use.
+            if (generation == _previewGeneration) _previewIndex = std::move(result.index);
             _needsRevalidation = true;
             _completed = false;
             _errorMessage.reset();
