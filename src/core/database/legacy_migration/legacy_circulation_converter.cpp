@@ -79,6 +79,8 @@ void LegacyCirculationConverter::convertIssues() {
         return date ? nullable(legacyDayTime(Json(*date), ctx.zoneId, true)) : Json(nullptr);
     };
 
+    const std::string eventMetadata = Json{{"legacy_source", "issuedItem"}, {"date_precision", "date_only"}}.dump();
+
     LegacyPagedReader rows = ctx.pages("issuedItem", kPageSize);
     std::int64_t done = 0;
     while (auto found = rows.next()) {
@@ -141,9 +143,11 @@ void LegacyCirculationConverter::convertIssues() {
         transaction["opened_at"] = openedAt;
         transaction["due_at"] = endOf(dueDate);
         transaction["closed_at"] = active ? Json(nullptr) : startOf(returnDate);
-        transaction["metadata_json"] =
-            Json{{"legacy", legacySafeRaw(row)}, {"date_precision", "date_only"}}.dump(-1, ' ', false,
-                                                                                        Json::error_handler_t::replace);
+        // Built in place: a braced list would copy the whole legacy row once more.
+        Json transactionMetadata = Json::object();
+        transactionMetadata["legacy"] = legacySafeRaw(row);
+        transactionMetadata["date_precision"] = "date_only";
+        transaction["metadata_json"] = transactionMetadata.dump(-1, ' ', false, Json::error_handler_t::replace);
         transaction["created_by"] = ctx.actingUserId;
         transaction["updated_by"] = ctx.actingUserId;
         transaction["created_at"] = openedAt;
@@ -169,7 +173,7 @@ void LegacyCirculationConverter::convertIssues() {
             row2["occurred_at"] = occurredAt;
             row2["due_before"] = dueBefore;
             row2["due_after"] = dueAfter;
-            row2["metadata_json"] = Json{{"legacy_source", "issuedItem"}, {"date_precision", "date_only"}}.dump();
+            row2["metadata_json"] = eventMetadata;
             row2["performed_by"] = ctx.actingUserId;
             row2["source"] = "legacy_migration";
             row2["legacy_event_key"] = ctx.session.sourceFingerprint + ":issuedItem:" + rowKey + ":" + type;
@@ -232,9 +236,11 @@ void LegacyCirculationConverter::convertReservations() {
         transaction["active_copy_lookup_key"] = nullptr;
         transaction["opened_at"] = placedAt;
         transaction["closed_at"] = isOpen ? Json(nullptr) : placedAt;
-        transaction["metadata_json"] =
-            Json{{"legacy", legacySafeRaw(row)}, {"date_precision", "date_only"}}.dump(-1, ' ', false,
-                                                                                        Json::error_handler_t::replace);
+        // Built in place: a braced list would copy the whole legacy row once more.
+        Json transactionMetadata = Json::object();
+        transactionMetadata["legacy"] = legacySafeRaw(row);
+        transactionMetadata["date_precision"] = "date_only";
+        transaction["metadata_json"] = transactionMetadata.dump(-1, ' ', false, Json::error_handler_t::replace);
         transaction["created_by"] = ctx.actingUserId;
         transaction["updated_by"] = ctx.actingUserId;
         transaction["created_at"] = placedAt;

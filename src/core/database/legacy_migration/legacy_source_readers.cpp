@@ -1,5 +1,7 @@
 #include "core/database/legacy_migration/legacy_source_readers.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -185,8 +187,11 @@ bool isSensitiveLegacyColumn(std::string_view column) {
 Json legacySafeRaw(const Json& row) {
     Json safe = Json::object();
     if (!row.is_object()) return safe;
+    // The row's names are distinct already: each is appended, not searched for among those before.
+    auto& columns = safe.get_ref<Json::object_t&>();
+    columns.reserve(row.size());
     for (const auto& [column, value] : row.items()) {
-        if (!isSensitiveLegacyColumn(column)) safe[column] = value;
+        if (!isSensitiveLegacyColumn(column)) columns.Container::emplace_back(column, value);
     }
     return safe;
 }
@@ -299,8 +304,14 @@ std::optional<std::chrono::system_clock::time_point> legacyDayBoundary(const Jso
     const unsigned month = static_cast<unsigned>(std::stoi(date->substr(5, 2)));
     const unsigned day = static_cast<unsigned>(std::stoi(date->substr(8, 2)));
     const std::chrono::sys_days midnight{std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)};
-    auto zone = zone_time::createZone(zoneId);
-    if (!zone) zone = zone_time::createZone("UTC");
+    // A run converts every date in one zone: it is loaded once per thread, not cloned per date.
+    thread_local std::string zoneOf;
+    thread_local std::unique_ptr<icu::TimeZone> zone;
+    if (!zone || zoneOf != zoneId) {
+        zone = zone_time::createZone(zoneId);
+        if (!zone) zone = zone_time::createZone("UTC");
+        zoneOf = zoneId;
+    }
     const auto wallClock = std::chrono::time_point_cast<std::chrono::microseconds>(
         endOfDay ? midnight + std::chrono::days(1) : midnight);
     auto instant = zone ? zone_time::instantOfWallClock(*zone, wallClock) : wallClock;
@@ -363,10 +374,36 @@ std::string legacyRowKey(const Json& row) {
 }
 
 std::string legacyId(std::string_view sourceFingerprint, std::string_view ns, std::string_view key) {
-    std::string text;
-    text.reserve(sourceFingerprint.size() + ns.size() + key.size() + 2);
-    text.append(sourceFingerprint).append("|").append(ns).append("|").append(key);
-    return "lm_" + sha256Hex(text).substr(0, 28);
+    // Every row of a run takes several ids: one digest context per thread is set up once and
+    // reused, rather than a fresh context and digest lookup per id.
+    struct Hasher {
+        EVP_MD* digest = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        ~Hasher() {
+            EVP_MD_CTX_free(context);
+            EVP_MD_free(digest);
+        }
+    };
+    thread_local const Hasher hasher;
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const auto feed = [&](std::string_view part) {
+        return EVP_DigestUpdate(hasher.context, part.data(), part.size()) == 1;
+    };
+    if (!hasher.digest || !hasher.context || EVP_DigestInit_ex2(hasher.context, hasher.digest, nullptr) != 1 ||
+        !feed(sourceFingerprint) || !feed("|") || !feed(ns) || !feed("|") || !feed(key) ||
+        EVP_DigestFinal_ex(hasher.context, bytes, &length) != 1 || length < 14) {
+        throw std::runtime_error("SHA-256 is not available.");
+    }
+    // "lm_" and the first 28 hexadecimal digits of the digest.
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "lm_";
+    id.resize(3 + 28);
+    for (int i = 0; i < 14; ++i) {
+        id[3 + 2 * i] = kHex[bytes[i] >> 4];
+        id[4 + 2 * i] = kHex[bytes[i] & 0x0F];
+    }
+    return id;
 }
 
 Json legacyMappingRow(const LegacyMigrationSession& session, const std::string& sourceTable,
@@ -477,13 +514,23 @@ bool LegacyPagedReader::readPage() {
     auto& statement = *_statement;
     statement.bind({_lastRowId, _pageSize, _maxCellBytes});
     const int columns = statement.columnCount();
+    // A table's column names are distinct; unless one of them is the rowid's own name, each cell
+    // is appended rather than looked up among the cells before it.
+    const bool distinct = std::find(_columns.begin(), _columns.end(), kLegacyRowIdColumn) == _columns.end();
     while (statement.step()) {
         Json row = Json::object();
-        row[kLegacyRowIdColumn] = statement.columnInt(0);
+        auto& cells = row.get_ref<Json::object_t&>();
+        cells.reserve(static_cast<std::size_t>(columns));
+        cells.Container::emplace_back(kLegacyRowIdColumn, statement.columnInt(0));
         for (int index = 1; index < columns; ++index) {
             Json cell = legacyCellJson(statement, index, &_replacedTextCells);
             if (isOversizedLegacyCell(cell)) ++_oversizedCells;
-            row[_columns[static_cast<std::size_t>(index - 1)]] = std::move(cell);
+            const std::string& name = _columns[static_cast<std::size_t>(index - 1)];
+            if (distinct) {
+                cells.Container::emplace_back(name, std::move(cell));
+            } else {
+                row[name] = std::move(cell);
+            }
         }
         _page.push_back(std::move(row));
     }

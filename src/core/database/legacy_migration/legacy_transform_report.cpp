@@ -56,9 +56,14 @@ void LegacyBundleFigures::rowAdded(const std::string& table, const Json& row) {
         check("circulation_with_copy", row.value("copy_id", Json()), _copies);
     } else if (table == "catalogs") {
         if (!row.value("isbn_10", Json()).is_null() || !row.value("isbn_13", Json()).is_null()) ++_isbnGroups;
-        const Json metadata = legacyJsonMap(row.value("metadata_json", Json()));
-        const auto conflicts = metadata.find("legacy_conflicting_fields");
-        if (conflicts != metadata.end() && conflicts->is_array() && !conflicts->empty()) ++_conflictGroups;
+        // Most groups have no conflicts: their metadata text need not be read back.
+        const auto text = row.find("metadata_json");
+        if (text != row.end() && (!text->is_string() ||
+                                  text->get_ref<const std::string&>().find("legacy_conflicting_fields") != std::string::npos)) {
+            const Json metadata = legacyJsonMap(*text);
+            const auto conflicts = metadata.find("legacy_conflicting_fields");
+            if (conflicts != metadata.end() && conflicts->is_array() && !conflicts->empty()) ++_conflictGroups;
+        }
     }
     for (const char* column : kImageColumns) {
         const auto found = row.find(column);

@@ -99,34 +99,45 @@ LegacyMigrationProgressSection::LegacyMigrationProgressSection(const LegacyMigra
                                                                QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("legacyMigrationProgress"));
-    const int percent = legacyProgressPercent(progress);
     setAccessibleName(text(texts.progress));
-    setAccessibleDescription(QStringLiteral("%1%").arg(percent));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* row = new QHBoxLayout;
-    auto* stage = legacyWrapped(text(legacyMigrationStageLabel(texts, progress.stage)), this);
-    stage->setObjectName(QStringLiteral("legacyMigrationProgressStage"));
-    row->addWidget(stage, 1);
-    if (progress.total > 0) {
-        auto* value = new QLabel(QStringLiteral("%1% (%2 / %3)").arg(percent).arg(progress.done).arg(progress.total), this);
-        value->setObjectName(QStringLiteral("legacyMigrationProgressValue"));
-        value->setStyleSheet(QStringLiteral("font-weight:700;"));
-        row->addWidget(value);
+    _row = new QHBoxLayout;
+    _stage = legacyWrapped(QString(), this);
+    _stage->setObjectName(QStringLiteral("legacyMigrationProgressStage"));
+    _row->addWidget(_stage, 1);
+    layout->addLayout(_row);
+    _bar = new QProgressBar(this);
+    _bar->setObjectName(QStringLiteral("legacyMigrationProgressBar"));
+    _bar->setTextVisible(false);
+    _bar->setFixedHeight(6);
+    layout->addWidget(_bar);
+    setProgress(texts, progress);
+}
+
+void LegacyMigrationProgressSection::setProgress(const LegacyMigrationTexts& texts,
+                                                 const legacy_migration::LegacyMigrationProgress& progress) {
+    const int percent = legacyProgressPercent(progress);
+    setAccessibleDescription(QStringLiteral("%1%").arg(percent));
+    const QString stage = text(legacyMigrationStageLabel(texts, progress.stage));
+    if (_stage->text() != stage) _stage->setText(stage);
+    if (progress.total > 0 && !_value) {
+        _value = new QLabel(this);
+        _value->setObjectName(QStringLiteral("legacyMigrationProgressValue"));
+        _value->setStyleSheet(QStringLiteral("font-weight:700;"));
+        _row->addWidget(_value);
+    } else if (progress.total <= 0 && _value) {
+        delete _value;
+        _value = nullptr;
     }
-    layout->addLayout(row);
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("legacyMigrationProgressBar"));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    if (progress.total > 0) {
-        bar->setRange(0, 1000);
-        bar->setValue(static_cast<int>(std::lround(progress.fraction() * 1000.0)));
+    if (_value) {
+        _value->setText(QStringLiteral("%1% (%2 / %3)").arg(percent).arg(progress.done).arg(progress.total));
+        _bar->setRange(0, 1000);
+        _bar->setValue(static_cast<int>(std::lround(progress.fraction() * 1000.0)));
     } else {
-        bar->setRange(0, 0);  // runs without a value
+        _bar->setRange(0, 0);  // runs without a value
     }
-    layout->addWidget(bar);
 }
 
 LegacyMigrationArchiveCard::LegacyMigrationArchiveCard(const LegacyMigrationTexts& texts,

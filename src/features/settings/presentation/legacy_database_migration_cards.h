@@ -7,6 +7,7 @@
 
 #include "core/database/legacy_migration/legacy_migration_models.h"
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -38,6 +39,15 @@ class LegacyMigrationProgressSection : public QFrame {
 public:
     LegacyMigrationProgressSection(const LegacyMigrationTexts& texts, const legacy_migration::LegacyMigrationProgress& progress,
                                    QWidget* parent = nullptr);
+
+    // Shows a later report in place: the page redraws nothing else while work goes on.
+    void setProgress(const LegacyMigrationTexts& texts, const legacy_migration::LegacyMigrationProgress& progress);
+
+private:
+    QLabel* _stage = nullptr;
+    QLabel* _value = nullptr;  // only while the report has a total
+    QHBoxLayout* _row = nullptr;
+    QProgressBar* _bar = nullptr;
 };
 
 // The two optional image archives: one field per archive with its file name and a remove button.

@@ -383,6 +383,13 @@ void LegacyDatabaseMigrationPage::analyzePath(const std::string& path) {
 void LegacyDatabaseMigrationPage::showProgress(const LegacyMigrationProgress& progress) {
     if (!_busy) return;
     _progress = progress;
+    // Reports come every 100 ms through a long run: the section already on screen takes each one
+    // in place, since rebuilding the whole body each time kept the UI thread busy for tens of ms.
+    auto* section = _body ? _body->findChild<LegacyMigrationProgressSection*>() : nullptr;
+    if (section) {
+        section->setProgress(migrationTexts(), progress);
+        return;
+    }
     render();
 }
 

@@ -344,6 +344,30 @@ TEST(LegacyMigrationProgressView, PercentagesAndStageLabels) {
     EXPECT_EQ(legacyProgressPercent({"x", 5, 3, ""}), 100);
 }
 
+TEST(LegacyMigrationProgressView, LaterReportsChangeTheSameSectionInPlace) {
+    const auto& texts = legacyMigrationTexts(AppLanguage::English);
+    LegacyMigrationProgressSection section(texts, LegacyMigrationProgress{"helper_copy", 0, 0, ""});
+    auto* bar = section.findChild<QProgressBar*>();
+    const auto value = [&] { return section.findChild<QLabel*>(QStringLiteral("legacyMigrationProgressValue")); };
+
+    // Counted, counted again, back to no total: the bar and the stage are the same widgets throughout.
+    section.setProgress(texts, LegacyMigrationProgress{"backup", 1, 4, ""});
+    ASSERT_NE(value(), nullptr);
+    EXPECT_EQ(value()->text(), QStringLiteral("25% (1 / 4)"));
+    EXPECT_EQ(bar->maximum(), 1000);
+    EXPECT_EQ(bar->value(), 250);
+    section.setProgress(texts, LegacyMigrationProgress{"integrity", 3, 4, ""});
+    EXPECT_EQ(value()->text(), QStringLiteral("75% (3 / 4)"));
+    EXPECT_EQ(section.findChildren<QLabel*>(QStringLiteral("legacyMigrationProgressValue")).size(), 1);
+    EXPECT_EQ(section.findChild<QLabel*>(QStringLiteral("legacyMigrationProgressStage"))->text(),
+              QStringLiteral("Verifying source database integrity"));
+    EXPECT_EQ(section.accessibleDescription(), QStringLiteral("75%"));
+    section.setProgress(texts, LegacyMigrationProgress{"helper_copy", 0, 0, ""});
+    EXPECT_EQ(value(), nullptr);
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(section.findChild<QProgressBar*>(), bar);
+}
+
 
 using legacy_migration::LegacyMigrationArea;
 
