@@ -49,8 +49,8 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
 
 namespace {
 
-// Rows of one multi-row statement: a batch of 100 members stages about 500 specs, and a statement
-// per spec (four each) cost most of the batch's time.
+// Rows of one multi-row statement: a batch of 100 members stages about 500 specs, which took
+// about 2,000 statements one spec at a time.
 constexpr std::size_t kStagedRowsPerStatement = 100;
 
 // "(?, ?), (?, ?)": `rows` groups of `columns` placeholders.
