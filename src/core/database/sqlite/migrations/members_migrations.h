@@ -18,4 +18,5 @@
     MIGRATION(MemberLibraryScopeIndexesMigration) \
     MIGRATION(MemberSearchTrigramMigration) \
     MIGRATION(MemberImportEmailIndexMigration) \
-    MIGRATION(MemberCardSearchMigration)
+    MIGRATION(MemberCardSearchMigration) \
+    MIGRATION(MemberCreatedSearchIndexMigration)

@@ -12,4 +12,5 @@
     MIGRATION(NotificationManagementMigration) \
     MIGRATION(LibraryLogoMigration) \
     MIGRATION(PeriodicalRegisterPermissionMigration) \
-    MIGRATION(UserSignInIndexesMigration)
+    MIGRATION(UserSignInIndexesMigration) \
+    MIGRATION(NotificationDeliveryTallyMigration)

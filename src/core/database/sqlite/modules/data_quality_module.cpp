@@ -229,9 +229,11 @@ Json DataQualityModule::processDataQualityScan(const std::string& tenantId, cons
             const Json scope = qualityDecodeObject(scan["scope_json"]);
             const auto rows = data_quality::qualitySourceBatch(db, tenantId, qualityAccessList(scope, qualityScopeKeyOf(phase)),
                                                                phase, scanText(scan, "cursor"));
+            std::vector<Json> specs;
             for (const auto& row : rows) {
-                for (const auto& spec : qualityFindingSpecs(phase, row)) data_quality::stageQualitySpec(db, scanId, spec);
+                for (auto& spec : qualityFindingSpecs(phase, row)) specs.push_back(std::move(spec));
             }
+            data_quality::stageQualitySpecs(db, scanId, specs);
             sqlite::Value cursor = scan["cursor"].is_null() ? sqlite::Value() : sqlite::Value(scanText(scan, "cursor"));
             if (!rows.empty()) cursor = scanText(rows.back(), "id");
             std::string nextPhaseName = phase;

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/notification_internal.h"
+#include "core/database/sqlite/modules/notification_delivery_tally.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -341,14 +342,16 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
     if (filters.search) {
         // Typed % and _ are plain characters.
         const std::string pattern = "%" + sqlite::escapeLike(boundedSearchText(*filters.search)) + "%";
-        // The members whose contact matches are looked up once, not once per delivery.
+        // The members whose contact matches are looked up once, not once per delivery. LIKE already
+        // ignores the case of ASCII letters, the only ones the engine's LOWER folds, so the texts
+        // are matched as stored: a LOWER per delivery made a copy of each text and tripled the time.
         where +=
-            " AND (LOWER(IFNULL(member_name,'')) LIKE ? ESCAPE '\\' OR LOWER(IFNULL(member_number,'')) LIKE ? "
-            "ESCAPE '\\' OR LOWER(event_key) LIKE ? ESCAPE '\\' OR member_id IN (SELECT search_member.id "
+            " AND (IFNULL(member_name,'') LIKE ? ESCAPE '\\' OR IFNULL(member_number,'') LIKE ? "
+            "ESCAPE '\\' OR event_key LIKE ? ESCAPE '\\' OR member_id IN (SELECT search_member.id "
             "FROM members search_member WHERE search_member.tenant_id = ? "
-            "AND (LOWER(IFNULL(search_member.email,'')) LIKE ? ESCAPE '\\' "
-            "OR LOWER(IFNULL(search_member.phone,'')) LIKE ? ESCAPE '\\' "
-            "OR LOWER(IFNULL(search_member.phone_identity,'')) LIKE ? ESCAPE '\\')))";
+            "AND (IFNULL(search_member.email,'') LIKE ? ESCAPE '\\' "
+            "OR IFNULL(search_member.phone,'') LIKE ? ESCAPE '\\' "
+            "OR IFNULL(search_member.phone_identity,'') LIKE ? ESCAPE '\\')))";
         for (int i = 0; i < 3; ++i) params.emplace_back(pattern);
         params.emplace_back(tenantId);
         for (int i = 0; i < 3; ++i) params.emplace_back(pattern);
@@ -372,21 +375,37 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
         }
     }
     const std::string direction = filters.ascending ? "ASC" : "DESC";
+    const std::string_view sort = sortColumn(filters.sort);
+    // A search tests columns the time-order index holds: the count reads that index alone, and a
+    // page in time order walks it, fetching only matching deliveries. Left to choose, the planner
+    // took an event index and fetched and sorted every delivery of the organization.
+    const std::string searched = "local_notification_deliveries INDEXED BY local_notification_history_text";
+    const std::string counted = filters.search ? searched : "local_notification_deliveries";
+    const std::string paged = filters.search && sort == "created_at" ? searched : "local_notification_deliveries";
     return _database.withConnection([&](sqlite::Connection& db) {
         NotificationHistoryPage page;
         page.limit = filters.limit;
         page.offset = filters.offset;
         if (withTotal) {
-            const auto total =
-                db.queryValue("SELECT COUNT(*) FROM local_notification_deliveries WHERE " + where, params);
-            page.total = total ? total->toJson().get<std::int64_t>() : 0;
+            // Without a search or date range the total is the sum of a few kept counts.
+            std::optional<long long> tallied;
+            if (!filters.search && !filters.dateFrom && !filters.dateTo) {
+                tallied = notifications::talliedNotificationDeliveries(
+                    db, tenantId, {filters.libraryId, filters.channel, filters.status, filters.event});
+            }
+            if (tallied) {
+                page.total = *tallied;
+            } else {
+                const auto total =
+                    db.queryValue("SELECT COUNT(*) FROM " + counted + " WHERE " + where, params);
+                page.total = total ? total->toJson().get<std::int64_t>() : 0;
+            }
         }
         sqlite::Params pageParams = params;
         pageParams.emplace_back(filters.limit);
         pageParams.emplace_back(static_cast<long long>(filters.offset));
-        page.items = db.query("SELECT * FROM local_notification_deliveries WHERE " + where + " ORDER BY " +
-                                  std::string(sortColumn(filters.sort)) + " " + direction + ", id " + direction +
-                                  " LIMIT ? OFFSET ?",
+        page.items = db.query("SELECT * FROM " + paged + " WHERE " + where + " ORDER BY " + std::string(sort) + " " +
+                                  direction + ", id " + direction + " LIMIT ? OFFSET ?",
                               pageParams);
 
         std::vector<std::string> templateIds;

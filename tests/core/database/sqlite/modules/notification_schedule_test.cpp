@@ -2,6 +2,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -33,10 +35,14 @@ protected:
 
     int pass() { return notifications().queueScheduledLocalNotifications(kTenant); }
 
-    // The statements a pass runs, as the engine saw them.
+    // The statements a pass runs, as the engine saw them. The triggers a statement fires are
+    // reported under its own text too ("-- TRIGGER ..."), and are not counted again.
     std::vector<std::string> passStatements() {
         std::vector<std::string> statements;
-        const auto trace = [](unsigned, void* sink, void* statement, void*) {
+        const auto trace = [](unsigned, void* sink, void* statement, void* text) {
+            if (const char* begun = static_cast<const char*>(text); begun && std::string_view(begun).starts_with("--")) {
+                return 0;
+            }
             if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement))) {
                 static_cast<std::vector<std::string>*>(sink)->push_back(sql);
             }

@@ -339,6 +339,57 @@ TEST_F(NotificationTemplatesTest, HistorySearchAndFiltersNarrowTheRows) {
     }
 }
 
+// Totals without a search or dates come from counts kept by triggers: they must follow every kind
+// of write and every select exactly as counting the rows does, a delivery without a library apart
+// from one whose library is empty text.
+TEST_F(NotificationTemplatesTest, HistoryTotalsFromKeptCountsFollowEveryWriteAndSelect) {
+    const std::vector<std::optional<std::string>> libraries = {std::nullopt, std::string(), std::string("lib-1"),
+                                                               std::string("lib-2")};
+    for (int i = 0; i < 48; ++i) {
+        addDelivery("t-" + std::to_string(i), "2026-08-01T00:00:00.000Z", "Reader " + std::to_string(i),
+                    i % 3 == 0 ? "sms" : "email", i % 4 == 0 ? "queued" : "sent",
+                    i % 5 == 0 ? "item_returned" : "item_issued", std::nullopt, std::nullopt, 1, libraries[i % 4]);
+    }
+    exec("INSERT INTO local_notification_deliveries (id, tenant_id, event_key, channel, status, created_at) "
+         "VALUES ('other', 'org-other', 'item_issued', 'sms', 'sent', 'x')");
+    exec("UPDATE local_notification_deliveries SET status = 'delivered' WHERE id IN ('t-0', 't-4', 't-7')");
+    exec("UPDATE local_notification_deliveries SET library_id = NULL WHERE id = 't-2'");
+    exec("UPDATE local_notification_deliveries SET library_id = 'lib-2', channel = 'app' WHERE id = 't-1'");
+    exec("UPDATE local_notification_deliveries SET tenant_id = 'org-other' WHERE id = 't-9'");
+    exec("UPDATE local_notification_deliveries SET member_name = 'Renamed' WHERE id = 't-10'");
+    exec("DELETE FROM local_notification_deliveries WHERE id IN ('t-3', 't-12', 't-20')");
+    ASSERT_GT(value("SELECT COUNT(*) FROM local_notification_delivery_tally").get<long long>(), 0);
+
+    struct Case {
+        NotificationHistoryFilters filters;
+        std::string where;
+    };
+    auto with = [](auto&& set) {
+        NotificationHistoryFilters filters;
+        set(filters);
+        return filters;
+    };
+    const std::vector<Case> cases = {
+        {{}, "1"},
+        {with([](auto& f) { f.libraryId = "lib-1"; }), "library_id = 'lib-1'"},
+        {with([](auto& f) { f.libraryId = ""; }), "library_id = ''"},
+        {with([](auto& f) { f.channel = "sms"; }), "channel = 'sms'"},
+        {with([](auto& f) { f.status = "delivered"; }), "status = 'delivered'"},
+        {with([](auto& f) { f.event = "item_returned"; }), "event_key = 'item_returned'"},
+        {with([](auto& f) { f.libraryId = "lib-2"; f.channel = "app"; }), "library_id = 'lib-2' AND channel = 'app'"},
+        {with([](auto& f) { f.channel = "email"; f.status = "queued"; f.event = "item_issued"; }),
+         "channel = 'email' AND status = 'queued' AND event_key = 'item_issued'"},
+        {with([](auto& f) { f.status = "failed"; }), "status = 'failed'"},
+    };
+    for (const auto& [filters, where] : cases) {
+        const auto expected = value("SELECT COUNT(*) FROM local_notification_deliveries WHERE tenant_id = ? AND " + where,
+                                    {kTenant})
+                                  .get<long long>();
+        EXPECT_EQ(notifications().getNotificationHistoryData(kTenant, filters).total, expected) << where;
+    }
+    EXPECT_EQ(notifications().getNotificationHistoryData("org-other", {}).total, 2);
+}
+
 TEST_F(NotificationTemplatesTest, TheOverviewListsEverythingWithUsageAndTheTenNewestDeliveries) {
     for (int i = 0; i < 12; ++i) {
         char created[32];

@@ -1,5 +1,11 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
 namespace shelvora::data_quality {
 namespace {
 
@@ -41,49 +47,202 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
     }
 }
 
-void stageQualitySpec(sqlite::Connection& db, const std::string& scanId, const Json& spec) {
-    const std::string category = stageText(spec, "category");
-    const std::string rule = stageText(spec, "rule");
-    const std::string keyHash = stageText(spec, "key_hash");
-    const std::string variantHash = stageText(spec, "first_variant_hash");
-    const bool requireVariants = spec.value("require_variants", false);
-    db.execute(
-        "INSERT OR IGNORE INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
-        "minimum_count, require_variants, first_variant_hash, evidence_json) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {scanId, category, rule, keyHash, stageText(spec, "confidence"), stageText(spec, "severity"),
-         spec.value("minimum_count", 1), requireVariants, variantHash, stageText(spec, "evidence_json")});
-    const auto finding = db.queryOne(
-        "SELECT id, confidence, minimum_count, require_variants, record_count, has_variants, first_variant_hash "
-        "FROM data_quality_findings WHERE scan_id = ? AND category = ? AND rule = ? AND key_hash = ?",
-        {scanId, category, rule, keyHash});
-    if (!finding) return;
-    const long long findingId = stageInteger(*finding, "id");
-    const auto entity = spec.find("entity");
-    db.execute("INSERT OR IGNORE INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES (?, ?, ?)",
-               {findingId, stageText(spec, "entity_key"),
-                (entity != spec.end() ? *entity : Json::object()).dump(-1, ' ', false, Json::error_handler_t::replace)});
-    // The record is already counted under this finding.
-    if (db.changes() == 0) return;
+namespace {
 
-    const long long records = stageInteger(*finding, "record_count");
-    const long long minimum = stageInteger(*finding, "minimum_count");
-    const bool storedRequireVariants = stageInteger(*finding, "require_variants") != 0;
-    const bool hadVariants = stageInteger(*finding, "has_variants") != 0;
-    const bool hasVariants = hadVariants || variantHash != (*finding)["first_variant_hash"].get<std::string>();
-    db.execute("UPDATE data_quality_findings SET record_count = record_count + 1, has_variants = ? WHERE id = ?",
-               {hasVariants, findingId});
-    if (stageVisible(records, minimum, storedRequireVariants, hadVariants) ||
-        !stageVisible(records + 1, minimum, storedRequireVariants, hasVariants)) {
-        return;
+// Rows of one multi-row statement: a batch of 100 members stages about 500 specs, which took
+// about 2,000 statements one spec at a time.
+constexpr std::size_t kStagedRowsPerStatement = 100;
+
+// "(?, ?), (?, ?)": `rows` groups of `columns` placeholders.
+std::string stageValueRows(std::size_t rows, std::size_t columns) {
+    std::string group = "(";
+    for (std::size_t c = 0; c < columns; ++c) group += c == 0 ? "?" : ", ?";
+    group += ")";
+    std::string text;
+    for (std::size_t r = 0; r < rows; ++r) text += (r == 0 ? "" : ", ") + group;
+    return text;
+}
+
+// Runs `run(first, count)` over [0, total) in runs of kStagedRowsPerStatement.
+template <typename Run>
+void stageInChunks(std::size_t total, Run&& run) {
+    for (std::size_t first = 0; first < total; first += kStagedRowsPerStatement) {
+        run(first, std::min(kStagedRowsPerStatement, total - first));
     }
-    const bool confirmed = (*finding)["confidence"] == "confirmed";
-    db.execute("INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) VALUES (?, ?, ?)",
-               {scanId, category, findingId});
-    db.execute(
-        "INSERT INTO data_quality_scan_counts (scan_id, category, total, confirmed, candidates) VALUES (?, ?, 1, ?, ?) "
-        "ON CONFLICT(scan_id, category) DO UPDATE SET total = total + 1, confirmed = confirmed + excluded.confirmed, "
-        "candidates = candidates + excluded.candidates",
-        {scanId, category, confirmed ? 1 : 0, confirmed ? 0 : 1});
+}
+
+std::string stageFindingKey(const std::string& category, const std::string& rule, const std::string& keyHash) {
+    return category + '\x1f' + rule + '\x1f' + keyHash;
+}
+
+struct StagedFinding {
+    long long id = 0;
+    std::string category;
+    bool confirmed = false;
+    long long minimum = 0;
+    bool requireVariants = false;
+    long long records = 0;
+    bool hadVariants = false;
+    std::string firstVariantHash;
+    long long added = 0;
+    bool hasVariants = false;
+};
+
+std::string stageEntryJson(const Json& spec) {
+    const auto entity = spec.find("entity");
+    return (entity != spec.end() ? *entity : Json::object()).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const std::vector<Json>& specs) {
+    if (specs.empty()) return;
+    // Each finding is made on first sight: a later spec of the same key (in this batch or an
+    // earlier one) leaves the stored row as it is.
+    stageInChunks(specs.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const Json& spec = specs[i];
+            for (const sqlite::Value& value :
+                 {sqlite::Value(scanId), sqlite::Value(stageText(spec, "category")), sqlite::Value(stageText(spec, "rule")),
+                  sqlite::Value(stageText(spec, "key_hash")), sqlite::Value(stageText(spec, "confidence")),
+                  sqlite::Value(stageText(spec, "severity")), sqlite::Value(spec.value("minimum_count", 1)),
+                  sqlite::Value(spec.value("require_variants", false)),
+                  sqlite::Value(stageText(spec, "first_variant_hash")), sqlite::Value(stageText(spec, "evidence_json"))}) {
+                params.push_back(value);
+            }
+        }
+        db.execute(
+            "INSERT OR IGNORE INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
+            "minimum_count, require_variants, first_variant_hash, evidence_json) VALUES " +
+                stageValueRows(count, 10),
+            params);
+    });
+
+    // The findings as stored, read once per key.
+    std::vector<std::string> specKeys;
+    specKeys.reserve(specs.size());
+    std::vector<const Json*> distinctSpecs;
+    std::unordered_map<std::string, StagedFinding> findings;
+    for (const Json& spec : specs) {
+        specKeys.push_back(stageFindingKey(stageText(spec, "category"), stageText(spec, "rule"), stageText(spec, "key_hash")));
+        if (findings.try_emplace(specKeys.back()).second) distinctSpecs.push_back(&spec);
+    }
+    stageInChunks(distinctSpecs.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t i = first; i < first + count; ++i) {
+            for (const char* key : {"category", "rule", "key_hash"}) params.emplace_back(stageText(*distinctSpecs[i], key));
+        }
+        params.emplace_back(scanId);
+        const auto rows = db.query(
+            "SELECT f.id, f.category, f.rule, f.key_hash, f.confidence, f.minimum_count, f.require_variants, "
+            "f.record_count, f.has_variants, f.first_variant_hash FROM (VALUES " +
+                stageValueRows(count, 3) +
+                ") AS wanted CROSS JOIN data_quality_findings f ON f.category = wanted.column1 AND f.rule = "
+                "wanted.column2 AND f.key_hash = wanted.column3 AND f.scan_id = ?",
+            params);
+        for (const auto& row : rows) {
+            auto& finding = findings[stageFindingKey(row["category"].get<std::string>(), row["rule"].get<std::string>(),
+                                                     row["key_hash"].get<std::string>())];
+            finding.id = stageInteger(row, "id");
+            finding.category = row["category"].get<std::string>();
+            finding.confirmed = row["confidence"] == "confirmed";
+            finding.minimum = stageInteger(row, "minimum_count");
+            finding.requireVariants = stageInteger(row, "require_variants") != 0;
+            finding.records = stageInteger(row, "record_count");
+            finding.hadVariants = stageInteger(row, "has_variants") != 0;
+            finding.hasVariants = finding.hadVariants;
+            finding.firstVariantHash = row["first_variant_hash"].get<std::string>();
+        }
+    });
+
+    // A record is counted once per finding: entries already stored, or met earlier in this batch,
+    // add nothing.
+    std::set<std::pair<long long, std::string>> counted;
+    stageInChunks(specs.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t i = first; i < first + count; ++i) {
+            params.emplace_back(findings[specKeys[i]].id);
+            params.emplace_back(stageText(specs[i], "entity_key"));
+        }
+        for (const auto& row : db.query("SELECT e.finding_id, e.entity_key FROM (VALUES " + stageValueRows(count, 2) +
+                                            ") AS wanted CROSS JOIN data_quality_entries e ON e.finding_id = "
+                                            "wanted.column1 AND e.entity_key = wanted.column2",
+                                        params)) {
+            counted.emplace(stageInteger(row, "finding_id"), row["entity_key"].get<std::string>());
+        }
+    });
+    std::vector<std::size_t> newEntries;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        auto& finding = findings[specKeys[i]];
+        if (finding.id == 0) continue;
+        if (!counted.emplace(finding.id, stageText(specs[i], "entity_key")).second) continue;
+        newEntries.push_back(i);
+        ++finding.added;
+        finding.hasVariants = finding.hasVariants || stageText(specs[i], "first_variant_hash") != finding.firstVariantHash;
+    }
+    stageInChunks(newEntries.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t n = first; n < first + count; ++n) {
+            const Json& spec = specs[newEntries[n]];
+            params.emplace_back(findings[specKeys[newEntries[n]]].id);
+            params.emplace_back(stageText(spec, "entity_key"));
+            params.emplace_back(stageEntryJson(spec));
+        }
+        db.execute("INSERT OR IGNORE INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES " +
+                       stageValueRows(count, 3),
+                   params);
+    });
+
+    // Record counts and variants of the findings that gained records; those that become visible
+    // with them are listed and counted under their category.
+    std::vector<const StagedFinding*> grown;
+    std::vector<const StagedFinding*> shown;
+    std::map<std::string, std::pair<long long, long long>> shownByCategory;  // confirmed, candidates
+    for (const Json* spec : distinctSpecs) {
+        const auto& finding = findings[stageFindingKey(stageText(*spec, "category"), stageText(*spec, "rule"),
+                                                       stageText(*spec, "key_hash"))];
+        if (finding.added == 0) continue;
+        grown.push_back(&finding);
+        if (stageVisible(finding.records, finding.minimum, finding.requireVariants, finding.hadVariants) ||
+            !stageVisible(finding.records + finding.added, finding.minimum, finding.requireVariants,
+                          finding.hasVariants)) {
+            continue;
+        }
+        shown.push_back(&finding);
+        auto& tally = shownByCategory[finding.category];
+        ++(finding.confirmed ? tally.first : tally.second);
+    }
+    stageInChunks(grown.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t n = first; n < first + count; ++n) {
+            params.emplace_back(grown[n]->id);
+            params.emplace_back(grown[n]->added);
+            params.emplace_back(grown[n]->hasVariants);
+        }
+        db.execute("UPDATE data_quality_findings SET record_count = record_count + grown.column2, has_variants = "
+                   "grown.column3 FROM (VALUES " + stageValueRows(count, 3) +
+                       ") AS grown WHERE data_quality_findings.id = grown.column1",
+                   params);
+    });
+    stageInChunks(shown.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t n = first; n < first + count; ++n) {
+            params.emplace_back(scanId);
+            params.emplace_back(shown[n]->category);
+            params.emplace_back(shown[n]->id);
+        }
+        db.execute("INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) VALUES " +
+                       stageValueRows(count, 3),
+                   params);
+    });
+    for (const auto& [category, tally] : shownByCategory) {
+        db.execute(
+            "INSERT INTO data_quality_scan_counts (scan_id, category, total, confirmed, candidates) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT(scan_id, category) DO UPDATE SET total = total + excluded.total, "
+            "confirmed = confirmed + excluded.confirmed, candidates = candidates + excluded.candidates",
+            {scanId, category, tally.first + tally.second, tally.first, tally.second});
+    }
 }
 
 bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, int rowsPerTransaction) {

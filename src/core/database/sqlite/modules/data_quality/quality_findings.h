@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +16,11 @@ namespace shelvora::data_quality {
 // Idempotent.
 void ensureQualityReviewTables(sqlite::Connection& db);
 
-// Stages one finding spec of a scan: the finding is made on first sight, the record counted once
-// per finding, and a finding that becomes visible with this record is counted and listed.
-void stageQualitySpec(sqlite::Connection& db, const std::string& scanId, const nlohmann::ordered_json& spec);
+// Stages a batch's finding specs of a scan, in their order: each finding is made on first sight,
+// each record counted once per finding, and a finding that becomes visible with the batch's records
+// is counted and listed. A few statements per hundred specs, whatever the batch holds.
+void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId,
+                       const std::vector<nlohmann::ordered_json>& specs);
 
 // Removes one earlier scan in transactions of at most `rowsPerTransaction` deleted rows (entries,
 // then their finding, then the scan), so the store is never held long. The engine does not

@@ -16,7 +16,9 @@ std::string qualityMemberSql(size_t libraries, bool batch) {
            "SELECT ml.member_id AS member_id, MIN(ml.library_id) AS library_id FROM member_libraries ml "
            "WHERE ml.tenant_id = ? AND ml.library_id IN (" + in + ") AND ml.member_id > ? "
            "GROUP BY ml.member_id ORDER BY ml.member_id LIMIT ?) s "
-           "JOIN members m ON m.id = s.member_id AND m.tenant_id = ? ORDER BY m.id";
+           // CROSS JOIN keeps the batch's hundred links outside: given the choice, the planner read
+           // every member of the organization and looked each up among them.
+           "CROSS JOIN members m ON m.id = s.member_id AND m.tenant_id = ? ORDER BY m.id";
 }
 
 std::string qualityCatalogSql(size_t libraries, bool batch) {

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 
 namespace shelvora {

@@ -558,10 +558,13 @@ TEST_F(MemberListTest, ACommonNeedleWalksTheSortIndexAndKeepsTheFullTextRoutesRo
     signInOrgAdmin();
     EXPECT_EQ(total(common, false), 225);
 
-    // The page meets its rows in the creation order's index; the count reads search texts only.
+    // The page meets its rows in the creation order's index, newest first too, and tests their search
+    // texts there without reading the members; the count reads search texts only.
     const std::string plans = onConnection([&](members::MemberScope& scope) {
         std::string text;
         for (const auto& statement : {members::memberRowsStatement(scope, common, {.limit = 25}, false, true),
+                                      members::memberRowsStatement(scope, common, {.sortAsc = false, .limit = 25},
+                                                                   false, true),
                                       members::memberCountStatement(scope, common, false)}) {
             for (const auto& step : scope.db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
                 text += step.value("detail", std::string()) + "\n";
@@ -569,7 +572,12 @@ TEST_F(MemberListTest, ACommonNeedleWalksTheSortIndexAndKeepsTheFullTextRoutesRo
         }
         return text;
     });
-    EXPECT_NE(plans.find("idx_members_tenant_created_stable"), std::string::npos) << plans;
+    std::size_t walks = 0;
+    for (auto at = plans.find("COVERING INDEX idx_members_tenant_created_search"); at != std::string::npos;
+         at = plans.find("COVERING INDEX idx_members_tenant_created_search", at + 1)) {
+        ++walks;
+    }
+    EXPECT_EQ(walks, 2u) << plans;
     EXPECT_NE(plans.find("COVERING INDEX idx_members_search_index"), std::string::npos) << plans;
     EXPECT_EQ(plans.find("SCAN m\n"), std::string::npos) << plans;
     EXPECT_EQ(plans.find("VIRTUAL TABLE"), std::string::npos) << plans;

@@ -1,0 +1,85 @@
+#include "core/database/sqlite/kept_tally.h"
+
+namespace shelvora::sqlite {
+namespace {
+
+std::string forRow(std::string_view text, const std::string& row) {
+    std::string out;
+    const std::string_view mark = "{row}";
+    std::size_t at = 0;
+    for (auto next = text.find(mark); next != std::string_view::npos; next = text.find(mark, at)) {
+        out.append(text.substr(at, next - at)).append(row);
+        at = next + mark.size();
+    }
+    return out.append(text.substr(at));
+}
+
+std::string keyValue(const KeptTally::Key& key, const std::string& row) {
+    if (key.expression.empty()) return row + "." + std::string(key.column);
+    return forRow(key.expression, row);
+}
+
+std::string keyColumns(const KeptTally& tally) {
+    std::string keys;
+    for (const auto& key : tally.keys) keys += (keys.empty() ? "" : ", ") + std::string(key.column);
+    return keys;
+}
+
+std::string keyValues(const KeptTally& tally, const std::string& row) {
+    std::string values;
+    for (const auto& key : tally.keys) values += (values.empty() ? "" : ", ") + keyValue(key, row);
+    return values;
+}
+
+std::string countedRow(const KeptTally& tally, const std::string& row) {
+    return tally.counted.empty() ? std::string("1") : forRow(tally.counted, row);
+}
+
+// Adds `sign` to the key of `row` (NEW or OLD) when the tally counts that row.
+std::string tallyStep(const KeptTally& tally, const std::string& row, const std::string& sign) {
+    const std::string keys = keyColumns(tally);
+    const std::string count(tally.countColumn);
+    return "INSERT INTO " + std::string(tally.table) + " (" + keys + ", " + count + ") SELECT " +
+           keyValues(tally, row) + ", " + sign + " WHERE " + countedRow(tally, row) + " ON CONFLICT (" + keys +
+           ") DO UPDATE SET " + count + " = " + count + " + excluded." + count + ";";
+}
+
+}  // namespace
+
+bool keptTallyReady(Connection& db, const KeptTally& tally) {
+    if (!db.tableExists(std::string(tally.table))) return false;
+    for (const auto name : tally.triggers) {
+        if (!db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?", {std::string(name)})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ensureKeptTally(Connection& db, const KeptTally& tally) {
+    if (!db.tableExists(std::string(tally.source)) || keptTallyReady(db, tally)) return;
+    const std::string source(tally.source);
+    const std::string table(tally.table);
+    const std::string keys = keyColumns(tally);
+    std::string columns;
+    for (const auto& key : tally.keys) columns += std::string(key.column) + " " + std::string(key.type) + ", ";
+    db.execute("CREATE TABLE IF NOT EXISTS " + table + " (" + columns + std::string(tally.countColumn) +
+               " INTEGER NOT NULL, PRIMARY KEY (" + keys + ")) WITHOUT ROWID");
+    for (const auto name : tally.triggers) db.execute("DROP TRIGGER IF EXISTS " + std::string(name));
+    std::string changed;
+    for (const auto& key : tally.keys) changed += keyValue(key, "OLD") + " IS NOT " + keyValue(key, "NEW") + " OR ";
+    changed += "(" + countedRow(tally, "OLD") + ") <> (" + countedRow(tally, "NEW") + ")";
+    db.execute("CREATE TRIGGER " + std::string(tally.triggers[0]) + " AFTER INSERT ON " + source +
+               " FOR EACH ROW BEGIN " + tallyStep(tally, "NEW", "1") + " END");
+    db.execute("CREATE TRIGGER " + std::string(tally.triggers[1]) + " AFTER UPDATE ON " + source +
+               " FOR EACH ROW WHEN " + changed + " BEGIN " + tallyStep(tally, "OLD", "-1") + " " +
+               tallyStep(tally, "NEW", "1") + " END");
+    db.execute("CREATE TRIGGER " + std::string(tally.triggers[2]) + " AFTER DELETE ON " + source +
+               " FOR EACH ROW BEGIN " + tallyStep(tally, "OLD", "-1") + " END");
+    db.execute("DELETE FROM " + table);
+    db.execute("INSERT INTO " + table + " (" + keys + ", " + std::string(tally.countColumn) + ") SELECT " +
+               keyValues(tally, "counted_row") + ", COUNT(*) FROM " + source + " counted_row WHERE " +
+               countedRow(tally, "counted_row") + " GROUP BY " + keyValues(tally, "counted_row"));
+}
+
+}  // namespace shelvora::sqlite

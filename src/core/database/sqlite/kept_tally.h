@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+// A count of a table's rows per key, kept by triggers in the transaction of every write, whoever
+// writes: a page total reads a few tally rows instead of counting a large table at every load.
+namespace shelvora::sqlite {
+
+struct KeptTally {
+    // One key column of the tally and the value it takes from a counted row, with "{row}" standing
+    // for NEW or OLD (a column name alone when the tally column has the source column's name).
+    struct Key {
+        std::string_view column;
+        std::string_view expression;
+        std::string_view type;
+    };
+    std::string_view source;
+    std::string_view table;
+    std::string_view countColumn;
+    std::vector<Key> keys;
+    // Which rows count, over "{row}"; empty when every row does.
+    std::string_view counted;
+    // Insert, update and delete triggers. Bump a name's version when the text of the tally changes.
+    std::array<std::string_view, 3> triggers;
+};
+
+// Whether the tally and every trigger that keeps it exist.
+bool keptTallyReady(Connection& db, const KeptTally& tally);
+
+// Creates the tally and its triggers and counts the existing rows once. Nothing when they are
+// there already or the counted table is missing.
+void ensureKeptTally(Connection& db, const KeptTally& tally);
+
+}  // namespace shelvora::sqlite

@@ -1,0 +1,54 @@
+#include "core/database/sqlite/modules/notification_delivery_tally.h"
+
+#include <string_view>
+
+#include "core/database/sqlite/kept_tally.h"
+
+namespace shelvora::notifications {
+namespace {
+
+constexpr std::string_view kKeyType = "TEXT NOT NULL";
+
+// A delivery without a library is kept apart from one of a library whose id is empty text, so a
+// library filter counts exactly the rows "library_id = ?" finds.
+const sqlite::KeptTally& deliveryTally() {
+    static const sqlite::KeptTally tally{"local_notification_deliveries",
+                                         "local_notification_delivery_tally",
+                                         "deliveries",
+                                         {{"tenant_id", "", kKeyType},
+                                          {"library_id", "IFNULL({row}.library_id, '')", kKeyType},
+                                          {"without_library", "({row}.library_id IS NULL)", "INTEGER NOT NULL"},
+                                          {"channel", "", kKeyType},
+                                          {"status", "", kKeyType},
+                                          {"event_key", "", kKeyType}},
+                                         "",
+                                         {"local_notification_delivery_tally_v1_insert",
+                                          "local_notification_delivery_tally_v1_update",
+                                          "local_notification_delivery_tally_v1_delete"}};
+    return tally;
+}
+
+}  // namespace
+
+void ensureNotificationDeliveryTally(sqlite::Connection& db) { sqlite::ensureKeptTally(db, deliveryTally()); }
+
+std::optional<long long> talliedNotificationDeliveries(sqlite::Connection& db, const std::string& tenantId,
+                                                       const DeliveryTallyFilters& filters) {
+    if (!sqlite::keptTallyReady(db, deliveryTally())) return std::nullopt;
+    std::string sql = "SELECT COALESCE(SUM(deliveries), 0) FROM local_notification_delivery_tally WHERE tenant_id = ?";
+    sqlite::Params params{tenantId};
+    if (filters.libraryId) {
+        sql += " AND library_id = ? AND without_library = 0";
+        params.emplace_back(*filters.libraryId);
+    }
+    for (const auto& [value, column] : {std::pair{&filters.channel, "channel"}, std::pair{&filters.status, "status"},
+                                        std::pair{&filters.event, "event_key"}}) {
+        if (!*value) continue;
+        sql += std::string(" AND ") + column + " = ?";
+        params.emplace_back(**value);
+    }
+    const auto value = db.queryValue(sql, params);
+    return value ? value->toJson().get<long long>() : 0;
+}
+
+}  // namespace shelvora::notifications
