@@ -2,7 +2,8 @@
 
 // The interlibrary-loan store at library scale that the benchmarks share: one library with 100k
 // requests (half of each direction, two fifths of them out on loan), 300k shipments, 100k
-// renewals and 100k fees, and 500 active partners.
+// renewals, 100k fees, 300k history events (three per request, each with the record before and
+// after as the store writes them) and 500 active partners.
 #include <filesystem>
 
 #include "bench_store.h"
@@ -13,7 +14,7 @@ namespace shelvora::bench {
 constexpr const char* kIllBenchTenant = "local-organization";
 
 inline std::filesystem::path pristineIllStore() {
-    return bench::pristineBenchStore("shelvora-interlibrary-loans-v4.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-interlibrary-loans-v5.sqlite", [](sqlite::Connection& db) {
         migrations::ensureInterlibraryLoanTables(db);
         db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main')", {kIllBenchTenant});
         db.execute(
@@ -56,6 +57,19 @@ inline std::filesystem::path pristineIllStore() {
             "SELECT 'f-' || i, ?, 'L1', 'r-' || printf('%06d', i), 'lending', 500, 'USD', "
             "CASE WHEN i % 2 = 0 THEN 'paid' ELSE 'unpaid' END, 'a', 'a', "
             "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 300, 'unixepoch'), 'x' FROM n",
+            {kIllBenchTenant});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+            "INSERT INTO ill_events (tenant_id, library_id, request_id, entity_type, entity_id, action, actor_id, "
+            "previous_json, current_json, notes, created_at) "
+            "SELECT ?, 'L1', 'r-' || printf('%06d', i / 3 + 1), 'borrowing', 'r-' || printf('%06d', i / 3 + 1), "
+            "CASE i % 3 WHEN 0 THEN 'create' WHEN 1 THEN 'submit' ELSE 'approve' END, 'a', "
+            "CASE WHEN i % 3 = 0 THEN NULL ELSE json_object('id', 'r-' || printf('%06d', i / 3 + 1), 'status', "
+            "'draft', 'item_title', 'Title ' || (i / 3 + 1), 'partner_id', 'p-' || (i % 500 + 1), 'version', i % 3) END, "
+            "json_object('id', 'r-' || printf('%06d', i / 3 + 1), 'status', CASE i % 3 WHEN 0 THEN 'draft' WHEN 1 "
+            "THEN 'submitted' ELSE 'approved' END, 'item_title', 'Title ' || (i / 3 + 1), 'partner_id', 'p-' || "
+            "(i % 500 + 1), 'version', i % 3 + 1), CASE WHEN i % 7 = 0 THEN 'Checked by the desk' END, "
+            "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 100, 'unixepoch') FROM n",
             {kIllBenchTenant});
     });
 }

@@ -101,7 +101,7 @@ protected:
     };
 
     void openDashboard(const Librarian& librarian) {
-        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config = std::make_unique<AppConfig>(appDependencies());
         config->initialize();
         config->setSessionUser(
             {.userId = librarian.sessionUserId, .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
@@ -120,6 +120,9 @@ protected:
         dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 800));
         ASSERT_NE(dashboard, nullptr);
     }
+    // What the configuration is made with; a road that needs the application's own services
+    // gives the real backend manager here.
+    virtual AppConfigDependencies appDependencies() { return fakes.dependencies(); }
     void TearDown() override {
         stack.reset();
         QThreadPool::globalInstance()->waitForDone();

@@ -4,6 +4,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -22,6 +24,90 @@ QString rgba(const QColor& color, double opacity) {
         .arg(color.blue())
         .arg(QString::number(opacity * color.alphaF(), 'f', 3));
 }
+
+}  // namespace
+}  // namespace shelvora
+
+// Qt's blur of a drop shadow (exported by Qt Widgets for its own filters): the alpha channel of
+// `image` blurred by `radius` and drawn with `painter`.
+Q_DECL_IMPORT void qt_blurImage(QPainter* painter, QImage& image, qreal radius, bool quality, bool alphaOnly,
+                                int transposed = 0);
+
+namespace shelvora {
+namespace {
+
+// The drop shadow of Qt's effect, blurred once per look of its card and kept: Qt blurs the
+// whole card again at every paint that touches the shadow, also when only a table beside the
+// card changed. The card is drawn as before; its shadow is drawn again only when the card's
+// pixels, or the shadow's offset, radius or colour, have changed.
+class KeptDropShadowEffect final : public QGraphicsDropShadowEffect {
+public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+protected:
+    void draw(QPainter* painter) override {
+        if (blurRadius() <= 0 && offset().isNull()) {
+            drawSource(painter);
+            return;
+        }
+        QPoint at;
+        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
+        if (source.isNull()) return;
+        // Qt paints the card into a new pixmap whenever anything in it asked for a repaint; the
+        // shadow only depends on the pixels, so they are what is compared.
+        const QImage pixels = source.toImage();
+        const Look look{source.size(), qHashBits(pixels.constBits(), static_cast<size_t>(pixels.sizeInBytes())),
+                        offset(), blurRadius(), color().rgba()};
+        if (!(look == _look) || _shadow.isNull()) {
+            _shadow = shadowOf(source);
+            _look = look;
+        }
+        const QTransform restore = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        painter->drawImage(at, _shadow);
+        painter->drawPixmap(at, source);
+        painter->setWorldTransform(restore);
+    }
+
+private:
+    struct Look {
+        QSize size;
+        size_t pixels = 0;
+        QPointF offset;
+        qreal radius = 0;
+        QRgb colour = 0;
+        bool operator==(const Look& other) const {
+            return size == other.size && pixels == other.pixels && offset == other.offset && radius == other.radius &&
+                   colour == other.colour;
+        }
+    };
+
+    // As Qt's drop-shadow filter draws it: the card's alpha moved by the offset, blurred, and
+    // filled with the shadow colour.
+    QImage shadowOf(const QPixmap& source) const {
+        QImage moved(source.size(), QImage::Format_ARGB32_Premultiplied);
+        moved.setDevicePixelRatio(source.devicePixelRatioF());
+        moved.fill(0);
+        QPainter mover(&moved);
+        mover.setCompositionMode(QPainter::CompositionMode_Source);
+        mover.drawPixmap(offset(), source);
+        mover.end();
+        QImage blurred(moved.size(), QImage::Format_ARGB32_Premultiplied);
+        blurred.setDevicePixelRatio(source.devicePixelRatioF());
+        blurred.fill(0);
+        QPainter blurrer(&blurred);
+        qt_blurImage(&blurrer, moved, blurRadius(), false, true);
+        blurrer.end();
+        QPainter tint(&blurred);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(blurred.rect(), color());
+        tint.end();
+        return blurred;
+    }
+
+    Look _look;
+    QImage _shadow;
+};
 
 }  // namespace
 
@@ -177,7 +263,7 @@ BoxShadow shadowL(bool isDark) {
 }
 
 QGraphicsDropShadowEffect* createShadowEffect(const BoxShadow& shadow, QObject* parent) {
-    auto* effect = new QGraphicsDropShadowEffect(parent);
+    auto* effect = new KeptDropShadowEffect(parent);
     effect->setOffset(shadow.offset);
     effect->setBlurRadius(shadow.blurRadius);
     effect->setColor(shadow.color);

@@ -35,6 +35,12 @@ AppLanguage acqPageLanguage() { return LocalizationScope::current().language(); 
 QString acqPageText(std::string_view key) { return LocalizationScope::text(acquisitionText(acqPageLanguage(), key)); }
 QString acqQText(const std::string& text) { return QString::fromStdString(text); }
 
+void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 }  // namespace
 
 AcquisitionManagerPage::AcquisitionManagerPage(AcquisitionPageServices services, std::string resource, QWidget* parent)
@@ -72,6 +78,7 @@ AcquisitionManagerPage::AcquisitionManagerPage(AcquisitionPageServices services,
     headerRow->addWidget(_count);
     _spinner = new QLabel(QStringLiteral("⟳"), header);
     _spinner->setObjectName(QStringLiteral("acquisition-header-spinner"));
+    keepPlaceWhenHidden(_spinner);
     headerRow->addWidget(_spinner);
     headerRow->addStretch(1);
     _refresh = new QPushButton(header);
@@ -108,6 +115,9 @@ AcquisitionManagerPage::AcquisitionManagerPage(AcquisitionPageServices services,
     _progress->setRange(0, 0);
     _progress->setTextVisible(false);
     _progress->setFixedHeight(3);
+    // Showing and hiding the bar at every load would move the table and make the whole page draw
+    // again twice per load.
+    keepPlaceWhenHidden(_progress);
     layout->addWidget(_progress);
 
     _errorBanner = new QFrame(body);
@@ -179,6 +189,7 @@ void AcquisitionManagerPage::scopeChanged() {
     ++_scopeGeneration;
     ++_loadSequence;
     _rows.clear();
+    ++_rowsRevision;
     _total = 0;
     _page = 1;
     _loading = false;
@@ -229,6 +240,7 @@ void AcquisitionManagerPage::load() {
         [self, applies](AcquisitionPage answer) {
             if (!applies()) return;
             self->_rows = std::move(answer.items);
+            ++self->_rowsRevision;
             self->_total = answer.total;
             self->_loading = false;
             self->render();
@@ -254,6 +266,7 @@ void AcquisitionManagerPage::selectTab(const QString& tab) {
     _tabs->setValue(tab);
     _page = 1;
     _rows.clear();
+    ++_rowsRevision;
     _total = 0;
     _searchDelay.cancel();
     _search->clear();
@@ -316,6 +329,7 @@ void AcquisitionManagerPage::retranslate() {
     _search->setPlaceholderText(acqPageText("prompts_searchOptions"));
     _search->setAccessibleName(acqPageText("actions_search"));
     if (!_errorText.isEmpty()) _errorText = acqPageText("errors_loadFailed");
+    _contentKey.reset();
     render();
 }
 
@@ -343,12 +357,21 @@ void AcquisitionManagerPage::render() {
     _pagination->setVisible(open && !settings);
     _pagination->setState(DataPaginationState{_page - 1, acquisition_page::pageCount(_total, _pageSize), _pageSize,
                                               _total, _loading});
+    // Rows are rebuilt only when they change: a load keeps the rows shown until its answer.
+    std::string key;
+    if (open) {
+        key = _resource + ":" + std::to_string(_rowsRevision);
+        if (settings) key += std::string(":") + (_loading ? "loading" : "") + (_busy ? ":busy" : "");
+        else if (_rows.empty()) key += _loading ? ":loading" : ":empty";
+    }
+    if (_content && _contentKey == key) return;
     if (_content) {
         _contentArea->removeWidget(_content);
         _content->hide();
         _content->deleteLater();
         _content = nullptr;
     }
+    _contentKey = key;
     if (!open) return;
     _content = settings ? buildSettingsCard() : buildTable();
     // The settings card keeps its own height at the top; the table takes the room left.

@@ -156,6 +156,10 @@ private:
     bool _alive = true;
     QString _errorText;
     std::vector<AcquisitionItem> _rows;
+    // Grows whenever _rows is replaced; with what else the content shows it names the content
+    // built last, so a render that changes none of it (the start of a load) keeps the table.
+    int _rowsRevision = 0;
+    std::optional<std::string> _contentKey;
     UiTimer _searchDelay;
 
     QLabel* _title = nullptr;

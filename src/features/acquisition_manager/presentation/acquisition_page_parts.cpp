@@ -39,6 +39,9 @@ QFrame* acquisitionCard(QWidget* parent, const QString& objectName) {
                             .arg(objectName, dark ? QStringLiteral("#111827") : QStringLiteral("#FFFFFF"),
                                  dark ? QStringLiteral("#334155") : QStringLiteral("#E2E8F0")));
     card->setGraphicsEffect(AppDesignTokens::createShadowEffect(AppDesignTokens::shadowM(dark), card));
+    // A card keeps its own height: when the page is taller than its rows need, the room is not
+    // shared out to the cards (each would also draw and blur its shadow at that height).
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return card;
 }
 

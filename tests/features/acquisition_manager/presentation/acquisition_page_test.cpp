@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
 
@@ -273,6 +274,32 @@ TEST_F(AcquisitionPageTest, ALibrarySwitchDropsTheRunningLoadAndLoadsAgain) {
     }));
     ASSERT_EQ(page->rows().size(), 1u);
     EXPECT_EQ(page->rows().front().id(), "b1");
+}
+
+// A load leaves the shown rows and the page's layout alone until its answer: the rows are built
+// once per answer, and the loading bar keeps its room, so nothing below it moves.
+TEST_F(AcquisitionPageTest, ALoadKeepsTheShownTableInPlaceUntilItsAnswer) {
+    auto page = openPage("vendors");
+    testing::processEventsFor(20);
+    QPointer<QWidget> shown = page->content();
+    ASSERT_NE(shown, nullptr);
+    const QRect place = shown->geometry();
+    gate.close();
+    page->load();
+    ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }));
+    testing::processEventsFor(20);
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_EQ(page->content(), shown);
+    EXPECT_EQ(shown->geometry(), place);
+    gate.open();
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    testing::processEventsFor(20);
+    ASSERT_NE(page->content(), nullptr);
+    // The answer's rows are a new table; the old one is gone.
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_TRUE(page->content()->isVisible());
+    EXPECT_EQ(page->content()->geometry().top(), place.top());
+    EXPECT_EQ(page->rows().size(), 2u);
 }
 
 TEST_F(AcquisitionPageTest, AFailedLoadKeepsTheRowsAndShowsRetry) {

@@ -332,8 +332,11 @@ TEST(PortableRestore, StartUpJournalCases) {
         {"changed staged database",
          [](PortableRestoreWorld& w, Json&, const std::string& id) {
              std::fstream f(w.data / (".local-restore-" + id) / "shelvora.sqlite", std::ios::in | std::ios::out | std::ios::binary);
+             // The encrypted bytes differ at every run: the byte is flipped, so that it always changes.
+             f.seekg(5000);
+             const char kept = static_cast<char>(f.get());
              f.seekp(5000);
-             f.put('\x7f');
+             f.put(static_cast<char>(~kept));
          },
          "portable_checksum_invalid", "Old", true},
         {"installing after the live folder moved",

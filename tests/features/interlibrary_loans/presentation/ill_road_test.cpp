@@ -25,6 +25,8 @@
 #include "features/interlibrary_loans/presentation/ill_dialogs.h"
 #include "features/interlibrary_loans/presentation/ill_page.h"
 #include "support/app_config_fakes.h"
+#include "support/fake_cloud_api.h"
+#include "core/services/backend/backend_manager.h"
 #include "support/local_dashboard_road.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -95,6 +97,17 @@ protected:
         settle();
     }
 
+    // The application's own services over the road's store; the backend manager needs a cloud
+    // session even in local mode.
+    AppConfigDependencies appDependencies() override {
+        BackendManagerDependencies dependencies;
+        dependencies.session = cloud.session;
+        AppConfigDependencies app = fakes.dependencies();
+        app.createBackendManager = makeBackendManagerFactory(dependencies);
+        return app;
+    }
+
+    FakeCloudApi cloud;
     SqliteDatabase* store = nullptr;
     InterlibraryLoansPage* page = nullptr;
 };

@@ -36,6 +36,10 @@ constexpr std::string_view kAcquisitionsStatements[] = {
     "updated_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS acquisition_vendor_name ON acquisition_vendors "
     "(tenant_id, library_id, name, id)",
+    // The lists show the newest first: each list's order is read from an index, so a page stops
+    // after its rows instead of sorting the library's whole list.
+    "CREATE INDEX IF NOT EXISTS acquisition_vendor_created ON acquisition_vendors "
+    "(tenant_id, library_id, created_at, id)",
 
     "CREATE TABLE IF NOT EXISTS acquisition_budgets ("
     "id TEXT PRIMARY KEY, "
@@ -84,6 +88,8 @@ constexpr std::string_view kAcquisitionsStatements[] = {
     "(tenant_id, library_id, kind, status, id)",
     "CREATE INDEX IF NOT EXISTS acquisition_document_title ON acquisition_documents "
     "(tenant_id, library_id, kind, title, id)",
+    "CREATE INDEX IF NOT EXISTS acquisition_document_created ON acquisition_documents "
+    "(tenant_id, library_id, kind, created_at, id)",
 
     "CREATE TABLE IF NOT EXISTS acquisition_lines ("
     "id TEXT PRIMARY KEY, "
@@ -110,6 +116,8 @@ constexpr std::string_view kAcquisitionsStatements[] = {
     "updated_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS acquisition_receipt_scope ON acquisition_receipts "
     "(tenant_id, library_id, order_id, id)",
+    "CREATE INDEX IF NOT EXISTS acquisition_receipt_created ON acquisition_receipts "
+    "(tenant_id, library_id, created_at, id)",
 
     "CREATE TABLE IF NOT EXISTS acquisition_receipt_lines ("
     "id TEXT PRIMARY KEY, "
@@ -146,6 +154,8 @@ constexpr std::string_view kAcquisitionsStatements[] = {
     "created_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS acquisition_event_scope ON acquisition_events "
     "(tenant_id, library_id, entity_type, entity_id, id)",
+    "CREATE INDEX IF NOT EXISTS acquisition_event_created ON acquisition_events "
+    "(tenant_id, library_id, created_at, id)",
 
     "CREATE TABLE IF NOT EXISTS acquisition_operations ("
     "id TEXT PRIMARY KEY, "

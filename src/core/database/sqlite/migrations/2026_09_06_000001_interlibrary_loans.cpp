@@ -170,6 +170,8 @@ constexpr std::string_view kInterlibraryLoansStatements[] = {
     "notes TEXT, "
     "created_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS ill_event_request ON ill_events (tenant_id, library_id, request_id, id)",
+    // The history list, newest first, of one library.
+    "CREATE INDEX IF NOT EXISTS ill_event_scope ON ill_events (tenant_id, library_id, id)",
 
     "CREATE TABLE IF NOT EXISTS ill_operations ("
     "id TEXT PRIMARY KEY, "

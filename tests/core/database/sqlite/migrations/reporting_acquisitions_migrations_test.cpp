@@ -151,14 +151,18 @@ const std::vector<std::pair<std::string, std::string>> kIndexes = {
     {"report_run_scope_time", "report_runs(tenant_id, library_id, generated_at DESC)"},
     {"report_run_user_report", "report_runs(tenant_id, user_id, report_key, generated_at DESC)"},
     {"acquisition_vendor_name", "acquisition_vendors(tenant_id, library_id, name, id)"},
+    {"acquisition_vendor_created", "acquisition_vendors(tenant_id, library_id, created_at, id)"},
     {"acquisition_budget_period",
      "acquisition_budgets(tenant_id, library_id, currency_code, period_start, period_end, id)"},
     {"acquisition_document_scope", "acquisition_documents(tenant_id, library_id, kind, status, id)"},
     {"acquisition_document_title", "acquisition_documents(tenant_id, library_id, kind, title, id)"},
+    {"acquisition_document_created", "acquisition_documents(tenant_id, library_id, kind, created_at, id)"},
     {"acquisition_line_document", "acquisition_lines(document_id, id)"},
     {"acquisition_receipt_scope", "acquisition_receipts(tenant_id, library_id, order_id, id)"},
+    {"acquisition_receipt_created", "acquisition_receipts(tenant_id, library_id, created_at, id)"},
     {"acquisition_handoff_line", "acquisition_handoffs(receipt_line_id, id)"},
     {"acquisition_event_scope", "acquisition_events(tenant_id, library_id, entity_type, entity_id, id)"},
+    {"acquisition_event_created", "acquisition_events(tenant_id, library_id, created_at, id)"},
     {"scheduled_reports_due", "scheduled_reports(enabled, next_run_at)"},
     {"scheduled_reports_owner", "scheduled_reports(tenant_id, owner_id, updated_at)"},
     {"scheduled_runs_scope", "scheduled_report_runs(tenant_id, schedule_id, created_at)"},
@@ -173,6 +177,7 @@ const std::vector<std::pair<std::string, std::string>> kIndexes = {
     {"ill_renewal_worklist", "ill_renewals(tenant_id, library_id, status, created_at, id)"},
     {"ill_fee_worklist", "ill_fees(tenant_id, library_id, status, created_at, id)"},
     {"ill_event_request", "ill_events(tenant_id, library_id, request_id, id)"},
+    {"ill_event_scope", "ill_events(tenant_id, library_id, id)"},
 };
 
 TEST(ReportingAcquisitionsMigrations, AreRegisteredWithTheirIdsAndDescriptions) {

@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/collection_items/accession_numbering.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <unordered_set>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
@@ -130,6 +132,68 @@ bool hasBarcodeOrQr(const Json& row) {
     return nullableText(code).has_value() || nullableText(row, "qrCode").has_value();
 }
 
+// The identifier keys of a type that the live copies of a library hold, in key order from a first
+// key on, each column read as one ordered walk of an index that holds the key. Keys are asked in
+// increasing order.
+class HeldKeyWalk {
+public:
+    // `from` is a generated text that is its own key (upper case, no blanks).
+    HeldKeyWalk(sqlite::Connection& executor, const std::string& tenantId, const std::string& libraryId,
+                const std::string& type, const std::string& from) {
+        for (const auto column : copyIdentifierColumns(type)) {
+            if (column == "accession_number") {
+                // The live accession numbers as written: a number stored in another letter case or
+                // with blanks is not seen here, and the probe after the walk still finds it.
+                add(executor,
+                    "SELECT accession_number FROM copies INDEXED BY idx_copies_library_live_accession WHERE "
+                    "tenant_id = ?1 AND library_id = ?2 AND deleted_at IS NULL AND accession_number >= ?3 "
+                    "ORDER BY accession_number",
+                    {tenantId, libraryId, from});
+                continue;
+            }
+            const std::string key = copyIdentifierColumnKey(column);
+            add(executor,
+                "SELECT " + key + " FROM copies INDEXED BY idx_copies_library_" + std::string(column) +
+                    "_key WHERE tenant_id = ?1 AND library_id = ?2 AND deleted_at IS NULL AND " + key +
+                    " >= ?3 ORDER BY " + key,
+                {tenantId, libraryId, from});
+        }
+    }
+
+    // `inHistory` answers, by the probe, whether a current history row holds the key. The column
+    // walks run along the keys; the history is only asked where no column holds the key (copies'
+    // own numbers are in both), by that one probe.
+    bool holds(const std::string& key, const std::function<bool()>& inHistory) {
+        for (auto& cursor : _cursors) {
+            while (!cursor->done && cursor->current < key) cursor->advance();
+            if (!cursor->done && cursor->current == key) return true;
+        }
+        return inHistory();
+    }
+
+private:
+    struct Cursor {
+        Cursor(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params)
+            : statement(executor, sql) {
+            statement.bind(params);
+            advance();
+        }
+        void advance() {
+            done = !statement.step();
+            current = done || statement.isNull(0) ? std::string() : statement.columnText(0);
+        }
+        sqlite::Statement statement;
+        bool done = false;
+        std::string current;
+    };
+
+    void add(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params) {
+        _cursors.push_back(std::make_unique<Cursor>(executor, sql, params));
+    }
+
+    std::vector<std::unique_ptr<Cursor>> _cursors;
+};
+
 // Hands out the next free texts of a series: a text is taken when the library holds it under the
 // identifier rule (an index probe per candidate) or another row of the same save already carries
 // it.
@@ -137,7 +201,8 @@ class Allocator {
 public:
     Allocator(sqlite::Connection& executor, const std::string& tenantId, std::string libraryId, std::string type,
               std::int64_t next)
-        : _probe(executor, tenantId), _libraryId(std::move(libraryId)), _type(std::move(type)), _next(next) {}
+        : _executor(executor), _tenantId(tenantId), _probe(executor, tenantId), _libraryId(std::move(libraryId)),
+          _type(std::move(type)), _next(next) {}
 
     // A value that a row of the save keeps; no generated text may repeat it.
     void reserve(const std::string& value) {
@@ -149,9 +214,12 @@ public:
     std::string take(Format&& format) {
         for (;;) {
             std::string text = format(_next);
-            _last = _next++;
             const std::string normalized = normalizeCopyIdentifier(text);
-            if (_given.contains(normalized) || _probe.held(_libraryId, _type, normalized)) continue;
+            if (_given.contains(normalized) || _probe.held(_libraryId, _type, normalized)) {
+                skipHeldRun(format, normalized);
+                continue;
+            }
+            _last = _next++;
             _given.insert(normalized);
             return text;
         }
@@ -159,6 +227,35 @@ public:
     std::int64_t last() const { return _last; }
 
 private:
+    // From a held number, moves past the numbers after it that are held too. A series often
+    // starts behind numbers the library already holds (copies numbered before the series kept
+    // its count, an import, a reset), and one probe per number would then read a million-copy
+    // library a million times; the run is read in key order on the same indexes instead. The walk
+    // stops where the keys no longer sort as the numbers do (more digits than the pattern pads
+    // to) or a text is not its own key, and the number it stops at is probed as before, so the
+    // texts handed out are the same.
+    template <typename Format>
+    void skipHeldRun(Format& format, std::string key) {
+        if (key != format(_next)) {
+            ++_next;
+            return;
+        }
+        HeldKeyWalk held(_executor, _tenantId, _libraryId, _type, key);
+        for (;;) {
+            ++_next;
+            const std::string text = format(_next);
+            const std::string next = normalizeCopyIdentifier(text);
+            if (next != text || next.size() != key.size() || next <= key) return;
+            key = next;
+            if (!_given.contains(key) &&
+                !held.holds(key, [&] { return _probe.heldInHistory(_libraryId, _type, key); })) {
+                return;
+            }
+        }
+    }
+
+    sqlite::Connection& _executor;
+    std::string _tenantId;
     CopyIdentifierProbe _probe;
     std::string _libraryId;
     std::string _type;

@@ -82,6 +82,32 @@ TEST_F(AcquisitionQueries, SortsByAllowedColumnsAndOtherwiseByCreationNewestFirs
     EXPECT_EQ(numbers(query("orders", {{"sort", "name"}})), newestFirst);  // vendors and budgets only
 }
 
+// Every list's default page (newest first) is read in its order from an index, so a page of a
+// library with years of documents stops after its rows instead of sorting them all.
+TEST_F(AcquisitionQueries, DefaultPagesAreReadInOrderFromAnIndex) {
+    query("orders");  // the tables of the store
+    // A library has a handful of budgets: they are sorted as they are read.
+    const std::vector<std::pair<std::string, std::string>> lists = {
+        {"acquisition_vendors", ""},    {"acquisition_documents", "request"}, {"acquisition_documents", "order"},
+        {"acquisition_documents", "bill"}, {"acquisition_receipts", ""},      {"acquisition_events", ""}};
+    for (const auto& [table, kind] : lists) {
+        std::string sql = "EXPLAIN QUERY PLAN SELECT * FROM " + table + " WHERE tenant_id = ? AND library_id = ?";
+        sqlite::Params params{std::string("t1"), std::string("lib-1")};
+        if (!kind.empty()) {
+            sql += " AND kind = ?";
+            params.emplace_back(kind);
+        }
+        sql += " ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?";
+        params.emplace_back(100);
+        params.emplace_back(1000);
+        std::string plan;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& step : db.query(sql, params)) plan += step.at("detail").get<std::string>() + "\n";
+        });
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << table << " " << kind << "\n" << plan;
+    }
+}
+
 TEST_F(AcquisitionQueries, PresentsRelatedNamesVarianceAndExpenseStatus) {
     const auto vendorA = createVendor("Vendor A");
     const auto vendorB = createVendor("Vendor B");

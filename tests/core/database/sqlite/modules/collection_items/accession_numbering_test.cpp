@@ -197,6 +197,27 @@ TEST_F(AccessionNumberingTest, SkipsNumbersTheLibraryHoldsUnderTheIdentifierRule
     });
 }
 
+// Long runs of held numbers are walked on the indexes rather than probed one by one; the texts
+// handed out are the ones a probe per number gives.
+TEST_F(AccessionNumberingTest, RunsOfHeldNumbersAreSkippedAsTheProbesWouldSkipThem) {
+    setTenantMode("auto");
+    const Json twoDigits = {{"mode", "auto"}, {"prefix", "ACC"}, {"totalDigits", 2}};
+    auto number = [](int n) { return std::string("ACC") + (n < 10 ? "0" : "") + std::to_string(n); };
+    for (int n = 1; n <= 99; ++n) {
+        if (n == 10 || n == 21 || n == 22) continue;
+        insertCopy(copiesRow("H" + std::to_string(n), "L1", number(n)));
+    }
+    insertCopy(copiesRow("O10", "L2", "ACC10"));         // another library's: no hold here
+    insertCopy(copiesRow("C21", "L1", "acc 21"));        // another case and a blank: held
+    writeCopy(copiesRow("Y22", "L1", "ACC22"));          // held by its current history row alone
+    exec("UPDATE copies SET accession_number = NULL WHERE id = 'Y22'");
+
+    const Json result = accessions(blankRows(3), payload(twoDigits));
+    // 10 is free; 11 to 99 are held, so the series goes on past its two digits.
+    EXPECT_EQ(column(result, "accessionNumber"), (std::vector<std::string>{"ACC10", "ACC100", "ACC101"}));
+    EXPECT_EQ(row("SELECT last_number FROM catalog_identifier_sequences")->at("last_number"), 101);
+}
+
 TEST_F(AccessionNumberingTest, AnUnreadableLastNumberRestartsTheSeriesAndStillSkipsHeldNumbers) {
     setTenantMode("auto");
     exec("INSERT INTO catalog_identifier_sequences (id, tenant_id, scope, scope_id, library_id, identifier_type, "

@@ -424,8 +424,11 @@ TEST_F(CopyIdentifiersTest, EveryIdentifierCheckAndNumberingProbeIsAnIndexSearch
             const std::string detail = step.at("detail");
             EXPECT_EQ(detail.rfind("SCAN", 0), std::string::npos) << sql << "\n" << detail;
             if (onCopies) {
-                // A search on the library alone would still read every live copy of it.
-                EXPECT_NE(detail.find("_key ("), std::string::npos) << sql << "\n" << detail;
+                // A search on the library alone would still read every live copy of it. The
+                // numbering's walk over a run of held numbers starts at the first of them.
+                const bool fromKey = detail.find("_key (") != std::string::npos ||
+                                     detail.find("accession_number>?)") != std::string::npos;
+                EXPECT_TRUE(fromKey) << sql << "\n" << detail;
                 keyIndexesUsed.insert(detail.substr(detail.find("idx_"), detail.find(" (") - detail.find("idx_")));
             } else {
                 EXPECT_NE(detail.find("normalized_value=?"), std::string::npos) << sql << "\n" << detail;
@@ -435,7 +438,8 @@ TEST_F(CopyIdentifiersTest, EveryIdentifierCheckAndNumberingProbeIsAnIndexSearch
     EXPECT_GE(probes, 5);
     EXPECT_EQ(keyIndexesUsed, (std::set<std::string>{"idx_copies_library_accession_number_key",
                                                       "idx_copies_library_barcode_key", "idx_copies_library_qr_code_key",
-                                                      "idx_copies_library_rfid_uid_key"}));
+                                                      "idx_copies_library_rfid_uid_key",
+                                                      "idx_copies_library_live_accession"}));
 }
 
 TEST_F(CopyIdentifiersTest, AColumnNoCopyHoldsIsStillProbedOnItsKeyIndex) {

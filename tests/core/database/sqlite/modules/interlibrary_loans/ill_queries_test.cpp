@@ -79,6 +79,22 @@ TEST_F(IllQueriesTest, FiltersThatATableCannotServeAreIgnoredAndSortsFallBackToC
     EXPECT_GT(history["items"][0]["id"].get<long long>(), history["items"][1]["id"].get<long long>());
 }
 
+// The history of a library, newest first, is read in its order from an index: a page never sorts
+// every event the library has.
+TEST_F(IllQueriesTest, TheHistoryPageIsReadInOrderFromAnIndex) {
+    query("history");
+    std::string plan;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& step : db.query("EXPLAIN QUERY PLAN SELECT * FROM ill_events t WHERE t.tenant_id = ? AND "
+                                         "t.library_id = ? ORDER BY t.id DESC LIMIT ? OFFSET ?",
+                                         {std::string("t1"), std::string("L1"), 100, 1000})) {
+            plan += step.at("detail").get<std::string>() + "\n";
+        }
+    });
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("ill_event_scope"), std::string::npos) << plan;
+}
+
 TEST_F(IllQueriesTest, CreationDayFiltersIncludeTheWholeDayOfBothEnds) {
     const Json p = partner();
     request("borrowing", p["id"]);  // 2026-01-01T00:00
