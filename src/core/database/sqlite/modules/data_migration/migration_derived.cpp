@@ -18,7 +18,7 @@ using namespace data_migration;
 
 namespace {
 
-constexpr std::size_t kRebuildBatch = 500;
+constexpr std::size_t kRebuildBatch = 2000;
 constexpr int kFillBatch = 2000;
 
 Json storedRun(sqlite::Connection& db, const std::string& runId, const std::string& organization) {
@@ -187,7 +187,8 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
         _database.markAsDirty();
         return {{"membersSearchIndex", 0}};
     }
-    // Short transactions, so that the desk is never kept waiting for the whole rebuild.
+    // Short transactions, so that the desk is never kept waiting for the whole rebuild; 2,000
+    // members each (well under a second), since every commit also flushes the full-text index.
     for (const auto& batch : members::chunks(memberIds, kRebuildBatch)) {
         _database.executeTransaction([&](sqlite::Connection& db) { rebuildMemberSearch(db, organization, batch); });
     }
