@@ -150,25 +150,48 @@ void BM_TransferApplyCopies(benchmark::State& state) {
 }
 BENCHMARK(BM_TransferApplyCopies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A run that brought all 200k members (their mappings written directly), rebuilt once.
+// A run that brought all 200k members (their mappings written directly), rebuilt once. Arg 0: the
+// seeded texts, which the rebuild writes anew (the seed's text keeps the double blanks of its
+// missing type; a rebuilt text never has two blanks in a row); Arg 1: the same run again, over the
+// texts it wrote, which it only reads.
 void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     TransferStore& transfer = TransferStore::instance();
-    const std::string run = transfer.saveRun("bench-rebuild");
-    transfer.store->withConnection([&](sqlite::Connection& db) {
-        sqlite::Transaction transaction(db);
-        db.execute("INSERT INTO data_migration_mappings (id, migration_run_id, table_name, source_key_hash, destination_id, "
-                   "payload_checksum, resolution, created_at, updated_at) SELECT 'map-' || id, ?, 'members', "
-                   "'hash-' || id, id, 'x', 'created', 'x', 'x' FROM members WHERE tenant_id = ?",
-                   {run, std::string(kTenant)});
-        transaction.commit();
-    });
+    static std::string run;
+    if (run.empty()) {
+        run = transfer.saveRun("bench-rebuild");
+        transfer.store->withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            db.execute("INSERT INTO data_migration_mappings (id, migration_run_id, table_name, source_key_hash, "
+                       "destination_id, payload_checksum, resolution, created_at, updated_at) SELECT 'map-' || id, ?, "
+                       "'members', 'hash-' || id, id, 'x', 'created', 'x', 'x' FROM members WHERE tenant_id = ?",
+                       {run, std::string(kTenant)});
+            transaction.commit();
+        });
+    }
+    const bool current = state.range(0) == 1;
+    const auto staleTexts = [&] {
+        long long stale = 0;
+        transfer.store->withConnection([&](sqlite::Connection& db) {
+            stale = db.queryOne("SELECT (SELECT COUNT(*) FROM members WHERE tenant_id = ? AND instr(search_index, "
+                                "'  ') > 0) + (SELECT COUNT(*) FROM member_search_fts WHERE tenant_id = ? AND "
+                                "instr(content, '  ') > 0) AS n",
+                                {std::string(kTenant), std::string(kTenant)})
+                        ->at("n")
+                        .get<long long>();
+        });
+        return stale;
+    };
+    // The current texts come from a first rebuild, when the stale run did not come first.
+    if (current && staleTexts() > 0) transfer.migration().rebuildDataMigrationDerivedData(run, kTenant);
+    state.counters["stale_texts_before"] = static_cast<double>(staleTexts());
     long long rebuilt = 0;
     for (auto _ : state) {
         rebuilt = transfer.migration().rebuildDataMigrationDerivedData(run, kTenant)["membersSearchIndex"].get<long long>();
     }
     state.counters["members"] = static_cast<double>(rebuilt);
+    state.counters["stale_texts_after"] = static_cast<double>(staleTexts());
 }
-BENCHMARK(BM_TransferRebuildMemberSearch)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TransferRebuildMemberSearch)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_TransferValidation(benchmark::State& state) {
     TransferStore& transfer = TransferStore::instance();

@@ -4,6 +4,9 @@
 // within 10 s; a 1,000-item shelf checklist within 2 s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -79,6 +82,7 @@ void BM_ScanToViewOverOneMillionCopies(benchmark::State& state) {
     waitIdle(workspace);
     int next = 50001;
     double worst = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -86,9 +90,16 @@ void BM_ScanToViewOverOneMillionCopies(benchmark::State& state) {
         waitIdle(workspace);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         worst = std::max(worst, ms);
+        times.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
     state.counters["worst_ms"] = worst;
+    // On a shared machine one slow scan says little: the middle and the ninth tenth say more.
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["p90_ms"] = times[times.size() * 9 / 10];
+    }
     state.counters["tiles"] = static_cast<double>(workspace.tiles().size());
     // The store's part of one scan and of the reload that follows it.
     auto repository = benchRepository(*copy.store);

@@ -1,9 +1,14 @@
 #include "core/database/sqlite/modules/library_location_module.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/library_locations/location_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -34,6 +39,60 @@ std::optional<std::string> relabelledMetadata(const Json& stored, const std::str
     if (metadata.is_discarded() || !metadata.is_object()) return std::nullopt;
     metadata["shelfLocation"] = code;
     return metadata.dump();
+}
+
+// The copies of a library standing on a shelf whose code changes, deleted ones included.
+struct Relabel {
+    std::string tenantId, libraryId, oldCode, newCode, now, actor;
+};
+
+// Relabels the copies a page of catalogues at a time, in catalogue-id order: one read of the page's
+// copies, one kept update statement for all of them, then each catalogue's derived rows rebuilt once
+// with every copy relabelled (statements prepared once for the whole relabel: preparing the copy
+// update with its triggers cost more than running it). A code changed only in letter case still matches the copies it has
+// relabelled, so the pages follow the catalogue ids instead of reading the old code again.
+void relabelCopies(sqlite::Connection& db, const Relabel& relabel) {
+    sqlite::StatementCacheScope cache(db);
+    // Each touched holding's search text is rebuilt once, in one pass at the end.
+    collection::HoldingSearchTextDeferral searchText(db);
+    constexpr const char* kCarriesCode =
+        " FROM copies WHERE tenant_id = ? AND library_id = ? AND LOWER(TRIM(shelf_location)) = LOWER(TRIM(?)) "
+        "AND library_catalog_id > ?";
+    std::string after;
+    while (true) {
+        std::vector<std::string> catalogIds;
+        for (const auto& row : db.query(std::string("SELECT DISTINCT library_catalog_id") + kCarriesCode +
+                                            " ORDER BY library_catalog_id LIMIT ?",
+                                        {relabel.tenantId, relabel.libraryId, relabel.oldCode, after,
+                                         kRelabelCatalogBatch})) {
+            catalogIds.push_back(rowText(row, "library_catalog_id"));
+        }
+        if (catalogIds.empty()) break;
+        sqlite::Statement copies =
+            db.prepare(std::string("SELECT rowid, copy_metadata_json") + kCarriesCode + " AND library_catalog_id <= ?");
+        copies.bind({relabel.tenantId, relabel.libraryId, relabel.oldCode, after, catalogIds.back()});
+        std::vector<std::pair<std::int64_t, std::optional<std::string>>> relabelled;
+        while (copies.step()) {
+            const Json stored = copies.isNull(1) ? Json() : Json(copies.columnText(1));
+            relabelled.emplace_back(copies.columnInt(0), relabelledMetadata(stored, relabel.newCode));
+        }
+        copies.reset();
+        for (const auto& [rowid, metadata] : relabelled) {
+            // A metadata that is not a JSON object keeps its stored text.
+            if (metadata) {
+                db.execute(
+                    "UPDATE copies SET shelf_location = ?, copy_metadata_json = ?, updated_at = ?, updated_by = ? "
+                    "WHERE rowid = ?",
+                    {relabel.newCode, *metadata, relabel.now, relabel.actor, rowid});
+            } else {
+                db.execute("UPDATE copies SET shelf_location = ?, updated_at = ?, updated_by = ? WHERE rowid = ?",
+                           {relabel.newCode, relabel.now, relabel.actor, rowid});
+            }
+        }
+        for (const auto& catalogId : catalogIds) collection::refreshLibraryCatalogDerivedData(db, catalogId);
+        after = catalogIds.back();
+    }
+    searchText.finish();
 }
 
 // The stored location for a write, after the actor's library access and update right.
@@ -184,40 +243,7 @@ Json LibraryLocationModule::updateLibraryLocationRow(const std::string& id, cons
             "updated_at = ? WHERE id = ?",
             {newCode, param("name"), param("description"), param("image_path"), actor, now, id});
 
-        if (newCode != oldCode) {
-            // Catalogue by catalogue in key order, so each touched catalogue's derived rows are
-            // rebuilt once with all of its copies relabelled.
-            std::string after;
-            while (true) {
-                const auto catalogs = db.query(
-                    "SELECT DISTINCT library_catalog_id FROM copies WHERE tenant_id = ? AND library_id = ? "
-                    "AND LOWER(TRIM(shelf_location)) = LOWER(TRIM(?)) AND library_catalog_id > ? "
-                    "ORDER BY library_catalog_id LIMIT ?",
-                    {tenantId, libraryId, oldCode, after, kRelabelCatalogBatch});
-                if (catalogs.empty()) break;
-                for (const auto& catalog : catalogs) {
-                    const std::string catalogId = rowText(catalog, "library_catalog_id");
-                    after = catalogId;
-                    for (const auto& copy : db.query(
-                             "SELECT id, copy_metadata_json FROM copies WHERE tenant_id = ? AND library_id = ? "
-                             "AND LOWER(TRIM(shelf_location)) = LOWER(TRIM(?)) AND library_catalog_id = ?",
-                             {tenantId, libraryId, oldCode, catalogId})) {
-                        const auto metadata = relabelledMetadata(copy["copy_metadata_json"], newCode);
-                        if (metadata) {
-                            db.execute(
-                                "UPDATE copies SET shelf_location = ?, copy_metadata_json = ?, updated_at = ?, "
-                                "updated_by = ? WHERE id = ?",
-                                {newCode, *metadata, now, actor, rowText(copy, "id")});
-                        } else {
-                            db.execute(
-                                "UPDATE copies SET shelf_location = ?, updated_at = ?, updated_by = ? WHERE id = ?",
-                                {newCode, now, actor, rowText(copy, "id")});
-                        }
-                    }
-                    collection::refreshLibraryCatalogDerivedData(db, catalogId);
-                }
-            }
-        }
+        if (newCode != oldCode) relabelCopies(db, {tenantId, libraryId, oldCode, newCode, now, actor});
         recordStoreAudit(_database, db, "library_location", id, "UPDATE", tenantId, *stored, row);
         row["reference_count"] = references;
         updated = serializeLocation(row);

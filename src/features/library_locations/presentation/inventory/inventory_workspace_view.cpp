@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <map>
+#include <memory>
+
 #include "core/localization/inventory_texts.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/busy_spinner.h"
@@ -259,9 +262,11 @@ QLabel* InventoryWorkspace::countLabel(const std::string& key) const {
 
 std::vector<InventoryItemTile*> InventoryWorkspace::tiles() const {
     std::vector<InventoryItemTile*> found;
-    if (!_itemsHost) return found;
-    for (auto* tile : _itemsHost->findChildren<InventoryItemTile*>(Qt::FindDirectChildrenOnly)) {
-        if (!tile->property("retired").toBool()) found.push_back(tile);
+    if (!_itemsArea) return found;
+    // In the order shown.
+    for (int i = 0; i < _itemsArea->count(); ++i) {
+        auto* tile = qobject_cast<InventoryItemTile*>(_itemsArea->itemAt(i)->widget());
+        if (tile && !tile->property("retired").toBool()) found.push_back(tile);
     }
     return found;
 }
@@ -271,20 +276,37 @@ void InventoryWorkspace::rebuildItems() {
     const InventoryTexts& t = viewTexts();
     _itemsBuiltBusy = _busy;
     _itemsOutdated = false;
+    const auto retire = [](QWidget* widget) {
+        widget->setProperty("retired", true);
+        widget->hide();
+        widget->deleteLater();
+    };
+    // The tiles shown, by item id: a reload keeps the tile of an item that stays.
+    std::map<std::string, InventoryItemTile*> kept;
     while (QLayoutItem* entry = _itemsArea->takeAt(0)) {
         if (QWidget* widget = entry->widget()) {
-            widget->setProperty("retired", true);
-            widget->hide();
-            widget->deleteLater();
+            auto* tile = qobject_cast<InventoryItemTile*>(widget);
+            const std::string id = tile ? inventory::text(tile->item(), "id") : std::string();
+            if (tile && !id.empty() && kept.emplace(id, tile).second) {
+                // Taken out of the layout only; shown again below when its item stays.
+            } else {
+                retire(widget);
+            }
         }
         delete entry;
     }
+    const auto retireKept = [&] {
+        for (const auto& [id, tile] : kept) retire(tile);
+        kept.clear();
+    };
     if (_busy && !_detailLoaded && _items.empty()) {
+        retireKept();
         auto* spinner = new BusySpinner(28, QColor(0x14, 0xB8, 0xA6), _itemsHost);
         _itemsArea->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
     }
     if (_items.empty()) {
+        retireKept();
         auto* empty = new QLabel(viewText(t.noItems), _itemsHost);
         empty->setObjectName(QStringLiteral("inventory-items-empty"));
         empty->setAlignment(Qt::AlignCenter);
@@ -296,6 +318,9 @@ void InventoryWorkspace::rebuildItems() {
     QPointer<InventoryWorkspace> self(this);
     for (const Json& item : _items) {
         const auto offered = inventory::tileActions(item, active, _busy);
+        // The actions act on the item the tile shows when chosen, so a kept menu serves the tile's
+        // later items too.
+        auto tile = std::make_shared<QPointer<InventoryItemTile>>();
         TableActionItems actions;
         if (inventory::tileHasMenu(item, offered)) {
             for (inventory::TileAction action : offered) {
@@ -308,19 +333,33 @@ void InventoryWorkspace::rebuildItems() {
                     case inventory::TileAction::Ignore: label = viewText(t.ignore); break;
                 }
                 const auto resolution = inventory::resolutionAction(action);
-                const std::string identifier = inventory::text(item, "identifier");
-                std::function<void()> run = resolution ? std::function<void()>([self, item, key = *resolution] {
-                    if (self) self->resolve(item, key);
-                })
-                                                       : std::function<void()>([self, identifier] {
-                                                             if (self) self->scan(identifier, "manual");
-                                                         });
+                std::function<void()> run = [self, tile, resolution] {
+                    if (!self || !*tile) return;
+                    const Json shown = (*tile)->item();
+                    if (resolution) {
+                        self->resolve(shown, *resolution);
+                    } else {
+                        self->scan(inventory::text(shown, "identifier"), "manual");
+                    }
+                };
                 actions.push_back(TableActionItem{label, QIcon(), std::move(run),
                                                   action == inventory::TileAction::MarkItemMissing, true, QString()});
             }
         }
-        _itemsArea->addWidget(new InventoryItemTile(item, std::move(actions), _itemsHost));
+        const std::string id = inventory::text(item, "id");
+        const auto found = id.empty() ? kept.end() : kept.find(id);
+        if (found != kept.end()) {
+            *tile = found->second;
+            kept.erase(found);
+            (*tile)->setItem(item);
+            (*tile)->setActions(std::move(actions));
+        } else {
+            *tile = new InventoryItemTile(item, std::move(actions), _itemsHost);
+        }
+        _itemsArea->addWidget(*tile);
+        (*tile)->show();
     }
+    retireKept();
 }
 
 }  // namespace shelvora

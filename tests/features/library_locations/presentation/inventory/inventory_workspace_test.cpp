@@ -34,6 +34,10 @@ const InventoryItemTile* tileOf(const InventoryWorkspace& workspace, const std::
     return nullptr;
 }
 
+bool present(const Json& item, const char* key) {
+    return item.contains(key) && !item[key].is_null() && item[key] != "";
+}
+
 void runAction(const InventoryItemTile* tile, const QString& label) {
     ASSERT_NE(tile, nullptr);
     ASSERT_NE(tile->menu(), nullptr);
@@ -161,6 +165,62 @@ TEST_F(InventoryWorkspaceTest, ScansReportTheirResultWarnOnDuplicatesAndUpdateTh
     settle(*workspace);
     ASSERT_EQ(workspace->items().size(), 1u);
     EXPECT_EQ(workspace->items()[0]["identifier"], "NO-SUCH");
+}
+
+TEST_F(InventoryWorkspaceTest, AReloadUpdatesTheTilesOfItemsThatStayInPlace) {
+    const Json session = startSession(Json::array({"A-1", "B-2"}));
+    auto workspace = open(session);
+    const InventoryItemTile* first = tileOf(*workspace, "ACC-a1");
+    const InventoryItemTile* second = tileOf(*workspace, "ACC-a2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const QStringList pendingChips = first->chipTexts();
+    EXPECT_EQ(menuLabels(first).front(), "Mark as found");
+    // The copy on loan keeps a menu while busy, without "Mark as found".
+    const TableActionMenu* secondMenu = second->menu();
+    ASSERT_NE(secondMenu, nullptr);
+
+    // While the scan runs the pending items offer nothing; the tiles stay.
+    gate.close();
+    typeScan(*workspace, QStringLiteral("ACC-a1"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(workspace->isBusy());
+    EXPECT_EQ(tileOf(*workspace, "ACC-a1"), first);
+    EXPECT_EQ(first->menu(), nullptr);
+    ASSERT_NE(second->menu(), nullptr);
+    EXPECT_NE(second->menu(), secondMenu);
+    EXPECT_NE(menuLabels(second).front(), "Mark as found");
+    gate.open();
+    settle(*workspace);
+
+    // The scanned item keeps its tile with its new result, texts and menu; the other one gets back
+    // the very menu it had.
+    EXPECT_EQ(tileOf(*workspace, "ACC-a1"), first);
+    EXPECT_EQ(tileOf(*workspace, "ACC-a2"), second);
+    EXPECT_NE(first->chipTexts(), pendingChips);
+    EXPECT_EQ(first->chipTexts().front(), "Found");
+    EXPECT_EQ(first->item()["result"], "found");
+    EXPECT_EQ(menuLabels(first).front(), "Mark item found");
+    EXPECT_EQ(second->menu(), secondMenu);
+    EXPECT_EQ(menuLabels(second).front(), "Mark as found");
+    EXPECT_EQ(workspace->tiles().size(), workspace->items().size());
+    for (std::size_t i = 0; i < workspace->tiles().size(); ++i) {
+        EXPECT_EQ(workspace->tiles()[i]->item()["id"], workspace->items()[i]["id"]) << i;
+    }
+
+    // A kept menu acts on the item its tile shows now.
+    runAction(second, "Mark as found");
+    settle(*workspace);
+    EXPECT_EQ(tileOf(*workspace, "ACC-a2"), second);
+    EXPECT_TRUE(present(second->item(), "verifiedAt") || present(second->item(), "scannedAt"));
+    EXPECT_NE(menuLabels(second).front(), "Mark as found");
+
+    // Another shelf's page: the tiles of items that went are gone.
+    workspace->chooseShelf("B-2");
+    settle(*workspace);
+    EXPECT_EQ(tileOf(*workspace, "ACC-a1"), nullptr);
+    EXPECT_NE(tileOf(*workspace, "ACC-b1"), nullptr);
+    EXPECT_EQ(workspace->tiles().size(), 1u);
 }
 
 TEST_F(InventoryWorkspaceTest, ASessionWithoutShelvesSendsAnEmptyShelfAndShowsTheRefusal) {

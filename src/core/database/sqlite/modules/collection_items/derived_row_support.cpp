@@ -50,15 +50,6 @@ std::int64_t countOf(sqlite::Connection& executor, const std::string& sql, const
     return count.is_number() ? count.get<std::int64_t>() : 0;
 }
 
-std::optional<std::string> existingCreatedAt(sqlite::Connection& executor, DerivedTable table,
-                                             const std::string& libraryCatalogId) {
-    const auto row = executor.queryOne(std::string("SELECT created_at FROM ") + tableName(table) +
-                                           " WHERE library_catalog_id = ? LIMIT 1",
-                                       {libraryCatalogId});
-    if (!row) return std::nullopt;
-    return nullableText((*row)["created_at"]);
-}
-
 std::string joinNonEmpty(const std::vector<std::string>& parts) {
     // The search texts of a large holding run to megabytes: one allocation, no copy per part.
     std::size_t total = 0;
@@ -116,8 +107,27 @@ CatalogSearchParts catalogSearchParts(const Json& catalogRow) {
     return parts;
 }
 
+namespace {
+
+// The created_at a rewritten row keeps: its own, trimmed, or the refresh time when it has none.
+constexpr const char* kKeptCreatedAt = "COALESCE(NULLIF(TRIM(created_at), ''), ?)";
+
+}  // namespace
+
 void writeSummaryRow(sqlite::Connection& executor, const SummaryRow& row, const std::string& refreshedAt) {
-    const auto createdAt = existingCreatedAt(executor, DerivedTable::Summary, row.libraryCatalogId);
+    // A stored row is updated in place (its created_at kept): a replace would rewrite the entry of
+    // every index of the table, an update only those of the columns that change.
+    executor.execute(
+        "UPDATE library_catalog_copy_summary SET tenant_id = ?, library_id = ?, total_copies = ?, "
+        "current_periodical_issue_count = ?, available_count = ?, issued_count = ?, lost_count = ?, damaged_count = ?, "
+        "withdrawn_count = ?, attention_count = ?, restricted_count = ?, current_identifier_count = ?, "
+        "status_summary = ?, status_text = ?, refreshed_at = ?, created_at = " + std::string(kKeptCreatedAt) +
+            ", updated_at = ? WHERE library_catalog_id = ?",
+        {textOrNull(row.tenantId), textOrNull(row.libraryId), row.total, row.periodicalCount, row.available, row.issued,
+         row.lost, row.damaged, row.withdrawn, row.attention, row.restricted, row.identified,
+         textOrNull(row.statusSummary), textOrNull(row.statusText), refreshedAt, refreshedAt, refreshedAt,
+         textOrNull(row.libraryCatalogId)});
+    if (executor.changes() > 0) return;
     executor.execute(
         "INSERT OR REPLACE INTO library_catalog_copy_summary (library_catalog_id, tenant_id, library_id, total_copies, "
         "current_periodical_issue_count, available_count, issued_count, lost_count, damaged_count, withdrawn_count, "
@@ -126,7 +136,7 @@ void writeSummaryRow(sqlite::Connection& executor, const SummaryRow& row, const 
         {textOrNull(row.libraryCatalogId), textOrNull(row.tenantId), textOrNull(row.libraryId), row.total,
          row.periodicalCount, row.available, row.issued, row.lost, row.damaged, row.withdrawn, row.attention,
          row.restricted, row.identified, textOrNull(row.statusSummary), textOrNull(row.statusText), refreshedAt,
-         createdAt.value_or(refreshedAt), refreshedAt});
+         refreshedAt, refreshedAt});
 }
 
 void writeSearchIndexRow(sqlite::Connection& executor, const SearchIndexRow& row, const std::string& refreshedAt) {
@@ -142,7 +152,18 @@ void writeSearchIndexRow(sqlite::Connection& executor, const SearchIndexRow& row
          textOrNull(row.shelfText), textOrNull(row.statusText), refreshedAt, refreshedAt,
          textOrNull(row.libraryCatalogId), textOrNull(row.copyIdentifierText), textOrNull(row.searchText)});
     if (executor.changes() > 0) return;
-    const auto createdAt = existingCreatedAt(executor, DerivedTable::SearchIndex, row.libraryCatalogId);
+    // Changed texts: the stored row is still updated in place, which rewrites only the entries of
+    // the indexes whose columns change.
+    executor.execute(
+        "UPDATE copy_search_index SET tenant_id = ?, library_id = ?, catalog_id = ?, material_type_key = ?, "
+        "title_text = ?, identifier_text = ?, copy_identifier_text = ?, shelf_text = ?, status_text = ?, "
+        "search_text = ?, refreshed_at = ?, created_at = " + std::string(kKeptCreatedAt) +
+            ", updated_at = ? WHERE library_catalog_id = ?",
+        {textOrNull(row.tenantId), textOrNull(row.libraryId), textOrNull(row.catalogId),
+         textOrNull(row.materialTypeKey), textOrNull(row.titleText), textOrNull(row.identifierText),
+         textOrNull(row.copyIdentifierText), textOrNull(row.shelfText), textOrNull(row.statusText),
+         textOrNull(row.searchText), refreshedAt, refreshedAt, refreshedAt, textOrNull(row.libraryCatalogId)});
+    if (executor.changes() > 0) return;
     executor.execute(
         "INSERT OR REPLACE INTO copy_search_index (library_catalog_id, tenant_id, library_id, catalog_id, "
         "material_type_key, title_text, identifier_text, copy_identifier_text, shelf_text, status_text, search_text, "
@@ -150,8 +171,7 @@ void writeSearchIndexRow(sqlite::Connection& executor, const SearchIndexRow& row
         {textOrNull(row.libraryCatalogId), textOrNull(row.tenantId), textOrNull(row.libraryId),
          textOrNull(row.catalogId), textOrNull(row.materialTypeKey), textOrNull(row.titleText),
          textOrNull(row.identifierText), textOrNull(row.copyIdentifierText), textOrNull(row.shelfText),
-         textOrNull(row.statusText), textOrNull(row.searchText), refreshedAt, createdAt.value_or(refreshedAt),
-         refreshedAt});
+         textOrNull(row.statusText), textOrNull(row.searchText), refreshedAt, refreshedAt, refreshedAt});
 }
 
 }  // namespace shelvora::collection::derived

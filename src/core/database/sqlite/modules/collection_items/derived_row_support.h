@@ -39,12 +39,9 @@ std::optional<std::string> optionalText(const Json& value);
 sqlite::Value textOrNull(const std::string& text);
 // The count column of one COUNT query; null reads as 0.
 std::int64_t countOf(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params);
-// The created_at of the row being replaced.
-std::optional<std::string> existingCreatedAt(sqlite::Connection& executor, DerivedTable table,
-                                             const std::string& libraryCatalogId);
 
-// One library_catalog_copy_summary row, written with INSERT OR REPLACE (created_at kept from the
-// row it replaces).
+// One library_catalog_copy_summary row, updated in place when stored (created_at kept), else
+// inserted.
 struct SummaryRow {
     std::string libraryCatalogId, tenantId, libraryId;
     std::int64_t total = 0, periodicalCount = 0, available = 0, issued = 0, lost = 0, damaged = 0, withdrawn = 0,

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
 
 #include "core/database/sqlite/modules/data_migration/migration_scope.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
@@ -14,7 +18,7 @@ using namespace data_migration;
 
 namespace {
 
-constexpr std::size_t kRebuildBatch = 500;
+constexpr std::size_t kRebuildBatch = 2000;
 constexpr int kFillBatch = 2000;
 
 Json storedRun(sqlite::Connection& db, const std::string& runId, const std::string& organization) {
@@ -39,8 +43,79 @@ std::map<std::string, Json> rowsById(sqlite::Connection& db, const char* table, 
     return byId;
 }
 
+// What a member's search text is stored as: members.search_index and its full-text row.
+struct StoredSearchText {
+    std::optional<long long> ftsRowid;
+    bool ftsCurrent = false;  // the row holds the text for the member in the organization
+};
+
+// The full-text rows of the members, through their keys, in one read.
+std::map<std::string, StoredSearchText> storedFullTextRows(sqlite::Connection& db, const std::string& organization,
+                                                           const std::vector<sqlite::Row>& members,
+                                                           const std::map<std::string, std::string>& texts) {
+    std::map<std::string, StoredSearchText> stored;
+    std::vector<std::string> ids;
+    ids.reserve(members.size());
+    for (const auto& member : members) ids.push_back(migrationText(member, "id"));
+    for (const auto& list : members::chunks(ids)) {
+        sqlite::Params params(list.begin(), list.end());
+        for (const auto& row : db.query("SELECT k.member_id, k.tenant_id AS key_tenant, k.fts_rowid, f.member_id AS "
+                                        "fts_member, f.tenant_id AS fts_tenant, f.content FROM member_search_fts_keys k "
+                                        "LEFT JOIN member_search_fts f ON f.rowid = k.fts_rowid WHERE k.member_id IN (" +
+                                            members::placeholders(list.size()) + ")",
+                                        params)) {
+            const std::string id = migrationText(row, "member_id");
+            StoredSearchText& entry = stored[id];
+            entry.ftsRowid = row.at("fts_rowid").is_number_integer() ? std::optional(row.at("fts_rowid").get<long long>())
+                                                                     : std::nullopt;
+            const auto text = texts.find(id);
+            entry.ftsCurrent = entry.ftsRowid && text != texts.end() && row.at("content").is_string() &&
+                               row.at("content").get<std::string>() == text->second &&
+                               migrationText(row, "fts_member") == id && migrationText(row, "fts_tenant") == organization &&
+                               migrationText(row, "key_tenant") == organization;
+        }
+    }
+    return stored;
+}
+
+// Replaces the full-text rows of the members given (id, text, its row to replace if any) with three
+// statements: the old rows go, the new ones keep the rowids of those they replace (the others
+// take rowids above every existing one) and the keys name them.
+void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
+                       const std::vector<std::tuple<std::string, std::string, std::optional<long long>>>& rows) {
+    if (rows.empty()) return;
+    const auto newest = db.queryOne("SELECT rowid FROM member_search_fts ORDER BY rowid DESC LIMIT 1");
+    long long next = newest ? newest->at("rowid").get<long long>() : 0;
+    sqlite::Params gone;
+    for (const auto& [id, text, rowid] : rows) {
+        if (rowid) gone.emplace_back(*rowid);
+    }
+    if (!gone.empty()) {
+        db.execute("DELETE FROM member_search_fts WHERE rowid IN (" + members::placeholders(gone.size()) + ")", gone);
+    }
+    std::string values;
+    std::string keys;
+    sqlite::Params rowParams;
+    sqlite::Params keyParams;
+    std::set<long long> taken;
+    for (const auto& [id, text, rowid] : rows) {
+        // Two keys naming one row (a damaged key table) must not make the insert fail.
+        const long long target = rowid && taken.insert(*rowid).second ? *rowid : ++next;
+        values += values.empty() ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+        rowParams.insert(rowParams.end(), {sqlite::Value(target), sqlite::Value(id), sqlite::Value(organization),
+                                           sqlite::Value(text)});
+        keys += keys.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
+        keyParams.insert(keyParams.end(), {sqlite::Value(id), sqlite::Value(organization), sqlite::Value(target)});
+    }
+    db.execute("INSERT INTO member_search_fts (rowid, member_id, tenant_id, content) VALUES " + values, rowParams);
+    db.execute("INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) VALUES " + keys,
+               keyParams);
+}
+
 // Rebuilds the search text and full-text row of these members of the organization, as a member
-// save writes them: columns, type, plan and field values (the Member ID among them).
+// save writes them: columns, type, plan and field values (the Member ID among them). A member whose
+// stored text and full-text row already hold the rebuilt text is left as it is, so a rebuild over
+// current texts only reads.
 void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization, const std::vector<std::string>& ids) {
     sqlite::StatementCacheScope cache(db);
     const auto members = members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization});
@@ -57,18 +132,33 @@ void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization
     }
     static const Json none = Json::object();
 
+    std::map<std::string, std::string> texts;
     for (const auto& member : members) {
         const std::string id = migrationText(member, "id");
         const auto type = types.find(migrationText(member, "member_type_id"));
         const auto plan = plans.find(migrationText(member, "membership_plan_id"));
         const auto values = fieldValues.find(id);
-        const std::string text =
-            members::buildMemberSearchIndex(member, plan == plans.end() ? none : plan->second,
-                                            type == types.end() ? none : type->second,
-                                            values == fieldValues.end() ? Json::array() : values->second);
-        db.execute("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
-        members::syncMemberSearchFts(db, text, id, organization);
+        texts[id] = members::buildMemberSearchIndex(member, plan == plans.end() ? none : plan->second,
+                                                    type == types.end() ? none : type->second,
+                                                    values == fieldValues.end() ? Json::array() : values->second);
     }
+    const bool fullText = db.tableExists("member_search_fts");
+    const auto stored = fullText ? storedFullTextRows(db, organization, members, texts)
+                                 : std::map<std::string, StoredSearchText>{};
+    std::vector<std::tuple<std::string, std::string, std::optional<long long>>> fullTextRows;
+    for (const auto& member : members) {
+        const std::string id = migrationText(member, "id");
+        const std::string& text = texts.at(id);
+        const Json& index = member.contains("search_index") ? member.at("search_index") : Json();
+        if (!index.is_string() || index.get<std::string>() != text) {
+            db.execute("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
+        }
+        if (!fullText) continue;
+        const auto entry = stored.find(id);
+        if (entry != stored.end() && entry->second.ftsCurrent) continue;
+        fullTextRows.emplace_back(id, text, entry == stored.end() ? std::nullopt : entry->second.ftsRowid);
+    }
+    writeFullTextRows(db, organization, fullTextRows);
 }
 
 }  // namespace
@@ -97,7 +187,8 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
         _database.markAsDirty();
         return {{"membersSearchIndex", 0}};
     }
-    // Short transactions, so that the desk is never kept waiting for the whole rebuild.
+    // Short transactions, so that the desk is never kept waiting for the whole rebuild; 2,000
+    // members each (well under a second), since every commit also flushes the full-text index.
     for (const auto& batch : members::chunks(memberIds, kRebuildBatch)) {
         _database.executeTransaction([&](sqlite::Connection& db) { rebuildMemberSearch(db, organization, batch); });
     }

@@ -265,6 +265,18 @@ TEST_F(CopySummaryRefresh, ReplacingKeepsCreatedAt) {
     EXPECT_EQ(summary["updated_at"], summary["refreshed_at"]);
     EXPECT_EQ(summary["total_copies"], 1);
     EXPECT_EQ((*indexRow("H1"))["created_at"], "2020-01-02T00:00:00Z");
+    EXPECT_EQ((*indexRow("H1"))["shelf_text"], nullptr);
+
+    // A blank creation time is taken as none; the changed texts reach the stored row.
+    exec("UPDATE library_catalog_copy_summary SET created_at = '  '");
+    exec("UPDATE copy_search_index SET created_at = ''");
+    addCopy("H1", {.id = "c2", .status = "Lost", .shelf = "R-2"});
+    refresh("H1");
+    EXPECT_EQ((*summaryRow("H1"))["created_at"], (*summaryRow("H1"))["refreshed_at"]);
+    EXPECT_EQ((*summaryRow("H1"))["lost_count"], 1);
+    EXPECT_EQ((*indexRow("H1"))["created_at"], (*indexRow("H1"))["refreshed_at"]);
+    EXPECT_EQ((*indexRow("H1"))["shelf_text"], "R-2");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_search_index"), 1);
 }
 
 TEST_F(CopySummaryRefresh, FailureLeavesNoDerivedRowBehind) {

@@ -188,6 +188,56 @@ TEST_F(DataMigrationFiles, TheRebuiltSearchFindsTransferredMembersByTheirMemberI
     }
 }
 
+TEST_F(DataMigrationFiles, ARebuildRewritesOnlyTheTextsThatDiffer) {
+    addMembers("");
+    module().rebuildDataMigrationDerivedData(run, kOrg);
+    if (!row("SELECT 1 FROM sqlite_master WHERE name = 'member_search_fts'")) GTEST_SKIP() << "no full-text engine";
+    const auto stored = [&] {
+        Json rows = Json::array();
+        for (const auto& member : {"m-new", "m-old"}) {
+            rows.push_back(*row("SELECT m.search_index, k.tenant_id, k.fts_rowid, f.rowid AS fts, f.member_id, "
+                                "f.tenant_id AS fts_tenant, f.content FROM members m JOIN member_search_fts_keys k ON "
+                                "k.member_id = m.id JOIN member_search_fts f ON f.rowid = k.fts_rowid WHERE m.id = ?",
+                                {std::string(member)}));
+        }
+        return rows;
+    };
+    const auto ftsRows = [&] { return row("SELECT COUNT(*) AS n FROM member_search_fts")->at("n").get<long long>(); };
+    const Json current = stored();
+    const long long rows = ftsRows();
+    module().rebuildDataMigrationDerivedData(run, kOrg);
+    EXPECT_EQ(stored(), current);
+
+    // A stale full-text row, a stale stored text and a full-text row of another organization are
+    // each put right; the full-text rows keep their rowids and no row is added.
+    struct Case {
+        const char* what;
+        std::string damage;
+    };
+    const std::vector<Case> cases = {
+        {"full-text content", "UPDATE member_search_fts SET content = 'old' WHERE member_id = 'm-new'"},
+        {"stored text", "UPDATE members SET search_index = 'old' WHERE id = 'm-old'"},
+        {"full-text organization", "UPDATE member_search_fts SET tenant_id = 'elsewhere' WHERE member_id = 'm-old'"},
+    };
+    for (const auto& c : cases) {
+        exec(c.damage);
+        module().rebuildDataMigrationDerivedData(run, kOrg);
+        EXPECT_EQ(stored(), current) << c.what;
+        EXPECT_EQ(ftsRows(), rows) << c.what;
+    }
+
+    // A member without its row and key gets both.
+    exec("DELETE FROM member_search_fts_keys WHERE member_id = 'm-new'");
+    exec("DELETE FROM member_search_fts WHERE member_id = 'm-new'");
+    module().rebuildDataMigrationDerivedData(run, kOrg);
+    const Json rebuilt = stored();
+    EXPECT_EQ(rebuilt[0]["content"], current[0]["content"]);
+    EXPECT_EQ(rebuilt[0]["member_id"], "m-new");
+    EXPECT_EQ(rebuilt[0]["fts"], rebuilt[0]["fts_rowid"]);
+    EXPECT_EQ(rebuilt[1], current[1]);
+    EXPECT_EQ(ftsRows(), rows);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

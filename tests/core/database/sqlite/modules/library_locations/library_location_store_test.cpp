@@ -113,6 +113,62 @@ TEST_F(LibraryLocationStoreTest, ACaseOnlyRenameRelabelsEveryCopyAndRebuildsTheC
               1);
 }
 
+// More catalogues than one relabelling page holds, each with a copy on the shelf and one on
+// another; the rename changes only the letter case, so the copies still match the old code after
+// they are relabelled.
+TEST_F(LibraryLocationStoreTest, ARelabelOverManyCataloguesReachesEveryCopyAndSearchText) {
+    const Json location = createLocation("deep-1");
+    constexpr int kHoldings = 230;
+    const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                std::to_string(1000 + kHoldings - 1) + ") ";
+    exec(numbers + "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) SELECT 'r' || i, "
+                   "'r' || i, 'Title ' || i, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z' FROM n");
+    exec(numbers + "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, "
+                   "material_type_key, created_at, updated_at) SELECT 'h' || i, 'h' || i, ?, ?, 'r' || i, 'book', "
+                   "'2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z' FROM n",
+         {kTenant, kLibrary});
+    // Per holding, a copy on the shelf (spelt two ways) and a lost one on another shelf.
+    exec(numbers + "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+                   "shelf_location, status, copy_metadata_json, created_at, updated_at) SELECT 'k' || i || s.suffix, "
+                   "'k' || i || s.suffix, ?, ?, 'h' || i, 'ACC-' || i || s.suffix, CASE WHEN s.suffix = '-o' THEN "
+                   "'X-9' WHEN i % 2 = 0 THEN 'deep-1' ELSE ' DEEP-1 ' END, CASE WHEN s.suffix = '-o' THEN 'Lost' "
+                   "ELSE 'available' END, '{}', '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z' FROM n, "
+                   "(SELECT '' AS suffix UNION ALL SELECT '-o') s ORDER BY i, s.suffix",
+         {kTenant, kLibrary});
+    std::vector<std::string> holdings;
+    for (int i = 0; i < kHoldings; ++i) holdings.push_back("h" + std::to_string(1000 + i));
+    for (int i = 0; i < kHoldings; i += 40) addLoan(holdings[i], "k" + std::to_string(1000 + i));
+    inTransaction([&](sqlite::Connection& db) {
+        for (const auto& holding : holdings) collection::refreshLibraryCatalogDerivedData(db, holding);
+    });
+    std::vector<Json> summaries;
+    for (const auto& holding : holdings) {
+        Json summary = *summaryRow(holding);
+        for (const char* changing : {"refreshed_at", "updated_at"}) summary.erase(changing);
+        summaries.push_back(summary);
+    }
+
+    locations().updateLibraryLocationRow(location["id"], {{"code", "DEEP-1"}});
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE shelf_location = 'DEEP-1'"), kHoldings);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE shelf_location = 'X-9'"), kHoldings);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE json_extract(copy_metadata_json, '$.shelfLocation') = "
+                         "'DEEP-1'"),
+              kHoldings);
+    for (std::size_t i = 0; i < holdings.size(); ++i) {
+        const std::string& holding = holdings[i];
+        EXPECT_EQ(indexRow(holding)->at("shelf_text"), "DEEP-1 X-9") << holding;
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_text WHERE library_catalog_id = ? AND "
+                             "instr(body, 'DEEP-1') > 0 AND instr(body, 'deep-1') = 0",
+                             {holding}),
+                  1)
+            << holding;
+        // The counts do not depend on the shelf.
+        Json summary = *summaryRow(holding);
+        for (const char* changing : {"refreshed_at", "updated_at"}) summary.erase(changing);
+        EXPECT_EQ(summary, summaries[i]) << holding;
+    }
+}
+
 TEST_F(LibraryLocationStoreTest, AnUpdateKeepsWhatItIsNotGivenOnlyForTheCodeAndThePicture) {
     const Json location =
         createLocation("Q-1", kLibrary, {{"name", "Quiet"}, {"description", "Corner"}, {"image_path", "/p/q.png"}});
