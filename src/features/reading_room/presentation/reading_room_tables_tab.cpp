@@ -1,10 +1,7 @@
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -150,19 +147,16 @@ Json idOnly(const Json& record) { return Json{{"id", record.value("id", Json())}
 
 QString tealText(bool dark) { return dark ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E"); }
 
-// The table cards, the "Add table" and "Add seat" buttons and the table names, styled once for the
-// whole tab rather than widget by widget (a tab can hold hundreds of tables).
+QString mutedText(bool dark) { return dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280"); }
 
+// The table cards and the "Add table" buttons, styled once for the whole tab rather than widget by
+// widget (a tab can hold hundreds of tables).
 QString tablesTabStyle(bool dark) {
     return reading_room_desk::subtleStyle(QStringLiteral("reading-room-table-card"), dark) +
-           QStringLiteral("#reading-room-table-card QLabel { border: none; background: transparent; }"
-                          "QPushButton#reading-room-add-table { background: rgba(20,184,166,0.14); color: %1; border: none; "
+           QStringLiteral("QPushButton#reading-room-add-table { background: rgba(20,184,166,0.14); color: %1; border: none; "
                           "border-radius: 10px; padding: 7px 14px; font-weight: 700; }"
-                          "QPushButton#reading-room-add-table:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }"
-                          "QPushButton#reading-room-add-seat { color: %1; border: none; font-weight: 600; padding: 2px 0px; }"
-                          "QLabel#reading-room-table-about { color: %2; }"
-                          "QLabel#reading-room-table-maintenance { color: #F59E0B; font-weight: bold; }")
-        .arg(tealText(dark), dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#6B7280"));
+                          "QPushButton#reading-room-add-table:disabled { color: #9CA3AF; background: rgba(156,163,175,0.15); }")
+        .arg(tealText(dark));
 }
 
 QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, bool dark, QWidget* parent) {
@@ -174,51 +168,29 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
     card->setFixedWidth(260);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-    auto* top = new QHBoxLayout;
-    auto* identifier = new QLabel(qs(textOf(table, "identifier")), card);
-    QFont bold = identifier->font();
-    bold.setBold(true);
-    identifier->setFont(bold);
-    top->addWidget(identifier);
-    if (readingRoomFlag(table.value("maintenance", Json()), false)) {
-        auto* mark = new QLabel(QStringLiteral("⚠"), card);
-        mark->setObjectName(QStringLiteral("reading-room-table-maintenance"));
-        mark->setToolTip(setupText(t.maintenance));
-        top->addWidget(mark);
-    }
-    top->addStretch(1);
-    column->addLayout(top);
-    const std::string name = textOf(table, "name");
-    if (!name.empty()) {
-        auto* nameLabel = new QLabel(qs(name), card);
-        nameLabel->setWordWrap(true);
-        nameLabel->setObjectName(QStringLiteral("reading-room-table-about"));
-        column->addWidget(nameLabel);
-    }
+    // One view paints the table's heading, chips and "+ Add seat" (a library can hold thousands of
+    // seats in hundreds of tables).
     const auto seats = reading_room_desk::objectEntries(table.value("seats", Json()));
-    auto* count = new QLabel(QString::number(seats.size()) + setupText(t.seatsSuffix), card);
-    count->setObjectName(QStringLiteral("reading-room-table-seat-count"));
-    column->addWidget(count);
-    // One view paints the table's chips (a library can hold thousands of seats).
+    SeatChipsView::Heading heading{.identifier = qs(textOf(table, "identifier")),
+                                   .about = qs(textOf(table, "name")),
+                                   .seatCount = QString::number(seats.size()) + setupText(t.seatsSuffix),
+                                   .maintenance = readingRoomFlag(table.value("maintenance", Json()), false)};
+    card->setAccessibleName(heading.identifier);
+    card->setAccessibleDescription(heading.about.isEmpty() ? heading.seatCount : heading.about + QStringLiteral(", ") + heading.seatCount);
     std::vector<SeatChipsView::Chip> chips;
+    chips.reserve(seats.size());
     for (const Json& seat : seats)
         chips.push_back({qs(textOf(seat, "identifier")), readingRoomFlag(seat.value("maintenance", Json()), false)});
-    auto* chipsView = new SeatChipsView(std::move(chips), QColor(tealText(dark)), card);
-    chipsView->setAccessibleDescription(qs(textOf(table, "identifier")));
+    auto* chipsView = new SeatChipsView(std::move(heading), std::move(chips), QStringLiteral("+ ") + setupText(t.addSeat),
+                                        {QColor(tealText(dark)), QColor(mutedText(dark))}, card);
     QObject::connect(chipsView, &SeatChipsView::chipPressed, chipsView, [self, table = idOnly(table), seats](int index) {
         if (self && index >= 0 && index < static_cast<int>(seats.size()))
             openSeatDialog(*self, table, seats[static_cast<std::size_t>(index)]);
     });
-    column->addWidget(chipsView);
-    auto* addSeat = new QPushButton(QStringLiteral("+ ") + setupText(t.addSeat), card);
-    addSeat->setObjectName(QStringLiteral("reading-room-add-seat"));
-    addSeat->setFlat(true);
-    addSeat->setCursor(Qt::PointingHandCursor);
-    QObject::connect(addSeat, &QPushButton::clicked, addSeat, [self, table = idOnly(table)] {
+    QObject::connect(chipsView, &SeatChipsView::addSeatPressed, chipsView, [self, table = idOnly(table)] {
         if (self) openSeatDialog(*self, table, Json());
     });
-    column->addWidget(addSeat, 0, Qt::AlignLeading);
+    column->addWidget(chipsView);
     return card;
 }
 

@@ -180,8 +180,8 @@ TEST_F(ReadingRoomSetupTabsTest, TableAndSeatDialogsSendWhatWasTyped) {
                                                                                  {{"id", "s2"}, {"identifier", "B"}, {"is_active", 0}}})}}}))};
     page->load();
     ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
-    EXPECT_EQ(child<QLabel>(page.get(), "reading-room-table-seat-count")->text(), "2 seats");
-    EXPECT_NE(page->findChild<QLabel*>("reading-room-table-maintenance"), nullptr);
+    EXPECT_EQ(child<SeatChipsView>(page.get(), "reading-room-seat-chips")->heading().seatCount, "2 seats");
+    EXPECT_TRUE(child<SeatChipsView>(page.get(), "reading-room-seat-chips")->heading().maintenance);
     QTest::mouseClick(child<QWidget>(page.get(), "reading-room-table-card"), Qt::LeftButton);
     shown = dialog(*page, "reading-room-table-dialog");
     ASSERT_NE(shown, nullptr);
@@ -227,13 +227,28 @@ TEST_F(ReadingRoomSetupTabsTest, SeatChipsAnswerClicksKeysAndTooltipsAsButtonsDi
     EXPECT_EQ(seatShown(), "A");
     EXPECT_EQ(page->findChild<ReadingRoomSetupDialog*>("reading-room-table-dialog"), nullptr);
 
-    // Keys walk the chips; the focused one is named for assistive tools; Enter opens it.
+    // Keys walk the chips and "+ Add seat" after them; the focused one is named for assistive
+    // tools; Enter opens it.
     chips->setFocus();
     QTest::keyClick(chips, Qt::Key_End);
+    EXPECT_EQ(chips->focusedCell(), chips->addSeatCell());
+    EXPECT_EQ(chips->accessibleName(), "+ Add seat");
+    QTest::keyClick(chips, Qt::Key_Return);
+    ReadingRoomSetupDialog* added = dialog(*page, "reading-room-seat-dialog");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->windowTitle(), "Add seat");
+    added->reject();
+    QTest::keyClick(chips, Qt::Key_Left);
     EXPECT_EQ(chips->focusedCell(), 1);
     EXPECT_EQ(chips->accessibleName(), "B · Maintenance");
     QTest::keyClick(chips, Qt::Key_Return);
     EXPECT_EQ(seatShown(), "B");
+
+    // Right to left, the chips run from the right edge and "+ Add seat" keeps to it.
+    chips->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_GT(chips->cellRect(0).left(), chips->cellRect(1).left());
+    EXPECT_EQ(chips->cellRect(chips->addSeatCell()).right(), chips->rect().right());
+    chips->setLayoutDirection(Qt::LeftToRight);
 
     // A click between the chips is the card's: the table opens.
     const QPoint between((chips->cellRect(0).right() + chips->cellRect(1).left()) / 2, chips->cellRect(0).center().y());
