@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -386,6 +387,34 @@ TEST_F(PeriodicalRegisterPageTest, StatusBadgesAndSelection) {
     EXPECT_TRUE(page->table()->headerTick()->isChecked());
     page->sort("copyCount");
     EXPECT_TRUE(page->selection().empty());
+}
+
+TEST_F(PeriodicalRegisterPageTest, RowsBelowTheBodyGetTheirCellsAsTheyScrollIntoView) {
+    fake.rows = issueRows(25);
+    auto page = openPage();
+    auto* table = page->table();
+    ASSERT_EQ(table->view()->rowCount(), 25);
+    // Every row's texts are there; the widgets only for the rows the body shows.
+    EXPECT_EQ(table->view()->item(24, 1)->text(), QString::fromStdString(fake.rows[24]["title"].get<std::string>()));
+    EXPECT_NE(table->rowTick(0), nullptr);
+    EXPECT_EQ(table->rowTick(24), nullptr);
+
+    // Ticks given while a row had no widgets show once it has them, as do its accessions and menu.
+    table->headerTick()->click();
+    EXPECT_EQ(page->selection().size(), 25u);
+    page->show();
+    QScrollBar* scroll = table->view()->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return scroll->maximum() > 0; }));
+    scroll->setValue(scroll->maximum());
+    ASSERT_NE(table->rowTick(24), nullptr);
+    EXPECT_TRUE(table->rowTick(24)->isChecked());
+    auto* accessions = table->cell(24, 7)->findChild<PeriodicalRegisterAccessionsCell*>();
+    ASSERT_NE(accessions, nullptr);
+    EXPECT_EQ(accessions->firstText(), QStringLiteral("WR-24"));
+    EXPECT_NE(TableActionMenu::fromWidget(table->cell(24, 10)), nullptr);
+    table->rowTick(24)->click();
+    EXPECT_EQ(page->selection().size(), 24u);
+    EXPECT_FALSE(table->headerTick()->isChecked());
 }
 
 TEST_F(PeriodicalRegisterPageTest, ExportWritesTheSelectionWithTheSuggestedName) {

@@ -11,4 +11,5 @@
     MIGRATION(CollectionImportErrorFlagMigration) \
     MIGRATION(CopyIdentifierPrefixIndexesMigration) \
     MIGRATION(CatalogTitleKeysMigration) \
-    MIGRATION(CopyReportTallyIndexMigration)
+    MIGRATION(CopyReportTallyIndexMigration) \
+    MIGRATION(PeriodicalRegisterIssueSearchMigration)

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <memory>
+
 #include "core/reports/report_export_builder.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/support_logger.h"
@@ -41,12 +43,15 @@ TableActionItems PeriodicalRegisterPage::rowActions(const Json& row) {
     const bool admin = _services.isAdmin && _services.isAdmin();
     QPointer<PeriodicalRegisterPage> self(this);
     TableActionItems items;
+    // One copy of the row serves all of its actions.
+    const auto shared = std::make_shared<const Json>(row);
     for (const reg::RowAction action : reg::rowActions(row, _services.hasPermission, admin)) {
         TableActionItem item;
         item.label = actionText(reg::actionLabel(action, t));
         item.destructive = reg::isDestructive(action);
-        item.onSelected = [self, action, row] {
+        item.onSelected = [self, action, shared] {
             if (!self) return;
+            const Json& row = *shared;
             switch (action) {
                 case reg::RowAction::ViewDetails: self->showDetails(row); break;
                 case reg::RowAction::ViewIssueHistory: self->openTimeline(row); break;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -39,14 +40,18 @@ QTableWidgetItem* textItem(const std::string& text, Qt::Alignment alignment, con
     return item;
 }
 
-// A cell holding one widget in its middle.
-QWidget* centred(QWidget* child) {
-    auto* cell = new QWidget;
+// A cell of `view` holding one widget in its middle. The cell is made in the view's viewport, where
+// it stays, and its child inside it, so that neither is moved (and restyled) into place afterwards.
+template <typename Child, typename... Args>
+Child* centredCell(QTableWidget* view, int row, int column, Args&&... args) {
+    auto* cell = new QWidget(view->viewport());
+    auto* child = new Child(std::forward<Args>(args)..., cell);
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(4, 4, 4, 4);
     line->setAlignment(Qt::AlignCenter);
     line->addWidget(child);
-    return cell;
+    view->setCellWidget(row, column, cell);
+    return child;
 }
 
 // The header texts in column order, for the columns shown.
@@ -225,6 +230,7 @@ PeriodicalRegisterTable::PeriodicalRegisterTable(Callbacks callbacks, QWidget* p
     HeaderSectionOverlay::keep(header, 0, _headerTick);
     // A right-click on a row opens its actions; a long press on a narrow window opens them as a sheet.
     new TableRowContextMenu(_view);
+    connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeRowWidgetsInView(); });
     layout->addWidget(_view);
     retranslate();
 }
@@ -297,39 +303,17 @@ void PeriodicalRegisterTable::rebuildRows() {
     bold.setBold(true);
     for (int index = 0; index < count; ++index) {
         const Json& row = rows[index];
-        const bool ticked = _state.ticked.contains(reg::text(row, "id"));
-        allTicked = allTicked && ticked;
-        auto* tick = new QCheckBox;
-        tick->setChecked(ticked);
-        tick->setAccessibleName(QString::fromStdString(reg::text(row, "title")));
-        connect(tick, &QCheckBox::toggled, this, [this, row](bool on) {
-            if (!_filling && _callbacks.tickRow) _callbacks.tickRow(row, on);
-        });
-        int column = 0;
-        _view->setCellWidget(index, column++, centred(tick));
+        allTicked = allTicked && _state.ticked.contains(reg::text(row, "id"));
         // Plain texts are items, not widgets: a page holds up to a hundred rows.
+        int column = 1;
         _view->setItem(index, column++, textItem(reg::text(row, "title"), leading, bold));
         _view->setItem(index, column++, textItem(reg::issue(row, t), Qt::AlignHCenter));
         for (const char* key : {"issueDate", "publicationDate", "arrivalDate"}) {
             _view->setItem(index, column++, textItem(reg::date(row, key, _state.datePattern, t.notAvailable), Qt::AlignHCenter));
         }
         _view->setItem(index, column++, textItem(reg::copyCountText(row), Qt::AlignHCenter));
-        if (_withAccessions) {
-            auto open = _callbacks.openCopies;
-            auto* accessions = new PeriodicalRegisterAccessionsCell(reg::accessions(row), tableText(t.columnAccessions),
-                                                                    [open, row] {
-                                                                        if (open) open(row);
-                                                                    });
-            _view->setCellWidget(index, column++, centred(accessions));
-        }
+        if (_withAccessions) ++column;
         _view->setItem(index, column++, textItem(reg::text(row, "libraryName"), Qt::AlignHCenter));
-        const auto status = reg::statusStyle(reg::text(row, "status"), t);
-        _view->setCellWidget(index, column++, centred(new PeriodicalRegisterStatusBadge(status.key, tableText(status.label))));
-        TableActionMenuOptions options;
-        options.label = tableText(t.columnActions);
-        options.useBottomSheetOnNarrow = true;
-        auto* actions = new TableActionMenu(_callbacks.rowActions ? _callbacks.rowActions(row) : TableActionItems{}, options);
-        _view->setCellWidget(index, column++, centred(actions));
     }
     _headerTick->setChecked(allTicked);
     _headerTick->setEnabled(count > 0);
@@ -338,6 +322,52 @@ void PeriodicalRegisterTable::rebuildRows() {
     const int body = std::min(count * kRowHeight, kMaxBodyHeight);
     const int scrollbar = _view->horizontalScrollBar()->sizeHint().height();
     _view->setFixedHeight(kHeadingHeight + std::max(body, kRowHeight) + scrollbar + 2 * _view->frameWidth() + 2);
+    // The cell widgets (tick, accessions, badge, menu) of the rows the body shows are made now, the
+    // others' as they scroll into view: the viewport's widgets all take part in every repaint.
+    makeRowWidgetsInView();
+}
+
+void PeriodicalRegisterTable::makeRowWidgetsInView() {
+    const int count = _view->rowCount();
+    if (count == 0) return;
+    const int top = _view->verticalScrollBar()->value();
+    const int first = std::clamp(top / kRowHeight, 0, count - 1);
+    // One row beyond each side, so that a short scroll finds its rows made.
+    const int from = std::max(0, first - 1);
+    const int to = std::min(count - 1, (top + kMaxBodyHeight) / kRowHeight + 1);
+    for (int row = from; row <= to; ++row) makeRowWidgets(row);
+}
+
+void PeriodicalRegisterTable::makeRowWidgets(int index) {
+    if (index < 0 || index >= _view->rowCount() || _view->cellWidget(index, 0) != nullptr) return;
+    const bool filling = _filling;
+    _filling = true;
+    const auto& t = tableTexts();
+    const Json& row = _state.rows[index];
+    int column = 0;
+    auto* tick = centredCell<QCheckBox>(_view, index, column++);
+    tick->setChecked(_state.ticked.contains(reg::text(row, "id")));
+    tick->setAccessibleName(QString::fromStdString(reg::text(row, "title")));
+    connect(tick, &QCheckBox::toggled, this, [this, row](bool on) {
+        if (!_filling && _callbacks.tickRow) _callbacks.tickRow(row, on);
+    });
+    column += 6;
+    if (_withAccessions) {
+        auto open = _callbacks.openCopies;
+        centredCell<PeriodicalRegisterAccessionsCell>(_view, index, column++, reg::accessions(row),
+                                                      tableText(t.columnAccessions), [open, row] {
+                                                          if (open) open(row);
+                                                      });
+    }
+    ++column;
+    const auto status = reg::statusStyle(reg::text(row, "status"), t);
+    centredCell<PeriodicalRegisterStatusBadge>(_view, index, column++, status.key, tableText(status.label));
+    TableActionMenuOptions options;
+    options.label = tableText(t.columnActions);
+    options.useBottomSheetOnNarrow = true;
+    centredCell<TableActionMenu>(_view, index, column++,
+                                 _callbacks.rowActions ? _callbacks.rowActions(row) : TableActionItems{}, options);
+    _filling = filling;
 }
 
 }  // namespace shelvora

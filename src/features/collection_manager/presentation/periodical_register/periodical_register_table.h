@@ -109,6 +109,10 @@ public:
 
 private:
     void rebuildRows();
+    // Makes the cell widgets of one row, once.
+    void makeRowWidgets(int row);
+    // Makes those of the rows the body shows at its scroll position.
+    void makeRowWidgetsInView();
 
     Callbacks _callbacks;
     State _state;

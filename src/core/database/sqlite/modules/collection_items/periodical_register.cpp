@@ -69,8 +69,8 @@ struct RegisterCopyKeys {
     std::string publicationDate;
 };
 
-RegisterCopyKeys registerCopyKeys(sqlite::Connection& db) {
-    if (periodicalRegisterKeysExist(db)) {
+RegisterCopyKeys registerCopyKeys(bool storedKeys) {
+    if (storedKeys) {
         return {"cp.periodical_received = 1", "cp.periodical_issue_key", "cp.periodical_received_at",
                 "cp.periodical_issue_date", "cp.periodical_publication_date"};
     }
@@ -94,11 +94,15 @@ struct RegisterSearchColumns {
     std::vector<std::string> copy;     // over copies cp
 };
 
-RegisterSearchColumns registerSearchColumns(const std::string& field) {
+// With the stored keys, the issue members are read from their columns (the same values).
+RegisterSearchColumns registerSearchColumns(const std::string& field, bool storedKeys) {
     const auto meta = [](const char* key) {
         return std::string("json_extract(cp.copy_metadata_json, '$.") + key + "')";
     };
     if (field == "title") return {{"title", "subtitle"}, {}, {}};
+    if (field == "issue" && storedKeys) {
+        return {{}, {}, {"cp.periodical_volume_number", "cp.periodical_issue_number", "cp.periodical_issue_date_member"}};
+    }
     if (field == "issue") return {{}, {}, {meta("volumeNumber"), meta("issueNumber"), meta("issueDate")}};
     if (field == "accession") return {{}, {}, {"cp.accession_number"}};
     if (field == "library") return {{}, {"name"}, {}};
@@ -259,7 +263,8 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
 
     return _database.withConnection([&](sqlite::Connection& db) {
         const MaterialTypeColumns type = materialTypeColumns(db);
-        const RegisterCopyKeys keys = registerCopyKeys(db);
+        const bool storedKeys = periodicalRegisterKeysExist(db);
+        const RegisterCopyKeys keys = registerCopyKeys(storedKeys);
         // The organization's periodical holdings are chosen first (with their title and copy field
         // set, read once per holding), so only their copies are read, through the copies' holding
         // index, never every copy of the organization.
@@ -305,7 +310,7 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         if (!search.empty()) {
             const std::string match = toLowerAscii(trim(request.searchMatch));
             const std::string lowered = toLowerAscii(search);
-            const RegisterSearchColumns columns = registerSearchColumns(searchField);
+            const RegisterSearchColumns columns = registerSearchColumns(searchField, storedKeys);
             if (!columns.holding.empty()) {
                 const RegisterSearchTest test = registerSearchTest(columns.holding, lowered, match);
                 prefix += ", register_hit_holdings AS MATERIALIZED (SELECT id FROM holdings WHERE " + test.sql + ") ";

@@ -50,12 +50,29 @@ std::string publicationDateValue(const std::string& m) {
                                        registerKeyMember(m, "publishedDate") + ")");
 }
 
-constexpr std::array<PeriodicalRegisterKeyColumn, 5> kPeriodicalRegisterKeyColumns = {{
+// The members an issue search compares, as they stand (blank included), so that the search tests
+// the same values it would read from the metadata.
+std::string volumeNumberValue(const std::string& m) {
+    return registerKeyWhenValid(m, "json_extract(" + m + ", '$.volumeNumber')");
+}
+
+std::string issueNumberValue(const std::string& m) {
+    return registerKeyWhenValid(m, "json_extract(" + m + ", '$.issueNumber')");
+}
+
+std::string issueDateMemberValue(const std::string& m) {
+    return registerKeyWhenValid(m, "json_extract(" + m + ", '$.issueDate')");
+}
+
+constexpr std::array<PeriodicalRegisterKeyColumn, 8> kPeriodicalRegisterKeyColumns = {{
     {"periodical_received", receivedValue},
     {"periodical_issue_key", issueKeyValue},
     {"periodical_received_at", receivedAtValue},
     {"periodical_issue_date", issueDateValue},
     {"periodical_publication_date", publicationDateValue},
+    {"periodical_volume_number", volumeNumberValue},
+    {"periodical_issue_number", issueNumberValue},
+    {"periodical_issue_date_member", issueDateMemberValue},
 }};
 
 constexpr std::array<std::string_view, 2> kPeriodicalRegisterKeyTriggers = {"copies_periodical_register_keys_insert",
@@ -103,6 +120,13 @@ void ensureRegisterSearchIndex(sqlite::Connection& db) {
         db, "idx_copies_periodical_register_search",
         "copies(library_catalog_id, library_id, periodical_issue_key, id, tenant_id, accession_number, "
         "copy_metadata_json, deleted_at, periodical_received) WHERE deleted_at IS NULL AND periodical_received = 1");
+    // A search of the issue field compares three members of each received copy: this index holds
+    // them as stored, so that the search neither parses the metadata nor reads the wide index above.
+    sqlite::createIndexWithStatistics(
+        db, "idx_copies_periodical_register_issue_search",
+        "copies(library_catalog_id, library_id, periodical_issue_key, id, tenant_id, periodical_volume_number, "
+        "periodical_issue_number, periodical_issue_date_member, deleted_at, periodical_received) WHERE deleted_at IS "
+        "NULL AND periodical_received = 1");
 }
 
 }  // namespace
@@ -118,9 +142,14 @@ void ensurePeriodicalRegisterKeys(sqlite::Connection& db) {
         return std::find(columns.begin(), columns.end(), std::string(name)) != columns.end();
     };
     if (!has("copy_metadata_json") || !has("deleted_at") || !has("library_catalog_id")) return;
-    if (registerKeyColumnsExist(db) && registerKeyTriggersExist(db)) {
+    const bool columnsComplete = registerKeyColumnsExist(db);
+    if (columnsComplete && registerKeyTriggersExist(db)) {
         ensureRegisterSearchIndex(db);
         return;
+    }
+    // Triggers made before a column was added do not write it: they are made again below.
+    if (!columnsComplete) {
+        for (const auto name : kPeriodicalRegisterKeyTriggers) db.execute("DROP TRIGGER IF EXISTS " + std::string(name));
     }
 
     // A copy written while the triggers were missing may carry stale values: every copy is

@@ -16,6 +16,9 @@ class Connection;
 //   periodical_received_at   receivedAt
 //   periodical_issue_date    issueDate, else coverDate
 //   periodical_publication_date  publicationDate, else publishedDate
+//   periodical_volume_number, periodical_issue_number, periodical_issue_date_member
+//                            volumeNumber, issueNumber and issueDate as they stand (what an
+//                            issue search compares)
 // Metadata that is no JSON gives NULL everywhere. The columns have no declared type, so a value
 // keeps its own type and groups and orders exactly as the metadata member does.
 namespace shelvora::collection {

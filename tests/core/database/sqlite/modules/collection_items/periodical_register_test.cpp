@@ -265,14 +265,15 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     const Json at = "2026-02-01T09:00:00Z";
     const std::string monthly = holding(
         "Monthly", "L1",
-        {received("k1"), received("k1", "2026-05-01T00:00:00Z"),
+        {with(received("k1"), Json{{"volumeNumber", 4}, {"issueNumber", "12B"}}), received("k1", "2026-05-01T00:00:00Z"),
          Json{{"periodicalIssueKey", "pk"}, {"periodicalStatus", "RECEIVED"}, {"coverDate", "2026-01-01"}},
          Json{{"issueGroupKey", ""}, {"periodicalIssueKey", ""}, {"receivedAt", at}},
          Json{{"issueGroupKey", 5}, {"receivedAt", at}, {"publishedDate", "2025-12-30"}},
          Json{{"issueGroupKey", "5"}, {"receivedAt", at}, {"issueDate", "2026-01-02"}, {"coverDate", "2026-09-09"}},
          with(received("k2"), Json{{"periodicalArrivalState", "no_arrival"}}), Json{{"periodicalStatus", "expected"}},
          with(received("k3"), Json{{"receivedAt", ""}, {"publicationDate", "2026-03-03"}})});
-    const std::string weekly = holding("Weekly", "L2", {received("w1"), received("w2"), received("w2")});
+    const std::string weekly =
+        holding("Weekly", "L2", {received("w1"), with(received("w2"), Json{{"issueNumber", 12}}), received("w2")});
     exec("UPDATE copies SET copy_metadata_json = 'not json' WHERE library_catalog_id = ? AND accession_number = ?",
          {weekly, "P2-3"});
     // A copy written straight into the table, not through the store.
@@ -292,7 +293,8 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     }
     for (const auto& [text, field, match] : std::vector<std::array<std::string, 3>>{
              {"k1", "", ""}, {"5", "", "exact"}, {"2026-01", "issue", ""}, {"p1-", "accession", "starts"},
-             {"bran", "library", "starts"}, {"week", "title", ""}}) {
+             {"bran", "library", "starts"}, {"week", "title", ""}, {"12", "issue", "exact"}, {"12b", "issue", "exact"},
+             {"4", "issue", ""}, {"1", "issue", "starts"}, {"2026-01-02", "issue", "exact"}}) {
         PeriodicalRegisterRequest request;
         request.search = text;
         request.searchField = field;
@@ -331,14 +333,42 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueGroupKey', 'k9') WHERE "
          "library_catalog_id = ? AND accession_number = 'P1-1'",
          {monthly});
-    const Json changed = answers();
+    Json changed = answers();
     EXPECT_NE(changed, stored);
     store().withConnection([](sqlite::Connection& db) { collection::ensurePeriodicalRegisterKeys(db); });
     ASSERT_TRUE(keysExist());
     EXPECT_EQ(answers(), changed);
 
+    // A database keyed before the issue search columns (its triggers do not write them) answers from
+    // the metadata; the next run adds and fills them and makes triggers that keep them.
+    exec("DROP INDEX idx_copies_periodical_register_issue_search");
+    exec("DROP TRIGGER copies_periodical_register_keys_insert");
+    exec("DROP TRIGGER copies_periodical_register_keys_update");
+    for (const char* column : {"periodical_volume_number", "periodical_issue_number", "periodical_issue_date_member"}) {
+        exec(std::string("ALTER TABLE copies DROP COLUMN ") + column);
+    }
+    exec("CREATE TRIGGER copies_periodical_register_keys_insert AFTER INSERT ON copies BEGIN SELECT 1; END");
+    exec("CREATE TRIGGER copies_periodical_register_keys_update AFTER UPDATE OF copy_metadata_json ON copies BEGIN "
+         "SELECT 1; END");
+    ASSERT_FALSE(keysExist());
+    EXPECT_EQ(answers(), changed);
+    store().withConnection([](sqlite::Connection& db) { collection::ensurePeriodicalRegisterKeys(db); });
+    ASSERT_TRUE(keysExist());
+    EXPECT_EQ(answers(), changed);
+    PeriodicalRegisterRequest issueSearch;
+    issueSearch.search = "77";
+    issueSearch.searchField = "issue";
+    issueSearch.searchMatch = "exact";
+    EXPECT_EQ(page(issueSearch)["total"], 0);
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueNumber', '77') WHERE "
+         "library_catalog_id = ? AND accession_number = 'P1-2'",
+         {monthly});
+    EXPECT_EQ(ids(page(issueSearch)), std::vector<std::string>{monthly + "::k1"});
+    changed = answers();
+
     // An older database without the columns is filled once and answers the same; later writes
     // follow through the triggers.
+    exec("DROP INDEX idx_copies_periodical_register_issue_search");
     exec("DROP INDEX idx_copies_periodical_register");
     exec("DROP INDEX idx_copies_periodical_register_search");
     exec("DROP TRIGGER copies_periodical_register_keys_insert");
