@@ -5,6 +5,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -86,8 +88,9 @@ std::string importFileDetectDelimiter(std::string_view text) {
     return std::string(1, best.value_or(','));
 }
 
-CollectionImportTable importFileSplitCsvRecords(std::string_view text, std::string_view delimiter) {
-    CollectionImportTable records;
+// Hands each record holding any text to `take`, which may take its fields; one record is held at a time.
+template <typename Take>
+void importFileSplitCsvRecords(std::string_view text, std::string_view delimiter, Take&& take) {
     std::vector<std::string> record;
     std::string field;
     const auto atDelimiter = [&](std::size_t i) { return text.substr(i, delimiter.size()) == delimiter; };
@@ -95,7 +98,7 @@ CollectionImportTable importFileSplitCsvRecords(std::string_view text, std::stri
         record.push_back(std::move(field));
         field.clear();
         const bool hasText = std::any_of(record.begin(), record.end(), [](const auto& f) { return !f.empty(); });
-        if (hasText) records.push_back(std::move(record));
+        if (hasText) take(record);
         record.clear();
     };
     std::size_t i = 0;
@@ -135,7 +138,6 @@ CollectionImportTable importFileSplitCsvRecords(std::string_view text, std::stri
         endRecord();
     }
     if (!record.empty() || !field.empty()) endRecord();
-    return records;
 }
 
 // Fails before parsing when brackets outside strings nest deeper than the limit.
@@ -216,6 +218,26 @@ pugi::xml_node importFileFirstElementByLocalName(pugi::xml_node root, std::strin
     return found;
 }
 
+// The table step over lists given one at a time: the first list with a non-blank cell is the
+// header, and every later non-blank list a row.
+class ImportFileSheetRows {
+public:
+    void add(const std::vector<std::string>& list) {
+        if (!std::any_of(list.begin(), list.end(), [](const std::string& cell) { return !importFileIsBlankCell(cell); })) return;
+        if (_rows) {
+            _rows->appendSheetRow(list);
+            return;
+        }
+        std::vector<std::string> headers;
+        for (const auto& cell : list) headers.push_back(importFileTrimmed(cell));
+        _rows.emplace(headers, false);
+    }
+    CollectionImportRows finish() && { return _rows ? std::move(*_rows) : CollectionImportRows(); }
+
+private:
+    std::optional<CollectionImportRows> _rows;
+};
+
 }  // namespace
 
 std::string collectionImportFileKind(std::string_view fileName) {
@@ -249,16 +271,18 @@ CollectionImportRows parseJsonCollectionImportRows(std::string_view bytes) {
         if (rows != document.end() && rows->is_array()) list = &*rows;
     }
     if (!list) throw FormatError(kCollectionImportJsonWithoutRows);
-    CollectionImportRows rows;
+    std::vector<Json> rows;
     rows.reserve(list->size());
     for (auto& element : *list) {
         if (element.is_object()) rows.push_back(std::move(element));
     }
-    return rows;
+    return CollectionImportRows(std::move(rows));
 }
 
-CollectionImportTable readCollectionImportCsv(std::string_view bytes) {
-    const std::string decoded = decodeUtf8Lossy(bytes);
+namespace {
+
+// The CSV text after the byte-order mark and any "sep=" line, with its delimiter.
+std::pair<std::string_view, std::string> importFileCsvTextAndDelimiter(std::string_view decoded) {
     std::string_view text = decoded;
     if (text.starts_with(kImportByteOrderMark)) text.remove_prefix(kImportByteOrderMark.size());
     std::string delimiter;
@@ -274,24 +298,35 @@ CollectionImportTable readCollectionImportCsv(std::string_view bytes) {
         }
     }
     if (delimiter.empty()) delimiter = importFileDetectDelimiter(text);
-    return importFileSplitCsvRecords(text, delimiter);
+    return {text, delimiter};
 }
 
+}  // namespace
+
+CollectionImportTable readCollectionImportCsv(std::string_view bytes) {
+    const std::string decoded = decodeUtf8Lossy(bytes);
+    const auto [text, delimiter] = importFileCsvTextAndDelimiter(decoded);
+    CollectionImportTable records;
+    importFileSplitCsvRecords(text, delimiter, [&](std::vector<std::string>& record) { records.push_back(std::move(record)); });
+    return records;
+}
+
+// Records become rows as they are read, so the file's cells are never held as separate texts.
 CollectionImportRows parseCsvCollectionImportRows(std::string_view bytes) {
-    const CollectionImportTable records = readCollectionImportCsv(bytes);
-    CollectionImportRows rows;
-    if (records.empty()) return rows;
-    std::vector<std::string> headers;
-    for (const auto& cell : records.front()) headers.push_back(importFileTrimmed(cell));
-    rows.reserve(records.size() - 1);
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        Json row = Json::object();
-        for (std::size_t c = 0; c < headers.size(); ++c) {
-            row[headers[c]] = c < records[r].size() ? records[r][c] : std::string();
+    const std::string decoded = decodeUtf8Lossy(bytes);
+    const auto [text, delimiter] = importFileCsvTextAndDelimiter(decoded);
+    std::optional<CollectionImportRows> rows;
+    importFileSplitCsvRecords(text, delimiter, [&](const std::vector<std::string>& record) {
+        if (rows) {
+            rows->appendSheetRow(record);
+            return;
         }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+        std::vector<std::string> headers;
+        for (const auto& cell : record) headers.push_back(importFileTrimmed(cell));
+        rows.emplace(headers, true);
+        rows->reserveText(text.size());
+    });
+    return rows ? std::move(*rows) : CollectionImportRows();
 }
 
 bool xlsxFormatCodeLooksLikeDate(std::string_view code) {
@@ -372,7 +407,7 @@ CollectionImportRows parseOdsCollectionImportRows(std::string_view bytes) {
 
     // Repeats are expanded only where they change the result: blank rows are dropped by the
     // table step and cells beyond the header's last column play no part.
-    CollectionImportTable lists;
+    ImportFileSheetRows lists;
     std::optional<std::size_t> headerWidth;
     std::uint64_t sheetRows = 0;
     std::uint64_t cells = 0;
@@ -412,30 +447,52 @@ CollectionImportRows parseOdsCollectionImportRows(std::string_view bytes) {
         if (cells > limits.maxCells) {
             throw XlsxReadError("The sheet has too many cells to read (more than " + std::to_string(limits.maxCells) + ").");
         }
-        for (std::uint64_t k = 1; k < rowRepeats; ++k) lists.push_back(list);
-        lists.push_back(std::move(list));
+        for (std::uint64_t k = 0; k < rowRepeats; ++k) lists.add(list);
     }
-    return collectionImportRowsFromTable(lists);
+    return std::move(lists).finish();
 }
 
 CollectionImportRows collectionImportRowsFromTable(const CollectionImportTable& table) {
-    CollectionImportRows rows;
-    const auto nonBlank = [](const std::vector<std::string>& list) {
-        return std::any_of(list.begin(), list.end(), [](const std::string& cell) { return !importFileIsBlankCell(cell); });
-    };
-    const auto header = std::find_if(table.begin(), table.end(), nonBlank);
-    if (header == table.end()) return rows;
-    std::vector<std::string> headers;
-    for (const auto& cell : *header) headers.push_back(importFileTrimmed(cell));
-    for (auto list = std::next(header); list != table.end(); ++list) {
-        if (!nonBlank(*list)) continue;
-        Json row = Json::object();
-        for (std::size_t c = 0; c < headers.size(); ++c) {
-            if (headers[c].empty()) continue;
-            row[headers[c]] = c < list->size() ? (*list)[c] : std::string();
-        }
-        rows.push_back(std::move(row));
+    ImportFileSheetRows rows;
+    for (const auto& list : table) rows.add(list);
+    return std::move(rows).finish();
+}
+
+CollectionImportRows::CollectionImportRows(const std::vector<std::string>& headers, bool keepBlankHeaders) {
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        if (headers[c].empty() && !keepBlankHeaders) continue;
+        _headers.push_back(headers[c]);
+        _columns.push_back(c);
     }
+}
+
+void CollectionImportRows::appendSheetRow(const std::vector<std::string>& cells) {
+    for (const std::size_t column : _columns) {
+        if (column < cells.size()) _text += cells[column];
+        if (_text.size() > UINT32_MAX) throw FormatError("The file has too much text to read (more than 4 GB).");
+        _cellEnds.push_back(static_cast<std::uint32_t>(_text.size()));
+    }
+    ++_rowCount;
+}
+
+CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) const {
+    if (!_objects.empty()) return _objects[index];
+    Json row = Json::object();
+    const std::size_t first = index * _headers.size();
+    std::size_t start = first == 0 ? 0 : _cellEnds[first - 1];
+    for (std::size_t c = 0; c < _headers.size(); ++c) {
+        const std::size_t end = _cellEnds[first + c];
+        row[_headers[c]] = _text.substr(start, end - start);
+        start = end;
+    }
+    return row;
+}
+
+std::vector<CollectionImportRows::Json> CollectionImportRows::toJson() const {
+    if (!_objects.empty()) return _objects;
+    std::vector<Json> rows;
+    rows.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) rows.push_back((*this)[i]);
     return rows;
 }
 
