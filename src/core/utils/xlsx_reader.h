@@ -119,6 +119,11 @@ public:
     std::vector<std::vector<std::string>> sheetRows(std::string_view sheetPath,
                                                     const DateWriter& writeDate = {});
     std::vector<std::vector<std::string>> firstSheetRows(const DateWriter& writeDate = {});
+    // The first sheet's rows as firstSheetRows lists them, one at a time while the parts are
+    // unpacked: neither a part's whole text nor a tree of it is held, so a sheet of millions of
+    // cells takes about the memory of its shared strings. `take` may move the cells out.
+    void forEachFirstSheetRow(const DateWriter& writeDate,
+                              const std::function<void(std::vector<std::string>& cells)>& take);
 
     // A row with the number its "r" attribute gives (else the count of rows answered so far plus
     // one). Only cells with a usable reference count, and a row without any is left out.
@@ -130,6 +135,10 @@ public:
 
 private:
     std::optional<std::string> readEntry(std::string_view name);
+    // The part's unpacked size to `start`, then its bytes to `feed` in pieces as they are
+    // unpacked, under readEntry's checks; false when there is no such entry.
+    bool streamEntry(std::string_view name, const std::function<void(std::uint64_t size)>& start,
+                     const std::function<void(std::string_view piece)>& feed);
     std::vector<NumberedRow> readSheet(std::string_view sheetPath, const DateWriter& writeDate, bool numbered);
 
     zip* _archive = nullptr;

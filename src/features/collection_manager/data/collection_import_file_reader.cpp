@@ -388,12 +388,16 @@ CollectionImportRows parseXlsxCollectionImportRows(std::string_view bytes) {
     rules.booleanWords = true;
     rules.anyCaseReferences = true;
     reader.setCellRules(std::move(rules));
-    const auto table = reader.firstSheetRows([](double serial) -> std::optional<std::string> {
-        std::string date = formatXlsxDateSerial(serial);
-        if (date.empty()) return std::nullopt;
-        return date;
-    });
-    return collectionImportRowsFromTable(table);
+    // Rows are taken as the sheet is unpacked, so neither its text nor a tree of it is held.
+    ImportFileSheetRows rows;
+    reader.forEachFirstSheetRow(
+        [](double serial) -> std::optional<std::string> {
+            std::string date = formatXlsxDateSerial(serial);
+            if (date.empty()) return std::nullopt;
+            return date;
+        },
+        [&](const std::vector<std::string>& cells) { rows.add(cells); });
+    return std::move(rows).finish();
 }
 
 CollectionImportRows parseOdsCollectionImportRows(std::string_view bytes) {
