@@ -581,12 +581,7 @@ namespace {
 // limit. Names come as written (no namespace processing), as the tree reads them.
 class PartEvents {
 public:
-    struct Handler {
-        virtual ~Handler() = default;
-        virtual void start(std::string_view name, const char** attributes) = 0;
-        virtual void end() = 0;
-        virtual void text(std::string_view text) = 0;
-    };
+    using Handler = XlsxPartEventHandler;
 
     PartEvents(std::string_view part, std::uint64_t maxNodes, Handler& handler)
         : _part(part), _maxNodes(maxNodes), _handler(handler), _parser(XML_ParserCreate("UTF-8")) {
@@ -847,18 +842,18 @@ void XlsxReader::forEachFirstSheetRow(const DateWriter& writeDate,
     const std::string sheetPath = firstSheetPath();
     if (!hasEntry(sheetPath)) return;
     PackedStrings strings;
-    {
-        PartEvents events(kSharedStringsPath, _limits.maxXmlNodes, strings);
-        if (streamEntry(kSharedStringsPath, [](std::uint64_t) {}, [&](std::string_view piece) { events.feed(piece); })) {
-            events.finish();
-        }
-    }
+    entryEvents(kSharedStringsPath, strings);
     const std::set<int> dateStyles = dateStyleIndexes();
     SheetRowLimits limits(_limits, _bytesRead);
     SheetRowEvents rows(strings, dateStyles, writeDate, _rules, limits, take);
-    PartEvents events(sheetPath, _limits.maxXmlNodes, rows);
-    streamEntry(sheetPath, [](std::uint64_t) {}, [&](std::string_view piece) { events.feed(piece); });
+    entryEvents(sheetPath, rows);
+}
+
+bool XlsxReader::entryEvents(std::string_view name, XlsxPartEventHandler& handler) {
+    PartEvents events(name, _limits.maxXmlNodes, handler);
+    if (!streamEntry(name, [](std::uint64_t) {}, [&](std::string_view piece) { events.feed(piece); })) return false;
     events.finish();
+    return true;
 }
 
 std::vector<std::string> XlsxReader::fileEntryNames() const {

@@ -8,12 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include <pugixml.hpp>
-
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/xlsx_reader.h"
-#include "core/utils/xml_nodes.h"
 
 namespace shelvora {
 namespace {
@@ -169,53 +166,22 @@ std::string_view importFileLocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-pugi::xml_attribute importFileAttributeByLocalName(pugi::xml_node node, std::string_view name) {
-    for (pugi::xml_attribute attribute : node.attributes()) {
-        if (importFileLocalName(attribute.name()) == name) return attribute;
+const char* importFileAttributeByLocalName(const char** attributes, std::string_view name) {
+    for (const char** at = attributes; *at; at += 2) {
+        if (importFileLocalName(at[0]) == name) return at[1];
     }
-    return {};
+    return nullptr;
 }
 
 // A repeat count: the attribute as a whole number, 1 when absent or not a number, never below 0.
-std::uint64_t importFileRepeatCount(pugi::xml_node node, std::string_view name) {
-    const pugi::xml_attribute attribute = importFileAttributeByLocalName(node, name);
+std::uint64_t importFileRepeatCount(const char** attributes, std::string_view name) {
+    const char* attribute = importFileAttributeByLocalName(attributes, name);
     if (!attribute) return 1;
-    const std::string text = trim(attribute.value());
+    const std::string text = trim(attribute);
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return 1;
     return value < 0 ? 0 : static_cast<std::uint64_t>(value);
-}
-
-std::string importFileOdsCellValue(pugi::xml_node cell) {
-    if (const auto date = importFileAttributeByLocalName(cell, "date-value"); date && !importFileIsBlankCell(date.value())) {
-        return normalizeSpreadsheetDateText(importFileTrimmed(date.value()));
-    }
-    for (const char* name : {"string-value", "time-value", "value"}) {
-        if (const auto value = importFileAttributeByLocalName(cell, name); value && !importFileIsBlankCell(value.value())) {
-            return importFileTrimmed(value.value());
-        }
-    }
-    std::string text;
-    bool first = true;
-    xml_nodes::forEachElement(cell, [&](pugi::xml_node element) {
-        if (importFileLocalName(element.name()) != "p") return true;
-        if (!first) text += '\n';
-        text += xml_nodes::innerText(element);
-        first = false;
-        return true;
-    });
-    return importFileTrimmed(text);
-}
-
-pugi::xml_node importFileFirstElementByLocalName(pugi::xml_node root, std::string_view name) {
-    pugi::xml_node found;
-    xml_nodes::forEachElement(root, [&](pugi::xml_node element) {
-        if (importFileLocalName(element.name()) != name) return true;
-        found = element;
-        return false;
-    });
-    return found;
 }
 
 // The table step over lists given one at a time: the first list with a non-blank cell is the
@@ -236,6 +202,139 @@ public:
 
 private:
     std::optional<CollectionImportRows> _rows;
+};
+
+// The rows of an OpenDocument sheet's first table, read as its content is unpacked: the table's
+// own "table-row" children and their own "table-cell" children, by local name. Repeats are
+// expanded only where they change the result: blank rows are dropped by the table step and cells
+// beyond the header's last column play no part.
+class ImportFileOdsRows : public XlsxPartEventHandler {
+public:
+    explicit ImportFileOdsRows(std::uint64_t maxCells) : _maxCells(maxCells) {}
+
+    void start(std::string_view name, const char** attributes) override {
+        ++_depth;
+        const std::string_view local = importFileLocalName(name);
+        if (!_tableDepth) {
+            if (local == "table" && !_tableDone) _tableDepth = _depth;
+            return;
+        }
+        if (!_rowDepth) {
+            if (_depth == _tableDepth + 1 && local == "table-row") startRow(attributes);
+            return;
+        }
+        if (!_cellDepth) {
+            if (_depth == _rowDepth + 1 && local == "table-cell" && !_cellsStopped) startCell(attributes);
+            return;
+        }
+        // Every "p" below the cell is one line of its text.
+        if (local == "p" && !_lineDepth) {
+            if (_lines++ > 0) _text += '\n';
+            _lineDepth = _depth;
+        }
+    }
+
+    void end() override {
+        if (_lineDepth == _depth) _lineDepth = 0;
+        if (_cellDepth == _depth) endCell();
+        else if (_rowDepth == _depth) endRow();
+        else if (_tableDepth == _depth) {
+            _tableDepth = 0;
+            _tableDone = true;
+        }
+        --_depth;
+    }
+
+    void text(std::string_view text) override {
+        if (_lineDepth) _text.append(text);
+    }
+
+    CollectionImportRows finish() && { return std::move(_rows).finish(); }
+
+private:
+    void startRow(const char** attributes) {
+        _rowDepth = _depth;
+        _rowRepeats = importFileRepeatCount(attributes, "number-rows-repeated");
+        _sheetRows += _rowRepeats;
+        if (_sheetRows > kCollectionImportMaxSheetRows) {
+            throw XlsxReadError("The sheet has more rows than a spreadsheet can hold (more than 1,048,576).");
+        }
+        _runs.clear();
+        _lastFilled = 0;
+        _width = 0;
+        _cellsStopped = false;
+    }
+
+    void startCell(const char** attributes) {
+        _cellDepth = _depth;
+        _cellRepeats = importFileRepeatCount(attributes, "number-columns-repeated");
+        _value.reset();
+        _text.clear();
+        _lines = 0;
+        // An office value stands before the cell's text: a date first, then a string, time or number.
+        if (const char* date = importFileAttributeByLocalName(attributes, "date-value"); date && !importFileIsBlankCell(date)) {
+            _value = normalizeSpreadsheetDateText(importFileTrimmed(date));
+            return;
+        }
+        for (const char* name : {"string-value", "time-value", "value"}) {
+            if (const char* value = importFileAttributeByLocalName(attributes, name); value && !importFileIsBlankCell(value)) {
+                _value = importFileTrimmed(value);
+                return;
+            }
+        }
+    }
+
+    void endCell() {
+        _cellDepth = 0;
+        std::string text = _value ? std::move(*_value) : importFileTrimmed(_text);
+        _width += _cellRepeats;
+        if (!text.empty() && _cellRepeats > 0) _lastFilled = _width;
+        _runs.emplace_back(std::move(text), _cellRepeats);
+        if (!_headerWidth && _lastFilled > kImportMaxSheetColumns) _cellsStopped = true;
+    }
+
+    void endRow() {
+        _rowDepth = 0;
+        if (_rowRepeats == 0 || _lastFilled == 0) return;
+        const std::uint64_t columns = _headerWidth ? std::min<std::uint64_t>(*_headerWidth, _width) : _lastFilled;
+        if (columns > kImportMaxSheetColumns) {
+            throw XlsxReadError("The sheet has a cell beyond column XFD, the last column a spreadsheet can have.");
+        }
+        std::vector<std::string> list;
+        list.reserve(static_cast<std::size_t>(columns));
+        for (const auto& [text, repeats] : _runs) {
+            for (std::uint64_t k = 0; k < repeats && list.size() < columns; ++k) list.push_back(text);
+            if (list.size() >= columns) break;
+        }
+        if (!_headerWidth) _headerWidth = list.size();
+        if (std::none_of(list.begin(), list.end(), [](const std::string& text) { return !text.empty(); })) return;
+        _cells += _rowRepeats * list.size();
+        if (_cells > _maxCells) {
+            throw XlsxReadError("The sheet has too many cells to read (more than " + std::to_string(_maxCells) + ").");
+        }
+        for (std::uint64_t k = 0; k < _rowRepeats; ++k) _rows.add(list);
+    }
+
+    std::uint64_t _maxCells;
+    ImportFileSheetRows _rows;
+    int _depth = 0;
+    int _tableDepth = 0;
+    bool _tableDone = false;
+    int _rowDepth = 0;
+    int _cellDepth = 0;
+    int _lineDepth = 0;
+    std::uint64_t _rowRepeats = 1;
+    std::uint64_t _sheetRows = 0;
+    std::uint64_t _cells = 0;
+    std::optional<std::size_t> _headerWidth;
+    std::vector<std::pair<std::string, std::uint64_t>> _runs;
+    std::uint64_t _lastFilled = 0;  // the column after the last non-blank cell
+    std::uint64_t _width = 0;
+    bool _cellsStopped = false;
+    std::uint64_t _cellRepeats = 1;
+    std::optional<std::string> _value;
+    std::string _text;
+    int _lines = 0;
 };
 
 }  // namespace
@@ -403,57 +502,9 @@ CollectionImportRows parseXlsxCollectionImportRows(std::string_view bytes) {
 CollectionImportRows parseOdsCollectionImportRows(std::string_view bytes) {
     const XlsxLimits limits = importFileImportWorkbookLimits();
     XlsxReader package(bytes, limits);
-    const std::optional<std::string> content = package.entryText("content.xml");
-    if (!content) return {};
-    const auto document = parseWorkbookPartXml(*content, "content.xml", limits.maxXmlNodes);
-    const pugi::xml_node table = importFileFirstElementByLocalName(*document, "table");
-    if (!table) return {};
-
-    // Repeats are expanded only where they change the result: blank rows are dropped by the
-    // table step and cells beyond the header's last column play no part.
-    ImportFileSheetRows lists;
-    std::optional<std::size_t> headerWidth;
-    std::uint64_t sheetRows = 0;
-    std::uint64_t cells = 0;
-    for (pugi::xml_node rowElement : table.children()) {
-        if (importFileLocalName(rowElement.name()) != "table-row") continue;
-        const std::uint64_t rowRepeats = importFileRepeatCount(rowElement, "number-rows-repeated");
-        sheetRows += rowRepeats;
-        if (sheetRows > kCollectionImportMaxSheetRows) {
-            throw XlsxReadError("The sheet has more rows than a spreadsheet can hold (more than 1,048,576).");
-        }
-        std::vector<std::pair<std::string, std::uint64_t>> runs;
-        std::uint64_t lastFilled = 0;  // the column after the last non-blank cell
-        std::uint64_t width = 0;
-        for (pugi::xml_node cell : rowElement.children()) {
-            if (importFileLocalName(cell.name()) != "table-cell") continue;
-            const std::uint64_t repeats = importFileRepeatCount(cell, "number-columns-repeated");
-            std::string text = importFileOdsCellValue(cell);
-            width += repeats;
-            if (!text.empty() && repeats > 0) lastFilled = width;
-            runs.emplace_back(std::move(text), repeats);
-            if (!headerWidth && lastFilled > kImportMaxSheetColumns) break;
-        }
-        if (rowRepeats == 0 || lastFilled == 0) continue;
-        const std::uint64_t columns = headerWidth ? std::min<std::uint64_t>(*headerWidth, width) : lastFilled;
-        if (columns > kImportMaxSheetColumns) {
-            throw XlsxReadError("The sheet has a cell beyond column XFD, the last column a spreadsheet can have.");
-        }
-        std::vector<std::string> list;
-        list.reserve(static_cast<std::size_t>(columns));
-        for (const auto& [text, repeats] : runs) {
-            for (std::uint64_t k = 0; k < repeats && list.size() < columns; ++k) list.push_back(text);
-            if (list.size() >= columns) break;
-        }
-        if (!headerWidth) headerWidth = list.size();
-        if (std::none_of(list.begin(), list.end(), [](const std::string& text) { return !text.empty(); })) continue;
-        cells += rowRepeats * list.size();
-        if (cells > limits.maxCells) {
-            throw XlsxReadError("The sheet has too many cells to read (more than " + std::to_string(limits.maxCells) + ").");
-        }
-        for (std::uint64_t k = 0; k < rowRepeats; ++k) lists.add(list);
-    }
-    return std::move(lists).finish();
+    ImportFileOdsRows rows(limits.maxCells);
+    package.entryEvents("content.xml", rows);
+    return std::move(rows).finish();
 }
 
 CollectionImportRows collectionImportRowsFromTable(const CollectionImportTable& table) {
