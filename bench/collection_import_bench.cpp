@@ -1,8 +1,9 @@
 // Collection import files of 100,000 rows: CSV (about 30 MB) parsed within 3 s, XLSX within 8 s,
 // ODS within 10 s; the row checks of 100,000 rows within 10 s with the file's accession conflicts
 // within 1 s; a cover archive of 5,000 images staged within 20 s. Each reports the process's peak
-// resident memory against the file size (goal: at most 4 times); run one benchmark per process
-// (--benchmark_filter) for a peak that belongs to it.
+// resident memory, and each read the memory of the file and its reading against the file size
+// (goal: at most 4 times); run one benchmark per process (--benchmark_filter) for a peak that
+// belongs to it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -54,34 +55,58 @@ const shelvora::SpreadsheetTable& importBenchTable() {
     return table;
 }
 
-void reportFile(benchmark::State& state, std::size_t bytes) {
-    state.counters["file_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 where there is none.
+double importBenchStatusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    }
+    return 0;
+}
+
+// The resident memory now, with the process's high-water mark moved down to it, so that a later
+// peak belongs to what runs after.
+double importBenchResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return importBenchStatusMegabytes("VmRSS");
+}
+
+// read_mb: the file's bytes and what reading them adds at its peak (the fixture table the file
+// was written from left out); goal: at most 4 times file_mb.
+void reportFile(benchmark::State& state, std::size_t bytes, double residentBefore) {
+    const double fileMegabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["file_mb"] = fileMegabytes;
+    state.counters["read_mb"] = importBenchStatusMegabytes("VmHWM") - residentBefore + fileMegabytes;
     state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
 }
 
 void BM_CollectionImportParseCsv(benchmark::State& state) {
     const std::string bytes = shelvora::spreadsheetCsv(importBenchTable());
+    const double before = importBenchResetPeak();
     for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.csv", bytes));
-    reportFile(state, bytes.size());
+    reportFile(state, bytes.size(), before);
 }
 BENCHMARK(BM_CollectionImportParseCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectionImportParseXlsx(benchmark::State& state) {
     const std::string bytes = shelvora::spreadsheetXlsx(importBenchTable(), "Catalogue");
+    const double before = importBenchResetPeak();
     for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.xlsx", bytes));
-    reportFile(state, bytes.size());
+    reportFile(state, bytes.size(), before);
 }
 BENCHMARK(BM_CollectionImportParseXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectionImportParseOds(benchmark::State& state) {
     const std::string bytes = shelvora::spreadsheetOds(importBenchTable(), "Catalogue");
+    const double before = importBenchResetPeak();
     for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.ods", bytes));
-    reportFile(state, bytes.size());
+    reportFile(state, bytes.size(), before);
 }
 BENCHMARK(BM_CollectionImportParseOds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectionImportValidateRows(benchmark::State& state) {
-    auto rows = shelvora::parseCollectionImportRows("catalogue.csv", shelvora::spreadsheetCsv(importBenchTable()));
+    auto rows = shelvora::parseCollectionImportRows("catalogue.csv", shelvora::spreadsheetCsv(importBenchTable())).toJson();
     rows.resize(static_cast<std::size_t>(state.range(0)));
     shelvora::CollectionImportValidationInputs inputs;
     inputs.materialTypes = shelvora::builtInCollectionMaterialTypes();

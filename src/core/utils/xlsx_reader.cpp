@@ -2,12 +2,16 @@
 
 #include <zip.h>
 
+#include <expat.h>
+
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include <pugixml.hpp>
 #include <unicode/uchar.h>
@@ -192,29 +196,34 @@ std::uint64_t columnOfReference(std::string_view reference, bool anyCase) {
     return value == 0 ? 0 : value - 1;
 }
 
-std::string cellValue(pugi::xml_node cell, const std::vector<std::string>& sharedStrings,
-                      const std::set<int>& dateStyles, const XlsxReader::DateWriter& writeDate,
-                      const XlsxCellRules& rules) {
-    const std::string_view type = cell.attribute("t").value();
-    if (type == "inlineStr") return trimUnicodeWhitespace(joinedTextRuns(cell));
+// What a cell's text is made of: its "t" and "s" attributes, the text of its first "v" and, for
+// inline text, its "t" runs joined.
+struct CellParts {
+    std::string_view type;
+    std::optional<std::string_view> style;
+    std::string value;  // trimmed
+    std::string runs;
+};
 
-    const pugi::xml_node valueElement = cell.child("v");
-    const std::string value = valueElement ? trimUnicodeWhitespace(innerText(valueElement)) : "";
-    if (type == "s") {
+template <typename SharedStrings>
+std::string cellText(const CellParts& cell, const SharedStrings& sharedStrings, const std::set<int>& dateStyles,
+                     const XlsxReader::DateWriter& writeDate, const XlsxCellRules& rules) {
+    if (cell.type == "inlineStr") return trimUnicodeWhitespace(cell.runs);
+    const std::string& value = cell.value;
+    if (cell.type == "s") {
         const std::optional<long long> index = parseInteger(value);
         if (!index || *index < 0 || *index >= static_cast<long long>(sharedStrings.size())) {
             return "";
         }
         return trimUnicodeWhitespace(sharedStrings[static_cast<std::size_t>(*index)]);
     }
-    if (type == "b" && rules.booleanWords) {
+    if (cell.type == "b" && rules.booleanWords) {
         if (value.empty()) return "";
         return value == "1" ? "TRUE" : "FALSE";
     }
 
-    const pugi::xml_attribute styleAttribute = cell.attribute("s");
-    if (!styleAttribute) return value;
-    const std::optional<long long> style = parseInteger(styleAttribute.value());
+    if (!cell.style) return value;
+    const std::optional<long long> style = parseInteger(*cell.style);
     const bool dateStyle = style && *style >= 0 && *style <= INT32_MAX &&
                            dateStyles.contains(static_cast<int>(*style));
     if (!dateStyle) return value;
@@ -223,6 +232,71 @@ std::string cellValue(pugi::xml_node cell, const std::vector<std::string>& share
     std::optional<std::string> written = writeDate(*serial);
     return written ? std::move(*written) : value;
 }
+
+std::string cellValue(pugi::xml_node cell, const std::vector<std::string>& sharedStrings,
+                      const std::set<int>& dateStyles, const XlsxReader::DateWriter& writeDate,
+                      const XlsxCellRules& rules) {
+    CellParts parts;
+    parts.type = cell.attribute("t").value();
+    if (parts.type == "inlineStr") {
+        parts.runs = joinedTextRuns(cell);
+    } else {
+        const pugi::xml_node valueElement = cell.child("v");
+        if (valueElement) parts.value = trimUnicodeWhitespace(innerText(valueElement));
+    }
+    if (const pugi::xml_attribute style = cell.attribute("s")) parts.style = style.value();
+    return cellText(parts, sharedStrings, dateStyles, writeDate, rules);
+}
+
+// The counts and limits of one read of a sheet's rows, and where each cell lands in its row.
+class SheetRowLimits {
+public:
+    SheetRowLimits(const XlsxLimits& limits, const std::uint64_t& bytesRead) : _limits(limits), _bytesRead(bytesRead) {}
+
+    void startRow(std::size_t rowBytes) { countCellBytes(rowBytes); }
+
+    // The cell's text at `position` of the row, the gap before it filled with empty texts.
+    void place(std::vector<std::string>& row, std::uint64_t position, std::string value) {
+        if (position >= kMaxColumns) {
+            throw XlsxReadError(
+                "The worksheet has a cell beyond column XFD, the last column a workbook can "
+                "have.");
+        }
+        if (position >= row.size()) {
+            _cells += position + 1 - row.size();
+            if (_cells > _limits.maxCells) {
+                throw XlsxReadError("The worksheet has too many cells to read (more than " +
+                                    std::to_string(_limits.maxCells) + ").");
+            }
+            // Counted before the row grows, so that a refused row is never allocated.
+            countCellBytes((position + 1 - row.size()) * sizeof(std::string));
+            row.resize(static_cast<std::size_t>(position + 1));
+        }
+        _textBytes += value.size();
+        // Short texts live inside the text object itself.
+        if (value.size() > std::string().capacity()) countCellBytes(value.size() + 1);
+        if (_bytesRead + _textBytes > _limits.maxTotalBytes) {
+            throw XlsxReadError("The workbook is too large to open (its parts and cell texts come to more than " +
+                                describeBytes(_limits.maxTotalBytes) + ").");
+        }
+        row[static_cast<std::size_t>(position)] = std::move(value);
+    }
+
+private:
+    void countCellBytes(std::uint64_t bytes) {
+        _cellBytes += bytes;
+        if (_cellBytes > _limits.maxCellBytes) {
+            throw XlsxReadError("The worksheet's cells take too much memory to read (more than " +
+                                describeBytes(_limits.maxCellBytes) + ").");
+        }
+    }
+
+    const XlsxLimits& _limits;
+    const std::uint64_t& _bytesRead;
+    std::uint64_t _cells = 0;
+    std::uint64_t _textBytes = 0;  // counted with the parts read against the total limit
+    std::uint64_t _cellBytes = 0;  // the rows' memory: a list per row, a text per cell, longer texts
+};
 
 }  // namespace
 
@@ -302,8 +376,17 @@ bool XlsxReader::hasEntry(std::string_view name) const {
 }
 
 std::optional<std::string> XlsxReader::readEntry(std::string_view name) {
+    std::string content;
+    const bool found = streamEntry(name, [&](std::uint64_t size) { content.reserve(static_cast<std::size_t>(size)); },
+                                   [&](std::string_view piece) { content.append(piece); });
+    if (!found) return std::nullopt;
+    return content;
+}
+
+bool XlsxReader::streamEntry(std::string_view name, const std::function<void(std::uint64_t size)>& start,
+                             const std::function<void(std::string_view piece)>& feed) {
     const zip_int64_t located = zip_name_locate(_archive, std::string(name).c_str(), 0);
-    if (located < 0) return std::nullopt;
+    if (located < 0) return false;
     const auto index = static_cast<zip_uint64_t>(located);
 
     // Every size is checked against the limits from the directory before inflating anything,
@@ -332,8 +415,13 @@ std::optional<std::string> XlsxReader::readEntry(std::string_view name) {
         throw XlsxReadError("The workbook part " + quoted(name) + " could not be read (" +
                             zip_strerror(_archive) + ").");
     }
-    std::string content;
-    content.reserve(static_cast<std::size_t>(stat.size));
+    // The part counts against the total from the start, as it does when read whole before use.
+    if (!counted) {
+        _countedEntries.insert(index);
+        _bytesRead += stat.size;
+    }
+    start(stat.size);
+    std::uint64_t unpacked = 0;
     std::array<char, 64 * 1024> buffer{};
     while (true) {
         const zip_int64_t count = zip_fread(file.get(), buffer.data(), buffer.size());
@@ -342,21 +430,18 @@ std::optional<std::string> XlsxReader::readEntry(std::string_view name) {
                                 zip_file_strerror(file.get()) + ").");
         }
         if (count == 0) break;
-        if (content.size() + static_cast<std::uint64_t>(count) > stat.size) {
+        if (unpacked + static_cast<std::uint64_t>(count) > stat.size) {
             throw XlsxReadError("The workbook part " + quoted(name) +
                                 " is damaged (it unpacks to more than its recorded size).");
         }
-        content.append(buffer.data(), static_cast<std::size_t>(count));
+        unpacked += static_cast<std::uint64_t>(count);
+        feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
     }
-    if (content.size() != stat.size) {
+    if (unpacked != stat.size) {
         throw XlsxReadError("The workbook part " + quoted(name) +
                             " is damaged (it unpacks to less than its recorded size).");
     }
-    if (!counted) {
-        _countedEntries.insert(index);
-        _bytesRead += content.size();
-    }
-    return content;
+    return true;
 }
 
 std::optional<std::string> XlsxReader::entryText(std::string_view name) {
@@ -459,19 +544,10 @@ std::vector<XlsxReader::NumberedRow> XlsxReader::readSheet(std::string_view shee
     const std::set<int> dateStyles = dateStyleIndexes();
     const auto document = parseXml(*text, sheetPath, _limits.maxXmlNodes);
 
-    std::uint64_t cells = 0;
-    std::uint64_t textBytes = 0;  // counted with the parts read against the total limit
-    std::uint64_t cellBytes = 0;  // the rows' memory: a list per row, a text per cell, longer texts
-    const auto countCellBytes = [&](std::uint64_t bytes) {
-        cellBytes += bytes;
-        if (cellBytes > _limits.maxCellBytes) {
-            throw XlsxReadError("The worksheet's cells take too much memory to read (more than " +
-                                describeBytes(_limits.maxCellBytes) + ").");
-        }
-    };
+    SheetRowLimits limits(_limits, _bytesRead);
     forEachElement(*document, [&](pugi::xml_node rowElement) {
         if (std::string_view(rowElement.name()) != "row") return true;
-        countCellBytes(sizeof(NumberedRow));
+        limits.startRow(sizeof(NumberedRow));
         NumberedRow& numberedRow = rows.emplace_back();
         const std::optional<long long> rowNumber = parseInteger(rowElement.attribute("r").value());
         numberedRow.number = rowNumber ? *rowNumber : static_cast<long long>(rows.size());
@@ -488,30 +564,7 @@ std::vector<XlsxReader::NumberedRow> XlsxReader::readSheet(std::string_view shee
             } else if (numbered) {
                 continue;
             }
-            if (position >= kMaxColumns) {
-                throw XlsxReadError(
-                    "The worksheet has a cell beyond column XFD, the last column a workbook can "
-                    "have.");
-            }
-            if (position >= row.size()) {
-                cells += position + 1 - row.size();
-                if (cells > _limits.maxCells) {
-                    throw XlsxReadError("The worksheet has too many cells to read (more than " +
-                                        std::to_string(_limits.maxCells) + ").");
-                }
-                // Counted before the row grows, so that a refused row is never allocated.
-                countCellBytes((position + 1 - row.size()) * sizeof(std::string));
-                row.resize(static_cast<std::size_t>(position + 1));
-            }
-            std::string value = cellValue(cell, strings, dateStyles, writeDate, _rules);
-            textBytes += value.size();
-            // Short texts live inside the text object itself.
-            if (value.size() > std::string().capacity()) countCellBytes(value.size() + 1);
-            if (_bytesRead + textBytes > _limits.maxTotalBytes) {
-                throw XlsxReadError("The workbook is too large to open (its parts and cell texts come to more than " +
-                                    describeBytes(_limits.maxTotalBytes) + ").");
-            }
-            row[static_cast<std::size_t>(position)] = std::move(value);
+            limits.place(row, position, cellValue(cell, strings, dateStyles, writeDate, _rules));
             stored = true;
             ++position;
         }
@@ -519,6 +572,288 @@ std::vector<XlsxReader::NumberedRow> XlsxReader::readSheet(std::string_view shee
         return true;
     });
     return rows;
+}
+
+namespace {
+
+// A part's XML read as events while it is unpacked, with the tree parse's refusals: XML that does
+// not parse or is not UTF-8, a document type declaration, more elements and attributes than the
+// limit. Names come as written (no namespace processing), as the tree reads them.
+class PartEvents {
+public:
+    using Handler = XlsxPartEventHandler;
+
+    PartEvents(std::string_view part, std::uint64_t maxNodes, Handler& handler)
+        : _part(part), _maxNodes(maxNodes), _handler(handler), _parser(XML_ParserCreate("UTF-8")) {
+        if (!_parser) throw std::bad_alloc();
+        XML_SetUserData(_parser, this);
+        XML_SetElementHandler(_parser, &PartEvents::onStart, &PartEvents::onEnd);
+        XML_SetCharacterDataHandler(_parser, &PartEvents::onText);
+        XML_SetStartDoctypeDeclHandler(_parser, &PartEvents::onDoctype);
+    }
+    ~PartEvents() { XML_ParserFree(_parser); }
+    PartEvents(const PartEvents&) = delete;
+    PartEvents& operator=(const PartEvents&) = delete;
+
+    void feed(std::string_view piece) {
+        if (!checkUtf8(piece)) refuseUtf8();
+        parse(piece, false);
+    }
+    void finish() {
+        if (_utf8Needed) refuseUtf8();
+        parse({}, true);
+    }
+
+private:
+    static PartEvents& self(void* data) { return *static_cast<PartEvents*>(data); }
+
+    // A handler's failure stops the parser here and is thrown once control is back in C++.
+    template <typename Step>
+    void guarded(Step&& step) {
+        if (_failure) return;
+        try {
+            step();
+        } catch (...) {
+            _failure = std::current_exception();
+            XML_StopParser(_parser, XML_FALSE);
+        }
+    }
+
+    static void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+        PartEvents& events = self(data);
+        events.guarded([&] {
+            std::uint64_t nodes = 1;
+            for (const XML_Char** at = attributes; *at; at += 2) ++nodes;
+            events._nodes += nodes;
+            if (events._nodes > events._maxNodes) {
+                throw XlsxReadError("The workbook part " + shelvora::quoted(events._part) +
+                                    " has too many XML elements to read (more than " +
+                                    std::to_string(events._maxNodes) + ").");
+            }
+            events._handler.start(name, attributes);
+        });
+    }
+    static void onEnd(void* data, const XML_Char*) {
+        PartEvents& events = self(data);
+        events.guarded([&] { events._handler.end(); });
+    }
+    static void onText(void* data, const XML_Char* text, int length) {
+        PartEvents& events = self(data);
+        events.guarded([&] { events._handler.text(std::string_view(text, static_cast<std::size_t>(length))); });
+    }
+    static void onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        PartEvents& events = self(data);
+        events.guarded([&] {
+            throw XlsxReadError("The workbook part " + shelvora::quoted(events._part) +
+                                " has a document type declaration, which workbooks may not have.");
+        });
+    }
+
+    [[noreturn]] void refuseUtf8() const {
+        throw XlsxReadError("The workbook part " + shelvora::quoted(_part) + " is not valid UTF-8.");
+    }
+
+    // UTF-8 as the tree parse takes it, checked piece by piece: a sequence may end in the next piece.
+    bool checkUtf8(std::string_view piece) {
+        for (const char byte : piece) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (_utf8Needed) {
+                if (c < _utf8Low || c > _utf8High) return false;
+                _utf8Low = 0x80;
+                _utf8High = 0xBF;
+                --_utf8Needed;
+            } else if (c >= 0x80) {
+                if (c >= 0xC2 && c <= 0xDF) {
+                    _utf8Needed = 1;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    _utf8Needed = 2;
+                    if (c == 0xE0) _utf8Low = 0xA0;   // overlong
+                    if (c == 0xED) _utf8High = 0x9F;  // surrogates
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    _utf8Needed = 3;
+                    if (c == 0xF0) _utf8Low = 0x90;   // overlong
+                    if (c == 0xF4) _utf8High = 0x8F;  // beyond U+10FFFF
+                } else {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    void parse(std::string_view piece, bool last) {
+        const bool parsed =
+            XML_Parse(_parser, piece.data(), static_cast<int>(piece.size()), last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+        if (_failure) std::rethrow_exception(_failure);
+        if (parsed) return;
+        const XML_Error error = XML_GetErrorCode(_parser);
+        throw XlsxReadError("The workbook part " + shelvora::quoted(_part) + " is not valid XML (" + XML_ErrorString(error) +
+                            " at byte " + std::to_string(XML_GetCurrentByteIndex(_parser)) + ").");
+    }
+
+    std::string _part;
+    std::uint64_t _maxNodes;
+    Handler& _handler;
+    XML_Parser _parser;
+    std::uint64_t _nodes = 0;
+    std::exception_ptr _failure;
+    int _utf8Needed = 0;  // continuation bytes still due
+    unsigned char _utf8Low = 0x80;
+    unsigned char _utf8High = 0xBF;
+};
+
+const char* eventAttribute(const char** attributes, std::string_view name) {
+    for (const char** at = attributes; *at; at += 2) {
+        if (name == at[0]) return at[1];
+    }
+    return nullptr;
+}
+
+// The shared strings held as one text, for a sheet read row by row.
+class PackedStrings : public PartEvents::Handler {
+public:
+    std::size_t size() const { return _ends.size(); }
+    std::string_view operator[](std::size_t index) const {
+        const std::size_t start = index == 0 ? 0 : _ends[index - 1];
+        return std::string_view(_text).substr(start, _ends[index] - start);
+    }
+
+    // One entry per "si", the texts of the "t" elements below it joined.
+    void start(std::string_view name, const char**) override {
+        ++_depth;
+        if (name == "si" && !_itemDepth) _itemDepth = _depth;
+        else if (name == "t" && _itemDepth && !_runDepth) _runDepth = _depth;
+    }
+    void end() override {
+        if (_runDepth == _depth) _runDepth = 0;
+        if (_itemDepth == _depth) {
+            _itemDepth = 0;
+            _ends.push_back(_text.size());
+        }
+        --_depth;
+    }
+    void text(std::string_view text) override {
+        if (_runDepth) _text.append(text);
+    }
+
+private:
+    std::string _text;
+    std::vector<std::size_t> _ends;
+    int _depth = 0;
+    int _itemDepth = 0;
+    int _runDepth = 0;
+};
+
+// A sheet's rows as the tree reading lists them: each "row" a list of its "c" children's texts at
+// their references' columns. A "row" inside another is not read.
+class SheetRowEvents : public PartEvents::Handler {
+public:
+    using Take = std::function<void(std::vector<std::string>& cells)>;
+
+    SheetRowEvents(const PackedStrings& strings, const std::set<int>& dateStyles, const XlsxReader::DateWriter& writeDate,
+                   const XlsxCellRules& rules, SheetRowLimits& limits, const Take& take)
+        : _strings(strings), _dateStyles(dateStyles), _writeDate(writeDate), _rules(rules), _limits(limits), _take(take) {}
+
+    void start(std::string_view name, const char** attributes) override {
+        ++_depth;
+        if (!_rowDepth) {
+            if (name != "row") return;
+            _rowDepth = _depth;
+            _limits.startRow(sizeof(XlsxReader::NumberedRow));
+            _row.clear();
+            _position = 0;
+            return;
+        }
+        if (!_cellDepth) {
+            if (_depth != _rowDepth + 1 || name != "c") return;
+            _cellDepth = _depth;
+            _type.assign(eventAttribute(attributes, "t") ? eventAttribute(attributes, "t") : "");
+            const char* style = eventAttribute(attributes, "s");
+            _hasStyle = style != nullptr;
+            _style.assign(style ? style : "");
+            if (const char* reference = eventAttribute(attributes, "r")) {
+                _position = columnOfReference(reference, _rules.anyCaseReferences);
+            }
+            _value.clear();
+            _runs.clear();
+            _valueSeen = false;
+            return;
+        }
+        if (name == "v" && _depth == _cellDepth + 1 && !_valueSeen && !_runDepth) {
+            _valueDepth = _depth;
+            _valueSeen = true;
+        } else if (name == "t" && !_runDepth && !_valueDepth) {
+            _runDepth = _depth;
+        }
+    }
+
+    void end() override {
+        if (_valueDepth == _depth) _valueDepth = 0;
+        if (_runDepth == _depth) _runDepth = 0;
+        if (_cellDepth == _depth) {
+            _cellDepth = 0;
+            CellParts parts;
+            parts.type = _type;
+            if (_hasStyle) parts.style = _style;
+            parts.value = trimUnicodeWhitespace(_value);
+            parts.runs = std::move(_runs);
+            _limits.place(_row, _position, cellText(parts, _strings, _dateStyles, _writeDate, _rules));
+            ++_position;
+            _runs.clear();
+        }
+        if (_rowDepth == _depth) {
+            _rowDepth = 0;
+            _take(_row);
+        }
+        --_depth;
+    }
+
+    void text(std::string_view text) override {
+        if (_valueDepth) _value.append(text);
+        else if (_runDepth) _runs.append(text);
+    }
+
+private:
+    const PackedStrings& _strings;
+    const std::set<int>& _dateStyles;
+    const XlsxReader::DateWriter& _writeDate;
+    const XlsxCellRules& _rules;
+    SheetRowLimits& _limits;
+    const Take& _take;
+    int _depth = 0;
+    int _rowDepth = 0;
+    int _cellDepth = 0;
+    int _valueDepth = 0;
+    int _runDepth = 0;
+    bool _valueSeen = false;
+    bool _hasStyle = false;
+    std::string _type;
+    std::string _style;
+    std::string _value;
+    std::string _runs;
+    std::vector<std::string> _row;
+    std::uint64_t _position = 0;
+};
+
+}  // namespace
+
+void XlsxReader::forEachFirstSheetRow(const DateWriter& writeDate,
+                                      const std::function<void(std::vector<std::string>& cells)>& take) {
+    const std::string sheetPath = firstSheetPath();
+    if (!hasEntry(sheetPath)) return;
+    PackedStrings strings;
+    entryEvents(kSharedStringsPath, strings);
+    const std::set<int> dateStyles = dateStyleIndexes();
+    SheetRowLimits limits(_limits, _bytesRead);
+    SheetRowEvents rows(strings, dateStyles, writeDate, _rules, limits, take);
+    entryEvents(sheetPath, rows);
+}
+
+bool XlsxReader::entryEvents(std::string_view name, XlsxPartEventHandler& handler) {
+    PartEvents events(name, _limits.maxXmlNodes, handler);
+    if (!streamEntry(name, [](std::uint64_t) {}, [&](std::string_view piece) { events.feed(piece); })) return false;
+    events.finish();
+    return true;
 }
 
 std::vector<std::string> XlsxReader::fileEntryNames() const {

@@ -78,6 +78,15 @@ struct XlsxCellRules {
 std::unique_ptr<pugi::xml_document> parseWorkbookPartXml(const std::string& text, std::string_view part,
                                                          std::uint64_t maxXmlNodes);
 
+// Takes a package part's XML as events while it is unpacked. Names come as written (no namespace
+// processing); `attributes` holds name and value in turn and ends with a null.
+struct XlsxPartEventHandler {
+    virtual ~XlsxPartEventHandler() = default;
+    virtual void start(std::string_view name, const char** attributes) = 0;
+    virtual void end() = 0;
+    virtual void text(std::string_view text) = 0;
+};
+
 // Reads the cells of an XLSX workbook as text. Elements are matched by their names as written
 // (a prefixed "x:row" is not a row), and nothing is cached: each call reads its parts again.
 // The bytes must outlive the reader.
@@ -102,6 +111,9 @@ public:
     // reader serves other ZIP-of-XML packages, such as OpenDocument files, too); none when there
     // is no such entry.
     std::unique_ptr<pugi::xml_document> entryXml(std::string_view name);
+    // The part's XML to `handler` as it is unpacked, under entryXml's limits and refusals, so that
+    // neither its text nor a tree of it is held; false when there is no such entry.
+    bool entryEvents(std::string_view name, XlsxPartEventHandler& handler);
     // The part's text, checked as UTF-8; none when there is no such entry.
     std::optional<std::string> entryText(std::string_view name);
 
@@ -119,6 +131,11 @@ public:
     std::vector<std::vector<std::string>> sheetRows(std::string_view sheetPath,
                                                     const DateWriter& writeDate = {});
     std::vector<std::vector<std::string>> firstSheetRows(const DateWriter& writeDate = {});
+    // The first sheet's rows as firstSheetRows lists them, one at a time while the parts are
+    // unpacked: neither a part's whole text nor a tree of it is held, so a sheet of millions of
+    // cells takes about the memory of its shared strings. `take` may move the cells out.
+    void forEachFirstSheetRow(const DateWriter& writeDate,
+                              const std::function<void(std::vector<std::string>& cells)>& take);
 
     // A row with the number its "r" attribute gives (else the count of rows answered so far plus
     // one). Only cells with a usable reference count, and a row without any is left out.
@@ -130,6 +147,10 @@ public:
 
 private:
     std::optional<std::string> readEntry(std::string_view name);
+    // The part's unpacked size to `start`, then its bytes to `feed` in pieces as they are
+    // unpacked, under readEntry's checks; false when there is no such entry.
+    bool streamEntry(std::string_view name, const std::function<void(std::uint64_t size)>& start,
+                     const std::function<void(std::string_view piece)>& feed);
     std::vector<NumberedRow> readSheet(std::string_view sheetPath, const DateWriter& writeDate, bool numbered);
 
     zip* _archive = nullptr;

@@ -40,9 +40,26 @@ std::string relsXml(std::string_view relationships) {
 // A date writer that shows which serial it was given.
 std::optional<std::string> serialText(double serial) { return "serial:" + std::to_string(serial); }
 
+// The first sheet's rows as the row-by-row reading gives them.
+Rows streamedRowsOf(const std::string& bytes, const XlsxLimits& limits, const XlsxReader::DateWriter& writer = {}) {
+    XlsxReader reader(bytes, limits);
+    Rows rows;
+    reader.forEachFirstSheetRow(writer, [&](std::vector<std::string>& cells) { rows.push_back(std::move(cells)); });
+    return rows;
+}
+
+// The first sheet's rows; the row-by-row reading must give the same rows, or refuse the workbook too.
 Rows rowsOf(const std::string& bytes, const XlsxReader::DateWriter& writer = {}) {
-    XlsxReader reader(bytes);
-    return reader.firstSheetRows(writer);
+    Rows rows;
+    try {
+        XlsxReader reader(bytes);
+        rows = reader.firstSheetRows(writer);
+    } catch (const XlsxReadError&) {
+        EXPECT_THROW(streamedRowsOf(bytes, {}, writer), XlsxReadError);
+        throw;
+    }
+    EXPECT_EQ(streamedRowsOf(bytes, {}, writer), rows);
+    return rows;
 }
 
 TEST(XlsxReaderTest, RefusesBytesThatAreNotAZipArchive) {
@@ -245,6 +262,25 @@ TEST(XlsxReaderTest, ReadsEachKindOfCellValue) {
     EXPECT_EQ(rowsOf(noStrings), (Rows{{""}}));
 }
 
+// The row-by-row reading gets the parts in pieces as they are unpacked: texts, names and
+// references split between pieces must read as whole.
+TEST(XlsxReaderTest, ReadsRowsByRowAcrossThePiecesOfALargeSheet) {
+    std::string rows;
+    Rows expected;
+    for (int i = 1; i <= 3000; ++i) {
+        const std::string n = std::to_string(i);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(i % 3) + "</v></c>"
+                "<c r=\"C" + n + "\" t=\"inlineStr\"><is><r><t>Tom &amp; " + n + "</t></r><r><t><![CDATA[ <x>]]></t></r></is></c>"
+                "<c r=\"D" + n + "\"><v>" + n + "</v></c></row>";
+        expected.push_back({i % 3 == 0 ? "first" : i % 3 == 1 ? "second" : "third, rich", "", "Tom & " + n + " <x>", n});
+    }
+    const std::string strings = "<sst><si><t>first</t></si><si><t>second</t></si>"
+                                "<si><r><t>third,</t></r><r><t xml:space=\"preserve\"> rich</t></r></si></sst>";
+    const std::string bytes = zipOf({{"xl/worksheets/sheet1.xml", sheetXml(rows)}, {"xl/sharedStrings.xml", strings}});
+    EXPECT_EQ(streamedRowsOf(bytes, {}), expected);
+    EXPECT_EQ(rowsOf(bytes), expected);
+}
+
 TEST(XlsxReaderTest, ConvertsSpreadsheetSerialsFromThe1900DateSystem) {
     const auto at = [](int y, unsigned m, unsigned d, int ms) {
         return date_pattern::Moment{sys_days{year{y} / month{m} / day{d}} + milliseconds{ms}};
@@ -381,13 +417,22 @@ TEST(XlsxReaderTest, RefusesCellsThatWouldInflateTheRows) {
 }
 
 // The message of the XlsxReadError that reading the first sheet raises, or "" when it reads.
+// The row-by-row reading refuses with the same message.
 std::string refusalOf(const std::string& bytes, const XlsxLimits& limits) {
+    std::string streamed;
+    try {
+        streamedRowsOf(bytes, limits);
+    } catch (const XlsxReadError& error) {
+        streamed = error.what();
+    }
     try {
         XlsxReader reader(bytes, limits);
         reader.firstSheetRows();
     } catch (const XlsxReadError& error) {
+        EXPECT_EQ(streamed, error.what());
         return error.what();
     }
+    EXPECT_EQ(streamed, "");
     return "";
 }
 

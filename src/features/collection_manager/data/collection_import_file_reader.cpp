@@ -5,13 +5,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-
-#include <pugixml.hpp>
+#include <optional>
+#include <utility>
 
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/xlsx_reader.h"
-#include "core/utils/xml_nodes.h"
 
 namespace shelvora {
 namespace {
@@ -86,8 +85,9 @@ std::string importFileDetectDelimiter(std::string_view text) {
     return std::string(1, best.value_or(','));
 }
 
-CollectionImportTable importFileSplitCsvRecords(std::string_view text, std::string_view delimiter) {
-    CollectionImportTable records;
+// Hands each record holding any text to `take`, which may take its fields; one record is held at a time.
+template <typename Take>
+void importFileSplitCsvRecords(std::string_view text, std::string_view delimiter, Take&& take) {
     std::vector<std::string> record;
     std::string field;
     const auto atDelimiter = [&](std::size_t i) { return text.substr(i, delimiter.size()) == delimiter; };
@@ -95,7 +95,7 @@ CollectionImportTable importFileSplitCsvRecords(std::string_view text, std::stri
         record.push_back(std::move(field));
         field.clear();
         const bool hasText = std::any_of(record.begin(), record.end(), [](const auto& f) { return !f.empty(); });
-        if (hasText) records.push_back(std::move(record));
+        if (hasText) take(record);
         record.clear();
     };
     std::size_t i = 0;
@@ -135,7 +135,6 @@ CollectionImportTable importFileSplitCsvRecords(std::string_view text, std::stri
         endRecord();
     }
     if (!record.empty() || !field.empty()) endRecord();
-    return records;
 }
 
 // Fails before parsing when brackets outside strings nest deeper than the limit.
@@ -167,54 +166,176 @@ std::string_view importFileLocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-pugi::xml_attribute importFileAttributeByLocalName(pugi::xml_node node, std::string_view name) {
-    for (pugi::xml_attribute attribute : node.attributes()) {
-        if (importFileLocalName(attribute.name()) == name) return attribute;
+const char* importFileAttributeByLocalName(const char** attributes, std::string_view name) {
+    for (const char** at = attributes; *at; at += 2) {
+        if (importFileLocalName(at[0]) == name) return at[1];
     }
-    return {};
+    return nullptr;
 }
 
 // A repeat count: the attribute as a whole number, 1 when absent or not a number, never below 0.
-std::uint64_t importFileRepeatCount(pugi::xml_node node, std::string_view name) {
-    const pugi::xml_attribute attribute = importFileAttributeByLocalName(node, name);
+std::uint64_t importFileRepeatCount(const char** attributes, std::string_view name) {
+    const char* attribute = importFileAttributeByLocalName(attributes, name);
     if (!attribute) return 1;
-    const std::string text = trim(attribute.value());
+    const std::string text = trim(attribute);
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return 1;
     return value < 0 ? 0 : static_cast<std::uint64_t>(value);
 }
 
-std::string importFileOdsCellValue(pugi::xml_node cell) {
-    if (const auto date = importFileAttributeByLocalName(cell, "date-value"); date && !importFileIsBlankCell(date.value())) {
-        return normalizeSpreadsheetDateText(importFileTrimmed(date.value()));
+// The table step over lists given one at a time: the first list with a non-blank cell is the
+// header, and every later non-blank list a row.
+class ImportFileSheetRows {
+public:
+    void add(const std::vector<std::string>& list) {
+        if (!std::any_of(list.begin(), list.end(), [](const std::string& cell) { return !importFileIsBlankCell(cell); })) return;
+        if (_rows) {
+            _rows->appendSheetRow(list);
+            return;
+        }
+        std::vector<std::string> headers;
+        for (const auto& cell : list) headers.push_back(importFileTrimmed(cell));
+        _rows.emplace(headers, false);
     }
-    for (const char* name : {"string-value", "time-value", "value"}) {
-        if (const auto value = importFileAttributeByLocalName(cell, name); value && !importFileIsBlankCell(value.value())) {
-            return importFileTrimmed(value.value());
+    CollectionImportRows finish() && { return _rows ? std::move(*_rows) : CollectionImportRows(); }
+
+private:
+    std::optional<CollectionImportRows> _rows;
+};
+
+// The rows of an OpenDocument sheet's first table, read as its content is unpacked: the table's
+// own "table-row" children and their own "table-cell" children, by local name. Repeats are
+// expanded only where they change the result: blank rows are dropped by the table step and cells
+// beyond the header's last column play no part.
+class ImportFileOdsRows : public XlsxPartEventHandler {
+public:
+    explicit ImportFileOdsRows(std::uint64_t maxCells) : _maxCells(maxCells) {}
+
+    void start(std::string_view name, const char** attributes) override {
+        ++_depth;
+        const std::string_view local = importFileLocalName(name);
+        if (!_tableDepth) {
+            if (local == "table" && !_tableDone) _tableDepth = _depth;
+            return;
+        }
+        if (!_rowDepth) {
+            if (_depth == _tableDepth + 1 && local == "table-row") startRow(attributes);
+            return;
+        }
+        if (!_cellDepth) {
+            if (_depth == _rowDepth + 1 && local == "table-cell" && !_cellsStopped) startCell(attributes);
+            return;
+        }
+        // Every "p" below the cell is one line of its text.
+        if (local == "p" && !_lineDepth) {
+            if (_lines++ > 0) _text += '\n';
+            _lineDepth = _depth;
         }
     }
-    std::string text;
-    bool first = true;
-    xml_nodes::forEachElement(cell, [&](pugi::xml_node element) {
-        if (importFileLocalName(element.name()) != "p") return true;
-        if (!first) text += '\n';
-        text += xml_nodes::innerText(element);
-        first = false;
-        return true;
-    });
-    return importFileTrimmed(text);
-}
 
-pugi::xml_node importFileFirstElementByLocalName(pugi::xml_node root, std::string_view name) {
-    pugi::xml_node found;
-    xml_nodes::forEachElement(root, [&](pugi::xml_node element) {
-        if (importFileLocalName(element.name()) != name) return true;
-        found = element;
-        return false;
-    });
-    return found;
-}
+    void end() override {
+        if (_lineDepth == _depth) _lineDepth = 0;
+        if (_cellDepth == _depth) endCell();
+        else if (_rowDepth == _depth) endRow();
+        else if (_tableDepth == _depth) {
+            _tableDepth = 0;
+            _tableDone = true;
+        }
+        --_depth;
+    }
+
+    void text(std::string_view text) override {
+        if (_lineDepth) _text.append(text);
+    }
+
+    CollectionImportRows finish() && { return std::move(_rows).finish(); }
+
+private:
+    void startRow(const char** attributes) {
+        _rowDepth = _depth;
+        _rowRepeats = importFileRepeatCount(attributes, "number-rows-repeated");
+        _sheetRows += _rowRepeats;
+        if (_sheetRows > kCollectionImportMaxSheetRows) {
+            throw XlsxReadError("The sheet has more rows than a spreadsheet can hold (more than 1,048,576).");
+        }
+        _runs.clear();
+        _lastFilled = 0;
+        _width = 0;
+        _cellsStopped = false;
+    }
+
+    void startCell(const char** attributes) {
+        _cellDepth = _depth;
+        _cellRepeats = importFileRepeatCount(attributes, "number-columns-repeated");
+        _value.reset();
+        _text.clear();
+        _lines = 0;
+        // An office value stands before the cell's text: a date first, then a string, time or number.
+        if (const char* date = importFileAttributeByLocalName(attributes, "date-value"); date && !importFileIsBlankCell(date)) {
+            _value = normalizeSpreadsheetDateText(importFileTrimmed(date));
+            return;
+        }
+        for (const char* name : {"string-value", "time-value", "value"}) {
+            if (const char* value = importFileAttributeByLocalName(attributes, name); value && !importFileIsBlankCell(value)) {
+                _value = importFileTrimmed(value);
+                return;
+            }
+        }
+    }
+
+    void endCell() {
+        _cellDepth = 0;
+        std::string text = _value ? std::move(*_value) : importFileTrimmed(_text);
+        _width += _cellRepeats;
+        if (!text.empty() && _cellRepeats > 0) _lastFilled = _width;
+        _runs.emplace_back(std::move(text), _cellRepeats);
+        if (!_headerWidth && _lastFilled > kImportMaxSheetColumns) _cellsStopped = true;
+    }
+
+    void endRow() {
+        _rowDepth = 0;
+        if (_rowRepeats == 0 || _lastFilled == 0) return;
+        const std::uint64_t columns = _headerWidth ? std::min<std::uint64_t>(*_headerWidth, _width) : _lastFilled;
+        if (columns > kImportMaxSheetColumns) {
+            throw XlsxReadError("The sheet has a cell beyond column XFD, the last column a spreadsheet can have.");
+        }
+        std::vector<std::string> list;
+        list.reserve(static_cast<std::size_t>(columns));
+        for (const auto& [text, repeats] : _runs) {
+            for (std::uint64_t k = 0; k < repeats && list.size() < columns; ++k) list.push_back(text);
+            if (list.size() >= columns) break;
+        }
+        if (!_headerWidth) _headerWidth = list.size();
+        if (std::none_of(list.begin(), list.end(), [](const std::string& text) { return !text.empty(); })) return;
+        _cells += _rowRepeats * list.size();
+        if (_cells > _maxCells) {
+            throw XlsxReadError("The sheet has too many cells to read (more than " + std::to_string(_maxCells) + ").");
+        }
+        for (std::uint64_t k = 0; k < _rowRepeats; ++k) _rows.add(list);
+    }
+
+    std::uint64_t _maxCells;
+    ImportFileSheetRows _rows;
+    int _depth = 0;
+    int _tableDepth = 0;
+    bool _tableDone = false;
+    int _rowDepth = 0;
+    int _cellDepth = 0;
+    int _lineDepth = 0;
+    std::uint64_t _rowRepeats = 1;
+    std::uint64_t _sheetRows = 0;
+    std::uint64_t _cells = 0;
+    std::optional<std::size_t> _headerWidth;
+    std::vector<std::pair<std::string, std::uint64_t>> _runs;
+    std::uint64_t _lastFilled = 0;  // the column after the last non-blank cell
+    std::uint64_t _width = 0;
+    bool _cellsStopped = false;
+    std::uint64_t _cellRepeats = 1;
+    std::optional<std::string> _value;
+    std::string _text;
+    int _lines = 0;
+};
 
 }  // namespace
 
@@ -249,16 +370,18 @@ CollectionImportRows parseJsonCollectionImportRows(std::string_view bytes) {
         if (rows != document.end() && rows->is_array()) list = &*rows;
     }
     if (!list) throw FormatError(kCollectionImportJsonWithoutRows);
-    CollectionImportRows rows;
+    std::vector<Json> rows;
     rows.reserve(list->size());
     for (auto& element : *list) {
         if (element.is_object()) rows.push_back(std::move(element));
     }
-    return rows;
+    return CollectionImportRows(std::move(rows));
 }
 
-CollectionImportTable readCollectionImportCsv(std::string_view bytes) {
-    const std::string decoded = decodeUtf8Lossy(bytes);
+namespace {
+
+// The CSV text after the byte-order mark and any "sep=" line, with its delimiter.
+std::pair<std::string_view, std::string> importFileCsvTextAndDelimiter(std::string_view decoded) {
     std::string_view text = decoded;
     if (text.starts_with(kImportByteOrderMark)) text.remove_prefix(kImportByteOrderMark.size());
     std::string delimiter;
@@ -274,24 +397,35 @@ CollectionImportTable readCollectionImportCsv(std::string_view bytes) {
         }
     }
     if (delimiter.empty()) delimiter = importFileDetectDelimiter(text);
-    return importFileSplitCsvRecords(text, delimiter);
+    return {text, delimiter};
 }
 
+}  // namespace
+
+CollectionImportTable readCollectionImportCsv(std::string_view bytes) {
+    const std::string decoded = decodeUtf8Lossy(bytes);
+    const auto [text, delimiter] = importFileCsvTextAndDelimiter(decoded);
+    CollectionImportTable records;
+    importFileSplitCsvRecords(text, delimiter, [&](std::vector<std::string>& record) { records.push_back(std::move(record)); });
+    return records;
+}
+
+// Records become rows as they are read, so the file's cells are never held as separate texts.
 CollectionImportRows parseCsvCollectionImportRows(std::string_view bytes) {
-    const CollectionImportTable records = readCollectionImportCsv(bytes);
-    CollectionImportRows rows;
-    if (records.empty()) return rows;
-    std::vector<std::string> headers;
-    for (const auto& cell : records.front()) headers.push_back(importFileTrimmed(cell));
-    rows.reserve(records.size() - 1);
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        Json row = Json::object();
-        for (std::size_t c = 0; c < headers.size(); ++c) {
-            row[headers[c]] = c < records[r].size() ? records[r][c] : std::string();
+    const std::string decoded = decodeUtf8Lossy(bytes);
+    const auto [text, delimiter] = importFileCsvTextAndDelimiter(decoded);
+    std::optional<CollectionImportRows> rows;
+    importFileSplitCsvRecords(text, delimiter, [&](const std::vector<std::string>& record) {
+        if (rows) {
+            rows->appendSheetRow(record);
+            return;
         }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+        std::vector<std::string> headers;
+        for (const auto& cell : record) headers.push_back(importFileTrimmed(cell));
+        rows.emplace(headers, true);
+        rows->reserveText(text.size());
+    });
+    return rows ? std::move(*rows) : CollectionImportRows();
 }
 
 bool xlsxFormatCodeLooksLikeDate(std::string_view code) {
@@ -353,89 +487,67 @@ CollectionImportRows parseXlsxCollectionImportRows(std::string_view bytes) {
     rules.booleanWords = true;
     rules.anyCaseReferences = true;
     reader.setCellRules(std::move(rules));
-    const auto table = reader.firstSheetRows([](double serial) -> std::optional<std::string> {
-        std::string date = formatXlsxDateSerial(serial);
-        if (date.empty()) return std::nullopt;
-        return date;
-    });
-    return collectionImportRowsFromTable(table);
+    // Rows are taken as the sheet is unpacked, so neither its text nor a tree of it is held.
+    ImportFileSheetRows rows;
+    reader.forEachFirstSheetRow(
+        [](double serial) -> std::optional<std::string> {
+            std::string date = formatXlsxDateSerial(serial);
+            if (date.empty()) return std::nullopt;
+            return date;
+        },
+        [&](const std::vector<std::string>& cells) { rows.add(cells); });
+    return std::move(rows).finish();
 }
 
 CollectionImportRows parseOdsCollectionImportRows(std::string_view bytes) {
     const XlsxLimits limits = importFileImportWorkbookLimits();
     XlsxReader package(bytes, limits);
-    const std::optional<std::string> content = package.entryText("content.xml");
-    if (!content) return {};
-    const auto document = parseWorkbookPartXml(*content, "content.xml", limits.maxXmlNodes);
-    const pugi::xml_node table = importFileFirstElementByLocalName(*document, "table");
-    if (!table) return {};
-
-    // Repeats are expanded only where they change the result: blank rows are dropped by the
-    // table step and cells beyond the header's last column play no part.
-    CollectionImportTable lists;
-    std::optional<std::size_t> headerWidth;
-    std::uint64_t sheetRows = 0;
-    std::uint64_t cells = 0;
-    for (pugi::xml_node rowElement : table.children()) {
-        if (importFileLocalName(rowElement.name()) != "table-row") continue;
-        const std::uint64_t rowRepeats = importFileRepeatCount(rowElement, "number-rows-repeated");
-        sheetRows += rowRepeats;
-        if (sheetRows > kCollectionImportMaxSheetRows) {
-            throw XlsxReadError("The sheet has more rows than a spreadsheet can hold (more than 1,048,576).");
-        }
-        std::vector<std::pair<std::string, std::uint64_t>> runs;
-        std::uint64_t lastFilled = 0;  // the column after the last non-blank cell
-        std::uint64_t width = 0;
-        for (pugi::xml_node cell : rowElement.children()) {
-            if (importFileLocalName(cell.name()) != "table-cell") continue;
-            const std::uint64_t repeats = importFileRepeatCount(cell, "number-columns-repeated");
-            std::string text = importFileOdsCellValue(cell);
-            width += repeats;
-            if (!text.empty() && repeats > 0) lastFilled = width;
-            runs.emplace_back(std::move(text), repeats);
-            if (!headerWidth && lastFilled > kImportMaxSheetColumns) break;
-        }
-        if (rowRepeats == 0 || lastFilled == 0) continue;
-        const std::uint64_t columns = headerWidth ? std::min<std::uint64_t>(*headerWidth, width) : lastFilled;
-        if (columns > kImportMaxSheetColumns) {
-            throw XlsxReadError("The sheet has a cell beyond column XFD, the last column a spreadsheet can have.");
-        }
-        std::vector<std::string> list;
-        list.reserve(static_cast<std::size_t>(columns));
-        for (const auto& [text, repeats] : runs) {
-            for (std::uint64_t k = 0; k < repeats && list.size() < columns; ++k) list.push_back(text);
-            if (list.size() >= columns) break;
-        }
-        if (!headerWidth) headerWidth = list.size();
-        if (std::none_of(list.begin(), list.end(), [](const std::string& text) { return !text.empty(); })) continue;
-        cells += rowRepeats * list.size();
-        if (cells > limits.maxCells) {
-            throw XlsxReadError("The sheet has too many cells to read (more than " + std::to_string(limits.maxCells) + ").");
-        }
-        for (std::uint64_t k = 1; k < rowRepeats; ++k) lists.push_back(list);
-        lists.push_back(std::move(list));
-    }
-    return collectionImportRowsFromTable(lists);
+    ImportFileOdsRows rows(limits.maxCells);
+    package.entryEvents("content.xml", rows);
+    return std::move(rows).finish();
 }
 
 CollectionImportRows collectionImportRowsFromTable(const CollectionImportTable& table) {
-    CollectionImportRows rows;
-    const auto nonBlank = [](const std::vector<std::string>& list) {
-        return std::any_of(list.begin(), list.end(), [](const std::string& cell) { return !importFileIsBlankCell(cell); });
-    };
-    const auto header = std::find_if(table.begin(), table.end(), nonBlank);
-    if (header == table.end()) return rows;
-    std::vector<std::string> headers;
-    for (const auto& cell : *header) headers.push_back(importFileTrimmed(cell));
-    for (auto list = std::next(header); list != table.end(); ++list) {
-        if (!nonBlank(*list)) continue;
-        Json row = Json::object();
-        for (std::size_t c = 0; c < headers.size(); ++c) {
-            if (headers[c].empty()) continue;
-            row[headers[c]] = c < list->size() ? (*list)[c] : std::string();
-        }
-        rows.push_back(std::move(row));
+    ImportFileSheetRows rows;
+    for (const auto& list : table) rows.add(list);
+    return std::move(rows).finish();
+}
+
+CollectionImportRows::CollectionImportRows(const std::vector<std::string>& headers, bool keepBlankHeaders) {
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        if (headers[c].empty() && !keepBlankHeaders) continue;
+        _headers.push_back(headers[c]);
+        _columns.push_back(c);
     }
+}
+
+void CollectionImportRows::appendSheetRow(const std::vector<std::string>& cells) {
+    for (const std::size_t column : _columns) {
+        if (column < cells.size()) _text += cells[column];
+        if (_text.size() > UINT32_MAX) throw FormatError("The file has too much text to read (more than 4 GB).");
+        _cellEnds.push_back(static_cast<std::uint32_t>(_text.size()));
+    }
+    ++_rowCount;
+}
+
+CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) const {
+    if (!_objects.empty()) return _objects[index];
+    Json row = Json::object();
+    const std::size_t first = index * _headers.size();
+    std::size_t start = first == 0 ? 0 : _cellEnds[first - 1];
+    for (std::size_t c = 0; c < _headers.size(); ++c) {
+        const std::size_t end = _cellEnds[first + c];
+        row[_headers[c]] = _text.substr(start, end - start);
+        start = end;
+    }
+    return row;
+}
+
+std::vector<CollectionImportRows::Json> CollectionImportRows::toJson() const {
+    if (!_objects.empty()) return _objects;
+    std::vector<Json> rows;
+    rows.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) rows.push_back((*this)[i]);
     return rows;
 }
 

@@ -193,6 +193,25 @@ TEST(CollectionImportFileReaderTest, TableRowsStartAtTheFirstNonBlankList) {
     EXPECT_EQ(dumpRows(collectionImportRowsFromTable(table)), R"([{"Title":"c"},{"Title":""}])");
 }
 
+TEST(CollectionImportFileReaderTest, RowsReadTheSameByPositionByIterationAndAsJson) {
+    // Empty cells between filled ones and at the ends of rows, so that each cell's bounds show.
+    const auto sheet = parseCsvCollectionImportRows("A,B,C\n,x,\n1,,333\n,,z\n");
+    const auto json = parseJsonCollectionImportRows(R"([{"A":1,"B":[2]},{"C":null}])");
+    for (const auto* rows : {&sheet, &json}) {
+        const std::vector<Json> listed = rows->toJson();
+        ASSERT_EQ(listed.size(), rows->size());
+        std::size_t i = 0;
+        for (const Json row : *rows) {
+            EXPECT_EQ(row, listed[i]);
+            EXPECT_EQ((*rows)[i], listed[i]);
+            ++i;
+        }
+        EXPECT_EQ(i, rows->size());
+    }
+    EXPECT_EQ(dumpRows(sheet), R"([{"A":"","B":"x","C":""},{"A":"1","B":"","C":"333"},{"A":"","B":"","C":"z"}])");
+    EXPECT_EQ(dumpRows(json), R"([{"A":1,"B":[2]},{"C":null}])");
+}
+
 class CollectionImportArchivesTest : public ::testing::Test {
 protected:
     std::filesystem::path writeArchive(const std::string& bytes) {

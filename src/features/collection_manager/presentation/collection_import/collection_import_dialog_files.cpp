@@ -107,7 +107,7 @@ void CollectionImportDialog::pickSpreadsheet() {
             const long long started = collection_import_ui::steadyMilliseconds();
             ImportSpreadsheetRead read;
             try {
-                read.rows = parseCollectionImportRows(name, *bytes);
+                read.rows = parseCollectionImportRows(name, *bytes).toJson();
             } catch (...) {
                 // Validation reads the file again and reports why it cannot be read.
                 read.rows.clear();

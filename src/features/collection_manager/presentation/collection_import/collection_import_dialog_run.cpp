@@ -72,7 +72,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
             std::vector<Json> read = *parsed;
             if (read.empty()) {
                 const long long started = collection_import_ui::steadyMilliseconds();
-                read = parseCollectionImportRows(name, *bytes);
+                read = parseCollectionImportRows(name, *bytes).toJson();
                 logCollectionImportStage("spreadsheet parse", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(read.size()),
                                          "file=" + name);
             }
