@@ -15,6 +15,7 @@
 #include "features/collection_manager/domain/accession_register_query.h"
 #include "features/collection_manager/domain/accession_register_selection.h"
 #include "features/collection_manager/domain/accession_register_texts.h"
+#include "local_collection_backend.h"
 
 namespace {
 
@@ -22,12 +23,8 @@ using namespace shelvora;
 
 struct RegisterBenchStore : bench::BenchStoreCopy {
     RegisterBenchStore() : BenchStoreCopy(bench::catalogueQueryStore()) {
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>(bench::kCatalogueQueryTenant); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return *store; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *store; }, bench::kCatalogueQueryTenant);
         repository = std::make_unique<CollectionItemRepository>(std::move(backend));
     }
     static RegisterBenchStore& instance() {

@@ -21,6 +21,7 @@
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_run.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
+#include "local_collection_backend.h"
 
 namespace shelvora {
 namespace {
@@ -140,12 +141,8 @@ void BM_ImportRunInLocalMode(benchmark::State& state) {
         copy.store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt,
                                            std::string("local-organization"));
         SqliteDatabase* database = copy.store.get();
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
-        backend.localDatabase = [database]() -> SqliteDatabase& { return *database; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([database]() -> SqliteDatabase& { return *database; }, "local-organization");
         auto items = std::make_shared<CollectionItemRepository>(std::move(backend));
         std::vector<CollectionImportRow> rows;
         const auto& held = screensRows();

@@ -24,6 +24,7 @@
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
+#include "local_collection_backend.h"
 
 namespace shelvora {
 namespace {
@@ -35,12 +36,8 @@ struct CollectionsBenchStore {
     std::shared_ptr<CollectionItemRepository> items;
 
     CollectionsBenchStore() {
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>(bench::kCatalogueQueryTenant); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return *copy.store; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *copy.store; }, bench::kCatalogueQueryTenant);
         items = std::make_shared<CollectionItemRepository>(std::move(backend));
     }
 

@@ -16,6 +16,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/utils/background_executor.h"
 #include "features/collection_manager/data/marc_import_repository.h"
+#include "local_collection_backend.h"
 #include "support/marc_record_writer.h"
 
 namespace shelvora {
@@ -69,12 +70,8 @@ struct MarcBenchStore {
         store->withConnection([](sqlite::Connection& db) {
             db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', ?, 'Main', 'x')", {kTenant});
         });
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>(kTenant); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return *store; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *store; }, kTenant);
         repository = std::make_unique<MarcImportRepository>(std::move(backend));
     }
 };

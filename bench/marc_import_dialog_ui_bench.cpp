@@ -14,6 +14,7 @@
 #include "core/utils/background_executor.h"
 #include "features/collection_manager/data/marc_import_repository.h"
 #include "features/collection_manager/presentation/marc_import/marc_import_dialog.h"
+#include "local_collection_backend.h"
 #include "support/marc_record_writer.h"
 #include "ui_bench_teardown.h"
 
@@ -45,12 +46,8 @@ struct MarcDialogBench {
                      {"856", testing::marcDataField("40", {{'u', "www.example.org"}})}});
             }
         }
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>(kMarcUiTenant); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return *store; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *store; }, kMarcUiTenant);
         MarcImportDialogServices services;
         services.repository = std::make_shared<MarcImportRepository>(std::move(backend));
         services.chooseFile = [file](QWidget*) -> std::optional<std::string> { return file.string(); };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "local_collection_backend.h"
 #include "periodical_register_fixture.h"
 #include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "core/utils/background_executor.h"
@@ -31,12 +32,8 @@ struct RegisterBenchStore {
     std::shared_ptr<PeriodicalRegisterRepository> rows;
 
     RegisterBenchStore() {
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>(bench::kRegisterTenant); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return *copy.store; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *copy.store; }, bench::kRegisterTenant);
         rows = std::make_shared<PeriodicalRegisterRepository>(std::move(backend));
     }
 

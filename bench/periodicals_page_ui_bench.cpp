@@ -18,6 +18,7 @@
 
 #include "bench_store.h"
 #include "catalogue_queries_fixture.h"
+#include "local_collection_backend.h"
 #include "ui_bench_wait.h"
 #include "core/utils/background_executor.h"
 #include "core/widgets/data_pagination.h"
@@ -56,12 +57,8 @@ struct PeriodicalsBenchStore {
     std::shared_ptr<CollectionItemRepository> items;
 
     PeriodicalsBenchStore() {
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>(bench::kCatalogueQueryTenant); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return *copy.store; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *copy.store; }, bench::kCatalogueQueryTenant);
         items = std::make_shared<CollectionItemRepository>(std::move(backend));
     }
 

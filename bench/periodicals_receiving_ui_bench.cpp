@@ -16,6 +16,7 @@
 #include "features/collection_manager/domain/periodical_import_run.h"
 #include "features/collection_manager/domain/periodical_receiving.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_page_copies.h"
+#include "local_collection_backend.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -36,12 +37,8 @@ struct PeriodicalsBenchStore {
             db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', "
                        "'local-organization', 'Main', '2026-01-01T00:00:00Z')");
         });
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return *store; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
+        CollectionRepositoryBackend backend =
+            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *store; }, "local-organization");
         items = std::make_shared<CollectionItemRepository>(std::move(backend));
     }
 
