@@ -307,6 +307,8 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         std::string prefix = holdings;
         std::vector<std::string> matchConditions;
         std::string narrowed;
+        // With the stored keys, the matching issues' copies are found from the hits themselves.
+        bool drivenByHits = false;
         if (!search.empty()) {
             const std::string match = toLowerAscii(trim(request.searchMatch));
             const std::string lowered = toLowerAscii(search);
@@ -326,11 +328,13 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             if (!columns.copy.empty()) {
                 const RegisterSearchTest test = registerSearchTest(columns.copy, lowered, match);
                 matchConditions.push_back(test.sql);
+                // The title depends on the holding alone, so it leaves the hits distinct by issue.
                 prefix += ", register_hits AS MATERIALIZED (SELECT DISTINCT cp.library_id, cp.library_catalog_id, " +
-                          issueKey + " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id WHERE " +
-                          where + " AND (" + join(matchConditions, " OR ") + ")) ";
+                          issueKey + ", h.title FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = "
+                          "h.id WHERE " + where + " AND (" + join(matchConditions, " OR ") + ")) ";
                 args.insert(args.end(), whereArgs.begin(), whereArgs.end());
                 args.insert(args.end(), test.args.begin(), test.args.end());
+                drivenByHits = storedKeys;
                 narrowed = " AND cp.library_catalog_id IN (SELECT library_catalog_id FROM register_hits) AND "
                            "(cp.library_id, cp.library_catalog_id, " +
                            issueKeyValue + ") IN (SELECT library_id, library_catalog_id, issue_key FROM register_hits)";
@@ -343,16 +347,35 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         // The first pass reads only what chooses, orders and counts the issues: with the stored keys
         // that is the register index alone.
         const bool readsLibraryName = sortKey == "library";
-        std::string firstCopies = "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, " + issueKey + ", " +
-                                  keys.receivedAt + " AS received_at, cp.updated_at, cp.created_at, " +
-                                  keys.issueDate + " AS issue_date_value, " + keys.publicationDate +
-                                  " AS publication_date_value, h.title";
-        if (readsLibraryName) firstCopies += ", l.name AS library_name";
-        firstCopies += " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id";
-        if (readsLibraryName) firstCopies += " LEFT JOIN libraries l ON l.id = cp.library_id";
-        firstCopies += " WHERE ";
-        const std::string grouped =
-            " FROM (" + firstCopies + where + narrowed + ") r GROUP BY library_id, library_catalog_id, issue_key";
+        const auto firstCopies = [&](const std::string& titleOf, const std::string& from) {
+            std::string sql = "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, " + issueKey + ", " +
+                              keys.receivedAt + " AS received_at, cp.updated_at, cp.created_at, " + keys.issueDate +
+                              " AS issue_date_value, " + keys.publicationDate + " AS publication_date_value, " +
+                              titleOf + " AS title";
+            if (readsLibraryName) sql += ", l.name AS library_name";
+            sql += " FROM " + from;
+            if (readsLibraryName) sql += " LEFT JOIN libraries l ON l.id = cp.library_id";
+            return sql + " WHERE ";
+        };
+        std::string copiesRead;
+        if (drivenByHits) {
+            // Each hit's copies are read through the leading columns of the register index; a copy
+            // without an issue key is an issue of its own, keyed by its id, found by that id (of the
+            // same type: an id never equals a number key, as in the grouping).
+            copiesRead =
+                firstCopies("rh.title",
+                            "register_hits rh CROSS JOIN copies cp ON cp.library_catalog_id = rh.library_catalog_id "
+                            "AND cp.library_id = rh.library_id AND cp.periodical_issue_key = rh.issue_key") +
+                where + " UNION ALL " +
+                firstCopies("rh.title", "register_hits rh CROSS JOIN copies cp ON cp.id = rh.issue_key") +
+                "cp.periodical_issue_key IS NULL AND typeof(cp.id) = typeof(rh.issue_key) AND cp.library_catalog_id = "
+                "rh.library_catalog_id AND cp.library_id = rh.library_id AND " + where;
+            args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+        } else {
+            copiesRead = firstCopies("h.title", "holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id") +
+                         where + narrowed;
+        }
+        const std::string grouped = " FROM (" + copiesRead + ") r GROUP BY library_id, library_catalog_id, issue_key";
 
         // First the page's issues with only what orders them, and the total over all issues; then
         // the columns of those issues alone.

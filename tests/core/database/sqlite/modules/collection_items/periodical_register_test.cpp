@@ -267,7 +267,7 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
         "Monthly", "L1",
         {with(received("k1"), Json{{"volumeNumber", 4}, {"issueNumber", "12B"}}), received("k1", "2026-05-01T00:00:00Z"),
          Json{{"periodicalIssueKey", "pk"}, {"periodicalStatus", "RECEIVED"}, {"coverDate", "2026-01-01"}},
-         Json{{"issueGroupKey", ""}, {"periodicalIssueKey", ""}, {"receivedAt", at}},
+         Json{{"issueGroupKey", ""}, {"periodicalIssueKey", ""}, {"receivedAt", at}, {"volumeNumber", "12"}},
          Json{{"issueGroupKey", 5}, {"receivedAt", at}, {"publishedDate", "2025-12-30"}},
          Json{{"issueGroupKey", "5"}, {"receivedAt", at}, {"issueDate", "2026-01-02"}, {"coverDate", "2026-09-09"}},
          with(received("k2"), Json{{"periodicalArrivalState", "no_arrival"}}), Json{{"periodicalStatus", "expected"}},
@@ -294,13 +294,30 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     for (const auto& [text, field, match] : std::vector<std::array<std::string, 3>>{
              {"k1", "", ""}, {"5", "", "exact"}, {"2026-01", "issue", ""}, {"p1-", "accession", "starts"},
              {"bran", "library", "starts"}, {"week", "title", ""}, {"12", "issue", "exact"}, {"12b", "issue", "exact"},
-             {"4", "issue", ""}, {"1", "issue", "starts"}, {"2026-01-02", "issue", "exact"}}) {
+             {"4", "issue", ""}, {"1", "issue", "starts"}, {"2026-01-02", "issue", "exact"},
+             {"2026-02", "", ""}, {"raw", "accession", "starts"}}) {
         PeriodicalRegisterRequest request;
         request.search = text;
         request.searchField = field;
         request.searchMatch = match;
         requests.push_back(request);
     }
+    // A search that keeps keyed and keyless issues, in every order, paged and in one library.
+    for (const std::string key : {"", "title", "issueDate", "publicationDate", "library", "copyCount"}) {
+        PeriodicalRegisterRequest request;
+        request.search = "1";
+        request.searchField = "issue";
+        request.sortKey = key;
+        requests.push_back(request);
+    }
+    PeriodicalRegisterRequest searchedPage;
+    searchedPage.search = "2026";
+    searchedPage.limit = 2;
+    searchedPage.offset = 1;
+    requests.push_back(searchedPage);
+    searchedPage.libraryId = "L2";
+    searchedPage.offset = 0;
+    requests.push_back(searchedPage);
     PeriodicalRegisterRequest paged;
     paged.limit = 2;
     paged.offset = 3;
