@@ -7,6 +7,7 @@
 #include "bench_store.h"
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 #include "core/database/sqlite/modules/data_quality_module.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 
 // The data-quality review at library scale: one library with 200k members, 300k catalogue records
 // (one in three without a cover, titles shared by pairs) and 1M copies.
@@ -17,7 +18,7 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kTenant = "local-organization";
 
 std::filesystem::path pristineStore() {
-    return bench::pristineBenchStore("shelvora-data-quality-v1.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-data-quality-v3.sqlite", [](sqlite::Connection& db) {
         db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main')", {kTenant});
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
@@ -43,6 +44,11 @@ std::filesystem::path pristineStore() {
         db.execute(
             "INSERT INTO member_libraries (id, tenant_id, member_id, library_id) "
             "SELECT 'ml-' || rowid, tenant_id, id, 'L1' FROM members");
+        // A library in use has its member tables' indexes (from the members' pages) and the review's
+        // indexes and tally (from its upgrade): without them every run's first start would build
+        // them over the whole library.
+        members::ensureMemberTables(db);
+        data_quality::ensureQualityReviewTables(db);
     });
 }
 
@@ -73,12 +79,13 @@ struct QualityStore : bench::BenchStoreCopy {
     }
 };
 
-// Goal: at most 1 s (three counts over the library).
+// Goal: at most 1 s (three counts over the library). Each start is timed on its own; the first
+// one of a run is also the review's first call on the opened store.
 void BM_DataQualityStart(benchmark::State& state) {
     auto& quality = QualityStore::instance();
     for (auto _ : state) benchmark::DoNotOptimize(quality.start());
 }
-BENCHMARK(BM_DataQualityStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DataQualityStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
 
 // Goal: every batch at most 30 ms, a batch at the end of a phase no slower than twice one at its
 // start. Arg 0: phase (members, catalog, copies); Arg 1: where in the phase (0 start, 1 end).

@@ -7,5 +7,6 @@
     MIGRATION(InventorySessionsMigration) \
     MIGRATION(ManagedShelfLocationsMigration) \
     MIGRATION(DataQualityMigration) \
+    MIGRATION(DataQualityScanReadinessMigration) \
     MIGRATION(StockVerificationScopeMigration) \
     MIGRATION(InventoryItemLocationKeysMigration)

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 
+#include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -38,13 +40,18 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
         "scan_id TEXT NOT NULL, category TEXT NOT NULL, finding_id INTEGER NOT NULL, "
         "PRIMARY KEY(scan_id, category, finding_id)) WITHOUT ROWID");
     db.execute("CREATE INDEX IF NOT EXISTS dq_visible_scan_page ON data_quality_visible_findings(scan_id, finding_id)");
-    // The sources walk a library's rows in id order after a cursor.
+    // The sources walk a library's rows in id order after a cursor. The catalogue records' index
+    // also holds what their count reads, so that a start counts them without reading the rows.
     if (db.tableExists("copies")) {
         db.execute("CREATE INDEX IF NOT EXISTS dq_copies_scan ON copies(tenant_id, library_id, id)");
     }
     if (db.tableExists("library_catalogs")) {
-        db.execute("CREATE INDEX IF NOT EXISTS dq_library_catalogs_scan ON library_catalogs(tenant_id, library_id, id)");
+        db.execute("DROP INDEX IF EXISTS dq_library_catalogs_scan");
+        db.execute(
+            "CREATE INDEX IF NOT EXISTS dq_library_catalogs_scope ON library_catalogs(tenant_id, library_id, id, "
+            "deleted_at, catalog_id)");
     }
+    ensureQualityCopyTally(db);
 }
 
 namespace {

@@ -12,8 +12,9 @@ namespace shelvora::data_quality {
 // The module's own tables beside the scan tables: per-scan counters of visible findings by
 // category and confidence, and the visible findings in id order, so that neither a scan answer
 // nor a findings page has to walk the invisible findings (a library of 200k members leaves about
-// a million single-record findings behind). Also the paging indexes of the three sources.
-// Idempotent.
+// a million single-record findings behind). Also the paging indexes of the three sources and the
+// live copies' tally. Idempotent; run by a migration, so that a large store builds them at its
+// upgrade rather than at its first scan.
 void ensureQualityReviewTables(sqlite::Connection& db);
 
 // Stages a batch's finding specs of a scan, in their order: each finding is made on first sight,

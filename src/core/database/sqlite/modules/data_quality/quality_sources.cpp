@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_sources.h"
 
+#include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
+
 namespace shelvora::data_quality {
 namespace {
 
@@ -42,15 +44,11 @@ std::string qualityCopySql(size_t libraries, bool batch) {
         "WHERE cp.tenant_id = ? AND cp.library_id IN (" + in + ") AND (cp.deleted_at IS NULL OR cp.deleted_at = '') "
         "AND (lc.id IS NULL OR lc.deleted_at IS NULL OR lc.deleted_at = '')";
     if (!batch) {
-        // The tenant is ?1 and the libraries ?2, ?3 ... in both halves.
-        std::string numbered;
-        for (size_t i = 0; i < libraries; ++i) numbered += (i == 0 ? "?" : ", ?") + std::to_string(i + 2);
-        // Counted without the joins (a million copies): the library's live copies less those whose
-        // record is deleted, found through the deleted records' index.
-        return "SELECT (SELECT COUNT(*) FROM copies cp WHERE cp.tenant_id = ?1 AND cp.library_id IN (" + numbered +
-               ") AND (cp.deleted_at IS NULL OR cp.deleted_at = '')) - (SELECT COUNT(*) FROM library_catalogs lc "
-               "JOIN copies cp ON cp.library_catalog_id = lc.id WHERE lc.deleted_at IS NOT NULL AND lc.deleted_at <> '' "
-               "AND cp.tenant_id = ?1 AND cp.library_id IN (" + numbered + ") AND (cp.deleted_at IS NULL OR cp.deleted_at = ''))";
+        // The library's live copies come from their tally (quality_copy_tally.h); counted here are
+        // those of them whose record is deleted, found through the deleted records' index.
+        return "SELECT COUNT(*) FROM library_catalogs lc JOIN copies cp ON cp.library_catalog_id = lc.id WHERE "
+               "lc.deleted_at IS NOT NULL AND lc.deleted_at <> '' AND cp.tenant_id = ? AND cp.library_id IN (" + in +
+               ") AND (cp.deleted_at IS NULL OR cp.deleted_at = '')";
     }
     return "SELECT cp.id, cp.tenant_id, cp.library_id, cp.accession_number, lc.id AS parent_id, "
            "lc.tenant_id AS parent_tenant, lc.library_id AS parent_library, c.id AS catalog_id" +
@@ -92,9 +90,10 @@ long long qualitySourceCount(sqlite::Connection& db, const std::string& tenantId
                              const std::vector<std::string>& libraryIds, const std::string& phase) {
     if (libraryIds.empty()) return 0;
     const auto value = db.queryValue(qualitySourceSql(phase, libraryIds.size(), false), qualityScopeParams(tenantId, libraryIds));
-    if (!value) return 0;
-    const auto& storage = value->storage();
-    return std::holds_alternative<std::int64_t>(storage) ? std::get<std::int64_t>(storage) : 0;
+    const auto& storage = value ? value->storage() : sqlite::Value().storage();
+    const long long counted = std::holds_alternative<std::int64_t>(storage) ? std::get<std::int64_t>(storage) : 0;
+    if (phase == "members" || phase == "catalog") return counted;
+    return qualityLiveCopies(db, tenantId, libraryIds) - counted;
 }
 
 }  // namespace shelvora::data_quality

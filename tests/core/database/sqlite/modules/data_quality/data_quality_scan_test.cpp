@@ -83,6 +83,58 @@ TEST_F(DataQualityScanTest, OnlyCollectionLibrariesSkipMembersAndLateRowsRaiseTh
     EXPECT_EQ(scan["total"], 2);
 }
 
+TEST_F(DataQualityScanTest, AStartCountsTheCopiesTheScanWalksAfterEveryKindOfCopyWrite) {
+    addRecord("lc1", {.title = "Atlas"});
+    addRecord("lc2", {.title = "Bridges", .library = "L2"});
+    // What the scan's record and copy sources walk, counted from the rows themselves.
+    const auto walked = [&](const std::vector<std::string>& libraries) {
+        std::string in;
+        sqlite::Params params;
+        for (int half = 0; half < 2; ++half) {
+            params.emplace_back(kOrg);
+            for (const auto& id : libraries) params.emplace_back(id);
+        }
+        for (std::size_t i = 0; i < libraries.size(); ++i) in += i == 0 ? "?" : ", ?";
+        return row("SELECT (SELECT COUNT(*) FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id WHERE "
+                   "lc.tenant_id = ? AND lc.library_id IN (" + in + ") AND (lc.deleted_at IS NULL OR lc.deleted_at = "
+                   "'')) + (SELECT COUNT(*) FROM copies cp LEFT JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
+                   "WHERE cp.tenant_id = ? AND cp.library_id IN (" + in + ") AND (cp.deleted_at IS NULL OR "
+                   "cp.deleted_at = '') AND (lc.id IS NULL OR lc.deleted_at IS NULL OR lc.deleted_at = '')) AS n",
+                   params)
+            ->at("n")
+            .get<long long>();
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> writes{
+        {"added", [&] {
+             for (const char* id : {"cp1", "cp2", "cp3", "cp4"}) addCopy(id, "lc1");
+             addCopy("cp5", "lc2", "L2");
+             addCopy("cp6", "missing");
+         }},
+        {"marked deleted", [&] { exec("UPDATE copies SET deleted_at = '2026-01-01' WHERE id = 'cp1'"); }},
+        {"blank mark", [&] { exec("UPDATE copies SET deleted_at = '' WHERE id = 'cp1'"); }},
+        {"moved library", [&] { exec("UPDATE copies SET library_id = 'L2' WHERE id = 'cp2'"); }},
+        {"other organization", [&] { exec("UPDATE copies SET tenant_id = 'org-2' WHERE id = 'cp3'"); }},
+        {"another library", [&] { exec("UPDATE copies SET library_id = 'L3' WHERE id = 'cp4'"); }},
+        {"removed", [&] { exec("DELETE FROM copies WHERE id = 'cp6'"); }},
+        {"record deleted", [&] { exec("UPDATE library_catalogs SET deleted_at = '2026-01-01' WHERE id = 'lc2'"); }},
+        {"other columns", [&] { exec("UPDATE copies SET status = 'lost', accession_number = 'B-1'"); }},
+    };
+    for (const auto& [name, write] : writes) {
+        write();
+        for (const std::vector<std::string>& libraries : {std::vector<std::string>{"L1"}, {"L2"}, {"L1", "L2"}}) {
+            SCOPED_TRACE(name + " / " + std::to_string(libraries.size()) + " " + libraries.front());
+            EXPECT_EQ(start(accessTo({}, libraries))["total"], walked(libraries));
+        }
+    }
+
+    // A tally whose trigger was lost (its table rebuilt, say) is counted again from the copies.
+    exec("DROP TRIGGER data_quality_copy_tally_insert");
+    addCopy("cp7", "lc1");
+    store().withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
+    addCopy("cp8", "lc1");
+    EXPECT_EQ(start(accessTo({}, {"L1"}))["total"], walked({"L1"}));
+}
+
 TEST_F(DataQualityScanTest, FindingsNeedTheirMinimumAndVariantsAndCountARecordOnce) {
     addMember("m1", {.name = "Anna Karim", .card = "C-7"});
     addMember("m2", {.name = "Anna Karim", .card = "c-7 "});
