@@ -156,25 +156,33 @@ bool isNumberedAccessionColumn(std::string_view h) {
     return false;
 }
 
-std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& sourceRow) {
+std::vector<std::size_t> numberedAccessionColumnPositions(const std::vector<std::string>& headers) {
     struct Numbered {
         std::string number;
-        std::string header;
+        std::size_t column;
     };
     std::vector<Numbered> columns;
-    if (!sourceRow.is_object()) return {};
-    for (const auto& [header, value] : sourceRow.items()) {
-        const std::string normal = normalizeCollectionImportColumn(header);
-        if (isNumberedAccessionColumn(normal)) columns.push_back({columnFirstNumber(normal), header});
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        const std::string normal = normalizeCollectionImportColumn(headers[c]);
+        if (isNumberedAccessionColumn(normal)) columns.push_back({columnFirstNumber(normal), c});
     }
-    std::stable_sort(columns.begin(), columns.end(), [](const Numbered& a, const Numbered& b) {
+    std::stable_sort(columns.begin(), columns.end(), [&headers](const Numbered& a, const Numbered& b) {
         if (a.number.size() != b.number.size()) return a.number.size() < b.number.size();
         if (a.number != b.number) return a.number < b.number;
-        return a.header < b.header;
+        return headers[a.column] < headers[b.column];
     });
+    std::vector<std::size_t> positions;
+    for (const auto& column : columns) positions.push_back(column.column);
+    return positions;
+}
+
+std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& sourceRow) {
+    if (!sourceRow.is_object()) return {};
     std::vector<std::string> headers;
-    for (auto& column : columns) headers.push_back(std::move(column.header));
-    return headers;
+    for (auto it = sourceRow.begin(); it != sourceRow.end(); ++it) headers.push_back(it.key());
+    std::vector<std::string> numbered;
+    for (const std::size_t c : numberedAccessionColumnPositions(headers)) numbered.push_back(headers[c]);
+    return numbered;
 }
 
 }  // namespace shelvora

@@ -47,5 +47,7 @@ bool isNumberedAccessionColumn(std::string_view normalizedHeader);
 
 // The row's numbered accession headers (as written), ordered by their first number, then as text.
 std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& sourceRow);
+// The same as positions in a row's headers.
+std::vector<std::size_t> numberedAccessionColumnPositions(const std::vector<std::string>& headers);
 
 }  // namespace shelvora

@@ -40,14 +40,9 @@ bool payloadIsSimpleDatePattern(std::string_view pattern) {
 }
 
 std::vector<std::string> payloadNumberedAccessions(const CollectionImportLookup& lookup) {
-    std::vector<std::string> keys;
-    for (const auto& key : lookup.keys()) {
-        if (isNumberedAccessionColumn(key)) keys.push_back(key);
-    }
-    std::sort(keys.begin(), keys.end());
     std::vector<std::string> values;
-    for (const auto& key : keys) {
-        std::string value(trimUnicodeSpace(collectionImportCellText(*lookup.find(key))));
+    for (const std::size_t column : lookup.plan().numberedKeyColumns()) {
+        std::string value(trimUnicodeSpace(collectionImportCellText(lookup.cell(column))));
         if (!value.empty()) values.push_back(std::move(value));
     }
     return values;
@@ -89,26 +84,30 @@ std::string payloadKeyForm(std::string_view header) {
 
 }  // namespace
 
-CollectionImportLookup::CollectionImportLookup(const Json& row) {
+CollectionImportLookup::CollectionImportLookup(const Json& row) : CollectionImportLookup(CollectionImportHeaderPlan::of(row), row) {}
+
+CollectionImportLookup::CollectionImportLookup(std::shared_ptr<const CollectionImportHeaderPlan> plan, const Json& row)
+    : _plan(std::move(plan)) {
     if (!row.is_object()) return;
-    for (const auto& [header, value] : row.items()) {
-        std::string key = normalizeCollectionImportKey(header);
-        auto [cell, added] = _cells.try_emplace(key, &value);
-        if (added) _keys.push_back(std::move(key));
-        else cell->second = &value;
-    }
+    _cells.reserve(row.size());
+    for (auto it = row.begin(); it != row.end(); ++it) _cells.push_back(&*it);
 }
 
-const Json* CollectionImportLookup::find(const std::string& key) const {
-    const auto found = _cells.find(key);
-    return found == _cells.end() ? nullptr : found->second;
+const Json* CollectionImportLookup::find(std::string_view key) const {
+    const auto column = _plan->columnOfKey(key);
+    return column ? _cells[*column] : nullptr;
 }
 
 std::string CollectionImportLookup::value(std::span<const std::string_view> aliases) const {
     for (const auto name : aliases) {
-        const auto found = _cells.find(std::string(name));
-        if (found == _cells.end()) continue;
-        std::string text(trimUnicodeSpace(collectionImportCellText(*found->second)));
+        const Json* cell = find(name);
+        if (!cell) continue;
+        if (cell->is_string()) {
+            const std::string_view text = trimUnicodeSpace(cell->get_ref<const std::string&>());
+            if (!text.empty()) return std::string(text);
+            continue;
+        }
+        std::string text(trimUnicodeSpace(collectionImportCellText(*cell)));
         if (!text.empty()) return text;
     }
     return "";
@@ -255,7 +254,7 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
     if (periodical && policy != "auto") autoSettings.reset();
 
     const CollectionImportCopyInspection inspection =
-        inspectCollectionImportCopies(row, autoSettings.has_value(), periodical, policy);
+        inspectCollectionImportRowCopies(lookup, autoSettings.has_value(), periodical, policy);
     const long long copies = periodical && !inputs.periodicalMode ? 1 : inspection.copyCount;
     Json copyRows = Json::array();
     bool someWithoutAccession = false;
@@ -366,6 +365,14 @@ void attachCollectionImportAssets(Json& payload, const Json* coverReference, con
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<Json>& rows) {
     return collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& { return rows[i]; });
+}
+
+CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const CollectionImportRows& rows) {
+    Json row;  // the compact rows become objects one at a time
+    return collectionImportAttachmentNeeds(rows.size(), [&rows, &row](std::size_t i) -> const Json& {
+        row = rows[i];
+        return row;
+    });
 }
 
 const std::pair<CollectionImportAttachmentColumns::Kind, std::string>& CollectionImportAttachmentColumns::classify(

@@ -12,6 +12,7 @@
 #include "features/collection_manager/domain/collection_import_columns.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
 #include "features/collection_manager/domain/collection_import_field_mapping.h"
+#include "features/collection_manager/domain/collection_import_header_plan.h"
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
@@ -104,6 +105,7 @@ std::size_t collectionImportValidationChunkSize(std::size_t rows) {
 
 struct CollectionImportValidator::RowNeeds {
     CollectionImportAttachmentNeeds attachments;
+    CollectionImportHeaderPlans headerPlans;
     // The entry fields of each material type, read once per pass.
     mutable std::mutex mutex;
     mutable std::map<std::string, CollectionImportFieldPlan> fieldsByType;
@@ -166,10 +168,14 @@ const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(c
     return nullptr;
 }
 
-CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row, long long rowNumber,
+CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, long long rowNumber,
                                                                  const RowNeeds& needs, bool rebuilt) const {
     const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    const CollectionImportLookup lookup(row);
+    // The preview keeps the row; everything below reads it there, through the plan of its headers.
+    CollectionImportPreviewRow preview;
+    preview.sourceRow = std::move(source);
+    const Json& row = preview.sourceRow;
+    const CollectionImportLookup lookup(needs.headerPlans.of(row), row);
     const CollectionMaterialTypePreset* materialType = rowMaterialType(lookup);
     const std::string key = materialType ? materialType->key : _inputs.materialTypeKey;
     std::optional<Json> accessionSettings;
@@ -177,9 +183,7 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
         accessionSettings = stored->toMap();
     }
 
-    CollectionImportPreviewRow preview;
     preview.rowNumber = rowNumber;
-    preview.sourceRow = row;
     preview.title = lookup.value(alias::kTitle);
     const std::string isbnCell = lookup.value(alias::kIsbn);
     preview.isbn = isbnCell.empty() ? "" : normalizeCollectionImportIsbn(isbnCell);
@@ -228,8 +232,8 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
                                          fillCollectionsText(texts.invalidMaterialType, {{"value", typeCell}})));
     }
     if (payload && materialType) {
-        CollectionImportFieldMapping mapping =
-            mapCollectionImportConfiguredFields(row, std::move(*payload), needs.fieldsOf(*materialType));
+        CollectionImportFieldMapping mapping = mapCollectionImportRowFields(
+            lookup, std::move(*payload), lookup.plan().mappingFor(needs.fieldsOf(*materialType)));
         *payload = std::move(mapping.payload);
         for (auto& entry : mapping.mappings) mappings.push_back(std::move(entry));
         for (const auto& issue : mapping.issues) {
@@ -252,7 +256,7 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
                                          "library"));
     }
     const bool checkedAuto = policy == "optional" ? false : autoNumbering;
-    const CollectionImportCopyInspection copies = inspectCollectionImportCopies(row, checkedAuto, periodical, policy);
+    const CollectionImportCopyInspection copies = inspectCollectionImportRowCopies(lookup, checkedAuto, periodical, policy);
     for (const auto& issue : copies.issues) {
         issues.push_back(validationError(issue.code, issue.field, issue.value, validationCopyIssueMessage(texts, issue)));
     }
@@ -296,7 +300,7 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
     // so the inspection above serves whenever the numbering agrees.
     std::optional<CollectionImportCopyInspection> plannedCopies;
     if (payloadAuto != checkedAuto || (periodical && policy != "master")) {
-        plannedCopies = inspectCollectionImportCopies(row, payloadAuto, periodical);
+        plannedCopies = inspectCollectionImportRowCopies(lookup, payloadAuto, periodical);
     }
     static const Json kNoPayload;
     preview.plan = collectionImportRowPlan(plannedCopies ? *plannedCopies : copies, payload ? *payload : kNoPayload,
@@ -309,22 +313,36 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
     return preview;
 }
 
+CollectionImportValidationResult CollectionImportValidator::validate(const CollectionImportRows& rows,
+                                                                     const Progress& progress) const {
+    return validateRows(
+        rows.size(), [&rows](std::size_t i) { return rows[i]; }, collectionImportAttachmentNeeds(rows), progress);
+}
+
 CollectionImportValidationResult CollectionImportValidator::validate(const std::vector<Json>& rows,
                                                                      const Progress& progress) const {
+    return validateRows(
+        rows.size(), [&rows](std::size_t i) { return rows[i]; }, collectionImportAttachmentNeeds(rows), progress);
+}
+
+CollectionImportValidationResult CollectionImportValidator::validateRows(std::size_t count,
+                                                                         const std::function<Json(std::size_t)>& rowAt,
+                                                                         const CollectionImportAttachmentNeeds& attachments,
+                                                                         const Progress& progress) const {
     RowNeeds needs;
-    needs.attachments = collectionImportAttachmentNeeds(rows);
-    const std::size_t total = std::max<std::size_t>(rows.size(), 1);
-    const std::size_t chunk = collectionImportValidationChunkSize(rows.size());
+    needs.attachments = attachments;
+    const std::size_t total = std::max<std::size_t>(count, 1);
+    const std::size_t chunk = collectionImportValidationChunkSize(count);
     CollectionImportValidationResult result;
-    result.previewRows.resize(rows.size());
+    result.previewRows.resize(count);
     // Rows are independent: the second half of each chunk is checked on a second thread.
     const auto checkRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            result.previewRows[i] = previewRow(rows[i], static_cast<long long>(i) + 2, needs, false);
+            result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false);
         }
     };
-    for (std::size_t start = 0; start < rows.size(); start += chunk) {
-        const std::size_t end = std::min(rows.size(), start + chunk);
+    for (std::size_t start = 0; start < count; start += chunk) {
+        const std::size_t end = std::min(count, start + chunk);
         onTwoThreads(start, end, checkRange);
         if (progress) progress(end, total);
     }
@@ -356,8 +374,8 @@ CollectionImportPreviewRow CollectionImportValidator::rebuiltRow(const Collectio
                                 {"field", collectionImportCellText(mapping.value("field", Json()))}});
         }
     }
-    const Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
-    return previewRow(source, row.rowNumber, needs, true);
+    Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
+    return previewRow(std::move(source), row.rowNumber, needs, true);
 }
 
 CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
