@@ -50,6 +50,15 @@ std::string columnNormalForm(std::string_view header);
 
 }  // namespace
 
+void reserveCollectionImportKeys(nlohmann::ordered_json& object, std::size_t more) {
+    auto& entries = object.get_ref<nlohmann::ordered_json::object_t&>();
+    if (entries.capacity() >= entries.size() + more) return;
+    nlohmann::ordered_json::object_t grown;
+    grown.reserve(entries.size() + more);
+    for (auto& entry : entries) grown.emplace_back(entry.first, std::move(entry.second));
+    entries.swap(grown);
+}
+
 std::string collectionImportCellText(const nlohmann::ordered_json& value) {
     if (value.is_string()) return value.get_ref<const std::string&>();
     if (value.is_null()) return "";

@@ -225,12 +225,21 @@ Json collectionImportRowPlan(const CollectionImportCopyInspection& inspection, c
     }
     Json mappings = Json::array();
     for (const auto& [field, headers] : *inspection.columnsByField) {
-        for (const auto& header : headers) mappings.push_back({{"column", header}, {"field", field}});
+        for (const auto& header : headers) {
+            Json mapping = collectionImportObject(2);
+            appendCollectionImportKey(mapping, "column", header);
+            appendCollectionImportKey(mapping, "field", field);
+            mappings.push_back(std::move(mapping));
+        }
     }
     if (extraMappings.is_array()) {
         for (auto& mapping : extraMappings) mappings.push_back(std::move(mapping));
     }
-    return {{"mode", mode}, {"copies", copies}, {"mappings", std::move(mappings)}};
+    Json plan = collectionImportObject(3);
+    appendCollectionImportKey(plan, "mode", mode);
+    appendCollectionImportKey(plan, "copies", copies);
+    appendCollectionImportKey(plan, "mappings", std::move(mappings));
+    return plan;
 }
 
 Json collectionImportPreviewSummary(const std::vector<Json>& rows) {

@@ -186,10 +186,12 @@ CollectionImportFieldMapping mapCollectionImportRowFields(const CollectionImport
     for (const auto& [groupKey, fields] : columns.groups) {
         if (!dataFields[groupKey].is_object()) dataFields[groupKey] = Json::object();
         Json& group = dataFields[groupKey];
+        reserveCollectionImportKeys(group, fields);
         for (std::size_t end = next + fields; next < end; ++next) apply(uses[next], group, true, true);
     }
     result.mappings = columns.dataMappings;
     if (!copyRows.empty() && !columns.copyUses.empty()) {
+        for (auto& copy : copyRows) reserveCollectionImportKeys(copy, columns.copyUses.size());
         for (const auto& use : columns.copyUses) {
             for (std::size_t c = 0; c < copyRows.size(); ++c) apply(use, copyRows[c], c == 0, c + 1 == copyRows.size());
         }

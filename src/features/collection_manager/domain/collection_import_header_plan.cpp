@@ -91,7 +91,10 @@ CollectionImportColumnMapping::CollectionImportColumnMapping(const CollectionImp
                 entry.issues.push_back({"ambiguous_import_columns", field.key, field.label, header});
             }
             claimed[header] = field.key;
-            mappings.push_back({{"column", header}, {"field", field.key}});
+            Json mapping = collectionImportObject(2);
+            appendCollectionImportKey(mapping, "column", header);
+            appendCollectionImportKey(mapping, "field", field.key);
+            mappings.push_back(std::move(mapping));
             entry.column = matches.front();
         }
         return entry;

@@ -219,7 +219,8 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
         return normalizeCollectionImportDate(lookup.value(aliases), inputs.datePattern);
     };
 
-    Json base = Json::object();
+    // Objects are given their room before their keys (see collectionImportObject).
+    Json base = collectionImportObject(21);
     base["accessionNumber"] = lookup.value({"accession", "accessionnumber"});
     base["barcodeQrCode"] = lookup.value({"barcodeqrcode", "barcode", "qrcode"});
     base["rfidUid"] = lookup.value({"rfid", "rfiduid"});
@@ -259,54 +260,70 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
     Json copyRows = Json::array();
     bool someWithoutAccession = false;
     for (long long i = 0; i < copies; ++i) {
-        Json copy = base;
-        if (static_cast<std::size_t>(i) < inspection.accessions.size()) {
-            copy["accessionNumber"] = inspection.accessions[static_cast<std::size_t>(i)];
-        } else {
-            copy.erase("accessionNumber");
-            someWithoutAccession = true;
+        // The base's values, with this copy's accession in the base's place or last.
+        const bool numbered = static_cast<std::size_t>(i) < inspection.accessions.size();
+        if (!numbered) someWithoutAccession = true;
+        Json copy = collectionImportObject(base.size() + 1);
+        bool placed = false;
+        for (auto it = base.begin(); it != base.end(); ++it) {
+            if (it.key() != "accessionNumber") {
+                appendCollectionImportKey(copy, it.key(), *it);
+            } else if (numbered) {
+                appendCollectionImportKey(copy, it.key(), inspection.accessions[static_cast<std::size_t>(i)]);
+                placed = true;
+            }
+        }
+        if (numbered && !placed) {
+            appendCollectionImportKey(copy, "accessionNumber", inspection.accessions[static_cast<std::size_t>(i)]);
         }
         copyRows.push_back(std::move(copy));
     }
 
     const std::string coverCell = lookup.value(alias::kCover);
-    Json basic = {{"isbn", isbn},
-                  {"isbn10", lookup.value({"isbn10"})},
-                  {"isbn13", lookup.value({"isbn13"})},
-                  {"issn", issn},
-                  {"title", title},
-                  {"subtitle", lookup.value({"subtitle"})},
-                  {"author", lookup.value({"author", "authors", "authorname"})},
-                  {"contributors", lookup.value({"contributors"})},
-                  {"publisher", lookup.value({"publisher"})},
-                  {"subject", lookup.value({"subject", "subjects"})},
-                  {"language", lookup.value({"language"})},
-                  {"edition", lookup.value({"edition"})},
-                  {"volume", lookup.value({"volume"})}};
-    if (pages) basic["numberOfPages"] = lookup.value({"numberofpages", "pagecount", "pages", "pagination"});
-    basic["keywords"] = lookup.value({"keywords", "keyword"});
-    basic["description"] = lookup.value({"description", "summary"});
+    Json basic = collectionImportObject(17);
+    appendCollectionImportKey(basic, "isbn", isbn);
+    appendCollectionImportKey(basic, "isbn10", lookup.value({"isbn10"}));
+    appendCollectionImportKey(basic, "isbn13", lookup.value({"isbn13"}));
+    appendCollectionImportKey(basic, "issn", issn);
+    appendCollectionImportKey(basic, "title", title);
+    appendCollectionImportKey(basic, "subtitle", lookup.value({"subtitle"}));
+    appendCollectionImportKey(basic, "author", lookup.value({"author", "authors", "authorname"}));
+    appendCollectionImportKey(basic, "contributors", lookup.value({"contributors"}));
+    appendCollectionImportKey(basic, "publisher", lookup.value({"publisher"}));
+    appendCollectionImportKey(basic, "subject", lookup.value({"subject", "subjects"}));
+    appendCollectionImportKey(basic, "language", lookup.value({"language"}));
+    appendCollectionImportKey(basic, "edition", lookup.value({"edition"}));
+    appendCollectionImportKey(basic, "volume", lookup.value({"volume"}));
+    if (pages) appendCollectionImportKey(basic, "numberOfPages", lookup.value({"numberofpages", "pagecount", "pages", "pagination"}));
+    appendCollectionImportKey(basic, "keywords", lookup.value({"keywords", "keyword"}));
+    appendCollectionImportKey(basic, "description", lookup.value({"description", "summary"}));
     if (!coverCell.empty()) basic["coverImage"] = {{"name", coverCell}, {"source", "collection-import"}};
 
-    Json dataFields = {
-        {"basic", std::move(basic)},
-        {"publication",
-         {{"publisher", lookup.value({"publisher"})},
-          {"publicationYear", lookup.value({"publicationyear", "year"})},
-          {"publicationDate", lookup.value({"publicationdate", "date"})},
-          {"placeOfPublication", lookup.value({"placeofpublication", "publicationplace", "place"})},
-          {"seriesName", lookup.value({"seriesname", "series"})},
-          {"seriesNumber", lookup.value({"seriesnumber", "seriesno"})}}},
-        {"classification",
-         {{"localClassification", lookup.value({"localclassification", "classification"})},
-          {"ddcNumber", lookup.value({"ddc", "ddcnumber"})},
-          {"lccNumber", lookup.value({"lcc", "lccnumber"})},
-          {"udcNumber", lookup.value({"udc", "udcnumber"})},
-          {"cutterNumber", lookup.value({"cutter", "cutternumber"})},
-          {"callNumber", lookup.value({"call", "callnumber"})},
-          {"subjectHeading", lookup.value({"subjectheading", "subjectheadings"})}}},
-        {"category", {{"category", lookup.value({"category"})}}},
-    };
+    Json publication = collectionImportObject(6);
+    appendCollectionImportKey(publication, "publisher", lookup.value({"publisher"}));
+    appendCollectionImportKey(publication, "publicationYear", lookup.value({"publicationyear", "year"}));
+    appendCollectionImportKey(publication, "publicationDate", lookup.value({"publicationdate", "date"}));
+    appendCollectionImportKey(publication, "placeOfPublication",
+                              lookup.value({"placeofpublication", "publicationplace", "place"}));
+    appendCollectionImportKey(publication, "seriesName", lookup.value({"seriesname", "series"}));
+    appendCollectionImportKey(publication, "seriesNumber", lookup.value({"seriesnumber", "seriesno"}));
+    Json classification = collectionImportObject(7);
+    appendCollectionImportKey(classification, "localClassification", lookup.value({"localclassification", "classification"}));
+    appendCollectionImportKey(classification, "ddcNumber", lookup.value({"ddc", "ddcnumber"}));
+    appendCollectionImportKey(classification, "lccNumber", lookup.value({"lcc", "lccnumber"}));
+    appendCollectionImportKey(classification, "udcNumber", lookup.value({"udc", "udcnumber"}));
+    appendCollectionImportKey(classification, "cutterNumber", lookup.value({"cutter", "cutternumber"}));
+    appendCollectionImportKey(classification, "callNumber", lookup.value({"call", "callnumber"}));
+    appendCollectionImportKey(classification, "subjectHeading", lookup.value({"subjectheading", "subjectheadings"}));
+    Json category = collectionImportObject(1);
+    appendCollectionImportKey(category, "category", lookup.value({"category"}));
+
+    // Room for the periodical and digital groups and for those the entry form adds.
+    Json dataFields = collectionImportObject(8);
+    appendCollectionImportKey(dataFields, "basic", std::move(basic));
+    appendCollectionImportKey(dataFields, "publication", std::move(publication));
+    appendCollectionImportKey(dataFields, "classification", std::move(classification));
+    appendCollectionImportKey(dataFields, "category", std::move(category));
     if (withoutIssueDate) dataFields["periodical"] = {{"importedWithoutIssueDate", true}};
     if (inputs.supportsDigitalFiles) {
         Json digital = Json::object();
@@ -319,19 +336,17 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
         if (!digital.empty()) dataFields["digital"] = std::move(digital);
     }
 
-    Json payload = Json::object();
-    payload["importMode"] = collectionImportUsesSimpleCatalogRow(lookup) ? "simple_catalog_row" : "detailed_copy_row";
-    payload["materialTypeKey"] = key;
-    payload["libraryIds"] = libraryIds;
-    payload["dataFields"] = std::move(dataFields);
-    payload["copyCount"] = static_cast<long long>(copyRows.size());
-    payload["copyRows"] = std::move(copyRows);
     // copyRows comes before copyCount in the stored payload.
-    Json ordered = Json::object();
-    for (const char* name : {"importMode", "materialTypeKey", "libraryIds", "dataFields", "copyRows", "copyCount"}) {
-        ordered[name] = std::move(payload[name]);
-    }
-    if (autoSettings && someWithoutAccession) ordered["accessionSettings"] = std::move(*autoSettings);
+    Json ordered = collectionImportObject(7);
+    appendCollectionImportKey(ordered, "importMode",
+                              collectionImportUsesSimpleCatalogRow(lookup) ? "simple_catalog_row" : "detailed_copy_row");
+    appendCollectionImportKey(ordered, "materialTypeKey", key);
+    appendCollectionImportKey(ordered, "libraryIds", libraryIds);
+    appendCollectionImportKey(ordered, "dataFields", std::move(dataFields));
+    const auto copyCount = static_cast<long long>(copyRows.size());
+    appendCollectionImportKey(ordered, "copyRows", std::move(copyRows));
+    appendCollectionImportKey(ordered, "copyCount", copyCount);
+    if (autoSettings && someWithoutAccession) appendCollectionImportKey(ordered, "accessionSettings", std::move(*autoSettings));
     return ordered;
 }
 

@@ -24,6 +24,8 @@ void CollectionImportRows::appendSheetRow(const std::vector<std::string>& cells)
 CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) const {
     if (!_objects.empty()) return _objects[index];
     Json row = Json::object();
+    // Room first: an ordered object copies its entries whole each time it grows.
+    row.get_ref<Json::object_t&>().reserve(_headers.size());
     const std::size_t first = index * _headers.size();
     std::size_t start = first == 0 ? 0 : _cellEnds[first - 1];
     for (std::size_t c = 0; c < _headers.size(); ++c) {

@@ -134,6 +134,7 @@ CollectionImportValidator::CollectionImportValidator(CollectionImportValidationI
                                                      const AppLocalizations& localizations)
     : _inputs(std::move(inputs)), _localizations(localizations) {
     _selectedType = selectedMaterialType();
+    for (const auto& type : _inputs.materialTypes) _typeNames.emplace_back(toLowerUnicode(type.key), toLowerUnicode(type.name));
 }
 
 CollectionMaterialTypePreset CollectionImportValidator::selectedMaterialType() const {
@@ -162,8 +163,8 @@ const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(c
     const std::string cell = lookup.value(alias::kMaterialType);
     if (cell.empty()) return &_selectedType;
     const std::string lowered = toLowerUnicode(cell);
-    for (const auto& type : _inputs.materialTypes) {
-        if (toLowerUnicode(type.key) == lowered || toLowerUnicode(type.name) == lowered) return &type;
+    for (std::size_t i = 0; i < _typeNames.size(); ++i) {
+        if (_typeNames[i].first == lowered || _typeNames[i].second == lowered) return &_inputs.materialTypes[i];
     }
     return nullptr;
 }

@@ -139,6 +139,7 @@ private:
     CollectionImportValidationInputs _inputs;
     const AppLocalizations& _localizations;
     CollectionMaterialTypePreset _selectedType;
+    std::vector<std::pair<std::string, std::string>> _typeNames;  // each offered type's key and name, lower-cased
 };
 
 }  // namespace shelvora
