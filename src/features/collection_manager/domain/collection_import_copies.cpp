@@ -160,11 +160,22 @@ CollectionImportCopyInspection inspectCollectionImportRowCopies(const Collection
 std::optional<Json> collectionImportAutoAccessionSettings(const std::optional<Json>& accessionSettings,
                                                           const std::string& accessionMode) {
     if (accessionMode != "auto") return std::nullopt;
-    Json settings = accessionSettings && accessionSettings->is_object()
-                        ? *accessionSettings
-                        : Json{{"mode", "auto"},     {"startingNumber", 1},          {"totalDigits", 5},
-                               {"prefix", ""},       {"postfix", ""},                {"useCategoryCode", false},
-                               {"categoryCodeCharacters", 4}, {"separator", "-"}};
+    // Asked for on every row: the built-in defaults are made once.
+    static const Json kDefaults = [] {
+        Json defaults = collectionImportObject(8);
+        appendCollectionImportKey(defaults, "mode", "auto");
+        appendCollectionImportKey(defaults, "startingNumber", 1);
+        appendCollectionImportKey(defaults, "totalDigits", 5);
+        appendCollectionImportKey(defaults, "prefix", "");
+        appendCollectionImportKey(defaults, "postfix", "");
+        appendCollectionImportKey(defaults, "useCategoryCode", false);
+        appendCollectionImportKey(defaults, "categoryCodeCharacters", 4);
+        appendCollectionImportKey(defaults, "separator", "-");
+        return defaults;
+    }();
+    if (!accessionSettings || !accessionSettings->is_object()) return kDefaults;
+    Json settings = *accessionSettings;
+    reserveCollectionImportKeys(settings, 1);
     settings["mode"] = "auto";
     return settings;
 }

@@ -219,32 +219,32 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
         return normalizeCollectionImportDate(lookup.value(aliases), inputs.datePattern);
     };
 
-    // Objects are given their room before their keys (see collectionImportObject).
+    // Objects are given their room before their keys (see collectionImportObject). A copy value
+    // left blank is no key of the copy.
     Json base = collectionImportObject(21);
-    base["accessionNumber"] = lookup.value({"accession", "accessionnumber"});
-    base["barcodeQrCode"] = lookup.value({"barcodeqrcode", "barcode", "qrcode"});
-    base["rfidUid"] = lookup.value({"rfid", "rfiduid"});
-    base["shelfLocation"] = lookup.value({"shelf", "shelflocation", "location"});
+    const auto put = [&base](const char* name, std::string value) {
+        if (!trimUnicodeSpace(value).empty()) appendCollectionImportKey(base, name, std::move(value));
+    };
+    put("accessionNumber", lookup.value({"accession", "accessionnumber"}));
+    put("barcodeQrCode", lookup.value({"barcodeqrcode", "barcode", "qrcode"}));
+    put("rfidUid", lookup.value({"rfid", "rfiduid"}));
+    put("shelfLocation", lookup.value({"shelf", "shelflocation", "location"}));
     const std::string status = lookup.value({"status"});
-    base["status"] = status.empty() ? "Available" : status;
+    put("status", status.empty() ? "Available" : status);
     const std::string restriction = lookup.value({"lendingrestriction", "restriction"});
-    base["lendingRestriction"] = restriction.empty() ? "No Restriction" : restriction;
-    base["language"] = lookup.value({"language"});
-    base["acquisitionSource"] = lookup.value({"acquisitionsource", "source", "receivedfrom"});
-    base["vendor"] = lookup.value({"vendor", "supplier"});
-    base["pricePerCopy"] = lookup.value({"pricepercopy", "price", "cost", "amount"});
-    base["remarks"] = lookup.value({"remarks", "notes", "note"});
-    base["acquisitionDate"] = date({"acquisitiondate", "purchasedate"});
-    base["condition"] = lookup.value({"condition"});
-    base["issueDate"] = date({"issuedate", "arrivaldate"});
-    base["publicationDate"] = date({"publicationdate", "date"});
-    base["volumeNumber"] = lookup.value({"volumenumber", "volume"});
-    base["issueNumber"] = lookup.value({"issuenumber", "issue"});
-    if (pages) base["numberOfPages"] = lookup.value({"numberofpages", "pagecount", "pages", "pagination"});
-    for (auto it = base.begin(); it != base.end();) {
-        if (trimUnicodeSpace(it->get_ref<const std::string&>()).empty()) it = base.erase(it);
-        else ++it;
-    }
+    put("lendingRestriction", restriction.empty() ? "No Restriction" : restriction);
+    put("language", lookup.value({"language"}));
+    put("acquisitionSource", lookup.value({"acquisitionsource", "source", "receivedfrom"}));
+    put("vendor", lookup.value({"vendor", "supplier"}));
+    put("pricePerCopy", lookup.value({"pricepercopy", "price", "cost", "amount"}));
+    put("remarks", lookup.value({"remarks", "notes", "note"}));
+    put("acquisitionDate", date({"acquisitiondate", "purchasedate"}));
+    put("condition", lookup.value({"condition"}));
+    put("issueDate", date({"issuedate", "arrivaldate"}));
+    put("publicationDate", date({"publicationdate", "date"}));
+    put("volumeNumber", lookup.value({"volumenumber", "volume"}));
+    put("issueNumber", lookup.value({"issuenumber", "issue"}));
+    if (pages) put("numberOfPages", lookup.value({"numberofpages", "pagecount", "pages", "pagination"}));
     const bool withoutIssueDate = periodical && lookup.value({"issuedate", "arrivaldate"}).empty();
     if (withoutIssueDate) base["issueDate"] = inputs.today;
 
