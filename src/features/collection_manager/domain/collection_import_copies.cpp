@@ -209,6 +209,7 @@ Json applyCollectionImportColumnUpdates(const Json& sourceRow, const Json& updat
             if (candidates.contains(normalizeCollectionImportColumn(header))) existing.push_back(header);
         }
         if (existing.empty()) {
+            reserveCollectionImportKeys(row, 1);
             row[key] = value;
             continue;
         }

@@ -1,6 +1,8 @@
 #include "features/collection_manager/domain/collection_import_validation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -46,21 +48,59 @@ void validationSplitMessages(CollectionImportPreviewRow& row) {
     }
 }
 
-// Runs `work(from, middle)` here and `work(middle, to)` on a second thread; rows are independent,
-// so the two halves of a chunk are checked side by side. A failure on either side is rethrown.
-void onTwoThreads(std::size_t from, std::size_t to, const std::function<void(std::size_t, std::size_t)>& work) {
-    const std::size_t middle = from + (to - from) / 2;
+// Works through [0, count) in groups: the first half of each group here, the second half on one
+// helper thread that serves every group in turn (rows are independent), and `afterGroup(end)`
+// here once both halves of the group are done. The helper is started once, not per group: a
+// group of 75 rows takes about a millisecond, as long as starting a thread can on a busy machine.
+// A failure on either side is rethrown.
+void inGroupsOnTwoThreads(std::size_t count, std::size_t group,
+                          const std::function<void(std::size_t, std::size_t)>& work,
+                          const std::function<void(std::size_t end)>& afterGroup) {
+    group = std::max<std::size_t>(group, 1);
+    const std::size_t groups = (count + group - 1) / group;
+    const auto startOf = [&](std::size_t g) { return g * group; };
+    const auto endOf = [&](std::size_t g) { return std::min(count, (g + 1) * group); };
+    const auto middleOf = [&](std::size_t g) { return startOf(g) + (endOf(g) - startOf(g)) / 2; };
+    if (count <= 1) {
+        for (std::size_t g = 0; g < groups; ++g) {
+            work(startOf(g), endOf(g));
+            if (afterGroup) afterGroup(endOf(g));
+        }
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t helped = 0;  // groups whose second half is done
+    bool helperFailed = false;
+    std::atomic<bool> stop = false;
     std::exception_ptr failure;
     std::thread helper([&] {
         try {
-            work(middle, to);
+            for (std::size_t g = 0; g < groups && !stop; ++g) {
+                work(middleOf(g), endOf(g));
+                std::lock_guard lock(mutex);
+                helped = g + 1;
+                changed.notify_one();
+            }
         } catch (...) {
             failure = std::current_exception();
+            std::lock_guard lock(mutex);
+            helperFailed = true;
+            changed.notify_one();
         }
     });
     try {
-        work(from, middle);
+        for (std::size_t g = 0; g < groups; ++g) {
+            work(startOf(g), middleOf(g));
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return helped > g || helperFailed; });
+                if (helperFailed) break;
+            }
+            if (afterGroup) afterGroup(endOf(g));
+        }
     } catch (...) {
+        stop = true;
         helper.join();
         throw;
     }
@@ -342,11 +382,9 @@ CollectionImportValidationResult CollectionImportValidator::validateRows(std::si
             result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false);
         }
     };
-    for (std::size_t start = 0; start < count; start += chunk) {
-        const std::size_t end = std::min(count, start + chunk);
-        onTwoThreads(start, end, checkRange);
+    inGroupsOnTwoThreads(count, chunk, checkRange, [&](std::size_t end) {
         if (progress) progress(end, total);
-    }
+    });
     CollectionImportConflictIndex conflicts(collectionImportConflictRows(result.previewRows));
     for (std::size_t i = 0; i < result.previewRows.size(); ++i) {
         replaceFileConflicts(result.previewRows[i], conflicts.conflictsOf(i));
@@ -367,14 +405,10 @@ CollectionImportValidationResult CollectionImportValidator::validateRows(std::si
 
 CollectionImportPreviewRow CollectionImportValidator::rebuiltRow(const CollectionImportPreviewRow& row,
                                                              const Json& columnUpdates, const RowNeeds& needs) const {
-    Json mappings = Json::array();
-    if (const auto planned = row.plan.find("mappings"); planned != row.plan.end() && planned->is_array()) {
-        for (const auto& mapping : *planned) {
-            if (!mapping.is_object()) continue;
-            mappings.push_back({{"column", collectionImportCellText(mapping.value("column", Json()))},
-                                {"field", collectionImportCellText(mapping.value("field", Json()))}});
-        }
-    }
+    // The updates follow the row's own mappings ({"column", "field"} objects, as its plan holds them).
+    static const Json kNoMappings = Json::array();
+    const auto planned = row.plan.find("mappings");
+    const Json& mappings = planned != row.plan.end() && planned->is_array() ? *planned : kNoMappings;
     Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
     return previewRow(std::move(source), row.rowNumber, needs, true);
 }
@@ -403,15 +437,7 @@ std::vector<CollectionImportPreviewRow> CollectionImportValidator::rebuiltPrevie
     const auto rebuildRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) rebuilt[i] = rebuiltRow(rows[positions[i]], columnUpdates, needs);
     };
-    for (std::size_t start = 0; start < positions.size(); start += group) {
-        const std::size_t end = std::min(positions.size(), start + group);
-        if (end - start > 1) {
-            onTwoThreads(start, end, rebuildRange);
-        } else {
-            rebuildRange(start, end);
-        }
-        if (afterGroup) afterGroup(end);
-    }
+    inGroupsOnTwoThreads(positions.size(), group, rebuildRange, afterGroup);
     return rebuilt;
 }
 
