@@ -6,6 +6,7 @@
 // belongs to it.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -146,21 +147,34 @@ BENCHMARK(BM_CollectionImportValidateRows)
     ->Arg(10'000)
     ->Arg(kImportBenchRows);
 
+// Bytes the allocator has handed out and not yet taken back, in megabytes.
+double importBenchAllocatedMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
 // What the import dialog holds from a CSV of 100,000 rows, read and checked: the file's bytes, the
 // rows read and the checked rows (each with its source row, payload and plan). screen_mb: the
-// memory these take at the peak of reading and checking; rows_mb: what the rows read take alone.
+// memory at the peak of reading and checking; rows_mb: the rows read, compact; json_rows_mb: the
+// same rows as JSON objects, the form the dialog used to keep (and copy) for validation;
+// checked_mb: the checked rows.
 void BM_CollectionImportDialogMemory(benchmark::State& state) {
     const std::string bytes = importBenchCsv(kImportBenchRows);
     const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
     for (auto _ : state) {
         const double before = importBenchResetPeak();
+        double allocated = importBenchAllocatedMegabytes();
         const auto rows = std::make_shared<const shelvora::CollectionImportRows>(
             shelvora::parseCollectionImportRows("catalogue.csv", bytes));
-        state.counters["rows_mb"] = importBenchStatusMegabytes("VmRSS") - before;
+        state.counters["rows_mb"] = importBenchAllocatedMegabytes() - allocated;
+        allocated = importBenchAllocatedMegabytes();
         const auto result = validator.validate(*rows);
         benchmark::DoNotOptimize(result.previewRows.data());
+        state.counters["checked_mb"] = importBenchAllocatedMegabytes() - allocated;
         state.counters["screen_mb"] =
             importBenchStatusMegabytes("VmHWM") - before + static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+        allocated = importBenchAllocatedMegabytes();
+        {
+            const auto asJson = rows->toJson();
+            state.counters["json_rows_mb"] = importBenchAllocatedMegabytes() - allocated;
+        }
     }
     state.counters["file_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
     state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
