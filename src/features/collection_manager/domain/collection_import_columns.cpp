@@ -65,10 +65,18 @@ std::string collectionImportCellText(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+namespace {
+struct ColumnTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+}  // namespace
+
 std::string normalizeCollectionImportColumn(std::string_view header) {
-    // A file repeats its few headers on every row: each thread remembers the forms it made.
-    thread_local std::unordered_map<std::string, std::string> known;
-    if (const auto found = known.find(std::string(header)); found != known.end()) return found->second;
+    // A file repeats its few headers on every row: each thread remembers the forms it made, and
+    // looks them up without copying the header.
+    thread_local std::unordered_map<std::string, std::string, ColumnTextHash, std::equal_to<>> known;
+    if (const auto found = known.find(header); found != known.end()) return found->second;
     if (known.size() >= 4096) known.clear();
     std::string normal = columnNormalForm(header);
     known.emplace(std::string(header), normal);

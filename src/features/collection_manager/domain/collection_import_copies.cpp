@@ -187,8 +187,15 @@ Json applyCollectionImportColumnUpdates(const Json& sourceRow, const Json& updat
         const std::string normal = normalizeCollectionImportColumn(key);
         std::set<std::string> candidates;
         bool aliased = false;
-        for (const auto& alias : collectionImportColumnAliases()) {
-            if (normalizeCollectionImportColumn(alias.field) == normal ||
+        // The aliases' own field names in normal form, made once.
+        static const std::vector<std::string> kAliasFields = [] {
+            std::vector<std::string> fields;
+            for (const auto& alias : collectionImportColumnAliases()) fields.push_back(normalizeCollectionImportColumn(alias.field));
+            return fields;
+        }();
+        for (std::size_t a = 0; a < collectionImportColumnAliases().size(); ++a) {
+            const auto& alias = collectionImportColumnAliases()[a];
+            if (kAliasFields[a] == normal ||
                 std::find(alias.headers.begin(), alias.headers.end(), normal) != alias.headers.end()) {
                 candidates.insert(alias.headers.begin(), alias.headers.end());
                 aliased = true;
