@@ -6,9 +6,12 @@
 // belongs to it.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,9 +108,7 @@ void BM_CollectionImportParseOds(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionImportParseOds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_CollectionImportValidateRows(benchmark::State& state) {
-    auto rows = shelvora::parseCollectionImportRows("catalogue.csv", shelvora::spreadsheetCsv(importBenchTable())).toJson();
-    rows.resize(static_cast<std::size_t>(state.range(0)));
+shelvora::CollectionImportValidationInputs importBenchInputs() {
     shelvora::CollectionImportValidationInputs inputs;
     inputs.materialTypes = shelvora::builtInCollectionMaterialTypes();
     shelvora::Library main;
@@ -117,7 +118,20 @@ void BM_CollectionImportValidateRows(benchmark::State& state) {
     inputs.materialTypeKey = "book";
     inputs.globalAccessionMode = "manual";
     inputs.today = "2026-12-18";
-    const shelvora::CollectionImportValidator validator(inputs, shelvora::lookupAppLocalizations("en"));
+    return inputs;
+}
+
+// The CSV of the fixture's first `rows` rows.
+std::string importBenchCsv(std::size_t rows) {
+    const auto& table = importBenchTable();
+    const shelvora::SpreadsheetTable head(table.begin(), table.begin() + static_cast<long>(std::min(rows + 1, table.size())));
+    return shelvora::spreadsheetCsv(head);
+}
+
+// The rows are checked as the import dialog holds them: compact, as the reader gives them.
+void BM_CollectionImportValidateRows(benchmark::State& state) {
+    const auto rows = shelvora::parseCollectionImportRows("catalogue.csv", importBenchCsv(static_cast<std::size_t>(state.range(0))));
+    const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
     for (auto _ : state) {
         const auto result = validator.validate(rows);
         benchmark::DoNotOptimize(result.previewRows.data());
@@ -132,6 +146,40 @@ BENCHMARK(BM_CollectionImportValidateRows)
     ->MeasureProcessCPUTime()
     ->Arg(10'000)
     ->Arg(kImportBenchRows);
+
+// Bytes the allocator has handed out and not yet taken back, in megabytes.
+double importBenchAllocatedMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+// What the import dialog holds from a CSV of 100,000 rows, read and checked: the file's bytes, the
+// rows read and the checked rows (each with its source row, payload and plan). screen_mb: the
+// memory at the peak of reading and checking; rows_mb: the rows read, compact; json_rows_mb: the
+// same rows as JSON objects, the form the dialog used to keep (and copy) for validation;
+// checked_mb: the checked rows.
+void BM_CollectionImportDialogMemory(benchmark::State& state) {
+    const std::string bytes = importBenchCsv(kImportBenchRows);
+    const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
+    for (auto _ : state) {
+        const double before = importBenchResetPeak();
+        double allocated = importBenchAllocatedMegabytes();
+        const auto rows = std::make_shared<const shelvora::CollectionImportRows>(
+            shelvora::parseCollectionImportRows("catalogue.csv", bytes));
+        state.counters["rows_mb"] = importBenchAllocatedMegabytes() - allocated;
+        allocated = importBenchAllocatedMegabytes();
+        const auto result = validator.validate(*rows);
+        benchmark::DoNotOptimize(result.previewRows.data());
+        state.counters["checked_mb"] = importBenchAllocatedMegabytes() - allocated;
+        state.counters["screen_mb"] =
+            importBenchStatusMegabytes("VmHWM") - before + static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+        allocated = importBenchAllocatedMegabytes();
+        {
+            const auto asJson = rows->toJson();
+            state.counters["json_rows_mb"] = importBenchAllocatedMegabytes() - allocated;
+        }
+    }
+    state.counters["file_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
+}
+BENCHMARK(BM_CollectionImportDialogMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectionImportFileConflicts(benchmark::State& state) {
     std::vector<ImportBenchJson> payloads;

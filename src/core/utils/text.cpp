@@ -98,7 +98,25 @@ std::vector<std::string> distinctTrimmed(const std::vector<std::string>& values)
 bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 bool endsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 
+namespace {
+bool textIsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Shifts the letters from..from+25 by `by`, whatever the C library's locale says.
+std::string textShiftAsciiLetters(std::string_view text, char from, int by) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= from && c <= from + 25) c = static_cast<char>(c + by);
+    }
+    return out;
+}
+}  // namespace
+
+// ASCII text changes case only in A-Z and a-z, the same in every locale's root rules; ICU is
+// left for the rest (imports lower-case a few cells of every row).
 std::string toLowerUnicode(std::string_view text) {
+    if (textIsAscii(text)) return textShiftAsciiLetters(text, 'A', 'a' - 'A');
     std::string out;
     icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
         .toLower(icu::Locale::getRoot())
@@ -107,6 +125,7 @@ std::string toLowerUnicode(std::string_view text) {
 }
 
 std::string toUpperUnicode(std::string_view text) {
+    if (textIsAscii(text)) return textShiftAsciiLetters(text, 'a', 'A' - 'a');
     std::string out;
     icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
         .toUpper(icu::Locale::getRoot())

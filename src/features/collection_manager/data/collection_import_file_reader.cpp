@@ -513,42 +513,4 @@ CollectionImportRows collectionImportRowsFromTable(const CollectionImportTable& 
     return std::move(rows).finish();
 }
 
-CollectionImportRows::CollectionImportRows(const std::vector<std::string>& headers, bool keepBlankHeaders) {
-    for (std::size_t c = 0; c < headers.size(); ++c) {
-        if (headers[c].empty() && !keepBlankHeaders) continue;
-        _headers.push_back(headers[c]);
-        _columns.push_back(c);
-    }
-}
-
-void CollectionImportRows::appendSheetRow(const std::vector<std::string>& cells) {
-    for (const std::size_t column : _columns) {
-        if (column < cells.size()) _text += cells[column];
-        if (_text.size() > UINT32_MAX) throw FormatError("The file has too much text to read (more than 4 GB).");
-        _cellEnds.push_back(static_cast<std::uint32_t>(_text.size()));
-    }
-    ++_rowCount;
-}
-
-CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) const {
-    if (!_objects.empty()) return _objects[index];
-    Json row = Json::object();
-    const std::size_t first = index * _headers.size();
-    std::size_t start = first == 0 ? 0 : _cellEnds[first - 1];
-    for (std::size_t c = 0; c < _headers.size(); ++c) {
-        const std::size_t end = _cellEnds[first + c];
-        row[_headers[c]] = _text.substr(start, end - start);
-        start = end;
-    }
-    return row;
-}
-
-std::vector<CollectionImportRows::Json> CollectionImportRows::toJson() const {
-    if (!_objects.empty()) return _objects;
-    std::vector<Json> rows;
-    rows.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i) rows.push_back((*this)[i]);
-    return rows;
-}
-
 }  // namespace shelvora

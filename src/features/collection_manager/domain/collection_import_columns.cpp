@@ -50,16 +50,33 @@ std::string columnNormalForm(std::string_view header);
 
 }  // namespace
 
+void reserveCollectionImportKeys(nlohmann::ordered_json& object, std::size_t more) {
+    auto& entries = object.get_ref<nlohmann::ordered_json::object_t&>();
+    if (entries.capacity() >= entries.size() + more) return;
+    nlohmann::ordered_json::object_t grown;
+    grown.reserve(entries.size() + more);
+    for (auto& entry : entries) grown.emplace_back(entry.first, std::move(entry.second));
+    entries.swap(grown);
+}
+
 std::string collectionImportCellText(const nlohmann::ordered_json& value) {
     if (value.is_string()) return value.get_ref<const std::string&>();
     if (value.is_null()) return "";
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+namespace {
+struct ColumnTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+}  // namespace
+
 std::string normalizeCollectionImportColumn(std::string_view header) {
-    // A file repeats its few headers on every row: each thread remembers the forms it made.
-    thread_local std::unordered_map<std::string, std::string> known;
-    if (const auto found = known.find(std::string(header)); found != known.end()) return found->second;
+    // A file repeats its few headers on every row: each thread remembers the forms it made, and
+    // looks them up without copying the header.
+    thread_local std::unordered_map<std::string, std::string, ColumnTextHash, std::equal_to<>> known;
+    if (const auto found = known.find(header); found != known.end()) return found->second;
     if (known.size() >= 4096) known.clear();
     std::string normal = columnNormalForm(header);
     known.emplace(std::string(header), normal);
@@ -156,25 +173,33 @@ bool isNumberedAccessionColumn(std::string_view h) {
     return false;
 }
 
-std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& sourceRow) {
+std::vector<std::size_t> numberedAccessionColumnPositions(const std::vector<std::string>& headers) {
     struct Numbered {
         std::string number;
-        std::string header;
+        std::size_t column;
     };
     std::vector<Numbered> columns;
-    if (!sourceRow.is_object()) return {};
-    for (const auto& [header, value] : sourceRow.items()) {
-        const std::string normal = normalizeCollectionImportColumn(header);
-        if (isNumberedAccessionColumn(normal)) columns.push_back({columnFirstNumber(normal), header});
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        const std::string normal = normalizeCollectionImportColumn(headers[c]);
+        if (isNumberedAccessionColumn(normal)) columns.push_back({columnFirstNumber(normal), c});
     }
-    std::stable_sort(columns.begin(), columns.end(), [](const Numbered& a, const Numbered& b) {
+    std::stable_sort(columns.begin(), columns.end(), [&headers](const Numbered& a, const Numbered& b) {
         if (a.number.size() != b.number.size()) return a.number.size() < b.number.size();
         if (a.number != b.number) return a.number < b.number;
-        return a.header < b.header;
+        return headers[a.column] < headers[b.column];
     });
+    std::vector<std::size_t> positions;
+    for (const auto& column : columns) positions.push_back(column.column);
+    return positions;
+}
+
+std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& sourceRow) {
+    if (!sourceRow.is_object()) return {};
     std::vector<std::string> headers;
-    for (auto& column : columns) headers.push_back(std::move(column.header));
-    return headers;
+    for (auto it = sourceRow.begin(); it != sourceRow.end(); ++it) headers.push_back(it.key());
+    std::vector<std::string> numbered;
+    for (const std::size_t c : numberedAccessionColumnPositions(headers)) numbered.push_back(headers[c]);
+    return numbered;
 }
 
 }  // namespace shelvora

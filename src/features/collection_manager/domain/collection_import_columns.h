@@ -12,6 +12,24 @@
 // numbered accession columns (Accession 1, Copy 2 Accession Number...).
 namespace shelvora {
 
+// An empty object with room for `keys` keys. An ordered object keeps its keys in a vector whose
+// entries are copied whole, values too, each time it grows (the keys are const), so objects built
+// key by key for every row are given their room first.
+inline nlohmann::ordered_json collectionImportObject(std::size_t keys) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    object.get_ref<nlohmann::ordered_json::object_t&>().reserve(keys);
+    return object;
+}
+
+// Room for `more` keys besides those the object has (it must be an object). Its values are moved
+// into the larger room, only the keys copied.
+void reserveCollectionImportKeys(nlohmann::ordered_json& object, std::size_t more);
+
+// Adds a key the object does not have yet, without looking for it.
+inline void appendCollectionImportKey(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
+    object.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
 // A cell of an import row as text: strings as they are, numbers and booleans as JSON writes them,
 // nothing for null; lists and maps as their JSON text.
 std::string collectionImportCellText(const nlohmann::ordered_json& value);
@@ -47,5 +65,7 @@ bool isNumberedAccessionColumn(std::string_view normalizedHeader);
 
 // The row's numbered accession headers (as written), ordered by their first number, then as text.
 std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& sourceRow);
+// The same as positions in a row's headers.
+std::vector<std::size_t> numberedAccessionColumnPositions(const std::vector<std::string>& headers);
 
 }  // namespace shelvora

@@ -8,7 +8,9 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_columns.h"
 #include "features/collection_manager/domain/collection_import_conflict_index.h"
+#include "features/collection_manager/domain/collection_import_header_plan.h"
 #include "features/collection_manager/domain/collection_import_plan_tally.h"
+#include "features/collection_manager/domain/collection_import_row_payload.h"
 
 namespace shelvora {
 namespace {
@@ -16,11 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr unsigned long long kCopiesMaxExactCount = 9007199254740991ull;  // 2^53 - 1
-
-std::string copiesTrimmedCell(const Json& row, const std::string& header) {
-    const auto it = row.find(header);
-    return it == row.end() ? std::string() : std::string(trimUnicodeSpace(collectionImportCellText(*it)));
-}
 
 bool copiesHasControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -57,7 +54,7 @@ std::optional<unsigned long long> parseCollectionImportCopyCount(std::string_vie
 }
 
 const std::vector<std::string>* CollectionImportCopyInspection::columnsOf(const std::string& field) const {
-    for (const auto& [key, headers] : columnsByField) {
+    for (const auto& [key, headers] : *columnsByField) {
         if (key == field) return &headers;
     }
     return nullptr;
@@ -70,43 +67,30 @@ bool isCollectionImportPeriodicalMaterialType(const std::string& key) {
 
 CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceRow, bool autoAccessions, bool periodical,
                                                              const std::string& policy) {
+    return inspectCollectionImportRowCopies(CollectionImportLookup(sourceRow), autoAccessions, periodical, policy);
+}
+
+CollectionImportCopyInspection inspectCollectionImportRowCopies(const CollectionImportLookup& row, bool autoAccessions,
+                                                             bool periodical, const std::string& policy) {
+    // Which columns hold the copies follows from the headers alone, worked out once per header list.
+    const CollectionImportCopyColumns& columns = row.plan().copyColumns();
     CollectionImportCopyInspection result;
-    static const Json kNoRow = Json::object();
-    const Json& row = sourceRow.is_object() ? sourceRow : kNoRow;
-    const auto& aliases = collectionImportColumnAliases();
-    for (const auto& [header, value] : row.items()) {
-        const std::string normal = normalizeCollectionImportColumn(header);
-        for (const auto& alias : aliases) {
-            if (std::find(alias.headers.begin(), alias.headers.end(), normal) == alias.headers.end()) continue;
-            auto field = std::find_if(result.columnsByField.begin(), result.columnsByField.end(),
-                                      [&](const auto& entry) { return entry.first == alias.field; });
-            if (field == result.columnsByField.end()) {
-                result.columnsByField.push_back({std::string(alias.field), {}});
-                field = std::prev(result.columnsByField.end());
-            }
-            field->second.push_back(header);
-        }
-    }
-    for (const auto& [field, headers] : result.columnsByField) {
-        if (headers.size() > 1) result.issues.push_back({"ambiguous_import_columns", field, copiesJoined(headers)});
-    }
+    result.columnsByField = columns.byField;
+    result.issues = columns.ambiguities;
     if (periodical && policy == "master") {
         result.strategy = "periodical_master";
         return result;
     }
 
-    const std::vector<std::string> numbered = numberedAccessionColumns(row);
-    const std::vector<std::string>* accessionColumns = result.columnsOf("accessions");
-    if (!numbered.empty() && accessionColumns) {
-        std::vector<std::string> headers = *accessionColumns;
-        headers.insert(headers.end(), numbered.begin(), numbered.end());
-        result.issues.push_back({"ambiguous_import_columns", "accessions", copiesJoined(headers)});
-    }
+    const auto trimmedCell = [&row](std::size_t column) {
+        return std::string(trimUnicodeSpace(collectionImportCellText(row.cell(column))));
+    };
+    if (columns.listedAndNumbered) result.issues.push_back(*columns.listedAndNumbered);
     std::vector<std::string> cells;
-    if (!numbered.empty()) {
-        for (const auto& header : numbered) cells.push_back(copiesTrimmedCell(row, header));
+    if (!columns.numbered.empty()) {
+        for (const std::size_t column : columns.numbered) cells.push_back(trimmedCell(column));
     } else {
-        cells.push_back(accessionColumns ? copiesTrimmedCell(row, accessionColumns->front()) : std::string());
+        cells.push_back(columns.accessionColumn ? trimmedCell(*columns.accessionColumn) : std::string());
     }
     std::unordered_set<std::string> seen;
     for (const std::string& cell : cells) {
@@ -139,8 +123,8 @@ CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceR
         }
     }
 
-    const std::vector<std::string>* countColumns = result.columnsOf("copyCount");
-    const std::string countCell = countColumns ? copiesTrimmedCell(row, countColumns->front()) : std::string();
+    const bool countColumns = columns.countColumn.has_value();
+    const std::string countCell = countColumns ? trimmedCell(*columns.countColumn) : std::string();
     const std::optional<unsigned long long> validCount =
         countColumns ? copiesValidCopyCount(countCell) : std::optional<unsigned long long>{};
     if (countColumns && !validCount) result.issues.push_back({"invalid_copy_count", "copyCount", countCell});
@@ -156,7 +140,7 @@ CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceR
             {"copy_count_too_large", "copyCount", countCell.empty() ? std::to_string(supplied) : countCell});
     }
     if (!autoAccessions && !periodicalOptional && supplied == 0) {
-        const bool hasColumn = accessionColumns || !numbered.empty();
+        const bool hasColumn = columns.accessionColumn || !columns.numbered.empty();
         result.issues.push_back(
             {hasColumn ? "manual_accession_required" : "manual_accession_column_required", "accessions", ""});
     }
@@ -176,11 +160,22 @@ CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceR
 std::optional<Json> collectionImportAutoAccessionSettings(const std::optional<Json>& accessionSettings,
                                                           const std::string& accessionMode) {
     if (accessionMode != "auto") return std::nullopt;
-    Json settings = accessionSettings && accessionSettings->is_object()
-                        ? *accessionSettings
-                        : Json{{"mode", "auto"},     {"startingNumber", 1},          {"totalDigits", 5},
-                               {"prefix", ""},       {"postfix", ""},                {"useCategoryCode", false},
-                               {"categoryCodeCharacters", 4}, {"separator", "-"}};
+    // Asked for on every row: the built-in defaults are made once.
+    static const Json kDefaults = [] {
+        Json defaults = collectionImportObject(8);
+        appendCollectionImportKey(defaults, "mode", "auto");
+        appendCollectionImportKey(defaults, "startingNumber", 1);
+        appendCollectionImportKey(defaults, "totalDigits", 5);
+        appendCollectionImportKey(defaults, "prefix", "");
+        appendCollectionImportKey(defaults, "postfix", "");
+        appendCollectionImportKey(defaults, "useCategoryCode", false);
+        appendCollectionImportKey(defaults, "categoryCodeCharacters", 4);
+        appendCollectionImportKey(defaults, "separator", "-");
+        return defaults;
+    }();
+    if (!accessionSettings || !accessionSettings->is_object()) return kDefaults;
+    Json settings = *accessionSettings;
+    reserveCollectionImportKeys(settings, 1);
     settings["mode"] = "auto";
     return settings;
 }
@@ -192,8 +187,15 @@ Json applyCollectionImportColumnUpdates(const Json& sourceRow, const Json& updat
         const std::string normal = normalizeCollectionImportColumn(key);
         std::set<std::string> candidates;
         bool aliased = false;
-        for (const auto& alias : collectionImportColumnAliases()) {
-            if (normalizeCollectionImportColumn(alias.field) == normal ||
+        // The aliases' own field names in normal form, made once.
+        static const std::vector<std::string> kAliasFields = [] {
+            std::vector<std::string> fields;
+            for (const auto& alias : collectionImportColumnAliases()) fields.push_back(normalizeCollectionImportColumn(alias.field));
+            return fields;
+        }();
+        for (std::size_t a = 0; a < collectionImportColumnAliases().size(); ++a) {
+            const auto& alias = collectionImportColumnAliases()[a];
+            if (kAliasFields[a] == normal ||
                 std::find(alias.headers.begin(), alias.headers.end(), normal) != alias.headers.end()) {
                 candidates.insert(alias.headers.begin(), alias.headers.end());
                 aliased = true;
@@ -214,6 +216,7 @@ Json applyCollectionImportColumnUpdates(const Json& sourceRow, const Json& updat
             if (candidates.contains(normalizeCollectionImportColumn(header))) existing.push_back(header);
         }
         if (existing.empty()) {
+            reserveCollectionImportKeys(row, 1);
             row[key] = value;
             continue;
         }
@@ -240,13 +243,22 @@ Json collectionImportRowPlan(const CollectionImportCopyInspection& inspection, c
         copies = copyRows * static_cast<long long>(libraries.size());
     }
     Json mappings = Json::array();
-    for (const auto& [field, headers] : inspection.columnsByField) {
-        for (const auto& header : headers) mappings.push_back({{"column", header}, {"field", field}});
+    for (const auto& [field, headers] : *inspection.columnsByField) {
+        for (const auto& header : headers) {
+            Json mapping = collectionImportObject(2);
+            appendCollectionImportKey(mapping, "column", header);
+            appendCollectionImportKey(mapping, "field", field);
+            mappings.push_back(std::move(mapping));
+        }
     }
     if (extraMappings.is_array()) {
         for (auto& mapping : extraMappings) mappings.push_back(std::move(mapping));
     }
-    return {{"mode", mode}, {"copies", copies}, {"mappings", std::move(mappings)}};
+    Json plan = collectionImportObject(3);
+    appendCollectionImportKey(plan, "mode", mode);
+    appendCollectionImportKey(plan, "copies", copies);
+    appendCollectionImportKey(plan, "mappings", std::move(mappings));
+    return plan;
 }
 
 Json collectionImportPreviewSummary(const std::vector<Json>& rows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 // into a row, the row plan, the preview summary and accessions used twice in one library. Pure
 // functions: none reads storage, and a bad row is reported, never raised.
 namespace shelvora {
+
+class CollectionImportLookup;
 
 inline constexpr long long kCollectionImportMaxCopies = 1000;
 
@@ -35,9 +38,10 @@ struct CollectionImportCopyIssue {
 };
 
 struct CollectionImportCopyInspection {
+    using ColumnsByField = std::vector<std::pair<std::string, std::vector<std::string>>>;
     // Alias field key to the row's headers (as written, row order) naming it, fields in the order
-    // first met.
-    std::vector<std::pair<std::string, std::vector<std::string>>> columnsByField;
+    // first met; shared by the rows with the same headers. Never null.
+    std::shared_ptr<const ColumnsByField> columnsByField = std::make_shared<const ColumnsByField>();
     std::vector<CollectionImportCopyIssue> issues;
     std::vector<std::string> accessions;  // trimmed, as written, repeats and malformed ones kept
     long long copyCount = 0;              // at most 1000
@@ -50,6 +54,10 @@ struct CollectionImportCopyInspection {
 // "master" (a periodical title without copies), "manual", "optional" or "auto".
 CollectionImportCopyInspection inspectCollectionImportCopies(const nlohmann::ordered_json& sourceRow,
                                                              bool autoAccessions, bool periodical,
+                                                             const std::string& periodicalAccessionPolicy = "master");
+// The same over a row read through its header plan.
+CollectionImportCopyInspection inspectCollectionImportRowCopies(const CollectionImportLookup& row, bool autoAccessions,
+                                                             bool periodical,
                                                              const std::string& periodicalAccessionPolicy = "master");
 
 // A copy count cell: digits, optionally "." and zeros ("3", "3.0"), from 1 to 2^53 - 1.

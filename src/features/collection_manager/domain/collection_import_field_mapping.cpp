@@ -7,13 +7,13 @@
 
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_columns.h"
+#include "features/collection_manager/domain/collection_import_header_plan.h"
+#include "features/collection_manager/domain/collection_import_row_payload.h"
 
 namespace shelvora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const Json kMappingNothing;
 
 bool mappingIsEmptyValue(const Json& value) {
     if (value.is_null()) return true;
@@ -31,74 +31,6 @@ std::string mappingLabelOf(const Json& definition) {
     const auto label = definition.find("label");
     return label == definition.end() || label->is_null() ? mappingKeyOf(definition) : collectionImportCellText(*label);
 }
-
-class MappingColumnResolver {
-public:
-    MappingColumnResolver(const Json& sourceRow, CollectionImportFieldMapping& result) : _result(result) {
-        if (!sourceRow.is_object()) return;
-        for (const auto& [header, value] : sourceRow.items()) {
-            _columns.push_back({header, normalizeCollectionImportColumn(header), &value});
-        }
-    }
-
-    // The value the field takes: the payload's own when not empty, else the column's, the
-    // definition's default or nothing (null).
-    Json resolve(const CollectionImportFieldPlan::Field& field, const Json& current) {
-        if (const auto known = _resolved.find(field.identity); known != _resolved.end()) {
-            return mappingIsEmptyValue(current) ? known->second : current;
-        }
-        std::vector<const Column*> matches;
-        for (const auto& column : _columns) {
-            if ((!field.keyNormal.empty() && column.normal == field.keyNormal) ||
-                (!field.labelNormal.empty() && column.normal == field.labelNormal)) {
-                matches.push_back(&column);
-            }
-        }
-        if (matches.size() > 1) {
-            std::vector<std::string> headers;
-            for (const auto* column : matches) headers.push_back(column->header);
-            _result.issues.push_back({"ambiguous_import_columns", field.key, field.label, join(headers, ", ")});
-        }
-        Json resolved;
-        if (!matches.empty()) {
-            const Column& column = *matches.front();
-            const auto claimed = _claimed.find(column.header);
-            if (claimed != _claimed.end() && claimed->second != field.key) {
-                _result.issues.push_back({"ambiguous_import_columns", field.key, field.label, column.header});
-            }
-            _claimed[column.header] = field.key;
-            Json mapping = Json::object();
-            mapping["column"] = column.header;
-            mapping["field"] = field.key;
-            _result.mappings.push_back(std::move(mapping));
-            resolved = *column.value;
-        } else if (field.defaultValue) {
-            resolved = *field.defaultValue;
-        } else {
-            resolved = current;
-        }
-        const bool empty = mappingIsEmptyValue(current);
-        auto& kept = _resolved.emplace(field.identity, std::move(resolved)).first->second;
-        return empty ? kept : current;
-    }
-
-    void requireValue(const CollectionImportFieldPlan::Field& field, const Json& value) {
-        if (field.required && mappingIsEmptyValue(value)) {
-            _result.issues.push_back({"required_import_field", field.key, field.label, ""});
-        }
-    }
-
-private:
-    struct Column {
-        std::string header;
-        std::string normal;
-        const Json* value;
-    };
-    CollectionImportFieldMapping& _result;
-    std::vector<Column> _columns;
-    std::unordered_map<std::string, Json> _resolved;
-    std::unordered_map<std::string, std::string> _claimed;
-};
 
 std::string mappingFixedHeader(const std::string& key) {
     static const std::map<std::string, std::string, std::less<>> kHeaders = {
@@ -202,9 +134,15 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sou
 
 CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sourceRow, Json payload,
                                                                  const CollectionImportFieldPlan& plan) {
+    const CollectionImportLookup row(sourceRow);
+    return mapCollectionImportRowFields(row, std::move(payload), row.plan().mappingFor(plan));
+}
+
+CollectionImportFieldMapping mapCollectionImportRowFields(const CollectionImportLookup& row, Json payload,
+                                                                 const CollectionImportColumnMapping& columns) {
+    using Use = CollectionImportColumnMapping::Use;
     CollectionImportFieldMapping result;
     result.payload = payload.is_object() ? std::move(payload) : Json::object();
-    MappingColumnResolver resolver(sourceRow, result);
 
     // Resolved in place: payloads are large and the caller takes this one over. Both keys exist
     // before either is referenced, since adding a key to an ordered object moves its values.
@@ -217,26 +155,47 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sou
         else it = copyRows.erase(it);
     }
 
-    for (const auto& [groupKey, fields] : plan.groups) {
+    // A field takes the payload's own value when not empty, else the value its key and label
+    // resolved to at their first use: the column's, the definition's default or the payload's
+    // value at that first use.
+    std::vector<Json> resolved(columns.slotCount);
+    const auto apply = [&](const Use& use, Json& target, bool firstCopy, bool lastCopy) {
+        const auto& field = *use.field;
+        if (firstCopy) result.issues.insert(result.issues.end(), use.issues.begin(), use.issues.end());
+        const auto found = target.find(field.key);
+        const bool present = found != target.end();
+        const bool empty = !present || mappingIsEmptyValue(*found);
+        if (use.first && firstCopy && (empty || !use.last)) {
+            resolved[use.slot] = use.column               ? row.cell(*use.column)
+                                 : field.defaultValue     ? *field.defaultValue
+                                 : present                ? *found
+                                                          : Json();
+        }
+        if (!empty) return;
+        Json& value = resolved[use.slot];
+        if (field.required && mappingIsEmptyValue(value)) {
+            result.issues.push_back({"required_import_field", field.key, field.label, ""});
+        }
+        Json taken = use.last && lastCopy ? std::move(value) : value;
+        if (present) *found = std::move(taken);
+        else target[field.key] = std::move(taken);
+    };
+
+    std::size_t next = 0;
+    const auto& uses = columns.dataUses;
+    for (const auto& [groupKey, fields] : columns.groups) {
         if (!dataFields[groupKey].is_object()) dataFields[groupKey] = Json::object();
         Json& group = dataFields[groupKey];
-        for (const auto& field : fields) {
-            // Found once: resolving reads only the source row, so the place stays valid.
-            const auto found = group.find(field.key);
-            Json resolved = resolver.resolve(field, found != group.end() ? *found : kMappingNothing);
-            resolver.requireValue(field, resolved);
-            if (found != group.end()) *found = std::move(resolved);
-            else group[field.key] = std::move(resolved);
-        }
+        reserveCollectionImportKeys(group, fields);
+        for (std::size_t end = next + fields; next < end; ++next) apply(uses[next], group, true, true);
     }
-    for (const auto& field : plan.copyFields) {
-        for (auto& copy : copyRows) {
-            const auto found = copy.find(field.key);
-            Json resolved = resolver.resolve(field, found != copy.end() ? *found : kMappingNothing);
-            resolver.requireValue(field, resolved);
-            if (found != copy.end()) *found = std::move(resolved);
-            else copy[field.key] = std::move(resolved);
+    result.mappings = columns.dataMappings;
+    if (!copyRows.empty() && !columns.copyUses.empty()) {
+        for (auto& copy : copyRows) reserveCollectionImportKeys(copy, columns.copyUses.size());
+        for (const auto& use : columns.copyUses) {
+            for (std::size_t c = 0; c < copyRows.size(); ++c) apply(use, copyRows[c], c == 0, c + 1 == copyRows.size());
         }
+        for (const auto& mapping : columns.copyMappings) result.mappings.push_back(mapping);
     }
     return result;
 }

@@ -61,6 +61,13 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const nlohmann:
                                                                  nlohmann::ordered_json payload,
                                                                  const CollectionImportFieldPlan& plan);
 
+class CollectionImportLookup;
+struct CollectionImportColumnMapping;
+// The same over a row read through its header plan, with the plan's mapping of these fields.
+CollectionImportFieldMapping mapCollectionImportRowFields(const CollectionImportLookup& row,
+                                                                 nlohmann::ordered_json payload,
+                                                                 const CollectionImportColumnMapping& columns);
+
 struct CollectionImportTemplate {
     std::vector<std::string> headers;
     std::vector<std::string> sampleRow;

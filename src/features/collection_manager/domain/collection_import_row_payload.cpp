@@ -40,14 +40,9 @@ bool payloadIsSimpleDatePattern(std::string_view pattern) {
 }
 
 std::vector<std::string> payloadNumberedAccessions(const CollectionImportLookup& lookup) {
-    std::vector<std::string> keys;
-    for (const auto& key : lookup.keys()) {
-        if (isNumberedAccessionColumn(key)) keys.push_back(key);
-    }
-    std::sort(keys.begin(), keys.end());
     std::vector<std::string> values;
-    for (const auto& key : keys) {
-        std::string value(trimUnicodeSpace(collectionImportCellText(*lookup.find(key))));
+    for (const std::size_t column : lookup.plan().numberedKeyColumns()) {
+        std::string value(trimUnicodeSpace(collectionImportCellText(lookup.cell(column))));
         if (!value.empty()) values.push_back(std::move(value));
     }
     return values;
@@ -89,26 +84,30 @@ std::string payloadKeyForm(std::string_view header) {
 
 }  // namespace
 
-CollectionImportLookup::CollectionImportLookup(const Json& row) {
+CollectionImportLookup::CollectionImportLookup(const Json& row) : CollectionImportLookup(CollectionImportHeaderPlan::of(row), row) {}
+
+CollectionImportLookup::CollectionImportLookup(std::shared_ptr<const CollectionImportHeaderPlan> plan, const Json& row)
+    : _plan(std::move(plan)) {
     if (!row.is_object()) return;
-    for (const auto& [header, value] : row.items()) {
-        std::string key = normalizeCollectionImportKey(header);
-        auto [cell, added] = _cells.try_emplace(key, &value);
-        if (added) _keys.push_back(std::move(key));
-        else cell->second = &value;
-    }
+    _cells.reserve(row.size());
+    for (auto it = row.begin(); it != row.end(); ++it) _cells.push_back(&*it);
 }
 
-const Json* CollectionImportLookup::find(const std::string& key) const {
-    const auto found = _cells.find(key);
-    return found == _cells.end() ? nullptr : found->second;
+const Json* CollectionImportLookup::find(std::string_view key) const {
+    const auto column = _plan->columnOfKey(key);
+    return column ? _cells[*column] : nullptr;
 }
 
 std::string CollectionImportLookup::value(std::span<const std::string_view> aliases) const {
     for (const auto name : aliases) {
-        const auto found = _cells.find(std::string(name));
-        if (found == _cells.end()) continue;
-        std::string text(trimUnicodeSpace(collectionImportCellText(*found->second)));
+        const Json* cell = find(name);
+        if (!cell) continue;
+        if (cell->is_string()) {
+            const std::string_view text = trimUnicodeSpace(cell->get_ref<const std::string&>());
+            if (!text.empty()) return std::string(text);
+            continue;
+        }
+        std::string text(trimUnicodeSpace(collectionImportCellText(*cell)));
         if (!text.empty()) return text;
     }
     return "";
@@ -220,31 +219,32 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
         return normalizeCollectionImportDate(lookup.value(aliases), inputs.datePattern);
     };
 
-    Json base = Json::object();
-    base["accessionNumber"] = lookup.value({"accession", "accessionnumber"});
-    base["barcodeQrCode"] = lookup.value({"barcodeqrcode", "barcode", "qrcode"});
-    base["rfidUid"] = lookup.value({"rfid", "rfiduid"});
-    base["shelfLocation"] = lookup.value({"shelf", "shelflocation", "location"});
+    // Objects are given their room before their keys (see collectionImportObject). A copy value
+    // left blank is no key of the copy.
+    Json base = collectionImportObject(21);
+    const auto put = [&base](const char* name, std::string value) {
+        if (!trimUnicodeSpace(value).empty()) appendCollectionImportKey(base, name, std::move(value));
+    };
+    put("accessionNumber", lookup.value({"accession", "accessionnumber"}));
+    put("barcodeQrCode", lookup.value({"barcodeqrcode", "barcode", "qrcode"}));
+    put("rfidUid", lookup.value({"rfid", "rfiduid"}));
+    put("shelfLocation", lookup.value({"shelf", "shelflocation", "location"}));
     const std::string status = lookup.value({"status"});
-    base["status"] = status.empty() ? "Available" : status;
+    put("status", status.empty() ? "Available" : status);
     const std::string restriction = lookup.value({"lendingrestriction", "restriction"});
-    base["lendingRestriction"] = restriction.empty() ? "No Restriction" : restriction;
-    base["language"] = lookup.value({"language"});
-    base["acquisitionSource"] = lookup.value({"acquisitionsource", "source", "receivedfrom"});
-    base["vendor"] = lookup.value({"vendor", "supplier"});
-    base["pricePerCopy"] = lookup.value({"pricepercopy", "price", "cost", "amount"});
-    base["remarks"] = lookup.value({"remarks", "notes", "note"});
-    base["acquisitionDate"] = date({"acquisitiondate", "purchasedate"});
-    base["condition"] = lookup.value({"condition"});
-    base["issueDate"] = date({"issuedate", "arrivaldate"});
-    base["publicationDate"] = date({"publicationdate", "date"});
-    base["volumeNumber"] = lookup.value({"volumenumber", "volume"});
-    base["issueNumber"] = lookup.value({"issuenumber", "issue"});
-    if (pages) base["numberOfPages"] = lookup.value({"numberofpages", "pagecount", "pages", "pagination"});
-    for (auto it = base.begin(); it != base.end();) {
-        if (trimUnicodeSpace(it->get_ref<const std::string&>()).empty()) it = base.erase(it);
-        else ++it;
-    }
+    put("lendingRestriction", restriction.empty() ? "No Restriction" : restriction);
+    put("language", lookup.value({"language"}));
+    put("acquisitionSource", lookup.value({"acquisitionsource", "source", "receivedfrom"}));
+    put("vendor", lookup.value({"vendor", "supplier"}));
+    put("pricePerCopy", lookup.value({"pricepercopy", "price", "cost", "amount"}));
+    put("remarks", lookup.value({"remarks", "notes", "note"}));
+    put("acquisitionDate", date({"acquisitiondate", "purchasedate"}));
+    put("condition", lookup.value({"condition"}));
+    put("issueDate", date({"issuedate", "arrivaldate"}));
+    put("publicationDate", date({"publicationdate", "date"}));
+    put("volumeNumber", lookup.value({"volumenumber", "volume"}));
+    put("issueNumber", lookup.value({"issuenumber", "issue"}));
+    if (pages) put("numberOfPages", lookup.value({"numberofpages", "pagecount", "pages", "pagination"}));
     const bool withoutIssueDate = periodical && lookup.value({"issuedate", "arrivaldate"}).empty();
     if (withoutIssueDate) base["issueDate"] = inputs.today;
 
@@ -255,59 +255,75 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
     if (periodical && policy != "auto") autoSettings.reset();
 
     const CollectionImportCopyInspection inspection =
-        inspectCollectionImportCopies(row, autoSettings.has_value(), periodical, policy);
+        inspectCollectionImportRowCopies(lookup, autoSettings.has_value(), periodical, policy);
     const long long copies = periodical && !inputs.periodicalMode ? 1 : inspection.copyCount;
     Json copyRows = Json::array();
     bool someWithoutAccession = false;
     for (long long i = 0; i < copies; ++i) {
-        Json copy = base;
-        if (static_cast<std::size_t>(i) < inspection.accessions.size()) {
-            copy["accessionNumber"] = inspection.accessions[static_cast<std::size_t>(i)];
-        } else {
-            copy.erase("accessionNumber");
-            someWithoutAccession = true;
+        // The base's values, with this copy's accession in the base's place or last.
+        const bool numbered = static_cast<std::size_t>(i) < inspection.accessions.size();
+        if (!numbered) someWithoutAccession = true;
+        Json copy = collectionImportObject(base.size() + 1);
+        bool placed = false;
+        for (auto it = base.begin(); it != base.end(); ++it) {
+            if (it.key() != "accessionNumber") {
+                appendCollectionImportKey(copy, it.key(), *it);
+            } else if (numbered) {
+                appendCollectionImportKey(copy, it.key(), inspection.accessions[static_cast<std::size_t>(i)]);
+                placed = true;
+            }
+        }
+        if (numbered && !placed) {
+            appendCollectionImportKey(copy, "accessionNumber", inspection.accessions[static_cast<std::size_t>(i)]);
         }
         copyRows.push_back(std::move(copy));
     }
 
     const std::string coverCell = lookup.value(alias::kCover);
-    Json basic = {{"isbn", isbn},
-                  {"isbn10", lookup.value({"isbn10"})},
-                  {"isbn13", lookup.value({"isbn13"})},
-                  {"issn", issn},
-                  {"title", title},
-                  {"subtitle", lookup.value({"subtitle"})},
-                  {"author", lookup.value({"author", "authors", "authorname"})},
-                  {"contributors", lookup.value({"contributors"})},
-                  {"publisher", lookup.value({"publisher"})},
-                  {"subject", lookup.value({"subject", "subjects"})},
-                  {"language", lookup.value({"language"})},
-                  {"edition", lookup.value({"edition"})},
-                  {"volume", lookup.value({"volume"})}};
-    if (pages) basic["numberOfPages"] = lookup.value({"numberofpages", "pagecount", "pages", "pagination"});
-    basic["keywords"] = lookup.value({"keywords", "keyword"});
-    basic["description"] = lookup.value({"description", "summary"});
+    Json basic = collectionImportObject(17);
+    appendCollectionImportKey(basic, "isbn", isbn);
+    appendCollectionImportKey(basic, "isbn10", lookup.value({"isbn10"}));
+    appendCollectionImportKey(basic, "isbn13", lookup.value({"isbn13"}));
+    appendCollectionImportKey(basic, "issn", issn);
+    appendCollectionImportKey(basic, "title", title);
+    appendCollectionImportKey(basic, "subtitle", lookup.value({"subtitle"}));
+    appendCollectionImportKey(basic, "author", lookup.value({"author", "authors", "authorname"}));
+    appendCollectionImportKey(basic, "contributors", lookup.value({"contributors"}));
+    appendCollectionImportKey(basic, "publisher", lookup.value({"publisher"}));
+    appendCollectionImportKey(basic, "subject", lookup.value({"subject", "subjects"}));
+    appendCollectionImportKey(basic, "language", lookup.value({"language"}));
+    appendCollectionImportKey(basic, "edition", lookup.value({"edition"}));
+    appendCollectionImportKey(basic, "volume", lookup.value({"volume"}));
+    if (pages) appendCollectionImportKey(basic, "numberOfPages", lookup.value({"numberofpages", "pagecount", "pages", "pagination"}));
+    appendCollectionImportKey(basic, "keywords", lookup.value({"keywords", "keyword"}));
+    appendCollectionImportKey(basic, "description", lookup.value({"description", "summary"}));
     if (!coverCell.empty()) basic["coverImage"] = {{"name", coverCell}, {"source", "collection-import"}};
 
-    Json dataFields = {
-        {"basic", std::move(basic)},
-        {"publication",
-         {{"publisher", lookup.value({"publisher"})},
-          {"publicationYear", lookup.value({"publicationyear", "year"})},
-          {"publicationDate", lookup.value({"publicationdate", "date"})},
-          {"placeOfPublication", lookup.value({"placeofpublication", "publicationplace", "place"})},
-          {"seriesName", lookup.value({"seriesname", "series"})},
-          {"seriesNumber", lookup.value({"seriesnumber", "seriesno"})}}},
-        {"classification",
-         {{"localClassification", lookup.value({"localclassification", "classification"})},
-          {"ddcNumber", lookup.value({"ddc", "ddcnumber"})},
-          {"lccNumber", lookup.value({"lcc", "lccnumber"})},
-          {"udcNumber", lookup.value({"udc", "udcnumber"})},
-          {"cutterNumber", lookup.value({"cutter", "cutternumber"})},
-          {"callNumber", lookup.value({"call", "callnumber"})},
-          {"subjectHeading", lookup.value({"subjectheading", "subjectheadings"})}}},
-        {"category", {{"category", lookup.value({"category"})}}},
-    };
+    Json publication = collectionImportObject(6);
+    appendCollectionImportKey(publication, "publisher", lookup.value({"publisher"}));
+    appendCollectionImportKey(publication, "publicationYear", lookup.value({"publicationyear", "year"}));
+    appendCollectionImportKey(publication, "publicationDate", lookup.value({"publicationdate", "date"}));
+    appendCollectionImportKey(publication, "placeOfPublication",
+                              lookup.value({"placeofpublication", "publicationplace", "place"}));
+    appendCollectionImportKey(publication, "seriesName", lookup.value({"seriesname", "series"}));
+    appendCollectionImportKey(publication, "seriesNumber", lookup.value({"seriesnumber", "seriesno"}));
+    Json classification = collectionImportObject(7);
+    appendCollectionImportKey(classification, "localClassification", lookup.value({"localclassification", "classification"}));
+    appendCollectionImportKey(classification, "ddcNumber", lookup.value({"ddc", "ddcnumber"}));
+    appendCollectionImportKey(classification, "lccNumber", lookup.value({"lcc", "lccnumber"}));
+    appendCollectionImportKey(classification, "udcNumber", lookup.value({"udc", "udcnumber"}));
+    appendCollectionImportKey(classification, "cutterNumber", lookup.value({"cutter", "cutternumber"}));
+    appendCollectionImportKey(classification, "callNumber", lookup.value({"call", "callnumber"}));
+    appendCollectionImportKey(classification, "subjectHeading", lookup.value({"subjectheading", "subjectheadings"}));
+    Json category = collectionImportObject(1);
+    appendCollectionImportKey(category, "category", lookup.value({"category"}));
+
+    // Room for the periodical and digital groups and for those the entry form adds.
+    Json dataFields = collectionImportObject(8);
+    appendCollectionImportKey(dataFields, "basic", std::move(basic));
+    appendCollectionImportKey(dataFields, "publication", std::move(publication));
+    appendCollectionImportKey(dataFields, "classification", std::move(classification));
+    appendCollectionImportKey(dataFields, "category", std::move(category));
     if (withoutIssueDate) dataFields["periodical"] = {{"importedWithoutIssueDate", true}};
     if (inputs.supportsDigitalFiles) {
         Json digital = Json::object();
@@ -320,19 +336,17 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
         if (!digital.empty()) dataFields["digital"] = std::move(digital);
     }
 
-    Json payload = Json::object();
-    payload["importMode"] = collectionImportUsesSimpleCatalogRow(lookup) ? "simple_catalog_row" : "detailed_copy_row";
-    payload["materialTypeKey"] = key;
-    payload["libraryIds"] = libraryIds;
-    payload["dataFields"] = std::move(dataFields);
-    payload["copyCount"] = static_cast<long long>(copyRows.size());
-    payload["copyRows"] = std::move(copyRows);
     // copyRows comes before copyCount in the stored payload.
-    Json ordered = Json::object();
-    for (const char* name : {"importMode", "materialTypeKey", "libraryIds", "dataFields", "copyRows", "copyCount"}) {
-        ordered[name] = std::move(payload[name]);
-    }
-    if (autoSettings && someWithoutAccession) ordered["accessionSettings"] = std::move(*autoSettings);
+    Json ordered = collectionImportObject(7);
+    appendCollectionImportKey(ordered, "importMode",
+                              collectionImportUsesSimpleCatalogRow(lookup) ? "simple_catalog_row" : "detailed_copy_row");
+    appendCollectionImportKey(ordered, "materialTypeKey", key);
+    appendCollectionImportKey(ordered, "libraryIds", libraryIds);
+    appendCollectionImportKey(ordered, "dataFields", std::move(dataFields));
+    const auto copyCount = static_cast<long long>(copyRows.size());
+    appendCollectionImportKey(ordered, "copyRows", std::move(copyRows));
+    appendCollectionImportKey(ordered, "copyCount", copyCount);
+    if (autoSettings && someWithoutAccession) appendCollectionImportKey(ordered, "accessionSettings", std::move(*autoSettings));
     return ordered;
 }
 
@@ -366,6 +380,14 @@ void attachCollectionImportAssets(Json& payload, const Json* coverReference, con
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<Json>& rows) {
     return collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& { return rows[i]; });
+}
+
+CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const CollectionImportRows& rows) {
+    Json row;  // the compact rows become objects one at a time
+    return collectionImportAttachmentNeeds(rows.size(), [&rows, &row](std::size_t i) -> const Json& {
+        row = rows[i];
+        return row;
+    });
 }
 
 const std::pair<CollectionImportAttachmentColumns::Kind, std::string>& CollectionImportAttachmentColumns::classify(

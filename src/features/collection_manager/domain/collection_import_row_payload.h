@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/library.h"
+#include "features/collection_manager/domain/collection_import_header_plan.h"
+#include "features/collection_manager/domain/collection_import_rows.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 
 // One spreadsheet row turned into one import payload: columns found by the normal form of their
@@ -27,6 +30,8 @@ std::string normalizeCollectionImportKey(std::string_view header);
 class CollectionImportLookup {
 public:
     explicit CollectionImportLookup(const nlohmann::ordered_json& row);
+    // The row read through the plan of its headers, which the caller has found to fit it.
+    CollectionImportLookup(std::shared_ptr<const CollectionImportHeaderPlan> plan, const nlohmann::ordered_json& row);
 
     // The first alias whose cell, as text and trimmed, is not blank; "" when none is.
     std::string value(std::span<const std::string_view> aliases) const;
@@ -34,12 +39,16 @@ public:
         return value(std::span<const std::string_view>(aliases.begin(), aliases.size()));
     }
     // The normal forms of the row's headers, each once, in row order.
-    const std::vector<std::string>& keys() const { return _keys; }
-    const nlohmann::ordered_json* find(const std::string& key) const;
+    const std::vector<std::string>& keys() const { return _plan->keys(); }
+    const nlohmann::ordered_json* find(std::string_view key) const;
+
+    const CollectionImportHeaderPlan& plan() const { return *_plan; }
+    // The cell of the row's column at this position.
+    const nlohmann::ordered_json& cell(std::size_t column) const { return *_cells[column]; }
 
 private:
-    std::unordered_map<std::string, const nlohmann::ordered_json*> _cells;
-    std::vector<std::string> _keys;
+    std::shared_ptr<const CollectionImportHeaderPlan> _plan;
+    std::vector<const nlohmann::ordered_json*> _cells;
 };
 
 struct CollectionImportRowInputs {
@@ -91,6 +100,7 @@ private:
 };
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<nlohmann::ordered_json>& rows);
+CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const CollectionImportRows& rows);
 // The same over rows held elsewhere (row i is rowAt(i)).
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(
     std::size_t count, const std::function<const nlohmann::ordered_json&(std::size_t)>& rowAt);

@@ -163,10 +163,10 @@ bool collectionImportIssueFixMatches(const CollectionImportIssueFixSignature& si
     return signature.code == other.code && signature.field == other.field && signature.value == other.value;
 }
 
-std::vector<Json> collectionImportRowsForValidation(const std::vector<Json>& previewSourceRows, bool needsRevalidation,
-                                                    const std::vector<Json>& parsedRows) {
+std::shared_ptr<const CollectionImportRows> collectionImportRowsForValidation(
+    std::vector<Json> previewSourceRows, bool needsRevalidation, std::shared_ptr<const CollectionImportRows> parsedRows) {
     if (!needsRevalidation || previewSourceRows.empty()) return parsedRows;
-    return previewSourceRows;
+    return std::make_shared<const CollectionImportRows>(std::move(previewSourceRows));
 }
 
 }  // namespace shelvora

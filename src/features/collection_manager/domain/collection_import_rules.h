@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/library.h"
+#include "features/collection_manager/domain/collection_import_rows.h"
 
 // Small rules the spreadsheet import shares between reading rows, validating them and fixing
 // issues: library cells, ISBN cells (spreadsheet number notation included), the signature that
@@ -54,8 +56,8 @@ bool collectionImportIssueFixMatches(const CollectionImportIssueFixSignature& si
                                      const CollectionImportIssueFixSignature& other);
 
 // After fixes the edited source rows of the preview (when there are any), else the rows read.
-std::vector<nlohmann::ordered_json> collectionImportRowsForValidation(
-    const std::vector<nlohmann::ordered_json>& previewSourceRows, bool needsRevalidation,
-    const std::vector<nlohmann::ordered_json>& parsedRows);
+std::shared_ptr<const CollectionImportRows> collectionImportRowsForValidation(
+    std::vector<nlohmann::ordered_json> previewSourceRows, bool needsRevalidation,
+    std::shared_ptr<const CollectionImportRows> parsedRows);
 
 }  // namespace shelvora

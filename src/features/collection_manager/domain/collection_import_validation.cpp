@@ -1,6 +1,8 @@
 #include "features/collection_manager/domain/collection_import_validation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "features/collection_manager/domain/collection_import_columns.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
 #include "features/collection_manager/domain/collection_import_field_mapping.h"
+#include "features/collection_manager/domain/collection_import_header_plan.h"
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
@@ -45,21 +48,59 @@ void validationSplitMessages(CollectionImportPreviewRow& row) {
     }
 }
 
-// Runs `work(from, middle)` here and `work(middle, to)` on a second thread; rows are independent,
-// so the two halves of a chunk are checked side by side. A failure on either side is rethrown.
-void onTwoThreads(std::size_t from, std::size_t to, const std::function<void(std::size_t, std::size_t)>& work) {
-    const std::size_t middle = from + (to - from) / 2;
+// Works through [0, count) in groups: the first half of each group here, the second half on one
+// helper thread that serves every group in turn (rows are independent), and `afterGroup(end)`
+// here once both halves of the group are done. The helper is started once, not per group: a
+// group of 75 rows takes about a millisecond, as long as starting a thread can on a busy machine.
+// A failure on either side is rethrown.
+void inGroupsOnTwoThreads(std::size_t count, std::size_t group,
+                          const std::function<void(std::size_t, std::size_t)>& work,
+                          const std::function<void(std::size_t end)>& afterGroup) {
+    group = std::max<std::size_t>(group, 1);
+    const std::size_t groups = (count + group - 1) / group;
+    const auto startOf = [&](std::size_t g) { return g * group; };
+    const auto endOf = [&](std::size_t g) { return std::min(count, (g + 1) * group); };
+    const auto middleOf = [&](std::size_t g) { return startOf(g) + (endOf(g) - startOf(g)) / 2; };
+    if (count <= 1) {
+        for (std::size_t g = 0; g < groups; ++g) {
+            work(startOf(g), endOf(g));
+            if (afterGroup) afterGroup(endOf(g));
+        }
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t helped = 0;  // groups whose second half is done
+    bool helperFailed = false;
+    std::atomic<bool> stop = false;
     std::exception_ptr failure;
     std::thread helper([&] {
         try {
-            work(middle, to);
+            for (std::size_t g = 0; g < groups && !stop; ++g) {
+                work(middleOf(g), endOf(g));
+                std::lock_guard lock(mutex);
+                helped = g + 1;
+                changed.notify_one();
+            }
         } catch (...) {
             failure = std::current_exception();
+            std::lock_guard lock(mutex);
+            helperFailed = true;
+            changed.notify_one();
         }
     });
     try {
-        work(from, middle);
+        for (std::size_t g = 0; g < groups; ++g) {
+            work(startOf(g), middleOf(g));
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return helped > g || helperFailed; });
+                if (helperFailed) break;
+            }
+            if (afterGroup) afterGroup(endOf(g));
+        }
     } catch (...) {
+        stop = true;
         helper.join();
         throw;
     }
@@ -104,6 +145,7 @@ std::size_t collectionImportValidationChunkSize(std::size_t rows) {
 
 struct CollectionImportValidator::RowNeeds {
     CollectionImportAttachmentNeeds attachments;
+    CollectionImportHeaderPlans headerPlans;
     // The entry fields of each material type, read once per pass.
     mutable std::mutex mutex;
     mutable std::map<std::string, CollectionImportFieldPlan> fieldsByType;
@@ -132,6 +174,7 @@ CollectionImportValidator::CollectionImportValidator(CollectionImportValidationI
                                                      const AppLocalizations& localizations)
     : _inputs(std::move(inputs)), _localizations(localizations) {
     _selectedType = selectedMaterialType();
+    for (const auto& type : _inputs.materialTypes) _typeNames.emplace_back(toLowerUnicode(type.key), toLowerUnicode(type.name));
 }
 
 CollectionMaterialTypePreset CollectionImportValidator::selectedMaterialType() const {
@@ -160,16 +203,20 @@ const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(c
     const std::string cell = lookup.value(alias::kMaterialType);
     if (cell.empty()) return &_selectedType;
     const std::string lowered = toLowerUnicode(cell);
-    for (const auto& type : _inputs.materialTypes) {
-        if (toLowerUnicode(type.key) == lowered || toLowerUnicode(type.name) == lowered) return &type;
+    for (std::size_t i = 0; i < _typeNames.size(); ++i) {
+        if (_typeNames[i].first == lowered || _typeNames[i].second == lowered) return &_inputs.materialTypes[i];
     }
     return nullptr;
 }
 
-CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row, long long rowNumber,
+CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, long long rowNumber,
                                                                  const RowNeeds& needs, bool rebuilt) const {
     const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    const CollectionImportLookup lookup(row);
+    // The preview keeps the row; everything below reads it there, through the plan of its headers.
+    CollectionImportPreviewRow preview;
+    preview.sourceRow = std::move(source);
+    const Json& row = preview.sourceRow;
+    const CollectionImportLookup lookup(needs.headerPlans.of(row), row);
     const CollectionMaterialTypePreset* materialType = rowMaterialType(lookup);
     const std::string key = materialType ? materialType->key : _inputs.materialTypeKey;
     std::optional<Json> accessionSettings;
@@ -177,9 +224,7 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
         accessionSettings = stored->toMap();
     }
 
-    CollectionImportPreviewRow preview;
     preview.rowNumber = rowNumber;
-    preview.sourceRow = row;
     preview.title = lookup.value(alias::kTitle);
     const std::string isbnCell = lookup.value(alias::kIsbn);
     preview.isbn = isbnCell.empty() ? "" : normalizeCollectionImportIsbn(isbnCell);
@@ -228,8 +273,8 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
                                          fillCollectionsText(texts.invalidMaterialType, {{"value", typeCell}})));
     }
     if (payload && materialType) {
-        CollectionImportFieldMapping mapping =
-            mapCollectionImportConfiguredFields(row, std::move(*payload), needs.fieldsOf(*materialType));
+        CollectionImportFieldMapping mapping = mapCollectionImportRowFields(
+            lookup, std::move(*payload), lookup.plan().mappingFor(needs.fieldsOf(*materialType)));
         *payload = std::move(mapping.payload);
         for (auto& entry : mapping.mappings) mappings.push_back(std::move(entry));
         for (const auto& issue : mapping.issues) {
@@ -252,7 +297,7 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
                                          "library"));
     }
     const bool checkedAuto = policy == "optional" ? false : autoNumbering;
-    const CollectionImportCopyInspection copies = inspectCollectionImportCopies(row, checkedAuto, periodical, policy);
+    const CollectionImportCopyInspection copies = inspectCollectionImportRowCopies(lookup, checkedAuto, periodical, policy);
     for (const auto& issue : copies.issues) {
         issues.push_back(validationError(issue.code, issue.field, issue.value, validationCopyIssueMessage(texts, issue)));
     }
@@ -296,7 +341,7 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
     // so the inspection above serves whenever the numbering agrees.
     std::optional<CollectionImportCopyInspection> plannedCopies;
     if (payloadAuto != checkedAuto || (periodical && policy != "master")) {
-        plannedCopies = inspectCollectionImportCopies(row, payloadAuto, periodical);
+        plannedCopies = inspectCollectionImportRowCopies(lookup, payloadAuto, periodical);
     }
     static const Json kNoPayload;
     preview.plan = collectionImportRowPlan(plannedCopies ? *plannedCopies : copies, payload ? *payload : kNoPayload,
@@ -309,25 +354,37 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
     return preview;
 }
 
+CollectionImportValidationResult CollectionImportValidator::validate(const CollectionImportRows& rows,
+                                                                     const Progress& progress) const {
+    return validateRows(
+        rows.size(), [&rows](std::size_t i) { return rows[i]; }, collectionImportAttachmentNeeds(rows), progress);
+}
+
 CollectionImportValidationResult CollectionImportValidator::validate(const std::vector<Json>& rows,
                                                                      const Progress& progress) const {
+    return validateRows(
+        rows.size(), [&rows](std::size_t i) { return rows[i]; }, collectionImportAttachmentNeeds(rows), progress);
+}
+
+CollectionImportValidationResult CollectionImportValidator::validateRows(std::size_t count,
+                                                                         const std::function<Json(std::size_t)>& rowAt,
+                                                                         const CollectionImportAttachmentNeeds& attachments,
+                                                                         const Progress& progress) const {
     RowNeeds needs;
-    needs.attachments = collectionImportAttachmentNeeds(rows);
-    const std::size_t total = std::max<std::size_t>(rows.size(), 1);
-    const std::size_t chunk = collectionImportValidationChunkSize(rows.size());
+    needs.attachments = attachments;
+    const std::size_t total = std::max<std::size_t>(count, 1);
+    const std::size_t chunk = collectionImportValidationChunkSize(count);
     CollectionImportValidationResult result;
-    result.previewRows.resize(rows.size());
+    result.previewRows.resize(count);
     // Rows are independent: the second half of each chunk is checked on a second thread.
     const auto checkRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            result.previewRows[i] = previewRow(rows[i], static_cast<long long>(i) + 2, needs, false);
+            result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false);
         }
     };
-    for (std::size_t start = 0; start < rows.size(); start += chunk) {
-        const std::size_t end = std::min(rows.size(), start + chunk);
-        onTwoThreads(start, end, checkRange);
+    inGroupsOnTwoThreads(count, chunk, checkRange, [&](std::size_t end) {
         if (progress) progress(end, total);
-    }
+    });
     CollectionImportConflictIndex conflicts(collectionImportConflictRows(result.previewRows));
     for (std::size_t i = 0; i < result.previewRows.size(); ++i) {
         replaceFileConflicts(result.previewRows[i], conflicts.conflictsOf(i));
@@ -348,16 +405,12 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
 
 CollectionImportPreviewRow CollectionImportValidator::rebuiltRow(const CollectionImportPreviewRow& row,
                                                              const Json& columnUpdates, const RowNeeds& needs) const {
-    Json mappings = Json::array();
-    if (const auto planned = row.plan.find("mappings"); planned != row.plan.end() && planned->is_array()) {
-        for (const auto& mapping : *planned) {
-            if (!mapping.is_object()) continue;
-            mappings.push_back({{"column", collectionImportCellText(mapping.value("column", Json()))},
-                                {"field", collectionImportCellText(mapping.value("field", Json()))}});
-        }
-    }
-    const Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
-    return previewRow(source, row.rowNumber, needs, true);
+    // The updates follow the row's own mappings ({"column", "field"} objects, as its plan holds them).
+    static const Json kNoMappings = Json::array();
+    const auto planned = row.plan.find("mappings");
+    const Json& mappings = planned != row.plan.end() && planned->is_array() ? *planned : kNoMappings;
+    Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
+    return previewRow(std::move(source), row.rowNumber, needs, true);
 }
 
 CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
@@ -384,15 +437,7 @@ std::vector<CollectionImportPreviewRow> CollectionImportValidator::rebuiltPrevie
     const auto rebuildRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) rebuilt[i] = rebuiltRow(rows[positions[i]], columnUpdates, needs);
     };
-    for (std::size_t start = 0; start < positions.size(); start += group) {
-        const std::size_t end = std::min(positions.size(), start + group);
-        if (end - start > 1) {
-            onTwoThreads(start, end, rebuildRange);
-        } else {
-            rebuildRange(start, end);
-        }
-        if (afterGroup) afterGroup(end);
-    }
+    inGroupsOnTwoThreads(positions.size(), group, rebuildRange, afterGroup);
     return rebuilt;
 }
 

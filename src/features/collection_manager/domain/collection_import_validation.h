@@ -13,6 +13,7 @@
 
 #include "core/models/library.h"
 #include "features/collection_manager/domain/collection_import_attempt.h"
+#include "features/collection_manager/domain/collection_import_rows.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 
 // The check of every row of an import file before anything is imported: each row becomes a
@@ -92,6 +93,7 @@ public:
     CollectionImportValidator(CollectionImportValidationInputs inputs, const AppLocalizations& localizations);
 
     // Every row a preview row, in file order and in chunks, with the file's accession conflicts.
+    CollectionImportValidationResult validate(const CollectionImportRows& rows, const Progress& progress = {}) const;
     CollectionImportValidationResult validate(const std::vector<nlohmann::ordered_json>& rows,
                                               const Progress& progress = {}) const;
 
@@ -125,7 +127,11 @@ public:
 private:
     struct RowNeeds;
     const CollectionMaterialTypePreset* rowMaterialType(const class CollectionImportLookup& lookup) const;
-    CollectionImportPreviewRow previewRow(const nlohmann::ordered_json& row, long long rowNumber, const RowNeeds& needs,
+    CollectionImportValidationResult validateRows(std::size_t count,
+                                                  const std::function<nlohmann::ordered_json(std::size_t)>& rowAt,
+                                                  const CollectionImportAttachmentNeeds& attachments,
+                                                  const Progress& progress) const;
+    CollectionImportPreviewRow previewRow(nlohmann::ordered_json row, long long rowNumber, const RowNeeds& needs,
                                           bool rebuilt) const;
     CollectionImportPreviewRow rebuiltRow(const CollectionImportPreviewRow& row,
                                           const nlohmann::ordered_json& columnUpdates, const RowNeeds& needs) const;
@@ -133,6 +139,7 @@ private:
     CollectionImportValidationInputs _inputs;
     const AppLocalizations& _localizations;
     CollectionMaterialTypePreset _selectedType;
+    std::vector<std::pair<std::string, std::string>> _typeNames;  // each offered type's key and name, lower-cased
 };
 
 }  // namespace shelvora

@@ -61,9 +61,9 @@ TEST(CollectionImportRulesTest, FixSignaturesMatchCaseAndSpacesOnly) {
                                                  collectionImportIssueFixSignature("", "genre", "")));
     EXPECT_EQ(collectionImportMatchValue("  ", {" ", " B ", "C"}), "B");
 
-    const std::vector<Json> parsed = {{{"Title", "As read"}}};
+    const auto parsed = std::make_shared<const CollectionImportRows>(std::vector<Json>{{{"Title", "As read"}}});
     const std::vector<Json> edited = {{{"Title", "Fixed"}}};
-    EXPECT_EQ(collectionImportRowsForValidation(edited, true, parsed), edited);
+    EXPECT_EQ(collectionImportRowsForValidation(edited, true, parsed)->toJson(), edited);
     EXPECT_EQ(collectionImportRowsForValidation(edited, false, parsed), parsed);
     EXPECT_EQ(collectionImportRowsForValidation({}, true, parsed), parsed);
 }

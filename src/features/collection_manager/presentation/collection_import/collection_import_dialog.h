@@ -94,7 +94,7 @@ public:
     const std::string& materialTypeKey() const { return _materialTypeKey; }
     const PreviewRows& previewRows() const { return *_previewRows; }
     const Json& previewSummary() const { return _previewSummary; }
-    const std::vector<Json>& parsedRows() const { return _parsedRows; }
+    const CollectionImportRows& parsedRows() const { return *_parsedRows; }
     const std::optional<std::string>& spreadsheetName() const { return _spreadsheetName; }
     const std::optional<std::string>& coverZipName() const { return _coverZipName; }
     const std::optional<std::string>& digitalZipName() const { return _digitalZipName; }
@@ -155,7 +155,8 @@ private:
     // The picker (one at a time); none when cancelled, another is open or the dialog closed.
     std::optional<CollectionImportPickedFile> pickImportFile(const std::vector<std::string>& extensions,
                                                              const std::string& kind, bool withData);
-    void afterSpreadsheetRead(CollectionImportPickedFile file, std::vector<Json> rows, bool covers, bool digital);
+    void afterSpreadsheetRead(CollectionImportPickedFile file, std::shared_ptr<const CollectionImportRows> rows, bool covers,
+                              bool digital);
     void startElapsedTimer();
     long long stopElapsedTimer();
     long long nowMs() const;
@@ -170,7 +171,8 @@ private:
     std::optional<std::string> _spreadsheetName;
     std::optional<std::string> _spreadsheetBytes;
     long long _spreadsheetSize = 0;
-    std::vector<Json> _parsedRows;
+    // The rows as read, kept compact (see CollectionImportRows); shared with a validation running.
+    std::shared_ptr<const CollectionImportRows> _parsedRows = std::make_shared<const CollectionImportRows>();
     std::optional<std::string> _coverZipName;
     std::vector<std::string> _coverImageNames;
     std::map<std::string, Json> _coverImageReferences;

@@ -34,7 +34,7 @@ long long importNowMicroseconds() {
 }
 
 struct ImportSpreadsheetRead {
-    std::vector<Json> rows;
+    std::shared_ptr<const CollectionImportRows> rows = std::make_shared<const CollectionImportRows>();
     CollectionImportAttachmentNeeds needs;
 };
 
@@ -107,14 +107,14 @@ void CollectionImportDialog::pickSpreadsheet() {
             const long long started = collection_import_ui::steadyMilliseconds();
             ImportSpreadsheetRead read;
             try {
-                read.rows = parseCollectionImportRows(name, *bytes).toJson();
+                read.rows = std::make_shared<const CollectionImportRows>(parseCollectionImportRows(name, *bytes));
             } catch (...) {
                 // Validation reads the file again and reports why it cannot be read.
-                read.rows.clear();
+                read.rows = std::make_shared<const CollectionImportRows>();
             }
-            logCollectionImportStage("spreadsheet parse", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(read.rows.size()),
+            logCollectionImportStage("spreadsheet parse", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(read.rows->size()),
                                      "file=" + name);
-            read.needs = collectionImportAttachmentNeeds(read.rows);
+            read.needs = collectionImportAttachmentNeeds(*read.rows);
             return read;
         },
         [this, picked = *file, bytes](ImportSpreadsheetRead read) mutable {
@@ -123,7 +123,8 @@ void CollectionImportDialog::pickSpreadsheet() {
         });
 }
 
-void CollectionImportDialog::afterSpreadsheetRead(CollectionImportPickedFile file, std::vector<Json> rows, bool covers,
+void CollectionImportDialog::afterSpreadsheetRead(CollectionImportPickedFile file,
+                                                  std::shared_ptr<const CollectionImportRows> rows, bool covers,
                                                   bool digital) {
     const auto& t = texts();
     _spreadsheetName = file.name;
@@ -135,9 +136,9 @@ void CollectionImportDialog::afterSpreadsheetRead(CollectionImportPickedFile fil
     _rowFilter = "all";
     _page = 0;
     _errorMessage.reset();
-    _infoMessage = _parsedRows.empty()
+    _infoMessage = _parsedRows->empty()
                        ? std::string(t.fileSelectedNoRows)
-                       : fillCollectionsText(t.rowsDetected, {{"count", std::to_string(_parsedRows.size())}});
+                       : fillCollectionsText(t.rowsDetected, {{"count", std::to_string(_parsedRows->size())}});
     _completed = false;
     _needsRevalidation = false;
     finishFileStep();

@@ -32,7 +32,7 @@ void onImportUiThread(std::function<void()> step) {
 }
 
 struct ImportValidationOutcome {
-    std::vector<Json> rows;
+    std::shared_ptr<const CollectionImportRows> rows;
     CollectionImportValidationResult result;
 };
 
@@ -59,7 +59,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
     _progress = CollectionImportProgress::start(1, "reading");
     refresh();
     auto validator = std::make_shared<const CollectionImportValidator>(validationInputs(), LocalizationScope::current());
-    auto parsed = std::make_shared<const std::vector<Json>>(_parsedRows);
+    std::shared_ptr<const CollectionImportRows> parsed = _parsedRows;
     auto bytes = std::make_shared<const std::string>(*_spreadsheetBytes);
     std::shared_ptr<const PreviewRows> preview = _previewRows;
     const bool needsRevalidation = _needsRevalidation;
@@ -69,11 +69,11 @@ void CollectionImportDialog::validate(std::function<void()> then) {
     runInBackground(
         this,
         [validator, parsed, bytes, preview, needsRevalidation, name, self, validating] {
-            std::vector<Json> read = *parsed;
-            if (read.empty()) {
+            std::shared_ptr<const CollectionImportRows> read = parsed;
+            if (read->empty()) {
                 const long long started = collection_import_ui::steadyMilliseconds();
-                read = parseCollectionImportRows(name, *bytes).toJson();
-                logCollectionImportStage("spreadsheet parse", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(read.size()),
+                read = std::make_shared<const CollectionImportRows>(parseCollectionImportRows(name, *bytes));
+                logCollectionImportStage("spreadsheet parse", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(read->size()),
                                          "file=" + name);
             }
             std::vector<Json> sources;
@@ -82,8 +82,8 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                 for (const auto& row : *preview) sources.push_back(row.sourceRow);
             }
             ImportValidationOutcome outcome;
-            outcome.rows = collectionImportRowsForValidation(sources, needsRevalidation, read);
-            const long long total = std::max<long long>(static_cast<long long>(outcome.rows.size()), 1);
+            outcome.rows = collectionImportRowsForValidation(std::move(sources), needsRevalidation, std::move(read));
+            const long long total = std::max<long long>(static_cast<long long>(outcome.rows->size()), 1);
             onImportUiThread([self, total, validating] {
                 if (!self || self->_closed) return;
                 self->_busyText = validating;
@@ -91,7 +91,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                 self->refresh();
             });
             const long long started = collection_import_ui::steadyMilliseconds();
-            outcome.result = validator->validate(outcome.rows, [self, total](std::size_t done, std::size_t) {
+            outcome.result = validator->validate(*outcome.rows, [self, total](std::size_t done, std::size_t) {
                 onImportUiThread([self, done, total] {
                     if (!self || self->_closed || !self->_progress) return;
                     CollectionImportProgress progress = CollectionImportProgress::start(total, "validating");
