@@ -140,7 +140,10 @@ protected:
     }
     void settle() {
         ASSERT_TRUE(processEventsUntil([&] {
-            return !page->isLoading() && !page->isResolvingScan() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+            // A card read while busy is taken up on the next pass of the event loop, so the page is
+            // settled only once nothing is queued either.
+            return !page->isLoading() && !page->isResolvingScan() && page->queuedScans() == 0 &&
+                   QThreadPool::globalInstance()->activeThreadCount() == 0;
         }));
     }
     void type(const QString& code) {
