@@ -4,8 +4,12 @@
 // rows per second over the whole import (on 2 cores), and no call above 2 seconds with its
 // derived refresh. The counters report the import's rate and its slowest call. The store is built
 // once with set-based inserts and kept in the temporary folder ("shelvora-bulk-import-*.sqlite");
-// each run works on a copy of it. The 10,000-row run is a quick look.
+// each run works on a copy of it. The 10,000-row run is a quick look. The statements counter is
+// the most statements one call ran (triggers' statements not counted): it grows with the groups
+// of 400 values a chunk reads and with the rows it writes, never with a query per row.
 #include <benchmark/benchmark.h>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +26,12 @@ using shelvora::collection::Json;
 using shelvora::sqlite::Connection;
 
 constexpr const char* kTenant = "local-organization";
+
+// Counts the statements the connection finishes, triggers' own statements aside.
+int countStatement(unsigned, void* count, void*, void*) {
+    ++*static_cast<long long*>(count);
+    return 0;
+}
 
 void seedStore(Connection& db) {
     for (int i = 0; i < 4; ++i) {
@@ -66,19 +76,28 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
         jobs.startCollectionImportJob(kTenant, id);
         state.ResumeTiming();
 
+        long long statements = 0;
+        copy.store->withConnection([&](Connection& db) {
+            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, countStatement, &statements);
+        });
         const auto started = std::chrono::steady_clock::now();
         double slowest = 0;
+        long long mostStatements = 0;
         Json answer;
         do {
             const auto call = std::chrono::steady_clock::now();
+            statements = 0;
             answer = jobs.processCollectionImportJob(kTenant, id, 2000);
             slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - call).count());
+            mostStatements = std::max(mostStatements, statements);
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (answer["summary"]["imported"] != total) state.SkipWithError(("not all imported: " + answer["summary"].dump()).c_str());
         state.counters["rowsPerSecond"] = total / seconds;
         state.counters["slowestCallSeconds"] = slowest;
+        state.counters["statementsPerCall"] = static_cast<double>(mostStatements);
         state.PauseTiming();
+        copy.store->withConnection([](Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
         copy.store->close();
         state.ResumeTiming();
     }

@@ -30,7 +30,7 @@ void lookUpByIsbn(sqlite::Connection& db, const char* column, const std::vector<
     forEachValueGroup(values, kBulkReadGroup, [&](const std::string& marks, const sqlite::Params& group) {
         for (const auto& row : db.query(std::string("SELECT CAST(id AS TEXT) AS id, isbn_10, isbn_13 FROM catalogs "
                                                     "WHERE ") +
-                                            column + " IN (" + marks + ")",
+                                            column + " IN (" + marks + ") AND " + column + " IS NOT NULL",
                                         group)) {
             const std::string id = scalarText(member(row, "id"));
             if (id.empty()) continue;

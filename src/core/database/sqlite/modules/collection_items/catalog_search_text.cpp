@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_text_index.h"
@@ -40,6 +41,52 @@ constexpr std::array<CatalogSearchTrigger, 6> kCatalogSearchTriggers = {{
      "OLD.catalog_id, NEW.catalog_id"},
 }};
 
+// Whether a bulk write has put the per-row rewrite off (CatalogSearchTextDeferral).
+constexpr const char* kCatalogSearchDeferred = "EXISTS (SELECT 1 FROM catalog_search_deferral)";
+
+// Trigger body statements that rewrite the text of the records `ids` names, or, while a bulk
+// write defers the rewrite, only note those records for one rewrite at its end.
+std::string rewriteCatalogSearchText(const std::string& ids) {
+    const std::string deferred(kCatalogSearchDeferred);
+    std::string body = " BEGIN";
+    std::size_t start = 0;
+    while (start <= ids.size()) {
+        const std::size_t comma = ids.find(',', start);
+        const std::string id = ids.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::size_t first = id.find_first_not_of(' ');
+        const std::string name = first == std::string::npos ? std::string() : id.substr(first);
+        if (!name.empty()) {
+            body += " INSERT OR IGNORE INTO catalog_search_pending (catalog_id) SELECT " + name + " WHERE " + deferred +
+                    " AND " + name + " IS NOT NULL;";
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return body + " DELETE FROM catalog_search_text WHERE NOT " + deferred + " AND catalog_id IN (" + ids +
+           "); INSERT INTO catalog_search_text (catalog_id, body) " + kCatalogSearchBodySelect + " WHERE NOT " +
+           deferred + " AND cst_record.id IN (" + ids + "); END";
+}
+
+// Triggers made before bulk writes could defer them rewrite per row whatever a deferral says.
+bool catalogSearchTriggersDefer(sqlite::Connection& db) {
+    for (const auto& trigger : kCatalogSearchTriggers) {
+        if (trigger.ids.empty()) continue;
+        const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {trigger.name});
+        const auto* text = sql ? std::get_if<std::string>(&sql->storage()) : nullptr;
+        if (text == nullptr || text->find("catalog_search_pending") == std::string::npos) return false;
+    }
+    return db.tableExists("catalog_search_deferral") && db.tableExists("catalog_search_pending");
+}
+
+// Rewrites the text of every record a deferred bulk write noted, then ends the deferral.
+void rewritePendingCatalogSearchText(sqlite::Connection& db) {
+    db.execute("DELETE FROM catalog_search_text WHERE catalog_id IN (SELECT catalog_id FROM catalog_search_pending)");
+    db.execute(std::string("INSERT INTO catalog_search_text (catalog_id, body) ") + kCatalogSearchBodySelect +
+               " WHERE cst_record.id IN (SELECT catalog_id FROM catalog_search_pending)");
+    db.execute("DELETE FROM catalog_search_pending");
+    db.execute("DELETE FROM catalog_search_deferral");
+}
+
 bool catalogSearchSourcesExist(sqlite::Connection& db) {
     return db.tableExists("catalogs") && db.tableExists("catalog_contributors");
 }
@@ -68,7 +115,15 @@ void dropCatalogSearchTriggersWithoutSources(sqlite::Connection& db) {
 
 void ensureCatalogSearchText(sqlite::Connection& db) {
     if (!catalogSearchSourcesExist(db)) return;
-    if (catalogSearchTextExists(db)) return;
+    const bool ready = catalogSearchTextExists(db);
+    if (ready && catalogSearchTriggersDefer(db)) {
+        // A deferral left behind outside any transaction (a bulk write that committed without
+        // its end) would keep every later edit from the index: its records are rewritten now.
+        if (!db.inTransaction() && db.queryValue("SELECT 1 FROM catalog_search_deferral LIMIT 1")) {
+            rewritePendingCatalogSearchText(db);
+        }
+        return;
+    }
     // The integer key stays put through VACUUM, so the index's rowids keep naming their rows.
     db.execute(
         "CREATE TABLE IF NOT EXISTS catalog_search_text (id INTEGER PRIMARY KEY, catalog_id TEXT NOT NULL UNIQUE, "
@@ -86,23 +141,50 @@ void ensureCatalogSearchText(sqlite::Connection& db) {
         "CREATE TRIGGER IF NOT EXISTS catalog_search_fts_update AFTER UPDATE ON catalog_search_text BEGIN INSERT INTO "
         "catalog_search_fts (catalog_search_fts, rowid, body) VALUES ('delete', OLD.id, OLD.body); INSERT INTO "
         "catalog_search_fts (rowid, body) VALUES (NEW.id, NEW.body); END");
-    // Filled whole whenever a trigger was missing: a write made meanwhile may have left a stale row.
-    db.execute("DELETE FROM catalog_search_text");
-    db.execute(std::string("INSERT INTO catalog_search_text (catalog_id, body) ") + kCatalogSearchBodySelect);
-    sqlite::mergeTextIndexSegments(db, "catalog_search_fts");
+    // A row in catalog_search_deferral puts the per-row rewrite off; the records it touches wait
+    // in catalog_search_pending. Both are empty outside a bulk write's transaction.
+    db.execute("CREATE TABLE IF NOT EXISTS catalog_search_deferral (id INTEGER PRIMARY KEY CHECK (id = 1))");
+    db.execute("CREATE TABLE IF NOT EXISTS catalog_search_pending (catalog_id TEXT PRIMARY KEY) WITHOUT ROWID");
+    if (!ready) {
+        // Filled whole whenever a trigger was missing: a write made meanwhile may have left a stale row.
+        db.execute("DELETE FROM catalog_search_text");
+        db.execute(std::string("INSERT INTO catalog_search_text (catalog_id, body) ") + kCatalogSearchBodySelect);
+        sqlite::mergeTextIndexSegments(db, "catalog_search_fts");
+    }
+    // Triggers of the earlier form are replaced in the same step, so no write goes unseen.
     for (const auto& trigger : kCatalogSearchTriggers) {
-        std::string body;
-        if (trigger.ids.empty()) {
-            body = " BEGIN DELETE FROM catalog_search_text WHERE catalog_id = OLD.id; END";
-        } else {
-            const std::string ids(trigger.ids);
-            body = " BEGIN DELETE FROM catalog_search_text WHERE catalog_id IN (" + ids +
-                   "); INSERT INTO catalog_search_text (catalog_id, body) " + kCatalogSearchBodySelect +
-                   " WHERE cst_record.id IN (" + ids + "); END";
-        }
+        if (!trigger.ids.empty()) db.execute("DROP TRIGGER IF EXISTS " + std::string(trigger.name));
+    }
+    for (const auto& trigger : kCatalogSearchTriggers) {
+        const std::string body = trigger.ids.empty()
+                                     ? std::string(" BEGIN DELETE FROM catalog_search_text WHERE catalog_id = OLD.id; END")
+                                     : rewriteCatalogSearchText(std::string(trigger.ids));
         db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(trigger.name) + " " + std::string(trigger.event) +
                    body);
     }
+}
+
+CatalogSearchTextDeferral::CatalogSearchTextDeferral(sqlite::Connection& db) : _db(db) {
+    // Outside a transaction each write commits on its own, so a deferral could outlive a failure.
+    if (!db.inTransaction() || !db.tableExists("catalog_search_deferral")) return;
+    db.execute("INSERT OR IGNORE INTO catalog_search_deferral (id) VALUES (1)");
+    // An enclosing bulk write already defers: it rewrites at its own end.
+    _owner = db.changes() == 1;
+}
+
+CatalogSearchTextDeferral::~CatalogSearchTextDeferral() {
+    if (!_owner) return;
+    try {
+        finish();
+    } catch (...) {
+        // Only on a failed write: its transaction rolls the deferral back with everything else.
+    }
+}
+
+void CatalogSearchTextDeferral::finish() {
+    if (!_owner) return;
+    _owner = false;
+    rewritePendingCatalogSearchText(_db);
 }
 
 }  // namespace shelvora::collection

@@ -20,4 +20,24 @@ void dropCatalogSearchTriggersWithoutSources(sqlite::Connection& db);
 // Whether the index and every trigger that keeps it exist on this database.
 bool catalogSearchTextExists(sqlite::Connection& db);
 
+// Within one transaction, puts off the per-row rewrite of the records' text while a bulk write
+// adds records and their contributors (each contributor would rewrite its record's text once
+// more, and each rewrite flushes the index's pending entries to a segment of its own), and
+// rewrites each touched record once at finish() (or, failing that, on destruction). Does nothing
+// outside a transaction, or inside another deferral (the outer one rewrites).
+class CatalogSearchTextDeferral {
+public:
+    explicit CatalogSearchTextDeferral(sqlite::Connection& db);
+    ~CatalogSearchTextDeferral();
+    CatalogSearchTextDeferral(const CatalogSearchTextDeferral&) = delete;
+    CatalogSearchTextDeferral& operator=(const CatalogSearchTextDeferral&) = delete;
+
+    // Rewrites the touched records' text and ends the deferral; errors reach the caller.
+    void finish();
+
+private:
+    sqlite::Connection& _db;
+    bool _owner = false;
+};
+
 }  // namespace shelvora::collection

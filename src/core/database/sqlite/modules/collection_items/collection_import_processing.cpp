@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
+#include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_preview.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -268,6 +271,14 @@ void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, C
 
     std::vector<Json> deferred;
     std::map<std::string, Json> fastResults;
+    // Every record and holding the chunk writes gets its search text once, at the end, instead of
+    // at each record, contributor, holding, copy identifier and summary row written for it.
+    std::optional<CatalogSearchTextDeferral> recordText;
+    std::optional<HoldingSearchTextDeferral> searchText;
+    if (!dryRun) {
+        recordText.emplace(db);
+        searchText.emplace(db);
+    }
     if (!dryRun) {
         fastResults = processCollectionImportJobRowsFast(db, chunk.tenantId, claimed, chunk.accessionMode, deferred,
                                                          chunk.actorId, chunk.definitions, chunk.timing);
@@ -358,6 +369,12 @@ void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, C
         const auto refreshStarted = chunkSteadyClock::now();
         refreshDeferredImportDerivedData(db, deferred);
         chunk.timing["derivedRefresh"] = chunkMillisecondsSince(refreshStarted);
+    }
+    if (searchText) {
+        const auto searchStarted = chunkSteadyClock::now();
+        recordText->finish();
+        searchText->finish();
+        chunk.timing["searchText"] = chunkMillisecondsSince(searchStarted);
     }
 
     const long long elapsed = chunkMillisecondsSince(chunkStarted);

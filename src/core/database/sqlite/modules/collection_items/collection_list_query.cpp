@@ -388,8 +388,9 @@ Json CollectionListQuery::readItemRowById(sqlite::Connection& db, const std::str
 Json CollectionListQuery::periodicalDataFieldsWithIssueSummary(const Json& dataFields,
                                                                const std::string& materialTypeKey,
                                                                const Json& copyRows) {
-    const CalendarDate day = _database.withConnection([&](sqlite::Connection& db) { return today(db); });
-    return collection::periodicalDataFieldsWithIssueSummary(dataFields, materialTypeKey, copyRows, day);
+    return collection::periodicalDataFieldsWithIssueSummary(dataFields, materialTypeKey, copyRows, [&] {
+        return _database.withConnection([&](sqlite::Connection& db) { return today(db); });
+    });
 }
 
 CollectionItemReadHooks CollectionListQuery::readHooks() {

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
+#include "core/database/sqlite/modules/collection_items/catalog_isbn_lookup.h"
 #include "core/database/sqlite/modules/collection_items/catalog_title_keys.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
@@ -51,6 +52,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureCopyReportValues(executor);
     collection::ensureCirculationDeskIndexes(executor);
     collection::ensureCatalogTitleKeys(executor);
+    collection::ensureCatalogIsbnLookupIndexes(executor);
     collection::unifyCirculationReturnEvents(executor);
 }
 

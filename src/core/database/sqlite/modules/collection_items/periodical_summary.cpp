@@ -228,6 +228,11 @@ bool isPeriodicalMetadataPayload(const Json& dataFields, const std::string& mate
 
 Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::string& materialTypeKey,
                                           const Json& copyRows, const CalendarDate& today) {
+    return periodicalDataFieldsWithIssueSummary(dataFields, materialTypeKey, copyRows, [&] { return today; });
+}
+
+Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::string& materialTypeKey,
+                                          const Json& copyRows, const std::function<CalendarDate()>& today) {
     Json fields = sanitizeTenantCatalogDataFields(dataFields);
     if (!isPeriodicalMetadataPayload(fields, materialTypeKey, copyRows)) return fields;
     const bool hasCopies = copyRows.is_array() && !copyRows.empty();
@@ -247,7 +252,7 @@ Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::str
     periodical["latestIssueDate"] = latestIssue;
     periodical["upcomingIssueDate"] = upcoming;
     periodical["latestScheduleDate"] = schedule;
-    periodical["monthlyCost"] = periodicalMonthlyCostValue(fields, copyRows, today);
+    periodical["monthlyCost"] = periodicalMonthlyCostValue(fields, copyRows, today());
     fields["periodical"] = std::move(periodical);
     return fields;
 }

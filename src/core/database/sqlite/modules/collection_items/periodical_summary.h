@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ namespace shelvora::collection {
 // item is a periodical (isPeriodicalMetadataPayload).
 Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::string& materialTypeKey,
                                           const Json& copyRows, const CalendarDate& today);
+// The same, asking for the day only when the item is a periodical: finding the organization's day
+// reads the store, which most items (books) never need.
+Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::string& materialTypeKey,
+                                          const Json& copyRows, const std::function<CalendarDate()>& today);
 
 // A periodical type key, a "periodical" map in the data fields, or a copy with an issue field.
 bool isPeriodicalMetadataPayload(const Json& dataFields, const std::string& materialTypeKey, const Json& copyRows);

@@ -9,6 +9,7 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
@@ -485,7 +486,8 @@ TEST_F(BulkImportTest, RecordsAreMatchedByIsbnOrTitleKeyAndCreatedWithTheirRelat
 
     // Each reader is served by an index, the title key's included.
     for (const char* sql : {"SELECT id FROM catalogs WHERE title_key IN (?, ?)",
-                            "SELECT id FROM catalogs WHERE isbn_13 IN (?, ?)",
+                            "SELECT id FROM catalogs WHERE isbn_13 IN (?, ?) AND isbn_13 IS NOT NULL",
+                            "SELECT id FROM catalogs WHERE isbn_10 IN (?, ?) AND isbn_10 IS NOT NULL",
                             "SELECT id FROM library_catalogs WHERE tenant_id = ? AND deleted_at IS NULL AND catalog_id "
                             "IN (?, ?) AND library_id IN (?, ?)",
                             "SELECT copy_id FROM copy_identifiers WHERE tenant_id = ? AND library_id = ? AND "
@@ -498,6 +500,31 @@ TEST_F(BulkImportTest, RecordsAreMatchedByIsbnOrTitleKeyAndCreatedWithTheirRelat
         EXPECT_NE(plan.find("USING"), std::string::npos) << sql << "\n" << plan;
         EXPECT_EQ(plan.find("SCAN"), std::string::npos) << sql << "\n" << plan;
     }
+}
+
+// Where most records have no ISBN, the statistics of the unique ISBN columns give each value
+// thousands of matches: a lookup of a chunk's ISBNs must still go through an index, not read
+// every record.
+TEST_F(BulkImportTest, IsbnLookupsUseAnIndexWhereMostRecordsHaveNoIsbn) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO catalogs (id, "
+         "catalog_uuid, primary_title, created_at, updated_at) SELECT 'bare-' || i, 'bare-' || i, 'Bare ' || i, "
+         "'2026-01-01', '2026-01-01' FROM n");
+    seed(book("Numbered", isbn13(1), Json::array({copy("N-1")})));
+    exec("ANALYZE");
+    std::string marks = "?";
+    for (int i = 1; i < 400; ++i) marks += ", ?";
+    for (const char* column : {"isbn_13", "isbn_10"}) {
+        const std::string sql = std::string("SELECT id FROM catalogs WHERE ") + column + " IN (" + marks + ") AND " +
+                                column + " IS NOT NULL";
+        std::string plan;
+        for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql, sqlite::Params(400, sqlite::Value("x")))) {
+            plan += step["detail"].get<std::string>() + "\n";
+        }
+        EXPECT_EQ(plan.find("SCAN"), std::string::npos) << column << "\n" << plan;
+    }
+    // The bulk lookup still finds the numbered record among them.
+    const Outcome outcome = runFast(withFillers(Json::array({book("Numbered", isbn13(1), Json::array({copy("N-2")}))})));
+    EXPECT_EQ(resultOf(outcome, 1)["catalogId"], text("SELECT id FROM catalogs WHERE isbn_13 = ?", {isbn13(1)}));
 }
 
 TEST_F(BulkImportTest, TheTitleKeyStepFillsRecordsWrittenWithoutOne) {
@@ -549,6 +576,8 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
         {"summaries", "SELECT k.primary_title, s.* FROM library_catalog_copy_summary s JOIN library_catalogs l ON "
                       "l.id = s.library_catalog_id JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, l.library_id, "
                       "s.total_copies"},
+        // The search text of each record, written once at the chunk's end in bulk.
+        {"recordText", "SELECT t.body FROM catalog_search_text t ORDER BY 1"},
     };
     auto snapshot = [&] {
         Json all = Json::object();
@@ -590,6 +619,15 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
     const Json bulk = importThroughJob(fixture, 2000);
     ASSERT_EQ(bulk["summary"]["imported"], 30);
     const Json bulkRecords = snapshot();
+    // The holdings' search text, written once at the chunk's end, is what a rebuild from the stored
+    // rows gives (its summary part differs between the paths as the summaries themselves do).
+    const std::string holdingText = "SELECT library_catalog_id, body FROM holding_search_text ORDER BY 1";
+    const auto keptText = rows(holdingText);
+    EXPECT_EQ(static_cast<long long>(keptText.size()), static_cast<long long>(count("library_catalogs")));
+    exec("DROP TABLE holding_search_fts");
+    exec("DROP TABLE holding_search_text");
+    store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingSearchText(db); });
+    EXPECT_EQ(rows(holdingText), keptText);
     clear();
     const Json perRow = importThroughJob(fixture, 20);
     ASSERT_EQ(perRow["summary"]["imported"], 30);

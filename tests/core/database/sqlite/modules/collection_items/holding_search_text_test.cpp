@@ -239,6 +239,60 @@ TEST_F(HoldingSearchTextTest, RecordTextFollowsItsRecordAndContributors) {
     });
 }
 
+TEST_F(HoldingSearchTextTest, ABulkWriteOfRecordsWritesEachRecordsTextOnceAtItsEnd) {
+    const auto text = [&](const std::string& id) {
+        const auto found = row("SELECT body FROM catalog_search_text WHERE catalog_id = ?", {id});
+        return found ? found->at("body").get<std::string>() : std::string("<none>");
+    };
+    const auto segments = [&] { return countWhere("SELECT COUNT(DISTINCT segid) FROM catalog_search_fts_idx"); };
+    exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES ('REC-0', 'REC-0', "
+         "'Kept record', '2026-01-01', '2026-01-01')");
+    const auto before = segments();
+    inTransaction([&](sqlite::Connection& db) {
+        collection::CatalogSearchTextDeferral outer(db);
+        collection::CatalogSearchTextDeferral inner(db);
+        for (int i = 1; i <= 20; ++i) {
+            const std::string id = "REC-" + std::to_string(i);
+            db.execute("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES (?, ?, ?, "
+                       "'2026-01-01', '2026-01-01')",
+                       {id, id, "Bulk record " + std::to_string(i)});
+            db.execute("INSERT INTO catalog_contributors (id, catalog_id, name, role) VALUES (?, ?, ?, 'author')",
+                       {"CC-" + id, id, "Writer " + std::to_string(i)});
+        }
+        db.execute("UPDATE catalog_contributors SET name = 'Renamed writer' WHERE id = 'CC-REC-20'");
+        // The inner scope leaves the rewrite to the outer one.
+        inner.finish();
+        EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM catalog_search_pending")->toJson().get<long long>(), 20);
+        outer.finish();
+    });
+    EXPECT_EQ(text("REC-7"), "Bulk record 7\nWriter 7");
+    EXPECT_EQ(text("REC-20"), "Bulk record 20\nRenamed writer");
+    EXPECT_EQ(text("REC-0"), "Kept record");
+    // Twenty records, each rewritten once, make one segment: not one for each contributor.
+    EXPECT_LE(segments(), before + 1);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM catalog_search_deferral"), 0);
+
+    // Single edits after it still rewrite their record at once.
+    exec("UPDATE catalogs SET subtitle = 'At once' WHERE id = 'REC-7'");
+    EXPECT_EQ(text("REC-7"), "Bulk record 7\nAt once\nWriter 7");
+
+    // A store whose triggers rewrite every row gets the deferring ones, its text kept as it is.
+    exec("DROP TRIGGER catalog_search_text_author_insert");
+    exec("CREATE TRIGGER catalog_search_text_author_insert AFTER INSERT ON catalog_contributors BEGIN "
+         "UPDATE catalog_search_text SET body = body WHERE catalog_id = NEW.catalog_id; END");
+    exec("UPDATE catalog_search_text SET body = 'kept as it is' WHERE catalog_id = 'REC-0'");
+    store().withConnection([](sqlite::Connection& db) { collection::ensureCatalogSearchText(db); });
+    EXPECT_EQ(text("REC-0"), "kept as it is");
+    EXPECT_NE(row("SELECT sql FROM sqlite_master WHERE name = 'catalog_search_text_author_insert'")
+                  ->at("sql")
+                  .get<std::string>()
+                  .find("catalog_search_pending"),
+              std::string::npos);
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("INSERT INTO catalog_search_fts (catalog_search_fts) VALUES ('integrity-check')");
+    });
+}
+
 TEST_F(HoldingSearchTextTest, TextFollowsWritesToEverySource) {
     const Json item = itemBy("Plain", "Frank Herbert", {"L1"}, Json::array({copyRow("ACC-1")}));
     const std::string id = item["id"].get<std::string>();
