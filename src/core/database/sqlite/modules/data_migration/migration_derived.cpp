@@ -98,9 +98,18 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
     sqlite::Params rowParams;
     sqlite::Params keyParams;
     std::set<long long> taken;
-    for (const auto& [id, text, rowid] : rows) {
+    std::vector<std::pair<long long, std::size_t>> targets;
+    targets.reserve(rows.size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const auto& rowid = std::get<2>(rows[index]);
         // Two keys naming one row (a damaged key table) must not make the insert fail.
-        const long long target = rowid && taken.insert(*rowid).second ? *rowid : ++next;
+        targets.emplace_back(rowid && taken.insert(*rowid).second ? *rowid : ++next, index);
+    }
+    // In rowid order: the full-text index writes its pending rows out each time a rowid comes
+    // below the one before, so an unordered batch would leave a segment per descent.
+    std::sort(targets.begin(), targets.end());
+    for (const auto& [target, index] : targets) {
+        const auto& [id, text, rowid] = rows[index];
         values += values.empty() ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
         rowParams.insert(rowParams.end(), {sqlite::Value(target), sqlite::Value(id), sqlite::Value(organization),
                                            sqlite::Value(text)});
@@ -118,7 +127,22 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
 // current texts only reads.
 void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization, const std::vector<std::string>& ids) {
     sqlite::StatementCacheScope cache(db);
-    const auto members = members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization});
+    // The members in the order of the ids given.
+    std::vector<sqlite::Row> members;
+    {
+        std::map<std::string, sqlite::Row> byId;
+        for (auto& row : members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization})) {
+            std::string id = migrationText(row, "id");
+            byId.emplace(std::move(id), std::move(row));
+        }
+        members.reserve(byId.size());
+        for (const auto& id : ids) {
+            const auto found = byId.find(id);
+            if (found == byId.end()) continue;
+            members.push_back(std::move(found->second));
+            byId.erase(found);  // an id given twice is rebuilt once
+        }
+    }
     const auto types = rowsById(db, "member_types", members, "member_type_id");
     const auto plans = rowsById(db, "membership_plans", members, "membership_plan_id");
     std::map<std::string, Json> fieldValues;
@@ -146,17 +170,26 @@ void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization
     const auto stored = fullText ? storedFullTextRows(db, organization, members, texts)
                                  : std::map<std::string, StoredSearchText>{};
     std::vector<std::tuple<std::string, std::string, std::optional<long long>>> fullTextRows;
+    std::string changed;
+    sqlite::Params changedParams;
     for (const auto& member : members) {
         const std::string id = migrationText(member, "id");
         const std::string& text = texts.at(id);
         const Json& index = member.contains("search_index") ? member.at("search_index") : Json();
         if (!index.is_string() || index.get<std::string>() != text) {
-            db.execute("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
+            changed += changed.empty() ? "(?, ?)" : ", (?, ?)";
+            changedParams.insert(changedParams.end(), {sqlite::Value(id), sqlite::Value(text)});
         }
         if (!fullText) continue;
         const auto entry = stored.find(id);
         if (entry != stored.end() && entry->second.ftsCurrent) continue;
         fullTextRows.emplace_back(id, text, entry == stored.end() ? std::nullopt : entry->second.ftsRowid);
+    }
+    // The batch's stored texts in one statement, in the members' rowid order (see the caller).
+    if (!changed.empty()) {
+        db.execute("UPDATE members SET search_index = rebuilt.column2 FROM (VALUES " + changed +
+                       ") AS rebuilt WHERE members.id = rebuilt.column1",
+                   changedParams);
     }
     writeFullTextRows(db, organization, fullTextRows);
 }
@@ -174,10 +207,12 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
                            std::any_of(categories.begin(), categories.end(), [](const Json& c) { return c == "members"; });
         rebuild = moved && migrationTableExists(db, "members") && migrationColumns(db, "members").contains("search_index");
         if (!rebuild) return;
-        // The members this run brought or matched; members it did not touch keep their texts.
-        for (const auto& row : db.query("SELECT destination_id FROM data_migration_mappings WHERE migration_run_id = ? "
-                                        "AND table_name = 'members' AND destination_id IS NOT NULL",
-                                        {runId})) {
+        // The members this run brought or matched; members it did not touch keep their texts. In
+        // the members' rowid order, so that each batch rewrites neighbouring rows and full-text rows.
+        for (const auto& row : db.query("SELECT mm.destination_id FROM data_migration_mappings mm INNER JOIN members m "
+                                        "ON m.id = mm.destination_id WHERE mm.migration_run_id = ? AND mm.table_name = "
+                                        "'members' AND m.tenant_id = ? ORDER BY m.rowid",
+                                        {runId, organization})) {
             memberIds.push_back(migrationText(row, "destination_id"));
         }
         members::createMemberSearchFts(db);
