@@ -125,13 +125,15 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
 // save writes them: columns, type, plan and field values (the Member ID among them). A member whose
 // stored text and full-text row already hold the rebuilt text is left as it is, so a rebuild over
 // current texts only reads.
-void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization, const std::vector<std::string>& ids) {
+void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization, const std::vector<std::string>& ids,
+                         const std::string& memberColumns) {
     sqlite::StatementCacheScope cache(db);
     // The members in the order of the ids given.
     std::vector<sqlite::Row> members;
     {
         std::map<std::string, sqlite::Row> byId;
-        for (auto& row : members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization})) {
+        for (auto& row : members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization}, {},
+                                                memberColumns)) {
             std::string id = migrationText(row, "id");
             byId.emplace(std::move(id), std::move(row));
         }
@@ -147,7 +149,7 @@ void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization
     const auto plans = rowsById(db, "membership_plans", members, "membership_plan_id");
     std::map<std::string, Json> fieldValues;
     for (const auto& row : members::queryInChunks(db, "member_field_values", "member_id", ids, {}, {},
-                                                  "display_order, rowid")) {
+                                                  "display_order, rowid", "member_id, display_value, value_json")) {
         const Json stored = migrationJsonMap(row.contains("value_json") ? row.at("value_json") : Json());
         Json& list = fieldValues[migrationText(row, "member_id")];
         if (list.is_null()) list = Json::array();
@@ -199,6 +201,7 @@ void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization
 Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& runId, const std::string& organizationId) {
     const std::string organization = requireOwnOrganization(organizationId);
     std::vector<std::string> memberIds;
+    std::string memberColumns;
     bool rebuild = false;
     _database.withConnection([&](sqlite::Connection& db) {
         const Json run = storedRun(db, runId, organization);
@@ -207,6 +210,13 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
                            std::any_of(categories.begin(), categories.end(), [](const Json& c) { return c == "members"; });
         rebuild = moved && migrationTableExists(db, "members") && migrationColumns(db, "members").contains("search_index");
         if (!rebuild) return;
+        // Only what the text is built from: a whole row a member is most of a batch's reading.
+        const auto columns = migrationColumns(db, "members");
+        for (const char* column : {"id", "search_index", "member_type_id", "membership_plan_id", "full_name", "email",
+                                   "phone", "phone_identity", "status"}) {
+            if (!columns.contains(column)) continue;
+            memberColumns += (memberColumns.empty() ? "" : ", ") + sqlite::quoteIdentifier(column);
+        }
         // The members this run brought or matched; members it did not touch keep their texts. In
         // the members' rowid order, so that each batch rewrites neighbouring rows and full-text rows.
         for (const auto& row : db.query("SELECT mm.destination_id FROM data_migration_mappings mm INNER JOIN members m "
@@ -225,7 +235,8 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
     // Short transactions, so that the desk is never kept waiting for the whole rebuild; 2,000
     // members each (well under a second), since every commit also flushes the full-text index.
     for (const auto& batch : members::chunks(memberIds, kRebuildBatch)) {
-        _database.executeTransaction([&](sqlite::Connection& db) { rebuildMemberSearch(db, organization, batch); });
+        _database.executeTransaction(
+            [&](sqlite::Connection& db) { rebuildMemberSearch(db, organization, batch, memberColumns); });
     }
     bool complete = true;
     _database.withConnection([&](sqlite::Connection& db) {
