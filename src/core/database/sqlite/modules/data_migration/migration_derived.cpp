@@ -78,21 +78,14 @@ std::map<std::string, StoredSearchText> storedFullTextRows(sqlite::Connection& d
     return stored;
 }
 
-// Replaces the full-text rows of the members given (id, text, its row to replace if any) with three
-// statements: the old rows go, the new ones keep the rowids of those they replace (the others
-// take rowids above every existing one) and the keys name them.
+// Replaces the full-text rows of the members given (id, text, its row to replace if any) with two
+// statements: the new rows replace the old ones under their rowids (the others take rowids above
+// every existing one) and the keys name them.
 void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
                        const std::vector<std::tuple<std::string, std::string, std::optional<long long>>>& rows) {
     if (rows.empty()) return;
     const auto newest = db.queryOne("SELECT rowid FROM member_search_fts ORDER BY rowid DESC LIMIT 1");
     long long next = newest ? newest->at("rowid").get<long long>() : 0;
-    sqlite::Params gone;
-    for (const auto& [id, text, rowid] : rows) {
-        if (rowid) gone.emplace_back(*rowid);
-    }
-    if (!gone.empty()) {
-        db.execute("DELETE FROM member_search_fts WHERE rowid IN (" + members::placeholders(gone.size()) + ")", gone);
-    }
     std::string values;
     std::string keys;
     sqlite::Params rowParams;
@@ -105,8 +98,10 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
         // Two keys naming one row (a damaged key table) must not make the insert fail.
         targets.emplace_back(rowid && taken.insert(*rowid).second ? *rowid : ++next, index);
     }
-    // In rowid order: the full-text index writes its pending rows out each time a rowid comes
-    // below the one before, so an unordered batch would leave a segment per descent.
+    // In rowid order, each old row replaced where the new one goes: the full-text index writes its
+    // pending rows out as a segment each time a rowid comes below the one before (a delete and
+    // the insert of its own rowid aside), so an unordered batch, or all deletes before all
+    // inserts, would leave extra segments to merge.
     std::sort(targets.begin(), targets.end());
     for (const auto& [target, index] : targets) {
         const auto& [id, text, rowid] = rows[index];
@@ -116,7 +111,8 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
         keys += keys.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
         keyParams.insert(keyParams.end(), {sqlite::Value(id), sqlite::Value(organization), sqlite::Value(target)});
     }
-    db.execute("INSERT INTO member_search_fts (rowid, member_id, tenant_id, content) VALUES " + values, rowParams);
+    db.execute("INSERT OR REPLACE INTO member_search_fts (rowid, member_id, tenant_id, content) VALUES " + values,
+               rowParams);
     db.execute("INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) VALUES " + keys,
                keyParams);
 }
