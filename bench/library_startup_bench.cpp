@@ -135,12 +135,13 @@ void BM_SignInLookupAndPreference(benchmark::State& state) {
 BENCHMARK(BM_SignInLookupAndPreference)->Unit(benchmark::kMicrosecond);
 
 // A member "contains" page with its count, later in the session: inside a name, inside a phone,
-// and inside a name newest first (the name's members lie unevenly in that order: the page reads a
-// quarter of the members before its 25th).
+// inside a name newest first (the name's members lie unevenly in that order: the page reads a
+// quarter of the members before its 25th), and inside a name in the library that holds them all.
 void BM_MemberContainsPageWithCount(benchmark::State& state) {
     auto& store = *OpenStartupStore::instance().store;
     members::MemberListFilters filters;
     filters.search = state.range(0) == 1 ? "5550199" : "min";
+    if (state.range(0) == 3) filters.libraryId = kLibrary;
     auto page = firstPage();
     page.sortAsc = state.range(0) != 2;
     store.members().countMemberRows(std::string(kTenant), filters);  // the session's first search
@@ -149,7 +150,7 @@ void BM_MemberContainsPageWithCount(benchmark::State& state) {
         benchmark::DoNotOptimize(store.members().countMemberRows(std::string(kTenant), filters));
     }
 }
-BENCHMARK(BM_MemberContainsPageWithCount)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberContainsPageWithCount)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The desk: a member card scan and a copy barcode scan.
 void BM_DeskCardAndBarcodeLookups(benchmark::State& state) {

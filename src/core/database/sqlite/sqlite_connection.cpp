@@ -2,6 +2,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "core/database/sqlite/sqlite_text_functions.h"
 #include "core/utils/private_files.h"
 
 namespace shelvora::sqlite {
@@ -170,6 +171,7 @@ Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    registerTextFunctions(db);
     return Connection(db);
 }
 

@@ -78,36 +78,41 @@ std::map<std::string, StoredSearchText> storedFullTextRows(sqlite::Connection& d
     return stored;
 }
 
-// Replaces the full-text rows of the members given (id, text, its row to replace if any) with three
-// statements: the old rows go, the new ones keep the rowids of those they replace (the others
-// take rowids above every existing one) and the keys name them.
+// Replaces the full-text rows of the members given (id, text, its row to replace if any) with two
+// statements: the new rows replace the old ones under their rowids (the others take rowids above
+// every existing one) and the keys name them.
 void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
                        const std::vector<std::tuple<std::string, std::string, std::optional<long long>>>& rows) {
     if (rows.empty()) return;
     const auto newest = db.queryOne("SELECT rowid FROM member_search_fts ORDER BY rowid DESC LIMIT 1");
     long long next = newest ? newest->at("rowid").get<long long>() : 0;
-    sqlite::Params gone;
-    for (const auto& [id, text, rowid] : rows) {
-        if (rowid) gone.emplace_back(*rowid);
-    }
-    if (!gone.empty()) {
-        db.execute("DELETE FROM member_search_fts WHERE rowid IN (" + members::placeholders(gone.size()) + ")", gone);
-    }
     std::string values;
     std::string keys;
     sqlite::Params rowParams;
     sqlite::Params keyParams;
     std::set<long long> taken;
-    for (const auto& [id, text, rowid] : rows) {
+    std::vector<std::pair<long long, std::size_t>> targets;
+    targets.reserve(rows.size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const auto& rowid = std::get<2>(rows[index]);
         // Two keys naming one row (a damaged key table) must not make the insert fail.
-        const long long target = rowid && taken.insert(*rowid).second ? *rowid : ++next;
+        targets.emplace_back(rowid && taken.insert(*rowid).second ? *rowid : ++next, index);
+    }
+    // In rowid order, each old row replaced where the new one goes: the full-text index writes its
+    // pending rows out as a segment each time a rowid comes below the one before (a delete and
+    // the insert of its own rowid aside), so an unordered batch, or all deletes before all
+    // inserts, would leave extra segments to merge.
+    std::sort(targets.begin(), targets.end());
+    for (const auto& [target, index] : targets) {
+        const auto& [id, text, rowid] = rows[index];
         values += values.empty() ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
         rowParams.insert(rowParams.end(), {sqlite::Value(target), sqlite::Value(id), sqlite::Value(organization),
                                            sqlite::Value(text)});
         keys += keys.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
         keyParams.insert(keyParams.end(), {sqlite::Value(id), sqlite::Value(organization), sqlite::Value(target)});
     }
-    db.execute("INSERT INTO member_search_fts (rowid, member_id, tenant_id, content) VALUES " + values, rowParams);
+    db.execute("INSERT OR REPLACE INTO member_search_fts (rowid, member_id, tenant_id, content) VALUES " + values,
+               rowParams);
     db.execute("INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) VALUES " + keys,
                keyParams);
 }
@@ -116,14 +121,31 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization,
 // save writes them: columns, type, plan and field values (the Member ID among them). A member whose
 // stored text and full-text row already hold the rebuilt text is left as it is, so a rebuild over
 // current texts only reads.
-void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization, const std::vector<std::string>& ids) {
+void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization, const std::vector<std::string>& ids,
+                         const std::string& memberColumns) {
     sqlite::StatementCacheScope cache(db);
-    const auto members = members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization});
+    // The members in the order of the ids given.
+    std::vector<sqlite::Row> members;
+    {
+        std::map<std::string, sqlite::Row> byId;
+        for (auto& row : members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization}, {},
+                                                memberColumns)) {
+            std::string id = migrationText(row, "id");
+            byId.emplace(std::move(id), std::move(row));
+        }
+        members.reserve(byId.size());
+        for (const auto& id : ids) {
+            const auto found = byId.find(id);
+            if (found == byId.end()) continue;
+            members.push_back(std::move(found->second));
+            byId.erase(found);  // an id given twice is rebuilt once
+        }
+    }
     const auto types = rowsById(db, "member_types", members, "member_type_id");
     const auto plans = rowsById(db, "membership_plans", members, "membership_plan_id");
     std::map<std::string, Json> fieldValues;
     for (const auto& row : members::queryInChunks(db, "member_field_values", "member_id", ids, {}, {},
-                                                  "display_order, rowid")) {
+                                                  "display_order, rowid", "member_id, display_value, value_json")) {
         const Json stored = migrationJsonMap(row.contains("value_json") ? row.at("value_json") : Json());
         Json& list = fieldValues[migrationText(row, "member_id")];
         if (list.is_null()) list = Json::array();
@@ -146,17 +168,26 @@ void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization
     const auto stored = fullText ? storedFullTextRows(db, organization, members, texts)
                                  : std::map<std::string, StoredSearchText>{};
     std::vector<std::tuple<std::string, std::string, std::optional<long long>>> fullTextRows;
+    std::string changed;
+    sqlite::Params changedParams;
     for (const auto& member : members) {
         const std::string id = migrationText(member, "id");
         const std::string& text = texts.at(id);
         const Json& index = member.contains("search_index") ? member.at("search_index") : Json();
         if (!index.is_string() || index.get<std::string>() != text) {
-            db.execute("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
+            changed += changed.empty() ? "(?, ?)" : ", (?, ?)";
+            changedParams.insert(changedParams.end(), {sqlite::Value(id), sqlite::Value(text)});
         }
         if (!fullText) continue;
         const auto entry = stored.find(id);
         if (entry != stored.end() && entry->second.ftsCurrent) continue;
         fullTextRows.emplace_back(id, text, entry == stored.end() ? std::nullopt : entry->second.ftsRowid);
+    }
+    // The batch's stored texts in one statement, in the members' rowid order (see the caller).
+    if (!changed.empty()) {
+        db.execute("UPDATE members SET search_index = rebuilt.column2 FROM (VALUES " + changed +
+                       ") AS rebuilt WHERE members.id = rebuilt.column1",
+                   changedParams);
     }
     writeFullTextRows(db, organization, fullTextRows);
 }
@@ -166,6 +197,7 @@ void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization
 Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& runId, const std::string& organizationId) {
     const std::string organization = requireOwnOrganization(organizationId);
     std::vector<std::string> memberIds;
+    std::string memberColumns;
     bool rebuild = false;
     _database.withConnection([&](sqlite::Connection& db) {
         const Json run = storedRun(db, runId, organization);
@@ -174,10 +206,19 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
                            std::any_of(categories.begin(), categories.end(), [](const Json& c) { return c == "members"; });
         rebuild = moved && migrationTableExists(db, "members") && migrationColumns(db, "members").contains("search_index");
         if (!rebuild) return;
-        // The members this run brought or matched; members it did not touch keep their texts.
-        for (const auto& row : db.query("SELECT destination_id FROM data_migration_mappings WHERE migration_run_id = ? "
-                                        "AND table_name = 'members' AND destination_id IS NOT NULL",
-                                        {runId})) {
+        // Only what the text is built from: a whole row a member is most of a batch's reading.
+        const auto columns = migrationColumns(db, "members");
+        for (const char* column : {"id", "search_index", "member_type_id", "membership_plan_id", "full_name", "email",
+                                   "phone", "phone_identity", "status"}) {
+            if (!columns.contains(column)) continue;
+            memberColumns += (memberColumns.empty() ? "" : ", ") + sqlite::quoteIdentifier(column);
+        }
+        // The members this run brought or matched; members it did not touch keep their texts. In
+        // the members' rowid order, so that each batch rewrites neighbouring rows and full-text rows.
+        for (const auto& row : db.query("SELECT mm.destination_id FROM data_migration_mappings mm INNER JOIN members m "
+                                        "ON m.id = mm.destination_id WHERE mm.migration_run_id = ? AND mm.table_name = "
+                                        "'members' AND m.tenant_id = ? ORDER BY m.rowid",
+                                        {runId, organization})) {
             memberIds.push_back(migrationText(row, "destination_id"));
         }
         members::createMemberSearchFts(db);
@@ -190,7 +231,8 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
     // Short transactions, so that the desk is never kept waiting for the whole rebuild; 2,000
     // members each (well under a second), since every commit also flushes the full-text index.
     for (const auto& batch : members::chunks(memberIds, kRebuildBatch)) {
-        _database.executeTransaction([&](sqlite::Connection& db) { rebuildMemberSearch(db, organization, batch); });
+        _database.executeTransaction(
+            [&](sqlite::Connection& db) { rebuildMemberSearch(db, organization, batch, memberColumns); });
     }
     bool complete = true;
     _database.withConnection([&](sqlite::Connection& db) {

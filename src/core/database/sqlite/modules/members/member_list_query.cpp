@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/members/member_list_query.h"
 
+#include <algorithm>
 #include <map>
 #include <variant>
 #include <set>
@@ -306,17 +307,25 @@ long long wholeCount(sqlite::Connection& db, std::string_view sql, const sqlite:
     return std::get<std::int64_t>(value->storage());
 }
 
+// The needle's full-text matches, counted from the trigram doclist no further than
+// kCommonNeedleMatchesCounted; nothing without a word the index holds or without the table. The
+// index does not hold organizations apart, so other organizations' matches count too.
+std::optional<long long> memberSearchMatchesUpTo(sqlite::Connection& db, const MemberListFilters& filters) {
+    const auto query = memberSearchFtsQuery(memberSearchNeedle(filters.search));
+    if (!query || !db.tableExists("member_search_fts")) return std::nullopt;
+    return wholeCount(
+        db, "SELECT COUNT(*) FROM (SELECT rowid FROM member_search_fts WHERE member_search_fts MATCH ? LIMIT ?)",
+        {*query, kCommonNeedleMatchesCounted});
+}
+
 }  // namespace
 
 bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
                                 const MemberListFilters& filters) {
-    const auto query = memberSearchFtsQuery(memberSearchNeedle(filters.search));
-    if (!query) return false;
-    // The index does not hold organizations apart, so other organizations' matches count too; a
-    // needle taken for common then reads only this organization's members, at most once.
-    const long long matches = wholeCount(
-        db, "SELECT COUNT(*) FROM (SELECT rowid FROM member_search_fts WHERE member_search_fts MATCH ? LIMIT ?)",
-        {*query, kCommonNeedleMatchesCounted});
+    // A needle taken for common reads only this organization's members, at most once.
+    const auto counted = memberSearchMatchesUpTo(db, filters);
+    if (!counted) return false;
+    const long long matches = *counted;
     const long long reach = matches * kCommonNeedleShare;
     if (reach < kCommonNeedleMinimumMembers) return false;
     const std::string membersUpTo = "SELECT COUNT(*) FROM (SELECT 1 FROM members WHERE tenant_id = ? LIMIT ?)";
@@ -345,7 +354,9 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
                 "m.search_index LIKE ? ESCAPE '\\')",
                 {text, escaped + " %", "% " + escaped, "% " + escaped + " %"}};
     }
-    return {"INSTR(m.search_index, ?) > 0", {text}};
+    // INSTR's answer, found with memchr rather than a compare at every position (the page and
+    // count of a common needle test every member's text).
+    return {"text_contains(m.search_index, ?)", {text}};
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
@@ -389,8 +400,11 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     if (libraries && libraries->empty()) {
         conditions.push_back({"1 = 0", {}});
     } else if (libraries && plan != MemberLinksPlan::InSortOrder) {
-        const std::string linked = "FROM member_libraries scoped_ml WHERE scoped_ml.tenant_id = ? AND "
-                                   "scoped_ml.library_id IN (" + placeholders(libraries->size()) + ")";
+        // Named, since the planner would probe a member's links through the (member, library)
+        // index and read each link's row for its organization.
+        const std::string linked = "FROM member_libraries scoped_ml INDEXED BY idx_member_libraries_tenant_library_member "
+                                   "WHERE scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
+                                   placeholders(libraries->size()) + ")";
         // A page probes each member's link and stops with its rows. A whole-list read takes the
         // libraries' links once (tenant, library, member index) as a list; the unary "+" keeps a
         // sorted page reading the members' covering sort index and checking each against that
@@ -489,9 +503,48 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     return statement;
 }
 
+namespace {
+
+// Costs measured at 200k members, in tenths of a microsecond: counting from the links looks up a
+// member row per link; the walk reads an entry of the covering creation index per member of the
+// organization and probes the links of each match.
+constexpr long long kCostPerLinkFollowed = 20;
+constexpr long long kCostPerMemberWalked = 2;
+constexpr long long kCostPerMatchProbed = 16;
+
+}  // namespace
+
+bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& filters) {
+    if (memberSearchNeedle(filters.search).empty() || !normalizedMemberSearchField(filters.searchField).empty()) {
+        return false;
+    }
+    const auto libraries = memberListLinkLibraries(scope, filters);
+    if (!libraries || libraries->empty()) return false;
+    // Both sizes are bounded from above in a step or two: the members by the highest rowid, the
+    // matches by the doclist (all of them when the index cannot tell), so that a doubt leaves the
+    // count on the links.
+    const long long members = wholeCount(scope.db, "SELECT COALESCE(MAX(rowid), 0) FROM members", {});
+    const long long matches = std::min(members, memberSearchMatchesUpTo(scope.db, filters).value_or(members));
+    const long long walk = members * kCostPerMemberWalked + matches * kCostPerMatchProbed;
+    // The links are counted no further than the walk's cost decides.
+    sqlite::Params args{scope.organization};
+    args.insert(args.end(), libraries->begin(), libraries->end());
+    const long long enough = walk / kCostPerLinkFollowed + 1;
+    args.emplace_back(enough);
+    return wholeCount(scope.db,
+                      "SELECT COUNT(*) FROM (SELECT 1 FROM member_libraries WHERE tenant_id = ? AND library_id IN (" +
+                          placeholders(libraries->size()) + ") LIMIT ?)",
+                      args) >= enough;
+}
+
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     MemberSql statement{"SELECT COUNT(*) AS count", {}};
-    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", MemberLinksPlan::IdList));
+    // A search counted over most of the organization tests each member's search text in the
+    // covering creation index and probes the links of its matches only; otherwise the libraries'
+    // links are read as a list and each linked member is looked up.
+    const auto plan = !useFts && memberCountWalksSearchTexts(scope, filters) ? MemberLinksPlan::ProbePerMember
+                                                                             : MemberLinksPlan::IdList;
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", plan));
     return statement;
 }
 

@@ -85,6 +85,11 @@ bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organ
 // index.
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
                               bool useFts, bool commonNeedle = false);
+// The count of a library-limited list with a search in all fields (the pattern path) walks the
+// organization's search texts and probes the links of the matches when the libraries' links
+// reach a quarter of its members; a smaller library is counted from its links. Both select the
+// same members.
+bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& filters);
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);
 // The ids the list selects (the same conditions), ordered by creation time and id, ascending.
 MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);

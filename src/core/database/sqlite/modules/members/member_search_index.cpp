@@ -63,10 +63,11 @@ std::vector<std::vector<std::string>> chunks(const std::vector<std::string>& ids
 
 std::vector<sqlite::Row> queryInChunks(sqlite::Connection& db, std::string_view table, std::string_view column,
                                        const std::vector<std::string>& ids, std::string_view extraWhere,
-                                       const sqlite::Params& extraArgs, std::string_view orderBy) {
+                                       const sqlite::Params& extraArgs, std::string_view orderBy,
+                                       std::string_view selected) {
     std::vector<sqlite::Row> rows;
     for (const auto& list : chunks(ids)) {
-        std::string sql = "SELECT * FROM " + sqlite::quoteIdentifier(table) + " WHERE " +
+        std::string sql = "SELECT " + std::string(selected) + " FROM " + sqlite::quoteIdentifier(table) + " WHERE " +
                           sqlite::quoteIdentifier(column) + " IN (" + placeholders(list.size()) + ")";
         if (!isBlank(extraWhere)) sql += " AND " + std::string(extraWhere);
         if (!orderBy.empty()) sql += " ORDER BY " + std::string(orderBy);

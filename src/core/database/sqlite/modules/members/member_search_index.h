@@ -25,10 +25,12 @@ bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::
 std::vector<std::vector<std::string>> chunks(const std::vector<std::string>& ids, std::size_t size = 500);
 
 // Rows of the table whose column is one of the ids, looked up in IN lists of at most 500 ids;
-// extraWhere (ignored when blank) and orderBy apply within each list. Table, column, condition
-// and order are the member store's own text, never input.
+// extraWhere (ignored when blank) and orderBy apply within each list; `selected` names the columns
+// read (all by default). Table, column, condition, order and selection are the member store's own
+// text, never input.
 std::vector<sqlite::Row> queryInChunks(sqlite::Connection& db, std::string_view table, std::string_view column,
                                        const std::vector<std::string>& ids, std::string_view extraWhere = {},
-                                       const sqlite::Params& extraArgs = {}, std::string_view orderBy = {});
+                                       const sqlite::Params& extraArgs = {}, std::string_view orderBy = {},
+                                       std::string_view selected = "*");
 
 }  // namespace shelvora::members
