@@ -4,6 +4,7 @@
 
 #include "core/database/legacy_migration/legacy_circulation_converter.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
+#include "core/database/legacy_migration/legacy_json_writer.h"
 
 namespace shelvora::legacy_migration {
 
@@ -12,7 +13,7 @@ namespace {
 constexpr int kPageSize = 100;
 const char* const kTable = "paymentDetails";
 
-std::string dumpLegacy(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dumpLegacy(const Json& value) { return legacyJsonText(value); }
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/database/legacy_migration/legacy_json_writer.h"
+
 namespace shelvora::legacy_migration {
 
 namespace {
@@ -69,9 +71,7 @@ void LegacyBundleSpool::writeRow(File& file, const Json& row) {
     // JSON text escapes line breaks, so one row is always one line. One buffer serves every row:
     // a fresh string per row costs more in allocation than the writing itself.
     _line.clear();
-    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(_line), ' ',
-                                                  Json::error_handler_t::replace);
-    serializer.dump(row, false, false, 0);
+    appendLegacyJson(_line, row);
     write(file, _line);
 }
 
@@ -110,7 +110,7 @@ void LegacyBundleSpool::retain(const std::string& list, const std::function<bool
     kept.out = createPrivate(kept.path);
     try {
         forEach(list, [&](const Json& row) {
-            if (keep(row)) write(kept, row.dump(-1, ' ', false, Json::error_handler_t::replace));
+            if (keep(row)) write(kept, legacyJsonText(row));
         });
     } catch (...) {
         std::fclose(kept.out);

@@ -7,6 +7,7 @@
 
 #include "core/database/legacy_migration/legacy_material_type_mapping.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
+#include "core/database/legacy_migration/legacy_json_writer.h"
 
 namespace shelvora::legacy_migration {
 
@@ -326,7 +327,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                 metadataJson["legacy_conflicting_fields"] = conflicts;
             if (ownTitle.empty()) metadataJson["generated_title_fallback"] = true;
 
-            Json catalog = Json::object();
+            Json catalog = legacyObjectWithRoom(24);
             catalog["id"] = catalogId;
             catalog["catalog_uuid"] = catalogId;
             catalog["primary_title"] = title;
@@ -339,7 +340,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                 group.chosen("subject").empty() ? std::string("[]") : Json::array({group.chosen("subject")}).dump();
             catalog["source"] = "legacy_migration";
             catalog["confidence_score"] = 80;
-            catalog["metadata_json"] = metadataJson.dump(-1, ' ', false, Json::error_handler_t::replace);
+            catalog["metadata_json"] = legacyJsonText(metadataJson);
             catalog["created_at"] = ctx.timestamp;
             catalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("catalogs", std::move(catalog));
@@ -369,7 +370,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                 row2["updated_at"] = ctx.timestamp;
                 ctx.bundle.addRow("catalog_classifications", std::move(row2));
             }
-            Json tenantCatalog = Json::object();
+            Json tenantCatalog = legacyObjectWithRoom(12);
             tenantCatalog["id"] = tenantCatalogId;
             tenantCatalog["tenant_catalog_uuid"] = tenantCatalogId;
             tenantCatalog["tenant_id"] = ctx.tenantId;
@@ -380,7 +381,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             tenantCatalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("tenant_catalogs", std::move(tenantCatalog));
 
-            Json libraryCatalog = Json::object();
+            Json libraryCatalog = legacyObjectWithRoom(12);
             libraryCatalog["id"] = libraryCatalogId;
             libraryCatalog["library_catalog_uuid"] = libraryCatalogId;
             libraryCatalog["tenant_id"] = ctx.tenantId;
@@ -388,9 +389,8 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             libraryCatalog["tenant_catalog_id"] = tenantCatalogId;
             libraryCatalog["catalog_id"] = catalogId;
             libraryCatalog["material_type_key"] = materialKey;
-            libraryCatalog["local_metadata_json"] =
-                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", group.toDataFields()}}
-                    .dump(-1, ' ', false, Json::error_handler_t::replace);
+            libraryCatalog["local_metadata_json"] = legacyJsonText(
+                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", group.toDataFields()}});
             libraryCatalog["created_at"] = ctx.timestamp;
             libraryCatalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
@@ -404,7 +404,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const std::string stored = duplicate ? accession + "-DUP-" + rowKey : accession;
         result.copyCatalogues[copyId] = libraryCatalogId;
 
-        Json copyMetadata = Json::object();
+        Json copyMetadata = legacyObjectWithRoom(4);
         copyMetadata["legacy"] = legacySafeRaw(row);
         if (!metadata.customFields.empty()) {
             Json custom = Json::object();
@@ -416,7 +416,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             copyMetadata["original_accession"] = accession;
         }
         const auto entryDate = legacyDate(row.value("entryDate", Json()));
-        Json copy = Json::object();
+        Json copy = legacyObjectWithRoom(16);
         copy["id"] = copyId;
         copy["copy_uuid"] = copyId;
         copy["tenant_id"] = ctx.tenantId;
@@ -428,7 +428,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         copy["shelf_location"] = nullIfEmpty(textOfFirst(row, {"itemLocation", "rackNo", "shelf"}));
         const auto condition = duplicate ? conditionOf.end() : conditionOf.find(accessionKey);
         copy["status"] = condition == conditionOf.end() ? std::string("Available") : condition->second;
-        copy["copy_metadata_json"] = copyMetadata.dump(-1, ' ', false, Json::error_handler_t::replace);
+        copy["copy_metadata_json"] = legacyJsonText(copyMetadata);
         copy["created_at"] = entryDate ? *entryDate : ctx.timestamp;
         copy["updated_at"] = ctx.timestamp;
         copy["created_by"] = ctx.actingUserId;
@@ -436,7 +436,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         ctx.bundle.addRow("copies", std::move(copy));
 
         const std::string normalized = collection::normalizeCopyIdentifier(stored);
-        Json identifier = Json::object();
+        Json identifier = legacyObjectWithRoom(16);
         identifier["id"] = ctx.id("copy-identifier", rowKey);
         identifier["copy_id"] = copyId;
         identifier["copy_uuid"] = copyId;
@@ -490,7 +490,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const auto entryDate = legacyDate(row.value("entryDate", Json()));
         std::string subtype = status;
         for (char& c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        Json event = Json::object();
+        Json event = legacyObjectWithRoom(16);
         event["id"] = ctx.id("copy-condition-event", rowKey);
         event["copy_id"] = *copyId;
         event["copy_uuid"] = *copyId;
@@ -500,7 +500,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         event["event_type"] = "condition_changed";
         event["event_subtype"] = subtype;
         event["to_value_json"] = Json{{"status", status}}.dump();
-        event["metadata_json"] = Json{{"legacy", legacySafeRaw(row)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+        event["metadata_json"] = legacyJsonText(Json{{"legacy", legacySafeRaw(row)}});
         event["performed_by"] = ctx.actingUserId;
         event["performed_at"] = entryDate ? *entryDate : ctx.timestamp;
         event["source"] = "legacy_migration";

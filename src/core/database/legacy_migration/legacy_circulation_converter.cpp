@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/legacy_migration/legacy_json_writer.h"
 
 namespace shelvora::legacy_migration {
 
@@ -127,7 +128,7 @@ void LegacyCirculationConverter::convertIssues() {
         const auto catalogue = _collection.copyCatalogues.find(*copyId);
         const std::string libraryCatalogId = catalogue == _collection.copyCatalogues.end() ? "" : catalogue->second;
         const Json openedAt = startOf(issueDate);
-        Json transaction = Json::object();
+        Json transaction = legacyObjectWithRoom(24);
         transaction["id"] = transactionId;
         transaction["circulation_transaction_uuid"] = transactionId;
         transaction["tenant_id"] = ctx.tenantId;
@@ -144,10 +145,10 @@ void LegacyCirculationConverter::convertIssues() {
         transaction["due_at"] = endOf(dueDate);
         transaction["closed_at"] = active ? Json(nullptr) : startOf(returnDate);
         // Built in place: a braced list would copy the whole legacy row once more.
-        Json transactionMetadata = Json::object();
+        Json transactionMetadata = legacyObjectWithRoom(2);
         transactionMetadata["legacy"] = legacySafeRaw(row);
         transactionMetadata["date_precision"] = "date_only";
-        transaction["metadata_json"] = transactionMetadata.dump(-1, ' ', false, Json::error_handler_t::replace);
+        transaction["metadata_json"] = legacyJsonText(transactionMetadata);
         transaction["created_by"] = ctx.actingUserId;
         transaction["updated_by"] = ctx.actingUserId;
         transaction["created_at"] = openedAt;
@@ -157,7 +158,7 @@ void LegacyCirculationConverter::convertIssues() {
         const auto event = [&](const std::string& type, const Json& occurredAt, const Json& dueBefore,
                                const Json& dueAfter) {
             const std::string eventId = ctx.id("circulation-event-" + type, rowKey);
-            Json row2 = Json::object();
+            Json row2 = legacyObjectWithRoom(24);
             row2["id"] = eventId;
             row2["event_uuid"] = eventId;
             row2["tenant_id"] = ctx.tenantId;
@@ -222,7 +223,7 @@ void LegacyCirculationConverter::convertReservations() {
         const std::string libraryCatalogId = catalogue == _collection.copyCatalogues.end() ? "" : catalogue->second;
         const std::string transactionId = ctx.id("reservation", rowKey);
 
-        Json transaction = Json::object();
+        Json transaction = legacyObjectWithRoom(24);
         transaction["id"] = transactionId;
         transaction["circulation_transaction_uuid"] = transactionId;
         transaction["tenant_id"] = ctx.tenantId;
@@ -237,10 +238,10 @@ void LegacyCirculationConverter::convertReservations() {
         transaction["opened_at"] = placedAt;
         transaction["closed_at"] = isOpen ? Json(nullptr) : placedAt;
         // Built in place: a braced list would copy the whole legacy row once more.
-        Json transactionMetadata = Json::object();
+        Json transactionMetadata = legacyObjectWithRoom(2);
         transactionMetadata["legacy"] = legacySafeRaw(row);
         transactionMetadata["date_precision"] = "date_only";
-        transaction["metadata_json"] = transactionMetadata.dump(-1, ' ', false, Json::error_handler_t::replace);
+        transaction["metadata_json"] = legacyJsonText(transactionMetadata);
         transaction["created_by"] = ctx.actingUserId;
         transaction["updated_by"] = ctx.actingUserId;
         transaction["created_at"] = placedAt;
@@ -248,7 +249,7 @@ void LegacyCirculationConverter::convertReservations() {
         ctx.bundle.addRow("circulation_transactions", std::move(transaction));
 
         const std::string eventId = ctx.id("reservation-event", rowKey);
-        Json event = Json::object();
+        Json event = legacyObjectWithRoom(24);
         event["id"] = eventId;
         event["event_uuid"] = eventId;
         event["tenant_id"] = ctx.tenantId;

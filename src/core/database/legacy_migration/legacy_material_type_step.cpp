@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/database/legacy_migration/legacy_material_type_mapping.h"
+#include "core/database/legacy_migration/legacy_json_writer.h"
 
 namespace shelvora::legacy_migration {
 
@@ -53,7 +54,7 @@ std::string LegacyMaterialTypeStep::mergeFieldDefinitions(const Json& dataFields
         custom.push_back(std::move(field));
     }
     fields["custom"] = std::move(custom);
-    return fields.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return legacyJsonText(fields);
 }
 
 void LegacyMaterialTypeStep::ensure(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "core/database/legacy_migration/legacy_member_converter.h"
 
 #include "core/utils/text.h"
+#include "core/database/legacy_migration/legacy_json_writer.h"
 
 namespace shelvora::legacy_migration {
 
@@ -97,7 +98,7 @@ bool LegacyMemberConverter::cardNumberTaken(const std::string& cardNumber, const
 
 void LegacyMemberConverter::addMemberIdValue(const std::string& memberId, const std::string& cardNumber) {
     auto& ctx = _context;
-    Json value = Json::object();
+    Json value = legacyObjectWithRoom(12);
     value["id"] = ctx.id("member-field-library-card-number", memberId);
     value["tenant_id"] = ctx.tenantId;
     value["member_id"] = memberId;
@@ -191,7 +192,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         const auto registration = joinDate ? legacyDayStartMilliseconds(Json(*joinDate), ctx.zoneId) : std::nullopt;
         const std::string createdAt = joinDate ? *joinDate : ctx.timestamp;
 
-        Json user = Json::object();
+        Json user = legacyObjectWithRoom(16);
         user["id"] = userId;
         user["uuid"] = uuid;
         user["name"] = name;
@@ -211,7 +212,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         user["updated_at"] = ctx.timestamp;
         ctx.bundle.addRow("users", std::move(user));
 
-        Json member = Json::object();
+        Json member = legacyObjectWithRoom(24);
         member["id"] = memberId;
         member["tenant_id"] = ctx.tenantId;
         member["user_id"] = std::to_string(userId);
@@ -237,7 +238,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         member["updated_at"] = ctx.timestamp;
         ctx.bundle.addRow("members", std::move(member));
 
-        Json library = Json::object();
+        Json library = legacyObjectWithRoom(8);
         library["id"] = ctx.id("member-library", rowKey);
         library["tenant_id"] = ctx.tenantId;
         library["member_id"] = memberId;
@@ -254,7 +255,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
                  "as a fallback.",
                  rowKey);
         }
-        Json period = Json::object();
+        Json period = legacyObjectWithRoom(12);
         period["id"] = ctx.id("member-period", rowKey);
         period["tenant_id"] = ctx.tenantId;
         period["member_id"] = memberId;
@@ -276,7 +277,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
             for (const auto& field : fields) {
                 const std::string text = legacyText(row.value("addInfo" + std::to_string(field.order), Json()));
                 if (text.empty()) continue;
-                Json value = Json::object();
+                Json value = legacyObjectWithRoom(12);
                 value["id"] = ctx.id("member-field-" + field.key, memberId);
                 value["tenant_id"] = ctx.tenantId;
                 value["member_id"] = memberId;
@@ -329,7 +330,7 @@ void LegacyMemberConverter::recoverCirculationMembers(const std::string& default
         const std::int64_t userId = allocateUserId(recoveryKey, uuid);
         const std::string name = "Recovered legacy member (" + cardNumber + ")";
 
-        Json user = Json::object();
+        Json user = legacyObjectWithRoom(16);
         user["id"] = userId;
         user["uuid"] = uuid;
         user["name"] = name;
@@ -340,7 +341,7 @@ void LegacyMemberConverter::recoverCirculationMembers(const std::string& default
         user["updated_at"] = ctx.timestamp;
         ctx.bundle.addRow("users", std::move(user));
 
-        Json member = Json::object();
+        Json member = legacyObjectWithRoom(24);
         member["id"] = memberId;
         member["tenant_id"] = ctx.tenantId;
         member["user_id"] = std::to_string(userId);
@@ -356,7 +357,7 @@ void LegacyMemberConverter::recoverCirculationMembers(const std::string& default
         member["updated_at"] = ctx.timestamp;
         ctx.bundle.addRow("members", std::move(member));
 
-        Json library = Json::object();
+        Json library = legacyObjectWithRoom(8);
         library["id"] = ctx.id("member-library", recoveryKey);
         library["tenant_id"] = ctx.tenantId;
         library["member_id"] = memberId;

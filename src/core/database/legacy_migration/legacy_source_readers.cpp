@@ -18,6 +18,7 @@
 #include "core/utils/zone_time.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
+#include "core/database/legacy_migration/legacy_json_writer.h"
 
 namespace shelvora::legacy_migration {
 
@@ -104,7 +105,7 @@ std::string legacyText(const Json& value, std::string_view fallback) {
         text = std::string(trimUnicodeSpace(trim(decodeUtf8Lossy(std::string_view(
             reinterpret_cast<const char*>(bytes.data()), bytes.size())))));
     } else {
-        text = trim(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+        text = trim(legacyJsonText(value));
     }
     if (text.empty() || toLowerAscii(text) == "null") return std::string(fallback);
     return text;
@@ -409,31 +410,31 @@ std::string legacyId(std::string_view sourceFingerprint, std::string_view ns, st
 Json legacyMappingRow(const LegacyMigrationSession& session, const std::string& sourceTable,
                       const std::string& sourceKey, const std::string& targetTable, const std::string& targetId,
                       const Json& metadata, const std::string& status) {
-    Json row = Json::object();
+    Json row = legacyObjectWithRoom(7);
     row["id"] = legacyId(session.sourceFingerprint, "mapping-" + sourceTable + "-" + targetTable, sourceKey);
     row["source_table"] = sourceTable;
     row["source_key"] = sourceKey;
     row["target_table"] = targetTable;
     row["target_id"] = targetId;
     row["outcome"] = status;
-    row["metadata_json"] = metadata.dump(-1, ' ', false, Json::error_handler_t::replace);
+    row["metadata_json"] = legacyJsonText(metadata);
     return row;
 }
 
 Json legacySourceRecordRow(const LegacyMigrationSession& session, const std::string& table, const Json& row) {
     const std::string key = legacyRowKey(row);
-    Json record = Json::object();
+    Json record = legacyObjectWithRoom(4);
     record["id"] = legacyId(session.sourceFingerprint, "source-record-" + table, key);
     record["source_table"] = table;
     record["source_key"] = key;
-    record["record_json"] = legacySafeRaw(row).dump(-1, ' ', false, Json::error_handler_t::replace);
+    record["record_json"] = legacyJsonText(legacySafeRaw(row));
     return record;
 }
 
 Json legacyMessageRow(const LegacyMigrationSession& session, const std::string& code, const std::string& message,
                       const Json& details, const std::optional<std::string>& sourceKey,
                       const std::optional<std::string>& sourceTable) {
-    Json row = Json::object();
+    Json row = legacyObjectWithRoom(7);
     row["id"] = legacyId(session.sourceFingerprint, "message-" + code,
                          sourceTable.value_or("") + ":" + sourceKey.value_or(""));
     row["severity"] = "warning";
@@ -441,7 +442,7 @@ Json legacyMessageRow(const LegacyMigrationSession& session, const std::string& 
     row["source_table"] = sourceTable ? Json(*sourceTable) : Json(nullptr);
     row["source_key"] = sourceKey ? Json(*sourceKey) : Json(nullptr);
     row["message"] = message;
-    row["details_json"] = details.is_object() ? details.dump(-1, ' ', false, Json::error_handler_t::replace) : "{}";
+    row["details_json"] = details.is_object() ? legacyJsonText(details) : "{}";
     return row;
 }
 
