@@ -239,14 +239,15 @@ std::string periodColumnOf(const Plan& plan) {
     return plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn : plan.dataset->periodColumn;
 }
 
-// The dataset's rows with the named columns (and "__id", "__weight", and "__period" when asked), as
-// a subquery text; from `tally` when given (see tallyServing), else one row per record.
 // The rows a read keeps: those whose `column` (the dataset's id or row position) is one of `values`.
 struct Only {
     const std::string& column;
     const std::vector<sqlite::Value>& values;
 };
 
+// The dataset's rows with the named columns (and "__id", "__weight", and "__period" and "__row"
+// when asked), as a subquery text; from `tally` when given (see tallyServing), else one row per
+// record.
 Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool withPeriod,
              const std::optional<ReportPeriod::Window>& window, const std::string& tenantId,
              const Only* only = nullptr, const ReportDatasets::Tally* tally = nullptr,
