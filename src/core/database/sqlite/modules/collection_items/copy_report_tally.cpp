@@ -90,6 +90,13 @@ std::string recountHoldings(const std::string& holdings) {
            "; " + countedHoldings(holdings) + " " + moveCopies(holdings, "1");
 }
 
+// "OF a, b" for an update trigger: a statement that sets none of them does not start it.
+std::string updateOf(const std::vector<const char*>& columns) {
+    std::string of;
+    for (const char* column : columns) of += std::string(of.empty() ? " OF " : ", ") + column;
+    return of;
+}
+
 std::string changed(const std::vector<const char*>& columns) {
     std::string when;
     for (const char* column : columns) {
@@ -112,15 +119,15 @@ std::vector<Trigger> triggers() {
     const std::string recordHoldings = "(SELECT lc.id FROM library_catalogs lc WHERE lc.catalog_id IN ";
     return {
         create(kTriggers[0], "INSERT ON copies", " BEGIN " + copyStep("NEW", "1") + " END"),
-        create(kTriggers[1], "UPDATE ON copies",
+        create(kTriggers[1], "UPDATE" + updateOf(copyColumns) + " ON copies",
                changed(copyColumns) + " BEGIN " + copyStep("OLD", "-1") + " " + copyStep("NEW", "1") + " END"),
         create(kTriggers[2], "DELETE ON copies", " BEGIN " + copyStep("OLD", "-1") + " END"),
         create(kTriggers[3], "INSERT ON library_catalogs", " BEGIN " + recountHoldings("(NEW.id)") + " END"),
-        create(kTriggers[4], "UPDATE ON library_catalogs",
+        create(kTriggers[4], "UPDATE" + updateOf(holdingColumns) + " ON library_catalogs",
                changed(holdingColumns) + " BEGIN " + recountHoldings("(OLD.id, NEW.id)") + " END"),
         create(kTriggers[5], "DELETE ON library_catalogs", " BEGIN " + recountHoldings("(OLD.id)") + " END"),
         create(kTriggers[6], "INSERT ON catalogs", " BEGIN " + recountHoldings(recordHoldings + "(NEW.id))") + " END"),
-        create(kTriggers[7], "UPDATE ON catalogs",
+        create(kTriggers[7], "UPDATE OF id ON catalogs",
                changed({"id"}) + " BEGIN " + recountHoldings(recordHoldings + "(OLD.id, NEW.id))") + " END"),
         create(kTriggers[8], "DELETE ON catalogs", " BEGIN " + recountHoldings(recordHoldings + "(OLD.id))") + " END"),
     };
