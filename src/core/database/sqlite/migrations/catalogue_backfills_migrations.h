@@ -12,4 +12,5 @@
     MIGRATION(CopyIdentifierPrefixIndexesMigration) \
     MIGRATION(CatalogTitleKeysMigration) \
     MIGRATION(CopyReportTallyIndexMigration) \
+    MIGRATION(CopyReportKeptTallyMigration) \
     MIGRATION(PeriodicalRegisterIssueSearchMigration)

@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/collection_items/catalog_title_keys.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/lending_restriction_flag.h"
@@ -50,6 +51,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensurePeriodicalRegisterKeys(executor);
     collection::ensureLendingRestrictionFlag(executor);
     collection::ensureCopyReportValues(executor);
+    collection::ensureCopyReportTally(executor);
     collection::ensureCirculationDeskIndexes(executor);
     collection::ensureCatalogTitleKeys(executor);
     collection::ensureCatalogIsbnLookupIndexes(executor);

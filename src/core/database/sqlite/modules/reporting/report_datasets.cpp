@@ -88,10 +88,31 @@ constexpr const char* kCopyJoins =
 // index, so that the index alone finds a library's counted copies.
 std::string copyBase() { return "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0"; }
 
+// The counted copies of the permitted libraries as kept per library, status, material type,
+// category and department (copy_report_tally.h), under the aliases of the copies and holdings; rows
+// that have fallen to no copies are left out. Neither records nor any other copy or holding column
+// can be read from it.
+Tally keptCopyTally() {
+    Tally tally;
+    tally.from =
+        std::string("(SELECT t.tally_key, t.tenant_id, t.library_id, t.status, NULL AS deleted_at, 0 AS no_arrival, "
+                    "CASE WHEN t.costed_copies <> 0 THEN t.cost_minor END AS acquisition_cost_minor, t.copies FROM "
+                    "copy_report_tally t WHERE t.tenant_id = {tenant} AND t.library_id IN ({libraries}) AND "
+                    "t.copies <> 0) cp JOIN (SELECT k.tally_key, k.material_type_key, k.recorded_category, "
+                    "k.reporting_department, NULL AS deleted_at FROM copy_report_tally k) lc ON lc.tally_key = "
+                    "cp.tally_key LEFT JOIN libraries l ON l.id = cp.library_id");
+    tally.kept = {{"cp", {"tenant_id", "library_id", "status", "deleted_at", "no_arrival"}, {"acquisition_cost_minor"}},
+                  {"lc", {"material_type_key", "recorded_category", "reporting_department", "deleted_at"}, {}}};
+    tally.unread = {"c"};
+    tally.weight = "cp.copies";
+    return tally;
+}
+
 // The counted live copies of the permitted libraries added up per library, holding and status, in
 // the order of the report tally index (idx_copies_report_tally), which holds every column read; the
-// copies' own conditions of the base hold for every row.
-Tally copyTally() {
+// copies' own conditions of the base hold for every row. Serves what the kept tally cannot (a group
+// by title or subject, a filter by record).
+Tally holdingCopyTally() {
     Tally tally;
     tally.from =
         std::string("(SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, cp.status, NULL AS deleted_at, "
@@ -99,9 +120,9 @@ Tally copyTally() {
                     "FROM copies cp WHERE cp.tenant_id = {tenant} AND cp.library_id IN ({libraries}) AND "
                     "cp.deleted_at IS NULL AND cp.no_arrival = 0 GROUP BY cp.library_id, cp.library_catalog_id, "
                     "cp.status) cp") + kCopyJoins;
-    tally.alias = "cp";
-    tally.keys = {"tenant_id", "library_id", "library_catalog_id", "status", "deleted_at", "no_arrival"};
-    tally.sums = {"acquisition_cost_minor"};
+    tally.kept = {{"cp",
+                   {"tenant_id", "library_id", "library_catalog_id", "status", "deleted_at", "no_arrival"},
+                   {"acquisition_cost_minor"}}};
     tally.weight = "cp.copies";
     return tally;
 }
@@ -149,6 +170,7 @@ Dataset copyDataset(std::string name) {
 Dataset collectionDataset() {
     Dataset d = copyDataset("collection");
     d.idSql = "cp.id";
+    d.rowSql = "cp.rowid";
     d.amountColumn = "acquisition_cost";
     d.searchColumns = {"cp.accession_number", "cp.barcode", ScopedCatalogSql::title()};
     d.columns = {
@@ -187,7 +209,7 @@ Dataset collectionDataset() {
         {"periodicals_missing", std::string(kPeriodicalTypes) + " AND " + missingCopy(), {}},
     };
     d.figures = copyFigures();
-    d.tally = copyTally();
+    d.tallies = {keptCopyTally(), holdingCopyTally()};
     return d;
 }
 
@@ -277,6 +299,7 @@ Dataset catalogsDataset() {
     d.libraryCondition = "lc.library_id IN ({libraries})";
     d.periodColumn = "lc.created_at";
     d.idSql = "lc.id";
+    d.rowSql = "lc.rowid";
     d.searchColumns = {ScopedCatalogSql::title()};
     d.columns = {
         {"title", ScopedCatalogSql::title()},
@@ -313,6 +336,7 @@ Dataset circulationDataset() {
     d.libraryCondition = "ct.library_id IN ({libraries})";
     d.periodColumn = "ct.opened_at";
     d.idSql = "ct.id";
+    d.rowSql = "ct.rowid";
     d.searchColumns = {"cp.accession_number", "m.full_name", "m.library_card_number", ScopedCatalogSql::title()};
     d.columns = {
         {"member_id", "m.library_card_number"},
@@ -428,6 +452,7 @@ Dataset membersDataset() {
     d.libraryCondition = kMemberLibraries;
     d.periodColumn = "m.joined_at";
     d.idSql = "m.id";
+    d.rowSql = "m.rowid";
     d.searchColumns = {"m.full_name", "m.library_card_number", "m.email", "m.phone"};
     d.columns = {
         {"member_id", "m.library_card_number"},

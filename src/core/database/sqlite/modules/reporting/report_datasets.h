@@ -64,17 +64,22 @@ struct Figure {
     std::vector<std::string> columns;
 };
 
-// The dataset's records added up per a few of their own columns (copies per holding, library and
-// status), read in place of the records where a summary names no other column of theirs: the
-// joined tables are then read once per tally row instead of once per record.
+// The dataset's records added up per a few of their columns, read in place of the records where a
+// summary names no other column of theirs: the joined tables are then read once per tally row
+// instead of once per record. A dataset may have several, tried in order.
 struct Tally {
-    // The FROM text with the tally, under the records' alias, in place of the records' table.
+    // The FROM text with the tally under the aliases of the tables it stands for.
     std::string from;
-    // The alias ("cp."), the record columns the tally keeps as they are, and those it keeps only as
-    // their sum over a row's records (read through sums alone).
-    std::string alias;
-    std::vector<std::string> keys;
-    std::vector<std::string> sums;
+    // An alias the tally stands for ("cp"), the columns under it that hold the records' values as
+    // they are, and those that hold only their sum over a row's records (read through sums alone).
+    struct Kept {
+        std::string alias;
+        std::vector<std::string> keys;
+        std::vector<std::string> sums;
+    };
+    std::vector<Kept> kept;
+    // Aliases of joined tables the tally does not read at all: no read it serves names them.
+    std::vector<std::string> unread;
     // How many records a tally row stands for.
     std::string weight;
 };
@@ -93,6 +98,9 @@ struct Dataset {
     std::string periodColumn;
     bool periodIsDate = false;  // the period column holds dates, not instants
     std::string idSql;
+    // The position of a row's record in its table (its rowid), for datasets of one row a record:
+    // the shown columns of many rows are read in this order, each table page once. May be empty.
+    std::string rowSql;
     // Rows are groups of this expression (aggregate columns); empty for one row per record.
     std::string groupBy;
     // The column whose sum a group and the chart's "minor" metric report; may be empty.
@@ -106,8 +114,8 @@ struct Dataset {
     std::vector<Scope> scopes;
     std::vector<Figure> figures;
     std::vector<SortDefault> defaultSort;
-    // Empty `from` for none.
-    Tally tally;
+    // The tallies that may serve a summary, the smallest first.
+    std::vector<Tally> tallies;
 
     const Column* column(std::string_view key) const;
     const Filter* filter(std::string_view key) const;

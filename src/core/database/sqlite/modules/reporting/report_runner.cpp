@@ -239,11 +239,19 @@ std::string periodColumnOf(const Plan& plan) {
     return plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn : plan.dataset->periodColumn;
 }
 
-// The dataset's rows with the named columns (and "__id", "__weight", and "__period" when asked), as
-// a subquery text; from the dataset's tally when `tally` (see tallyServes), else one row per record.
+// The rows a read keeps: those whose `column` (the dataset's id or row position) is one of `values`.
+struct Only {
+    const std::string& column;
+    const std::vector<sqlite::Value>& values;
+};
+
+// The dataset's rows with the named columns (and "__id", "__weight", and "__period" and "__row"
+// when asked), as a subquery text; from `tally` when given (see tallyServing), else one row per
+// record.
 Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool withPeriod,
              const std::optional<ReportPeriod::Window>& window, const std::string& tenantId,
-             const std::vector<sqlite::Value>* ids = nullptr, bool tally = false) {
+             const Only* only = nullptr, const ReportDatasets::Tally* tally = nullptr,
+             bool withRow = false) {
     const Dataset& d = *plan.dataset;
     Sql sql;
     sql.text = "SELECT ";
@@ -256,71 +264,96 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
     }
     // A tally row stands for several records: it has no id of one.
     sql.text += (tally ? std::string("NULL") : d.idSql) + " AS \"__id\", " +
-                (tally ? d.tally.weight : std::string("1")) + " AS \"__weight\"";
+                (tally ? tally->weight : std::string("1")) + " AS \"__weight\"";
+    if (withRow) sql.text += ", " + d.rowSql + " AS \"__row\"";
     if (withPeriod) {
         const std::string column = periodColumnOf(plan);
         sql.text += ", " + (d.groupBy.empty() ? column : "MIN(" + column + ")") + " AS \"__period\"";
     }
     if (tally) {
         sql.add(" FROM ", plan.bindings);
-        sql.add(d.tally.from, plan.bindings);
+        sql.add(tally->from, plan.bindings);
     } else {
         sql.text += " FROM " + d.from;
     }
     sql.add(whereClause(plan, window, tenantId));
-    if (ids) {
+    if (only) {
         // The id is a function of the grouping, so keeping rows by id keeps whole groups.
-        sql.text += " AND " + d.idSql + " IN (";
-        sql.placeholders(ids->size());
+        sql.text += " AND " + only->column + " IN (";
+        sql.placeholders(only->values.size());
         sql.text += ")";
-        sql.params.insert(sql.params.end(), ids->begin(), ids->end());
+        sql.params.insert(sql.params.end(), only->values.begin(), only->values.end());
     }
     if (!d.groupBy.empty()) sql.text += " GROUP BY " + d.groupBy;
     return sql;
 }
 
-// Whether every column of the tally's records that `sql` names is one of `allowed`.
-bool namesOnly(const Dataset& d, const std::string& sql, const std::vector<std::string>& allowed,
-               const std::vector<std::string>* alsoAllowed = nullptr) {
-    const std::string prefix = d.tally.alias + ".";
+// Whether every column that `sql` names under one of the tally's aliases is one the tally keeps:
+// as it is, or (when `summed`) also as a sum; and no alias the tally does not read appears.
+bool namesOnly(const ReportDatasets::Tally& tally, const std::string& sql, bool summed) {
     const auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (auto at = sql.find(prefix); at != std::string::npos; at = sql.find(prefix, at + 1)) {
-        if (at > 0 && (isNameCharacter(sql[at - 1]) || sql[at - 1] == '.')) continue;
-        auto end = at + prefix.size();
-        while (end < sql.size() && isNameCharacter(sql[end])) ++end;
-        const std::string name = sql.substr(at + prefix.size(), end - at - prefix.size());
-        const auto in = [&](const std::vector<std::string>& list) {
+    // The name after "<alias>." at each place it appears outside a longer name.
+    const auto namesUnder = [&](const std::string& alias, const auto& visit) {
+        const std::string prefix = alias + ".";
+        for (auto at = sql.find(prefix); at != std::string::npos; at = sql.find(prefix, at + 1)) {
+            if (at > 0 && (isNameCharacter(sql[at - 1]) || sql[at - 1] == '.')) continue;
+            auto end = at + prefix.size();
+            while (end < sql.size() && isNameCharacter(sql[end])) ++end;
+            if (!visit(sql.substr(at + prefix.size(), end - at - prefix.size()))) return false;
+        }
+        return true;
+    };
+    for (const auto& alias : tally.unread) {
+        if (!namesUnder(alias, [](const std::string&) { return false; })) return false;
+    }
+    for (const auto& kept : tally.kept) {
+        const auto in = [](const std::vector<std::string>& list, const std::string& name) {
             return std::find(list.begin(), list.end(), name) != list.end();
         };
-        if (!in(allowed) && !(alsoAllowed && in(*alsoAllowed))) return false;
+        if (!namesUnder(kept.alias, [&](const std::string& name) {
+                return in(kept.keys, name) || (summed && in(kept.sums, name));
+            })) {
+            return false;
+        }
     }
     return true;
 }
 
-// Whether the dataset's tally gives the same sums as its records for a read of `keyed` columns (read
-// as they are: group keys, tests) and `summed` columns (read only through sums), in the window:
-// the read, its conditions and its period name no record column the tally does not keep, and the
-// summed ones read the kept sums only through sums. A search reads each record's own texts.
-bool tallyServes(const Plan& plan, const std::vector<std::string>& keyed, const std::vector<std::string>& summed,
-                 const std::optional<ReportPeriod::Window>& window, bool withPeriod, const std::string& tenantId) {
+// The first of the dataset's tallies that gives the same sums as its records for a read of `keyed`
+// columns (read as they are: group keys, tests) and `summed` columns (read only through sums), in
+// the window: the read, its conditions and its period name no column the tally does not keep, and
+// the summed ones read the kept sums only through sums. None for a search, which reads each
+// record's own texts.
+const ReportDatasets::Tally* tallyServing(const Plan& plan, const std::vector<std::string>& keyed,
+                                          const std::vector<std::string>& summed,
+                                          const std::optional<ReportPeriod::Window>& window, bool withPeriod,
+                                          const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
-    if (d.tally.from.empty() || plan.search) return false;
-    const auto& keys = d.tally.keys;
-    if (!namesOnly(d, whereClause(plan, window, tenantId).text, keys)) return false;
-    if (withPeriod && !namesOnly(d, periodColumnOf(plan), keys)) return false;
-    for (const auto& key : keyed) {
-        const auto* column = d.column(key);
-        if (column && !namesOnly(d, column->sql, keys)) return false;
+    if (d.tallies.empty() || plan.search) return nullptr;
+    const std::string where = whereClause(plan, window, tenantId).text;
+    for (const auto& tally : d.tallies) {
+        const auto serves = [&] {
+            if (!namesOnly(tally, where, false)) return false;
+            if (withPeriod && !namesOnly(tally, periodColumnOf(plan), false)) return false;
+            for (const auto& key : keyed) {
+                const auto* column = d.column(key);
+                if (column && !namesOnly(tally, column->sql, false)) return false;
+            }
+            for (const auto& key : summed) {
+                const auto* column = d.column(key);
+                if (column && !namesOnly(tally, column->sql, true)) return false;
+            }
+            return true;
+        };
+        if (serves()) return &tally;
     }
-    for (const auto& key : summed) {
-        const auto* column = d.column(key);
-        if (column && !namesOnly(d, column->sql, keys, &d.tally.sums)) return false;
-    }
-    return true;
+    return nullptr;
 }
 
 // The number of records of the rows read.
-std::string recordCount(bool tally) { return tally ? "COALESCE(SUM(\"__weight\"), 0)" : "COUNT(*)"; }
+std::string recordCount(const ReportDatasets::Tally* tally) {
+    return tally ? "COALESCE(SUM(\"__weight\"), 0)" : "COUNT(*)";
+}
 
 std::vector<sqlite::Row> read(const WithConnection& withConnection, const Sql& sql) {
     std::vector<sqlite::Row> rows;
@@ -397,7 +430,7 @@ Json figures(const WithConnection& withConnection, const Plan& plan, const std::
              const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
     // Every figure is a sum over the rows, so the figures' columns are read only through sums.
-    const bool tally = tallyServes(plan, {}, figureColumns(d), window, false, tenantId);
+    const auto* tally = tallyServing(plan, {}, figureColumns(d), window, false, tenantId);
     Sql sql;
     sql.text = "SELECT " + recordCount(tally) + " AS \"__count\"";
     for (const auto& figure : d.figures) {
@@ -437,7 +470,7 @@ Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const 
     if (withAmount && !d.currencyColumn.empty()) columns.push_back(d.currencyColumn);
     // The group key is read as it is; the figures and the amount only through sums (the currency
     // is a test inside a sum).
-    const bool tally = tallyServes(plan, {*plan.groupBy}, columns, plan.window, false, tenantId);
+    const auto* tally = tallyServing(plan, {*plan.groupBy}, columns, plan.window, false, tenantId);
     columns.push_back(*plan.groupBy);
     // A figure's key may be a group column's name ("amount"): its sums go under their own names.
     const auto partial = [](const std::string& key) { return quoted("__group_" + key); };
@@ -533,7 +566,7 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
             }
         } else if (groupBy) {
             // The metric and its currency are read through sums only.
-            const bool tally = tallyServes(plan, {*groupBy}, columns, plan.window, false, tenantId);
+            const auto* tally = tallyServing(plan, {*groupBy}, columns, plan.window, false, tenantId);
             const std::string value = metric ? amountSum(d, *metric, "0") : recordCount(tally);
             columns.push_back(*groupBy);
             Sql sql;
@@ -614,34 +647,57 @@ constexpr std::size_t kRowBatch = 500;
 
 std::string idKey(const sqlite::Value& id) { return id.toJson().dump(); }
 
+// The page's rows in report order: each one's id, and its place in its table where the dataset
+// has one.
+struct PageKeys {
+    std::vector<sqlite::Value> ids;
+    std::vector<sqlite::Value> rows;
+};
+
 // The page's ids in report order, computed with the sort keys alone so the sorter holds narrow
 // rows (sort keys and id) however many rows match.
-std::vector<sqlite::Value> pageIds(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+PageKeys pageIds(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
     std::vector<std::string> sortColumns;
     for (const auto& [column, descending] : plan.sort) sortColumns.push_back(column);
+    const bool withRow = !plan.dataset->rowSql.empty() && plan.dataset->groupBy.empty();
     Sql sql;
-    sql.text = "SELECT \"__id\" FROM (";
-    sql.add(rowQuery(plan, sortColumns, false, plan.window, tenantId));
+    sql.text = std::string("SELECT \"__id\"") + (withRow ? ", \"__row\"" : "") + " FROM (";
+    sql.add(rowQuery(plan, sortColumns, false, plan.window, tenantId, nullptr, nullptr, withRow));
     sql.text += ")" + orderBy(plan) + " LIMIT ? OFFSET ?";
     sql.params.emplace_back(plan.perPage);
     sql.params.emplace_back((plan.page - 1) * plan.perPage);
-    std::vector<sqlite::Value> ids;
+    PageKeys keys;
     withConnection([&](sqlite::Connection& db) {
         sqlite::Statement statement = db.prepare(sql.text);
         statement.bind(sql.params);
-        while (statement.step()) ids.push_back(statement.columnValue(0));
+        while (statement.step()) {
+            keys.ids.push_back(statement.columnValue(0));
+            if (withRow) keys.rows.push_back(statement.columnValue(1));
+        }
     });
-    return ids;
+    return keys;
 }
 
-// The shown cells of the given ids, in the order of the ids.
+// The shown cells of the page's rows, in the order of their ids. Where the rows' places in their
+// table are known, each batch is a run of neighbouring rows in table order, so a long page (an
+// export) reads the table's pages one after another instead of jumping between them.
 Json pageRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
-              const std::vector<sqlite::Value>& ids) {
+              const PageKeys& keys) {
+    const auto& ids = keys.ids;
+    const bool byRow = !keys.rows.empty() && keys.rows.size() == ids.size();
+    std::vector<sqlite::Value> order = byRow ? keys.rows : ids;
+    if (byRow) {
+        std::sort(order.begin(), order.end(), [](const sqlite::Value& a, const sqlite::Value& b) {
+            return a.toJson().get<long long>() < b.toJson().get<long long>();
+        });
+    }
+    const std::string& kept = byRow ? plan.dataset->rowSql : plan.dataset->idSql;
     std::unordered_map<std::string, Json> byId;
-    for (std::size_t from = 0; from < ids.size(); from += kRowBatch) {
-        const std::vector<sqlite::Value> batch(ids.begin() + static_cast<std::ptrdiff_t>(from),
-                                               ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), from + kRowBatch)));
-        const Sql sql = rowQuery(plan, plan.columns, false, plan.window, tenantId, &batch);
+    for (std::size_t from = 0; from < order.size(); from += kRowBatch) {
+        const std::vector<sqlite::Value> batch(order.begin() + static_cast<std::ptrdiff_t>(from),
+                                               order.begin() + static_cast<std::ptrdiff_t>(std::min(order.size(), from + kRowBatch)));
+        const Only only{kept, batch};
+        const Sql sql = rowQuery(plan, plan.columns, false, plan.window, tenantId, &only);
         withConnection([&](sqlite::Connection& db) {
             sqlite::Statement statement = db.prepare(sql.text);
             statement.bind(sql.params);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+#include "core/database/sqlite/modules/collection_items/copy_report_tally_check.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
@@ -258,6 +259,24 @@ TEST_F(BulkImportTest, RowsOfOneIsbnShareOneRecordAndOneHoldingWhoseRefreshCarri
                              "libraryCatalogWrite", "copyWrite"}) {
         EXPECT_TRUE(outcome.timing.contains(step)) << step;
     }
+}
+
+TEST_F(BulkImportTest, TheCollectionReportTallyCountsEveryImportedCopy) {
+    Json rows = Json::array();
+    for (int i = 1; i <= 6; ++i) {
+        Json lost = copy("T-" + std::to_string(i) + "-L");
+        lost["status"] = "Lost";
+        lost["price"] = "2.50";
+        Json row = book("Tallied " + std::to_string(i), isbn13(100 + i), Json::array({copy("T-" + std::to_string(i)), lost}));
+        row["materialTypeKey"] = i % 2 ? "book" : "thesis";
+        row["dataFields"]["basic"]["department"] = i % 3 ? "Science" : "Arts";
+        rows.push_back(row);
+    }
+    runFast(withFillers(rows));
+    EXPECT_EQ(countWhere("SELECT COALESCE(SUM(copies), 0) FROM copy_report_tally"), count("copies"));
+    store().withConnection([&](sqlite::Connection& db) {
+        EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
+    });
 }
 
 TEST_F(BulkImportTest, HoldingsAlreadyPresentReceiveCopiesOnlyWhenTheRowNamesItsIdentifiers) {

@@ -148,6 +148,11 @@ TEST_F(CopyReportValues, FollowsEveryWriteOfEitherRecord) {
 
 TEST_F(CopyReportValues, AnOlderStoreIsFilledOnceAndMendedAfterMissedWrites) {
     dropTriggers();
+    // An older store has no tally of these values either.
+    for (const auto& tally : rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                  "'copy_report_tally_%'")) {
+        exec("DROP TRIGGER " + tally.at("name").get<std::string>());
+    }
     exec("DROP INDEX idx_copies_report_scan");
     exec("DROP INDEX idx_copies_report_tally");
     exec("ALTER TABLE copies DROP COLUMN acquisition_cost_minor");

@@ -547,6 +547,14 @@ std::vector<std::string> tracedStatements(SqliteDatabase& store, const std::func
 
 // The figures and groups the run reports, each counted by its own slow query over every row:
 // the figures over all rows, the groups by the group's column, largest first.
+// A plan that reads the kept copy tally of the run's libraries and no copy or holding row.
+void expectKeptTallyAlone(const std::string& plan) {
+    EXPECT_NE(plan.find("USING INDEX idx_copy_report_tally_library"), std::string::npos) << plan;
+    for (const char* table : {"idx_copies", "SCAN cp", "SCAN lc", "SEARCH lc USING COVERING INDEX"}) {
+        EXPECT_EQ(plan.find(table), std::string::npos) << table << "\n" << plan;
+    }
+}
+
 struct CountedApart {
     Json kpis = Json::object();
     Json groups = Json::array();
@@ -627,30 +635,45 @@ TEST_F(ReportRunTest, FiguresAndGroupsReadTogetherEqualThoseCountedApart) {
     EXPECT_EQ(summary["kpis"].back()["value_minor"], 3 * 1250 + 2 * 300);
 }
 
-TEST_F(ReportRunTest, FiguresAndGroupsAddedUpPerHoldingEqualThoseOfEveryCopy) {
+TEST_F(ReportRunTest, FiguresAndGroupsReadFromTalliesEqualThoseOfEveryCopy) {
     exec(R"(UPDATE copies SET copy_metadata_json = '{"price":"12.50"}' WHERE id IN ('cp-1', 'cp-6', 'cp-13'))");
     exec(R"(UPDATE library_catalogs SET acquisition_defaults_json = '{"copyFields":{"cost":"3"}}' WHERE id = 'lc-b')");
     // Copies of one holding in both libraries, and a holding's copies of one status in two spellings.
     exec("UPDATE copies SET library_id = 'lib-branch' WHERE id IN ('cp-2', 'cp-3')");
     exec("UPDATE copies SET status = 'LOST' WHERE id = 'cp-4'");
+    exec("UPDATE library_catalogs SET reporting_department = 'Science', recorded_category = 'Physics' WHERE id IN "
+         "('lc-a', 'lc-c')");
+    const std::string record = rows("SELECT catalog_id FROM library_catalogs WHERE id = 'lc-a'").front()["catalog_id"];
+    // Where the figures and groups come from: the kept tally, the copies added up per holding (a
+    // field of the record or a filter by it), or every copy.
+    enum class Read { Kept, PerHolding, EveryCopy };
     struct Case {
         const char* report;
         Json request;
         std::string condition;  // what the request narrows, over the dataset's aliases
+        Read read;
         std::string libraries = "'lib-main', 'lib-branch'";
     };
     const std::vector<Case> cases = {
-        {"collection.summary", Json::object(), ""},
-        {"collection.summary", {{"filters", {{"copy_status", "lost"}}}}, "lower(cp.status) = 'lost'"},
-        {"collection.summary", {{"filters", {{"material_type", "book"}}}}, "lc.material_type_key = 'book'"},
-        {"collection.summary", {{"library_id", "lib-branch"}}, "", "'lib-branch'"},
+        {"collection.summary", Json::object(), "", Read::Kept},
+        {"collection.summary", {{"filters", {{"copy_status", "lost"}}}}, "lower(cp.status) = 'lost'", Read::Kept},
+        {"collection.summary", {{"filters", {{"material_type", "book"}}}}, "lc.material_type_key = 'book'", Read::Kept},
+        {"collection.summary", {{"library_id", "lib-branch"}}, "", Read::Kept, "'lib-branch'"},
+        {"collection.summary", {{"filters", {{"department", "Science"}, {"category", "Physics"}}}},
+         "lc.reporting_department = 'Science' AND lc.recorded_category = 'Physics'", Read::Kept},
         {"collection.copies_by_status", {{"filters", {{"copy_status", Json::array({"lost", "available"})}}}},
-         "lower(cp.status) IN ('lost', 'available')"},
-        {"collection.by_library", Json::object(), ""},
+         "lower(cp.status) IN ('lost', 'available')", Read::Kept},
+        {"collection.by_library", Json::object(), "", Read::Kept},
+        {"collection.inventory_variance", Json::object(),
+         "lower(IFNULL(cp.status, '')) IN ('lost', 'missing', 'damaged', 'repair', 'under_repair')", Read::Kept},
+        {"collection.copies_by_title", Json::object(), "", Read::PerHolding},
+        {"collection.summary", {{"filters", {{"catalog_id", record}}}}, "lc.catalog_id = '" + record + "'",
+         Read::PerHolding},
+        {"collection.by_location", Json::object(), "", Read::EveryCopy},
     };
     const auto query = [&](const std::string& sql) { return rows(sql, {std::string(kTenant)}); };
     const auto& d = *ReportDatasets::find("collection");
-    for (const auto& [report, extra, condition, libraries] : cases) {
+    for (const auto& [report, extra, condition, read, libraries] : cases) {
         SCOPED_TRACE(std::string(report) + " " + extra.dump());
         Json request = extra;
         request["report_key"] = report;
@@ -668,15 +691,52 @@ TEST_F(ReportRunTest, FiguresAndGroupsAddedUpPerHoldingEqualThoseOfEveryCopy) {
             EXPECT_EQ(Json({{"key", group["key"]}, {"count", group["count"]}, {"amount", group["amount"]}}),
                       expected.groups[i]) << i;
         }
-        // The figures and groups were added up per holding.
-        int tallied = 0;
+        int summaries = 0;
         for (const auto& sql : statements) {
             if (!sql.starts_with("SELECT \"key\", \"count\"")) continue;
+            ++summaries;
             std::string plan;
             for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) plan += step.value("detail", std::string()) + "\n";
-            tallied += plan.find("USING COVERING INDEX idx_copies_report_tally") != std::string::npos;
+            const bool kept = sql.find("copy_report_tally") != std::string::npos;
+            const bool perHolding = plan.find("USING COVERING INDEX idx_copies_report_tally") != std::string::npos;
+            EXPECT_EQ(kept, read == Read::Kept) << plan;
+            EXPECT_EQ(perHolding, read == Read::PerHolding) << plan;
+            // The kept tally is read by its library index, never by copies or holdings.
+            if (kept) expectKeptTallyAlone(plan);
         }
-        EXPECT_EQ(tallied, 1);
+        EXPECT_EQ(summaries, 1);
+    }
+}
+
+// An export reads its rows' cells in batches of neighbouring table rows: the rows and their order
+// are those of one slow query, across many batches and in an order unlike the table's.
+TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) "
+         "INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, status, shelf_location, "
+         "accession_number, created_at) SELECT 'bulk-' || ((i * 7919) % 1300), 't1', CASE WHEN i % 3 = 0 THEN "
+         "'lib-branch' ELSE 'lib-main' END, CASE i % 3 WHEN 0 THEN 'lc-c' WHEN 1 THEN 'lc-a' ELSE 'lc-b' END, "
+         "'available', 'Shelf ' || (i % 17), 'B' || i, '2025-01-01T00:00:00Z' FROM n");
+    const auto& d = *ReportDatasets::find("collection");
+    std::vector<std::string> columns;
+    for (const auto& column : d.columns) columns.push_back(column.key);
+    const auto query = [&](const std::string& sql) { return rows(sql, {std::string(kTenant)}); };
+    for (const auto& [sortKey, descending] : std::vector<std::pair<std::string, bool>>{{"location", true}, {"title", false}}) {
+        SCOPED_TRACE(sortKey);
+        Json result;
+        const auto statements = tracedStatements(store(), [&] {
+            result = run("collection", {{"report_key", "collection.summary"},
+                                        {"columns", columns},
+                                        {"sort", {{{"field", sortKey}, {"direction", descending ? "desc" : "asc"}}}},
+                                        {"_action", "csv"},
+                                        {"_defer_audit", true}});
+        });
+        const auto expected = pageInOneQuery(query, d, "", columns, sortKey, descending, 1, 100000);
+        ASSERT_EQ(expected.size(), 1317u);
+        ASSERT_EQ(result["rows"].size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+        int batches = 0;
+        for (const auto& sql : statements) batches += sql.find("AND cp.rowid IN (") != std::string::npos;
+        EXPECT_EQ(batches, 3);
     }
 }
 
@@ -713,24 +773,18 @@ TEST_F(ReportRunTest, TheCollectionSummaryReadsALibrarysCopiesFromItsIndexesAlon
     });
     int read = 0;
     for (const auto& sql : statements) {
-        if (!sql.starts_with("SELECT \"__id\" FROM (") && !sql.starts_with("SELECT \"key\", \"count\"")) continue;
+        if (!sql.starts_with("SELECT \"__id\"") && !sql.starts_with("SELECT \"key\", \"count\"")) continue;
         ++read;
         std::string plan;
         for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) plan += step.value("detail", std::string()) + "\n";
-        EXPECT_NE(plan.find("SEARCH lc USING COVERING INDEX"), std::string::npos) << plan << sql;
         if (sql.starts_with("SELECT \"__id\"")) {
+            EXPECT_NE(plan.find("SEARCH lc USING COVERING INDEX"), std::string::npos) << plan << sql;
             EXPECT_NE(plan.find("SEARCH cp USING COVERING INDEX idx_copies_report_scan"), std::string::npos) << plan << sql;
             // The page's ids come in the index's order: no sort of every copy for one page.
             EXPECT_EQ(plan.find("ORDER BY"), std::string::npos) << plan << sql;
         } else {
-            // The copies are added up per holding and status in the index's order: no sort of
-            // every copy either.
-            EXPECT_NE(plan.find("SEARCH cp USING COVERING INDEX idx_copies_report_tally"), std::string::npos)
-                << plan << sql;
-            const auto tally = plan.find("idx_copies_report_tally");
-            const auto tallyEnd = plan.find('\n', tally);
-            EXPECT_EQ(plan.substr(tally, tallyEnd - tally).find("B-TREE"), std::string::npos) << plan << sql;
-            EXPECT_EQ(plan.find("USE TEMP B-TREE FOR GROUP BY"), plan.rfind("USE TEMP B-TREE FOR GROUP BY")) << plan;
+            // The figures and groups read the library's kept tally rows, no copy or holding.
+            expectKeptTallyAlone(plan);
         }
     }
     EXPECT_EQ(read, 2);
@@ -756,7 +810,7 @@ TEST_F(ReportRunTest, ThePageIdsAndTheTotalOfEveryDatasetAreFoundThroughIndexes)
         int pageIds = 0;
         int totals = 0;
         for (const auto& sql : statements) {
-            const bool isPageIds = sql.starts_with("SELECT \"__id\" FROM (");
+            const bool isPageIds = sql.starts_with("SELECT \"__id\"");
             // The figures of a report without groups, else its figures and groups in one read.
             const bool isTotal = sql.starts_with("SELECT COUNT(*) AS \"__count\"") ||
                                  sql.starts_with("SELECT \"key\", \"count\"");
