@@ -6,9 +6,12 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "support/fake_clock.h"
 
@@ -45,10 +48,11 @@ private:
     fs::path _path;
 };
 
-// A template per key and clock: the migrations' bookkeeping records the clock's time.
-using TemplateId = std::pair<std::string, std::optional<long long>>;
+// A template per key, clock and preparation: the migrations' bookkeeping records the clock's time.
+using TemplateId = std::tuple<std::string, std::optional<long long>, StorePreparation>;
 
-fs::path makeTemplate(const fs::path& file, const std::string& key, std::optional<long long> clockReading) {
+fs::path makeTemplate(const fs::path& file, const std::string& key, std::optional<long long> clockReading,
+                      StorePreparation preparation) {
     std::error_code ec;
     fs::remove_all(file.parent_path(), ec);
     fs::create_directories(file.parent_path());
@@ -62,13 +66,19 @@ fs::path makeTemplate(const fs::path& file, const std::string& key, std::optiona
     }
     SqliteDatabase store(std::move(options));
     store.init();
+    if (preparation == StorePreparation::catalogue) {
+        // As the catalogue fixtures run it: for the local administrator, on the open store.
+        store.setCurrentActorContext(true, {}, std::string("local-admin"));
+        store.withConnection([&](sqlite::Connection& db) { store.collectionItems().schema().ensureTables(db); });
+    }
     store.close();
     return file;
 }
 
 }  // namespace
 
-void seedMigratedStore(const fs::path& file, const std::string& key, const std::shared_ptr<const Clock>& clock) {
+void seedMigratedStore(const fs::path& file, const std::string& key, const std::shared_ptr<const Clock>& clock,
+                       StorePreparation preparation) {
     static TemplateFolder folder;
     static std::mutex mutex;
     static std::map<TemplateId, fs::path> templates;
@@ -81,10 +91,11 @@ void seedMigratedStore(const fs::path& file, const std::string& key, const std::
     fs::path source;
     {
         std::lock_guard lock(mutex);
-        auto found = templates.find({key, reading});
+        const TemplateId id{key, reading, preparation};
+        auto found = templates.find(id);
         if (found == templates.end()) {
             const fs::path made = folder.path() / std::to_string(templates.size()) / "template.sqlite";
-            found = templates.emplace(TemplateId{key, reading}, makeTemplate(made, key, reading)).first;
+            found = templates.emplace(id, makeTemplate(made, key, reading, preparation)).first;
         }
         source = found->second;
     }

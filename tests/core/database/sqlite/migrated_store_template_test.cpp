@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "support/fake_clock.h"
@@ -29,10 +32,14 @@ std::string wholeStore(SqliteDatabase& store) {
             // Sorted as text: some tables have no rowid to order by.
             std::vector<std::string> rows;
             for (auto row : db.query("SELECT * FROM " + sqlite::quoteIdentifier(name))) {
-                // The one row a migration stamps with the wall clock rather than the store's.
+                // The rows that a migration or a backfill stamps with the wall clock rather than
+                // the store's.
                 if (name == "collection_accession_settings") {
                     row.erase("created_at");
                     row.erase("updated_at");
+                }
+                if (name == "app_settings" && row.value("key", "") == "collection_item_adr_backfill_v2") {
+                    row.erase("value");
                 }
                 rows.push_back(name + ": " + row.dump() + "\n");
             }
@@ -43,12 +50,30 @@ std::string wholeStore(SqliteDatabase& store) {
     });
 }
 
-std::string storeMadeBy(const std::filesystem::path& file, bool seeded, const std::shared_ptr<const Clock>& clock) {
-    if (seeded) seedMigratedStore(file, kKeyA, clock);
+// The lines of `text` that `other` lacks, so that a failure names the rows that differ.
+std::string linesMissingFrom(const std::string& text, const std::string& other) {
+    std::istringstream lines(text);
+    std::string missing;
+    for (std::string line; std::getline(lines, line);) {
+        if (other.find(line + "\n") == std::string::npos) missing += line + "\n";
+    }
+    return missing;
+}
+
+// The store as a fixture sees it after its set-up: seeded from a template of that preparation, or
+// made in place by the same steps.
+std::string storeMadeBy(const std::filesystem::path& file, bool seeded, const std::shared_ptr<const Clock>& clock,
+                        StorePreparation preparation = StorePreparation::migrated) {
+    if (seeded) seedMigratedStore(file, kKeyA, clock, preparation);
     auto options = storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA));
     options.clock = clock;
     SqliteDatabase store(std::move(options));
     store.init();
+    if (preparation == StorePreparation::catalogue) {
+        store.setCurrentActorContext(true, {}, std::string("local-admin"));
+        store.withConnection([&](sqlite::Connection& db) { store.collectionItems().schema().ensureTables(db); });
+        EXPECT_TRUE(store.collectionItems().schema().tablesReady());
+    }
     return wholeStore(store);
 }
 
@@ -63,6 +88,21 @@ TEST(MigratedStoreTemplate, ASeededStoreHoldsWhatAStoreMigratedInPlaceHolds) {
     clock->advance(std::chrono::hours(24));
     EXPECT_EQ(storeMadeBy(data.root() / "d" / "s.sqlite", true, clock),
               storeMadeBy(data.root() / "e" / "s.sqlite", false, clock));
+}
+
+TEST(MigratedStoreTemplate, ACatalogueSeededStoreHoldsWhatTheCatalogueStepMakesInPlace) {
+    IsolatedDataFolder data;
+    const auto clock = std::make_shared<FakeClock>();
+    const auto catalogue = StorePreparation::catalogue;
+    const std::string inPlace = storeMadeBy(data.root() / "a" / "s.sqlite", false, clock, catalogue);
+    EXPECT_NE(inPlace, storeMadeBy(data.root() / "m" / "s.sqlite", true, clock));
+    const std::string seeded = storeMadeBy(data.root() / "b" / "s.sqlite", true, clock, catalogue);
+    EXPECT_EQ(linesMissingFrom(inPlace, seeded), "");
+    EXPECT_EQ(linesMissingFrom(seeded, inPlace), "");
+    EXPECT_EQ(seeded, inPlace);
+    clock->advance(std::chrono::hours(24));
+    EXPECT_EQ(storeMadeBy(data.root() / "d" / "s.sqlite", true, clock, catalogue),
+              storeMadeBy(data.root() / "e" / "s.sqlite", false, clock, catalogue));
 }
 
 }  // namespace

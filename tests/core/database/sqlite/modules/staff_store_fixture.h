@@ -24,9 +24,10 @@ protected:
 
     StaffStoreTest() : StaffStoreTest(nullptr) {}
     // A store whose modules read the time from the given clock (the system clock when none).
-    explicit StaffStoreTest(std::shared_ptr<const Clock> clock) {
+    explicit StaffStoreTest(std::shared_ptr<const Clock> clock,
+                            StorePreparation preparation = StorePreparation::migrated) {
         const auto file = _data.root() / "store" / "s.sqlite";
-        seedMigratedStore(file, kKeyA, clock);
+        seedMigratedStore(file, kKeyA, clock, preparation);
         auto options = storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA));
         options.clock = std::move(clock);
         _store = std::make_unique<SqliteDatabase>(std::move(options));

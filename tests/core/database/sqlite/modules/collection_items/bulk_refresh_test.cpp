@@ -29,8 +29,12 @@ protected:
     // periodical, data-field overrides and a holding without copies.
     std::vector<std::string> seedVariedHoldings(int count, int firstNumber = 0) {
         std::vector<std::string> ids;
-        // One transaction keeps seeding a thousand holdings quick.
-        inTransaction([&](sqlite::Connection&) { seedHoldings(count, firstNumber, ids); });
+        // One transaction, and each insert prepared once: an insert into the catalogue tables
+        // compiles their triggers, which costs about a millisecond a statement.
+        inTransaction([&](sqlite::Connection& db) {
+            const sqlite::StatementCacheScope prepareOnce(db);
+            seedHoldings(count, firstNumber, ids);
+        });
         return ids;
     }
 

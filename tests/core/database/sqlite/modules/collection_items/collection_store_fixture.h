@@ -16,9 +16,11 @@ class CollectionStoreTest : public StaffStoreTest {
 protected:
     CollectionStoreTest() : CollectionStoreTest(nullptr) {}
     // A store whose modules read the time from the given clock (the system clock when none).
-    explicit CollectionStoreTest(std::shared_ptr<const Clock> clock) : StaffStoreTest(std::move(clock)) {
+    explicit CollectionStoreTest(std::shared_ptr<const Clock> clock)
+        : StaffStoreTest(std::move(clock), StorePreparation::catalogue) {
         // Writes check the signed-in actor; most tests act as an administrator.
         store().setCurrentActorContext(true, {}, std::string("local-admin"));
+        // The seeded store's catalogue run is adopted here, as a later session adopts it.
         store().withConnection([&](sqlite::Connection& db) { collectionItems().schema().ensureTables(db); });
     }
 
