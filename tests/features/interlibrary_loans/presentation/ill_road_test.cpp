@@ -49,7 +49,7 @@ SqliteDatabase& illRoadStore() {
 // A librarian in local mode opens Interlibrary Loans from the dashboard and walks one borrowing
 // from request to completion, lending the copy to a member on the way, then charges a fee and
 // records its payment.
-class IllRoad : public LocalDashboardRoad {
+class IllRoad : public LocalApplicationRoad {
 protected:
     void SetUp() override {
         store = &illRoadStore();
@@ -116,17 +116,6 @@ protected:
         return services->circulation()->lookupCopies("local-organization", text, "L1", "return");
     }
 
-    // The application's own services over the road's store; the backend manager needs a cloud
-    // session even in local mode.
-    AppConfigDependencies appDependencies() override {
-        BackendManagerDependencies dependencies;
-        dependencies.session = cloud.session;
-        AppConfigDependencies app = fakes.dependencies();
-        app.createBackendManager = makeBackendManagerFactory(dependencies);
-        return app;
-    }
-
-    FakeCloudApi cloud;
     SqliteDatabase* store = nullptr;
     InterlibraryLoansPage* page = nullptr;
 };
