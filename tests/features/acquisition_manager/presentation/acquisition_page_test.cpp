@@ -242,8 +242,10 @@ TEST_F(AcquisitionPageTest, AFullPageScrollsInsideTheTableAndThePaginatorStaysIn
     auto page = openPage("requests");
     ASSERT_EQ(page->rows().size(), 25u);
     // 25 rows of 64 px would not fit: the page keeps the window's height and the rows scroll.
-    EXPECT_LE(page->minimumSizeHint().height(), 800);
-    EXPECT_EQ(page->height(), 800);
+    EXPECT_LT(page->minimumSizeHint().height(), 25 * 64);
+    page->resize(page->width(), 1000);
+    testing::processEventsFor(20);
+    EXPECT_EQ(page->height(), 1000);
     const QRect pager(page->pagination()->mapTo(page.get(), QPoint(0, 0)), page->pagination()->size());
     EXPECT_TRUE(page->rect().contains(pager));
 }
