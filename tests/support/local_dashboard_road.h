@@ -18,9 +18,11 @@
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
+#include "core/services/backend/backend_manager.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
+#include "support/fake_cloud_api.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -140,6 +142,22 @@ protected:
     DashboardScreenOptions options;
     std::unique_ptr<ScreenStack> stack;
     DashboardScreen* dashboard = nullptr;
+};
+
+// The same dashboard on the application's own services over the road's store (the circulation
+// desk's lookups, the libraries, the catalogue); the backend manager needs a cloud session even in
+// local mode.
+class LocalApplicationRoad : public LocalDashboardRoad {
+protected:
+    AppConfigDependencies appDependencies() override {
+        BackendManagerDependencies dependencies;
+        dependencies.session = cloud.session;
+        AppConfigDependencies app = fakes.dependencies();
+        app.createBackendManager = makeBackendManagerFactory(dependencies);
+        return app;
+    }
+
+    FakeCloudApi cloud;
 };
 
 }  // namespace shelvora::testing

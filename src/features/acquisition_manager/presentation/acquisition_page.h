@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace shelvora {
 
 class AppConfig;
+class DocumentPrinter;
 class DataPagination;
 class WorkspaceSectionTabs;
 
@@ -79,8 +80,10 @@ struct AcquisitionPageServices {
         printDocument;
     std::function<std::string()> newIdempotencyKey;
 
+    // `printer` unset: the system's print dialog over the page.
     static AcquisitionPageServices forAppConfig(AppConfig& config, std::function<void()> onBack,
-                                                std::function<void()> openReports);
+                                                std::function<void()> openReports,
+                                                std::shared_ptr<DocumentPrinter> printer = nullptr);
 };
 
 // The staff workspace for acquisitions: eight tabs of paged, searchable records of the active

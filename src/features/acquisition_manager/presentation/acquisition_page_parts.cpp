@@ -100,6 +100,10 @@ QWidget* acquisitionTable(const std::vector<QString>& labels, const std::vector<
                        {labels[3], 96, Qt::AlignCenter, true}};
     options.rowHeight = 64;
     options.minTableWidth = 796;
+    // A page of 100 rows scrolls inside a body of its own: the page keeps the window's height, its
+    // paginator stays in view, and only the rows in view are drawn.
+    options.virtualized = true;
+    options.maxBodyHeight = 384;
     auto* empty = new QLabel(emptyText);
     empty->setObjectName(QStringLiteral("acquisition-empty"));
     empty->setAlignment(Qt::AlignCenter);

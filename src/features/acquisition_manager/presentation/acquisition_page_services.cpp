@@ -16,7 +16,8 @@
 namespace shelvora {
 
 AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config, std::function<void()> onBack,
-                                                              std::function<void()> openReports) {
+                                                              std::function<void()> openReports,
+                                                              std::shared_ptr<DocumentPrinter> printer) {
     AppConfig* app = &config;
     AcquisitionPageServices services;
     services.scopeKey = [app] { return AcquisitionRepository::configurationScope(*app); };
@@ -61,12 +62,14 @@ AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config,
         box.exec();
         return box.clickedButton() == remove;
     };
-    services.printDocument = [app](QWidget* parent, const nlohmann::ordered_json& document, const std::string& datePattern,
-                                   const std::map<std::string, std::string>& labels) {
-        QtDocumentPrinter printer(parent);
-        const AccountDocumentPrintContext context = AccountDocumentPrintContext::fromConfig(*app, printer);
+    services.printDocument = [app, printer](QWidget* parent, const nlohmann::ordered_json& document,
+                                            const std::string& datePattern,
+                                            const std::map<std::string, std::string>& labels) {
+        QtDocumentPrinter dialogPrinter(parent);
+        DocumentPrinter& target = printer ? *printer : static_cast<DocumentPrinter&>(dialogPrinter);
+        const AccountDocumentPrintContext context = AccountDocumentPrintContext::fromConfig(*app, target);
         const account_document::Labels shown(labels.begin(), labels.end());
-        account_document::printAccountDocument(document, datePattern, shown, context.options, printer, context.images);
+        account_document::printAccountDocument(document, datePattern, shown, context.options, target, context.images);
     };
     services.newIdempotencyKey = [] { return SecurityService::generateUuidV7(); };
     services.openEditor = [app](QWidget* parent, const AcquisitionPageCalls& calls, const std::string& resource,

@@ -476,7 +476,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
             if (self) self->openWorkspacePage(NavigationTarget{.page = "ModuleReportsPage", .view = "acquisitions"}, QString());
         };
         opened = new AcquisitionManagerPage(
-            AcquisitionPageServices::forAppConfig(_config, std::move(close), std::move(reports)),
+            AcquisitionPageServices::forAppConfig(_config, std::move(close), std::move(reports), _options.printer),
             target.view.empty() ? std::string("requests") : target.view, _pages);
     } else if (target.page == "ReadingRoomPage") {
         ReadingRoomPageServices desk = ReadingRoomPageServices::forAppConfig(_config, std::move(close));

@@ -33,6 +33,7 @@ class QStackedWidget;
 namespace shelvora {
 
 class CirculationService;
+class DocumentPrinter;
 class MemberService;
 class PublicPageService;
 class ReadingRoomService;
@@ -104,6 +105,9 @@ struct DashboardScreenOptions {
     // The migration service Migration Remap reads the previous database with; unset: the installed
     // copy tool's.
     std::function<std::shared_ptr<legacy_migration::LegacyMigrationService>()> migrationRemapLegacyService;
+    // The printer the acquisition manager prints bills and goods receipts to; unset: the
+    // system's print dialog over the page.
+    std::shared_ptr<DocumentPrinter> printer;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification

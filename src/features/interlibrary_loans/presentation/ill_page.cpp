@@ -614,8 +614,11 @@ void InterlibraryLoansPage::rebuildTable() {
                        {illText(t.status), 180},
                        {illText(t.actions), 80, Qt::AlignTrailing | Qt::AlignVCenter, true}};
     options.rowHeight = 64;
-    options.maxBodyHeight = 520;
-    options.virtualized = false;
+    // A page of 100 rows scrolls inside a body of its own: the page keeps the window's height, its
+    // pagination stays in view under the filters (three rows of them on a narrow window), and only
+    // the rows in view are drawn.
+    options.maxBodyHeight = 384;
+    options.virtualized = true;
     auto* empty = new QLabel(illText(_loading ? t.loading : t.empty));
     empty->setObjectName(QStringLiteral("ill-empty"));
     empty->setAlignment(Qt::AlignCenter);

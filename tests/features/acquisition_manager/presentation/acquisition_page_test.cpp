@@ -232,6 +232,24 @@ TEST_F(AcquisitionPageTest, PagingAndTheListArguments) {
     EXPECT_EQ(page->pagination()->state().lastPage, 0);
 }
 
+TEST_F(AcquisitionPageTest, AFullPageScrollsInsideTheTableAndThePaginatorStaysInView) {
+    rows.clear();
+    for (int index = 0; index < 25; ++index) {
+        rows.push_back(Json{{"id", "r" + std::to_string(index)}, {"title", "Request " + std::to_string(index)},
+                            {"status", "draft"}});
+    }
+    total = 25;
+    auto page = openPage("requests");
+    ASSERT_EQ(page->rows().size(), 25u);
+    // 25 rows of 64 px would not fit: the page keeps the window's height and the rows scroll.
+    EXPECT_LT(page->minimumSizeHint().height(), 25 * 64);
+    page->resize(page->width(), 1000);
+    testing::processEventsFor(20);
+    EXPECT_EQ(page->height(), 1000);
+    const QRect pager(page->pagination()->mapTo(page.get(), QPoint(0, 0)), page->pagination()->size());
+    EXPECT_TRUE(page->rect().contains(pager));
+}
+
 TEST_F(AcquisitionPageTest, SearchWaitsForAPauseAndEnterLoadsAtOnce) {
     ManualUiTimeSource clock;
     auto page = openPage("vendors");

@@ -153,6 +153,20 @@ TEST_F(IllPageTest, SortKeepsThePageOtherFiltersReturnToTheFirstAndAnEmptyListSh
     EXPECT_EQ(page->pagination()->pageCount(), 1);
 }
 
+TEST_F(IllPageTest, AFullPageScrollsInsideTheTableAndThePaginationStaysInView) {
+    const Json p = partner("P1");
+    for (int index = 0; index < 25; ++index) request("borrowing", p["id"].get<std::string>());
+    open();
+    ASSERT_EQ(page->items().size(), 25u);
+    // 25 rows of 64 px would not fit: the page keeps the window's height and the rows scroll.
+    EXPECT_LT(page->minimumSizeHint().height(), 25 * 64);
+    page->resize(page->width(), 1000);
+    testing::processEventsFor(20);
+    EXPECT_EQ(page->height(), 1000);
+    const QRect pager(page->pagination()->mapTo(page.get(), QPoint(0, 0)), page->pagination()->size());
+    EXPECT_TRUE(page->rect().contains(pager));
+}
+
 TEST_F(IllPageTest, DateBoxesAreReadInTheDatePatternAndABadDateLoadsNothing) {
     open();
     page->requiredByBox()->setText("31/02/2026");

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -27,6 +29,7 @@
 #include "support/app_config_fakes.h"
 #include "support/fake_cloud_api.h"
 #include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/circulation_service.h"
 #include "support/local_dashboard_road.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -46,7 +49,7 @@ SqliteDatabase& illRoadStore() {
 // A librarian in local mode opens Interlibrary Loans from the dashboard and walks one borrowing
 // from request to completion, lending the copy to a member on the way, then charges a fee and
 // records its payment.
-class IllRoad : public LocalDashboardRoad {
+class IllRoad : public LocalApplicationRoad {
 protected:
     void SetUp() override {
         store = &illRoadStore();
@@ -77,6 +80,14 @@ protected:
         settle();
         EXPECT_TRUE(page->errorText().isEmpty());
     }
+    // Types `query` into a lookup of the create dialog, searches, and clicks the first result.
+    static void pickFirstFound(IllCreateDialog& dialog, const std::string& key, const QString& query) {
+        dialog.textField(key)->setText(query);
+        dialog.findChild<QToolButton*>(QString::fromStdString("ill-create-" + key + "-search"))->click();
+        auto* results = dialog.findChild<QListWidget*>(QString::fromStdString("ill-create-" + key + "-results"));
+        ASSERT_TRUE(processEventsUntil([&] { return results->count() > 0; })) << key;
+        Q_EMIT results->itemClicked(results->item(0));
+    }
     static void typeDate(IllActionDialog& dialog, const std::string& key, const QString& date) {
         static_cast<IllDateField*>(dialog.field(key))->box()->setText(date);
     }
@@ -97,17 +108,14 @@ protected:
         settle();
     }
 
-    // The application's own services over the road's store; the backend manager needs a cloud
-    // session even in local mode.
-    AppConfigDependencies appDependencies() override {
-        BackendManagerDependencies dependencies;
-        dependencies.session = cloud.session;
-        AppConfigDependencies app = fakes.dependencies();
-        app.createBackendManager = makeBackendManagerFactory(dependencies);
-        return app;
+    // What the circulation desk's return lookup finds for the text: copies out on loan.
+    std::vector<Json> deskReturnLookup(const std::string& text) {
+        auto* services = dynamic_cast<ServiceBackendManager*>(&config->backendManager());
+        EXPECT_NE(services, nullptr);
+        if (!services) return {};
+        return services->circulation()->lookupCopies("local-organization", text, "L1", "return");
     }
 
-    FakeCloudApi cloud;
     SqliteDatabase* store = nullptr;
     InterlibraryLoansPage* page = nullptr;
 };
@@ -159,10 +167,18 @@ TEST_F(IllRoad, BorrowLendToAMemberCompleteAndPayAFee) {
     settle();
     add([&](IllCreateDialog& dialog) {
         dialog.choiceField("partner_id")->setValue(partnerId);
-        dialog.chooseLookup(false, Json{{"copyId", copyId}, {"title", "Atlas of Bengal"}, {"accessionNumber", "ILL-7"}});
-        dialog.chooseLookup(true, Json{{"memberId", "m-ill"}, {"name", "Nadia Islam"}});
+        pickFirstFound(dialog, "copy_id", QStringLiteral("ILL-7"));
+        EXPECT_EQ(dialog.textField("copy_id")->text(), QStringLiteral("Atlas of Bengal · ILL-7"));
+        pickFirstFound(dialog, "member_id", QStringLiteral("Nadia"));
+        EXPECT_EQ(dialog.textField("member_id")->text(), QStringLiteral("Nadia Islam"));
     });
     ASSERT_EQ(page->items().size(), 1u);
+    EXPECT_EQ(page->items().front().data()["copy_id"], copyId);
+    EXPECT_EQ(page->items().front().data()["member_id"], "m-ill");
+    // The copy's catalogue record goes with it.
+    EXPECT_EQ(page->items().front().data()["catalog_id"],
+              text("SELECT lc.catalog_id FROM copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
+                   "WHERE cp.id = '" + copyId + "'"));
     EXPECT_EQ(page->items().front().status(), "draft");
 
     runRowAction("Submit request");
@@ -173,14 +189,15 @@ TEST_F(IllRoad, BorrowLendToAMemberCompleteAndPayAFee) {
     runRowAction("Mark received");
     EXPECT_EQ(page->items().front().status(), "received");
 
-    // Issued to the member: the circulation desk holds the loan.
+    // Issued to the member: the circulation desk's return lookup finds the copy out with her.
     runRowAction("Issue to member");
     EXPECT_EQ(page->items().front().status(), "issued_to_member");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL AND member_id = 'm-ill' "
-                    "AND copy_id = '" + copyId + "'"),
-              1);
+    const std::vector<Json> onLoan = deskReturnLookup("ILL-7");
+    ASSERT_EQ(onLoan.size(), 1u);
+    EXPECT_EQ(onLoan.front()["copyId"], copyId);
+    EXPECT_EQ(onLoan.front()["borrowerMemberId"], "m-ill");
     runRowAction("Member returned");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL"), 0);
+    EXPECT_TRUE(deskReturnLookup("ILL-7").empty());
     runRowAction("Complete");
     EXPECT_EQ(page->items().front().status(), "completed");
     const std::string requestId = page->items().front().id();
