@@ -19,7 +19,7 @@ protected:
     std::string itemWithNumbers(const std::vector<std::string>& numbers, const std::string& library = "L1") {
         const Json item = itemWithTitle("Register " + library + std::to_string(++_items), {library},
                                         copyRows(static_cast<int>(numbers.size()), "TMP" + std::to_string(_items) + "-"));
-        const auto copies = rows("SELECT id FROM copies WHERE library_catalog_id = ? ORDER BY created_at, id",
+        const auto copies = rows("SELECT id FROM copies WHERE library_catalog_id = ? ORDER BY rowid",
                                  {item["id"].get<std::string>()});
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             exec("UPDATE copies SET accession_number = ?1, copy_metadata_json = json_remove(copy_metadata_json, "
