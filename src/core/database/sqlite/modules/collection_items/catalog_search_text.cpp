@@ -164,27 +164,7 @@ void ensureCatalogSearchText(sqlite::Connection& db) {
     }
 }
 
-CatalogSearchTextDeferral::CatalogSearchTextDeferral(sqlite::Connection& db) : _db(db) {
-    // Outside a transaction each write commits on its own, so a deferral could outlive a failure.
-    if (!db.inTransaction() || !db.tableExists("catalog_search_deferral")) return;
-    db.execute("INSERT OR IGNORE INTO catalog_search_deferral (id) VALUES (1)");
-    // An enclosing bulk write already defers: it rewrites at its own end.
-    _owner = db.changes() == 1;
-}
-
-CatalogSearchTextDeferral::~CatalogSearchTextDeferral() {
-    if (!_owner) return;
-    try {
-        finish();
-    } catch (...) {
-        // Only on a failed write: its transaction rolls the deferral back with everything else.
-    }
-}
-
-void CatalogSearchTextDeferral::finish() {
-    if (!_owner) return;
-    _owner = false;
-    rewritePendingCatalogSearchText(_db);
-}
+CatalogSearchTextDeferral::CatalogSearchTextDeferral(sqlite::Connection& db)
+    : SearchTextDeferral(db, "catalog_search_deferral", &rewritePendingCatalogSearchText) {}
 
 }  // namespace shelvora::collection

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
+
 namespace shelvora::sqlite {
 class Connection;
 }
@@ -25,19 +27,9 @@ bool catalogSearchTextExists(sqlite::Connection& db);
 // more, and each rewrite flushes the index's pending entries to a segment of its own), and
 // rewrites each touched record once at finish() (or, failing that, on destruction). Does nothing
 // outside a transaction, or inside another deferral (the outer one rewrites).
-class CatalogSearchTextDeferral {
+class CatalogSearchTextDeferral : public SearchTextDeferral {
 public:
     explicit CatalogSearchTextDeferral(sqlite::Connection& db);
-    ~CatalogSearchTextDeferral();
-    CatalogSearchTextDeferral(const CatalogSearchTextDeferral&) = delete;
-    CatalogSearchTextDeferral& operator=(const CatalogSearchTextDeferral&) = delete;
-
-    // Rewrites the touched records' text and ends the deferral; errors reach the caller.
-    void finish();
-
-private:
-    sqlite::Connection& _db;
-    bool _owner = false;
 };
 
 }  // namespace shelvora::collection

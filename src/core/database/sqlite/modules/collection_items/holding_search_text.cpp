@@ -189,28 +189,8 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
     }
 }
 
-HoldingSearchTextDeferral::HoldingSearchTextDeferral(sqlite::Connection& db) : _db(db) {
-    // Outside a transaction each write commits on its own, so a deferral could outlive a failure.
-    if (!db.inTransaction() || !db.tableExists("holding_search_deferral")) return;
-    db.execute("INSERT OR IGNORE INTO holding_search_deferral (id) VALUES (1)");
-    // An enclosing bulk write already defers: it rebuilds at its own end.
-    _owner = db.changes() == 1;
-}
-
-HoldingSearchTextDeferral::~HoldingSearchTextDeferral() {
-    if (!_owner) return;
-    try {
-        finish();
-    } catch (...) {
-        // Only on a failed write: its transaction rolls the deferral back with everything else.
-    }
-}
-
-void HoldingSearchTextDeferral::finish() {
-    if (!_owner) return;
-    _owner = false;
-    rebuildPendingHoldingSearchText(_db);
-}
+HoldingSearchTextDeferral::HoldingSearchTextDeferral(sqlite::Connection& db)
+    : SearchTextDeferral(db, "holding_search_deferral", &rebuildPendingHoldingSearchText) {}
 
 std::optional<std::string> holdingSearchPhrase(const std::string& loweredTerm) {
     std::size_t characters = 0;

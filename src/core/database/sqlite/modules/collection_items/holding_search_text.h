@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
+
 #include <optional>
 #include <string>
 
@@ -28,19 +30,9 @@ void dropHoldingSearchTriggersWithoutSources(sqlite::Connection& db);
 // holdings, and rebuilds each touched holding once at finish() (or, failing that, on
 // destruction). Single edits outside such a scope keep the per-row rebuild. Does nothing outside
 // a transaction, or inside another deferral (the outer one rebuilds).
-class HoldingSearchTextDeferral {
+class HoldingSearchTextDeferral : public SearchTextDeferral {
 public:
     explicit HoldingSearchTextDeferral(sqlite::Connection& db);
-    ~HoldingSearchTextDeferral();
-    HoldingSearchTextDeferral(const HoldingSearchTextDeferral&) = delete;
-    HoldingSearchTextDeferral& operator=(const HoldingSearchTextDeferral&) = delete;
-
-    // Rebuilds the touched holdings' text and ends the deferral; errors reach the caller.
-    void finish();
-
-private:
-    sqlite::Connection& _db;
-    bool _owner = false;
 };
 
 // Whether the index exists on this database.
