@@ -179,7 +179,9 @@ TEST_F(AcquisitionRoad, BudgetRequestApprovalOrderReceiptHandoffAndBill) {
     store->setCurrentActorContext(true, {}, std::string("local-staff-2"));
     config->setSessionUser({.userId = "local-staff-2", .name = "Farida Khan", .email = "farida@city-lib.org", .role = "admin"});
     settle();
-    ASSERT_EQ(page->rows().size(), 1u);
+    // The new scope empties the list and loads it again on the next pass; on a busy machine the
+    // settle above can fall between the two.
+    ASSERT_TRUE(processEventsUntil([&] { return page->rows().size() == 1 && !page->isLoading() && !page->isBusy(); }));
     rowAction("approve");
     EXPECT_EQ(page->rows().front().status(), "approved");
     EXPECT_EQ(storeText(*store, "SELECT actor_id FROM acquisition_events WHERE action = 'approve'"), "local-staff-2");
