@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -172,6 +173,22 @@ std::optional<double> priceValue(const Json& value) {
     const double number = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size()) return std::nullopt;
     return number;
+}
+
+// One column of an issue's grouping key as the grouping compares it: values of different types
+// are different issues (the number 5 and the text "5"), while an integer and a real of one value
+// are the same issue.
+std::string registerGroupKeyPart(const Json& value) {
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (value.is_number_integer()) return "n" + value.dump();
+        if (std::trunc(number) == number && std::abs(number) < 9.0e15) {
+            return "n" + std::to_string(static_cast<std::int64_t>(number));
+        }
+        return "n" + value.dump();
+    }
+    if (value.is_string()) return "t" + value.get<std::string>();
+    return "o" + value.dump();
 }
 
 Json registerRow(const sqlite::Row& row) {
@@ -414,8 +431,9 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         }
 
         const auto groupOf = [](const sqlite::Row& row) {
-            return scalarText(member(row, "library_id")) + '\x1f' + scalarText(member(row, "library_catalog_id")) +
-                   '\x1f' + scalarText(member(row, "issue_key"));
+            return registerGroupKeyPart(member(row, "library_id")) + '\x1f' +
+                   registerGroupKeyPart(member(row, "library_catalog_id")) + '\x1f' +
+                   registerGroupKeyPart(member(row, "issue_key"));
         };
         std::set<std::string> pageHoldings;
         for (const auto& key : pageKeys) pageHoldings.insert(scalarText(member(key, "library_catalog_id")));
