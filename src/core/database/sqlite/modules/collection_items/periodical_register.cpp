@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -174,6 +175,30 @@ std::optional<double> priceValue(const Json& value) {
     return number;
 }
 
+// One column of an issue's grouping key as the grouping compares it: values of different types
+// are different issues (the number 5 and the text "5"), while an integer and a real of one value
+// are the same issue.
+std::string registerGroupKeyPart(const Json& value) {
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (value.is_number_integer()) return "n" + value.dump();
+        if (std::trunc(number) == number && std::abs(number) < 9.0e15) {
+            return "n" + std::to_string(static_cast<std::int64_t>(number));
+        }
+        return "n" + value.dump();
+    }
+    if (value.is_string()) return "t" + value.get<std::string>();
+    return "o" + value.dump();
+}
+
+// A key column read back from the first pass, bound with the type it was read with.
+sqlite::Value registerKeyParam(const Json& value) {
+    if (value.is_number_integer()) return sqlite::Value(value.get<std::int64_t>());
+    if (value.is_number()) return sqlite::Value(value.get<double>());
+    if (value.is_string()) return sqlite::Value(value.get<std::string>());
+    return sqlite::Value();
+}
+
 Json registerRow(const sqlite::Row& row) {
     const std::string catalogId = scalarText(member(row, "library_catalog_id"));
     const std::string issueKey = scalarText(member(row, "issue_key"));
@@ -268,12 +293,14 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         // The organization's periodical holdings are chosen first (with their title and copy field
         // set, read once per holding), so only their copies are read, through the copies' holding
         // index, never every copy of the organization.
-        const std::string holdings =
-            "WITH holdings AS MATERIALIZED (SELECT lc.id, lc.catalog_id, lc.material_type_key, " +
-            ScopedCatalogSql::title() + " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " +
-            type.copyFields + " AS copy_fields_json FROM library_catalogs lc INNER JOIN catalogs c ON c.id = "
-            "lc.catalog_id" + type.join + " WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL AND " +
-            periodicalCondition(type) + ") ";
+        const auto holdingsWhere = [&](const std::string& also) {
+            return "WITH holdings AS MATERIALIZED (SELECT lc.id, lc.catalog_id, lc.material_type_key, " +
+                   ScopedCatalogSql::title() + " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " +
+                   type.copyFields + " AS copy_fields_json FROM library_catalogs lc INNER JOIN catalogs c ON c.id = "
+                   "lc.catalog_id" + type.join + " WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL AND " +
+                   periodicalCondition(type) + also + ") ";
+        };
+        const std::string holdings = holdingsWhere("");
         // The copies' conditions and their arguments; every query below starts with the holdings'
         // organization argument, then the arguments of its further passes in the order they appear.
         sqlite::Params whereArgs{tenantId};
@@ -414,23 +441,26 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         }
 
         const auto groupOf = [](const sqlite::Row& row) {
-            return scalarText(member(row, "library_id")) + '\x1f' + scalarText(member(row, "library_catalog_id")) +
-                   '\x1f' + scalarText(member(row, "issue_key"));
+            return registerGroupKeyPart(member(row, "library_id")) + '\x1f' +
+                   registerGroupKeyPart(member(row, "library_catalog_id")) + '\x1f' +
+                   registerGroupKeyPart(member(row, "issue_key"));
         };
+        // The details read the page's holdings alone, so the holdings pass is made again over them.
         std::set<std::string> pageHoldings;
         for (const auto& key : pageKeys) pageHoldings.insert(scalarText(member(key, "library_catalog_id")));
         sqlite::Params detailArgs{tenantId};
-        detailArgs.insert(detailArgs.end(), whereArgs.begin(), whereArgs.end());
         std::string in;
         for (const auto& id : pageHoldings) {
             in += in.empty() ? "?" : ", ?";
             detailArgs.emplace_back(id);
         }
+        std::string detailPrefix = holdingsWhere(" AND lc.id IN (" + in + ")");
         const std::string columns =
             "SELECT library_id, library_catalog_id, issue_key, MIN(copy_id) AS first_copy_id, "
-            "json_group_array(DISTINCT copy_id) AS copy_ids, COUNT(DISTINCT copy_id) AS copy_count, "
-            "MIN(CASE WHEN TRIM(COALESCE(accession_number, '')) <> '' THEN accession_number END) AS accession_number, "
-            "json_group_array(DISTINCT accession_number) AS accession_numbers, MIN(library_name) AS library_name, "
+            "json_group_array(DISTINCT copy_id ORDER BY copy_row) AS copy_ids, COUNT(DISTINCT copy_id) AS "
+            "copy_count, MIN(CASE WHEN TRIM(COALESCE(accession_number, '')) <> '' THEN accession_number END) AS "
+            "accession_number, json_group_array(DISTINCT accession_number ORDER BY copy_row) AS accession_numbers, "
+            "MIN(library_name) AS library_name, "
             "MIN(catalog_id) AS catalog_id, MIN(title) AS title, MIN(material_type_key) AS material_type_key, "
             "MIN(copy_fields_json) AS copy_fields_json, MIN(" + registerMetaOrNull("volumeNumber") +
             ") AS volume_number, MIN(" + registerMetaOrNull("issueNumber") + ") AS issue_number, MIN(COALESCE(" +
@@ -441,17 +471,46 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             registerMetaOrNull("acquisitionSource") + ", " + registerMetaOrNull("acquisition_source") +
             ")) AS acquisition_source, MAX(" + registerMetaOrNull("vendor") +
             ") AS vendor, json_group_array(DISTINCT COALESCE(" + registerMetaOrNull("pricePerCopy") + ", " +
-            registerMetaOrNull("price_per_copy") + ")) AS prices";
-        // The page's holdings alone: their copies' metadata is read here.
-        const std::string copiesOf =
-            "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, cp.accession_number, "
-            "cp.copy_metadata_json AS m, cp.created_at, cp.updated_at, h.catalog_id, h.material_type_key, h.title, "
-            "h.copy_fields_json, l.name AS library_name, " +
-            issueKey + " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id LEFT JOIN libraries l ON "
-            "l.id = cp.library_id WHERE ";
+            registerMetaOrNull("price_per_copy") + ") ORDER BY copy_row) AS prices";
+        // Their copies' metadata is read here. The lists keep the copies in the order they were
+        // stored, however the copies are reached.
+        const auto copiesOf = [&](const std::string& from) {
+            return "SELECT cp.id AS copy_id, cp.rowid AS copy_row, cp.library_id, cp.library_catalog_id, "
+                   "cp.accession_number, cp.copy_metadata_json AS m, cp.created_at, cp.updated_at, h.catalog_id, "
+                   "h.material_type_key, h.title, h.copy_fields_json, l.name AS library_name, " +
+                   issueKey + " FROM " + from + " LEFT JOIN libraries l ON l.id = cp.library_id WHERE ";
+        };
+        std::string detailCopies;
+        if (storedKeys) {
+            // With the stored keys only the page's issues are read: each through the leading columns
+            // of the register index, and a copy without an issue key (keyed by its own id) by that id,
+            // of the same type, as the grouping compares them. A copy is in one branch at most.
+            std::string values;
+            for (const auto& key : pageKeys) {
+                values += values.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
+                for (const char* column : {"library_id", "library_catalog_id", "issue_key"}) {
+                    detailArgs.push_back(registerKeyParam(member(key, column)));
+                }
+            }
+            detailPrefix += ", page_issues(library_id, library_catalog_id, issue_key) AS (VALUES " + values + ") ";
+            detailCopies =
+                copiesOf("page_issues pi CROSS JOIN copies cp ON cp.library_catalog_id = pi.library_catalog_id AND "
+                         "cp.library_id = pi.library_id AND cp.periodical_issue_key = pi.issue_key INNER JOIN "
+                         "holdings h ON h.id = cp.library_catalog_id") +
+                where + " UNION ALL " +
+                copiesOf("page_issues pi CROSS JOIN copies cp ON cp.id = pi.issue_key INNER JOIN holdings h ON h.id = "
+                         "cp.library_catalog_id") +
+                "cp.periodical_issue_key IS NULL AND typeof(cp.id) = typeof(pi.issue_key) AND cp.library_catalog_id = "
+                "pi.library_catalog_id AND cp.library_id = pi.library_id AND " + where;
+            detailArgs.insert(detailArgs.end(), whereArgs.begin(), whereArgs.end());
+            detailArgs.insert(detailArgs.end(), whereArgs.begin(), whereArgs.end());
+        } else {
+            detailCopies = copiesOf("holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id") + where;
+            detailArgs.insert(detailArgs.end(), whereArgs.begin(), whereArgs.end());
+        }
         std::map<std::string, sqlite::Row> details;
-        for (auto& row : db.query(holdings + columns + " FROM (" + copiesOf + where + " AND cp.library_catalog_id IN (" +
-                                      in + ")) r GROUP BY library_id, library_catalog_id, issue_key",
+        for (auto& row : db.query(detailPrefix + columns + " FROM (" + detailCopies +
+                                      ") r GROUP BY library_id, library_catalog_id, issue_key",
                                   detailArgs)) {
             auto key = groupOf(row);
             details.emplace(std::move(key), std::move(row));

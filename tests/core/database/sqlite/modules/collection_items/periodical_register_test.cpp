@@ -96,6 +96,46 @@ TEST_F(PeriodicalRegisterTest, ReceivedCopiesGroupIntoOneRowPerIssue) {
     }
 }
 
+TEST_F(PeriodicalRegisterTest, IssuesKeyedByANumberAndByItsTextEachShowTheirOwnCopies) {
+    // The number 5 and the text "5" are two issues; 5 and 5.0 are one. Both ways of reading the
+    // copies (stored keys, metadata) must give each row its own copies and details.
+    const Json at = "2026-02-01T09:00:00Z";
+    const std::string quarterly = holding(
+        "Quarterly", "L1",
+        {Json{{"issueGroupKey", 5}, {"receivedAt", at}, {"volumeNumber", "1"}, {"vendor", "Alpha"}},
+         Json{{"issueGroupKey", 5.0}, {"receivedAt", at}, {"volumeNumber", "1"}, {"vendor", "Alpha"}},
+         Json{{"issueGroupKey", "5"}, {"receivedAt", "2026-01-01T09:00:00Z"}, {"volumeNumber", "2"},
+              {"vendor", "Beta"}, {"issueDate", "2026-01-05"}}});
+    // A copy without an issue key is keyed by its own id: the id "5" joins the text issue only.
+    exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+         "copy_metadata_json, created_at, updated_at) VALUES ('5', 'raw-5', ?, 'L1', ?, 'RAW-5', ?, '2025-12-01', "
+         "'2025-12-01')",
+         {kTenant, quarterly, Json{{"periodicalStatus", "received"}, {"receivedAt", "2025-12-01T00:00:00Z"}}.dump()});
+    const auto check = [&](const char* path) {
+        SCOPED_TRACE(path);
+        const Json result = page();
+        ASSERT_EQ(result["total"], 2);
+        ASSERT_EQ(result["items"].size(), 2u);
+        // Newest arrival first: the numeric issue, then the text one.
+        const Json& number = result["items"][0];
+        const Json& text = result["items"][1];
+        EXPECT_EQ(number["accessionNumbers"], (Json::array({"P1-1", "P1-2"})));
+        EXPECT_EQ(number["copyCount"], 2);
+        EXPECT_EQ(number["volumeNumber"], "1");
+        EXPECT_EQ(number["vendor"], "Alpha");
+        EXPECT_EQ(number["arrivalDate"], at);
+        EXPECT_EQ(text["accessionNumbers"], (Json::array({"P1-3", "RAW-5"})));
+        EXPECT_EQ(text["copyCount"], 2);
+        EXPECT_EQ(text["volumeNumber"], "2");
+        EXPECT_EQ(text["vendor"], "Beta");
+        EXPECT_EQ(text["issueDate"], "2026-01-05");
+        EXPECT_EQ(text["libraryCatalogId"], quarterly);
+    };
+    check("stored keys");
+    exec("DROP TRIGGER copies_periodical_register_keys_update");
+    check("metadata");
+}
+
 TEST_F(PeriodicalRegisterTest, MaterialTypeRowsDecideWhatIsAPeriodicalAndWhetherAccessionShows) {
     // Without the organization's type table the serial keys count as periodicals.
     const std::string magazine = holding("Weekly", "L1", {received("w1")});
