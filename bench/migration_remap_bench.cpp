@@ -195,6 +195,21 @@ void BM_RemapFindingsPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// What finishing the analysis of the 1M-proposal run adds to its last analyze call: cutting the
+// proposals into findings buckets, their bounds and counts.
+void BM_RemapFindingBucketsCut(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    const std::string& run = millionProposalRun();
+    for (auto _ : state) {
+        remap.store->withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            remap::writeFindingBuckets(db, run);
+            transaction.commit();
+        });
+    }
+}
+BENCHMARK(BM_RemapFindingBucketsCut)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The 110k loans of the migration (one per mapping), each returned, with its issue, a renewal and
 // its return written by the migration (each its own root, as the migration writes them); inserted
 // once into the copy.

@@ -37,11 +37,6 @@ std::string bucketOf(const std::string& alias) {
 }
 
 const KeptCount& bucketCounts() {
-    static const std::string fill =
-        "INSERT INTO migration_remap_finding_buckets (run_id, bucket, status, collection, total) SELECT run_id, bucket, "
-        "status, collection, COUNT(*) FROM (SELECT p.run_id, " + bucketOf("p.") + " AS bucket, p.status, " +
-        collectionOf("p.") + " AS collection FROM migration_remap_proposals p WHERE p.run_id IN (SELECT run_id FROM "
-        "migration_remap_finding_bounds)) WHERE bucket IS NOT NULL GROUP BY run_id, bucket, status, collection";
     static const std::string add =
         "INSERT INTO migration_remap_finding_buckets (run_id, bucket, status, collection, total) SELECT NEW.run_id, bucket, "
         "NEW.status, " + collectionOf("NEW.") + ", 1 FROM (SELECT " + bucketOf("NEW.") +
@@ -55,19 +50,14 @@ const KeptCount& bucketCounts() {
         "migration_remap_proposals",
         "CREATE TABLE migration_remap_finding_buckets (run_id TEXT NOT NULL, bucket INTEGER NOT NULL, status TEXT NOT NULL, "
         "collection INTEGER NOT NULL, total INTEGER NOT NULL, PRIMARY KEY (run_id, bucket, status, collection))",
-        fill.c_str(),
+        // Counts made again start from no bounds: every ready run is then cut anew.
+        "DELETE FROM migration_remap_finding_bounds",
         add.c_str(),
         remove.c_str(),
         "run_id, status, source_table, source_key, target_table, field, id",
     };
     return count;
 }
-
-// The run's proposals numbered in page order.
-constexpr const char* kNumbered =
-    "(SELECT run_id, source_table, source_key, target_table, field, id, status, "
-    "row_number() OVER (ORDER BY source_table, source_key, target_table, field, id) - 1 AS n "
-    "FROM migration_remap_proposals WHERE run_id = ?)";
 
 }  // namespace
 
@@ -84,18 +74,47 @@ void ensureFindingBuckets(sqlite::Connection& db) {
 void writeFindingBuckets(sqlite::Connection& db, const std::string& runId, long long rows) {
     db.execute("DELETE FROM migration_remap_finding_buckets WHERE run_id = ?", {runId});
     db.execute("DELETE FROM migration_remap_finding_bounds WHERE run_id = ?", {runId});
-    // The first bucket starts below every key, the others at every `rows`-th proposal.
+    // The first bucket starts below every key, the others at every `rows`-th proposal: one pass
+    // over the order index, which holds every column it reads.
     db.execute("INSERT INTO migration_remap_finding_bounds (run_id, bucket, source_table, source_key, target_table, field, "
                "id) VALUES (?, 0, '', '', '', '', '')",
                {runId});
-    db.execute(std::string("INSERT INTO migration_remap_finding_bounds (run_id, bucket, source_table, source_key, "
-                           "target_table, field, id) SELECT run_id, n / ?, source_table, source_key, target_table, field, "
-                           "id FROM ") + kNumbered + " WHERE n > 0 AND n % ? = 0",
-               {rows, runId, rows});
-    db.execute(std::string("INSERT INTO migration_remap_finding_buckets (run_id, bucket, status, collection, total) "
-                           "SELECT run_id, n / ?, status, ") + kCollectionEntityCondition + ", COUNT(*) FROM " + kNumbered +
-                   " GROUP BY 2, 3, 4",
-               {rows, runId});
+    db.execute("INSERT INTO migration_remap_finding_bounds (run_id, bucket, source_table, source_key, target_table, field, "
+               "id) SELECT ?1, n / ?2, source_table, source_key, target_table, field, id FROM (SELECT source_table, "
+               "source_key, target_table, field, id, row_number() OVER (ORDER BY source_table, source_key, target_table, "
+               "field, id) - 1 AS n FROM migration_remap_proposals WHERE run_id = ?1) WHERE n > 0 AND n % ?2 = 0",
+               {runId, rows});
+    // Each bucket's count by status and entity is a range of the status and entity order index
+    // between two bounds, read without the proposal rows (one statement per bucket and group, as
+    // the engine seeks a range between two row values only when they are bound).
+    sqlite::StatementCacheScope cache(db);
+    const auto bounds = db.query("SELECT bucket, source_table, source_key, target_table, field, id FROM "
+                                 "migration_remap_finding_bounds WHERE run_id = ? ORDER BY bucket",
+                                 {runId});
+    const auto groups = db.query(std::string("SELECT DISTINCT status, ") + kCollectionEntityCondition +
+                                     " AS collection FROM migration_remap_proposal_counts WHERE run_id = ? AND total > 0",
+                                 {runId});
+    const std::string range = std::string("SELECT COUNT(*) FROM migration_remap_proposals INDEXED BY "
+                                          "migration_remap_proposal_status_entity_order WHERE run_id = ? AND status = ? "
+                                          "AND ") + kCollectionEntityCondition + " = ? AND " + orderOf("") +
+                              " >= (?, ?, ?, ?, ?)";
+    const char* columns[] = {"source_table", "source_key", "target_table", "field", "id"};
+    for (std::size_t index = 0; index < bounds.size(); ++index) {
+        const bool last = index + 1 == bounds.size();
+        for (const auto& group : groups) {
+            sqlite::Params params{runId, group.at("status").get<std::string>(), group.at("collection").get<long long>()};
+            for (const char* name : columns) params.emplace_back(bounds[index].at(name).get<std::string>());
+            if (!last) {
+                for (const char* name : columns) params.emplace_back(bounds[index + 1].at(name).get<std::string>());
+            }
+            const auto total = db.queryValue(last ? range : range + " AND " + orderOf("") + " < (?, ?, ?, ?, ?)", params);
+            const long long counted = total ? total->toJson().get<long long>() : 0;
+            if (counted == 0) continue;
+            db.execute("INSERT INTO migration_remap_finding_buckets (run_id, bucket, status, collection, total) VALUES "
+                       "(?, ?, ?, ?, ?)",
+                       {runId, bounds[index].at("bucket").get<long long>(), params[1], params[2], counted});
+        }
+    }
 }
 
 std::optional<FindingJump> findingJump(sqlite::Connection& db, const std::string& runId, const std::string& status,
