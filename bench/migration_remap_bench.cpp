@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bench_store.h"
+#include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 #include "core/database/sqlite/modules/migration_remap_module.h"
 
 // The migration remap over a migrated library: 100k copies of 50k catalogue records, 20k members
@@ -159,6 +160,8 @@ const std::string& millionProposalRun() {
                 "CASE WHEN i % 10 = 0 THEN 0 ELSE 1 END, 'baseline_unknown', 'x', 'x' FROM n",
                 {run});
             db.execute("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {run});
+            // As the run's last analyze call does.
+            remap::writeFindingBuckets(db, run);
             transaction.commit();
             db.execute("ANALYZE migration_remap_proposals");
         });
@@ -169,8 +172,8 @@ const std::string& millionProposalRun() {
 
 // Goal: a findings page of 100 among 1M proposals in at most 100 ms. Arg: 0 every proposal,
 // 1 blocked collection proposals, 2 the members' entity (none match), 3 page 5000 by its number
-// (the middle, the slowest numbered page: half the run is skipped), 4 page 9500 by its number
-// (read from the end), 5 page 5001 read on "after" page 5000's last finding, as the screen's next
+// (a typed jump to the middle: summed bucket counts, then one bucket walked), 4 page 9500 by its
+// number, 5 page 5001 read on "after" page 5000's last finding, as the screen's next
 // page does, 6 page 4999 "before" page 5000's first finding (the screen's previous page).
 void BM_RemapFindingsPage(benchmark::State& state) {
     auto& remap = RemapStore::instance();
@@ -191,6 +194,21 @@ void BM_RemapFindingsPage(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(remap.act("findings", request));
 }
 BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// What finishing the analysis of the 1M-proposal run adds to its last analyze call: cutting the
+// proposals into findings buckets, their bounds and counts.
+void BM_RemapFindingBucketsCut(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    const std::string& run = millionProposalRun();
+    for (auto _ : state) {
+        remap.store->withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            remap::writeFindingBuckets(db, run);
+            transaction.commit();
+        });
+    }
+}
+BENCHMARK(BM_RemapFindingBucketsCut)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The 110k loans of the migration (one per mapping), each returned, with its issue, a renewal and
 // its return written by the migration (each its own root, as the migration writes them); inserted

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/migration_remap/remap_actions.h"
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
+#include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 #include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
 #include "core/database/sqlite/modules/migration_remap/remap_proposal_counts.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -29,6 +30,7 @@ void MigrationRemapModule::prepare() {
     _database.executeTransaction([](sqlite::Connection& db) {
         remap::ensureRemapLookupIndexes(db);
         remap::ensureProposalCounts(db);
+        remap::ensureFindingBuckets(db);
         remap::ensureMappingCounts(db);
     });
     _preparedOpening.store(_database.openings());

@@ -3,6 +3,7 @@
 
 #include "core/database/sqlite/modules/migration_remap/remap_actions.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
+#include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 #include "core/database/sqlite/modules/migration_remap/remap_limits.h"
 #include "core/database/sqlite/modules/migration_remap/remap_targets.h"
 #include "core/utils/text.h"
@@ -253,7 +254,10 @@ Json analyze(sqlite::Connection& db, const Json& payload, const std::string& now
     }
     const long long processed = integer(member(run, "processed"), 0) + static_cast<long long>(sources.size());
     const long long total = integer(member(run, "total"), 0);
-    if (processed >= total) blockAmbiguousRecoveries(db, runId, now);
+    if (processed >= total) {
+        blockAmbiguousRecoveries(db, runId, now);
+        writeFindingBuckets(db, runId);
+    }
     db.execute("UPDATE migration_remap_runs SET processed = ?, status = ?, updated_at = ? WHERE id = ?",
                {processed, processed < total ? "analyzing" : "ready", now, runId});
     return statusResult(db, *db.queryOne("SELECT * FROM migration_remap_runs WHERE id = ?", {runId}));

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/migration_remap/remap_actions.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
+#include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 #include "core/database/sqlite/modules/migration_remap/remap_limits.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 
@@ -120,10 +121,11 @@ Json findings(sqlite::Connection& db, const Json& payload) {
     const long long perPage = std::clamp(integer(member(payload, "per_page"), 25), 1LL, kMaxFindingsPerPage);
     std::string where = "run_id = ?";
     sqlite::Params params{column(run, "id")};
-    const Json status = member(payload, "status");
-    if (!status.is_null() && !plainText(status).empty()) {
+    const Json statusValue = member(payload, "status");
+    const std::string status = statusValue.is_null() ? std::string() : plainText(statusValue);
+    if (!status.empty()) {
         where += " AND status = ?";
-        params.emplace_back(plainText(status));
+        params.emplace_back(status);
     }
     const Json entityValue = member(payload, "entity");
     const std::string entity = entityValue.is_string() ? entityValue.get<std::string>() : std::string();
@@ -151,9 +153,18 @@ Json findings(sqlite::Connection& db, const Json& payload) {
         paged.insert(paged.end(), key.begin(), key.end());
         paged.emplace_back(perPage);
         reversed = before.has_value();
+    } else if (const auto jump = (page - 1) * perPage < total
+                                     ? findingJump(db, column(run, "id"), status, entity, (page - 1) * perPage)
+                                     : std::nullopt) {
+        // A page by its number: from the bound of the bucket holding its first finding, skipping
+        // at most one bucket.
+        sql += " AND " + keyColumns + " >= (?, ?, ?, ?, ?)" + forward + " LIMIT ? OFFSET ?";
+        paged.insert(paged.end(), jump->bound.begin(), jump->bound.end());
+        paged.emplace_back(perPage);
+        paged.emplace_back(jump->skip);
     } else {
-        // A page past the middle is read backwards from the end, so no page skips more than half
-        // the matching proposals.
+        // Without buckets (a run still analysing) a page past the middle is read backwards from
+        // the end, so no page skips more than half the matching proposals.
         const long long offset = (page - 1) * perPage;
         reversed = offset > total / 2 && offset < total;
         sql += std::string(reversed ? backward : forward) + " LIMIT ? OFFSET ?";

@@ -7,17 +7,6 @@
 namespace shelvora::remap {
 namespace {
 
-// A count table kept by three triggers on the table it counts.
-struct KeptCount {
-    const char* table;
-    const char* counted;
-    const char* create;
-    const char* fill;
-    const char* add;
-    const char* remove;
-    const char* updatedColumns;
-};
-
 constexpr KeptCount kProposalCounts = {
     "migration_remap_proposal_counts",
     "migration_remap_proposals",
@@ -50,6 +39,8 @@ constexpr KeptCount kMappingCounts = {
     "migration_run_id, tenant_id, target_table",
 };
 
+}  // namespace
+
 // The counts are made again from the counted rows whenever a trigger is missing (a counted table
 // rebuilt by a later schema step loses its triggers), so they never drift.
 void ensureKeptCount(sqlite::Connection& db, const KeptCount& count) {
@@ -69,8 +60,6 @@ void ensureKeptCount(sqlite::Connection& db, const KeptCount& count) {
     db.execute("CREATE TRIGGER " + prefix + "update AFTER UPDATE OF " + count.updatedColumns + " ON " + count.counted +
                " BEGIN " + count.remove + " " + count.add + " END");
 }
-
-}  // namespace
 
 void ensureProposalCounts(sqlite::Connection& db) { ensureKeptCount(db, kProposalCounts); }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 #include "core/database/sqlite/modules/migration_remap/remap_values.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -39,6 +40,19 @@ protected:
         exec("INSERT OR REPLACE INTO migration_remap_baselines (legacy_run_id, target_table, target_id, field, value_json, "
              "updated_at) VALUES (?, ?, ?, ?, ?, 'x')",
              {kRun, table, id, field, valueMap.dump()});
+    }
+    // 83 proposals of one ready run: keys that sort as text ("10" before "9"), several fields and
+    // tables per legacy row, members and collection, three statuses.
+    void seedProposals(const std::string& runId) {
+        exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 82) "
+             "INSERT INTO migration_remap_proposals (id, run_id, source_table, source_key, target_table, target_id, field, "
+             "current_json, proposed_json, status, risk, selectable, reason, created_at, updated_at) "
+             "SELECT printf('p%03d', 82 - i), ?, CASE WHEN i % 4 = 0 THEN 'borrowerDetails' ELSE 'itemDetails' END, "
+             "CAST(i / 3 AS TEXT), CASE WHEN i % 4 = 0 THEN 'members' WHEN i % 2 = 0 THEN 'library_catalogs' ELSE 'copies' "
+             "END, 't' || i, 'field_' || (i % 2), '{}', '{}', CASE i % 3 WHEN 0 THEN 'blocked' WHEN 1 THEN 'equal' "
+             "ELSE 'baseline_unknown' END, 'review', 0, 'r', 'x', 'x' FROM n",
+             {runId});
+        exec("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {runId});
     }
     static Json recoveryRecord(const std::string& key, const Json& values) {
         return {{"source_table", "itemDetails"}, {"source_key", key}, {"target_table", "library_catalogs"},
@@ -301,18 +315,8 @@ TEST_F(RemapAnalysisTest, FindingsAndPreviewRowsNameTheirRecordsAsStaffKnowThem)
 }
 
 TEST_F(RemapAnalysisTest, KeysetPagesHoldTheSameFindingsAsNumberedPages) {
-    // 83 proposals of one ready run: keys that sort as text ("10" before "9"), several fields and
-    // tables per legacy row, members and collection, three statuses.
     const std::string runId = startRun();
-    exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 82) "
-         "INSERT INTO migration_remap_proposals (id, run_id, source_table, source_key, target_table, target_id, field, "
-         "current_json, proposed_json, status, risk, selectable, reason, created_at, updated_at) "
-         "SELECT printf('p%03d', 82 - i), ?, CASE WHEN i % 4 = 0 THEN 'borrowerDetails' ELSE 'itemDetails' END, "
-         "CAST(i / 3 AS TEXT), CASE WHEN i % 4 = 0 THEN 'members' WHEN i % 2 = 0 THEN 'library_catalogs' ELSE 'copies' END, "
-         "'t' || i, 'field_' || (i % 2), '{}', '{}', CASE i % 3 WHEN 0 THEN 'blocked' WHEN 1 THEN 'equal' "
-         "ELSE 'baseline_unknown' END, 'review', 0, 'r', 'x', 'x' FROM n",
-         {runId});
-    exec("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {runId});
+    seedProposals(runId);
     const auto ids = [](const Json& answer) {
         std::vector<std::string> list;
         for (const auto& item : answer["items"]) list.push_back(item["id"].get<std::string>());
@@ -387,6 +391,123 @@ TEST_F(RemapAnalysisTest, KeysetPagesHoldTheSameFindingsAsNumberedPages) {
         }
     });
     EXPECT_EQ(planned, 8);
+    EXPECT_EQ(slow, std::vector<std::string>{});
+}
+
+TEST_F(RemapAnalysisTest, PagesByNumberHoldTheOrderedFindingsAsProposalsComeAndChange) {
+    const std::string runId = startRun();
+    seedProposals(runId);
+    // Buckets of 7 against pages of 3, so that pages start anywhere in a bucket and span two.
+    const auto cutInBuckets = [&] {
+        store().withConnection([&](sqlite::Connection& db) { remap::writeFindingBuckets(db, runId, 7); });
+    };
+    cutInBuckets();
+    const auto query = [&](const std::string& sql, const sqlite::Params& params) {
+        return store().withConnection([&](sqlite::Connection& db) { return db.query(sql, params); });
+    };
+    constexpr long long kPerPage = 3;
+    const std::pair<Json, std::string> filters[] = {
+        {Json::object(), "1"},
+        {{{"status", "blocked"}}, "status = 'blocked'"},
+        {{{"entity", "collection"}}, "target_table IN ('catalogs', 'library_catalogs', 'copies', 'collection_material_types')"},
+        {{{"entity", "member"}, {"status", "equal"}},
+         "status = 'equal' AND target_table NOT IN ('catalogs', 'library_catalogs', 'copies', 'collection_material_types')"},
+    };
+    const auto expectOrderedPages = [&](const std::string& when) {
+        for (const auto& [filter, condition] : filters) {
+            std::vector<std::string> ordered;
+            for (const auto& row : query("SELECT id FROM migration_remap_proposals WHERE run_id = ? AND " + condition +
+                                             " ORDER BY source_table, source_key, target_table, field, id",
+                                         {runId})) {
+                ordered.push_back(row.at("id").get<std::string>());
+            }
+            const long long pages = (static_cast<long long>(ordered.size()) + kPerPage - 1) / kPerPage;
+            ASSERT_GT(pages, 2) << filter.dump();
+            // Every page in a jumbled order (no page read before helps the next), and one past the end.
+            for (long long step = 0; step <= pages; ++step) {
+                const long long number = (step * 5) % (pages + 1) + 1;
+                const Json answer = act("findings", with({{"run_id", runId}, {"per_page", kPerPage}, {"page", number}}, filter));
+                std::vector<std::string> shown;
+                for (const auto& item : answer["items"]) shown.push_back(item["id"].get<std::string>());
+                const auto first = std::min(ordered.size(), static_cast<std::size_t>((number - 1) * kPerPage));
+                const auto last = std::min(ordered.size(), first + static_cast<std::size_t>(kPerPage));
+                EXPECT_EQ(shown, std::vector<std::string>(ordered.begin() + first, ordered.begin() + last))
+                    << when << " " << filter.dump() << " page " << number;
+                EXPECT_EQ(answer["total"], static_cast<long long>(ordered.size())) << when << " " << filter.dump();
+            }
+        }
+    };
+    expectOrderedPages("as cut");
+
+    // Proposals a preview adds later (before the first key, amid the run, after the last) and
+    // statuses that change fall in the buckets by their keys.
+    exec("WITH added(source_table, key, target_table, status) AS (VALUES ('aaa', '0', 'members', 'blocked'), "
+         "('itemDetails', '10', 'copies', 'equal'), ('itemDetails', '15', 'circulation_events', 'equal'), "
+         "('zzz', '9', 'copies', 'blocked')), k(i) AS (VALUES (1), (2), (3)) "
+         "INSERT INTO migration_remap_proposals (id, run_id, source_table, source_key, target_table, target_id, field, "
+         "current_json, proposed_json, status, risk, selectable, reason, created_at, updated_at) "
+         "SELECT 'q' || key || i, ?, source_table, key, target_table, 'n' || i, 'field_' || i, '{}', '{}', status, 'review', 0, "
+         "'r', 'x', 'x' FROM added CROSS JOIN k",
+         {runId});
+    exec("UPDATE migration_remap_proposals SET status = 'equal' WHERE run_id = ? AND status = 'blocked' AND id < 'p030'",
+         {runId});
+    exec("UPDATE migration_remap_proposals SET status = 'blocked' WHERE run_id = ? AND id LIKE 'p07%'", {runId});
+    expectOrderedPages("after additions and new statuses");
+
+    // A lost trigger: the counts are made again from the bounds when the store is prepared.
+    exec("DROP TRIGGER migration_remap_finding_buckets_update");
+    exec("UPDATE migration_remap_proposals SET status = 'blocked' WHERE run_id = ? AND id LIKE 'p04%'", {runId});
+    store().withConnection([&](sqlite::Connection& db) { remap::ensureFindingBuckets(db); });
+    expectOrderedPages("after the counts were made again");
+
+    // The last analyze call of a run cuts it.
+    const std::string analysed = analysedRun(Json::array({copyRecord("1", {{"shelf_location", "Shelf B"}}),
+                                                          copyRecord("2", {{"shelf_location", "Shelf B"}})}),
+                                           "key-2");
+    EXPECT_EQ(query("SELECT bucket FROM migration_remap_finding_bounds WHERE run_id = ?", {analysed}).size(), 1u);
+    EXPECT_EQ(query("SELECT 1 FROM migration_remap_proposals WHERE run_id = ?", {analysed}).size(),
+              query("SELECT SUM(total) AS n FROM migration_remap_finding_buckets WHERE run_id = ?", {analysed})
+                  .front()
+                  .at("n")
+                  .get<std::size_t>());
+
+    // A ready run without buckets (analysed before they existed) is cut when the store is
+    // prepared; a run cut anew answers the same.
+    exec("DELETE FROM migration_remap_finding_bounds WHERE run_id = ?", {runId});
+    store().withConnection([&](sqlite::Connection& db) { remap::ensureFindingBuckets(db); });
+    EXPECT_EQ(query("SELECT id FROM migration_remap_finding_bounds WHERE run_id = ?", {runId}).size(), 1u);
+    cutInBuckets();
+    expectOrderedPages("cut again");
+
+    // A jump sums the bucket counts and reads from one bound: no scan, no sort.
+    planAsAtScale(store(), {{"migration_remap_proposals", 1000000, {{"run_id", 1000000}, {"status", 300000}}},
+                            {"migration_remap_finding_buckets", 5000, {{"run_id", 5000}, {"bucket", 5}}},
+                            {"migration_remap_finding_bounds", 1000, {{"run_id", 1000}}}});
+    StatementTrace trace(store());
+    for (const auto& [filter, condition] : filters) {
+        act("findings", with({{"run_id", runId}, {"per_page", kPerPage}, {"page", 2}}, filter));
+    }
+    std::vector<std::string> slow;
+    int planned = 0;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : trace.statements()) {
+            if (sql.find("FROM migration_remap_proposals WHERE") == std::string::npos &&
+                sql.find("FROM migration_remap_finding_b") == std::string::npos) {
+                continue;
+            }
+            ++planned;
+            sqlite3_stmt* plan = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr), SQLITE_OK);
+            while (sqlite3_step(plan) == SQLITE_ROW) {
+                const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                if (detail.rfind("SCAN", 0) == 0 || detail.find("TEMP B-TREE") != std::string::npos) {
+                    slow.push_back(detail + ": " + sql);
+                }
+            }
+            sqlite3_finalize(plan);
+        }
+    });
+    EXPECT_EQ(planned, 12);
     EXPECT_EQ(slow, std::vector<std::string>{});
 }
 
