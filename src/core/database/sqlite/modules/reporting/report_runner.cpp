@@ -183,6 +183,11 @@ struct Plan {
     std::string datePreset;
 };
 
+// The column a period window filters on: the scope's own, else the dataset's.
+std::string periodColumnOf(const Plan& plan) {
+    return plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn : plan.dataset->periodColumn;
+}
+
 // The WHERE clause of the dataset in the plan's window.
 Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& window, const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
@@ -212,8 +217,7 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
         where.text += ")";
     }
     if (window) {
-        const std::string column = plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn
-                                                                                  : d.periodColumn;
+        const std::string column = periodColumnOf(plan);
         where.text += " AND " + column + " >= ? AND " + column + " < ?";
         if (d.periodIsDate) {
             where.params.emplace_back(window->dateFrom);
@@ -233,10 +237,6 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
         where.text += ")";
     }
     return where;
-}
-
-std::string periodColumnOf(const Plan& plan) {
-    return plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn : plan.dataset->periodColumn;
 }
 
 // The rows a read keeps: those whose `column` (the dataset's id or row position) is one of `values`.
