@@ -1,6 +1,9 @@
 #include "features/collection_manager/domain/collection_import_rows.h"
 
+#include <unordered_set>
+
 #include "core/errors/errors.h"
+#include "features/collection_manager/domain/collection_import_columns.h"
 
 namespace shelvora {
 
@@ -9,6 +12,10 @@ CollectionImportRows::CollectionImportRows(const std::vector<std::string>& heade
         if (headers[c].empty() && !keepBlankHeaders) continue;
         _headers.push_back(headers[c]);
         _columns.push_back(c);
+    }
+    std::unordered_set<std::string_view> seen;
+    for (const auto& header : _headers) {
+        if (!seen.insert(header).second) _repeatedHeader = true;
     }
 }
 
@@ -30,7 +37,12 @@ CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) c
     std::size_t start = first == 0 ? 0 : _cellEnds[first - 1];
     for (std::size_t c = 0; c < _headers.size(); ++c) {
         const std::size_t end = _cellEnds[first + c];
-        row[_headers[c]] = _text.substr(start, end - start);
+        // Distinct headers are appended without a search of the keys before them.
+        if (_repeatedHeader) {
+            row[_headers[c]] = _text.substr(start, end - start);
+        } else {
+            appendCollectionImportKey(row, _headers[c], _text.substr(start, end - start));
+        }
         start = end;
     }
     return row;

@@ -71,6 +71,7 @@ private:
     std::string _text;                  // every stored cell, one after the other
     std::vector<std::uint32_t> _cellEnds;
     std::size_t _rowCount = 0;
+    bool _repeatedHeader = false;       // rows then need a keyed write per cell
     std::vector<Json> _objects;
 };
 
