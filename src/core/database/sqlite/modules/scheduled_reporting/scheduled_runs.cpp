@@ -324,6 +324,8 @@ Json completeRun(StoreCall& call, const Json& payload) {
         Json refused = Json::array();
         // The reports and the run's outcome share one transaction: one disk sync for the run.
         database.executeTransaction([&](sqlite::Connection& db) {
+            // The same few statements run for every report of the batch: prepare each once.
+            sqlite::StatementCacheScope statements(db);
             if (readRun(db, runId)["status"] != "processing") fail("scheduled_access_revoked");
             for (const auto& report : reports) {
                 const auto refusal = report.status == "ready" ? readyRefusal(db, call, runId, report) : std::nullopt;
@@ -472,6 +474,7 @@ Json tick(StoreCall& call) {
         }
     };
     database.executeTransaction([&](sqlite::Connection& tx) {
+        sqlite::StatementCacheScope statements(tx);
         for (const auto& delivery : expiring) {
             tx.execute(
                 "UPDATE scheduled_report_deliveries SET status = 'expired', updated_at = ? "
