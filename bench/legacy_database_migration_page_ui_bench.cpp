@@ -31,6 +31,7 @@
 #include "support/test_environment.h"
 #include "support/ui_loop_gap_probe.h"
 #include "ui_bench_wait.h"
+#include "support/legacy_copy_tool_path.h"
 
 namespace shelvora {
 namespace {
@@ -105,7 +106,7 @@ struct MigrationDialogBench {
         options.makeService = [this] {
             LegacyMigrationServiceOptions service;
             service.workingRoot = [this] { return folder.path() / "work"; };
-            service.gateway = legacy_migration::WindowsLegacyDecryptGateway(SHELVORA_LEGACY_COPY_TOOL);
+            service.gateway = legacy_migration::WindowsLegacyDecryptGateway(shelvora::testing::legacyCopyToolPath());
             service.database = store.get();
             service.transform = legacy_migration::canonicalLegacyTransform(legacy_migration::LegacyCanonicalTransformer());
             service.mediaRoot = [this] { return folder.path() / "media"; };

@@ -19,6 +19,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
+#include "support/legacy_copy_tool_path.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void BM_LegacyAnalysisOfALargeLibrary(benchmark::State& state) {
     testing::TemporaryDirectory work;
     LegacyMigrationServiceOptions options;
     options.workingRoot = [&] { return work.path(); };
-    options.gateway = WindowsLegacyDecryptGateway(SHELVORA_LEGACY_COPY_TOOL);
+    options.gateway = WindowsLegacyDecryptGateway(shelvora::testing::legacyCopyToolPath());
     LegacyMigrationService service(std::move(options));
     for (auto _ : state) {
         const auto session = service.analyze(source.string());

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
 #include "support/fake_clock.h"
+#include "support/legacy_copy_tool_path.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -23,7 +24,7 @@ protected:
     LegacyMigrationService service(AppMode mode = AppMode::Local) {
         LegacyMigrationServiceOptions options;
         options.workingRoot = [this] { return _folder.path() / "work"; };
-        options.gateway = WindowsLegacyDecryptGateway(SHELVORA_LEGACY_COPY_TOOL);
+        options.gateway = WindowsLegacyDecryptGateway(testing::legacyCopyToolPath());
         options.clock = &clock;
         options.database = &store();
         options.mode = mode;

@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
+#include "support/legacy_copy_tool_path.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -26,7 +27,7 @@ std::string bytesOf(const fs::path& file) {
 
 class LegacyMigrationServiceTest : public ::testing::Test {
 protected:
-    LegacyMigrationService service(fs::path tool = SHELVORA_LEGACY_COPY_TOOL) {
+    LegacyMigrationService service(fs::path tool = testing::legacyCopyToolPath()) {
         LegacyMigrationServiceOptions options;
         options.workingRoot = [this] { return root(); };
         options.gateway = WindowsLegacyDecryptGateway(std::move(tool));

@@ -14,6 +14,7 @@
 #include "support/in_memory_legacy_target_lookup.h"
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
+#include "support/legacy_copy_tool_path.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -61,7 +62,7 @@ protected:
     LegacyMigrationServiceOptions serviceOptions() {
         LegacyMigrationServiceOptions options;
         options.workingRoot = [this] { return folder.path() / "work"; };
-        options.gateway = WindowsLegacyDecryptGateway(fs::path(SHELVORA_LEGACY_COPY_TOOL));
+        options.gateway = WindowsLegacyDecryptGateway(testing::legacyCopyToolPath());
         return options;
     }
 

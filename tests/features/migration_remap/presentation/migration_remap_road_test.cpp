@@ -43,6 +43,7 @@
 #include "support/test_environment.h"
 #include "support/ui_loop_gap_probe.h"
 #include "support/ui_test_support.h"
+#include "support/legacy_copy_tool_path.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -73,7 +74,7 @@ std::shared_ptr<legacy_migration::LegacyMigrationService> remapRoadLegacyService
     legacy_migration::LegacyMigrationServiceOptions options;
     const auto root = remapRoadFolder().path();
     options.workingRoot = [root] { return root / "work"; };
-    options.gateway = legacy_migration::WindowsLegacyDecryptGateway(std::filesystem::path(SHELVORA_LEGACY_COPY_TOOL));
+    options.gateway = legacy_migration::WindowsLegacyDecryptGateway(testing::legacyCopyToolPath());
     options.database = database;
     options.transform = legacy_migration::canonicalLegacyTransform(legacy_migration::LegacyCanonicalTransformer());
     options.mediaRoot = [root] { return root / "media"; };

@@ -26,6 +26,7 @@
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
+#include "support/legacy_copy_tool_path.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -86,7 +87,7 @@ protected:
         options.makeService = [this] {
             LegacyMigrationServiceOptions service;
             service.workingRoot = [this] { return workingRoot(); };
-            service.gateway = WindowsLegacyDecryptGateway(SHELVORA_LEGACY_COPY_TOOL);
+            service.gateway = WindowsLegacyDecryptGateway(testing::legacyCopyToolPath());
             service.database = store.get();
             service.transform = legacy_migration::canonicalLegacyTransform(legacy_migration::LegacyCanonicalTransformer());
             service.mediaRoot = [this] { return folder.path() / "media"; };
