@@ -19,6 +19,8 @@ std::string departmentExpression(const std::string& row) {
 
 }  // namespace
 
+std::string collectionDepartmentValue(const std::string& row) { return departmentExpression(row); }
+
 void collectionDepartmentStep(sqlite::Connection& db) {
     if (!columnExists(db, "library_catalogs", "local_metadata_json") ||
         !columnExists(db, "library_catalogs", "tenant_catalog_id")) {

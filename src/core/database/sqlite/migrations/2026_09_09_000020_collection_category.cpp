@@ -45,6 +45,8 @@ constexpr CategoryTable kCategoryTables[] = {
 
 }  // namespace
 
+std::string collectionCategoryValue(const std::string& row) { return categoryExpression(libraryMetadata(row)); }
+
 void collectionCategoryStep(sqlite::Connection& db) {
     const auto tenantColumns = db.columnNames("tenant_catalogs");
     const auto libraryColumns = db.columnNames("library_catalogs");

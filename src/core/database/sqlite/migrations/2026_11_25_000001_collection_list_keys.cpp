@@ -19,6 +19,8 @@ std::string scopedTitleOfRow(const std::string& rowid) {
 
 }  // namespace
 
+std::string collectionListSortTitleValue(const std::string& rowid) { return scopedTitleOfRow(rowid); }
+
 void collectionListKeysStep(sqlite::Connection& db) {
     if (!db.tableExists("catalogs") || !db.tableExists("library_catalogs") || !db.tableExists("copies") ||
         !db.tableExists("copy_identifiers")) {

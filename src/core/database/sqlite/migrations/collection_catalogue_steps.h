@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace shelvora::sqlite {
 class Connection;
 }
@@ -20,6 +22,13 @@ void collectionCategoryStep(sqlite::Connection& db);
 // The catalogue list's stored keys: library_catalogs.list_sort_title (the scoped title, kept by
 // triggers) and the indexes behind the list, identifier and register lookups.
 void collectionListKeysStep(sqlite::Connection& db);
+
+// The values those steps' insert triggers give a library_catalogs row, as SQL expressions over the
+// row `row` (an alias or table name) or, for the sort title, the row with the given rowid, so that
+// a bulk load can fill many rows in one statement.
+std::string collectionDepartmentValue(const std::string& row);
+std::string collectionCategoryValue(const std::string& row);
+std::string collectionListSortTitleValue(const std::string& rowid);
 
 // The table that keeps the source record behind each catalogue row made by a MARC import.
 void marcCatalogSourcesStep(sqlite::Connection& db);

@@ -26,6 +26,8 @@ using legacy_store::fieldText;
 namespace {
 
 constexpr const char* kLogSource = "LegacyMigrationModule";
+// The page cache of a publication, in KiB.
+constexpr long long kPublicationCacheKiB = 512 * 1024;
 
 std::optional<sqlite::Row> runRow(sqlite::Connection& db, const std::string& tenantId, const std::string& fingerprint) {
     if (!db.tableExists("legacy_migration_runs")) return std::nullopt;
@@ -137,8 +139,24 @@ LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(co
 
     const std::string appliedAt = now();
     const auto actorId = _database.currentActorId();
+    // The publication writes a whole library in one transaction: with the store's usual page cache
+    // it would spill pages to the log and read them back many times before its commit. The larger
+    // cache is a fixed bound, and the usual one comes back whatever the outcome.
+    std::optional<sqlite::Value> usualCache;
+    const auto restoreCache = [&] {
+        if (!usualCache) return;
+        try {
+            _database.withConnection([&](sqlite::Connection& db) {
+                db.execute("PRAGMA cache_size = " + usualCache->toJson().dump());
+            });
+        } catch (const std::exception& error) {
+            SupportLogger::error(kLogSource, "cacheRestoreFailed", error.what());
+        }
+    };
     try {
         _database.executeTransaction([&](sqlite::Connection& db) {
+            usualCache = db.queryValue("PRAGMA cache_size");
+            db.execute("PRAGMA cache_size = " + std::to_string(-kPublicationCacheKiB));
             if (const auto previous = runRow(db, tenantId, fingerprint)) {
                 const std::string previousId = fieldText(*previous, "id");
                 for (const char* table :
@@ -155,6 +173,7 @@ LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(co
                 {bundle, run, merge, reconcile, appliedAt, actorId, [this](std::string_view moment) { crashPoint(moment); }});
         });
     } catch (const std::exception& failure) {
+        restoreCache();
         try {
             _database.withConnection([&](sqlite::Connection& db) {
                 writeFailureRecord(db, run, failure.what(), now(), actorId);
@@ -164,6 +183,7 @@ LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(co
         }
         throw;
     }
+    restoreCache();
     crashPoint("committed");
     _database.markAsDirty();
     const auto published = getLegacyMigrationRun(tenantId, fingerprint);

@@ -202,4 +202,9 @@ bool copyReportTallyReady(sqlite::Connection& db) { return copy_report_tally_det
 
 void ensureCopyReportTally(sqlite::Connection& db) { copy_report_tally_detail::ensure(db); }
 
+void recountCopyReportTallyHoldings(sqlite::Connection& db, const std::string& holdingIds) {
+    // Several statements: run as one text, so never kept by a statement cache.
+    db.execute(copy_report_tally_detail::recountHoldings(holdingIds));
+}
+
 }  // namespace shelvora::collection

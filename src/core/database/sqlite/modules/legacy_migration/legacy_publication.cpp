@@ -9,6 +9,9 @@
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
+#include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
+#include "core/database/sqlite/modules/collection_items/holding_load_upkeep.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
@@ -51,17 +54,30 @@ public:
 
     void run() {
         const sqlite::StatementCacheScope statements(_db);
+        // Every record and holding the publication writes gets its search text once, after the
+        // derived data, instead of at each record, contributor, holding and copy identifier.
+        collection::CatalogSearchTextDeferral recordText(_db);
+        collection::HoldingSearchTextDeferral holdingText(_db);
         writeRunRow();
         moment("run_written");
         const Json& tables = bundleTables();
         for (const auto table : kPublicationOrder) {
             const auto found = tables.find(std::string(table));
             if (found == tables.end() || !found->is_array() || found->empty()) continue;
-            publishTable(std::string(table), *found);
+            if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) {
+                // The new holdings' own derived columns and their tally, once for the whole table.
+                collection::HoldingLoadUpkeep upkeep(_db);
+                publishTable(std::string(table), *found);
+                upkeep.finish();
+            } else {
+                publishTable(std::string(table), *found);
+            }
             moment("table:" + std::string(table));
         }
         writeMemberSearchRows(tables);
         refreshDerivedData(tables);
+        recordText.finish();
+        holdingText.finish();
         moment("derived_data");
         if (_request.reconcile) removeLeftoverLegacyCatalogues();
         recordAudits(tables);

@@ -32,6 +32,9 @@ struct PublicationRequest {
     // started_by when the bundle names none.
     std::optional<std::string> actorId;
     std::function<void(std::string_view moment)> crashPoint;
+    // Lets every holding row's insert triggers run as it is written, instead of once over all
+    // of them after the table (tests compare the two).
+    bool rowByRowHoldingUpkeep = false;
 };
 
 // Throws std::runtime_error with a sentence (engine errors pass unchanged); the caller rolls back.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_publication.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
 
 namespace shelvora {
@@ -52,6 +54,73 @@ TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEve
     const auto broken = rows("PRAGMA foreign_key_check");
     EXPECT_TRUE(broken.empty()) << (broken.empty() ? "" : broken[0].dump());
     EXPECT_FALSE(legacy().getLegacyMigrationTargetState(kOrg, "L1")["is_fresh"].get<bool>());
+}
+
+TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldingsWrittenRowByRow) {
+    // The sample converted for a library under a source of its own, with the awkward holdings: one
+    // with a title, a department (in blanks) and a category of its own, the last without metadata,
+    // so that it takes its organization row's (whose category is a number given as the group).
+    const auto door = [&](const std::string& library, char source) {
+        auto from = session("run-" + library);
+        from.sourceFingerprint = std::string(64, source);
+        const auto lookup = legacy().targetLookup(kOrg, library, legacy().getLegacyMigrationTargetState(kOrg, library));
+        testing::LegacyFixtureConversion options;
+        options.libraryId = library;
+        Json bundle = testing::convertLegacyFixture(_legacy, from, *lookup, options).toDoorBundle();
+        auto& holdings = bundle["tables"]["library_catalogs"];
+        EXPECT_GE(holdings.size(), 2u);
+        Json own = Json::parse(holdings[0]["local_metadata_json"].get<std::string>());
+        own["dataFields"] = {{"basic", {{"department", " Science "}, {"title", "Own title"}}},
+                             {"category", {{"category", "Fiction"}}}};
+        holdings[0]["local_metadata_json"] = own.dump();
+        auto& last = holdings[holdings.size() - 1];
+        last["local_metadata_json"] = nullptr;
+        for (auto& organization : bundle["tables"]["tenant_catalogs"]) {
+            if (organization["id"] != last["tenant_catalog_id"]) continue;
+            organization["local_metadata_json"] =
+                Json{{"dataFields", {{"basic", {{"department", "Inherited"}}}, {"category", 42}}}}.dump();
+        }
+        return bundle;
+    };
+    const auto digest = [&](const std::string& library) {
+        std::string text;
+        for (const auto& r : rows("SELECT list_sort_title, reporting_department, recorded_category, material_type_key FROM "
+                                  "library_catalogs WHERE library_id = ? ORDER BY 1, 2, 3",
+                                  {library})) {
+            text += r.dump() + "\n";
+        }
+        for (const auto& r : rows("SELECT status, material_type_key, recorded_category, reporting_department, copies, "
+                                  "costed_copies, cost_minor FROM copy_report_tally WHERE library_id = ? ORDER BY 1, 2, "
+                                  "3, 4",
+                                  {library})) {
+            text += r.dump() + "\n";
+        }
+        for (const auto& r : rows("SELECT h.material_type_key, h.recorded_category, h.reporting_department FROM "
+                                  "copy_report_tally_holdings h JOIN library_catalogs lc ON lc.id = h.library_catalog_id "
+                                  "WHERE lc.library_id = ? ORDER BY 1, 2, 3",
+                                  {library})) {
+            text += r.dump() + "\n";
+        }
+        return text;
+    };
+    const auto triggers = [&] { return rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"); };
+    const auto before = triggers();
+
+    legacy().applyLegacyMigrationBundle(door("L1", 'a'));
+    EXPECT_EQ(triggers(), before);
+    const Json rowByRow = door("L2", 'b');
+    store().executeTransaction([&](sqlite::Connection& db) {
+        legacy_store::publishLegacyBundle(db, store().audit(),
+                                          {rowByRow, rowByRow["run"], false, false, "2026-12-20T00:00:00.000Z",
+                                           std::string("admin-uuid"), {}, true});
+    });
+
+    const std::string filled = digest("L1");
+    EXPECT_EQ(filled, digest("L2"));
+    for (const char* value : {"\"Own title\"", "\"Science\"", "\"Fiction\"", "\"42\"", "\"Inherited\""}) {
+        EXPECT_NE(filled.find(value), std::string::npos) << value << "\n" << filled;
+    }
+    EXPECT_TRUE(legacy().validateLegacyMigrationResult(kOrg, "L1")["valid"].get<bool>());
 }
 
 TEST_F(LegacyMigrationModuleTest, FreshnessCountsOnlyCopiesLoansAndMemberships) {
