@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "bench_store.h"
@@ -66,7 +68,7 @@ std::filesystem::path pristineStore() {
 }
 
 struct RemapStore : bench::BenchStoreCopy {
-    RemapStore() : BenchStoreCopy(pristineStore(), kActor) {
+    explicit RemapStore(const std::filesystem::path& kept = pristineStore()) : BenchStoreCopy(kept, kActor) {
         store->setCurrentActorContext(true, {}, std::string(kActor));
         act("eligibility");
     }
@@ -142,10 +144,18 @@ void BM_RemapAnalyze(benchmark::State& state) {
 }
 BENCHMARK(BM_RemapAnalyze)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// A ready run holding 1M proposals over the copies, one in ten blocked, written directly.
-const std::string& millionProposalRun() {
-    static const std::string id = [] {
-        auto& remap = RemapStore::instance();
+// The kept store with a ready run holding 1M proposals over the copies, one in ten blocked,
+// written directly and cut into findings buckets as its last analyze calls would.
+std::filesystem::path millionProposalStore() {
+    const auto file = std::filesystem::temp_directory_path() / "shelvora-migration-remap-findings-v1.sqlite";
+    if (std::filesystem::exists(file)) {
+        bench::openBenchStore(file, kActor)->close();
+        return file;
+    }
+    const auto building = std::filesystem::path(file.string() + ".building");
+    std::filesystem::remove(building);
+    {
+        RemapStore remap;
         const std::string run = remap.start("findings-bench");
         remap.store->withConnection([&](sqlite::Connection& db) {
             sqlite::Transaction transaction(db);
@@ -160,13 +170,28 @@ const std::string& millionProposalRun() {
                 "CASE WHEN i % 10 = 0 THEN 0 ELSE 1 END, 'baseline_unknown', 'x', 'x' FROM n",
                 {run});
             db.execute("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {run});
-            // As the run's last analyze call does.
             remap::writeFindingBuckets(db, run);
             transaction.commit();
             db.execute("ANALYZE migration_remap_proposals");
         });
-        return run;
-    }();
+        remap.store->close();
+        std::filesystem::copy_file(remap.data.root() / "store" / "bench.sqlite", building);
+    }
+    std::filesystem::rename(building, file);
+    return file;
+}
+
+// A copy of that store, and its run.
+RemapStore& millionProposalStoreCopy() {
+    static RemapStore remap(millionProposalStore());
+    return remap;
+}
+const std::string& millionProposalRun() {
+    static const std::string id = millionProposalStoreCopy().store->withConnection([](sqlite::Connection& db) {
+        return db.queryValue("SELECT id FROM migration_remap_runs WHERE idempotency_key = 'findings-bench'")
+            ->toJson()
+            .get<std::string>();
+    });
     return id;
 }
 
@@ -176,7 +201,7 @@ const std::string& millionProposalRun() {
 // number, 5 page 5001 read on "after" page 5000's last finding, as the screen's next
 // page does, 6 page 4999 "before" page 5000's first finding (the screen's previous page).
 void BM_RemapFindingsPage(benchmark::State& state) {
-    auto& remap = RemapStore::instance();
+    auto& remap = millionProposalStoreCopy();
     const std::string& run = millionProposalRun();
     const Json filters[] = {Json::object(), Json{{"status", "blocked"}, {"entity", "collection"}},
                             Json{{"entity", "member"}}, Json{{"page", 5000}}, Json{{"page", 9500}},
@@ -195,20 +220,58 @@ void BM_RemapFindingsPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
-// What finishing the analysis of the 1M-proposal run adds to its last analyze call: cutting the
-// proposals into findings buckets, their bounds and counts.
+// Cutting the 1M-proposal run's findings into buckets, a slice a transaction as the analyze calls
+// that finish a run do: the longest slice and the whole cut.
 void BM_RemapFindingBucketsCut(benchmark::State& state) {
-    auto& remap = RemapStore::instance();
+    auto& remap = millionProposalStoreCopy();
     const std::string& run = millionProposalRun();
     for (auto _ : state) {
-        remap.store->withConnection([&](sqlite::Connection& db) {
-            sqlite::Transaction transaction(db);
-            remap::writeFindingBuckets(db, run);
-            transaction.commit();
-        });
+        double longest = 0;
+        long long slices = 0;
+        remap.store->withConnection([&](sqlite::Connection& db) { remap::restartFindingBuckets(db, run); });
+        for (bool complete = false; !complete; ++slices) {
+            const auto began = std::chrono::steady_clock::now();
+            remap.store->withConnection([&](sqlite::Connection& db) {
+                sqlite::Transaction transaction(db);
+                complete = remap::cutFindingBuckets(db, run);
+                transaction.commit();
+            });
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        }
+        state.counters["longest_slice_ms"] = longest;
+        state.counters["slices"] = static_cast<double>(slices);
     }
 }
 BENCHMARK(BM_RemapFindingBucketsCut)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Goal: every analyze call at most 400 ms, also the calls that finish the 1M-proposal run (the
+// ambiguity pass, then its findings cut a slice a call) until it is ready.
+void BM_RemapAnalyzeCallsThatFinishAMillionProposals(benchmark::State& state) {
+    auto& remap = millionProposalStoreCopy();
+    const std::string& run = millionProposalRun();
+    for (auto _ : state) {
+        remap.store->withConnection([&](sqlite::Connection& db) {
+            db.execute("UPDATE migration_remap_runs SET status = 'analyzing', processed = total WHERE id = ?", {run});
+            remap::restartFindingBuckets(db, run);
+        });
+        double longest = 0;
+        double first = 0;
+        long long calls = 0;
+        std::string status = "analyzing";
+        for (; status == "analyzing"; ++calls) {
+            const auto began = std::chrono::steady_clock::now();
+            status = remap.act("analyze", {{"run_id", run}, {"limit", 250}})["run"]["status"].get<std::string>();
+            const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+            if (calls == 0) first = took;
+            longest = std::max(longest, took);
+        }
+        if (status != "ready") state.SkipWithError("the run did not become ready");
+        state.counters["longest_call_ms"] = longest;
+        state.counters["first_call_ms"] = first;
+        state.counters["calls"] = static_cast<double>(calls);
+    }
+}
+BENCHMARK(BM_RemapAnalyzeCallsThatFinishAMillionProposals)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The 110k loans of the migration (one per mapping), each returned, with its issue, a renewal and
 // its return written by the migration (each its own root, as the migration writes them); inserted
