@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <utility>
 #include <string>
 
 #include "bench_store.h"
@@ -147,7 +149,7 @@ BENCHMARK(BM_RemapAnalyze)->Unit(benchmark::kMillisecond)->Iterations(40);
 // The kept store with a ready run holding 1M proposals over the copies, one in ten blocked,
 // written directly and cut into findings buckets as its last analyze calls would.
 std::filesystem::path millionProposalStore() {
-    const auto file = std::filesystem::temp_directory_path() / "shelvora-migration-remap-findings-v1.sqlite";
+    const auto file = std::filesystem::temp_directory_path() / "shelvora-migration-remap-findings-v2.sqlite";
     if (std::filesystem::exists(file)) {
         bench::openBenchStore(file, kActor)->close();
         return file;
@@ -220,6 +222,21 @@ void BM_RemapFindingsPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// Wall and processor milliseconds of `work` on this thread: the processor time tells the work
+// apart from waiting for the disk or for a processor.
+template <typename Work>
+std::pair<double, double> timed(Work&& work) {
+    timespec cpuBefore{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    const auto began = std::chrono::steady_clock::now();
+    work();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    timespec cpuAfter{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+    const double cpu = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+    return {wall, cpu};
+}
+
 // Cutting the 1M-proposal run's findings into buckets, a slice a transaction as the analyze calls
 // that finish a run do: the longest slice and the whole cut.
 void BM_RemapFindingBucketsCut(benchmark::State& state) {
@@ -227,18 +244,22 @@ void BM_RemapFindingBucketsCut(benchmark::State& state) {
     const std::string& run = millionProposalRun();
     for (auto _ : state) {
         double longest = 0;
+        double longestCpu = 0;
         long long slices = 0;
         remap.store->withConnection([&](sqlite::Connection& db) { remap::restartFindingBuckets(db, run); });
         for (bool complete = false; !complete; ++slices) {
-            const auto began = std::chrono::steady_clock::now();
-            remap.store->withConnection([&](sqlite::Connection& db) {
-                sqlite::Transaction transaction(db);
-                complete = remap::cutFindingBuckets(db, run);
-                transaction.commit();
+            const auto [wall, cpu] = timed([&] {
+                remap.store->withConnection([&](sqlite::Connection& db) {
+                    sqlite::Transaction transaction(db);
+                    complete = remap::cutFindingBuckets(db, run);
+                    transaction.commit();
+                });
             });
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+            longest = std::max(longest, wall);
+            longestCpu = std::max(longestCpu, cpu);
         }
         state.counters["longest_slice_ms"] = longest;
+        state.counters["longest_slice_cpu_ms"] = longestCpu;
         state.counters["slices"] = static_cast<double>(slices);
     }
 }
@@ -255,18 +276,21 @@ void BM_RemapAnalyzeCallsThatFinishAMillionProposals(benchmark::State& state) {
             remap::restartFindingBuckets(db, run);
         });
         double longest = 0;
+        double longestCpu = 0;
         double first = 0;
         long long calls = 0;
         std::string status = "analyzing";
         for (; status == "analyzing"; ++calls) {
-            const auto began = std::chrono::steady_clock::now();
-            status = remap.act("analyze", {{"run_id", run}, {"limit", 250}})["run"]["status"].get<std::string>();
-            const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-            if (calls == 0) first = took;
-            longest = std::max(longest, took);
+            const auto [wall, cpu] = timed([&] {
+                status = remap.act("analyze", {{"run_id", run}, {"limit", 250}})["run"]["status"].get<std::string>();
+            });
+            if (calls == 0) first = wall;
+            longest = std::max(longest, wall);
+            longestCpu = std::max(longestCpu, cpu);
         }
         if (status != "ready") state.SkipWithError("the run did not become ready");
         state.counters["longest_call_ms"] = longest;
+        state.counters["longest_call_cpu_ms"] = longestCpu;
         state.counters["first_call_ms"] = first;
         state.counters["calls"] = static_cast<double>(calls);
     }
