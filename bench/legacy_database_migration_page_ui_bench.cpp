@@ -139,18 +139,18 @@ struct MigrationDialogBench {
     }
 };
 
+// Only the opening is timed: setting up the store and removing it afterwards are not.
 void BM_LegacyMigrationDialogOpens(benchmark::State& state) {
     for (auto _ : state) {
-        state.PauseTiming();
         MigrationDialogBench bench;
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         bench.open();
-        state.PauseTiming();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         if (!bench.dialog->isVisible()) state.SkipWithError("the dialog was not shown");
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LegacyMigrationDialogOpens)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LegacyMigrationDialogOpens)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_LegacyMigrationDialogUiLoopWhileTheHundredThousandItemLibraryMigrates(benchmark::State& state) {
     // The previous database is written before anything is measured.

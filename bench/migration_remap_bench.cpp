@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <utility>
 #include <string>
 
 #include "bench_store.h"
@@ -66,7 +70,7 @@ std::filesystem::path pristineStore() {
 }
 
 struct RemapStore : bench::BenchStoreCopy {
-    RemapStore() : BenchStoreCopy(pristineStore(), kActor) {
+    explicit RemapStore(const std::filesystem::path& kept = pristineStore()) : BenchStoreCopy(kept, kActor) {
         store->setCurrentActorContext(true, {}, std::string(kActor));
         act("eligibility");
     }
@@ -142,10 +146,18 @@ void BM_RemapAnalyze(benchmark::State& state) {
 }
 BENCHMARK(BM_RemapAnalyze)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// A ready run holding 1M proposals over the copies, one in ten blocked, written directly.
-const std::string& millionProposalRun() {
-    static const std::string id = [] {
-        auto& remap = RemapStore::instance();
+// The kept store with a ready run holding 1M proposals over the copies, one in ten blocked,
+// written directly and cut into findings buckets as its last analyze calls would.
+std::filesystem::path millionProposalStore() {
+    const auto file = std::filesystem::temp_directory_path() / "shelvora-migration-remap-findings-v2.sqlite";
+    if (std::filesystem::exists(file)) {
+        bench::openBenchStore(file, kActor)->close();
+        return file;
+    }
+    const auto building = std::filesystem::path(file.string() + ".building");
+    std::filesystem::remove(building);
+    {
+        RemapStore remap;
         const std::string run = remap.start("findings-bench");
         remap.store->withConnection([&](sqlite::Connection& db) {
             sqlite::Transaction transaction(db);
@@ -160,13 +172,28 @@ const std::string& millionProposalRun() {
                 "CASE WHEN i % 10 = 0 THEN 0 ELSE 1 END, 'baseline_unknown', 'x', 'x' FROM n",
                 {run});
             db.execute("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {run});
-            // As the run's last analyze call does.
             remap::writeFindingBuckets(db, run);
             transaction.commit();
             db.execute("ANALYZE migration_remap_proposals");
         });
-        return run;
-    }();
+        remap.store->close();
+        std::filesystem::copy_file(remap.data.root() / "store" / "bench.sqlite", building);
+    }
+    std::filesystem::rename(building, file);
+    return file;
+}
+
+// A copy of that store, and its run.
+RemapStore& millionProposalStoreCopy() {
+    static RemapStore remap(millionProposalStore());
+    return remap;
+}
+const std::string& millionProposalRun() {
+    static const std::string id = millionProposalStoreCopy().store->withConnection([](sqlite::Connection& db) {
+        return db.queryValue("SELECT id FROM migration_remap_runs WHERE idempotency_key = 'findings-bench'")
+            ->toJson()
+            .get<std::string>();
+    });
     return id;
 }
 
@@ -176,7 +203,7 @@ const std::string& millionProposalRun() {
 // number, 5 page 5001 read on "after" page 5000's last finding, as the screen's next
 // page does, 6 page 4999 "before" page 5000's first finding (the screen's previous page).
 void BM_RemapFindingsPage(benchmark::State& state) {
-    auto& remap = RemapStore::instance();
+    auto& remap = millionProposalStoreCopy();
     const std::string& run = millionProposalRun();
     const Json filters[] = {Json::object(), Json{{"status", "blocked"}, {"entity", "collection"}},
                             Json{{"entity", "member"}}, Json{{"page", 5000}}, Json{{"page", 9500}},
@@ -195,20 +222,80 @@ void BM_RemapFindingsPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
-// What finishing the analysis of the 1M-proposal run adds to its last analyze call: cutting the
-// proposals into findings buckets, their bounds and counts.
+// Wall and processor milliseconds of `work` on this thread: the processor time tells the work
+// apart from waiting for the disk or for a processor.
+template <typename Work>
+std::pair<double, double> timed(Work&& work) {
+    timespec cpuBefore{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    const auto began = std::chrono::steady_clock::now();
+    work();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    timespec cpuAfter{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+    const double cpu = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+    return {wall, cpu};
+}
+
+// Cutting the 1M-proposal run's findings into buckets, a slice a transaction as the analyze calls
+// that finish a run do: the longest slice and the whole cut.
 void BM_RemapFindingBucketsCut(benchmark::State& state) {
-    auto& remap = RemapStore::instance();
+    auto& remap = millionProposalStoreCopy();
     const std::string& run = millionProposalRun();
     for (auto _ : state) {
-        remap.store->withConnection([&](sqlite::Connection& db) {
-            sqlite::Transaction transaction(db);
-            remap::writeFindingBuckets(db, run);
-            transaction.commit();
-        });
+        double longest = 0;
+        double longestCpu = 0;
+        long long slices = 0;
+        remap.store->withConnection([&](sqlite::Connection& db) { remap::restartFindingBuckets(db, run); });
+        for (bool complete = false; !complete; ++slices) {
+            const auto [wall, cpu] = timed([&] {
+                remap.store->withConnection([&](sqlite::Connection& db) {
+                    sqlite::Transaction transaction(db);
+                    complete = remap::cutFindingBuckets(db, run);
+                    transaction.commit();
+                });
+            });
+            longest = std::max(longest, wall);
+            longestCpu = std::max(longestCpu, cpu);
+        }
+        state.counters["longest_slice_ms"] = longest;
+        state.counters["longest_slice_cpu_ms"] = longestCpu;
+        state.counters["slices"] = static_cast<double>(slices);
     }
 }
 BENCHMARK(BM_RemapFindingBucketsCut)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Goal: every analyze call at most 400 ms, also the calls that finish the 1M-proposal run (the
+// ambiguity pass, then its findings cut a slice a call) until it is ready.
+void BM_RemapAnalyzeCallsThatFinishAMillionProposals(benchmark::State& state) {
+    auto& remap = millionProposalStoreCopy();
+    const std::string& run = millionProposalRun();
+    for (auto _ : state) {
+        remap.store->withConnection([&](sqlite::Connection& db) {
+            db.execute("UPDATE migration_remap_runs SET status = 'analyzing', processed = total WHERE id = ?", {run});
+            remap::restartFindingBuckets(db, run);
+        });
+        double longest = 0;
+        double longestCpu = 0;
+        double first = 0;
+        long long calls = 0;
+        std::string status = "analyzing";
+        for (; status == "analyzing"; ++calls) {
+            const auto [wall, cpu] = timed([&] {
+                status = remap.act("analyze", {{"run_id", run}, {"limit", 250}})["run"]["status"].get<std::string>();
+            });
+            if (calls == 0) first = wall;
+            longest = std::max(longest, wall);
+            longestCpu = std::max(longestCpu, cpu);
+        }
+        if (status != "ready") state.SkipWithError("the run did not become ready");
+        state.counters["longest_call_ms"] = longest;
+        state.counters["longest_call_cpu_ms"] = longestCpu;
+        state.counters["first_call_ms"] = first;
+        state.counters["calls"] = static_cast<double>(calls);
+    }
+}
+BENCHMARK(BM_RemapAnalyzeCallsThatFinishAMillionProposals)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The 110k loans of the migration (one per mapping), each returned, with its issue, a renewal and
 // its return written by the migration (each its own root, as the migration writes them); inserted

@@ -478,6 +478,9 @@ void MigrationRemapCoordinator::Impl::analyze(std::uint64_t gen, bool recover,
             s.processed = 0;
         });
         long long previous = 0;
+        // Once every record is analysed the store may need a few more rounds to finish the run
+        // (it cuts the findings a slice a round); far fewer than there are records.
+        long long finishingRounds = 0;
         for (;;) {
             const Json result = results::map(repository->execute("analyze", Json{{"run_id", runId}, {"limit", kAnalyzeLimit}}));
             if (!current(gen) || cancelRequested) failOperation("cancelled");
@@ -490,9 +493,10 @@ void MigrationRemapCoordinator::Impl::analyze(std::uint64_t gen, bool recover,
             });
             const std::string status = results::text(analysed.value("status", Json()));
             if (status == "ready" || status == "completed") break;
-            if ((status != "staged" && status != "analyzing" && status != "running") || processed <= previous) {
-                failOperation("analysis_incomplete");
-            }
+            if (status != "staged" && status != "analyzing" && status != "running") failOperation("analysis_incomplete");
+            const long long total = results::integer(analysed.value("total", Json()));
+            const bool finishing = processed >= total && processed == previous && ++finishingRounds <= std::max(total, 8LL);
+            if (processed <= previous && !finishing) failOperation("analysis_incomplete");
             previous = processed;
             std::this_thread::yield();
         }

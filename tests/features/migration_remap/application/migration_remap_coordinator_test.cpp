@@ -52,6 +52,8 @@ struct FakeRemapService {
     long long analysed = 0;
     long long perRound = 250;
     bool stall = false;
+    // Rounds the run stays "analyzing" after its last record (the store finishing the run).
+    long long finishingRounds = 0;
     Json findingsAnswer = Json{{"items", Json::array()}, {"total", 0}, {"selectable_total", 0}};
     std::function<void(const std::string&, const Json&)> onCall;
 
@@ -66,8 +68,10 @@ struct FakeRemapService {
             return {{"run", {{"id", "run-1"}, {"status", "staged"}}}};
         }
         if (action == "analyze") {
-            if (!stall) analysed = std::min(staged, analysed + perRound);
-            const bool done = analysed >= staged;
+            const bool finishing = analysed >= staged && finishingRounds > 0;
+            if (finishing) --finishingRounds;
+            if (!stall && !finishing) analysed = std::min(staged, analysed + perRound);
+            const bool done = analysed >= staged && finishingRounds == 0;
             return {{"run", {{"id", "run-1"}, {"status", done ? "ready" : "analyzing"}, {"processed", analysed},
                              {"total", staged}}}};
         }
@@ -196,6 +200,29 @@ TEST_F(MigrationRemapCoordinatorTest, SourcesThatBreakTheirPromiseEndTheRunAndCa
     coordinator->analyze();
     EXPECT_EQ(error(), "analysis_incomplete");
     EXPECT_EQ(repository->callsOf("cancel").size(), 4u);
+
+    // After its last record the store may keep the run "analyzing" for a few rounds while it
+    // finishes it; one that never finishes still ends the analysis.
+    service.onCall = nullptr;
+    service.stall = false;
+    service.analysed = 0;
+    service.staged = 0;
+    service.perRound = 250;
+    service.finishingRounds = 5;
+    coordinator->choosePackage(writePackage(600, 600, "finishing.jsonl"));
+    const std::size_t before = repository->callsOf("analyze").size();
+    coordinator->analyze();
+    EXPECT_EQ(coordinator->state().error.value_or("(none)"), "(none)");
+    EXPECT_EQ(repository->callsOf("analyze").size() - before, 3u + 5u);
+    EXPECT_EQ(repository->callsOf("cancel").size(), 4u);
+
+    service.analysed = 0;
+    service.staged = 0;
+    service.finishingRounds = 1000000;
+    coordinator->choosePackage(writePackage(20, 20, "never.jsonl"));
+    coordinator->analyze();
+    EXPECT_EQ(error(), "analysis_incomplete");
+    EXPECT_EQ(repository->callsOf("cancel").size(), 5u);
 }
 
 TEST_F(MigrationRemapCoordinatorTest, SelectionSurvivesPagingAndEntitySwitches) {

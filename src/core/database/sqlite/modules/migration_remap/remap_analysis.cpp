@@ -225,9 +225,9 @@ void analyzeRecord(AnalysisContext& context, const Json& record) {
 // group is blocked together.
 void blockAmbiguousRecoveries(sqlite::Connection& db, const std::string& runId, const std::string& now) {
     db.execute(
-        "UPDATE migration_remap_proposals AS p SET status = 'blocked', selectable = 0, reason = 'ambiguous_match', "
-        "updated_at = ? WHERE p.run_id = ? AND p.status IN ('baseline_unknown', 'safe_change') AND "
-        "p.reason = 'missing_collection_field' AND EXISTS (SELECT 1 FROM migration_remap_proposals o "
+        "UPDATE migration_remap_proposals AS p INDEXED BY migration_remap_proposal_recovery SET status = 'blocked', "
+        "selectable = 0, reason = 'ambiguous_match', updated_at = ? WHERE p.run_id = ? AND "
+        "p.status IN ('baseline_unknown', 'safe_change') AND p.reason = 'missing_collection_field' AND EXISTS (SELECT 1 FROM migration_remap_proposals o "
         "INDEXED BY migration_remap_proposal_field WHERE o.run_id = p.run_id AND o.target_table = p.target_table AND "
         "o.target_id = p.target_id AND o.field = p.field AND o.id <> p.id AND "
         "o.reason IN ('missing_collection_field', 'ambiguous_match') AND o.proposed_json <> p.proposed_json)",
@@ -252,14 +252,21 @@ Json analyze(sqlite::Connection& db, const Json& payload, const std::string& now
         analyzeRecord(context, decode(source.at("record_json")));
         db.execute("UPDATE migration_remap_sources SET processed = 1 WHERE id = ?", {source.at("id").get<long long>()});
     }
-    const long long processed = integer(member(run, "processed"), 0) + static_cast<long long>(sources.size());
+    const long long analysedBefore = integer(member(run, "processed"), 0);
+    const long long processed = analysedBefore + static_cast<long long>(sources.size());
     const long long total = integer(member(run, "total"), 0);
+    // Once every record is analysed, the findings are cut into buckets, a slice a call: the run
+    // stays "analyzing" until its last slice is cut, so that no call holds the store for long.
+    bool ready = false;
     if (processed >= total) {
-        blockAmbiguousRecoveries(db, runId, now);
-        writeFindingBuckets(db, runId);
+        if (analysedBefore < total || !findingBucketsBegun(db, runId)) {
+            blockAmbiguousRecoveries(db, runId, now);
+            restartFindingBuckets(db, runId);
+        }
+        ready = cutFindingBuckets(db, runId);
     }
     db.execute("UPDATE migration_remap_runs SET processed = ?, status = ?, updated_at = ? WHERE id = ?",
-               {processed, processed < total ? "analyzing" : "ready", now, runId});
+               {processed, ready ? "ready" : "analyzing", now, runId});
     return statusResult(db, *db.queryOne("SELECT * FROM migration_remap_runs WHERE id = ?", {runId}));
 }
 

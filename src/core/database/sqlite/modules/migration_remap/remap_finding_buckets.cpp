@@ -1,5 +1,8 @@
 #include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/database/sqlite/modules/migration_remap/remap_limits.h"
 #include "core/database/sqlite/modules/migration_remap/remap_proposal_counts.h"
 
@@ -10,9 +13,15 @@ constexpr const char* kBoundsTable =
     "CREATE TABLE IF NOT EXISTS migration_remap_finding_bounds (run_id TEXT NOT NULL, bucket INTEGER NOT NULL, "
     "source_table TEXT NOT NULL, source_key TEXT NOT NULL, target_table TEXT NOT NULL, field TEXT NOT NULL, "
     "id TEXT NOT NULL, PRIMARY KEY (run_id, bucket))";
+// Runs whose cut has begun and not yet reached their last proposal.
+constexpr const char* kCutsTable =
+    "CREATE TABLE IF NOT EXISTS migration_remap_finding_cuts (run_id TEXT NOT NULL PRIMARY KEY)";
 constexpr const char* kBoundsOrder =
     "CREATE INDEX IF NOT EXISTS migration_remap_finding_bound_order ON migration_remap_finding_bounds "
     "(run_id, source_table, source_key, target_table, field, id)";
+
+constexpr const char* kOrderNames[] = {"source_table", "source_key", "target_table", "field", "id"};
+const std::string kBoundColumns = "source_table, source_key, target_table, field, id";
 
 // The page order's columns of a row (`alias` with its dot, or none).
 std::string orderOf(const std::string& alias) {
@@ -64,6 +73,7 @@ const KeptCount& bucketCounts() {
 void ensureFindingBuckets(sqlite::Connection& db) {
     db.execute(kBoundsTable);
     db.execute(kBoundsOrder);
+    db.execute(kCutsTable);
     ensureKeptCount(db, bucketCounts());
     const auto unbucketed = db.query(
         "SELECT id FROM migration_remap_runs r WHERE status IN ('ready', 'completed') AND NOT EXISTS "
@@ -71,26 +81,39 @@ void ensureFindingBuckets(sqlite::Connection& db) {
     for (const auto& run : unbucketed) writeFindingBuckets(db, run.at("id").get<std::string>());
 }
 
-void writeFindingBuckets(sqlite::Connection& db, const std::string& runId, long long rows) {
+bool findingBucketsBegun(sqlite::Connection& db, const std::string& runId) {
+    return db.queryOne("SELECT 1 FROM migration_remap_finding_bounds WHERE run_id = ? LIMIT 1", {runId}).has_value();
+}
+
+void restartFindingBuckets(sqlite::Connection& db, const std::string& runId) {
     db.execute("DELETE FROM migration_remap_finding_buckets WHERE run_id = ?", {runId});
     db.execute("DELETE FROM migration_remap_finding_bounds WHERE run_id = ?", {runId});
-    // The first bucket starts below every key, the others at every `rows`-th proposal: one pass
-    // over the order index, which holds every column it reads.
-    db.execute("INSERT INTO migration_remap_finding_bounds (run_id, bucket, source_table, source_key, target_table, field, "
-               "id) VALUES (?, 0, '', '', '', '', '')",
-               {runId});
-    db.execute("INSERT INTO migration_remap_finding_bounds (run_id, bucket, source_table, source_key, target_table, field, "
-               "id) SELECT ?1, n / ?2, source_table, source_key, target_table, field, id FROM (SELECT source_table, "
-               "source_key, target_table, field, id, row_number() OVER (ORDER BY source_table, source_key, target_table, "
-               "field, id) - 1 AS n FROM migration_remap_proposals WHERE run_id = ?1) WHERE n > 0 AND n % ?2 = 0",
-               {runId, rows});
-    // Each bucket's count by status and entity is a range of the status and entity order index
-    // between two bounds, read without the proposal rows (one statement per bucket and group, as
-    // the engine seeks a range between two row values only when they are bound).
+    db.execute("DELETE FROM migration_remap_finding_cuts WHERE run_id = ?", {runId});
+}
+
+bool cutFindingBuckets(sqlite::Connection& db, const std::string& runId, long long sliceRows, long long rows) {
     sqlite::StatementCacheScope cache(db);
-    const auto bounds = db.query("SELECT bucket, source_table, source_key, target_table, field, id FROM "
-                                 "migration_remap_finding_bounds WHERE run_id = ? ORDER BY bucket",
-                                 {runId});
+    const auto frontier = db.queryOne("SELECT bucket, " + kBoundColumns + " FROM migration_remap_finding_bounds WHERE "
+                                      "run_id = ? ORDER BY bucket DESC LIMIT 1",
+                                      {runId});
+    long long bucket = 0;
+    sqlite::Params bound;
+    if (!frontier) {
+        // The first bucket starts below every key.
+        db.execute("DELETE FROM migration_remap_finding_buckets WHERE run_id = ?", {runId});
+        db.execute("INSERT INTO migration_remap_finding_bounds (run_id, bucket, " + kBoundColumns +
+                       ") VALUES (?, 0, '', '', '', '', '')",
+                   {runId});
+        db.execute("INSERT OR IGNORE INTO migration_remap_finding_cuts (run_id) VALUES (?)", {runId});
+        bound.assign(std::size(kOrderNames), sqlite::Value(std::string()));
+    } else {
+        if (!db.queryOne("SELECT 1 FROM migration_remap_finding_cuts WHERE run_id = ?", {runId})) return true;
+        bucket = frontier->at("bucket").get<long long>();
+        for (const char* name : kOrderNames) bound.emplace_back(frontier->at(name).get<std::string>());
+    }
+
+    // The frontier bucket's count is made only once the bound after it is known: until then the
+    // triggers may have counted a proposal in it that lies past that bound. Its rows are replaced.
     const auto groups = db.query(std::string("SELECT DISTINCT status, ") + kCollectionEntityCondition +
                                      " AS collection FROM migration_remap_proposal_counts WHERE run_id = ? AND total > 0",
                                  {runId});
@@ -98,22 +121,57 @@ void writeFindingBuckets(sqlite::Connection& db, const std::string& runId, long 
                                           "migration_remap_proposal_status_entity_order WHERE run_id = ? AND status = ? "
                                           "AND ") + kCollectionEntityCondition + " = ? AND " + orderOf("") +
                               " >= (?, ?, ?, ?, ?)";
-    const char* columns[] = {"source_table", "source_key", "target_table", "field", "id"};
-    for (std::size_t index = 0; index < bounds.size(); ++index) {
-        const bool last = index + 1 == bounds.size();
+    const auto countBucket = [&](const sqlite::Params& from, const std::optional<sqlite::Params>& to) {
+        db.execute("DELETE FROM migration_remap_finding_buckets WHERE run_id = ? AND bucket = ?", {runId, bucket});
         for (const auto& group : groups) {
             sqlite::Params params{runId, group.at("status").get<std::string>(), group.at("collection").get<long long>()};
-            for (const char* name : columns) params.emplace_back(bounds[index].at(name).get<std::string>());
-            if (!last) {
-                for (const char* name : columns) params.emplace_back(bounds[index + 1].at(name).get<std::string>());
-            }
-            const auto total = db.queryValue(last ? range : range + " AND " + orderOf("") + " < (?, ?, ?, ?, ?)", params);
+            params.insert(params.end(), from.begin(), from.end());
+            if (to) params.insert(params.end(), to->begin(), to->end());
+            // Each range is read from the status and entity order index alone, between two bound
+            // row values (bound parameters, so that the engine seeks them).
+            const auto total = db.queryValue(to ? range + " AND " + orderOf("") + " < (?, ?, ?, ?, ?)" : range, params);
             const long long counted = total ? total->toJson().get<long long>() : 0;
             if (counted == 0) continue;
             db.execute("INSERT INTO migration_remap_finding_buckets (run_id, bucket, status, collection, total) VALUES "
                        "(?, ?, ?, ?, ?)",
-                       {runId, bounds[index].at("bucket").get<long long>(), params[1], params[2], counted});
+                       {runId, bucket, params[1], params[2], counted});
         }
+    };
+    const long long buckets = std::max(1LL, sliceRows / std::max(1LL, rows));
+    for (long long cut = 0; cut < buckets; ++cut) {
+        // The next bound is the proposal `rows` after this one, walked on the order index alone.
+        sqlite::Params params{runId};
+        params.insert(params.end(), bound.begin(), bound.end());
+        params.emplace_back(rows);
+        const auto next = db.queryOne("SELECT " + kBoundColumns + " FROM migration_remap_proposals INDEXED BY "
+                                      "migration_remap_proposal_order WHERE run_id = ? AND " + orderOf("") +
+                                      " >= (?, ?, ?, ?, ?) ORDER BY source_table, source_key, target_table, field, id "
+                                      "LIMIT 1 OFFSET ?",
+                                      params);
+        if (!next) {
+            countBucket(bound, std::nullopt);
+            db.execute("DELETE FROM migration_remap_finding_cuts WHERE run_id = ?", {runId});
+            return true;
+        }
+        sqlite::Params following;
+        for (const char* name : kOrderNames) following.emplace_back(next->at(name).get<std::string>());
+        db.execute("INSERT INTO migration_remap_finding_bounds (run_id, bucket, " + kBoundColumns +
+                       ") VALUES (?, ?, ?, ?, ?, ?, ?)",
+                   [&] {
+                       sqlite::Params values{runId, bucket + 1};
+                       values.insert(values.end(), following.begin(), following.end());
+                       return values;
+                   }());
+        countBucket(bound, following);
+        bound = std::move(following);
+        ++bucket;
+    }
+    return false;
+}
+
+void writeFindingBuckets(sqlite::Connection& db, const std::string& runId, long long rows) {
+    restartFindingBuckets(db, runId);
+    while (!cutFindingBuckets(db, runId, std::numeric_limits<long long>::max(), rows)) {
     }
 }
 
@@ -132,12 +190,12 @@ std::optional<FindingJump> findingJump(sqlite::Connection& db, const std::string
                                        params)) {
         const long long total = bucket.at("total").get<long long>();
         if (offset < before + total) {
-            const auto bound = db.queryOne("SELECT source_table, source_key, target_table, field, id FROM "
-                                           "migration_remap_finding_bounds WHERE run_id = ? AND bucket = ?",
+            const auto bound = db.queryOne("SELECT " + kBoundColumns + " FROM migration_remap_finding_bounds WHERE "
+                                           "run_id = ? AND bucket = ?",
                                            {runId, bucket.at("bucket").get<long long>()});
             if (!bound) return std::nullopt;
             FindingJump jump;
-            for (const char* name : {"source_table", "source_key", "target_table", "field", "id"}) {
+            for (const char* name : kOrderNames) {
                 jump.bound.emplace_back(bound->at(name).get<std::string>());
             }
             jump.skip = offset - before;

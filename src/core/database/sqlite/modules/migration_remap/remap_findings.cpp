@@ -140,6 +140,9 @@ Json findings(sqlite::Connection& db, const Json& payload) {
     const char* forward = " ORDER BY source_table, source_key, target_table, field, id";
     const char* backward = " ORDER BY source_table DESC, source_key DESC, target_table DESC, field DESC, id DESC";
     const std::string keyColumns = "(source_table, source_key, target_table, field, id)";
+    // A run's buckets serve pages once its analysis has cut them all.
+    const std::string runStatus = column(run, "status");
+    const bool cut = runStatus == "ready" || runStatus == "completed";
     const auto after = sortKey(member(payload, "after"));
     const auto before = after ? std::nullopt : sortKey(member(payload, "before"));
     std::string sql = "SELECT * FROM migration_remap_proposals WHERE " + where;
@@ -153,7 +156,7 @@ Json findings(sqlite::Connection& db, const Json& payload) {
         paged.insert(paged.end(), key.begin(), key.end());
         paged.emplace_back(perPage);
         reversed = before.has_value();
-    } else if (const auto jump = (page - 1) * perPage < total
+    } else if (const auto jump = cut && (page - 1) * perPage < total
                                      ? findingJump(db, column(run, "id"), status, entity, (page - 1) * perPage)
                                      : std::nullopt) {
         // A page by its number: from the bound of the bucket holding its first finding, skipping
@@ -163,7 +166,7 @@ Json findings(sqlite::Connection& db, const Json& payload) {
         paged.emplace_back(perPage);
         paged.emplace_back(jump->skip);
     } else {
-        // Without buckets (a run still analysing) a page past the middle is read backwards from
+        // Without buckets (a run still analysing or being cut) a page past the middle is read backwards from
         // the end, so no page skips more than half the matching proposals.
         const long long offset = (page - 1) * perPage;
         reversed = offset > total / 2 && offset < total;

@@ -25,6 +25,10 @@ constexpr LookupIndex kLookupIndexes[] = {
     {"migration_remap_proposals",
      "CREATE INDEX IF NOT EXISTS migration_remap_proposal_status_order ON migration_remap_proposals "
      "(run_id, status, source_table, source_key, target_table, field, id)"},
+    // The ambiguity pass at the end of an analysis reads a run's recovery proposals only.
+    {"migration_remap_proposals",
+     "CREATE INDEX IF NOT EXISTS migration_remap_proposal_recovery ON migration_remap_proposals (run_id) "
+     "WHERE reason = 'missing_collection_field'"},
     // Scope: a catalogue's holdings, a type's catalogue records by library, a member type's and a
     // plan's members.
     {"library_catalogs", "CREATE INDEX IF NOT EXISTS library_catalogs_catalog_lookup ON library_catalogs(catalog_id)"},

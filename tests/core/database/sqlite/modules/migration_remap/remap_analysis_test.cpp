@@ -394,6 +394,39 @@ TEST_F(RemapAnalysisTest, KeysetPagesHoldTheSameFindingsAsNumberedPages) {
     EXPECT_EQ(slow, std::vector<std::string>{});
 }
 
+TEST_F(RemapAnalysisTest, ARunIsReadyOnlyOnceTheCallsAfterItsLastRecordHaveCutItsFindings) {
+    // One staged record, and more proposals already written than one call cuts.
+    const std::string runId = startRun();
+    stageAll(runId, Json::array({copyRecord("2", {{"shelf_location", "Shelf B"}})}));
+    const long long written = remap::kFindingCutSliceRows + 5000;
+    exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+         "INSERT INTO migration_remap_proposals (id, run_id, source_table, source_key, target_table, target_id, field, "
+         "current_json, proposed_json, status, risk, selectable, reason, created_at, updated_at) "
+         "SELECT printf('w%06d', i), ?, 'itemDetails', CAST(i / 7 AS TEXT), 'copies', 'c' || i, 'field_' || (i % 7), '{}', "
+         "'{}', CASE WHEN i % 5 = 0 THEN 'equal' ELSE 'blocked' END, 'review', 0, 'r', 'x', 'x' FROM n",
+         {written, runId});
+    const Json first = act("analyze", {{"run_id", runId}});
+    EXPECT_EQ(first["run"]["status"], "analyzing");
+    EXPECT_EQ(first["run"]["processed"], 1);
+    EXPECT_EQ(first["run"]["summary"].value("baseline_unknown", 0), 1);
+    const Json page = {{"run_id", runId}, {"per_page", 100}, {"page", 180}, {"status", "blocked"}};
+    const Json midway = act("findings", page);
+    const Json second = act("analyze", {{"run_id", runId}});
+    EXPECT_EQ(second["run"]["status"], "ready");
+    EXPECT_EQ(second["run"]["processed"], 1);
+    const Json ready = act("findings", page);
+    EXPECT_EQ(ready["items"].size(), 100u);
+    EXPECT_EQ(ready["items"], midway["items"]);
+    EXPECT_EQ(ready["total"], midway["total"]);
+    const auto counted = store().withConnection([&](sqlite::Connection& db) {
+        return db.queryValue("SELECT SUM(total) FROM migration_remap_finding_buckets WHERE run_id = ?", {runId})
+            ->toJson()
+            .get<long long>();
+    });
+    EXPECT_EQ(counted, written + 1);
+    EXPECT_EQ(act("analyze", {{"run_id", runId}})["run"]["status"], "ready");
+}
+
 TEST_F(RemapAnalysisTest, PagesByNumberHoldTheOrderedFindingsAsProposalsComeAndChange) {
     const std::string runId = startRun();
     seedProposals(runId);
@@ -478,6 +511,73 @@ TEST_F(RemapAnalysisTest, PagesByNumberHoldTheOrderedFindingsAsProposalsComeAndC
     EXPECT_EQ(query("SELECT id FROM migration_remap_finding_bounds WHERE run_id = ?", {runId}).size(), 1u);
     cutInBuckets();
     expectOrderedPages("cut again");
+
+    // A cut spread over calls, each in its own transaction, two buckets a call, with proposals
+    // added, removed and moved where the cut has passed, in the bucket it stopped in and past it
+    // (the proposal its next slice starts from among them). Until its last slice the run is still
+    // analysing and its pages are read without the buckets.
+    exec("UPDATE migration_remap_runs SET status = 'analyzing' WHERE id = ?", {runId});
+    store().withConnection([&](sqlite::Connection& db) { remap::restartFindingBuckets(db, runId); });
+    const auto slice = [&] {
+        bool complete = false;
+        store().executeTransaction([&](sqlite::Connection& db) { complete = remap::cutFindingBuckets(db, runId, 14, 7); });
+        return complete;
+    };
+    const auto bucketsAsCounted = [&] {
+        // Each proposal in the bucket of the last bound at or before it, against the kept counts.
+        const auto listed = [](const std::vector<Json>& rows) {
+            std::vector<std::string> lines;
+            for (const auto& row : rows) lines.push_back(row.dump());
+            return lines;
+        };
+        const auto counted = query(
+            "SELECT bucket, status, collection, COUNT(*) AS total FROM (SELECT (SELECT b.bucket FROM "
+            "migration_remap_finding_bounds b WHERE b.run_id = p.run_id AND (b.source_table, b.source_key, b.target_table, "
+            "b.field, b.id) <= (p.source_table, p.source_key, p.target_table, p.field, p.id) ORDER BY b.source_table DESC, "
+            "b.source_key DESC, b.target_table DESC, b.field DESC, b.id DESC LIMIT 1) AS bucket, p.status, "
+            "(p.target_table IN ('catalogs', 'library_catalogs', 'copies', 'collection_material_types')) AS collection "
+            "FROM migration_remap_proposals p WHERE p.run_id = ?) GROUP BY 1, 2, 3 ORDER BY 1, 2, 3",
+            {runId});
+        const auto kept = query("SELECT bucket, status, collection, total FROM migration_remap_finding_buckets WHERE "
+                                "run_id = ? AND total <> 0 ORDER BY 1, 2, 3",
+                                {runId});
+        EXPECT_EQ(listed(kept), listed(counted));
+        return query("SELECT bucket FROM migration_remap_finding_bounds WHERE run_id = ?", {runId}).size();
+    };
+    const auto reshape = [&](const std::string& tag) {
+        exec("WITH added(source_table, key, target_table, status) AS (VALUES ('aaa', '5', 'members', 'equal'), "
+             "('borrowerDetails', '0', 'members', 'blocked'), ('borrowerDetails', '3', 'copies', 'equal'), "
+             "('borrowerDetails', '5', 'members', 'equal'), ('itemDetails', '1', 'copies', 'blocked'), "
+             "('zzz', '1', 'members', 'equal')) INSERT INTO migration_remap_proposals (id, run_id, source_table, source_key, "
+             "target_table, target_id, field, current_json, proposed_json, status, risk, selectable, reason, created_at, "
+             "updated_at) SELECT ?1 || key || source_table, ?2, source_table, key, target_table, ?1, 'field_9', '{}', '{}', "
+             "status, 'review', 0, 'r', 'x', 'x' FROM added",
+             {tag, runId});
+        exec("DELETE FROM migration_remap_proposals WHERE run_id = ? AND (source_table, source_key, target_table, field, id) "
+             "= (SELECT source_table, source_key, target_table, field, id FROM migration_remap_finding_bounds WHERE run_id = ? "
+             "ORDER BY bucket DESC LIMIT 1)",
+             {runId, runId});
+        exec("DELETE FROM migration_remap_proposals WHERE run_id = ? AND id IN ('p001', 'p040', 'p081', 'q02')", {runId});
+        exec("UPDATE migration_remap_proposals SET status = CASE status WHEN 'equal' THEN 'blocked' ELSE 'equal' END "
+             "WHERE run_id = ? AND (id LIKE 'p06%' OR id LIKE 'p00%' OR id LIKE 'p03%')",
+             {runId});
+    };
+    EXPECT_FALSE(slice());
+    expectOrderedPages("while the cut runs");
+    reshape("s1");
+    EXPECT_FALSE(slice());
+    reshape("s2");
+    expectOrderedPages("while the cut runs, reshaped");
+    int slices = 2;
+    while (!slice()) ++slices;
+    EXPECT_GT(slices, 4);
+    EXPECT_GT(bucketsAsCounted(), 10u);
+    EXPECT_TRUE(slice()) << "a complete cut stays complete";
+    exec("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {runId});
+    expectOrderedPages("cut over several calls");
+    reshape("s3");
+    bucketsAsCounted();
+    expectOrderedPages("cut over several calls, then reshaped");
 
     // A jump sums the bucket counts and reads from one bound: no scan, no sort.
     planAsAtScale(store(), {{"migration_remap_proposals", 1000000, {{"run_id", 1000000}, {"status", 300000}}},
