@@ -377,7 +377,7 @@ std::string decimalText(long long minor) {
     return buffer;
 }
 
-Json cellValue(const Json& value, ValueKind kind) {
+Json cellValue(Json value, ValueKind kind) {
     if (value.is_null()) return nullptr;
     switch (kind) {
         case ValueKind::Count:
