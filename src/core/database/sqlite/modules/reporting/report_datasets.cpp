@@ -171,6 +171,7 @@ Dataset collectionDataset() {
     Dataset d = copyDataset("collection");
     d.idSql = "cp.id";
     d.rowSql = "cp.rowid";
+    d.rowTable = "copies";
     d.amountColumn = "acquisition_cost";
     d.searchColumns = {"cp.accession_number", "cp.barcode", ScopedCatalogSql::title()};
     d.columns = {
@@ -300,6 +301,7 @@ Dataset catalogsDataset() {
     d.periodColumn = "lc.created_at";
     d.idSql = "lc.id";
     d.rowSql = "lc.rowid";
+    d.rowTable = "library_catalogs";
     d.searchColumns = {ScopedCatalogSql::title()};
     d.columns = {
         {"title", ScopedCatalogSql::title()},
@@ -337,6 +339,7 @@ Dataset circulationDataset() {
     d.periodColumn = "ct.opened_at";
     d.idSql = "ct.id";
     d.rowSql = "ct.rowid";
+    d.rowTable = "circulation_transactions";
     d.searchColumns = {"cp.accession_number", "m.full_name", "m.library_card_number", ScopedCatalogSql::title()};
     d.columns = {
         {"member_id", "m.library_card_number"},
@@ -453,6 +456,7 @@ Dataset membersDataset() {
     d.periodColumn = "m.joined_at";
     d.idSql = "m.id";
     d.rowSql = "m.rowid";
+    d.rowTable = "members";
     d.searchColumns = {"m.full_name", "m.library_card_number", "m.email", "m.phone"};
     d.columns = {
         {"member_id", "m.library_card_number"},

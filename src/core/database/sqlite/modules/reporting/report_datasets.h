@@ -101,6 +101,8 @@ struct Dataset {
     // The position of a row's record in its table (its rowid), for datasets of one row a record:
     // the shown columns of many rows are read in this order, each table page once. May be empty.
     std::string rowSql;
+    // The table whose rowid rowSql reads (the first of `from`); set with rowSql.
+    std::string rowTable;
     // Rows are groups of this expression (aggregate columns); empty for one row per record.
     std::string groupBy;
     // The column whose sum a group and the chart's "minor" metric report; may be empty.

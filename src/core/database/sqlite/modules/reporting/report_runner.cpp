@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/database/sqlite/modules/reporting/report_period.h"
+#include "core/database/sqlite/sqlite_value_order.h"
 #include "core/errors/errors.h"
 #include "core/reports/report_export_values.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
@@ -239,10 +240,13 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
     return where;
 }
 
-// The rows a read keeps: those whose `column` (the dataset's id or row position) is one of `values`.
+// The rows a read keeps: those whose `column` (the dataset's id or row position) is one of
+// `values`, or without values, lies between `from` and `to`.
 struct Only {
     const std::string& column;
-    const std::vector<sqlite::Value>& values;
+    const std::vector<sqlite::Value>* values = nullptr;
+    long long from = 0;
+    long long to = 0;
 };
 
 // The dataset's rows with the named columns (and "__id", "__weight", and "__period" and "__row"
@@ -277,12 +281,16 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
         sql.text += " FROM " + d.from;
     }
     sql.add(whereClause(plan, window, tenantId));
-    if (only) {
+    if (only && only->values) {
         // The id is a function of the grouping, so keeping rows by id keeps whole groups.
         sql.text += " AND " + only->column + " IN (";
-        sql.placeholders(only->values.size());
+        sql.placeholders(only->values->size());
         sql.text += ")";
-        sql.params.insert(sql.params.end(), only->values.begin(), only->values.end());
+        sql.params.insert(sql.params.end(), only->values->begin(), only->values->end());
+    } else if (only) {
+        sql.text += " AND " + only->column + " BETWEEN ? AND ?";
+        sql.params.emplace_back(only->from);
+        sql.params.emplace_back(only->to);
     }
     if (!d.groupBy.empty()) sql.text += " GROUP BY " + d.groupBy;
     return sql;
@@ -369,7 +377,7 @@ std::string decimalText(long long minor) {
     return buffer;
 }
 
-Json cellValue(const Json& value, ValueKind kind) {
+Json cellValue(Json value, ValueKind kind) {
     if (value.is_null()) return nullptr;
     switch (kind) {
         case ValueKind::Count:
@@ -678,6 +686,32 @@ PageKeys pageIds(const WithConnection& withConnection, const Plan& plan, const s
     return keys;
 }
 
+// The statement's column of that name, or -1.
+int columnIndex(const sqlite::Statement& statement, std::string_view name) {
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        if (statement.columnName(i) == name) return i;
+    }
+    return -1;
+}
+
+// Where each shown column of the plan is among a row query's columns (-1 when not read), and the
+// kind of its values.
+std::vector<std::pair<int, ValueKind>> shownCells(const sqlite::Statement& statement, const Plan& plan) {
+    std::vector<std::pair<int, ValueKind>> cells;
+    for (const auto& column : plan.columns) cells.emplace_back(columnIndex(statement, column), kindOf(*plan.dataset, column));
+    return cells;
+}
+
+// The shown cells of the statement's current row.
+Json shownRow(const sqlite::Statement& statement, const Plan& plan, const std::vector<std::pair<int, ValueKind>>& cells) {
+    Json row = Json::object();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto [index, kind] = cells[i];
+        row[plan.columns[i]] = index < 0 ? Json(nullptr) : cellValue(statement.columnValue(index).toJson(), kind);
+    }
+    return row;
+}
+
 // The shown cells of the page's rows, in the order of their ids. Where the rows' places in their
 // table are known, each batch is a run of neighbouring rows in table order, so a long page (an
 // export) reads the table's pages one after another instead of jumping between them.
@@ -696,38 +730,160 @@ Json pageRows(const WithConnection& withConnection, const Plan& plan, const std:
     for (std::size_t from = 0; from < order.size(); from += kRowBatch) {
         const std::vector<sqlite::Value> batch(order.begin() + static_cast<std::ptrdiff_t>(from),
                                                order.begin() + static_cast<std::ptrdiff_t>(std::min(order.size(), from + kRowBatch)));
-        const Only only{kept, batch};
+        const Only only{kept, &batch};
         const Sql sql = rowQuery(plan, plan.columns, false, plan.window, tenantId, &only);
         withConnection([&](sqlite::Connection& db) {
             sqlite::Statement statement = db.prepare(sql.text);
             statement.bind(sql.params);
-            std::vector<std::pair<int, ValueKind>> cells;
-            int idIndex = -1;
-            for (int i = 0; i < statement.columnCount(); ++i) {
-                if (statement.columnName(i) == "__id") idIndex = i;
-            }
-            for (const auto& column : plan.columns) {
-                int index = -1;
-                for (int i = 0; i < statement.columnCount(); ++i) {
-                    if (statement.columnName(i) == column) index = i;
-                }
-                cells.emplace_back(index, kindOf(*plan.dataset, column));
-            }
-            while (statement.step()) {
-                Json row = Json::object();
-                for (std::size_t i = 0; i < cells.size(); ++i) {
-                    const auto [index, kind] = cells[i];
-                    row[plan.columns[i]] =
-                        index < 0 ? Json(nullptr) : cellValue(statement.columnValue(index).toJson(), kind);
-                }
-                byId.emplace(idKey(statement.columnValue(idIndex)), std::move(row));
-            }
+            const auto cells = shownCells(statement, plan);
+            const int idIndex = columnIndex(statement, "__id");
+            while (statement.step()) byId.emplace(idKey(statement.columnValue(idIndex)), shownRow(statement, plan, cells));
         });
     }
     Json rows = Json::array();
     for (const auto& id : ids) {
         const auto found = byId.find(idKey(id));
-        if (found != byId.end()) rows.push_back(found->second);
+        if (found != byId.end()) rows.push_back(std::move(found->second));
+    }
+    return rows;
+}
+
+// How many neighbouring table rows one read of a page in table order looks at.
+constexpr long long kRowSpan = 5000;
+// A run that holds at least one row in this many of its table's rows is read in table order: a
+// read of its rows by position would touch nearly every page of the table anyway.
+constexpr long long kDenseShare = 32;
+
+// The first and last rowid of the dataset's table.
+using RowSpan = std::pair<long long, long long>;
+
+// The span of the dataset's table when the page is best read in one pass over the table: a long
+// page (longer than one batch) of a run of one row a record whose `total` is known and at most an
+// export's, matching a large share of the table. Not in a period: rows are stored in about the
+// order they were made, so those of a period sit together in a part of the table.
+std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, const Plan& plan,
+                                      std::optional<long long> total) {
+    const Dataset& d = *plan.dataset;
+    if (d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty() || !total || plan.window) return std::nullopt;
+    if (*total > static_cast<long long>(kMaxExportRows) || plan.perPage <= static_cast<long long>(kRowBatch)) {
+        return std::nullopt;
+    }
+    std::optional<RowSpan> span;
+    withConnection([&](sqlite::Connection& db) {
+        const auto row = db.queryOne("SELECT MIN(rowid) AS first, MAX(rowid) AS last FROM " + quoted(d.rowTable));
+        if (row && row->at("first").is_number_integer()) span = RowSpan{row->at("first"), row->at("last")};
+    });
+    if (!span) return std::nullopt;
+    // The width as an unsigned count, which cannot overflow.
+    const auto width = static_cast<unsigned long long>(span->second) - static_cast<unsigned long long>(span->first);
+    if (static_cast<unsigned long long>(*total) * kDenseShare <= width) return std::nullopt;
+    return span;
+}
+
+// The page cache, in KiB, while a page is read in table order. The read streams its table once but
+// revisits the joined rows (holdings and records) once for every pass its rows make over them; at
+// a million copies those and their indexes outgrow the store's usual cache, and each pass would
+// read and decrypt them from the file again.
+constexpr long long kTableOrderCacheKib = 131072;
+
+// Raises the connection's page cache to kTableOrderCacheKib while it lives, and sets it back after.
+class LargerPageCache {
+public:
+    explicit LargerPageCache(const WithConnection& withConnection) : _withConnection(withConnection) {
+        withConnection([&](sqlite::Connection& db) {
+            const auto size = db.queryValue("PRAGMA cache_size");
+            const auto pageSize = db.queryValue("PRAGMA page_size");
+            if (!size || !pageSize) return;
+            const long long value = size->toJson().get<long long>();
+            // Negative sizes are KiB, positive ones pages.
+            const long long kib = value < 0 ? -value : value * pageSize->toJson().get<long long>() / 1024;
+            if (kib >= kTableOrderCacheKib) return;
+            db.execute("PRAGMA cache_size = -" + std::to_string(kTableOrderCacheKib));
+            _previous = value;
+        });
+    }
+    ~LargerPageCache() {
+        if (!_previous) return;
+        try {
+            _withConnection([&](sqlite::Connection& db) { db.execute("PRAGMA cache_size = " + std::to_string(*_previous)); });
+        } catch (const std::exception&) {
+            // The cache stays larger; nothing read or written depends on its size.
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    const WithConnection& _withConnection;
+    std::optional<long long> _previous;
+};
+
+// The page's rows read in table order over `span`: each read looks at up to kRowSpan neighbouring
+// table rows and keeps up to kRowBatch of them, under its own short hold of the store's lock. The
+// rows are then put in report order here, as the page ids' ORDER BY does (sort keys under their
+// collation, then the id), and the page is cut from them. So no statement sorts every row under
+// the lock, and each table page is read once.
+Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
+                    const RowSpan& span) {
+    const Dataset& d = *plan.dataset;
+    std::vector<std::string> columns = plan.columns;
+    std::vector<sqlite::Collation> collations;
+    for (const auto& [column, descending] : plan.sort) {
+        columns.push_back(column);
+        collations.push_back(kindOf(d, column) == ValueKind::Text ? sqlite::Collation::NoCase : sqlite::Collation::Binary);
+    }
+    struct Read {
+        Json cells;
+        std::vector<sqlite::Value> keys;
+        sqlite::Value id;
+    };
+    std::vector<Read> read;
+    const LargerPageCache cache(withConnection);
+    for (long long from = span.first;;) {
+        const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
+        const Only only{d.rowSql, nullptr, from, to};
+        Sql sql = rowQuery(plan, columns, false, plan.window, tenantId, &only, nullptr, true);
+        sql.text += " ORDER BY " + d.rowSql + " LIMIT " + std::to_string(kRowBatch);
+        std::size_t count = 0;
+        long long lastRow = to;
+        withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement statement = db.prepare(sql.text);
+            statement.bind(sql.params);
+            const auto cells = shownCells(statement, plan);
+            std::vector<int> keys;
+            for (const auto& [column, descending] : plan.sort) keys.push_back(columnIndex(statement, column));
+            const int idIndex = columnIndex(statement, "__id");
+            const int rowIndex = columnIndex(statement, "__row");
+            while (statement.step()) {
+                Read row{shownRow(statement, plan, cells), {}, statement.columnValue(idIndex)};
+                for (const int key : keys) row.keys.push_back(statement.columnValue(key));
+                read.push_back(std::move(row));
+                lastRow = statement.columnInt(rowIndex);
+                ++count;
+            }
+        });
+        // A full batch may stop short of the span's end: the next read starts after its last row.
+        if (count == kRowBatch && lastRow < to) {
+            from = lastRow + 1;
+        } else if (to == span.second) {
+            break;
+        } else {
+            from = to + 1;
+        }
+    }
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = 0; k < collations.size(); ++k) {
+            const int c = sqlite::compareForOrder(read[a].keys[k], read[b].keys[k], collations[k]);
+            if (c != 0) return plan.sort[k].second ? c > 0 : c < 0;
+        }
+        return sqlite::compareForOrder(read[a].id, read[b].id, sqlite::Collation::Binary) < 0;
+    });
+    Json rows = Json::array();
+    const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
+    for (std::size_t i = offset; i < order.size() && i < offset + static_cast<std::size_t>(plan.perPage); ++i) {
+        rows.push_back(std::move(read[order[i]].cells));
     }
     return rows;
 }
@@ -875,7 +1031,10 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
         if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
     }
 
-    Json rows = pageRows(withConnection, plan, tenantId, pageIds(withConnection, plan, tenantId));
+    // A long page over most of its table is read in table order; any other page by its ids.
+    const auto span = tableOrderSpan(withConnection, plan, rowsOnly ? std::nullopt : std::optional<long long>(total));
+    Json rows = span ? tableOrderRows(withConnection, plan, tenantId, *span)
+                     : pageRows(withConnection, plan, tenantId, pageIds(withConnection, plan, tenantId));
 
     Json result = Json::object();
     Json definition = plan.definition.toJson();
@@ -905,7 +1064,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     result["column_formats"] = std::move(formats);
 
     if (rowsOnly) {
-        result["rows"] = rows;
+        result["rows"] = std::move(rows);
         result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}};
     } else {
         result["kpis"] = summary.kpis;
@@ -919,7 +1078,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
         }
         result["chart"] = chart(withConnection, plan, tenantId, summary.groups, total);
         result["groups"] = summary.groups;
-        result["rows"] = rows;
+        result["rows"] = std::move(rows);
         const long long lastPage = std::max(1LL, (total + plan.perPage - 1) / plan.perPage);
         result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}, {"total", total}, {"last_page", lastPage}};
     }

@@ -708,36 +708,100 @@ TEST_F(ReportRunTest, FiguresAndGroupsReadFromTalliesEqualThoseOfEveryCopy) {
     }
 }
 
-// An export reads its rows' cells in batches of neighbouring table rows: the rows and their order
-// are those of one slow query, across many batches and in an order unlike the table's.
+// An export over most of its table reads it in table order, in short reads of neighbouring rows,
+// and puts the rows in report order itself: the rows and their order are those of one slow query,
+// with sort keys that tie but for letter case, NULLs, a number among texts and an order unlike the
+// table's. An export of few rows of the table reads them by position instead.
 TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
+    addTitle("cat-d", "Zoology", "lc-d", "lib-main", "book", "Science");
+    addTitle("cat-e", "algebra", "lc-e", "lib-branch", "book", "Mathematics");
+    // A title kept in the holding's overrides as a number.
+    exec(R"(UPDATE library_catalogs SET local_metadata_json = '{"dataFields":{"basic":{"title":42}}}' WHERE id = 'lc-d')");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) "
          "INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, status, shelf_location, "
-         "accession_number, created_at) SELECT 'bulk-' || ((i * 7919) % 1300), 't1', CASE WHEN i % 3 = 0 THEN "
-         "'lib-branch' ELSE 'lib-main' END, CASE i % 3 WHEN 0 THEN 'lc-c' WHEN 1 THEN 'lc-a' ELSE 'lc-b' END, "
-         "'available', 'Shelf ' || (i % 17), 'B' || i, '2025-01-01T00:00:00Z' FROM n");
+         "accession_number, created_at) SELECT 'bulk-' || ((i * 7919) % 1300), 't1', CASE WHEN i % 5 IN (0, 4) THEN "
+         "'lib-branch' ELSE 'lib-main' END, CASE i % 5 WHEN 0 THEN 'lc-c' WHEN 1 THEN 'lc-a' WHEN 2 THEN 'lc-b' "
+         "WHEN 3 THEN 'lc-d' ELSE 'lc-e' END, CASE WHEN i % 100 = 0 THEN 'damaged' ELSE 'available' END, "
+         "CASE i % 7 WHEN 0 THEN NULL WHEN 1 THEN 'shelf ' || (i % 5) WHEN 2 THEN 'SHELF ' || (i % 5) ELSE "
+         "'Shelf ' || (i % 17) END, 'B' || i, '2025-01-01T00:00:00Z' FROM n");
+    // Rows the run never reads, between those it does.
+    exec("UPDATE copies SET deleted_at = '2025-07-01T00:00:00Z' WHERE id IN ('bulk-5', 'bulk-600')");
+    exec("UPDATE copies SET tenant_id = 't2', library_id = 'lib-other' WHERE id = 'bulk-700'");
     const auto& d = *ReportDatasets::find("collection");
     std::vector<std::string> columns;
     for (const auto& column : d.columns) columns.push_back(column.key);
     const auto query = [&](const std::string& sql) { return rows(sql, {std::string(kTenant)}); };
-    for (const auto& [sortKey, descending] : std::vector<std::pair<std::string, bool>>{{"location", true}, {"title", false}}) {
-        SCOPED_TRACE(sortKey);
+    // The reads of the rows' cells: by table position in ranges, or by listed positions.
+    const auto reads = [](const std::vector<std::string>& statements, const char* shape) {
+        std::vector<std::string> found;
+        for (const auto& sql : statements) {
+            if (sql.find(shape) != std::string::npos) found.push_back(sql);
+        }
+        return found;
+    };
+    struct Case {
+        std::string sortKey;
+        bool descending;
+        int page;
+        int perPage;
+    };
+    const long long cacheSize = scalar("PRAGMA cache_size");
+    for (const auto& [sortKey, descending, page, perPage] :
+         std::vector<Case>{{"location", true, 1, 100000}, {"title", false, 1, 100000}, {"location", false, 2, 600},
+                           {"library", true, 1, 100000}}) {
+        SCOPED_TRACE(sortKey + (descending ? " desc" : " asc") + ", page " + std::to_string(page));
         Json result;
         const auto statements = tracedStatements(store(), [&] {
             result = run("collection", {{"report_key", "collection.summary"},
                                         {"columns", columns},
                                         {"sort", {{{"field", sortKey}, {"direction", descending ? "desc" : "asc"}}}},
+                                        {"page", page},
+                                        {"per_page", perPage},
                                         {"_action", "csv"},
                                         {"_defer_audit", true}});
         });
-        const auto expected = pageInOneQuery(query, d, "", columns, sortKey, descending, 1, 100000);
-        ASSERT_EQ(expected.size(), 1317u);
+        const auto expected = pageInOneQuery(query, d, "", columns, sortKey, descending, page, perPage);
+        ASSERT_EQ(expected.size(), page == 1 ? 1314u : 600u);
         ASSERT_EQ(result["rows"].size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
-        int batches = 0;
-        for (const auto& sql : statements) batches += sql.find("AND cp.rowid IN (") != std::string::npos;
-        EXPECT_EQ(batches, 3);
+        EXPECT_TRUE(reads(statements, "AND cp.rowid IN (").empty());
+        // Three reads of at most 500 rows, each finding the copies of its range of table rows alone.
+        const auto ranges = reads(statements, "AND cp.rowid BETWEEN ");
+        EXPECT_EQ(ranges.size(), 3u);
+        for (const auto& sql : ranges) {
+            std::string copies;
+            for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) {
+                const std::string detail = step.value("detail", std::string());
+                if (detail.starts_with("SEARCH cp ") || detail.starts_with("SCAN cp")) copies += detail;
+            }
+            EXPECT_NE(copies.find("rowid>? AND rowid<?"), std::string::npos) << copies;
+        }
+        // The page cache raised for the read is set back.
+        EXPECT_EQ(scalar("PRAGMA cache_size"), cacheSize);
     }
+
+    // Few of the table's rows: read by their positions, in the ids' order.
+    const std::string damaged = "lower(IFNULL(cp.status, '')) IN ('damaged', 'repair', 'under_repair')";
+    const auto definitions = ReportingDefinitionCatalog::forModule("collection");
+    const auto damagedReport = std::find_if(definitions.begin(), definitions.end(), [](const ReportDefinition& r) {
+        return r.scope == std::optional<std::string>("copies_damaged");
+    });
+    ASSERT_NE(damagedReport, definitions.end());
+    Json result;
+    const auto statements = tracedStatements(store(), [&] {
+        result = run("collection", {{"report_key", damagedReport->key},
+                                    {"date_preset", "all"},
+                                    {"columns", columns},
+                                    {"sort", {{{"field", "location"}, {"direction", "asc"}}}},
+                                    {"_action", "csv"},
+                                    {"_defer_audit", true}});
+    });
+    const auto expected = pageInOneQuery(query, d, damaged, columns, "location", false, 1, 100000);
+    ASSERT_EQ(expected.size(), 13u);
+    ASSERT_EQ(result["rows"].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+    EXPECT_EQ(reads(statements, "AND cp.rowid IN (").size(), 1u);
+    EXPECT_TRUE(reads(statements, "AND cp.rowid BETWEEN ").empty());
 }
 
 TEST_F(ReportRunTest, AnotherPageOfARunReadsItsRowsAlone) {
