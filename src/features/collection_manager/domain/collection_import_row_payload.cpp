@@ -383,12 +383,8 @@ CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vecto
 }
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const CollectionImportRows& rows) {
-    if (rows.isSheet()) return CollectionImportAttachmentColumns().ofSheet(rows);
-    Json row;  // the rows of a JSON file are copied one at a time
-    return collectionImportAttachmentNeeds(rows.size(), [&rows, &row](std::size_t i) -> const Json& {
-        row = rows[i];
-        return row;
-    });
+    return rows.isSheet() ? CollectionImportAttachmentColumns().ofSheet(rows)
+                          : collectionImportAttachmentNeeds(rows.jsonObjects());
 }
 
 const std::pair<CollectionImportAttachmentColumns::Kind, std::string>& CollectionImportAttachmentColumns::classify(

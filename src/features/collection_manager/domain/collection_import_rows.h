@@ -66,6 +66,8 @@ public:
     bool isSheet() const { return _objects.empty(); }
     // A sheet's stored headers, one per column a row holds (blank ones only when kept).
     const std::vector<std::string>& sheetHeaders() const { return _headers; }
+    // A JSON file's rows as they stand (none for a sheet).
+    const std::vector<Json>& jsonObjects() const { return _objects; }
     // A sheet's cell at a stored column, without making the row an object.
     std::string_view sheetCell(std::size_t index, std::size_t column) const;
     const_iterator begin() const { return {this, 0}; }

@@ -195,6 +195,10 @@ TEST(CollectionImportRowPayloadTest, SheetAttachmentNeedsAreThoseOfItsRowObjects
             EXPECT_EQ(sheet.digitalFiles, cases[i].digitalFiles) << i;
             EXPECT_EQ(sheet.covers, objects.covers) << i << " " << keepBlank;
             EXPECT_EQ(sheet.digitalFiles, objects.digitalFiles) << i << " " << keepBlank;
+            // The same rows held as a JSON file's objects answer alike.
+            const auto json = collectionImportAttachmentNeeds(CollectionImportRows(rows.toJson()));
+            EXPECT_EQ(json.covers, objects.covers) << i << " " << keepBlank;
+            EXPECT_EQ(json.digitalFiles, objects.digitalFiles) << i << " " << keepBlank;
         }
     }
 }
