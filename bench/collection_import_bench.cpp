@@ -23,6 +23,7 @@
 #include "features/collection_manager/data/collection_import_archives.h"
 #include "features/collection_manager/data/collection_import_file_reader.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
 #include "support/test_environment.h"
 
@@ -146,6 +147,23 @@ BENCHMARK(BM_CollectionImportValidateRows)
     ->MeasureProcessCPUTime()
     ->Arg(10'000)
     ->Arg(kImportBenchRows);
+
+// The cover and file-column check the dialog runs after reading a sheet and validation runs
+// again at its start, over 100,000 rows without such a column: /1 reads the sheet's columns as
+// the dialog now does, /0 makes every row an object first, as both did before.
+void BM_CollectionImportAttachmentNeeds(benchmark::State& state) {
+    const auto rows = shelvora::parseCollectionImportRows("catalogue.csv", importBenchCsv(kImportBenchRows));
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            benchmark::DoNotOptimize(shelvora::collectionImportAttachmentNeeds(rows));
+        } else {
+            ImportBenchJson row;
+            benchmark::DoNotOptimize(shelvora::collectionImportAttachmentNeeds(
+                rows.size(), [&](std::size_t i) -> const ImportBenchJson& { return row = rows[i]; }));
+        }
+    }
+}
+BENCHMARK(BM_CollectionImportAttachmentNeeds)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 // Bytes the allocator has handed out and not yet taken back, in megabytes.
 double importBenchAllocatedMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }

@@ -383,11 +383,8 @@ CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vecto
 }
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const CollectionImportRows& rows) {
-    Json row;  // the compact rows become objects one at a time
-    return collectionImportAttachmentNeeds(rows.size(), [&rows, &row](std::size_t i) -> const Json& {
-        row = rows[i];
-        return row;
-    });
+    return rows.isSheet() ? CollectionImportAttachmentColumns().ofSheet(rows)
+                          : collectionImportAttachmentNeeds(rows.jsonObjects());
 }
 
 const std::pair<CollectionImportAttachmentColumns::Kind, std::string>& CollectionImportAttachmentColumns::classify(
@@ -419,6 +416,51 @@ CollectionImportAttachmentNeeds CollectionImportAttachmentColumns::of(const Json
         if (trimUnicodeSpace(collectionImportCellText(*cell)).empty()) continue;
         const bool cover = std::find(alias::kCover.begin(), alias::kCover.end(), *key) != alias::kCover.end();
         (cover ? needs.covers : needs.digitalFiles) = true;
+    }
+    return needs;
+}
+
+CollectionImportAttachmentNeeds CollectionImportAttachmentColumns::ofSheet(const CollectionImportRows& rows) {
+    // The fields a sheet's row object holds: each distinct header at its first column, holding the
+    // cell of its last column.
+    const auto& headers = rows.sheetHeaders();
+    std::vector<std::pair<const std::string*, std::size_t>> fields;
+    for (std::size_t column = 0; column < headers.size(); ++column) {
+        const auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return *f.first == headers[column]; });
+        if (same != fields.end()) {
+            same->second = column;
+        } else {
+            fields.emplace_back(&headers[column], column);
+        }
+    }
+    // Then, as in `of`, the last of the fields with one normalised key holds that key's cell.
+    struct Source {
+        const std::string* key;
+        bool cover;
+        std::size_t column;
+    };
+    std::vector<Source> sources;
+    for (const auto& [header, column] : fields) {
+        const auto& [kind, key] = classify(*header);
+        if (kind == Kind::none) continue;
+        const auto same = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return *s.key == key; });
+        const bool cover = std::find(alias::kCover.begin(), alias::kCover.end(), key) != alias::kCover.end();
+        if (same != sources.end()) {
+            same->column = column;
+        } else {
+            sources.push_back({&key, cover, column});
+        }
+    }
+    CollectionImportAttachmentNeeds needs;
+    const auto all = [&] {
+        return std::all_of(sources.begin(), sources.end(),
+                           [&](const Source& s) { return s.cover ? needs.covers : needs.digitalFiles; });
+    };
+    for (std::size_t i = 0; i < rows.size() && !sources.empty() && !all(); ++i) {
+        for (const auto& source : sources) {
+            if (trimUnicodeSpace(rows.sheetCell(i, source.column)).empty()) continue;
+            (source.cover ? needs.covers : needs.digitalFiles) = true;
+        }
     }
     return needs;
 }

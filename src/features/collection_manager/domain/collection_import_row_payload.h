@@ -90,6 +90,10 @@ struct CollectionImportAttachmentNeeds {
 class CollectionImportAttachmentColumns {
 public:
     CollectionImportAttachmentNeeds of(const nlohmann::ordered_json& row);
+    // What `of` answers for every row of a sheet, read from the cells of the cover and
+    // digital-file columns only: no row is made an object, and a sheet without such a column
+    // reads no cell at all.
+    CollectionImportAttachmentNeeds ofSheet(const CollectionImportRows& rows);
 
 private:
     enum class Kind { none, cover, digital };

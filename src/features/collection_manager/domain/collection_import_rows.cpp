@@ -28,6 +28,12 @@ void CollectionImportRows::appendSheetRow(const std::vector<std::string>& cells)
     ++_rowCount;
 }
 
+std::string_view CollectionImportRows::sheetCell(std::size_t index, std::size_t column) const {
+    const std::size_t at = index * _headers.size() + column;
+    const std::size_t start = at == 0 ? 0 : _cellEnds[at - 1];
+    return std::string_view(_text).substr(start, _cellEnds[at] - start);
+}
+
 CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) const {
     if (!_objects.empty()) return _objects[index];
     Json row = Json::object();

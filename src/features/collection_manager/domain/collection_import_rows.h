@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,14 @@ public:
     // The row as an object from header to cell, in column order; a repeated header holds the
     // later column's cell at the earlier column's place.
     Json operator[](std::size_t index) const;
+    // Whether the rows are a sheet's: every row has the headers below, in this order.
+    bool isSheet() const { return _objects.empty(); }
+    // A sheet's stored headers, one per column a row holds (blank ones only when kept).
+    const std::vector<std::string>& sheetHeaders() const { return _headers; }
+    // A JSON file's rows as they stand (none for a sheet).
+    const std::vector<Json>& jsonObjects() const { return _objects; }
+    // A sheet's cell at a stored column, without making the row an object.
+    std::string_view sheetCell(std::size_t index, std::size_t column) const;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
     std::vector<Json> toJson() const;

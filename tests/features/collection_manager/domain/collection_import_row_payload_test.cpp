@@ -164,6 +164,45 @@ TEST(CollectionImportRowPayloadTest, AttachmentNeedsFollowTheRowLookup) {
     }
 }
 
+// A sheet's needs are read from its attachment columns' cells alone; they must be what the row
+// objects the sheet gives would answer, repeated headers and normalised duplicates included.
+TEST(CollectionImportRowPayloadTest, SheetAttachmentNeedsAreThoseOfItsRowObjects) {
+    struct Case {
+        std::vector<std::string> headers;
+        std::vector<std::vector<std::string>> cells;
+        bool covers;
+        bool digitalFiles;
+    };
+    const std::vector<Case> cases = {
+        {{"Title", "Author"}, {{"a", "b"}, {"c", "d"}}, false, false},
+        {{"Title", "Cover"}, {{"a", "  "}, {"b", "\xC2\xA0"}, {"c"}}, false, false},
+        {{"Title", "Cover"}, {{"a", ""}, {"b", "b.jpg"}}, true, false},
+        {{"Cover", "Title", "Cover"}, {{"a.jpg", "t", ""}}, false, false},
+        {{"Cover", "Title", "Cover"}, {{"", "t", "a.jpg"}}, true, false},
+        {{"Cover Image", "cover_image"}, {{"a.jpg", ""}}, false, false},
+        {{"cover_image", "Cover Image"}, {{"", "a.jpg"}}, true, false},
+        {{"Cover Image", "Title", "cover_image", "Cover Image"}, {{"", "t", "", "a.jpg"}}, false, false},
+        {{"Title", "E-book File", "Photo"}, {{"a", "", ""}, {"b", "t.pdf", ""}, {"c", "", "p.png"}}, true, true},
+        {{"", "File Name"}, {{"x.pdf", ""}, {"y.pdf", "f.pdf"}}, false, true},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const bool keepBlank : {false, true}) {
+            CollectionImportRows rows(cases[i].headers, keepBlank);
+            for (const auto& cells : cases[i].cells) rows.appendSheetRow(cells);
+            const auto sheet = collectionImportAttachmentNeeds(rows);
+            const auto objects = collectionImportAttachmentNeeds(rows.toJson());
+            EXPECT_EQ(sheet.covers, cases[i].covers) << i;
+            EXPECT_EQ(sheet.digitalFiles, cases[i].digitalFiles) << i;
+            EXPECT_EQ(sheet.covers, objects.covers) << i << " " << keepBlank;
+            EXPECT_EQ(sheet.digitalFiles, objects.digitalFiles) << i << " " << keepBlank;
+            // The same rows held as a JSON file's objects answer alike.
+            const auto json = collectionImportAttachmentNeeds(CollectionImportRows(rows.toJson()));
+            EXPECT_EQ(json.covers, objects.covers) << i << " " << keepBlank;
+            EXPECT_EQ(json.digitalFiles, objects.digitalFiles) << i << " " << keepBlank;
+        }
+    }
+}
+
 TEST(CollectionImportRowPayloadTest, CopyHelpersReadTheLookup) {
     const Json row = {{"Accession", "A1"}, {"Accession 10", "C"}, {"Accession 2", "B"}, {"accession_2", "B2"}};
     const CollectionImportLookup lookup(row);
