@@ -191,6 +191,8 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     long long rebuilt = 0;
     double longestWait = 0;
     double longestAt = 0;
+    long long deskReads = 0;
+    long long slowDeskReads = 0;
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
         // A desk's read every few milliseconds meanwhile: its longest wait for the store is how long
@@ -202,6 +204,8 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
                 transfer.store->withConnection([](sqlite::Connection&) {});
                 const double waited =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+                ++deskReads;
+                if (waited > 100) ++slowDeskReads;
                 if (waited > longestWait) {
                     longestWait = waited;
                     longestAt = std::chrono::duration<double>(asked - began).count();
@@ -216,6 +220,8 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     state.counters["members"] = static_cast<double>(rebuilt);
     state.counters["longest_desk_wait_ms"] = longestWait;
     state.counters["longest_wait_at_s"] = longestAt;
+    state.counters["desk_reads"] = static_cast<double>(deskReads);
+    state.counters["desk_reads_over_100ms"] = static_cast<double>(slowDeskReads);
     state.counters["stale_texts_after"] = static_cast<double>(staleTexts());
 }
 BENCHMARK(BM_TransferRebuildMemberSearch)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
