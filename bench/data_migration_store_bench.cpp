@@ -1,15 +1,20 @@
 // The transfer store at library size: one library of 1M copies (50k titles of 20 copies) and
-// 200k members with their sign-ins and search text, built once per run in a temporary folder
-// (about 1 GB, removed at the end; no copy is kept, so the disk never holds two) and shared by
-// the benchmarks below, which only add rows of their own runs.
+// 200k members with their sign-ins and search text, built once and kept in the temporary folder
+// ("shelvora-data-transfer-v1.sqlite", about 1 GB); each run works on a copy, shared by the
+// benchmarks below, which only add rows of their own runs.
 // Goals: a 500-row export chunk of "copies" at most 60 ms at any depth; applying 500 new copies
 // at most 400 ms and its replay at most 20 ms; the member search rebuild of a run that moved all
-// 200k members at most 30 s; the validation of a run at most 10 s.
+// 200k members at most 30 s, keeping a desk's read waiting no more than about 100 ms (the counter
+// "longest_desk_wait_ms"); the validation of a run at most 10 s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench_store.h"
 #include "library_startup_fixture.h"
@@ -28,24 +33,23 @@ constexpr const char* kActor = "bench-transfer-admin";
 
 // The store of this run, signed in as an administrator of its organization, with the transfer
 // tables made.
-struct TransferStore {
-    testing::IsolatedDataFolder data;
-    std::unique_ptr<SqliteDatabase> store;
+fs::path pristine() {
+    static const fs::path file = bench::pristineBenchStore("shelvora-data-transfer-v1.sqlite", seedStartupLibrary, kActor);
+    return file;
+}
 
-    TransferStore() {
-        SecurityService::configureKeys({[] { return std::string("bench-transfer-salt"); },
-                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
-        const auto file = data.root() / "store" / "bench.sqlite";
-        fs::create_directories(file.parent_path());
-        store = bench::openBenchStore(file, kActor);
-        store->withConnection([](sqlite::Connection& db) {
-            sqlite::Transaction transaction(db);
-            seedStartupLibrary(db);
-            transaction.commit();
-            db.execute("ANALYZE");
-        });
+struct TransferStore {
+    bench::BenchStoreCopy copy;
+    std::unique_ptr<SqliteDatabase>& store = copy.store;
+
+    TransferStore() : copy(pristineWithKeys(), kActor) {
         store->setCurrentActorContext(true, {}, std::string(kActor), std::nullopt, std::string(kTenant));
         migration().getDataMigrationHistory(kTenant);
+    }
+    static fs::path pristineWithKeys() {
+        SecurityService::configureKeys({[] { return std::string("bench-transfer-salt"); },
+                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
+        return pristine();
     }
     static TransferStore& instance() {
         static TransferStore shared;
@@ -185,10 +189,39 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     if (current && staleTexts() > 0) transfer.migration().rebuildDataMigrationDerivedData(run, kTenant);
     state.counters["stale_texts_before"] = static_cast<double>(staleTexts());
     long long rebuilt = 0;
+    double longestWait = 0;
+    double longestAt = 0;
+    long long deskReads = 0;
+    long long slowDeskReads = 0;
     for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
+        // A desk's read every few milliseconds meanwhile: its longest wait for the store is how long
+        // the rebuild kept the store from it at once.
+        std::atomic<bool> done{false};
+        std::thread desk([&] {
+            while (!done) {
+                const auto asked = std::chrono::steady_clock::now();
+                transfer.store->withConnection([](sqlite::Connection&) {});
+                const double waited =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+                ++deskReads;
+                if (waited > 100) ++slowDeskReads;
+                if (waited > longestWait) {
+                    longestWait = waited;
+                    longestAt = std::chrono::duration<double>(asked - began).count();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        });
         rebuilt = transfer.migration().rebuildDataMigrationDerivedData(run, kTenant)["membersSearchIndex"].get<long long>();
+        done = true;
+        desk.join();
     }
     state.counters["members"] = static_cast<double>(rebuilt);
+    state.counters["longest_desk_wait_ms"] = longestWait;
+    state.counters["longest_wait_at_s"] = longestAt;
+    state.counters["desk_reads"] = static_cast<double>(deskReads);
+    state.counters["desk_reads_over_100ms"] = static_cast<double>(slowDeskReads);
     state.counters["stale_texts_after"] = static_cast<double>(staleTexts());
 }
 BENCHMARK(BM_TransferRebuildMemberSearch)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

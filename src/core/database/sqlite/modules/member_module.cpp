@@ -316,10 +316,11 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
     requireMemberReader(_database);
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     return inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
-        // A common needle is counted from the covering search-text index.
-        const bool useFts =
-            fullTextReady && !members::memberSearchNeedleIsCommon(scope.db, scope.organization, filters);
-        const auto statement = members::memberCountStatement(scope, filters, useFts);
+        // A common needle is counted from the covering search-text index. The sizes that choose
+        // the route also choose the count's walk, so they are read once.
+        members::MemberSearchSizes sizes(scope.db, filters);
+        const bool useFts = fullTextReady && !members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes);
+        const auto statement = members::memberCountStatement(scope, filters, useFts, &sizes);
         const auto row = scope.db.queryOne(statement.text, statement.args);
         return row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
     });

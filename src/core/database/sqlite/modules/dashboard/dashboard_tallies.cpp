@@ -250,4 +250,18 @@ void ensureDashboardTallies(sqlite::Connection& db) {
     }
 }
 
+bool memberTallyKept(sqlite::Connection& db) {
+    if (!db.tableExists("dashboard_member_tally")) return false;
+    const TallyGroup group = memberTallies();
+    std::string names;
+    sqlite::Params params;
+    for (const auto& trigger : group.triggers) {
+        names += names.empty() ? "?" : ", ?";
+        params.emplace_back(trigger.name);
+    }
+    const auto present =
+        db.queryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" + names + ")", params);
+    return present && present->toJson() == static_cast<long long>(group.triggers.size());
+}
+
 }  // namespace shelvora::dashboard

@@ -19,6 +19,11 @@ namespace shelvora::dashboard {
 // again from its rows first, so a tally never misses a write. Cheap when everything is in place.
 void ensureDashboardTallies(sqlite::Connection& db);
 
+// Whether dashboard_member_tally is kept by all of its triggers, so that its rows hold, for each
+// organization and library, the links to members of that organization (a member linked to a
+// library once).
+bool memberTallyKept(sqlite::Connection& db);
+
 // The hour key of a stored time (its first 13 characters).
 inline constexpr int kDashboardHourLength = 13;
 

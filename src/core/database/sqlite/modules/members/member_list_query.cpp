@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/database/sqlite/local_tenant_resolver.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
@@ -307,23 +308,30 @@ long long wholeCount(sqlite::Connection& db, std::string_view sql, const sqlite:
     return std::get<std::int64_t>(value->storage());
 }
 
-// The needle's full-text matches, counted from the trigram doclist no further than
-// kCommonNeedleMatchesCounted; nothing without a word the index holds or without the table. The
-// index does not hold organizations apart, so other organizations' matches count too.
-std::optional<long long> memberSearchMatchesUpTo(sqlite::Connection& db, const MemberListFilters& filters) {
-    const auto query = memberSearchFtsQuery(memberSearchNeedle(filters.search));
-    if (!query || !db.tableExists("member_search_fts")) return std::nullopt;
-    return wholeCount(
-        db, "SELECT COUNT(*) FROM (SELECT rowid FROM member_search_fts WHERE member_search_fts MATCH ? LIMIT ?)",
-        {*query, kCommonNeedleMatchesCounted});
-}
-
 }  // namespace
 
-bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
-                                const MemberListFilters& filters) {
+std::optional<long long> MemberSearchSizes::matchesUpTo() {
+    if (!_matches) {
+        const auto query = memberSearchFtsQuery(memberSearchNeedle(_filters.search));
+        _matches.emplace();
+        if (query && _db.tableExists("member_search_fts")) {
+            *_matches = wholeCount(
+                _db, "SELECT COUNT(*) FROM (SELECT rowid FROM member_search_fts WHERE member_search_fts MATCH ? LIMIT ?)",
+                {*query, kCommonNeedleMatchesCounted});
+        }
+    }
+    return *_matches;
+}
+
+long long MemberSearchSizes::highestMemberRowid() {
+    // Rowids are distinct and start at 1, so the highest bounds the table's rows, read in one step.
+    if (!_highestRowid) _highestRowid = wholeCount(_db, "SELECT COALESCE(MAX(rowid), 0) FROM members", {});
+    return *_highestRowid;
+}
+
+bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization, MemberSearchSizes& sizes) {
     // A needle taken for common reads only this organization's members, at most once.
-    const auto counted = memberSearchMatchesUpTo(db, filters);
+    const auto counted = sizes.matchesUpTo();
     if (!counted) return false;
     const long long matches = *counted;
     const long long reach = matches * kCommonNeedleShare;
@@ -332,10 +340,15 @@ bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organ
     if (wholeCount(db, membersUpTo, {organization, kCommonNeedleMinimumMembers}) < kCommonNeedleMinimumMembers) {
         return false;
     }
-    // Rowids are distinct and start at 1, so the highest bounds the table's rows, read in one
-    // step; otherwise the organization's members are counted no further than the share decides.
-    if (wholeCount(db, "SELECT COALESCE(MAX(rowid), 0) FROM members", {}) <= reach) return true;
+    // Otherwise the organization's members are counted no further than the share decides.
+    if (sizes.highestMemberRowid() <= reach) return true;
     return wholeCount(db, membersUpTo, {organization, reach + 1}) <= reach;
+}
+
+bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
+                                const MemberListFilters& filters) {
+    MemberSearchSizes sizes(db, filters);
+    return memberSearchNeedleIsCommon(db, organization, sizes);
 }
 
 MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match) {
@@ -399,7 +412,7 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     const auto libraries = memberListLinkLibraries(scope, filters);
     if (libraries && libraries->empty()) {
         conditions.push_back({"1 = 0", {}});
-    } else if (libraries && plan != MemberLinksPlan::InSortOrder) {
+    } else if (libraries && plan != MemberLinksPlan::InSortOrder && plan != MemberLinksPlan::EveryMemberLinked) {
         // Named, since the planner would probe a member's links through the (member, library)
         // index and read each link's row for its organization.
         const std::string linked = "FROM member_libraries scoped_ml INDEXED BY idx_member_libraries_tenant_library_member "
@@ -514,7 +527,7 @@ constexpr long long kCostPerMatchProbed = 16;
 
 }  // namespace
 
-bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& filters) {
+bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& filters, MemberSearchSizes& sizes) {
     if (memberSearchNeedle(filters.search).empty() || !normalizedMemberSearchField(filters.searchField).empty()) {
         return false;
     }
@@ -523,8 +536,8 @@ bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& fi
     // Both sizes are bounded from above in a step or two: the members by the highest rowid, the
     // matches by the doclist (all of them when the index cannot tell), so that a doubt leaves the
     // count on the links.
-    const long long members = wholeCount(scope.db, "SELECT COALESCE(MAX(rowid), 0) FROM members", {});
-    const long long matches = std::min(members, memberSearchMatchesUpTo(scope.db, filters).value_or(members));
+    const long long members = sizes.highestMemberRowid();
+    const long long matches = std::min(members, sizes.matchesUpTo().value_or(members));
     const long long walk = members * kCostPerMemberWalked + matches * kCostPerMatchProbed;
     // The links are counted no further than the walk's cost decides.
     sqlite::Params args{scope.organization};
@@ -537,13 +550,50 @@ bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& fi
                       args) >= enough;
 }
 
-MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
+namespace {
+
+// Whether the one library of the list holds every member of the organization. The member tally
+// counts the library's links to members of the organization, each member once (links are unique
+// per member and library), without links to members that are gone or of another organization;
+// it proves the library holds them all when it reaches the span of the members' rowids, or else
+// the members counted up to one more.
+bool libraryHoldsEveryMember(MemberScope& scope, const MemberListFilters& filters, MemberSearchSizes& sizes) {
+    const auto libraries = memberListLinkLibraries(scope, filters);
+    if (!libraries || libraries->size() != 1 || !dashboard::memberTallyKept(scope.db) ||
+        !scope.db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
+                             "'idx_member_libraries_unique'")) {
+        return false;
+    }
+    const long long linked = wholeCount(scope.db,
+                                        "SELECT COALESCE(SUM(members), 0) FROM dashboard_member_tally WHERE tenant_id = "
+                                        "? AND library_id = ?",
+                                        {scope.organization, libraries->front()});
+    if (linked <= 0) return false;
+    const long long span =
+        sizes.highestMemberRowid() - wholeCount(scope.db, "SELECT COALESCE(MIN(rowid), 1) FROM members", {}) + 1;
+    if (linked >= span) return true;
+    // Counting the members costs a read of their index; worth it only where most could be linked.
+    if (linked * 8 < span * 7) return false;
+    return wholeCount(scope.db, "SELECT COUNT(*) FROM (SELECT 1 FROM members WHERE tenant_id = ? LIMIT ?)",
+                      {scope.organization, linked + 1}) == linked;
+}
+
+}  // namespace
+
+MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts,
+                               MemberSearchSizes* sizes) {
     MemberSql statement{"SELECT COUNT(*) AS count", {}};
     // A search counted over most of the organization tests each member's search text in the
-    // covering creation index and probes the links of its matches only; otherwise the libraries'
-    // links are read as a list and each linked member is looked up.
-    const auto plan = !useFts && memberCountWalksSearchTexts(scope, filters) ? MemberLinksPlan::ProbePerMember
-                                                                             : MemberLinksPlan::IdList;
+    // covering creation index and probes the links of its matches only (none when the library
+    // holds every member); otherwise the libraries' links are read as a list and each linked
+    // member is looked up.
+    std::optional<MemberSearchSizes> own;
+    if (!sizes) sizes = &own.emplace(scope.db, filters);
+    auto plan = MemberLinksPlan::IdList;
+    if (!useFts && memberCountWalksSearchTexts(scope, filters, *sizes)) {
+        plan = libraryHoldsEveryMember(scope, filters, *sizes) ? MemberLinksPlan::EveryMemberLinked
+                                                               : MemberLinksPlan::ProbePerMember;
+    }
     appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", plan));
     return statement;
 }

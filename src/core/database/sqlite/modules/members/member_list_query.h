@@ -54,6 +54,8 @@ enum class MemberLinksPlan {
     ListBesideSortIndex,
     // One library: the members in sort order joined to their link (FROM names both).
     InSortOrder,
+    // The library is known to hold every member of the organization: no condition.
+    EveryMemberLinked,
 };
 
 // "WHERE ..." for the organization, search (unless withSearch is false), status, type, plan, the
@@ -71,11 +73,29 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 // "ORDER BY ..." for the sort key and direction; ties go to creation time and id.
 std::string memberListOrderBy(std::string_view sortKey, bool sortAsc);
 
+// The sizes a search's routes are chosen by, each read on first use and kept for the rest of one
+// request: the needle's full-text matches (counted from the trigram doclist up to a bound; nothing
+// without a word the index holds or without the table; other organizations' matches count too)
+// and the members' highest rowid (which bounds their number).
+class MemberSearchSizes {
+public:
+    MemberSearchSizes(sqlite::Connection& db, const MemberListFilters& filters) : _db(db), _filters(filters) {}
+    std::optional<long long> matchesUpTo();
+    long long highestMemberRowid();
+
+private:
+    sqlite::Connection& _db;
+    const MemberListFilters& _filters;
+    std::optional<std::optional<long long>> _matches;
+    std::optional<long long> _highestRowid;
+};
+
 // Whether a search that may take the full-text path (member_search_fts prepared) is better served
 // by the members' own indexes: its words occur in so many of a large organization's members
 // (one in 32 or more) that a page is met within a few rows of the sort index and a count reads
 // the covering search-text index once, where the full-text path reads every match's row. Both
 // paths select the same members.
+bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization, MemberSearchSizes& sizes);
 bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
                                 const MemberListFilters& filters);
 
@@ -88,9 +108,12 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
 // The count of a library-limited list with a search in all fields (the pattern path) walks the
 // organization's search texts and probes the links of the matches when the libraries' links
 // reach a quarter of its members; a smaller library is counted from its links. Both select the
-// same members.
-bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& filters);
-MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);
+// same members. A library the member tally shows to hold every member of the organization is
+// counted by the walk alone.
+bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& filters, MemberSearchSizes& sizes);
+// sizes: those the request read already (read here when not given).
+MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts,
+                               MemberSearchSizes* sizes = nullptr);
 // The ids the list selects (the same conditions), ordered by creation time and id, ascending.
 MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);
 

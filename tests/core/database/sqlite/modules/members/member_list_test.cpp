@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
@@ -485,6 +486,11 @@ TEST_F(MemberListTest, ACommonNeedleWalksTheSortIndexAndKeepsTheFullTextRoutesRo
     exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'gen-link-' || id, tenant_id, "
          "id, CASE WHEN tenant_id = 'org-2' THEN 'lib-x' WHEN CAST(SUBSTR(id, 5) AS INTEGER) % 3 = 0 THEN 'lib-2' "
          "ELSE 'lib-1' END FROM members WHERE id LIKE 'gen-%'");
+    // Links no count may follow: to members that are gone, and a "Nadia" of org-1 linked to the
+    // branch in a row of another organization.
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES ('ghost-link-1', 'org-1', "
+         "'ghost-1', 'lib-1'), ('ghost-link-2', 'org-1', 'ghost-2', 'lib-2'), ('foreign-link', 'org-2', 'gen-1600', "
+         "'lib-2')");
     exec("DELETE FROM member_search_fts");
     exec("DELETE FROM member_search_fts_keys");
     members().forgetPreparedMemberSearch();
@@ -557,6 +563,34 @@ TEST_F(MemberListTest, ACommonNeedleWalksTheSortIndexAndKeepsTheFullTextRoutesRo
     }
     signInOrgAdmin();
     EXPECT_EQ(total(common, false), 225);
+
+    // A library that the member tally shows to hold every member is counted by the walk alone. A
+    // link to a member that is gone proves nothing, nor does a member's link kept under another
+    // organization: until that link is the member's own, the links are probed.
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'all-' || id, CASE id WHEN "
+         "'gen-1604' THEN 'org-2' ELSE tenant_id END, id, 'lib-all' FROM members WHERE tenant_id = 'org-1' UNION ALL "
+         "SELECT 'all-ghost', 'org-1', 'ghost-3', 'lib-all'");
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    MemberListFilters everywhere = common;
+    everywhere.libraryId = "lib-all";
+    const auto countProbesLinks = [&] {
+        return onConnection([&](members::MemberScope& scope) {
+            const auto statement = members::memberCountStatement(scope, everywhere, false);
+            std::string text;
+            for (const auto& step : scope.db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                text += step.value("detail", std::string()) + "\n";
+            }
+            return text.find("member_libraries") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(total(everywhere, false), 224);
+    EXPECT_EQ(total(everywhere, true), 224);
+    EXPECT_TRUE(countProbesLinks());
+    exec("UPDATE member_libraries SET tenant_id = 'org-1' WHERE id = 'all-gen-1604'");
+    EXPECT_EQ(total(everywhere, false), 225);
+    EXPECT_EQ(total(everywhere, true), 225);
+    EXPECT_EQ(members().countMemberRows(std::nullopt, everywhere), 225);
+    EXPECT_FALSE(countProbesLinks());
 
     // The page meets its rows in the creation order's index, newest first too, and tests their search
     // texts there without reading the members; the count reads search texts only.

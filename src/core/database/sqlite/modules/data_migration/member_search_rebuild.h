@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The member search rebuild of a transfer run: each member's stored search text and full-text row
+// rewritten as a member save writes them (columns, type, plan and field values).
+namespace shelvora {
+class SqliteDatabase;
+}
+
+namespace shelvora::data_migration {
+
+// Rebuilds the search texts of these members of the organization (ids in the members' rowid
+// order; an id given twice is rebuilt once, an id that is no member of it is skipped), reading
+// only memberColumns (quoted, comma-separated, with id and search_index) of each member. A
+// member whose stored text and full-text row hold the rebuilt text already is only read.
+//
+// Works in short batches that keep no other work from the store for more than about 100 ms: each
+// batch is read under the store's lock, its texts are built without it, and its changes are
+// written in a transaction of their own (read again inside it when another write came between).
+void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organization,
+                              const std::vector<std::string>& ids, const std::string& memberColumns);
+
+}  // namespace shelvora::data_migration
