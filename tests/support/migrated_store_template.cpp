@@ -1,8 +1,8 @@
 #include "support/migrated_store_template.h"
 
-#include <unistd.h>
-
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "support/fake_clock.h"
+#include "support/shared_template_folder.h"
 
 namespace shelvora::testing {
 
@@ -30,32 +31,21 @@ private:
     std::string _key;
 };
 
-// The templates of this process, removed when it ends. A forked child that ends normally leaves
-// them to the process that made them.
-class TemplateFolder {
-public:
-    TemplateFolder()
-        : _owner(::getpid()), _path(fs::temp_directory_path() / ("shelvora-migrated-stores-" + std::to_string(_owner))) {}
-    ~TemplateFolder() {
-        if (::getpid() != _owner) return;
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& path() const { return _path; }
-
-private:
-    pid_t _owner;
-    fs::path _path;
-};
-
 // A template per key, clock and preparation: the migrations' bookkeeping records the clock's time.
 using TemplateId = std::tuple<std::string, std::optional<long long>, StorePreparation>;
 
-fs::path makeTemplate(const fs::path& file, const std::string& key, std::optional<long long> clockReading,
-                      StorePreparation preparation) {
-    std::error_code ec;
-    fs::remove_all(file.parent_path(), ec);
-    fs::create_directories(file.parent_path());
+// The template's file name: the key is not written out.
+std::string templateName(const TemplateId& id) {
+    const auto& [key, reading, preparation] = id;
+    const std::size_t keyHash = std::hash<std::string>{}(key);
+    char text[96];
+    std::snprintf(text, sizeof text, "%zx-%s-%d.sqlite", keyHash, reading ? std::to_string(*reading).c_str() : "now",
+                  static_cast<int>(preparation));
+    return text;
+}
+
+void makeTemplate(const fs::path& file, const std::string& key, std::optional<long long> clockReading,
+                  StorePreparation preparation) {
     SqliteDatabaseOptions options;
     options.databaseFile = file;
     options.keyProvider = std::make_shared<TemplateKey>(key);
@@ -72,14 +62,13 @@ fs::path makeTemplate(const fs::path& file, const std::string& key, std::optiona
         store.withConnection([&](sqlite::Connection& db) { store.collectionItems().schema().ensureTables(db); });
     }
     store.close();
-    return file;
 }
 
 }  // namespace
 
 void seedMigratedStore(const fs::path& file, const std::string& key, const std::shared_ptr<const Clock>& clock,
                        StorePreparation preparation) {
-    static TemplateFolder folder;
+    static const SharedTemplateFolder folder = SharedTemplateFolder::besideExecutable();
     static std::mutex mutex;
     static std::map<TemplateId, fs::path> templates;
 
@@ -94,8 +83,10 @@ void seedMigratedStore(const fs::path& file, const std::string& key, const std::
         const TemplateId id{key, reading, preparation};
         auto found = templates.find(id);
         if (found == templates.end()) {
-            const fs::path made = folder.path() / std::to_string(templates.size()) / "template.sqlite";
-            found = templates.emplace(id, makeTemplate(made, key, reading, preparation)).first;
+            const fs::path shared = folder.obtain(templateName(id), [&](const fs::path& made) {
+                makeTemplate(made, key, reading, preparation);
+            });
+            found = templates.emplace(id, shared).first;
         }
         source = found->second;
     }

@@ -20,8 +20,9 @@ enum class StorePreparation {
 // Puts a store that has already run every migration at `file` (which must not exist yet), so a
 // fixture's init() finds its migrations recorded instead of running them all: creating a store
 // from nothing costs about 150 ms, which thousands of tests paid each. The store copied is made
-// once per process, key and clock reading, through the same init() a fixture runs, so the copy
-// holds what a store made in place would hold.
+// once per build of the executable, key, clock reading and preparation, and shared by the test
+// processes of that build (SharedTemplateFolder); it is made through the same init() a fixture
+// runs, so the copy holds what a store made in place would hold.
 void seedMigratedStore(const std::filesystem::path& file, const std::string& key,
                        const std::shared_ptr<const Clock>& clock = nullptr,
                        StorePreparation preparation = StorePreparation::migrated);

@@ -17,6 +17,7 @@
 #include "core/database/sqlite/store_test_support.h"
 #include "core/services/backup_service/backup_archive.h"
 #include "features/cloud_backup/data/portable_backup_service.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora::testing {
@@ -47,6 +48,7 @@ struct PortableRestoreWorld {
 
     static void fillStore(const std::filesystem::path& file, const std::string& label, int books,
                           const std::string& key = kKeyA) {
+        if (!std::filesystem::exists(file)) seedMigratedStore(file, key);
         SqliteDatabase store(storeOptions(file, std::make_shared<FixedKeyProvider>(key)));
         store.init();
         store.executeTransaction([&](sqlite::Connection& db) {
