@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 
 #include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
+#include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
 
 #include <algorithm>
 #include <map>
@@ -52,6 +53,7 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
             "deleted_at, catalog_id)");
     }
     ensureQualityCopyTally(db);
+    ensureQualitySourceTallies(db);
 }
 
 namespace {
@@ -254,30 +256,23 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
 
 bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, int rowsPerTransaction) {
     sqlite::StatementCacheScope cache(db);
-    long long budget = rowsPerTransaction;
-    while (budget > 0) {
-        const auto finding =
-            db.queryValue("SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT 1", {scanId});
-        if (!finding) {
-            db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
-            db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
-            return true;
-        }
-        const auto findingId = std::get<std::int64_t>(finding->storage());
-        db.execute(
-            "DELETE FROM data_quality_entries WHERE id IN "
-            "(SELECT id FROM data_quality_entries WHERE finding_id = ? ORDER BY id LIMIT ?)",
-            {findingId, budget});
-        const int removed = db.changes();
-        budget -= removed;
-        if (budget <= 0) break;
-        // Fewer entries than asked for: the finding has none left.
-        db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id = ?",
-                   {scanId, findingId});
-        db.execute("DELETE FROM data_quality_findings WHERE id = ?", {findingId});
-        budget -= 2;
-    }
-    return false;
+    // A step takes the scan's first findings, a quarter of its rows, and removes their entries (at
+    // most what is left of the rows once the findings and their visible rows are counted); when
+    // those are all gone, the findings go too, so that the rows of one step never exceed its share.
+    const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
+    const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
+    const std::string first = "SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT ?";
+    db.execute("DELETE FROM data_quality_entries WHERE id IN (SELECT e.id FROM (" + first +
+                   ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT ?)",
+               {scanId, findings, entries});
+    if (db.changes() >= entries) return false;
+    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id IN (" + first + ")",
+               {scanId, scanId, findings});
+    db.execute("DELETE FROM data_quality_findings WHERE id IN (" + first + ")", {scanId, findings});
+    if (db.changes() >= findings) return false;
+    db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
+    db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
+    return true;
 }
 
 }  // namespace shelvora::data_quality
