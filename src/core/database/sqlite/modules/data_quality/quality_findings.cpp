@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
 #include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
+#include "core/database/sqlite/sqlite_index_statistics.h"
 
 #include <algorithm>
 #include <map>
@@ -28,6 +29,16 @@ bool stageVisible(long long records, long long minimum, bool requireVariants, bo
     return records >= minimum && (!requireVariants || hasVariants);
 }
 
+// A source index with statistics of its own, also when an earlier opening made it without them:
+// unmeasured, the planner takes it for more selective than the measured ones, and other pages'
+// joins of copies to their holdings then read a whole organization per holding.
+void sourceIndex(sqlite::Connection& db, const std::string& name, const std::string& definition) {
+    sqlite::createIndexWithStatistics(db, name, definition);
+    if (db.tableExists("sqlite_stat1") && !db.queryValue("SELECT 1 FROM sqlite_stat1 WHERE idx = ?", {name})) {
+        db.execute("ANALYZE " + name);
+    }
+}
+
 }  // namespace
 
 void ensureQualityReviewTables(sqlite::Connection& db) {
@@ -43,14 +54,10 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
     db.execute("CREATE INDEX IF NOT EXISTS dq_visible_scan_page ON data_quality_visible_findings(scan_id, finding_id)");
     // The sources walk a library's rows in id order after a cursor. The catalogue records' index
     // also holds what their count reads, so that a start counts them without reading the rows.
-    if (db.tableExists("copies")) {
-        db.execute("CREATE INDEX IF NOT EXISTS dq_copies_scan ON copies(tenant_id, library_id, id)");
-    }
+    if (db.tableExists("copies")) sourceIndex(db, "dq_copies_scan", "copies(tenant_id, library_id, id)");
     if (db.tableExists("library_catalogs")) {
         db.execute("DROP INDEX IF EXISTS dq_library_catalogs_scan");
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS dq_library_catalogs_scope ON library_catalogs(tenant_id, library_id, id, "
-            "deleted_at, catalog_id)");
+        sourceIndex(db, "dq_library_catalogs_scope", "library_catalogs(tenant_id, library_id, id, deleted_at, catalog_id)");
     }
     ensureQualityCopyTally(db);
     ensureQualitySourceTallies(db);
