@@ -142,39 +142,56 @@ void BM_DataQualityEntityPage(benchmark::State& state) {
 }
 BENCHMARK(BM_DataQualityEntityPage)->Unit(benchmark::kMillisecond);
 
-// Goal: an earlier scan of 1M entries (over 600k findings) removed in at most 10 s, no single
-// transaction above 200 ms (reported as the counter "longest_ms").
+// An earlier scan of the review: 600k visible findings holding 1M entries, as a full scan of the
+// library above leaves them, in a store of its own so that its seeding is kept too.
+std::filesystem::path pristineRemovalStore() {
+    return bench::pristineBenchStore("shelvora-data-quality-removal-v1.sqlite", [](sqlite::Connection& db) {
+        data_quality::ensureQualityReviewTables(db);
+        db.execute("INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at) "
+                   "VALUES ('old', ?, 'bench-admin', '{}', 'x', 'x')",
+                   {kTenant});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
+            "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
+            "record_count, first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', "
+            "'k' || i, 'confirmed', 'warning', 1, 'v', '{}' FROM n");
+        db.execute(
+            "INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) "
+            "SELECT scan_id, category, id FROM data_quality_findings WHERE scan_id = 'old'");
+        db.execute("INSERT INTO data_quality_scan_counts (scan_id, category, total, confirmed) "
+                   "VALUES ('old', 'missing_covers', 600000, 600000)");
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+            "INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) "
+            "SELECT (SELECT f.id FROM data_quality_findings f WHERE f.scan_id = 'old' AND f.key_hash = 'k' || "
+            "(n.i % 600000 + 1)), 'e' || n.i, '{\"type\":\"catalog\"}' FROM n");
+    });
+}
+
+// Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
+// transaction above 200 ms (reported as the counter "longest_ms", and "transactions").
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
-    auto& quality = QualityStore::instance();
+    bench::BenchStoreCopy removal(pristineRemovalStore());
     double longest = 0;
+    int transactions = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        quality.store->withConnection([](sqlite::Connection& db) {
-            sqlite::Transaction transaction(db);
-            db.execute("INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at) "
-                       "VALUES ('old', 'bench', 'bench', '{}', 'x', 'x')");
-            db.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
-                "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
-                "record_count, first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', "
-                "'k' || i, 'confirmed', 'warning', 1, 'v', '{}' FROM n");
-            db.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-                "INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) "
-                "SELECT f.id, 'e' || n.i, '{\"type\":\"catalog\"}' FROM n JOIN data_quality_findings f "
-                "ON f.scan_id = 'old' AND f.key_hash = 'k' || (n.i % 600000 + 1)");
-            transaction.commit();
-        });
-        state.ResumeTiming();
         data_quality::removeQualityScan(
             [&](const std::function<void(sqlite::Connection&)>& step) {
                 const auto begin = std::chrono::steady_clock::now();
-                quality.store->executeTransaction(step);
+                removal.store->executeTransaction(step);
                 longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+                ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
     }
+    const auto left = removal.store->withConnection([](sqlite::Connection& db) {
+        return db.queryValue("SELECT (SELECT COUNT(*) FROM data_quality_entries) + (SELECT COUNT(*) FROM "
+                             "data_quality_findings) + (SELECT COUNT(*) FROM data_quality_visible_findings) + "
+                             "(SELECT COUNT(*) FROM data_quality_scans)");
+    });
+    if (!left || std::get<std::int64_t>(left->storage()) != 0) state.SkipWithError("rows of the scan are left");
     state.counters["longest_ms"] = longest;
+    state.counters["transactions"] = transactions;
 }
 BENCHMARK(BM_DataQualityRemoveEarlierScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 

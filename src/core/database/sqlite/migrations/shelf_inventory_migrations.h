@@ -8,5 +8,6 @@
     MIGRATION(ManagedShelfLocationsMigration) \
     MIGRATION(DataQualityMigration) \
     MIGRATION(DataQualityScanReadinessMigration) \
+    MIGRATION(DataQualitySourceTalliesMigration) \
     MIGRATION(StockVerificationScopeMigration) \
     MIGRATION(InventoryItemLocationKeysMigration)

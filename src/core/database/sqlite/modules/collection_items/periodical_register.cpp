@@ -515,9 +515,32 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             auto key = groupOf(row);
             details.emplace(std::move(key), std::move(row));
         }
+        // A row's id joins its holding and its issue key as text, so an issue keyed by a value that
+        // is no text (the number 5) would share its id with the holding's issue keyed by the text "5"
+        // (whose copies are listed in any library); only then is it marked " (number)", as often as
+        // a text key holds the marked form too. Every other row keeps the plain form.
+        const auto heldAsText = [&](const Json& holding, const std::string& text) {
+            return db.queryValue("SELECT 1 FROM copies cp WHERE cp.library_catalog_id = ? AND cp.tenant_id = ? AND "
+                                 "cp.deleted_at IS NULL AND " + keys.received + " AND typeof(" + issueKeyValue +
+                                     ") = 'text' AND " + issueKeyValue + " = ? LIMIT 1",
+                                 {registerKeyParam(holding), tenantId, text})
+                .has_value();
+        };
         for (const auto& key : pageKeys) {
             const auto found = details.find(groupOf(key));
-            if (found != details.end()) items.push_back(registerRow(found->second));
+            if (found == details.end()) continue;
+            Json item = registerRow(found->second);
+            if (!member(key, "issue_key").is_string()) {
+                const Json& holding = member(key, "library_catalog_id");
+                std::string issueText = item["issueGroupKey"].get<std::string>();
+                bool marked = false;
+                while (heldAsText(holding, issueText)) {
+                    issueText += " (number)";
+                    marked = true;
+                }
+                if (marked) item["id"] = scalarText(holding) + "::" + issueText;
+            }
+            items.push_back(std::move(item));
         }
         return Json{{"items", std::move(items)}, {"total", total}, {"matched", total}, {"limit", limit},
                     {"offset", offset}};

@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 
 #include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
+#include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
+#include "core/database/sqlite/sqlite_index_statistics.h"
 
 #include <algorithm>
 #include <map>
@@ -27,6 +29,16 @@ bool stageVisible(long long records, long long minimum, bool requireVariants, bo
     return records >= minimum && (!requireVariants || hasVariants);
 }
 
+// A source index with statistics of its own, also when an earlier opening made it without them:
+// unmeasured, the planner takes it for more selective than the measured ones, and other pages'
+// joins of copies to their holdings then read a whole organization per holding.
+void sourceIndex(sqlite::Connection& db, const std::string& name, const std::string& definition) {
+    sqlite::createIndexWithStatistics(db, name, definition);
+    if (db.tableExists("sqlite_stat1") && !db.queryValue("SELECT 1 FROM sqlite_stat1 WHERE idx = ?", {name})) {
+        db.execute("ANALYZE " + name);
+    }
+}
+
 }  // namespace
 
 void ensureQualityReviewTables(sqlite::Connection& db) {
@@ -42,16 +54,13 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
     db.execute("CREATE INDEX IF NOT EXISTS dq_visible_scan_page ON data_quality_visible_findings(scan_id, finding_id)");
     // The sources walk a library's rows in id order after a cursor. The catalogue records' index
     // also holds what their count reads, so that a start counts them without reading the rows.
-    if (db.tableExists("copies")) {
-        db.execute("CREATE INDEX IF NOT EXISTS dq_copies_scan ON copies(tenant_id, library_id, id)");
-    }
+    if (db.tableExists("copies")) sourceIndex(db, "dq_copies_scan", "copies(tenant_id, library_id, id)");
     if (db.tableExists("library_catalogs")) {
         db.execute("DROP INDEX IF EXISTS dq_library_catalogs_scan");
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS dq_library_catalogs_scope ON library_catalogs(tenant_id, library_id, id, "
-            "deleted_at, catalog_id)");
+        sourceIndex(db, "dq_library_catalogs_scope", "library_catalogs(tenant_id, library_id, id, deleted_at, catalog_id)");
     }
     ensureQualityCopyTally(db);
+    ensureQualitySourceTallies(db);
 }
 
 namespace {
@@ -254,30 +263,23 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
 
 bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, int rowsPerTransaction) {
     sqlite::StatementCacheScope cache(db);
-    long long budget = rowsPerTransaction;
-    while (budget > 0) {
-        const auto finding =
-            db.queryValue("SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT 1", {scanId});
-        if (!finding) {
-            db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
-            db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
-            return true;
-        }
-        const auto findingId = std::get<std::int64_t>(finding->storage());
-        db.execute(
-            "DELETE FROM data_quality_entries WHERE id IN "
-            "(SELECT id FROM data_quality_entries WHERE finding_id = ? ORDER BY id LIMIT ?)",
-            {findingId, budget});
-        const int removed = db.changes();
-        budget -= removed;
-        if (budget <= 0) break;
-        // Fewer entries than asked for: the finding has none left.
-        db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id = ?",
-                   {scanId, findingId});
-        db.execute("DELETE FROM data_quality_findings WHERE id = ?", {findingId});
-        budget -= 2;
-    }
-    return false;
+    // A step takes the scan's first findings, a quarter of its rows, and removes their entries (at
+    // most what is left of the rows once the findings and their visible rows are counted); when
+    // those are all gone, the findings go too, so that the rows of one step never exceed its share.
+    const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
+    const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
+    const std::string first = "SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT ?";
+    db.execute("DELETE FROM data_quality_entries WHERE id IN (SELECT e.id FROM (" + first +
+                   ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT ?)",
+               {scanId, findings, entries});
+    if (db.changes() >= entries) return false;
+    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id IN (" + first + ")",
+               {scanId, scanId, findings});
+    db.execute("DELETE FROM data_quality_findings WHERE id IN (" + first + ")", {scanId, findings});
+    if (db.changes() >= findings) return false;
+    db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
+    db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
+    return true;
 }
 
 }  // namespace shelvora::data_quality

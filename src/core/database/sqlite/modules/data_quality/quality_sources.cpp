@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_sources.h"
 
 #include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
+#include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
 
 namespace shelvora::data_quality {
 namespace {
@@ -89,6 +90,7 @@ std::vector<sqlite::Row> qualitySourceBatch(sqlite::Connection& db, const std::s
 long long qualitySourceCount(sqlite::Connection& db, const std::string& tenantId,
                              const std::vector<std::string>& libraryIds, const std::string& phase) {
     if (libraryIds.empty()) return 0;
+    if (const auto tallied = qualityTalliedSources(db, tenantId, libraryIds, phase)) return *tallied;
     const auto value = db.queryValue(qualitySourceSql(phase, libraryIds.size(), false), qualityScopeParams(tenantId, libraryIds));
     const auto& storage = value ? value->storage() : sqlite::Value().storage();
     const long long counted = std::holds_alternative<std::int64_t>(storage) ? std::get<std::int64_t>(storage) : 0;

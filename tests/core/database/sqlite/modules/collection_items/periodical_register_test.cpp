@@ -6,6 +6,9 @@
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/modules/material_types/material_type_tables.h"
+#include "features/collection_manager/domain/periodical_register_export.h"
+#include "features/collection_manager/domain/periodical_register_rules.h"
+#include "features/collection_manager/domain/periodical_register_texts.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -134,6 +137,58 @@ TEST_F(PeriodicalRegisterTest, IssuesKeyedByANumberAndByItsTextEachShowTheirOwnC
     check("stored keys");
     exec("DROP TRIGGER copies_periodical_register_keys_update");
     check("metadata");
+}
+
+TEST_F(PeriodicalRegisterTest, IssuesKeyedByANumberAndByItsTextAreTickedAndExportedApart) {
+    // The number 5 and the text "5" of one holding are two rows: ticking one exports that one only.
+    // Only the number's id takes the marked form; a number no text key shares keeps the plain one.
+    const std::string quarterly = holding(
+        "Quarterly", "L1",
+        {Json{{"issueGroupKey", 5}, {"receivedAt", "2026-02-01T09:00:00Z"}, {"volumeNumber", "1"}},
+         Json{{"issueGroupKey", "5"}, {"receivedAt", "2026-01-01T09:00:00Z"}, {"volumeNumber", "2"}},
+         Json{{"issueGroupKey", 7}, {"receivedAt", "2025-12-01T09:00:00Z"}, {"volumeNumber", "3"}}});
+    // The text key may sit in another library of the holding: the id names no library.
+    const std::string textCopy =
+        row("SELECT id FROM copies WHERE library_catalog_id = ? ORDER BY accession_number LIMIT 1 OFFSET 1",
+            {quarterly})->at("id").get<std::string>();
+    exec("UPDATE copies SET library_id = 'L2' WHERE id = ?", {textCopy});
+
+    const auto check = [&](const char* path, const std::string& numberId) {
+        SCOPED_TRACE(path);
+        const Json rows = page()["items"];
+        ASSERT_EQ(ids(page()), (std::vector<std::string>{numberId, quarterly + "::5", quarterly + "::7"}));
+        EXPECT_EQ(rows[0]["issueGroupKey"], "5");
+        for (const std::size_t ticked : {0u, 1u}) {
+            periodical_register::RegisterSelection selection;
+            selection.tick(rows[ticked]["id"].get<std::string>(), true);
+            EXPECT_FALSE(selection.allTicked(rows));
+            const Json kept = selection.exportRows(rows);
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept[0]["volumeNumber"], rows[ticked]["volumeNumber"]);
+            const Json payload = periodical_register::exportPayload(kept, true, periodicalRegisterTextsEnglish(),
+                                                                    "d/m/Y", "en");
+            ASSERT_EQ(payload["rows"].size(), 1u);
+            EXPECT_EQ(payload["rows"][0]["issue"], ticked == 0 ? "1" : "2");
+        }
+        // Filtered to one library, the number keeps the id it has in every library.
+        PeriodicalRegisterRequest request;
+        request.libraryId = "L1";
+        EXPECT_EQ(ids(page(request)), (std::vector<std::string>{numberId, quarterly + "::7"}));
+    };
+    check("stored keys", quarterly + "::5 (number)");
+    // A text key that holds the marked form pushes the number's id further.
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueGroupKey', '5 (number)', "
+         "'$.receivedAt', '2025-11-01T09:00:00Z') WHERE library_catalog_id = ? AND json_extract(copy_metadata_json, "
+         "'$.issueGroupKey') = 7",
+         {quarterly});
+    ASSERT_EQ(ids(page()), (std::vector<std::string>{quarterly + "::5 (number) (number)", quarterly + "::5",
+                                                      quarterly + "::5 (number)"}));
+    exec("DROP TRIGGER copies_periodical_register_keys_update");
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueGroupKey', 7, '$.receivedAt', "
+         "'2025-12-01T09:00:00Z') WHERE library_catalog_id = ? AND json_extract(copy_metadata_json, '$.issueGroupKey') "
+         "= '5 (number)'",
+         {quarterly});
+    check("metadata", quarterly + "::5 (number)");
 }
 
 TEST_F(PeriodicalRegisterTest, MaterialTypeRowsDecideWhatIsAPeriodicalAndWhetherAccessionShows) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
+#include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
 #include "core/database/sqlite/modules/data_quality_module.h"
 #include "core/database/sqlite/modules/data_quality/data_quality_store_fixture.h"
 #include "support/test_environment.h"
@@ -133,6 +134,91 @@ TEST_F(DataQualityScanTest, AStartCountsTheCopiesTheScanWalksAfterEveryKindOfCop
     store().withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
     addCopy("cp8", "lc1");
     EXPECT_EQ(start(accessTo({}, {"L1"}))["total"], walked({"L1"}));
+}
+
+TEST_F(DataQualityScanTest, TalliedMembersAndRecordsFollowEveryKindOfWriteToEitherTable) {
+    // What the start's count queries give for one library, counted from the rows themselves.
+    const auto counted = [&](const std::string& phase, const std::string& library) {
+        const std::string sql =
+            phase == "members"
+                ? "SELECT COUNT(DISTINCT ml.member_id) AS n FROM member_libraries ml JOIN members m ON m.id = "
+                  "ml.member_id AND m.tenant_id = ml.tenant_id WHERE ml.tenant_id = ? AND ml.library_id = ?"
+                : "SELECT COUNT(*) AS n FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id WHERE "
+                  "lc.tenant_id = ? AND lc.library_id = ? AND (lc.deleted_at IS NULL OR lc.deleted_at = '')";
+        return row(sql, {kOrg, library})->at("n").get<long long>();
+    };
+    const auto tallied = [&](const std::string& phase, const std::vector<std::string>& libraries) {
+        return store().withConnection(
+            [&](sqlite::Connection& db) { return data_quality::qualityTalliedSources(db, kOrg, libraries, phase); });
+    };
+    const auto link = [&](const std::string& id, const std::string& member, const std::string& library) {
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES (?, ?, ?, ?)",
+             {id, kOrg, member, library});
+    };
+    const auto sharedRecord = [&](const std::string& id) {
+        exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES (?, ?, 'T', 'x', "
+             "'x')",
+             {id, id});
+    };
+    addMember("m1", {.name = "Anna", .libraries = {"L1", "L2"}});
+    addMember("m2", {.name = "Omar"});
+    addRecord("lc1", {.title = "Atlas"});
+    addRecord("lc2", {.title = "Bridges", .library = "L2"});
+    const std::vector<std::pair<std::string, std::function<void()>>> writes{
+        {"seeded", [] {}},
+        {"member added", [&] { addMember("m3", {.name = "Rina", .libraries = {"L2"}}); }},
+        {"link before its member", [&] { link("m4-L1", "m4", "L1"); }},
+        {"member after its link", [&] { addMember("m4", {.name = "Late", .libraries = {}}); }},
+        {"link moved", [&] { exec("UPDATE member_libraries SET library_id = 'L2' WHERE id = 'm2-L1'"); }},
+        {"link of another organization", [&] { exec("UPDATE member_libraries SET tenant_id = 'org-2' WHERE id = 'm3-L2'"); }},
+        {"member of another organization", [&] { exec("UPDATE members SET tenant_id = 'org-2' WHERE id = 'm1'"); }},
+        {"member back", [&] { exec("UPDATE members SET tenant_id = ? WHERE id = 'm1'", {kOrg}); }},
+        {"member renamed", [&] { exec("UPDATE members SET id = 'm1b' WHERE id = 'm1'"); }},
+        {"member removed", [&] { exec("DELETE FROM members WHERE id = 'm2'"); }},
+        {"link removed", [&] { exec("DELETE FROM member_libraries WHERE id = 'm4-L1'"); }},
+        {"record before its shared record", [&] { addRecord("lc3", {.title = "Late"}, "cat-late");
+                                                  exec("DELETE FROM catalogs WHERE id = 'cat-late'"); }},
+        {"shared record after its record", [&] { sharedRecord("cat-late"); }},
+        {"record marked deleted", [&] { exec("UPDATE library_catalogs SET deleted_at = '2026-01-01' WHERE id = 'lc1'"); }},
+        {"blank mark", [&] { exec("UPDATE library_catalogs SET deleted_at = '' WHERE id = 'lc1'"); }},
+        {"record moved", [&] { exec("UPDATE library_catalogs SET library_id = 'L2' WHERE id = 'lc1'"); }},
+        {"shared record removed", [&] { exec("DELETE FROM catalogs WHERE id = 'cat-lc2'"); }},
+        {"shared record renamed", [&] { exec("UPDATE catalogs SET id = 'cat-x' WHERE id = 'cat-late'"); }},
+        {"record relinked", [&] { exec("UPDATE library_catalogs SET catalog_id = 'cat-x' WHERE id = 'lc3'"); }},
+        {"record of another organization", [&] { exec("UPDATE library_catalogs SET tenant_id = 'org-2' WHERE id = 'lc1'"); }},
+        {"record removed", [&] { exec("DELETE FROM library_catalogs WHERE id = 'lc2'"); }},
+        {"other columns", [&] {
+             exec("UPDATE library_catalogs SET material_type_key = 'dvd'");
+             exec("UPDATE members SET full_name = 'Someone'");
+             exec("UPDATE catalogs SET primary_title = 'Other'");
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        write();
+        SCOPED_TRACE(name);
+        // The first start makes the tallies where the upgrade found no member tables yet.
+        EXPECT_EQ(start(accessTo({"L2"}, {"L1"}))["total"], counted("members", "L2") + counted("catalog", "L1"));
+        for (const char* phase : {"members", "catalog"}) {
+            EXPECT_EQ(tallied(phase, {"L1"}), counted(phase, "L1")) << phase;
+            EXPECT_EQ(tallied(phase, {"L2"}), counted(phase, "L2")) << phase;
+        }
+        EXPECT_EQ(tallied("catalog", {"L1", "L2"}), counted("catalog", "L1") + counted("catalog", "L2"));
+        // A member of both libraries counts once: several libraries' members are counted, not summed.
+        EXPECT_EQ(tallied("members", {"L1", "L2"}), std::nullopt);
+    }
+    // Over both libraries the members are counted by the query, each once.
+    EXPECT_EQ(start(accessTo({"L1", "L2"}, {}))["total"],
+              row("SELECT COUNT(DISTINCT ml.member_id) AS n FROM member_libraries ml JOIN members m ON m.id = "
+                  "ml.member_id AND m.tenant_id = ml.tenant_id WHERE ml.tenant_id = ? AND ml.library_id IN ('L1', 'L2')",
+                  {kOrg})->at("n").get<long long>());
+
+    // A tally whose trigger was lost is counted again from the rows.
+    exec("DROP TRIGGER data_quality_member_tally_member_insert");
+    EXPECT_EQ(tallied("members", {"L1"}), std::nullopt);
+    link("m5-L1", "m5", "L1");
+    addMember("m5", {.name = "Lost", .libraries = {}});
+    store().withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
+    EXPECT_EQ(tallied("members", {"L1"}), counted("members", "L1"));
 }
 
 TEST_F(DataQualityScanTest, FindingsNeedTheirMinimumAndVariantsAndCountARecordOnce) {
