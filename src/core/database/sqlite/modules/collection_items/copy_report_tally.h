@@ -34,4 +34,8 @@ void ensureCopyReportTally(sqlite::Connection& db);
 // Whether the tally and every trigger that keeps it exist.
 bool copyReportTallyReady(sqlite::Connection& db);
 
+// The statements that count the copies of the holdings `holdings` (a parenthesised list or
+// subquery of holding ids) again under the holdings' values now, as the holding triggers do.
+std::string copyReportTallyRecountSql(const std::string& holdings);
+
 }  // namespace shelvora::collection
