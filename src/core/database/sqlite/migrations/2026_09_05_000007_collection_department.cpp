@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -39,8 +40,11 @@ void collectionDepartmentStep(sqlite::Connection& db) {
 
     const std::string update =
         "UPDATE library_catalogs SET reporting_department = " + departmentExpression("NEW") + " WHERE id = NEW.id; END";
-    db.execute("CREATE TRIGGER IF NOT EXISTS collection_department_0 AFTER INSERT ON library_catalogs BEGIN " +
-               update);
+    // A bulk write of holdings works the new rows' departments out once at its end.
+    collection::ensureHoldingUpkeepDeferral(db);
+    collection::dropTriggerWithoutHoldingUpkeepCondition(db, "collection_department_0");
+    db.execute("CREATE TRIGGER IF NOT EXISTS collection_department_0 AFTER INSERT ON library_catalogs WHEN " +
+               collection::holdingUpkeepNotDeferred() + " BEGIN " + update);
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS collection_department_1 "
         "AFTER UPDATE OF local_metadata_json, tenant_catalog_id ON library_catalogs BEGIN " +

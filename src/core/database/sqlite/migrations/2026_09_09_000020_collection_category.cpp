@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -45,7 +46,9 @@ constexpr CategoryTable kCategoryTables[] = {
 
 }  // namespace
 
-std::string collectionCategoryValue(const std::string& row) { return categoryExpression(libraryMetadata(row)); }
+std::string collectionLibraryCategoryValue(const std::string& row) {
+    return categoryExpression(libraryMetadata(row));
+}
 
 void collectionCategoryStep(sqlite::Connection& db) {
     const auto tenantColumns = db.columnNames("tenant_catalogs");
@@ -70,7 +73,15 @@ void collectionCategoryStep(sqlite::Connection& db) {
         const std::string source = target.inherits ? libraryMetadata("NEW") : "NEW.local_metadata_json";
         const std::string body = " BEGIN UPDATE " + table + " SET recorded_category = " + categoryExpression(source) +
                                  " WHERE id = NEW.id; END";
-        db.execute("CREATE TRIGGER IF NOT EXISTS " + table + "_category_insert AFTER INSERT ON " + table + body);
+        // A bulk write of holdings works the new rows' categories out once at its end.
+        std::string insertWhen;
+        if (target.inherits) {
+            collection::ensureHoldingUpkeepDeferral(db);
+            collection::dropTriggerWithoutHoldingUpkeepCondition(db, table + "_category_insert");
+            insertWhen = " WHEN " + collection::holdingUpkeepNotDeferred();
+        }
+        db.execute("CREATE TRIGGER IF NOT EXISTS " + table + "_category_insert AFTER INSERT ON " + table + insertWhen +
+                   body);
         db.execute("CREATE TRIGGER IF NOT EXISTS " + table + "_category_update AFTER UPDATE OF " +
                    std::string(target.updateColumns) + " ON " + table + body);
     }

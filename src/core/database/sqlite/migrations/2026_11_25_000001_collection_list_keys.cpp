@@ -5,6 +5,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -39,8 +40,11 @@ void collectionListKeysStep(sqlite::Connection& db) {
     db.execute("CREATE INDEX IF NOT EXISTS library_catalogs_catalog_lookup ON library_catalogs(catalog_id)");
     const std::string refreshNew = " BEGIN UPDATE library_catalogs SET list_sort_title = " +
                                    scopedTitleOfRow("NEW.rowid") + " WHERE rowid = NEW.rowid; END";
-    db.execute("CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_insert AFTER INSERT ON library_catalogs" +
-               refreshNew);
+    // A bulk write of holdings works the new rows' titles out once at its end.
+    collection::ensureHoldingUpkeepDeferral(db);
+    collection::dropTriggerWithoutHoldingUpkeepCondition(db, "library_catalogs_list_sort_insert");
+    db.execute("CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_insert AFTER INSERT ON library_catalogs WHEN " +
+               collection::holdingUpkeepNotDeferred() + refreshNew);
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_update AFTER UPDATE OF local_metadata_json, "
         "catalog_id ON library_catalogs" +

@@ -14,20 +14,19 @@ namespace shelvora::migrations {
 
 // Derived, indexed library_catalogs.reporting_department kept up to date by triggers.
 void collectionDepartmentStep(sqlite::Connection& db);
+// The reporting department of the library_catalogs row `row` (a table name or alias).
+std::string collectionDepartmentValue(const std::string& row);
 
 // Derived, indexed recorded_category on tenant_catalogs and library_catalogs kept up to date by
 // triggers (a library row without metadata of its own follows its organization row).
 void collectionCategoryStep(sqlite::Connection& db);
+// The recorded category of the library_catalogs row `row` (a table name or alias).
+std::string collectionLibraryCategoryValue(const std::string& row);
 
 // The catalogue list's stored keys: library_catalogs.list_sort_title (the scoped title, kept by
 // triggers) and the indexes behind the list, identifier and register lookups.
 void collectionListKeysStep(sqlite::Connection& db);
-
-// The values those steps' insert triggers give a library_catalogs row, as SQL expressions over the
-// row `row` (an alias or table name) or, for the sort title, the row with the given rowid, so that
-// a bulk load can fill many rows in one statement.
-std::string collectionDepartmentValue(const std::string& row);
-std::string collectionCategoryValue(const std::string& row);
+// The list sort title of the library_catalogs row whose rowid is `rowid` (an SQL expression).
 std::string collectionListSortTitleValue(const std::string& rowid);
 
 // The table that keeps the source record behind each catalogue row made by a MARC import.

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/bulk_import_identifier_reads.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
@@ -295,7 +296,11 @@ private:
                 }
             }
         }
+        // The holdings' own derived values and kept tally are worked out once for the batch, before
+        // their copies are written (a copy's triggers read them).
+        HoldingUpkeepDeferral upkeep(_db);
         _timings.timed("libraryCatalogWrite", [&] { holdingWrites.commit(_db); });
+        _timings.timed("libraryCatalogUpkeep", [&] { upkeep.finish(); });
 
         std::vector<std::string> knownHoldings;
         std::set<std::string> seenHoldings;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -18,11 +19,11 @@ constexpr const char* kHoldings = "copy_report_tally_holdings";
 // Bump the version in the names when the text of a trigger or of the tally changes: triggers of
 // another version are dropped and the tally counted again.
 constexpr std::array<std::string_view, 9> kTriggers = {
-    "copy_report_tally_v1_copies_insert",   "copy_report_tally_v1_copies_update",
-    "copy_report_tally_v1_copies_delete",   "copy_report_tally_v1_holdings_insert",
-    "copy_report_tally_v1_holdings_update", "copy_report_tally_v1_holdings_delete",
-    "copy_report_tally_v1_records_insert",  "copy_report_tally_v1_records_update",
-    "copy_report_tally_v1_records_delete"};
+    "copy_report_tally_v2_copies_insert",   "copy_report_tally_v2_copies_update",
+    "copy_report_tally_v2_copies_delete",   "copy_report_tally_v2_holdings_insert",
+    "copy_report_tally_v2_holdings_update", "copy_report_tally_v2_holdings_delete",
+    "copy_report_tally_v2_records_insert",  "copy_report_tally_v2_records_update",
+    "copy_report_tally_v2_records_delete"};
 
 // The copy columns a tally row is told by; a write to any other column leaves the tally alone.
 constexpr std::array<const char*, 7> kCopyColumns = {"tenant_id", "library_id", "library_catalog_id", "status",
@@ -122,9 +123,12 @@ std::vector<Trigger> triggers() {
         create(kTriggers[1], "UPDATE" + updateOf(copyColumns) + " ON copies",
                changed(copyColumns) + " BEGIN " + copyStep("OLD", "-1") + " " + copyStep("NEW", "1") + " END"),
         create(kTriggers[2], "DELETE ON copies", " BEGIN " + copyStep("OLD", "-1") + " END"),
-        create(kTriggers[3], "INSERT ON library_catalogs", " BEGIN " + recountHoldings("(NEW.id)") + " END"),
+        // A bulk write of holdings counts its holdings again once at its end.
+        create(kTriggers[3], "INSERT ON library_catalogs",
+               " WHEN " + holdingUpkeepNotDeferred() + " BEGIN " + recountHoldings("(NEW.id)") + " END"),
         create(kTriggers[4], "UPDATE" + updateOf(holdingColumns) + " ON library_catalogs",
-               changed(holdingColumns) + " BEGIN " + recountHoldings("(OLD.id, NEW.id)") + " END"),
+               " WHEN " + holdingUpkeepNotDeferred() + " AND (" + changed(holdingColumns).substr(6) + ") BEGIN " +
+                   recountHoldings("(OLD.id, NEW.id)") + " END"),
         create(kTriggers[5], "DELETE ON library_catalogs", " BEGIN " + recountHoldings("(OLD.id)") + " END"),
         create(kTriggers[6], "INSERT ON catalogs", " BEGIN " + recountHoldings(recordHoldings + "(NEW.id))") + " END"),
         create(kTriggers[7], "UPDATE OF id ON catalogs",
@@ -167,6 +171,7 @@ void ensure(sqlite::Connection& db) {
 
     // All or nothing: readers trust the tally once its triggers exist.
     sqlite::Savepoint savepoint(db, "copy_report_tally");
+    ensureHoldingUpkeepDeferral(db);
     for (const auto& name : presentTriggers(db)) {
         // This version's triggers and those of earlier ones.
         db.execute("DROP TRIGGER IF EXISTS " + sqlite::quoteIdentifier(name));
@@ -200,11 +205,10 @@ void ensure(sqlite::Connection& db) {
 
 bool copyReportTallyReady(sqlite::Connection& db) { return copy_report_tally_detail::ready(db); }
 
-void ensureCopyReportTally(sqlite::Connection& db) { copy_report_tally_detail::ensure(db); }
-
-void recountCopyReportTallyHoldings(sqlite::Connection& db, const std::string& holdingIds) {
-    // Several statements: run as one text, so never kept by a statement cache.
-    db.execute(copy_report_tally_detail::recountHoldings(holdingIds));
+std::string copyReportTallyRecountSql(const std::string& holdings) {
+    return copy_report_tally_detail::recountHoldings(holdings);
 }
+
+void ensureCopyReportTally(sqlite::Connection& db) { copy_report_tally_detail::ensure(db); }
 
 }  // namespace shelvora::collection

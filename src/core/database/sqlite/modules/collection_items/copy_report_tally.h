@@ -31,11 +31,11 @@ inline constexpr const char* kCopyReportTallyTable = "copy_report_tally";
 // report values (copy_report_values.h) or a table it reads is missing; cheap when all is in place.
 void ensureCopyReportTally(sqlite::Connection& db);
 
-// Counts the copies of the holdings `holdingIds` lists again, as the holdings' triggers do for one
-// holding: `holdingIds` is an SQL list or sub-select of the store's own text, never outside input.
-void recountCopyReportTallyHoldings(sqlite::Connection& db, const std::string& holdingIds);
-
 // Whether the tally and every trigger that keeps it exist.
 bool copyReportTallyReady(sqlite::Connection& db);
+
+// The statements that count the copies of the holdings `holdings` (a parenthesised list or
+// subquery of holding ids) again under the holdings' values now, as the holding triggers do.
+std::string copyReportTallyRecountSql(const std::string& holdings);
 
 }  // namespace shelvora::collection

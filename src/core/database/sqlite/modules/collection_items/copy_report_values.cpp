@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
 
@@ -68,6 +69,21 @@ static void ensureCopyAcquisitionCost(sqlite::Connection& db) {
         if (!costColumnExists(db, "copies", needed)) return;
     }
     if (!costColumnExists(db, "library_catalogs", "acquisition_defaults_json")) return;
+    // A bulk write of holdings works the new rows' copies out once at its end. A holding insert
+    // trigger of an earlier version is only made again: the values it kept are current.
+    ensureHoldingUpkeepDeferral(db);
+    const bool earlierForm = dropTriggerWithoutHoldingUpkeepCondition(db, std::string(kCostTriggers[2]));
+    const std::string holdingInsertWhen = " WHEN " + holdingUpkeepNotDeferred();
+    const std::string fromDefaults =
+        copyAcquisitionCostValue("copies.copy_metadata_json", "NEW.acquisition_defaults_json");
+    const std::string refreshCopies = " BEGIN UPDATE copies SET " + std::string(kCostColumn) + " = " + fromDefaults +
+                                      " WHERE library_catalog_id = NEW.id AND " + kCostColumn + " IS NOT " +
+                                      fromDefaults + "; END";
+    const auto createHoldingInsertTrigger = [&] {
+        db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(kCostTriggers[2]) + " AFTER INSERT ON library_catalogs" +
+                   holdingInsertWhen + refreshCopies);
+    };
+    if (earlierForm && costColumnExists(db, "copies", kCostColumn)) createHoldingInsertTrigger();
     if (costColumnExists(db, "copies", kCostColumn) && costTriggersExist(db)) return;
 
     // All or nothing: readers trust the column once it exists.
@@ -98,13 +114,7 @@ static void ensureCopyAcquisitionCost(sqlite::Connection& db) {
     db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(kCostTriggers[1]) +
                " AFTER UPDATE OF copy_metadata_json, library_catalog_id, " + column + " ON copies" + refreshCopy);
     // A holding's defaults reach every copy of it, also copies stored before their holding.
-    const std::string fromDefaults =
-        copyAcquisitionCostValue("copies.copy_metadata_json", "NEW.acquisition_defaults_json");
-    const std::string refreshCopies = " BEGIN UPDATE copies SET " + column + " = " + fromDefaults +
-                                      " WHERE library_catalog_id = NEW.id AND " + column + " IS NOT " + fromDefaults +
-                                      "; END";
-    db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(kCostTriggers[2]) + " AFTER INSERT ON library_catalogs" +
-               refreshCopies);
+    createHoldingInsertTrigger();
     db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(kCostTriggers[3]) +
                " AFTER UPDATE OF acquisition_defaults_json, id ON library_catalogs" + refreshCopies);
     savepoint.release();

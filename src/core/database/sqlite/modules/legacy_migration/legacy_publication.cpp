@@ -10,7 +10,7 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
-#include "core/database/sqlite/modules/collection_items/holding_load_upkeep.h"
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
@@ -66,7 +66,7 @@ public:
             if (found == tables.end() || !found->is_array() || found->empty()) continue;
             if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) {
                 // The new holdings' own derived columns and their tally, once for the whole table.
-                collection::HoldingLoadUpkeep upkeep(_db);
+                collection::HoldingUpkeepDeferral upkeep(_db);
                 publishTable(std::string(table), *found);
                 upkeep.finish();
             } else {

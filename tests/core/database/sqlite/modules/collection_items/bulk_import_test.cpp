@@ -316,6 +316,10 @@ TEST_F(BulkImportTest, HoldingsAlreadyPresentReceiveCopiesOnlyWhenTheRowNamesIts
     EXPECT_EQ(liveCopies(deleted), 1);
     EXPECT_EQ(text("SELECT detached_at FROM tenant_catalogs WHERE catalog_id = ?", {detached["catalogId"].get<std::string>()}), "<null>");
     EXPECT_EQ(count("tenant_catalogs"), 25);
+    // The restored holding's copies count again in the kept tally.
+    store().withConnection([&](sqlite::Connection& db) {
+        EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
+    });
 }
 
 TEST_F(BulkImportTest, AStoredCopyWithoutIdentifierHistoryIsWrittenOverInPlace) {
@@ -570,6 +574,11 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
         row["dataFields"]["publication"] = {{"publicationYear", std::to_string(1990 + i % 3)}, {"edition", "2nd"}};
         row["dataFields"]["classification"] = {{"ddcNumber", "500." + std::to_string(i)}};
         if (i % 2 == 0) row["dataFields"]["category"] = {{"name", "History"}};
+        // The holding triggers' values: category, department and costs from defaults or the copy.
+        if (i % 4 == 1) row["dataFields"]["category"] = {{"category", "Maps"}};
+        if (i % 3 == 1) row["dataFields"]["basic"]["department"] = i % 2 ? "Science" : " Arts ";
+        if (i % 5 == 2) row["copyFields"] = {{"pricePerCopy", "4.50"}};
+        if (i % 8 == 3) row["copyRows"][0]["price"] = "1,200.5";
         if (i % 6 == 1) row["accessionSettings"] = {{"prefix", "LIB"}, {"startingNumber", 7}};
         fixture.push_back(row);
     }
@@ -584,10 +593,15 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
         {"tenant", "SELECT k.primary_title, t.material_type_key, t.detached_at FROM tenant_catalogs t JOIN catalogs k "
                    "ON k.id = t.catalog_id ORDER BY 1"},
         {"holdings", "SELECT k.primary_title, l.library_id, l.material_type_key, l.acquisition_defaults_json, "
-                     "l.deleted_at FROM library_catalogs l JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3, 4, 5"},
+                     "l.deleted_at, l.recorded_category, l.reporting_department, l.list_sort_title FROM "
+                     "library_catalogs l JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"},
         {"copies", "SELECT k.primary_title, c.library_id, c.accession_number, c.barcode, c.status, c.shelf_location, "
-                   "c.copy_metadata_json, c.created_by FROM copies c JOIN library_catalogs l ON l.id = "
-                   "c.library_catalog_id JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3"},
+                   "c.copy_metadata_json, c.created_by, c.acquisition_cost_minor, c.no_arrival, "
+                   "c.lending_restricted FROM copies c JOIN library_catalogs l ON l.id = c.library_catalog_id JOIN "
+                   "catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3"},
+        // The collection reports' kept tally, which the bulk path counts once per batch of holdings.
+        {"tally", "SELECT tally_key, copies, costed_copies, cost_minor FROM copy_report_tally WHERE copies <> 0 "
+                  "ORDER BY 1"},
         {"identifiers", "SELECT library_id, identifier_type, value, normalized_value, current_lookup_key, is_current, "
                         "reason, assigned_by FROM copy_identifiers ORDER BY 1, 2, 3"},
         {"series", "SELECT library_id, series_key, series_prefix, separator, total_digits, last_number, pattern_json "
@@ -638,6 +652,9 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
     const Json bulk = importThroughJob(fixture, 2000);
     ASSERT_EQ(bulk["summary"]["imported"], 30);
     const Json bulkRecords = snapshot();
+    store().withConnection([&](sqlite::Connection& db) {
+        EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
+    });
     // The holdings' search text, written once at the chunk's end, is what a rebuild from the stored
     // rows gives (its summary part differs between the paths as the summaries themselves do).
     const std::string holdingText = "SELECT library_catalog_id, body FROM holding_search_text ORDER BY 1";

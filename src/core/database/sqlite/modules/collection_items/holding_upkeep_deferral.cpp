@@ -1,0 +1,85 @@
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
+
+#include <algorithm>
+#include <variant>
+#include <vector>
+
+#include "core/database/sqlite/migrations/collection_catalogue_steps.h"
+#include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
+#include "core/database/sqlite/modules/collection_items/copy_report_values.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr const char* kMarker = "holding_upkeep_deferral";
+constexpr const char* kPendingIds = "(SELECT library_catalog_id FROM holding_upkeep_pending)";
+
+bool hasColumn(const std::vector<std::string>& columns, const char* name) {
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+}
+
+// Works out, for every noted holding, what its per-row triggers would have written: first the
+// holding's own values, then its copies' costs from its defaults, then its part of the kept tally,
+// which reads both. Each value is written only where the step that keeps it is in place.
+void finishHoldingUpkeep(sqlite::Connection& db) {
+    const std::string pending = kPendingIds;
+    const auto holdingColumns = db.columnNames("library_catalogs");
+    std::string assignments;
+    const auto assign = [&](const char* column, const std::string& value) {
+        if (!hasColumn(holdingColumns, column)) return;
+        assignments += std::string(assignments.empty() ? "" : ", ") + column + " = " + value;
+    };
+    assign("recorded_category", migrations::collectionLibraryCategoryValue("library_catalogs"));
+    assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
+    assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
+    if (!assignments.empty()) {
+        db.execute("UPDATE library_catalogs SET " + assignments + " WHERE id IN " + pending);
+    }
+    if (hasColumn(db.columnNames("copies"), "acquisition_cost_minor") &&
+        hasColumn(holdingColumns, "acquisition_defaults_json")) {
+        db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
+                   copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
+                   " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE d.id IN " +
+                   pending + ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
+    }
+    if (copyReportTallyReady(db)) db.execute(copyReportTallyRecountSql(pending));
+    db.execute("DELETE FROM holding_upkeep_pending");
+    db.execute(std::string("DELETE FROM ") + kMarker);
+}
+
+}  // namespace
+
+std::string holdingUpkeepNotDeferred() { return std::string("NOT EXISTS (SELECT 1 FROM ") + kMarker + ")"; }
+
+bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name) {
+    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {name});
+    if (!sql || sql->isNull()) return false;
+    const auto* text = std::get_if<std::string>(&sql->storage());
+    if (text == nullptr || text->find(kMarker) != std::string::npos) return false;
+    db.execute("DROP TRIGGER IF EXISTS " + name);
+    return true;
+}
+
+void ensureHoldingUpkeepDeferral(sqlite::Connection& db) {
+    if (!db.tableExists("library_catalogs")) return;
+    db.execute(std::string("CREATE TABLE IF NOT EXISTS ") + kMarker + " (id INTEGER PRIMARY KEY CHECK (id = 1))");
+    db.execute("CREATE TABLE IF NOT EXISTS holding_upkeep_pending (library_catalog_id TEXT PRIMARY KEY) WITHOUT ROWID");
+    const std::string deferred = std::string(" WHEN EXISTS (SELECT 1 FROM ") + kMarker + ") BEGIN ";
+    const std::string note = "INSERT OR IGNORE INTO holding_upkeep_pending (library_catalog_id) VALUES ";
+    db.execute("CREATE TRIGGER IF NOT EXISTS holding_upkeep_note_insert AFTER INSERT ON library_catalogs" + deferred +
+               note + "(NEW.id); END");
+    // A holding changed during the deferral (a restored one) is worked out again at its end.
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS holding_upkeep_note_update AFTER UPDATE ON library_catalogs" + deferred + note +
+        "(OLD.id); " + note + "(NEW.id); END");
+    if (!db.inTransaction() && db.queryValue(std::string("SELECT 1 FROM ") + kMarker + " LIMIT 1")) {
+        finishHoldingUpkeep(db);
+    }
+}
+
+HoldingUpkeepDeferral::HoldingUpkeepDeferral(sqlite::Connection& db)
+    : SearchTextDeferral(db, kMarker, &finishHoldingUpkeep) {}
+
+}  // namespace shelvora::collection

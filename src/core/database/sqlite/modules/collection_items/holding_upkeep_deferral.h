@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
+
+namespace shelvora::sqlite {
+class Connection;
+}
+
+// The values triggers keep on each new holding (recorded category, reporting department, list
+// sort title), its copies' acquisition costs and its part of the collection reports' kept tally,
+// worked out once per batch for the holdings a bulk write inserts instead of once per row.
+//
+// While holding_upkeep_deferral holds its one row (only inside a bulk write's transaction), those
+// per-row insert triggers stand aside, the kept tally's holding update trigger too, and the
+// holdings inserted or updated wait in holding_upkeep_pending; the deferral's end works out all of
+// them with one statement per value, in the order the triggers would have run.
+namespace shelvora::collection {
+
+// Creates the marker and pending tables and the triggers that note the holdings; a deferral left
+// behind outside any transaction is finished. Nothing while library_catalogs is missing.
+void ensureHoldingUpkeepDeferral(sqlite::Connection& db);
+
+// The condition a per-row holding trigger adds so that it stands aside during a deferral.
+std::string holdingUpkeepNotDeferred();
+
+// Drops the trigger `name` when it exists without that condition (made by an earlier version),
+// so that the caller's CREATE TRIGGER IF NOT EXISTS makes it again in its current form; whether
+// it dropped one.
+bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name);
+
+class HoldingUpkeepDeferral : public SearchTextDeferral {
+public:
+    explicit HoldingUpkeepDeferral(sqlite::Connection& db);
+};
+
+}  // namespace shelvora::collection

@@ -1,0 +1,146 @@
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/migrations/collection_catalogue_steps.h"
+#include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
+#include "core/database/sqlite/modules/collection_items/copy_report_tally_check.h"
+#include "core/database/sqlite/modules/collection_items/copy_report_values.h"
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+class HoldingUpkeepDeferralTest : public ItemCreationStoreTest {
+protected:
+    HoldingUpkeepDeferralTest() {
+        // A record whose organization row carries a category and department of its own, for the
+        // holdings without metadata, which follow it.
+        for (const char* id : {"R1", "R2", "R3"}) {
+            exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES (?, ?, ?, "
+                 "'2026-01-01', '2026-01-01')",
+                 {std::string(id), std::string(id), std::string("Record ") + id});
+            exec("INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, local_metadata_json, "
+                 "created_at, updated_at) VALUES (?, ?, ?, ?, ?, '2026-01-01', '2026-01-01')",
+                 {std::string("T") + id, std::string("T") + id, std::string(kTenant), std::string(id),
+                  std::string(R"({"dataFields":{"category":"Maps","basic":{"department":" Arts "}}})")});
+        }
+    }
+
+    static void insertHolding(sqlite::Connection& db, const std::string& id, const std::string& record,
+                              const std::string& library, const sqlite::Value& metadata, const std::string& defaults) {
+        db.execute("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
+                   "catalog_id, material_type_key, local_metadata_json, acquisition_defaults_json, created_at, "
+                   "updated_at) VALUES (?, ?, ?, ?, ?, ?, 'book', ?, ?, '2026-01-01', '2026-01-01')",
+                   {id, id, std::string(kTenant), library, "T" + record, record, metadata, defaults});
+    }
+    static void insertCopy(sqlite::Connection& db, const std::string& id, const std::string& holding,
+                           const std::string& library, const std::string& metadata) {
+        db.execute("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, "
+                   "copy_metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'available', ?, '2026-01-01', "
+                   "'2026-01-01')",
+                   {id, id, std::string(kTenant), library, holding, metadata});
+    }
+
+    // Holdings and copies whose kept values differ from what their rows give now.
+    long long staleValues() {
+        return countWhere("SELECT (SELECT COUNT(*) FROM library_catalogs WHERE recorded_category IS NOT " +
+                          migrations::collectionLibraryCategoryValue("library_catalogs") +
+                          " OR reporting_department IS NOT " + migrations::collectionDepartmentValue("library_catalogs") +
+                          " OR list_sort_title IS NOT " +
+                          migrations::collectionListSortTitleValue("library_catalogs.rowid") +
+                          ") + (SELECT COUNT(*) FROM copies cp LEFT JOIN library_catalogs d ON d.id = "
+                          "cp.library_catalog_id WHERE cp.acquisition_cost_minor IS NOT " +
+                          collection::copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
+                          ")");
+    }
+    void expectTallyAgrees() {
+        store().withConnection([&](sqlite::Connection& db) {
+            EXPECT_TRUE(collection::copyReportTallyReady(db));
+            EXPECT_EQ(Json(copyReportTallyDisagreements(db)), Json::array());
+        });
+    }
+};
+
+// Holdings inserted, restored and given copies under the deferral end with the values and tally
+// the per-row triggers give: own metadata, metadata of the organization row, a restored holding
+// whose defaults now carry a price.
+TEST_F(HoldingUpkeepDeferralTest, HoldingsWrittenUnderTheDeferralGetWhatTheirTriggersWouldWrite) {
+    inTransaction([&](sqlite::Connection& db) {
+        insertHolding(db, "H3", "R3", "L2", std::string("{}"), "{}");
+        insertCopy(db, "C3", "H3", "L2", R"({"status":"available"})");
+        db.execute("UPDATE library_catalogs SET deleted_at = '2026-01-02' WHERE id = 'H3'");
+    });
+    expectTallyAgrees();
+
+    inTransaction([&](sqlite::Connection& db) {
+        collection::HoldingUpkeepDeferral upkeep(db);
+        insertHolding(db, "H1", "R1", "L1",
+                      std::string(R"({"dataFields":{"category":{"category":"History"},"basic":{"department":"Science"}}})"),
+                      R"({"copyFields":{"pricePerCopy":"4.50"}})");
+        insertHolding(db, "H2", "R2", "L1", nullptr, "{}");
+        db.execute("UPDATE library_catalogs SET deleted_at = NULL, acquisition_defaults_json = ? WHERE id = 'H3'",
+                   {std::string(R"({"copyFields":{"price":"1,200.5"}})")});
+        // The per-row triggers stood aside; the holdings wait for the end.
+        EXPECT_EQ(db.queryValue("SELECT recorded_category FROM library_catalogs WHERE id = 'H1'")->toJson(), "");
+        EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM holding_upkeep_pending")->toJson(), 3);
+        upkeep.finish();
+        insertCopy(db, "C1", "H1", "L1", R"({"status":"available"})");
+    });
+    EXPECT_EQ(staleValues(), 0);
+    EXPECT_EQ(row("SELECT recorded_category, reporting_department, list_sort_title FROM library_catalogs WHERE id = "
+                  "'H1'")
+                  .value(),
+              (Json{{"recorded_category", "History"}, {"reporting_department", "Science"}, {"list_sort_title", "Record R1"}}));
+    EXPECT_EQ(row("SELECT recorded_category, reporting_department FROM library_catalogs WHERE id = 'H2'").value(),
+              (Json{{"recorded_category", "Maps"}, {"reporting_department", "Arts"}}));
+    EXPECT_EQ(countWhere("SELECT acquisition_cost_minor FROM copies WHERE id = 'C1'"), 450);
+    EXPECT_EQ(countWhere("SELECT acquisition_cost_minor FROM copies WHERE id = 'C3'"), 120050);
+    expectTallyAgrees();
+    EXPECT_EQ(countWhere("SELECT (SELECT COUNT(*) FROM holding_upkeep_deferral) + (SELECT COUNT(*) FROM "
+                         "holding_upkeep_pending)"),
+              0);
+
+    // Outside a deferral every holding write is kept at once, as before.
+    inTransaction([&](sqlite::Connection& db) { insertHolding(db, "H4", "R1", "L2", nullptr, "{}"); });
+    EXPECT_EQ(staleValues(), 0);
+    expectTallyAgrees();
+}
+
+// A store made by an earlier version gets the holding triggers that stand aside; a deferral left
+// behind outside any transaction is finished when the store opens its catalogue.
+TEST_F(HoldingUpkeepDeferralTest, EarlierTriggersAreMadeAgainAndALeftDeferralIsFinished) {
+    const std::vector<std::string> guarded = {"collection_department_0", "library_catalogs_category_insert",
+                                              "library_catalogs_list_sort_insert",
+                                              "library_catalogs_acquisition_cost_insert"};
+    for (const auto& name : guarded) {
+        exec("DROP TRIGGER " + name);
+        exec("CREATE TRIGGER " + name + " AFTER INSERT ON library_catalogs BEGIN SELECT 1; END");
+    }
+    store().withConnection([](sqlite::Connection& db) {
+        migrations::collectionDepartmentStep(db);
+        migrations::collectionCategoryStep(db);
+        migrations::collectionListKeysStep(db);
+        collection::ensureCopyReportValues(db);
+    });
+    for (const auto& name : guarded) {
+        const auto sql = row("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {name});
+        ASSERT_TRUE(sql.has_value()) << name;
+        EXPECT_NE(sql->at("sql").get<std::string>().find("holding_upkeep_deferral"), std::string::npos) << name;
+    }
+
+    exec("INSERT INTO holding_upkeep_deferral (id) VALUES (1)");
+    store().withConnection([&](sqlite::Connection& db) {
+        insertHolding(db, "H1", "R1", "L1", nullptr, "{}");
+    });
+    EXPECT_GT(staleValues(), 0);
+    store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingUpkeepDeferral(db); });
+    EXPECT_EQ(staleValues(), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_upkeep_deferral"), 0);
+    expectTallyAgrees();
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
