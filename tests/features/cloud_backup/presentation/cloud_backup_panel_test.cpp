@@ -107,7 +107,9 @@ protected:
         box->findChild<QCheckBox*>(QStringLiteral("cloud-backup-key-saved"))->setChecked(true);
         EXPECT_TRUE(box->primaryButton()->isEnabled());
         confirm(box);
-        EXPECT_TRUE(processEventsUntil([&] { return installation.service->hasRecoveryKey() && !panel->busy(); }));
+        // About 2.5 s on a quiet machine; with the whole suite running four tests a core it has taken
+        // longer than the default wait.
+        EXPECT_TRUE(processEventsUntil([&] { return installation.service->hasRecoveryKey() && !panel->busy(); }, 60000));
         return CloudBackupRecoveryKey::parse(text);
     }
 
