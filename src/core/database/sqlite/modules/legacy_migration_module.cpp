@@ -1,8 +1,10 @@
 #include "core/database/sqlite/modules/legacy_migration_module.h"
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
@@ -142,21 +144,11 @@ LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(co
     // The publication writes a whole library in one transaction: with the store's usual page cache
     // it would spill pages to the log and read them back many times before its commit. The larger
     // cache is a fixed bound, and the usual one comes back whatever the outcome.
-    std::optional<sqlite::Value> usualCache;
-    const auto restoreCache = [&] {
-        if (!usualCache) return;
-        try {
-            _database.withConnection([&](sqlite::Connection& db) {
-                db.execute("PRAGMA cache_size = " + usualCache->toJson().dump());
-            });
-        } catch (const std::exception& error) {
-            SupportLogger::error(kLogSource, "cacheRestoreFailed", error.what());
-        }
-    };
+    std::optional<sqlite::LargerPageCache> largerCache;
+    largerCache.emplace([this](const std::function<void(sqlite::Connection&)>& work) { _database.withConnection(work); },
+                        kPublicationCacheKiB);
     try {
         _database.executeTransaction([&](sqlite::Connection& db) {
-            usualCache = db.queryValue("PRAGMA cache_size");
-            db.execute("PRAGMA cache_size = " + std::to_string(-kPublicationCacheKiB));
             if (const auto previous = runRow(db, tenantId, fingerprint)) {
                 const std::string previousId = fieldText(*previous, "id");
                 for (const char* table :
@@ -173,7 +165,7 @@ LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(co
                 {bundle, run, merge, reconcile, appliedAt, actorId, [this](std::string_view moment) { crashPoint(moment); }});
         });
     } catch (const std::exception& failure) {
-        restoreCache();
+        largerCache.reset();
         try {
             _database.withConnection([&](sqlite::Connection& db) {
                 writeFailureRecord(db, run, failure.what(), now(), actorId);
@@ -183,7 +175,7 @@ LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(co
         }
         throw;
     }
-    restoreCache();
+    largerCache.reset();
     crashPoint("committed");
     _database.markAsDirty();
     const auto published = getLegacyMigrationRun(tenantId, fingerprint);

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/library_cards/card_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 

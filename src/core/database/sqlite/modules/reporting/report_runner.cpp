@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/database/sqlite/modules/reporting/report_period.h"
+#include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/sqlite_value_order.h"
 #include "core/errors/errors.h"
 #include "core/reports/report_export_values.h"
@@ -786,38 +787,6 @@ std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, cons
 // read and decrypt them from the file again.
 constexpr long long kTableOrderCacheKib = 131072;
 
-// Raises the connection's page cache to kTableOrderCacheKib while it lives, and sets it back after.
-class LargerPageCache {
-public:
-    explicit LargerPageCache(const WithConnection& withConnection) : _withConnection(withConnection) {
-        withConnection([&](sqlite::Connection& db) {
-            const auto size = db.queryValue("PRAGMA cache_size");
-            const auto pageSize = db.queryValue("PRAGMA page_size");
-            if (!size || !pageSize) return;
-            const long long value = size->toJson().get<long long>();
-            // Negative sizes are KiB, positive ones pages.
-            const long long kib = value < 0 ? -value : value * pageSize->toJson().get<long long>() / 1024;
-            if (kib >= kTableOrderCacheKib) return;
-            db.execute("PRAGMA cache_size = -" + std::to_string(kTableOrderCacheKib));
-            _previous = value;
-        });
-    }
-    ~LargerPageCache() {
-        if (!_previous) return;
-        try {
-            _withConnection([&](sqlite::Connection& db) { db.execute("PRAGMA cache_size = " + std::to_string(*_previous)); });
-        } catch (const std::exception&) {
-            // The cache stays larger; nothing read or written depends on its size.
-        }
-    }
-    LargerPageCache(const LargerPageCache&) = delete;
-    LargerPageCache& operator=(const LargerPageCache&) = delete;
-
-private:
-    const WithConnection& _withConnection;
-    std::optional<long long> _previous;
-};
-
 // The page's rows read in table order over `span`: each read looks at up to kRowSpan neighbouring
 // table rows and keeps up to kRowBatch of them, under its own short hold of the store's lock. The
 // rows are then put in report order here, as the page ids' ORDER BY does (sort keys under their
@@ -838,7 +807,7 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         sqlite::Value id;
     };
     std::vector<Read> read;
-    const LargerPageCache cache(withConnection);
+    const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
     for (long long from = span.first;;) {
         const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
         const Only only{d.rowSql, nullptr, from, to};
