@@ -69,43 +69,50 @@ double importBenchStatusMegabytes(const std::string& field) {
     return 0;
 }
 
+// Bytes the allocator has handed out and not yet taken back, in megabytes.
+double importBenchAllocatedMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
 // The resident memory now, with the process's high-water mark moved down to it, so that a later
-// peak belongs to what runs after.
+// peak belongs to what runs after. Freed memory goes back to the system first: pages the fixture
+// left resident would otherwise take allocations without raising the mark.
 double importBenchResetPeak() {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     return importBenchStatusMegabytes("VmRSS");
 }
 
 // read_mb: the file's bytes and what reading them adds at its peak (the fixture table the file
-// was written from left out); goal: at most 4 times file_mb.
-void reportFile(benchmark::State& state, std::size_t bytes, double residentBefore) {
+// was written from left out); goal: at most 4 times file_mb. rows_mb: what the rows read hold.
+template <typename Parse>
+void measureRead(benchmark::State& state, std::size_t bytes, Parse&& parse) {
+    const double before = importBenchResetPeak();
+    const double allocated = importBenchAllocatedMegabytes();
+    for (auto _ : state) {
+        const shelvora::CollectionImportRows rows = parse();
+        benchmark::DoNotOptimize(rows.size());
+        state.counters["rows_mb"] = importBenchAllocatedMegabytes() - allocated;
+    }
     const double fileMegabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
     state.counters["file_mb"] = fileMegabytes;
-    state.counters["read_mb"] = importBenchStatusMegabytes("VmHWM") - residentBefore + fileMegabytes;
+    state.counters["read_mb"] = importBenchStatusMegabytes("VmHWM") - before + fileMegabytes;
     state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
 }
 
 void BM_CollectionImportParseCsv(benchmark::State& state) {
     const std::string bytes = shelvora::spreadsheetCsv(importBenchTable());
-    const double before = importBenchResetPeak();
-    for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.csv", bytes));
-    reportFile(state, bytes.size(), before);
+    measureRead(state, bytes.size(), [&] { return shelvora::parseCollectionImportRows("catalogue.csv", bytes); });
 }
 BENCHMARK(BM_CollectionImportParseCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectionImportParseXlsx(benchmark::State& state) {
     const std::string bytes = shelvora::spreadsheetXlsx(importBenchTable(), "Catalogue");
-    const double before = importBenchResetPeak();
-    for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.xlsx", bytes));
-    reportFile(state, bytes.size(), before);
+    measureRead(state, bytes.size(), [&] { return shelvora::parseCollectionImportRows("catalogue.xlsx", bytes); });
 }
 BENCHMARK(BM_CollectionImportParseXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectionImportParseOds(benchmark::State& state) {
     const std::string bytes = shelvora::spreadsheetOds(importBenchTable(), "Catalogue");
-    const double before = importBenchResetPeak();
-    for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.ods", bytes));
-    reportFile(state, bytes.size(), before);
+    measureRead(state, bytes.size(), [&] { return shelvora::parseCollectionImportRows("catalogue.ods", bytes); });
 }
 BENCHMARK(BM_CollectionImportParseOds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -164,9 +171,6 @@ void BM_CollectionImportAttachmentNeeds(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CollectionImportAttachmentNeeds)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
-
-// Bytes the allocator has handed out and not yet taken back, in megabytes.
-double importBenchAllocatedMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // What the import dialog holds from a CSV of 100,000 rows, read and checked: the file's bytes, the
 // rows read and the checked rows (each with its source row, payload and plan). screen_mb: the

@@ -423,7 +423,6 @@ CollectionImportRows parseCsvCollectionImportRows(std::string_view bytes) {
         std::vector<std::string> headers;
         for (const auto& cell : record) headers.push_back(importFileTrimmed(cell));
         rows.emplace(headers, true);
-        rows->reserveText(text.size());
     });
     return rows ? std::move(*rows) : CollectionImportRows();
 }

@@ -13,6 +13,7 @@ CollectionImportRows::CollectionImportRows(const std::vector<std::string>& heade
         _headers.push_back(headers[c]);
         _columns.push_back(c);
     }
+    _cells = DeflatedTextRows(_headers.size());
     std::unordered_set<std::string_view> seen;
     for (const auto& header : _headers) {
         if (!seen.insert(header).second) _repeatedHeader = true;
@@ -20,18 +21,19 @@ CollectionImportRows::CollectionImportRows(const std::vector<std::string>& heade
 }
 
 void CollectionImportRows::appendSheetRow(const std::vector<std::string>& cells) {
+    static const std::string kEmpty;
     for (const std::size_t column : _columns) {
-        if (column < cells.size()) _text += cells[column];
-        if (_text.size() > UINT32_MAX) throw FormatError("The file has too much text to read (more than 4 GB).");
-        _cellEnds.push_back(static_cast<std::uint32_t>(_text.size()));
+        const std::string& cell = column < cells.size() ? cells[column] : kEmpty;
+        if (_cells.textBytes() + cell.size() > UINT32_MAX) {
+            throw FormatError("The file has too much text to read (more than 4 GB).");
+        }
+        _cells.appendCell(cell);
     }
-    ++_rowCount;
+    _cells.endRow();
 }
 
-std::string_view CollectionImportRows::sheetCell(std::size_t index, std::size_t column) const {
-    const std::size_t at = index * _headers.size() + column;
-    const std::size_t start = at == 0 ? 0 : _cellEnds[at - 1];
-    return std::string_view(_text).substr(start, _cellEnds[at] - start);
+std::string CollectionImportRows::sheetCell(std::size_t index, std::size_t column) const {
+    return _cells.cell(index, column);
 }
 
 CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) const {
@@ -39,18 +41,14 @@ CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) c
     Json row = Json::object();
     // Room first: an ordered object copies its entries whole each time it grows.
     row.get_ref<Json::object_t&>().reserve(_headers.size());
-    const std::size_t first = index * _headers.size();
-    std::size_t start = first == 0 ? 0 : _cellEnds[first - 1];
-    for (std::size_t c = 0; c < _headers.size(); ++c) {
-        const std::size_t end = _cellEnds[first + c];
+    _cells.readRow(index, [&](std::size_t c, std::string_view text) {
         // Distinct headers are appended without a search of the keys before them.
         if (_repeatedHeader) {
-            row[_headers[c]] = _text.substr(start, end - start);
+            row[_headers[c]] = std::string(text);
         } else {
-            appendCollectionImportKey(row, _headers[c], _text.substr(start, end - start));
+            appendCollectionImportKey(row, _headers[c], std::string(text));
         }
-        start = end;
-    }
+    });
     return row;
 }
 

@@ -9,12 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utils/deflated_text_rows.h"
+
 namespace shelvora {
 
-// The rows of an import file. A sheet (CSV, XLSX or ODS) keeps its headers once and every cell's
-// text in one buffer, so a catalogue of a hundred thousand rows takes about the memory of its text
-// rather than that of a JSON object per row; a row becomes a JSON object only when it is read.
-// A JSON file keeps the objects it holds.
+// The rows of an import file. A sheet (CSV, XLSX or ODS) keeps its headers once and its cells'
+// texts deflated in blocks (DeflatedTextRows), so a catalogue of a hundred thousand rows takes a
+// fraction of the memory of its text, let alone that of a JSON object per row; a row becomes a
+// JSON object only when it is read. A JSON file keeps the objects it holds. Rows may be read from
+// several threads at once.
 class CollectionImportRows {
 public:
     using Json = nlohmann::ordered_json;
@@ -54,10 +57,8 @@ public:
 
     // One row of the sheet: the cell of each header's column, "" where the list is short.
     void appendSheetRow(const std::vector<std::string>& cells);
-    // Room for rows whose cell texts come to about `textBytes`.
-    void reserveText(std::size_t textBytes) { _text.reserve(textBytes); }
 
-    std::size_t size() const { return _objects.empty() ? _rowCount : _objects.size(); }
+    std::size_t size() const { return _objects.empty() ? _cells.size() : _objects.size(); }
     bool empty() const { return size() == 0; }
     // The row as an object from header to cell, in column order; a repeated header holds the
     // later column's cell at the earlier column's place.
@@ -69,7 +70,7 @@ public:
     // A JSON file's rows as they stand (none for a sheet).
     const std::vector<Json>& jsonObjects() const { return _objects; }
     // A sheet's cell at a stored column, without making the row an object.
-    std::string_view sheetCell(std::size_t index, std::size_t column) const;
+    std::string sheetCell(std::size_t index, std::size_t column) const;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
     std::vector<Json> toJson() const;
@@ -77,9 +78,7 @@ public:
 private:
     std::vector<std::string> _headers;  // one per stored column
     std::vector<std::size_t> _columns;  // the file column each stored column comes from
-    std::string _text;                  // every stored cell, one after the other
-    std::vector<std::uint32_t> _cellEnds;
-    std::size_t _rowCount = 0;
+    DeflatedTextRows _cells;            // one cell per stored column
     bool _repeatedHeader = false;       // rows then need a keyed write per cell
     std::vector<Json> _objects;
 };

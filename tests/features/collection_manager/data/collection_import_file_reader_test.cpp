@@ -212,6 +212,65 @@ TEST(CollectionImportFileReaderTest, RowsReadTheSameByPositionByIterationAndAsJs
     EXPECT_EQ(dumpRows(json), R"([{"A":1,"B":[2]},{"C":null}])");
 }
 
+// The rows a table should give, built plainly: each later list with text a row of the headers
+// (blank ones only when kept), "" where the list is short, a repeated header holding its later
+// column's cell at its first place.
+std::vector<Json> plainRowsOf(const SpreadsheetTable& table, bool keepBlankHeaders) {
+    std::vector<Json> rows;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        const auto& list = table[r];
+        if (std::all_of(list.begin(), list.end(), [](const std::string& cell) { return cell.empty(); })) continue;
+        Json row = Json::object();
+        for (std::size_t c = 0; c < table[0].size(); ++c) {
+            if (table[0][c].empty() && !keepBlankHeaders) continue;
+            row[table[0][c]] = c < list.size() ? list[c] : "";
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+TEST(CollectionImportFileReaderTest, LargeSheetsReadBackAsTheirTablesThroughEveryReader) {
+    // Thousands of rows, so that the rows span many stored blocks: repeated and distinct texts,
+    // empty cells and blank rows, short rows, a repeated and a blank header, cells longer than a
+    // block, Bengali and Arabic, quotes, delimiters and line breaks inside cells.
+    SpreadsheetTable table = {{"Title", "Copies", "", "Notes", "Title", "Accession Number"}};
+    for (int i = 0; i < 5'000; ++i) {
+        const std::string n = std::to_string(i);
+        std::vector<std::string> row = {"A study of library systems volume " + n, std::to_string(1 + i % 3), "hidden " + n,
+                                        "Donated in the annual drive", "Second title " + n, "ACC-" + n};
+        if (i % 97 == 5) row = {"", "", "", "", "", ""};
+        if (i % 89 == 3) row.resize(2);
+        if (i % 83 == 1) row = {"", "", "only the blank header"};
+        if (i % 701 == 7) row[0] = std::string(120'000 + i, static_cast<char>('a' + i % 26));
+        if (i % 61 == 2 && row.size() > 3) row[3] = "Said \"yes\", then; left\nnext line | tab\there";
+        if (i % 71 == 4) row[0] = "\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a";
+        table.push_back(std::move(row));
+    }
+    const std::vector<Json> sheetRows = plainRowsOf(table, false);
+    const std::vector<Json> csvRows = plainRowsOf(table, true);
+    const struct {
+        std::string name;
+        std::string bytes;
+        const std::vector<Json>* expected;
+    } files[] = {{"catalogue.csv", spreadsheetCsv(table), &csvRows},
+                 {"catalogue.xlsx", spreadsheetXlsx(table, "Catalogue"), &sheetRows},
+                 {"catalogue.ods", spreadsheetOds(table, "Catalogue"), &sheetRows}};
+    for (const auto& file : files) {
+        const CollectionImportRows rows = parseCollectionImportRows(file.name, file.bytes);
+        ASSERT_EQ(rows.size(), file.expected->size()) << file.name;
+        for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], (*file.expected)[i]) << file.name << " row " << i;
+        // Out of order, by single cells, and a copy read alongside.
+        const CollectionImportRows copy = rows;
+        for (std::size_t i = rows.size(); i-- > 0;) ASSERT_EQ(copy[i], (*file.expected)[i]) << file.name << " row " << i;
+        const auto& headers = rows.sheetHeaders();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows.sheetCell(i, headers.size() - 1), (*file.expected)[i][headers.back()].get<std::string>())
+                << file.name << " row " << i;
+        }
+    }
+}
+
 class CollectionImportArchivesTest : public ::testing::Test {
 protected:
     std::filesystem::path writeArchive(const std::string& bytes) {
