@@ -69,8 +69,12 @@ double importBenchStatusMegabytes(const std::string& field) {
     return 0;
 }
 
-// Bytes the allocator has handed out and not yet taken back, in megabytes.
-double importBenchAllocatedMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+// Bytes the allocator has handed out and not yet taken back, in megabytes: from its heap and, for
+// large blocks, mapped on their own.
+double importBenchAllocatedMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // The resident memory now, with the process's high-water mark moved down to it, so that a later
 // peak belongs to what runs after. Freed memory goes back to the system first: pages the fixture

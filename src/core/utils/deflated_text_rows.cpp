@@ -104,6 +104,11 @@ const DeflatedTextRows::Inflated& DeflatedTextRows::inflated(std::size_t row) co
     if (kept.owner == _owner.id && kept.block == index && kept.rows == rows) return kept;
 
     kept.owner = 0;
+    const std::size_t needed = index < _blocks.size() ? _blocks[index].inflatedSize : _openLengths.size() + _openText.size();
+    // A block of one very long row is not kept in memory once ordinary blocks are read again.
+    if (kept.bytes.capacity() > 4 * kDeflatedRowsBlockBytes && needed <= kDeflatedRowsBlockBytes * 2) {
+        std::string().swap(kept.bytes);
+    }
     if (index < _blocks.size()) {
         const Block& block = _blocks[index];
         kept.bytes.resize(block.inflatedSize);
