@@ -30,7 +30,7 @@ public:
     void endRow();
 
     // Calls read(column, text) for each cell of the row in column order. The texts are valid only
-    // during the call.
+    // during the call, and `read` must not read rows itself (it would replace the block they are in).
     template <typename Read>
     void readRow(std::size_t row, Read&& read) const {
         const Inflated& block = inflated(row);
