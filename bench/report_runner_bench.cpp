@@ -2,14 +2,22 @@
 // 2M loans, all in library L1. Goals: the first page of "collection.summary" with its total,
 // figures, groups and chart <= 800 ms; "circulation.overdue_items" <= 500 ms; an export read of
 // 100,000 rows <= 4 s; listing the collection module's definitions <= 50 ms; another page of a
-// shown run (rows alone) <= 100 ms, the workspace's page-change goal.
+// shown run (rows alone) <= 100 ms, the workspace's page-change goal. The export benchmarks also
+// report how long another caller waited for the store's lock at most while they ran
+// (longestLockWaitMs) and the longest single statement (longestStatementMs), against about 100 ms.
 // SHELVORA_REPORT_BENCH_SCALE=N divides every count by N (a smaller store where the disk or the
 // time to seed is short); the goals hold for the full store. The collection benchmarks read the
 // store without its loans (1.4 GB at full scale, against 3.8 GB with them).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +61,46 @@ void runReport(benchmark::State& state, const std::string& module, const Json& r
     }
 }
 
+// The longest statement's time in nanoseconds, kept by the connection's profile callback.
+int keepLongestStatement(unsigned, void* longest, void*, void* nanoseconds) {
+    auto& kept = *static_cast<long long*>(longest);
+    kept = std::max(kept, static_cast<long long>(*static_cast<sqlite3_uint64*>(nanoseconds)));
+    return 0;
+}
+
+// Runs the report while a second thread takes the store's lock for nothing about every
+// millisecond, as the screens do between the reads: the longest it waited is the longest the
+// report kept others out.
+void runExport(benchmark::State& state, const Json& request, long long expectedRows) {
+    ReportStore fixture(false);
+    fixture.run("collection", request);
+    long long longestStatement = 0;
+    fixture.store->withConnection([&](sqlite::Connection& db) {
+        sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, keepLongestStatement, &longestStatement);
+    });
+    std::atomic<bool> running = true;
+    std::atomic<long long> longestWait = 0;
+    std::thread probe([&] {
+        while (running) {
+            const auto asked = std::chrono::steady_clock::now();
+            fixture.store->withConnection([](sqlite::Connection&) {});
+            const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked);
+            if (waited.count() > longestWait) longestWait = waited.count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (auto _ : state) {
+        const Json result = fixture.run("collection", request);
+        if (static_cast<long long>(result["rows"].size()) != expectedRows) state.SkipWithError("unexpected row count");
+        benchmark::DoNotOptimize(result);
+    }
+    running = false;
+    probe.join();
+    fixture.store->withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
+    state.counters["longestStatementMs"] = static_cast<double>(longestStatement) / 1e6;
+}
+
 void BM_ReportCollectionSummaryFirstPage(benchmark::State& state) {
     runReport(state, "collection", {{"report_key", "collection.summary"}, {"_defer_audit", true}}, 50);
 }
@@ -72,7 +120,7 @@ void BM_ReportCirculationOverdueItems(benchmark::State& state) {
 BENCHMARK(BM_ReportCirculationOverdueItems)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReportExportReadsOneHundredThousandRows(benchmark::State& state) {
-    runReport(state, "collection",
+    runExport(state,
               {{"report_key", "collection.summary"},
                {"filters", {{"copy_status", "withdrawn"}}},
                {"_action", "csv"},
@@ -80,6 +128,30 @@ void BM_ReportExportReadsOneHundredThousandRows(benchmark::State& state) {
               100000 / bench::reportBenchScale());
 }
 BENCHMARK(BM_ReportExportReadsOneHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An export of the copies added in a period: the 99,359 copies of the first 69 days.
+void BM_ReportExportReadsAPeriod(benchmark::State& state) {
+    runExport(state,
+              {{"report_key", "collection.acquisitions_by_period"},
+               {"date_preset", "custom"},
+               {"date_from", "2025-01-01"},
+               {"date_to", "2025-03-10"},
+               {"_action", "csv"},
+               {"_defer_audit", true}},
+              std::min<long long>(99359, 1000000 / bench::reportBenchScale()));
+}
+BENCHMARK(BM_ReportExportReadsAPeriod)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An export of few of the table's rows: the 20,000 lost copies, one in fifty.
+void BM_ReportExportReadsASparseScope(benchmark::State& state) {
+    runExport(state,
+              {{"report_key", "collection.lost_copies"},
+               {"date_preset", "all"},
+               {"_action", "csv"},
+               {"_defer_audit", true}},
+              20000 / bench::reportBenchScale());
+}
+BENCHMARK(BM_ReportExportReadsASparseScope)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReportListCollectionDefinitions(benchmark::State& state) {
     ReportStore fixture(false);

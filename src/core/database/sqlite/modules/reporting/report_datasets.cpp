@@ -172,6 +172,7 @@ Dataset collectionDataset() {
     d.idSql = "cp.id";
     d.rowSql = "cp.rowid";
     d.rowTable = "copies";
+    d.shared = {"cp.library_catalog_id", "library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id", "lc.id", {"cp", "l"}};
     d.amountColumn = "acquisition_cost";
     d.searchColumns = {"cp.accession_number", "cp.barcode", ScopedCatalogSql::title()};
     d.columns = {

@@ -84,6 +84,19 @@ struct Tally {
     std::string weight;
 };
 
+// The record that many rows of a dataset of one row a record belong to (a copy's holding and title).
+// A shown column whose SQL names only the shared record's tables is the same for all its rows, so a
+// long read takes it once per shared record instead of once per row.
+struct Shared {
+    // The row's reference to the shared record ("cp.library_catalog_id").
+    std::string key;
+    // The shared record's tables under the dataset's aliases, and its own key over them.
+    std::string from;
+    std::string id;
+    // The dataset's aliases that are not the shared record's: a column naming one is read per row.
+    std::vector<std::string> rowAliases;
+};
+
 struct SortDefault {
     std::string column;
     bool descending = false;
@@ -118,6 +131,8 @@ struct Dataset {
     std::vector<SortDefault> defaultSort;
     // The tallies that may serve a summary, the smallest first.
     std::vector<Tally> tallies;
+    // The shared record of the rows, for datasets of one row a record; empty `key` when none.
+    Shared shared;
 
     const Column* column(std::string_view key) const;
     const Filter* filter(std::string_view key) const;

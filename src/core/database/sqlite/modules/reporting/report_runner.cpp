@@ -250,13 +250,13 @@ struct Only {
     long long to = 0;
 };
 
-// The dataset's rows with the named columns (and "__id", "__weight", and "__period" and "__row"
-// when asked), as a subquery text; from `tally` when given (see tallyServing), else one row per
-// record.
+// The dataset's rows with the named columns (and "__id", "__weight", and "__period", "__row" and
+// "__shared", the key of the row's shared record, when asked), as a subquery text; from `tally`
+// when given (see tallyServing), else one row per record.
 Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool withPeriod,
              const std::optional<ReportPeriod::Window>& window, const std::string& tenantId,
              const Only* only = nullptr, const ReportDatasets::Tally* tally = nullptr,
-             bool withRow = false) {
+             bool withRow = false, bool withShared = false) {
     const Dataset& d = *plan.dataset;
     Sql sql;
     sql.text = "SELECT ";
@@ -271,6 +271,7 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
     sql.text += (tally ? std::string("NULL") : d.idSql) + " AS \"__id\", " +
                 (tally ? tally->weight : std::string("1")) + " AS \"__weight\"";
     if (withRow) sql.text += ", " + d.rowSql + " AS \"__row\"";
+    if (withShared) sql.text += ", " + d.shared.key + " AS \"__shared\"";
     if (withPeriod) {
         const std::string column = periodColumnOf(plan);
         sql.text += ", " + (d.groupBy.empty() ? column : "MIN(" + column + ")") + " AS \"__period\"";
@@ -297,29 +298,37 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
     return sql;
 }
 
+// Whether `visit` accepts the name after "<alias>." at each place it appears in `sql` outside a
+// longer name.
+template <typename Visit>
+bool namesUnder(const std::string& sql, const std::string& alias, const Visit& visit) {
+    const auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const std::string prefix = alias + ".";
+    for (auto at = sql.find(prefix); at != std::string::npos; at = sql.find(prefix, at + 1)) {
+        if (at > 0 && (isNameCharacter(sql[at - 1]) || sql[at - 1] == '.')) continue;
+        auto end = at + prefix.size();
+        while (end < sql.size() && isNameCharacter(sql[end])) ++end;
+        if (!visit(sql.substr(at + prefix.size(), end - at - prefix.size()))) return false;
+    }
+    return true;
+}
+
+// Whether `sql` names no column under any of `aliases`.
+bool namesNone(const std::string& sql, const std::vector<std::string>& aliases) {
+    return std::all_of(aliases.begin(), aliases.end(), [&](const std::string& alias) {
+        return namesUnder(sql, alias, [](const std::string&) { return false; });
+    });
+}
+
 // Whether every column that `sql` names under one of the tally's aliases is one the tally keeps:
 // as it is, or (when `summed`) also as a sum; and no alias the tally does not read appears.
 bool namesOnly(const ReportDatasets::Tally& tally, const std::string& sql, bool summed) {
-    const auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    // The name after "<alias>." at each place it appears outside a longer name.
-    const auto namesUnder = [&](const std::string& alias, const auto& visit) {
-        const std::string prefix = alias + ".";
-        for (auto at = sql.find(prefix); at != std::string::npos; at = sql.find(prefix, at + 1)) {
-            if (at > 0 && (isNameCharacter(sql[at - 1]) || sql[at - 1] == '.')) continue;
-            auto end = at + prefix.size();
-            while (end < sql.size() && isNameCharacter(sql[end])) ++end;
-            if (!visit(sql.substr(at + prefix.size(), end - at - prefix.size()))) return false;
-        }
-        return true;
-    };
-    for (const auto& alias : tally.unread) {
-        if (!namesUnder(alias, [](const std::string&) { return false; })) return false;
-    }
+    if (!namesNone(sql, tally.unread)) return false;
     for (const auto& kept : tally.kept) {
         const auto in = [](const std::vector<std::string>& list, const std::string& name) {
             return std::find(list.begin(), list.end(), name) != list.end();
         };
-        if (!namesUnder(kept.alias, [&](const std::string& name) {
+        if (!namesUnder(sql, kept.alias, [&](const std::string& name) {
                 return in(kept.keys, name) || (summed && in(kept.sums, name));
             })) {
             return false;
@@ -760,18 +769,21 @@ using RowSpan = std::pair<long long, long long>;
 
 // The span of the dataset's table when the page is best read in one pass over the table: a long
 // page (longer than one batch) of a run of one row a record whose `total` is known and at most an
-// export's, matching a large share of the table. Not in a period: rows are stored in about the
-// order they were made, so those of a period sit together in a part of the table.
+// export's, matching a large share of the table, in a period or not. Such a run's page ids would
+// be one statement sorting every matching row under the lock.
 std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, const Plan& plan,
                                       std::optional<long long> total) {
     const Dataset& d = *plan.dataset;
-    if (d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty() || !total || plan.window) return std::nullopt;
+    if (d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty() || !total) return std::nullopt;
     if (*total > static_cast<long long>(kMaxExportRows) || plan.perPage <= static_cast<long long>(kRowBatch)) {
         return std::nullopt;
     }
     std::optional<RowSpan> span;
     withConnection([&](sqlite::Connection& db) {
-        const auto row = db.queryOne("SELECT MIN(rowid) AS first, MAX(rowid) AS last FROM " + quoted(d.rowTable));
+        // Each bound on its own: only a lone MIN or MAX reads one end of the table instead of all of it.
+        const std::string table = quoted(d.rowTable);
+        const auto row = db.queryOne("SELECT (SELECT MIN(rowid) FROM " + table + ") AS first, (SELECT MAX(rowid) FROM " +
+                                     table + ") AS last");
         if (row && row->at("first").is_number_integer()) span = RowSpan{row->at("first"), row->at("last")};
     });
     if (!span) return std::nullopt;
@@ -781,54 +793,195 @@ std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, cons
     return span;
 }
 
-// The page cache, in KiB, while a page is read in table order. The read streams its table once but
-// revisits the joined rows (holdings and records) once for every pass its rows make over them; at
-// a million copies those and their indexes outgrow the store's usual cache, and each pass would
-// read and decrypt them from the file again.
-constexpr long long kTableOrderCacheKib = 131072;
+// The page cache, in KiB, while a page is read in table order: room for the table's pages and the
+// joined rows' (holdings, records and their indexes) together. The read streams its table once but
+// revisits the joined rows once for every pass its rows make over them; with less room the
+// streamed table pushes them out, and each pass reads and decrypts them from the file again (at a
+// million copies the copies take about 160 MB, the joined tables and indexes about 80 MB). The
+// cache takes memory only as pages are read.
+constexpr long long kTableOrderCacheKib = 262144;
+
+// Whether the column is read once per shared record of the rows (see ReportDatasets::Shared).
+bool readsShared(const Dataset& d, const std::string& key) {
+    const auto* column = d.column(key);
+    return !d.shared.key.empty() && column && namesNone(column->sql, d.shared.rowAliases);
+}
+
+// A row's shown cells: an object with the shown columns' keys in order, whose cells are set by
+// position.
+class RowCells {
+public:
+    explicit RowCells(const std::vector<std::string>& columns) : _empty(Json::object()) {
+        for (const auto& column : columns) _empty[column] = nullptr;
+    }
+    // A row of null cells.
+    Json empty() const { return _empty; }
+    static Json& at(Json& row, std::size_t index) {
+        return (row.get_ref<Json::object_t&>().begin() + static_cast<std::ptrdiff_t>(index))->second;
+    }
+
+private:
+    Json _empty;
+};
+
+// The columns a read of many rows takes once per shared record, read as the rows' own query reads
+// them and kept by the record's key for every later row of the same record.
+class SharedCells {
+public:
+    struct Record {
+        std::vector<sqlite::Value> values;  // in the order of `columns`
+        std::vector<Json> cells;            // the same as shown cells
+    };
+
+    SharedCells(const Plan& plan, std::vector<std::string> columns) : _plan(plan), _columns(std::move(columns)) {}
+
+    // Where the column is among the shared ones, or -1.
+    int indexOf(const std::string& key) const {
+        const auto found = std::find(_columns.begin(), _columns.end(), key);
+        return found == _columns.end() ? -1 : static_cast<int>(found - _columns.begin());
+    }
+
+    // The record of that key once read, else null.
+    const Record* find(const sqlite::Value& key) const {
+        const auto found = _records.find(textOf(key));
+        return found == _records.end() ? nullptr : &found->second;
+    }
+
+    // Reads the records of `keys` (none read yet), in batches, under the hold of the lock the
+    // caller is in. A key without a record (no such row) keeps none: its cells read as NULL.
+    void read(sqlite::Connection& db, const std::vector<sqlite::Value>& keys) {
+        std::vector<sqlite::Value> missing;
+        std::set<std::string> asked;
+        for (const auto& key : keys) {
+            if (!key.isNull() && !find(key) && asked.insert(textOf(key)).second) missing.push_back(key);
+        }
+        const Dataset& d = *_plan.dataset;
+        for (std::size_t from = 0; from < missing.size(); from += kRowBatch) {
+            const std::size_t to = std::min(missing.size(), from + kRowBatch);
+            Sql sql;
+            sql.text = "SELECT " + d.shared.id + " AS \"__shared\"";
+            for (const auto& key : _columns) {
+                sql.text += ", ";
+                sql.add(d.column(key)->sql, _plan.bindings);
+                sql.text += " AS " + quoted(key);
+            }
+            sql.text += " FROM " + d.shared.from + " WHERE " + d.shared.id + " IN (";
+            sql.placeholders(to - from);
+            sql.text += ")";
+            sql.params.insert(sql.params.end(), missing.begin() + static_cast<std::ptrdiff_t>(from),
+                              missing.begin() + static_cast<std::ptrdiff_t>(to));
+            sqlite::Statement statement = db.prepare(sql.text);
+            statement.bind(sql.params);
+            while (statement.step()) {
+                Record record;
+                for (std::size_t i = 0; i < _columns.size(); ++i) {
+                    record.values.push_back(statement.columnValue(static_cast<int>(i) + 1));
+                    record.cells.push_back(cellValue(record.values.back().toJson(), kindOf(d, _columns[i])));
+                }
+                _records.emplace(textOf(statement.columnValue(0)), std::move(record));
+            }
+        }
+    }
+
+private:
+    // The key as map text: a text as it is, any other value (never equal to a text) as its JSON
+    // after a mark no text key starts with.
+    static std::string textOf(const sqlite::Value& key) {
+        if (const auto* text = std::get_if<std::string>(&key.storage())) return *text;
+        return "\x01" + key.toJson().dump();
+    }
+
+    const Plan& _plan;
+    std::vector<std::string> _columns;
+    std::unordered_map<std::string, Record> _records;
+};
 
 // The page's rows read in table order over `span`: each read looks at up to kRowSpan neighbouring
 // table rows and keeps up to kRowBatch of them, under its own short hold of the store's lock. The
-// rows are then put in report order here, as the page ids' ORDER BY does (sort keys under their
-// collation, then the id), and the page is cut from them. So no statement sorts every row under
-// the lock, and each table page is read once.
+// columns of the rows' shared record (a copy's holding and title) are read once per record, not
+// once per row. The rows are then put in report order here, as the page ids' ORDER BY does (sort
+// keys under their collation, then the id), and the page is cut from them. So no statement sorts
+// every row under the lock, and each table page is read once.
 Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
                     const RowSpan& span) {
     const Dataset& d = *plan.dataset;
-    std::vector<std::string> columns = plan.columns;
+    // The shown columns and the sort keys, each read per row or per shared record.
+    std::vector<std::string> perRow;
+    std::vector<std::string> perShared;
+    const auto need = [&](const std::string& key) {
+        auto& list = readsShared(d, key) ? perShared : perRow;
+        if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+    };
+    for (const auto& column : plan.columns) need(column);
     std::vector<sqlite::Collation> collations;
     for (const auto& [column, descending] : plan.sort) {
-        columns.push_back(column);
+        need(column);
         collations.push_back(kindOf(d, column) == ValueKind::Text ? sqlite::Collation::NoCase : sqlite::Collation::Binary);
     }
+    SharedCells shared(plan, perShared);
+    const bool withShared = !perShared.empty();
+    // Where each shown column and sort key is: among the shared record's columns, or not (-1).
+    std::vector<int> sharedCell;
+    std::vector<ValueKind> kinds;
+    for (const auto& column : plan.columns) {
+        sharedCell.push_back(shared.indexOf(column));
+        kinds.push_back(kindOf(d, column));
+    }
+    std::vector<int> sharedKey;
+    for (const auto& [column, descending] : plan.sort) sharedKey.push_back(shared.indexOf(column));
+    const RowCells rowCells(plan.columns);
+
     struct Read {
         Json cells;
-        std::vector<sqlite::Value> keys;
+        std::vector<sqlite::Value> keys;  // the row's own sort keys; those of its shared record in `record`
         sqlite::Value id;
+        const SharedCells::Record* record = nullptr;
     };
     std::vector<Read> read;
     const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
     for (long long from = span.first;;) {
         const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
         const Only only{d.rowSql, nullptr, from, to};
-        Sql sql = rowQuery(plan, columns, false, plan.window, tenantId, &only, nullptr, true);
+        Sql sql = rowQuery(plan, perRow, false, plan.window, tenantId, &only, nullptr, true, withShared);
         sql.text += " ORDER BY " + d.rowSql + " LIMIT " + std::to_string(kRowBatch);
         std::size_t count = 0;
         long long lastRow = to;
         withConnection([&](sqlite::Connection& db) {
             sqlite::Statement statement = db.prepare(sql.text);
             statement.bind(sql.params);
-            const auto cells = shownCells(statement, plan);
+            std::vector<int> cells;
+            for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+                cells.push_back(sharedCell[i] < 0 ? columnIndex(statement, plan.columns[i]) : -1);
+            }
             std::vector<int> keys;
-            for (const auto& [column, descending] : plan.sort) keys.push_back(columnIndex(statement, column));
+            for (std::size_t k = 0; k < plan.sort.size(); ++k) {
+                keys.push_back(sharedKey[k] < 0 ? columnIndex(statement, plan.sort[k].first) : -1);
+            }
             const int idIndex = columnIndex(statement, "__id");
             const int rowIndex = columnIndex(statement, "__row");
+            const int sharedIndex = withShared ? columnIndex(statement, "__shared") : -1;
+            // The rows of this read whose shared record is not read yet, with its key.
+            std::vector<std::pair<std::size_t, sqlite::Value>> unresolved;
             while (statement.step()) {
-                Read row{shownRow(statement, plan, cells), {}, statement.columnValue(idIndex)};
-                for (const int key : keys) row.keys.push_back(statement.columnValue(key));
+                Read row{rowCells.empty(), {}, statement.columnValue(idIndex)};
+                for (std::size_t i = 0; i < cells.size(); ++i) {
+                    if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
+                }
+                for (const int key : keys) row.keys.push_back(key < 0 ? sqlite::Value() : statement.columnValue(key));
+                if (withShared) {
+                    sqlite::Value key = statement.columnValue(sharedIndex);
+                    row.record = shared.find(key);
+                    if (!row.record) unresolved.emplace_back(read.size(), std::move(key));
+                }
                 read.push_back(std::move(row));
                 lastRow = statement.columnInt(rowIndex);
                 ++count;
+            }
+            if (!unresolved.empty()) {
+                std::vector<sqlite::Value> missing;
+                for (const auto& [at, key] : unresolved) missing.push_back(key);
+                shared.read(db, missing);
+                for (const auto& [at, key] : unresolved) read[at].record = shared.find(key);
             }
         });
         // A full batch may stop short of the span's end: the next read starts after its last row.
@@ -840,19 +993,31 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
             from = to + 1;
         }
     }
+    static const sqlite::Value kNull;
+    const auto keyOf = [&](const Read& row, std::size_t k) -> const sqlite::Value& {
+        if (sharedKey[k] < 0) return row.keys[k];
+        return row.record ? row.record->values[static_cast<std::size_t>(sharedKey[k])] : kNull;
+    };
     std::vector<std::size_t> order(read.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t k = 0; k < collations.size(); ++k) {
-            const int c = sqlite::compareForOrder(read[a].keys[k], read[b].keys[k], collations[k]);
+            const int c = sqlite::compareForOrder(keyOf(read[a], k), keyOf(read[b], k), collations[k]);
             if (c != 0) return plan.sort[k].second ? c > 0 : c < 0;
         }
         return sqlite::compareForOrder(read[a].id, read[b].id, sqlite::Collation::Binary) < 0;
     });
+    // The page's rows, with the cells of their shared records.
     Json rows = Json::array();
     const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
     for (std::size_t i = offset; i < order.size() && i < offset + static_cast<std::size_t>(plan.perPage); ++i) {
-        rows.push_back(std::move(read[order[i]].cells));
+        Read& row = read[order[i]];
+        for (std::size_t c = 0; c < sharedCell.size(); ++c) {
+            if (sharedCell[c] >= 0 && row.record) {
+                RowCells::at(row.cells, c) = row.record->cells[static_cast<std::size_t>(sharedCell[c])];
+            }
+        }
+        rows.push_back(std::move(row.cells));
     }
     return rows;
 }

@@ -711,12 +711,26 @@ TEST_F(ReportRunTest, FiguresAndGroupsReadFromTalliesEqualThoseOfEveryCopy) {
 // An export over most of its table reads it in table order, in short reads of neighbouring rows,
 // and puts the rows in report order itself: the rows and their order are those of one slow query,
 // with sort keys that tie but for letter case, NULLs, a number among texts and an order unlike the
-// table's. An export of few rows of the table reads them by position instead.
+// table's. The holdings' and records' cells (from overrides, contributors, classifications and
+// metadata) are read once per holding for copies spread over every read. An export of few rows of
+// the table reads them by position instead.
 TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
     addTitle("cat-d", "Zoology", "lc-d", "lib-main", "book", "Science");
     addTitle("cat-e", "algebra", "lc-e", "lib-branch", "book", "Mathematics");
-    // A title kept in the holding's overrides as a number.
-    exec(R"(UPDATE library_catalogs SET local_metadata_json = '{"dataFields":{"basic":{"title":42}}}' WHERE id = 'lc-d')");
+    // A title kept in the holding's overrides as a number, a subject and page count among them.
+    exec(R"(UPDATE library_catalogs SET local_metadata_json = '{"dataFields":{"basic":{"title":42,"subject":"Fauna",)"
+         R"("numberOfPages":" 312 "}}}' WHERE id = 'lc-d')");
+    // The record's own authors (the first by order), classifications (the oldest), subjects,
+    // publisher and page count; vendors from a holding's defaults and a copy's own metadata.
+    exec("INSERT INTO catalog_contributors (id, catalog_id, name, role, display_order) VALUES ('cc-1', 'cat-e', "
+         "'Zed Writer', 'author', 2), ('cc-2', 'cat-e', 'Amy Writer', 'author', 1), ('cc-3', 'cat-e', 'Ed Itor', "
+         "'editor', 0)");
+    exec("INSERT INTO catalog_classifications (id, catalog_id, scheme, value, created_at) VALUES ('k-1', 'cat-e', "
+         "'ddc', '512', '2026-02-01'), ('k-2', 'cat-e', 'ddc', '510', '2026-01-01')");
+    exec(R"(UPDATE catalogs SET subjects_json = '["Algebra","Maths"]', publisher_name = 'North Press', )"
+         R"(metadata_json = '{"pageCount":96}' WHERE id = 'cat-e')");
+    exec(R"(UPDATE library_catalogs SET acquisition_defaults_json = '{"copyFields":{"vendor":"Shelf Co"}}' )"
+         R"(WHERE id = 'lc-e')");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) "
          "INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, status, shelf_location, "
          "accession_number, created_at) SELECT 'bulk-' || ((i * 7919) % 1300), 't1', CASE WHEN i % 5 IN (0, 4) THEN "
@@ -727,6 +741,7 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
     // Rows the run never reads, between those it does.
     exec("UPDATE copies SET deleted_at = '2025-07-01T00:00:00Z' WHERE id IN ('bulk-5', 'bulk-600')");
     exec("UPDATE copies SET tenant_id = 't2', library_id = 'lib-other' WHERE id = 'bulk-700'");
+    exec(R"(UPDATE copies SET copy_metadata_json = '{"vendor":"Own Vendor"}' WHERE id IN ('bulk-4', 'bulk-9'))");
     const auto& d = *ReportDatasets::find("collection");
     std::vector<std::string> columns;
     for (const auto& column : d.columns) columns.push_back(column.key);
@@ -748,7 +763,7 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
     const long long cacheSize = scalar("PRAGMA cache_size");
     for (const auto& [sortKey, descending, page, perPage] :
          std::vector<Case>{{"location", true, 1, 100000}, {"title", false, 1, 100000}, {"location", false, 2, 600},
-                           {"library", true, 1, 100000}}) {
+                           {"library", true, 1, 100000}, {"subject", true, 1, 100000}, {"publisher", false, 1, 100000}}) {
         SCOPED_TRACE(sortKey + (descending ? " desc" : " asc") + ", page " + std::to_string(page));
         Json result;
         const auto statements = tracedStatements(store(), [&] {
@@ -776,8 +791,34 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
             }
             EXPECT_NE(copies.find("rowid>? AND rowid<?"), std::string::npos) << copies;
         }
+        // Every holding's cells in one read, the first: the later reads find their holdings read.
+        EXPECT_EQ(reads(statements, "FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id WHERE lc.id IN (")
+                      .size(),
+                  1u);
         // The page cache raised for the read is set back.
         EXPECT_EQ(scalar("PRAGMA cache_size"), cacheSize);
+    }
+
+    // A period holding most of the table (the bulk copies, not the others): read in table order too.
+    {
+        Json result;
+        const auto statements = tracedStatements(store(), [&] {
+            result = run("collection", {{"report_key", "collection.summary"},
+                                        {"date_preset", "custom"},
+                                        {"date_from", "2024-12-01"},
+                                        {"date_to", "2025-01-31"},
+                                        {"columns", columns},
+                                        {"sort", {{{"field", "title"}, {"direction", "desc"}}}},
+                                        {"_action", "csv"},
+                                        {"_defer_audit", true}});
+        });
+        const auto expected = pageInOneQuery(query, d, "cp.created_at >= '2024-12-01' AND cp.created_at < '2025-02-01'",
+                                             columns, "title", true, 1, 100000);
+        ASSERT_EQ(expected.size(), 1297u);
+        ASSERT_EQ(result["rows"].size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+        EXPECT_TRUE(reads(statements, "AND cp.rowid IN (").empty());
+        EXPECT_EQ(reads(statements, "AND cp.rowid BETWEEN ").size(), 3u);
     }
 
     // Few of the table's rows: read by their positions, in the ids' order.
