@@ -113,7 +113,7 @@ RegisterSearchColumns registerSearchColumns(const std::string& field, bool store
 
 // The search's test of each column, joined by OR, and its arguments (one pattern per column):
 // the lower-cased value equals the lower-cased text (exact), or is LIKE the pattern made of the
-// escaped text (starts, contains).
+// escaped lower-cased text (starts, contains).
 struct RegisterSearchTest {
     std::string sql;
     sqlite::Params args;
@@ -124,12 +124,13 @@ RegisterSearchTest registerSearchTest(const std::vector<std::string>& columns, c
     RegisterSearchTest test;
     std::vector<std::string> tests;
     for (const auto& column : columns) {
-        const std::string value = "LOWER(COALESCE(" + column + ", ''))";
         if (match == "exact") {
-            tests.push_back(value + " = ?");
+            tests.push_back("LOWER(COALESCE(" + column + ", '')) = ?");
             test.args.emplace_back(lowered);
         } else {
-            tests.push_back(value + " LIKE ? ESCAPE '\\'");
+            // LIKE itself ignores the letter case that LOWER folds, so each value is compared as
+            // stored rather than lowered into a copy first.
+            tests.push_back("COALESCE(" + column + ", '') LIKE ? ESCAPE '\\'");
             const std::string literal = sqlite::escapeLike(lowered);
             test.args.emplace_back(match == "starts" ? literal + "%" : "%" + literal + "%");
         }
