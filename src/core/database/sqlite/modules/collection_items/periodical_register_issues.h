@@ -12,8 +12,9 @@ class Connection;
 //   issue_date        the earliest stored issue date
 //   publication_date  the earliest stored publication date
 // Triggers on copies work out an issue's row again from its copies (a few rows, through the
-// register index) whenever a copy of it is written, so a page reads these narrow rows instead
-// of every copy's index entry. The values come from the stored keys (periodical_register_keys.h).
+// register index) whenever a write changes what the row takes from one of them, so a page reads
+// these narrow rows instead of every copy's index entry. The values come from the stored keys
+// (periodical_register_keys.h).
 namespace shelvora::collection {
 
 // Creates the table and its triggers, and works out every row once from the copies when a
