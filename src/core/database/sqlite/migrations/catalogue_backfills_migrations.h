@@ -13,4 +13,5 @@
     MIGRATION(CatalogTitleKeysMigration) \
     MIGRATION(CopyReportTallyIndexMigration) \
     MIGRATION(CopyReportKeptTallyMigration) \
-    MIGRATION(PeriodicalRegisterIssueSearchMigration)
+    MIGRATION(PeriodicalRegisterIssueSearchMigration) \
+    MIGRATION(PeriodicalRegisterIssuesMigration)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register_issues.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -112,7 +113,7 @@ RegisterSearchColumns registerSearchColumns(const std::string& field, bool store
 
 // The search's test of each column, joined by OR, and its arguments (one pattern per column):
 // the lower-cased value equals the lower-cased text (exact), or is LIKE the pattern made of the
-// escaped text (starts, contains).
+// escaped lower-cased text (starts, contains).
 struct RegisterSearchTest {
     std::string sql;
     sqlite::Params args;
@@ -123,12 +124,13 @@ RegisterSearchTest registerSearchTest(const std::vector<std::string>& columns, c
     RegisterSearchTest test;
     std::vector<std::string> tests;
     for (const auto& column : columns) {
-        const std::string value = "LOWER(COALESCE(" + column + ", ''))";
         if (match == "exact") {
-            tests.push_back(value + " = ?");
+            tests.push_back("LOWER(COALESCE(" + column + ", '')) = ?");
             test.args.emplace_back(lowered);
         } else {
-            tests.push_back(value + " LIKE ? ESCAPE '\\'");
+            // LIKE itself ignores the letter case that LOWER folds, so each value is compared as
+            // stored rather than lowered into a copy first.
+            tests.push_back("COALESCE(" + column + ", '') LIKE ? ESCAPE '\\'");
             const std::string literal = sqlite::escapeLike(lowered);
             test.args.emplace_back(match == "starts" ? literal + "%" : "%" + literal + "%");
         }
@@ -146,8 +148,9 @@ std::string registerOrder(const std::string& key, bool ascending) {
     else if (key == "library") order = "library_name COLLATE NOCASE" + direction + ", title ASC";
     else if (key == "copyCount") order = "copy_count" + direction + ", title ASC";
     else order = "arrival_date" + direction + ", title ASC";
-    // Issues that tie on every key keep one order from page to page.
-    return order + ", library_catalog_id ASC, issue_key ASC";
+    // Issues that tie on every key keep one order from page to page (one holding's issue of one
+    // key may be listed in several libraries).
+    return order + ", library_catalog_id ASC, issue_key ASC, library_id ASC";
 }
 
 // The trimmed, non-empty, distinct texts of a JSON list text, in order.
@@ -304,19 +307,28 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         // The copies' conditions and their arguments; every query below starts with the holdings'
         // organization argument, then the arguments of its further passes in the order they appear.
         sqlite::Params whereArgs{tenantId};
-        // Copies whose metadata is no JSON read as an empty map, which is never received.
-        std::vector<std::string> conditions{"cp.tenant_id = ?", "cp.deleted_at IS NULL", keys.received};
+        // The organization and the libraries asked for, over the rows of `alias` (copies or kept
+        // issues), with the arguments of whereArgs.
+        std::string libraryFilter;
         if (!libraryId.empty()) {
-            conditions.emplace_back("cp.library_id = ?");
+            libraryFilter = ".library_id = ?";
             whereArgs.emplace_back(libraryId);
         } else if (actorLibraries) {
-            std::string in = "cp.library_id IN (";
+            libraryFilter = ".library_id IN (";
             for (std::size_t i = 0; i < actorLibraries->size(); ++i) {
-                in += i == 0 ? "?" : ", ?";
+                libraryFilter += i == 0 ? "?" : ", ?";
                 whereArgs.emplace_back((*actorLibraries)[i]);
             }
-            conditions.push_back(in + ")");
+            libraryFilter += ")";
         }
+        const auto scopeOf = [&](const std::string& alias) {
+            return alias + ".tenant_id = ?" + (libraryFilter.empty() ? "" : " AND " + alias + libraryFilter);
+        };
+        // Copies whose metadata is no JSON read as an empty map, which is never received.
+        const std::vector<std::string> conditions{scopeOf("cp"), "cp.deleted_at IS NULL", keys.received};
+        // What chooses, orders and counts the issues is kept one row per issue while its table and
+        // triggers are in place; otherwise it is read from the copies.
+        const bool keptIssues = storedKeys && periodicalRegisterIssuesReady(db);
         const std::string issueKeyValue = "COALESCE(" + keys.issueKey + ", cp.id)";
         const std::string issueKey = issueKeyValue + " AS issue_key";
         const std::string where = join(conditions, " AND ");
@@ -332,10 +344,19 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         // pass of their own (over an index that holds them, so the copies table is not read), which
         // names the matching issues; the grouped pass then reads those issues' copies alone.
         std::string prefix = holdings;
-        std::vector<std::string> matchConditions;
         std::string narrowed;
         // With the stored keys, the matching issues' copies are found from the hits themselves.
         bool drivenByHits = false;
+        bool holdingHits = false;
+        bool libraryHits = false;
+        bool copyHits = false;
+        // The matches on an issue's own key columns, over the rows of `alias`.
+        const auto keyMatches = [&](const std::string& alias) {
+            std::vector<std::string> matches;
+            if (holdingHits) matches.push_back(alias + ".library_catalog_id IN (SELECT id FROM register_hit_holdings)");
+            if (libraryHits) matches.push_back(alias + ".library_id IN (SELECT id FROM register_hit_libraries)");
+            return matches;
+        };
         if (!search.empty()) {
             const std::string match = toLowerAscii(trim(request.searchMatch));
             const std::string lowered = toLowerAscii(search);
@@ -344,17 +365,19 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
                 const RegisterSearchTest test = registerSearchTest(columns.holding, lowered, match);
                 prefix += ", register_hit_holdings AS MATERIALIZED (SELECT id FROM holdings WHERE " + test.sql + ") ";
                 args.insert(args.end(), test.args.begin(), test.args.end());
-                matchConditions.emplace_back("cp.library_catalog_id IN (SELECT id FROM register_hit_holdings)");
+                holdingHits = true;
             }
             if (!columns.library.empty()) {
                 const RegisterSearchTest test = registerSearchTest(columns.library, lowered, match);
                 prefix += ", register_hit_libraries AS MATERIALIZED (SELECT id FROM libraries WHERE " + test.sql + ") ";
                 args.insert(args.end(), test.args.begin(), test.args.end());
-                matchConditions.emplace_back("cp.library_id IN (SELECT id FROM register_hit_libraries)");
+                libraryHits = true;
             }
+            std::vector<std::string> matchConditions = keyMatches("cp");
             if (!columns.copy.empty()) {
                 const RegisterSearchTest test = registerSearchTest(columns.copy, lowered, match);
                 matchConditions.push_back(test.sql);
+                copyHits = true;
                 // The title depends on the holding alone, so it leaves the hits distinct by issue.
                 prefix += ", register_hits AS MATERIALIZED (SELECT DISTINCT cp.library_id, cp.library_catalog_id, " +
                           issueKey + ", h.title FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = "
@@ -371,66 +394,84 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         }
         args.insert(args.end(), whereArgs.begin(), whereArgs.end());
 
-        // The first pass reads only what chooses, orders and counts the issues: with the stored keys
-        // that is the register index alone.
         const bool readsLibraryName = sortKey == "library";
-        const auto firstCopies = [&](const std::string& titleOf, const std::string& from) {
-            std::string sql = "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, " + issueKey + ", " +
-                              keys.receivedAt + " AS received_at, cp.updated_at, cp.created_at, " + keys.issueDate +
-                              " AS issue_date_value, " + keys.publicationDate + " AS publication_date_value, " +
-                              titleOf + " AS title";
-            if (readsLibraryName) sql += ", l.name AS library_name";
-            sql += " FROM " + from;
-            if (readsLibraryName) sql += " LEFT JOIN libraries l ON l.id = cp.library_id";
-            return sql + " WHERE ";
-        };
-        std::string copiesRead;
-        if (drivenByHits) {
-            // Each hit's copies are read through the leading columns of the register index; a copy
-            // without an issue key is an issue of its own, keyed by its id, found by that id (of the
-            // same type: an id never equals a number key, as in the grouping).
-            copiesRead =
-                firstCopies("rh.title",
-                            "register_hits rh CROSS JOIN copies cp ON cp.library_catalog_id = rh.library_catalog_id "
-                            "AND cp.library_id = rh.library_id AND cp.periodical_issue_key = rh.issue_key") +
-                where + " UNION ALL " +
-                firstCopies("rh.title", "register_hits rh CROSS JOIN copies cp ON cp.id = rh.issue_key") +
-                "cp.periodical_issue_key IS NULL AND typeof(cp.id) = typeof(rh.issue_key) AND cp.library_catalog_id = "
-                "rh.library_catalog_id AND cp.library_id = rh.library_id AND " + where;
-            args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+        // The issues, one row each with what orders them, named as the order reads them.
+        std::string issues;
+        if (keptIssues) {
+            // The kept issues, of the hits alone when copy columns are searched; a match on the
+            // holding or library alone filters them.
+            std::string from = copyHits ? "register_hits rh CROSS JOIN periodical_register_issues s ON "
+                                          "s.library_catalog_id = rh.library_catalog_id AND s.library_id = "
+                                          "rh.library_id AND s.issue_key = rh.issue_key"
+                                        : "periodical_register_issues s CROSS JOIN holdings h ON h.id = "
+                                          "s.library_catalog_id";
+            if (readsLibraryName) from += " LEFT JOIN libraries l ON l.id = s.library_id";
+            std::string issueWhere = scopeOf("s");
+            if (!search.empty() && !copyHits) issueWhere += " AND (" + join(keyMatches("s"), " OR ") + ")";
+            issues = std::string("SELECT s.library_id, s.library_catalog_id, s.issue_key, ") +
+                     (copyHits ? "rh.title" : "h.title") + " AS title, " + (readsLibraryName ? "l.name" : "NULL") +
+                     " AS library_name, s.copy_count, s.issue_date, s.publication_date, s.arrival_date FROM " + from +
+                     " WHERE " + issueWhere;
         } else {
-            copiesRead = firstCopies("h.title", "holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id") +
-                         where + narrowed;
+            // The first pass reads only what chooses, orders and counts the issues: with the stored
+            // keys that is the register index alone.
+            const auto firstCopies = [&](const std::string& titleOf, const std::string& from) {
+                std::string sql = "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, " + issueKey + ", " +
+                                  keys.receivedAt + " AS received_at, cp.updated_at, cp.created_at, " + keys.issueDate +
+                                  " AS issue_date_value, " + keys.publicationDate + " AS publication_date_value, " +
+                                  titleOf + " AS title";
+                if (readsLibraryName) sql += ", l.name AS library_name";
+                sql += " FROM " + from;
+                if (readsLibraryName) sql += " LEFT JOIN libraries l ON l.id = cp.library_id";
+                return sql + " WHERE ";
+            };
+            std::string copiesRead;
+            if (drivenByHits) {
+                // Each hit's copies are read through the leading columns of the register index; a copy
+                // without an issue key is an issue of its own, keyed by its id, found by that id (of the
+                // same type: an id never equals a number key, as in the grouping).
+                copiesRead =
+                    firstCopies("rh.title",
+                                "register_hits rh CROSS JOIN copies cp ON cp.library_catalog_id = rh.library_catalog_id "
+                                "AND cp.library_id = rh.library_id AND cp.periodical_issue_key = rh.issue_key") +
+                    where + " UNION ALL " +
+                    firstCopies("rh.title", "register_hits rh CROSS JOIN copies cp ON cp.id = rh.issue_key") +
+                    "cp.periodical_issue_key IS NULL AND typeof(cp.id) = typeof(rh.issue_key) AND cp.library_catalog_id = "
+                    "rh.library_catalog_id AND cp.library_id = rh.library_id AND " + where;
+                args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+            } else {
+                copiesRead = firstCopies("h.title", "holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id") +
+                             where + narrowed;
+            }
+            // Only the columns the chosen order reads are aggregated over every issue.
+            const auto orderColumn = [](bool needed, const std::string& expression, const char* name) {
+                return ", " + (needed ? expression : std::string("NULL")) + " AS " + name;
+            };
+            issues = "SELECT library_id, library_catalog_id, issue_key, MIN(title) AS title" +
+                     orderColumn(sortKey == "library", "MIN(library_name)", "library_name") +
+                     orderColumn(sortKey == "copyCount", "COUNT(DISTINCT copy_id)", "copy_count") +
+                     orderColumn(sortKey == "issueDate", "MIN(issue_date_value)", "issue_date") +
+                     orderColumn(sortKey == "publicationDate", "MIN(publication_date_value)", "publication_date") +
+                     orderColumn(sortKey != "library" && sortKey != "copyCount",
+                                 "MAX(COALESCE(received_at, NULLIF(updated_at, ''), created_at))", "arrival_date") +
+                     " FROM (" + copiesRead + ") r GROUP BY library_id, library_catalog_id, issue_key";
         }
-        const std::string grouped = " FROM (" + copiesRead + ") r GROUP BY library_id, library_catalog_id, issue_key";
 
         // First the page's issues with only what orders them, and the total over all issues; then
         // the columns of those issues alone.
-        // Only the columns the chosen order reads are aggregated over every issue.
-        const auto orderColumn = [](bool needed, const std::string& expression, const char* name) {
-            return ", " + (needed ? expression : std::string("NULL")) + " AS " + name;
-        };
-        const std::string orderColumns =
-            "SELECT library_id, library_catalog_id, issue_key, MIN(title) AS title" +
-            orderColumn(sortKey == "library", "MIN(library_name)", "library_name") +
-            orderColumn(sortKey == "copyCount", "COUNT(DISTINCT copy_id)", "copy_count") +
-            orderColumn(sortKey == "issueDate", "MIN(issue_date_value)", "issue_date") +
-            orderColumn(sortKey == "publicationDate", "MIN(publication_date_value)", "publication_date") +
-            orderColumn(sortKey != "library" && sortKey != "copyCount",
-                        "MAX(COALESCE(received_at, NULLIF(updated_at, ''), created_at))", "arrival_date") +
-            ", COUNT(*) OVER () AS total_groups";
         sqlite::Params pageArgs = args;
         pageArgs.emplace_back(limit);
         pageArgs.emplace_back(offset);
-        const auto pageKeys = db.query(prefix + orderColumns + grouped + " ORDER BY " +
-                                           registerOrder(request.sortKey, request.sortAsc) + " LIMIT ? OFFSET ?",
-                                       pageArgs);
+        const auto pageKeys =
+            db.query(prefix + "SELECT *, COUNT(*) OVER () AS total_groups FROM (" + issues + ") ORDER BY " +
+                         registerOrder(request.sortKey, request.sortAsc) + " LIMIT ? OFFSET ?",
+                     pageArgs);
         std::int64_t total = 0;
         if (!pageKeys.empty()) {
             const Json& counted = member(pageKeys.front(), "total_groups");
             total = counted.is_number_integer() ? counted.get<std::int64_t>() : 0;
         } else if (offset > 0) {
-            const auto counted = db.queryValue(prefix + "SELECT COUNT(*) FROM (SELECT 1" + grouped + ")", args);
+            const auto counted = db.queryValue(prefix + "SELECT COUNT(*) FROM (" + issues + ")", args);
             const Json value = counted ? counted->toJson() : Json(0);
             total = value.is_number_integer() ? value.get<std::int64_t>() : 0;
         }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/database/sqlite/modules/collection_items/periodical_register_issues.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
 
@@ -145,6 +146,7 @@ void ensurePeriodicalRegisterKeys(sqlite::Connection& db) {
     const bool columnsComplete = registerKeyColumnsExist(db);
     if (columnsComplete && registerKeyTriggersExist(db)) {
         ensureRegisterSearchIndex(db);
+        ensurePeriodicalRegisterIssues(db);
         return;
     }
     // Triggers made before a column was added do not write it: they are made again below.
@@ -153,7 +155,9 @@ void ensurePeriodicalRegisterKeys(sqlite::Connection& db) {
     }
 
     // A copy written while the triggers were missing may carry stale values: every copy is
-    // checked once, and only the copies whose values differ are written.
+    // checked once, and only the copies whose values differ are written. The register's issues
+    // are worked out once afterwards, not again for every copy written here.
+    setPeriodicalRegisterIssuesAside(db);
     for (const auto& column : kPeriodicalRegisterKeyColumns) {
         if (!has(column.name)) db.execute("ALTER TABLE copies ADD COLUMN " + std::string(column.name));
     }
@@ -183,6 +187,7 @@ void ensurePeriodicalRegisterKeys(sqlite::Connection& db) {
     for (const auto& column : kPeriodicalRegisterKeyColumns) updatedColumns += ", " + std::string(column.name);
     db.execute("CREATE TRIGGER IF NOT EXISTS copies_periodical_register_keys_update AFTER UPDATE OF " +
                updatedColumns + " ON copies" + refresh);
+    ensurePeriodicalRegisterIssues(db);
 }
 
 }  // namespace shelvora::collection

@@ -24,8 +24,9 @@ class Connection;
 namespace shelvora::collection {
 
 // Adds the columns, their index and triggers, and fills them once; also the index that a register
-// search reads the received copies' accession numbers and metadata from. Does nothing while the copies
-// table does not exist; may run any number of times.
+// search reads the received copies' accession numbers and metadata from, and the register's kept
+// issues over them (periodical_register_issues.h). Does nothing while the copies table does not
+// exist; may run any number of times.
 void ensurePeriodicalRegisterKeys(sqlite::Connection& db);
 
 // Whether the columns and their triggers exist, so that the stored values can be trusted.

@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register_issues.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/modules/material_types/material_type_tables.h"
 #include "features/collection_manager/domain/periodical_register_export.h"
@@ -57,6 +58,63 @@ protected:
         exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name, nature, record_flow, "
              "copy_fields_json) VALUES (?, ?, ?, ?, ?, ?, ?)",
              {"mt-" + key, kTenant, key, "Type " + key, nature, flow, copyFields});
+    }
+    // Every order both ways, searches of each field and match, pages and one library: the pages a
+    // change in how issues are chosen, ordered or counted would show.
+    static std::vector<PeriodicalRegisterRequest> registerRequests() {
+        std::vector<PeriodicalRegisterRequest> requests;
+        for (const std::string key : {"", "title", "issueDate", "publicationDate", "library", "copyCount"}) {
+            for (const bool ascending : {true, false}) {
+                PeriodicalRegisterRequest request;
+                request.sortKey = key;
+                request.sortAsc = ascending;
+                requests.push_back(request);
+            }
+        }
+        for (const auto& [text, field, match] : std::vector<std::array<std::string, 3>>{
+                 {"k1", "", ""}, {"5", "", "exact"}, {"2026-01", "issue", ""}, {"p1-", "accession", "starts"},
+                 {"bran", "library", "starts"}, {"week", "title", ""}, {"12", "issue", "exact"}, {"12b", "issue", "exact"},
+                 {"4", "issue", ""}, {"1", "issue", "starts"}, {"2026-01-02", "issue", "exact"},
+                 {"2026-02", "", ""}, {"raw", "accession", "starts"}}) {
+            PeriodicalRegisterRequest request;
+            request.search = text;
+            request.searchField = field;
+            request.searchMatch = match;
+            requests.push_back(request);
+        }
+        // A search that keeps keyed and keyless issues, in every order, paged and in one library.
+        for (const std::string key : {"", "title", "issueDate", "publicationDate", "library", "copyCount"}) {
+            PeriodicalRegisterRequest request;
+            request.search = "1";
+            request.searchField = "issue";
+            request.sortKey = key;
+            requests.push_back(request);
+        }
+        PeriodicalRegisterRequest searchedPage;
+        searchedPage.search = "2026";
+        searchedPage.limit = 2;
+        searchedPage.offset = 1;
+        requests.push_back(searchedPage);
+        searchedPage.libraryId = "L2";
+        searchedPage.offset = 0;
+        requests.push_back(searchedPage);
+        PeriodicalRegisterRequest paged;
+        paged.limit = 2;
+        paged.offset = 3;
+        requests.push_back(paged);
+        PeriodicalRegisterRequest oneLibrary;
+        oneLibrary.libraryId = "L1";
+        requests.push_back(oneLibrary);
+        PeriodicalRegisterRequest beyond;  // no row, so the total is counted apart
+        beyond.offset = 50;
+        requests.push_back(beyond);
+        return requests;
+    }
+    // The answers to every request of registerRequests().
+    Json answers() {
+        Json all = Json::array();
+        for (const auto& request : registerRequests()) all.push_back(page(request));
+        return all;
     }
     int _items = 0;
 };
@@ -377,54 +435,6 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
          "'2026-01-01', '2026-01-01')",
          {kTenant, weekly, received("w1", "2026-06-01T00:00:00Z").dump()});
 
-    std::vector<PeriodicalRegisterRequest> requests;
-    for (const std::string key : {"", "title", "issueDate", "publicationDate", "library", "copyCount"}) {
-        for (const bool ascending : {true, false}) {
-            PeriodicalRegisterRequest request;
-            request.sortKey = key;
-            request.sortAsc = ascending;
-            requests.push_back(request);
-        }
-    }
-    for (const auto& [text, field, match] : std::vector<std::array<std::string, 3>>{
-             {"k1", "", ""}, {"5", "", "exact"}, {"2026-01", "issue", ""}, {"p1-", "accession", "starts"},
-             {"bran", "library", "starts"}, {"week", "title", ""}, {"12", "issue", "exact"}, {"12b", "issue", "exact"},
-             {"4", "issue", ""}, {"1", "issue", "starts"}, {"2026-01-02", "issue", "exact"},
-             {"2026-02", "", ""}, {"raw", "accession", "starts"}}) {
-        PeriodicalRegisterRequest request;
-        request.search = text;
-        request.searchField = field;
-        request.searchMatch = match;
-        requests.push_back(request);
-    }
-    // A search that keeps keyed and keyless issues, in every order, paged and in one library.
-    for (const std::string key : {"", "title", "issueDate", "publicationDate", "library", "copyCount"}) {
-        PeriodicalRegisterRequest request;
-        request.search = "1";
-        request.searchField = "issue";
-        request.sortKey = key;
-        requests.push_back(request);
-    }
-    PeriodicalRegisterRequest searchedPage;
-    searchedPage.search = "2026";
-    searchedPage.limit = 2;
-    searchedPage.offset = 1;
-    requests.push_back(searchedPage);
-    searchedPage.libraryId = "L2";
-    searchedPage.offset = 0;
-    requests.push_back(searchedPage);
-    PeriodicalRegisterRequest paged;
-    paged.limit = 2;
-    paged.offset = 3;
-    requests.push_back(paged);
-    PeriodicalRegisterRequest oneLibrary;
-    oneLibrary.libraryId = "L1";
-    requests.push_back(oneLibrary);
-    const auto answers = [&] {
-        Json all = Json::array();
-        for (const auto& request : requests) all.push_back(page(request));
-        return all;
-    };
     const auto keysExist = [&] {
         return store().withConnection(
             [](sqlite::Connection& db) { return collection::periodicalRegisterKeysExist(db); });
@@ -485,6 +495,9 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     exec("DROP INDEX idx_copies_periodical_register_search");
     exec("DROP TRIGGER copies_periodical_register_keys_insert");
     exec("DROP TRIGGER copies_periodical_register_keys_update");
+    for (const char* name : {"insert", "update", "delete"}) {
+        exec(std::string("DROP TRIGGER periodical_register_issues_v1_") + name);
+    }
     for (const char* column : {"periodical_received", "periodical_issue_key", "periodical_received_at",
                                "periodical_issue_date", "periodical_publication_date"}) {
         exec(std::string("ALTER TABLE copies DROP COLUMN ") + column);
@@ -497,6 +510,96 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
          "'no_arrival') WHERE library_catalog_id = ? AND json_valid(copy_metadata_json)",
          {weekly});
     EXPECT_EQ(page()["total"], 7);  // k9 now apart from k1 in L1, nothing left in L2
+}
+
+TEST_F(PeriodicalRegisterTest, KeptIssuesAnswerAsTheCopiesDoAfterEveryKindOfWrite) {
+    const Json at = "2026-02-01T09:00:00Z";
+    const std::string monthly = holding(
+        "Monthly", "L1",
+        {with(received("k1"), Json{{"volumeNumber", 4}, {"issueNumber", "12B"}}), received("k1", "2026-05-01T00:00:00Z"),
+         Json{{"issueGroupKey", 5}, {"receivedAt", at}, {"publishedDate", "2025-12-30"}},
+         Json{{"issueGroupKey", 5}, {"receivedAt", "2026-02-02T09:00:00Z"}},
+         Json{{"issueGroupKey", "5"}, {"receivedAt", at}, {"issueDate", "2026-01-02"}, {"coverDate", "2026-09-09"}},
+         Json{{"periodicalStatus", "received"}, {"coverDate", "2026-01-01"}}, received("k2"),
+         Json{{"periodicalStatus", "expected"}, {"issueGroupKey", "k1"}}});
+    const std::string weekly =
+        holding("Weekly", "L2", {received("w1"), with(received("w2"), Json{{"issueNumber", 12}}), received("w2")});
+    // Monthly's copies are P1-1 to P1-8 in the order above, Weekly's P2-1 to P2-3.
+    const auto copyId = [&](const std::string& accession) {
+        return row("SELECT id FROM copies WHERE accession_number = ?", {accession})->at("id").get<std::string>();
+    };
+    const std::string keyless = copyId("P1-6");
+    // Another copy keyed by the keyless copy's id is one issue with it, as the grouping has it.
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueGroupKey', ?) WHERE id = ?",
+         {keyless, copyId("P2-1")});
+    exec("UPDATE copies SET library_catalog_id = ?, library_id = 'L1' WHERE id = ?", {monthly, copyId("P2-1")});
+
+    const auto issueRows = [&] {
+        return Json(rows("SELECT tenant_id, library_catalog_id, library_id, issue_key, typeof(issue_key) AS type, "
+                         "copy_count, arrival_date, issue_date, publication_date FROM periodical_register_issues ORDER "
+                         "BY library_catalog_id, library_id, type, issue_key"));
+    };
+    const auto keptReady = [&] {
+        return store().withConnection(
+            [](sqlite::Connection& db) { return collection::periodicalRegisterIssuesReady(db); });
+    };
+    // The register with the kept issues answers as it does from the copies (with a trigger gone),
+    // and the rows the triggers kept equal those counted again from every copy.
+    const auto expectKeptAsCounted = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(keptReady());
+        const Json kept = answers();
+        const Json keptRows = issueRows();
+        exec("DROP TRIGGER periodical_register_issues_v1_delete");
+        ASSERT_FALSE(keptReady());
+        EXPECT_EQ(answers(), kept);
+        store().withConnection([](sqlite::Connection& db) { collection::ensurePeriodicalRegisterKeys(db); });
+        ASSERT_TRUE(keptReady());
+        EXPECT_EQ(issueRows(), keptRows);
+        EXPECT_EQ(answers(), kept);
+    };
+
+    expectKeptAsCounted("stored through the store");
+    // k1, 5, "5", the keyless copy (with the copy keyed by its id) and k2 in Monthly;
+    // w2 in Weekly.
+    EXPECT_EQ(page()["total"], 6);
+
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueGroupKey', '5') WHERE id = ?",
+         {copyId("P1-2")});
+    expectKeptAsCounted("moved to another issue by its metadata");
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueDate', '2025-01-01', "
+         "'$.publicationDate', '2025-02-02') WHERE id = ?",
+         {copyId("P1-5")});
+    expectKeptAsCounted("dates edited");
+    exec("UPDATE copies SET library_catalog_id = ? WHERE id = ?", {weekly, copyId("P1-1")});
+    expectKeptAsCounted("moved to another holding");
+    exec("UPDATE copies SET library_id = 'L1' WHERE id = ?", {copyId("P2-2")});
+    expectKeptAsCounted("moved to another library");
+    exec("UPDATE copies SET deleted_at = '2026-06-01' WHERE id = ?", {copyId("P1-3")});
+    expectKeptAsCounted("deleted");
+    exec("UPDATE copies SET deleted_at = NULL WHERE id = ?", {copyId("P1-3")});
+    expectKeptAsCounted("restored");
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.periodicalArrivalState', "
+         "'no_arrival') WHERE id = ?",
+         {copyId("P1-7")});
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.periodicalStatus', 'received') "
+         "WHERE id = ?",
+         {copyId("P1-8")});
+    expectKeptAsCounted("no longer received, and newly received");
+    exec("UPDATE copies SET updated_at = '2027-01-01T00:00:00Z' WHERE id = ?", {keyless});
+    expectKeptAsCounted("a copy without a receivedAt written again");
+    exec("UPDATE copies SET tenant_id = 'another-organization' WHERE id = ?", {copyId("P1-4")});
+    expectKeptAsCounted("moved to another organization");
+    exec("DELETE FROM copies WHERE id = ?", {copyId("P2-2")});
+    expectKeptAsCounted("removed");
+    // A copy written straight into the table, with its stored keys already set.
+    exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+         "copy_metadata_json, periodical_received, periodical_issue_key, periodical_received_at, created_at, "
+         "updated_at) VALUES ('raw-1', 'raw-1', ?, 'L2', ?, 'RAW-1', ?, 1, 'w2', '2026-06-01T00:00:00Z', "
+         "'2026-01-01', '2026-01-01')",
+         {kTenant, weekly, received("w2", "2026-06-01T00:00:00Z").dump()});
+    expectKeptAsCounted("inserted with its keys");
+    EXPECT_EQ(countWhere("SELECT copy_count FROM periodical_register_issues WHERE issue_key = 'w2'"), 2);
 }
 
 }  // namespace SHELVORA_UNIT_ID
