@@ -601,7 +601,7 @@ void SqliteDatabase::requireUsable() const {
     if (!stateAllowsThisThread() || !_connection.isOpen()) throw StateError(kStoreNotOpen);
 }
 
-std::unique_lock<std::recursive_mutex> SqliteDatabase::lockOpenConnection() {
+std::unique_lock<FairRecursiveMutex> SqliteDatabase::lockOpenConnection() {
     init();
     std::unique_lock lock(_lock);
     requireUsable();

@@ -19,6 +19,7 @@
 #include "core/database/store_open_failure.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/system_flow.h"
+#include "core/utils/fair_recursive_mutex.h"
 
 namespace shelvora {
 
@@ -282,7 +283,7 @@ public:
 private:
     enum class State { Closed, Initializing, Open };
 
-    std::unique_lock<std::recursive_mutex> lockOpenConnection();
+    std::unique_lock<FairRecursiveMutex> lockOpenConnection();
     bool stateAllowsThisThread() const;
     // Requires _lock: throws StateError unless this thread may use the connection.
     void requireUsable() const;
@@ -303,8 +304,9 @@ private:
 
     SqliteDatabaseOptions _options;
 
-    // The store's lock: held for a whole transaction and for withConnection.
-    mutable std::recursive_mutex _lock;
+    // The store's lock: held for a whole transaction and for withConnection; handed over in the
+    // order threads ask, so a worker's back-to-back transactions let a waiting screen in between.
+    mutable FairRecursiveMutex _lock;
     sqlite::Connection _connection;
     int _transactionDepth = 0;
     // Work waiting for the outermost commit (afterCommit), guarded by _lock.
