@@ -143,9 +143,11 @@ void BM_DataQualityEntityPage(benchmark::State& state) {
 BENCHMARK(BM_DataQualityEntityPage)->Unit(benchmark::kMillisecond);
 
 // An earlier scan of the review: 600k visible findings holding 1M entries, as a full scan of the
-// library above leaves them, in a store of its own so that its seeding is kept too.
+// library above leaves them, in a store of its own so that its seeding is kept too. Keys and
+// variants are 64 hexadecimal digits, as the rules' SHA-256 hashes are: their order has nothing to
+// do with the findings' ids, as in a real scan.
 std::filesystem::path pristineRemovalStore() {
-    return bench::pristineBenchStore("shelvora-data-quality-removal-v1.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-data-quality-removal-v2.sqlite", [](sqlite::Connection& db) {
         data_quality::ensureQualityReviewTables(db);
         db.execute("INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at) "
                    "VALUES ('old', ?, 'bench-admin', '{}', 'x', 'x')",
@@ -154,32 +156,42 @@ std::filesystem::path pristineRemovalStore() {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
             "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
             "record_count, first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', "
-            "'k' || i, 'confirmed', 'warning', 1, 'v', '{}' FROM n");
+            "lower(hex(randomblob(32))), 'confirmed', 'warning', 1, lower(hex(randomblob(32))), '{}' FROM n");
         db.execute(
             "INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) "
             "SELECT scan_id, category, id FROM data_quality_findings WHERE scan_id = 'old'");
         db.execute("INSERT INTO data_quality_scan_counts (scan_id, category, total, confirmed) "
                    "VALUES ('old', 'missing_covers', 600000, 600000)");
+        // Each finding's id is the first one plus its place; 400k findings hold two entries.
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
             "INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) "
-            "SELECT (SELECT f.id FROM data_quality_findings f WHERE f.scan_id = 'old' AND f.key_hash = 'k' || "
-            "(n.i % 600000 + 1)), 'e' || n.i, '{\"type\":\"catalog\"}' FROM n");
+            "SELECT (SELECT MIN(id) FROM data_quality_findings) + n.i % 600000, 'e' || n.i, "
+            "'{\"type\":\"catalog\"}' FROM n");
     });
 }
 
 // Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
-// transaction above 200 ms (reported as the counter "longest_ms", and "transactions").
+// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). The
+// statements' share is "statements_ms"; the rest is the commits, checkpoints included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
     double longest = 0;
+    double statements = 0;
     int transactions = 0;
+    const auto since = [](std::chrono::steady_clock::time_point begin) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    };
     for (auto _ : state) {
         data_quality::removeQualityScan(
             [&](const std::function<void(sqlite::Connection&)>& step) {
                 const auto begin = std::chrono::steady_clock::now();
-                removal.store->executeTransaction(step);
-                longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+                removal.store->executeTransaction([&](sqlite::Connection& db) {
+                    const auto inside = std::chrono::steady_clock::now();
+                    step(db);
+                    statements += since(inside);
+                });
+                longest = std::max(longest, since(begin));
                 ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
@@ -191,6 +203,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     });
     if (!left || std::get<std::int64_t>(left->storage()) != 0) state.SkipWithError("rows of the scan are left");
     state.counters["longest_ms"] = longest;
+    state.counters["statements_ms"] = statements;
     state.counters["transactions"] = transactions;
 }
 BENCHMARK(BM_DataQualityRemoveEarlierScan)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -38,8 +38,8 @@ void dataQualityStep(sqlite::Connection& db) {
         "evidence_json TEXT NOT NULL, "
         "UNIQUE(scan_id,category,rule,key_hash), "
         "FOREIGN KEY(scan_id) REFERENCES data_quality_scans(id) ON DELETE CASCADE)");
-    db.execute("CREATE INDEX IF NOT EXISTS dq_findings_page ON data_quality_findings(scan_id,category,id)");
-    db.execute("CREATE INDEX IF NOT EXISTS dq_findings_lookup ON data_quality_findings(scan_id,key_hash)");
+    // A finding is found by its unique key and a scan's findings are walked in id order; pages list
+    // the visible findings from a table of their own.
     db.execute("CREATE INDEX IF NOT EXISTS dq_findings_scan_page ON data_quality_findings(scan_id,id)");
     db.execute(
         "CREATE TABLE IF NOT EXISTS data_quality_entries ("

@@ -9,5 +9,6 @@
     MIGRATION(DataQualityMigration) \
     MIGRATION(DataQualityScanReadinessMigration) \
     MIGRATION(DataQualitySourceTalliesMigration) \
+    MIGRATION(DataQualityFindingIndexesMigration) \
     MIGRATION(StockVerificationScopeMigration) \
     MIGRATION(InventoryItemLocationKeysMigration)

@@ -24,6 +24,7 @@ constexpr const char* kManagedShelfLocations = "2026_09_05_000010_managed_shelf_
 constexpr const char* kDataQuality = "2026_09_05_000018_data_quality_scans";
 constexpr const char* kStockVerificationScope = "2026_10_30_000001_stock_verification_scope";
 constexpr const char* kItemLocationKeys = "2026_12_20_000710_inventory_item_location_keys";
+constexpr const char* kQualityFindingIndexes = "2026_12_20_001340_data_quality_finding_indexes";
 
 // "library: code" of every location, in a stable order.
 std::vector<std::string> locations(sqlite::Connection& db) {
@@ -59,8 +60,8 @@ TEST(ShelfInventoryMigrations, NewDatabaseGetsTheTablesAndWaitsForCopiesBeforeMa
     for (const char* index : {"library_location_code_unique", "library_location_scope", "inventory_sessions_scope_status",
                               "inventory_sessions_scope_started", "inventory_items_session_result",
                               "inventory_items_scope_copy", "inventory_items_session_copy_unique",
-                              "inventory_items_location_result", "dq_scans_actor", "dq_findings_page",
-                              "dq_findings_lookup", "dq_findings_scan_page", "dq_entries_page"}) {
+                              "inventory_items_location_result", "dq_scans_actor", "dq_findings_scan_page",
+                              "dq_entries_page"}) {
         EXPECT_TRUE(exists(db, "index", index)) << index;
     }
     // No copies yet: the managed step left no trace.
@@ -294,6 +295,48 @@ TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {
     db.execute("DELETE FROM data_quality_scans WHERE id = 'scan-1'");
     EXPECT_EQ(textOf(db, "SELECT group_concat(scan_id) FROM data_quality_findings"), "scan-2");
     EXPECT_EQ(textOf(db, "SELECT group_concat(finding_id) FROM data_quality_entries"), "2");
+}
+
+// Earlier stores also indexed findings by key hash alone and by category; the upgrade takes both
+// away, as it does nothing to a store that never had them, and every statement that reads the
+// findings keeps an index.
+TEST(ShelfInventoryMigrations, UnreadFindingIndexesGoAtTheUpgradeAndEveryFindingsStatementKeepsAnIndex) {
+    for (const bool earlierStore : {true, false}) {
+        SCOPED_TRACE(earlierStore);
+        auto db = sqlite::Connection::openInMemory();
+        runMigration(db, kDataQuality);
+        if (earlierStore) {
+            db.execute("CREATE INDEX dq_findings_page ON data_quality_findings(scan_id,category,id)");
+            db.execute("CREATE INDEX dq_findings_lookup ON data_quality_findings(scan_id,key_hash)");
+        }
+        runMigration(db, kQualityFindingIndexes);
+        Strings indexes;
+        for (const auto& row : db.query("SELECT name FROM pragma_index_list('data_quality_findings') ORDER BY name")) {
+            indexes.push_back(row["name"].get<std::string>());
+        }
+        EXPECT_EQ(indexes, (Strings{"dq_findings_scan_page", "sqlite_autoindex_data_quality_findings_1"}));
+        dataQualityStep(db);  // each opening runs it again: it brings neither back
+        EXPECT_FALSE(exists(db, "index", "dq_findings_lookup"));
+
+        const auto plan = [&](const std::string& sql) {
+            std::string text;
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql)) text += step.value("detail", std::string()) + "\n";
+            return text;
+        };
+        for (const auto& [sql, index] : std::vector<std::pair<std::string, std::string>>{
+                 {"SELECT f.id FROM (VALUES ('c', 'r', 'k'), ('c', 'r', 'l')) AS wanted CROSS JOIN data_quality_findings f "
+                  "ON f.category = wanted.column1 AND f.rule = wanted.column2 AND f.key_hash = wanted.column3 AND "
+                  "f.scan_id = 's'",
+                  "INDEX sqlite_autoindex_data_quality_findings_1 (scan_id=? AND category=? AND rule=? AND key_hash=?)"},
+                 {"SELECT id FROM data_quality_findings WHERE scan_id = 's' ORDER BY id LIMIT 10",
+                  "INDEX dq_findings_scan_page (scan_id=?)"},
+                 {"DELETE FROM data_quality_findings WHERE scan_id = 's' AND id <= 10",
+                  "INDEX dq_findings_scan_page (scan_id=? AND id<?)"},
+                 {"SELECT record_count FROM data_quality_findings WHERE id = 1", "USING INTEGER PRIMARY KEY (rowid=?)"}}) {
+            const std::string text = plan(sql);
+            EXPECT_NE(text.find(index), std::string::npos) << sql << "\n" << text;
+        }
+    }
 }
 
 }  // namespace

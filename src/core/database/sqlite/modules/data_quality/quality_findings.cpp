@@ -52,6 +52,11 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
         "scan_id TEXT NOT NULL, category TEXT NOT NULL, finding_id INTEGER NOT NULL, "
         "PRIMARY KEY(scan_id, category, finding_id)) WITHOUT ROWID");
     db.execute("CREATE INDEX IF NOT EXISTS dq_visible_scan_page ON data_quality_visible_findings(scan_id, finding_id)");
+    // Earlier stores also indexed the findings by key hash alone and by category: no statement
+    // reads either (the unique key serves every lookup by key), and removing a scan had to take
+    // each finding out of both, the key hash index in scattered pages.
+    db.execute("DROP INDEX IF EXISTS dq_findings_lookup");
+    db.execute("DROP INDEX IF EXISTS dq_findings_page");
     // The sources walk a library's rows in id order after a cursor. The catalogue records' index
     // also holds what their count reads, so that a start counts them without reading the rows.
     if (db.tableExists("copies")) sourceIndex(db, "dq_copies_scan", "copies(tenant_id, library_id, id)");
@@ -265,21 +270,33 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     sqlite::StatementCacheScope cache(db);
     // A step takes the scan's first findings, a quarter of its rows, and removes their entries (at
     // most what is left of the rows once the findings and their visible rows are counted); when
-    // those are all gone, the findings go too, so that the rows of one step never exceed its share.
+    // none of their entries is left, the same step removes them and their visible rows, so that
+    // the rows of one step never exceed its share. Everything goes in id order, as it was written:
+    // only the findings' unique key takes scattered pages.
     const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
     const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
-    const std::string first = "SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT ?";
-    db.execute("DELETE FROM data_quality_entries WHERE id IN (SELECT e.id FROM (" + first +
+    const auto removeScan = [&] {
+        db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
+        db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
+        return true;
+    };
+    const auto last = db.queryValue(
+        "SELECT MAX(id) FROM (SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT ?)",
+        {scanId, findings});
+    if (!last || last->isNull()) return removeScan();
+    const std::int64_t through = std::get<std::int64_t>(last->storage());
+    const std::string taken = "SELECT id FROM data_quality_findings WHERE scan_id = ? AND id <= ?";
+    db.execute("DELETE FROM data_quality_entries WHERE id IN (SELECT e.id FROM (" + taken +
                    ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT ?)",
-               {scanId, findings, entries});
-    if (db.changes() >= entries) return false;
-    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id IN (" + first + ")",
-               {scanId, scanId, findings});
-    db.execute("DELETE FROM data_quality_findings WHERE id IN (" + first + ")", {scanId, findings});
-    if (db.changes() >= findings) return false;
-    db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
-    db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
-    return true;
+               {scanId, through, entries});
+    if (db.changes() >= entries &&
+        db.queryValue("SELECT 1 FROM (" + taken + ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT 1",
+                      {scanId, through})) {
+        return false;
+    }
+    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id <= ?", {scanId, through});
+    db.execute("DELETE FROM data_quality_findings WHERE scan_id = ? AND id <= ?", {scanId, through});
+    return db.changes() < findings && removeScan();
 }
 
 }  // namespace shelvora::data_quality

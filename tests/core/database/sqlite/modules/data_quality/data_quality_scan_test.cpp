@@ -421,6 +421,75 @@ TEST_F(DataQualityScanTest, StartingAgainRemovesTheActorsEarlierScansInShortTran
     EXPECT_EQ(row("SELECT COUNT(*) AS n FROM data_quality_scans")->at("n"), 1);
 }
 
+// Two actors' scans run side by side, so their findings and entries interleave in id order; one
+// is removed in steps of a few rows, as findings are taken by id range.
+TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsWhenAnotherScansRowsInterleave) {
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        addMember("m" + n + "a", {.name = "Anna " + n, .card = "C-" + n});
+        addMember("m" + n + "b", {.name = "anna  " + n, .card = "C-" + n});
+        addMember("s" + n, {.name = "Solo " + n});
+    }
+    for (int i = 0; i < 7; ++i) addRecord("lc" + std::to_string(i), {.title = "Same", .cover = nullptr});
+    addRecord("isbn", {.title = "Broken", .isbn13 = "9780000000000"});
+    const auto as = [&](const std::string& actor) { store().setCurrentActorContext(true, {}, actor); };
+    // Every row that belongs to the scan, in one text.
+    const auto rowsOf = [&](const std::string& scan) {
+        return row("SELECT COALESCE((SELECT group_concat(id || rule || key_hash || record_count || has_variants, ',') "
+                   "FROM (SELECT * FROM data_quality_findings WHERE scan_id = ?1 ORDER BY id)), '') || '|' || "
+                   "COALESCE((SELECT group_concat(e.id || e.finding_id || e.entity_key, ',') FROM (SELECT e.* FROM "
+                   "data_quality_entries e JOIN data_quality_findings f ON f.id = e.finding_id WHERE f.scan_id = ?1 "
+                   "ORDER BY e.id) e), '') || '|' || COALESCE((SELECT group_concat(category || finding_id, ',') FROM "
+                   "data_quality_visible_findings WHERE scan_id = ?1), '') || '|' || COALESCE((SELECT "
+                   "group_concat(category || total || confirmed || candidates, ',') FROM data_quality_scan_counts WHERE "
+                   "scan_id = ?1), '') || '|' || (SELECT COUNT(*) FROM data_quality_scans WHERE id = ?1) AS text",
+                   {scan})
+            ->at("text")
+            .get<std::string>();
+    };
+    const auto rowsLeft = [&](const std::string& scan) {
+        return countWhere(
+            "SELECT (SELECT COUNT(*) FROM data_quality_entries e JOIN data_quality_findings f ON f.id = e.finding_id "
+            "WHERE f.scan_id = ?1) + (SELECT COUNT(*) FROM data_quality_findings WHERE scan_id = ?1) + (SELECT "
+            "COUNT(*) FROM data_quality_visible_findings WHERE scan_id = ?1)",
+            {scan});
+    };
+
+    for (const int rows : {3, 5, 9, 4000}) {
+        SCOPED_TRACE(rows);
+        as("local-admin");
+        const std::string removed = start()["id"].get<std::string>();
+        as("other-admin");
+        const std::string kept = start()["id"].get<std::string>();
+        for (bool running = true; running;) {
+            as("local-admin");
+            running = process(removed)["status"] == "running";
+            as("other-admin");
+            running = process(kept)["status"] == "running" || running;
+        }
+        ASSERT_LT(countWhere("SELECT MIN(id) FROM data_quality_findings WHERE scan_id = ?", {kept}),
+                  countWhere("SELECT MAX(id) FROM data_quality_findings WHERE scan_id = ?", {removed}));
+        // One finding holds more entries than a small step takes.
+        ASSERT_EQ(countWhere("SELECT MAX(record_count) FROM data_quality_findings WHERE scan_id = ?", {removed}), 7);
+        const std::string keptRows = rowsOf(kept);
+
+        long long before = rowsLeft(removed);
+        int steps = 0;
+        data_quality::removeQualityScan(
+            [&](const std::function<void(sqlite::Connection&)>& step) {
+                ++steps;
+                store().executeTransaction(step);
+                const long long left = rowsLeft(removed);
+                EXPECT_LE(before - left, rows);
+                before = left;
+            },
+            removed, rows);
+        EXPECT_EQ(steps > 1, rows < 100) << steps;
+        EXPECT_EQ(rowsOf(removed), "||||0");
+        EXPECT_EQ(rowsOf(kept), keptRows);
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
