@@ -109,9 +109,10 @@ TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldings
     legacy().applyLegacyMigrationBundle(door("L1", 'a'));
     EXPECT_EQ(triggers(), before);
     const Json rowByRow = door("L2", 'b');
+    const legacy_store::DoorBundleSource rowByRowSource(rowByRow);
     store().executeTransaction([&](sqlite::Connection& db) {
         legacy_store::publishLegacyBundle(db, store().audit(),
-                                          {rowByRow, rowByRow["run"], false, false, "2026-12-20T00:00:00.000Z",
+                                          {rowByRowSource, rowByRow["run"], false, false, "2026-12-20T00:00:00.000Z",
                                            std::string("admin-uuid"), {}, true});
     });
 
