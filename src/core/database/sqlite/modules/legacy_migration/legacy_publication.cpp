@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_publication.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -8,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/database/sqlite/indexes_set_aside.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
@@ -70,7 +72,10 @@ public:
             const bool held = _request.bundle.rowCount(table) > 0;
             if (held) {
                 if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
+                std::optional<sqlite::IndexesSetAside> plainIndexes;
+                if (indexesAside(table)) plainIndexes.emplace(_db, table);
                 publishTable(table);
+                if (plainIndexes) plainIndexes->restore();
             }
             if (table == "copies" && holdingUpkeep) {
                 holdingUpkeep->finish();
@@ -93,6 +98,18 @@ public:
     }
 
 private:
+    // A long table the store holds few rows of yet is loaded without its plain indexes, which are
+    // built once afterwards.
+    bool indexesAside(const std::string& table) {
+        if (std::find(kIndexesAsideTables.begin(), kIndexesAsideTables.end(), table) == kIndexesAsideTables.end()) {
+            return false;
+        }
+        if (!_db.tableExists(table)) return false;
+        const auto held = _db.queryValue("SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(table));
+        const auto* count = held ? std::get_if<std::int64_t>(&held->storage()) : nullptr;
+        return count != nullptr && *count <= _request.bundle.rowCount(table);
+    }
+
     void moment(const std::string& name) const {
         if (_request.crashPoint) _request.crashPoint(name);
     }

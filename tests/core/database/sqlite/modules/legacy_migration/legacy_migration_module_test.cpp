@@ -23,6 +23,8 @@ TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEve
     const Json door = converted.toDoorBundle();
     ASSERT_FALSE(converted.rows("copies").empty());
     ASSERT_FALSE(converted.rows("circulation_transactions").empty());
+    const auto indexes = [&] { return rows("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"); };
+    const auto indexesBefore = indexes();
 
     const Json run = legacy().applyLegacyMigrationBundle(door);
     EXPECT_EQ(run["status"], "completed");
@@ -54,6 +56,9 @@ TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEve
     const auto broken = rows("PRAGMA foreign_key_check");
     EXPECT_TRUE(broken.empty()) << (broken.empty() ? "" : broken[0].dump());
     EXPECT_FALSE(legacy().getLegacyMigrationTargetState(kOrg, "L1")["is_fresh"].get<bool>());
+    // The loans' indexes, built again after their tables, are as they were and hold every row.
+    EXPECT_EQ(indexes(), indexesBefore);
+    EXPECT_EQ(rows("PRAGMA integrity_check"), rows("SELECT 'ok' AS integrity_check"));
 }
 
 TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldingsWrittenRowByRow) {
