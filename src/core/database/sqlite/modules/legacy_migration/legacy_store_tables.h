@@ -18,8 +18,10 @@ inline constexpr std::array<std::string_view, 29> kPublicationOrder = {
     "account_transactions", "account_events"};
 
 // Tables loaded with their plain indexes set aside when the bundle brings at least as many rows
-// as they hold: no trigger and no step of the load reads them by those indexes.
-inline constexpr std::array<std::string_view, 2> kIndexesAsideTables = {"circulation_transactions",
+// as they hold: no trigger and no step of the load reads them by those indexes (the copies' own
+// triggers write the new row by its rowid; the holdings' upkeep reads the copies after the table).
+inline constexpr std::array<std::string_view, 4> kIndexesAsideTables = {"copies", "copy_identifiers",
+                                                                        "circulation_transactions",
                                                                         "circulation_events"};
 
 // Shared configuration a merge reuses when the library already holds it.
