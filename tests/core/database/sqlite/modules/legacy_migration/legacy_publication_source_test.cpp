@@ -54,24 +54,6 @@ protected:
         return std::regex_replace(text, time, "<time>");
     }
 
-    fs::path file() { return *store().databasePath(); }
-
-    // Copies the store aside; restore() puts that copy back.
-    void keepPristine() {
-        store().close();
-        fs::copy_file(file(), pristine(), fs::copy_options::overwrite_existing);
-        store().init();
-        signInAdministrator();
-    }
-    void restore() {
-        store().close();
-        fs::copy_file(pristine(), file(), fs::copy_options::overwrite_existing);
-        fs::remove(file().string() + "-wal");
-        fs::remove(file().string() + "-shm");
-        store().init();
-        signInAdministrator();
-    }
-    fs::path pristine() { return _folder.path() / "pristine.sqlite"; }
 };
 
 TEST_F(LegacySpooledPublicationTest, ASpooledBundlePublishesTheSameLibraryAsTheWholeBundle) {
@@ -84,11 +66,11 @@ TEST_F(LegacySpooledPublicationTest, ASpooledBundlePublishesTheSameLibraryAsTheW
     }
     ASSERT_LT(static_cast<std::int64_t>(bundle.mappings.size()), bundle.mappingCount());
     const Json door = bundle.toDoorBundle();
-    keepPristine();
+    keepStoreAside();
 
     const Json whole = legacy().applyLegacyMigrationBundle(door);
     const std::string expected = published();
-    restore();
+    restoreStore();
     const Json streamed = legacy().applyLegacyMigrationBundle(bundle);
 
     EXPECT_EQ(published(), expected);
