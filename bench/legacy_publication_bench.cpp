@@ -1,7 +1,9 @@
 // The publication of a converted legacy library: a generated old-layout file of 100k items, 20k
 // borrowers and 200k issues converted (the preview's work) and published into a fresh store in
 // one transaction (goal: 90 s each), then the nine relationship counts over the result (goal:
-// 10 s at 1M copies). SHELVORA_BENCH_LEGACY_SCALE scales every row count (default 1).
+// 10 s at 1M copies). SHELVORA_BENCH_LEGACY_SCALE scales every row count (default 1). The
+// conversion keeps its long lists in a spool, as a real migration does, and the publication reads
+// them back row by row: peak_rss_mib should not grow with the scale.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -79,9 +81,11 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
 
         const auto started = std::chrono::steady_clock::now();
         const auto target = module.targetLookup("org-1", "L1", module.getLegacyMigrationTargetState("org-1", "L1"));
-        auto bundle = testing::convertLegacyFixture(legacy, session, *target);
+        testing::LegacyFixtureConversion options;
+        options.spoolDirectory = folder.path();
+        auto bundle = testing::convertLegacyFixture(legacy, session, *target, options);
         const auto converted = std::chrono::steady_clock::now();
-        const auto copies = bundle.rows("copies").size();
+        const auto copies = bundle.rowCount("copies");
         // The time of each step of the publication, as the store reaches it.
         auto last = std::chrono::steady_clock::now();
         module.setCrashPointForTesting([&](std::string_view moment) {
@@ -90,7 +94,7 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
             state.counters[std::string(moment) + "_s"] = std::chrono::duration<double>(now - last).count();
             last = now;
         });
-        module.applyLegacyMigrationBundle(bundle.toDoorBundle());
+        module.applyLegacyMigrationBundle(bundle);
         const auto published = std::chrono::steady_clock::now();
         const auto validation = module.validateLegacyMigrationResult("org-1", "L1");
         const auto validated = std::chrono::steady_clock::now();

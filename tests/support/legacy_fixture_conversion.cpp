@@ -1,5 +1,6 @@
 #include "support/legacy_fixture_conversion.h"
 
+#include "core/database/legacy_migration/legacy_bundle_spool.h"
 #include "core/database/legacy_migration/legacy_catalogue_converter.h"
 #include "core/database/legacy_migration/legacy_circulation_converter.h"
 #include "core/database/legacy_migration/legacy_conversion_context.h"
@@ -14,6 +15,9 @@ using namespace legacy_migration;
 LegacyCanonicalBundle convertLegacyFixture(sqlite::Connection& legacy, const LegacyMigrationSession& session,
                                            const LegacyTargetLookup& target, const LegacyFixtureConversion& options) {
     LegacyCanonicalBundle bundle;
+    if (!options.spoolDirectory.empty()) {
+        bundle.spool = std::make_shared<LegacyBundleSpool>(options.spoolDirectory, options.spoolRowsInMemory);
+    }
     for (const auto& message : session.messages) bundle.messages.push_back(message.toDatabaseRow());
     LegacyConversionContext context{legacy,          session,       options.tenantId, options.libraryId,
                                     options.timestamp, target,      bundle,           options.actingUserId,
@@ -54,7 +58,7 @@ LegacyCanonicalBundle convertLegacyFixture(sqlite::Connection& legacy, const Leg
                       {"created_at", options.timestamp},
                       {"updated_at", options.timestamp}};
     Json expected = Json::object();
-    for (auto it = bundle.tables.begin(); it != bundle.tables.end(); ++it) expected[it.key()] = it.value().size();
+    for (const auto& table : bundle.tableNames()) expected[table] = bundle.rowCount(table);
     bundle.report = Json{{"engine_version", "1.5.1"}, {"expected_target_counts", expected}};
     return bundle;
 }

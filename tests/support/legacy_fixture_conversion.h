@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "core/database/legacy_migration/legacy_canonical_bundle.h"
@@ -21,6 +23,9 @@ struct LegacyFixtureConversion {
     std::string timestamp = "2026-12-19T04:00:00.000Z";
     std::string zone = "UTC";
     std::string today = "2026-12-19";
+    // When set, long lists move to a spool in this folder, as in a real conversion.
+    std::filesystem::path spoolDirectory;
+    std::size_t spoolRowsInMemory = 4096;
 };
 
 legacy_migration::LegacyCanonicalBundle convertLegacyFixture(sqlite::Connection& legacy,

@@ -96,7 +96,10 @@ void LegacyBundleSpool::forEach(const std::string& list, const std::function<voi
     std::string line;
     std::int64_t read = 0;
     while (read < found->second.rows && std::getline(in, line)) {
-        visit(Json::parse(line));
+        // Every line was written whole; one that does not parse was cut or changed since.
+        Json row = Json::parse(line, nullptr, false);
+        if (row.is_discarded()) throw spoolError();
+        visit(row);
         ++read;
     }
     if (read != found->second.rows) throw spoolError();

@@ -75,25 +75,13 @@ std::map<std::string, std::int64_t> intMap(const Json& value) {
     return out;
 }
 
-std::int64_t countSeverity(const Json& messages, std::initializer_list<const char*> severities) {
+std::int64_t countSeverity(const LegacyCanonicalBundle& bundle, std::initializer_list<const char*> severities) {
     std::int64_t total = 0;
-    for (const auto& message : messages) {
+    bundle.forEachMessage([&](const Json& message) {
         const std::string severity = message.value("severity", std::string());
         for (const char* wanted : severities) total += severity == wanted ? 1 : 0;
-    }
+    });
     return total;
-}
-
-// The bundle in the store's form, moved rather than copied: a large library's rows are held once.
-Json takeDoorBundle(LegacyCanonicalBundle& bundle) {
-    Json door = Json::object();
-    door["run"] = std::move(bundle.run);
-    door["tables"] = std::move(bundle.tables);
-    door["mappings"] = std::move(bundle.mappings);
-    door["source_records"] = std::move(bundle.sourceRecords);
-    door["messages"] = std::move(bundle.messages);
-    door["report"] = bundle.report;
-    return door;
 }
 
 void writeReportFile(const fs::path& file, const Json& report) {
@@ -211,7 +199,8 @@ std::map<LegacyMigrationArea, fs::path> LegacyMigrationService::stageMediaArchiv
 LegacyCanonicalBundle LegacyMigrationService::transform(const LegacyMigrationRequest& request,
                                                         const fs::path& mediaDirectory,
                                                         const std::map<LegacyMigrationArea, fs::path>& staged,
-                                                        const Json& targetState) const {
+                                                        const Json& targetState,
+                                                        const fs::path& spoolDirectory) const {
     if (!_options.transform) throw StateError("The legacy conversion is not available.");
     const auto lookup = database().legacyMigration().targetLookup(request.tenantId, request.libraryId, targetState);
     LegacyTransformRequest input;
@@ -223,6 +212,7 @@ LegacyCanonicalBundle LegacyMigrationService::transform(const LegacyMigrationReq
     input.selection = request.selection;
     for (const auto& [area, folder] : staged) input.stagedArchives[area] = folder.string();
     input.targetState = targetState;
+    input.spoolDirectory = spoolDirectory;
     return _options.transform(request.session, *lookup, input);
 }
 
@@ -255,8 +245,8 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
         for (auto it = bundle.tables.begin(); it != bundle.tables.end(); ++it) {
             answer.tableCounts[it.key()] = static_cast<std::int64_t>(it.value().size());
         }
-        answer.warningCount = countSeverity(bundle.messages, {"warning"});
-        answer.blockingCount = countSeverity(bundle.messages, {"error", "fatal"});
+        answer.warningCount = countSeverity(bundle, {"warning"});
+        answer.blockingCount = countSeverity(bundle, {"error", "fatal"});
         for (const auto& mapping : bundle.mappings) {
             if (mapping.value("outcome", std::string()) == "skipped") ++answer.skippedMappingCount;
         }
@@ -326,13 +316,15 @@ LegacyMigrationResult LegacyMigrationService::runMigration(const LegacyMigration
         } else {
             backup = createVerifiedBackup(request.backupDirectory, session.runId, "before-migration");
         }
-        auto bundle = transform(request, *runMedia, staged, state);
-        const std::int64_t warningCount = countSeverity(bundle.messages, {"warning"});
+        // The converted rows wait in the private working folder, a few thousand of each list in
+        // memory, and the store reads them back row by row as it publishes.
+        auto bundle = transform(request, *runMedia, staged, state, session.workingDirectory);
+        const std::int64_t warningCount = countSeverity(bundle, {"warning"});
         const std::int64_t mediaExported = bundle.mediaExported;
         const std::int64_t mediaDetected = bundle.mediaDetected;
         Json report = bundle.report.is_object() ? bundle.report : Json::object();
         progress(request.onProgress, "publish", 0, 1, "Publishing validated records");
-        const Json run = store.applyLegacyMigrationBundle(takeDoorBundle(bundle), merge, reconcile);
+        const Json run = store.applyLegacyMigrationBundle(bundle, merge, reconcile);
         published = true;
 
         Json warnings = Json::array();

@@ -117,7 +117,8 @@ private:
                                                const std::string& label) const;
     LegacyCanonicalBundle transform(const LegacyMigrationRequest& request, const std::filesystem::path& mediaDirectory,
                                     const std::map<LegacyMigrationArea, std::filesystem::path>& staged,
-                                    const Json& targetState) const;
+                                    const Json& targetState,
+                                    const std::filesystem::path& spoolDirectory = {}) const;
     LegacyMigrationResult runMigration(const LegacyMigrationRequest& request, bool merge, bool reconcile,
                                        const std::optional<std::filesystem::path>& verifiedBackupPath) const;
     // The merge and the reconciliation: the migration between the event's start and its outcome.

@@ -100,9 +100,18 @@ std::optional<LegacyMigrationModule::Json> LegacyMigrationModule::getLegacyMigra
 
 LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(const Json& bundle, bool merge,
                                                                               bool reconcile) {
+    return publish(legacy_store::DoorBundleSource(bundle), merge, reconcile);
+}
+
+LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(
+    const legacy_migration::LegacyCanonicalBundle& bundle, bool merge, bool reconcile) {
+    return publish(legacy_store::CanonicalBundleSource(bundle), merge, reconcile);
+}
+
+LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::PublicationSource& bundle, bool merge,
+                                                           bool reconcile) {
     if (merge && reconcile) throw std::invalid_argument("Merge and reconciliation are separate workflows.");
-    const Json run = bundle.is_object() && bundle.contains("run") && bundle.at("run").is_object() ? bundle.at("run")
-                                                                                                 : Json::object();
+    const Json run = bundle.run();
     requireAccess(fieldText(run, "tenant_id"));
     prepareLegacyMigrationTargetSchema();
     for (const char* key : {"tenant_id", "library_id", "id", "source_fingerprint"}) {
@@ -113,17 +122,12 @@ LegacyMigrationModule::Json LegacyMigrationModule::applyLegacyMigrationBundle(co
     const std::string fingerprint = fieldText(run, "source_fingerprint");
 
     std::vector<std::string> protectedTables;
-    if (const auto tables = bundle.find("tables"); tables != bundle.end() && tables->is_object()) {
-        for (const auto table : legacy_store::kProtectedTables) {
-            const auto rows = tables->find(std::string(table));
-            if (rows == tables->end() || !rows->is_array()) continue;
-            for (const auto& row : *rows) {
-                if (row.is_object()) {
-                    protectedTables.emplace_back(table);
-                    break;
-                }
-            }
-        }
+    for (const auto table : legacy_store::kProtectedTables) {
+        const std::string name(table);
+        if (bundle.rowCount(name) == 0) continue;
+        bool held = false;
+        bundle.forEachRow(name, [&](const Json& row) { held = held || row.is_object(); });
+        if (held) protectedTables.push_back(name);
     }
     if (!protectedTables.empty()) {
         std::string names;

@@ -14,6 +14,11 @@ class SqliteDatabase;
 
 namespace legacy_migration {
 class LegacyTargetLookup;
+struct LegacyCanonicalBundle;
+}  // namespace legacy_migration
+
+namespace legacy_store {
+class PublicationSource;
 }
 
 // The store side of a migration from the previous library program (db.legacyMigration()): what
@@ -44,6 +49,10 @@ public:
     // in one transaction and answers the decoded completed run. A failure inside the transaction
     // leaves the store as it was and a "failed" run record behind.
     Json applyLegacyMigrationBundle(const Json& bundle, bool merge = false, bool reconcile = false);
+    // The same for a bundle as the conversion made it: a spooled list is read from its file row
+    // by row as it is published, never gathered into memory.
+    Json applyLegacyMigrationBundle(const legacy_migration::LegacyCanonicalBundle& bundle, bool merge = false,
+                                    bool reconcile = false);
     // "valid" and "failures": nine counts of broken relationships in the library. Writes nothing.
     Json validateLegacyMigrationResult(const std::string& tenantId, const std::string& libraryId);
     // Stores the final report on the completed run.
@@ -67,6 +76,7 @@ public:
 private:
     // Full access, in the actor's own organization when the session names one.
     void requireAccess(const std::string& tenantId) const;
+    Json publish(const legacy_store::PublicationSource& bundle, bool merge, bool reconcile);
     void crashPoint(std::string_view moment) const {
         if (_crashPoint) _crashPoint(moment);
     }

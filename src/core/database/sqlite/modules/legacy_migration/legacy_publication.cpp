@@ -1,12 +1,15 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_publication.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "core/database/sqlite/indexes_set_aside.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
@@ -60,43 +63,55 @@ public:
         collection::HoldingSearchTextDeferral holdingText(_db);
         writeRunRow();
         moment("run_written");
-        const Json& tables = bundleTables();
-        for (const auto table : kPublicationOrder) {
-            const auto found = tables.find(std::string(table));
-            if (found == tables.end() || !found->is_array() || found->empty()) continue;
-            if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) {
-                // The new holdings' own derived columns and their tally, once for the whole table.
-                collection::HoldingUpkeepDeferral upkeep(_db);
-                publishTable(std::string(table), *found);
-                upkeep.finish();
-            } else {
-                publishTable(std::string(table), *found);
+        // The new holdings' own derived columns and their part of the kept tally are worked out
+        // once, after their copies: while the holdings wait, a copy's insert adds nothing to the
+        // tally, and the holdings' recount counts all their copies in one grouped statement.
+        std::optional<collection::HoldingUpkeepDeferral> holdingUpkeep;
+        for (const auto name : kPublicationOrder) {
+            const std::string table(name);
+            const bool held = _request.bundle.rowCount(table) > 0;
+            if (held) {
+                if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
+                std::optional<sqlite::IndexesSetAside> plainIndexes;
+                if (indexesAside(table)) plainIndexes.emplace(_db, table);
+                publishTable(table);
+                if (plainIndexes) plainIndexes->restore();
             }
-            moment("table:" + std::string(table));
+            if (table == "copies" && holdingUpkeep) {
+                holdingUpkeep->finish();
+                holdingUpkeep.reset();
+            }
+            if (held) moment("table:" + table);
         }
-        writeMemberSearchRows(tables);
-        refreshDerivedData(tables);
+        writeMemberSearchRows();
+        collection::refreshLegacyMigrationCollectionDerivedData(_db, _catalogueIds);
         recordText.finish();
         holdingText.finish();
         moment("derived_data");
         if (_request.reconcile) removeLeftoverLegacyCatalogues();
-        recordAudits(tables);
+        recordAudits();
         moment("audit");
         writeBookkeeping();
         moment("bookkeeping");
-        completeRun(tables);
+        completeRun();
         moment("before_commit");
     }
 
 private:
-    void moment(const std::string& name) const {
-        if (_request.crashPoint) _request.crashPoint(name);
+    // A long table the store holds few rows of yet is loaded without its plain indexes, which are
+    // built once afterwards.
+    bool indexesAside(const std::string& table) {
+        if (std::find(kIndexesAsideTables.begin(), kIndexesAsideTables.end(), table) == kIndexesAsideTables.end()) {
+            return false;
+        }
+        if (!_db.tableExists(table)) return false;
+        const auto held = _db.queryValue("SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(table));
+        const auto* count = held ? std::get_if<std::int64_t>(&held->storage()) : nullptr;
+        return count != nullptr && *count <= _request.bundle.rowCount(table);
     }
 
-    const Json& bundleTables() const {
-        static const Json none = Json::object();
-        const auto found = _request.bundle.find("tables");
-        return found != _request.bundle.end() && found->is_object() ? *found : none;
+    void moment(const std::string& name) const {
+        if (_request.crashPoint) _request.crashPoint(name);
     }
 
     const std::set<std::string>& columnsOf(const std::string& table) {
@@ -300,18 +315,20 @@ private:
         return true;
     }
 
-    void publishTable(const std::string& table, const Json& rows) {
+    void publishTable(const std::string& table) {
         if (!_db.tableExists(table)) throw std::runtime_error("Current local schema is missing " + table + ".");
         // A plain migration inserts most rows as they come: no copy of the row is made.
         const bool direct = !_request.merge && !_request.reconcile && !isReferenceTable(table);
-        for (const auto& source : rows) {
-            if (!source.is_object()) continue;
+        long long& imported = _counts.imported[table];
+        _request.bundle.forEachRow(table, [&](const Json& source) {
+            if (table == "library_catalogs") noteCatalogue(source);
+            if (!source.is_object()) return;
             if (direct) {
                 insertDirect(table, source);
                 moment("row");
-                ++_counts.imported[table];
+                ++imported;
                 markPublished(table, source);
-                continue;
+                return;
             }
             Json row = knownColumns(table, source);
             checkScope(table, row);
@@ -322,19 +339,33 @@ private:
                 published = publishRow(table, row);
             }
             moment("row");
-            if (!published) continue;
-            ++_counts.imported[table];
+            if (!published) return;
+            ++imported;
             markPublished(table, source);
-        }
+        });
+        if (imported == 0) _counts.imported.erase(table);
     }
 
+    // Every holding of the bundle, written or not, gets its derived data refreshed.
+    void noteCatalogue(const Json& source) {
+        const std::string id = fieldText(source, "id");
+        if (!id.empty()) _catalogueIds.push_back(id);
+    }
+
+    // What the later steps need of a written row, kept as it is written so the bundle is read once.
     void markPublished(const std::string& table, const Json& source) {
         if (table != "library_catalogs" && table != "copies" && table != "members") return;
-        const std::string id = fieldText(source, "id");
+        std::string id = fieldText(source, "id");
         if (id.empty()) return;
-        if (table == "library_catalogs") _publishedCatalogs.push_back(id);
-        if (table == "copies") _publishedCopies.insert(id);
-        if (table == "members") _publishedMembers.emplace(id, fieldText(source, "search_index"));
+        if (table == "library_catalogs") {
+            _publishedCatalogs.push_back(std::move(id));
+        } else if (table == "copies") {
+            const auto accession = source.find("accession_number");
+            auto& copies = _publishedCopies[fieldText(source, "library_catalog_id")];
+            copies.push_back({std::move(id), accession != source.end() ? *accession : Json()});
+        } else if (_publishedMemberIds.insert(id).second) {
+            _publishedMembers.emplace_back(std::move(id), fieldText(source, "search_index"));
+        }
     }
 
     // The row's values for the table's columns, bound straight from the bundle; the statement
@@ -373,29 +404,12 @@ private:
 
     // Only the members this publication wrote get a search row: a member a merge skipped keeps
     // the one it has.
-    void writeMemberSearchRows(const Json& tables) {
+    void writeMemberSearchRows() {
         if (_publishedMembers.empty() || !_db.tableExists("member_search_fts")) return;
         members::ensureMemberSearchFtsKeys(_db);
-        const auto found = tables.find("members");
-        if (found == tables.end()) return;
-        for (const auto& row : *found) {
-            const std::string id = fieldText(row, "id");
-            const auto published = _publishedMembers.find(id);
-            if (published == _publishedMembers.end()) continue;
-            members::syncMemberSearchFts(_db, published->second, id, _tenantId);
+        for (const auto& [id, searchText] : _publishedMembers) {
+            members::syncMemberSearchFts(_db, searchText, id, _tenantId);
         }
-    }
-
-    void refreshDerivedData(const Json& tables) {
-        const auto found = tables.find("library_catalogs");
-        if (found == tables.end() || !found->is_array()) return;
-        std::vector<std::string> ids;
-        ids.reserve(found->size());
-        for (const auto& row : *found) {
-            const std::string id = fieldText(row, "id");
-            if (!id.empty()) ids.push_back(id);
-        }
-        collection::refreshLegacyMigrationCollectionDerivedData(_db, ids);
     }
 
     void removeLeftoverLegacyCatalogues() {
@@ -423,24 +437,16 @@ private:
             "AND NOT EXISTS (SELECT 1 FROM tenant_catalogs tc WHERE tc.catalog_id = catalogs.id)");
     }
 
-    void recordAudits(const Json& tables) {
+    void recordAudits() {
         if (_publishedCatalogs.empty()) return;
-        // The copies of each catalogue, gathered in one pass over the bundle.
-        std::unordered_map<std::string, std::vector<const Json*>> copiesByCatalog;
-        if (const auto found = tables.find("copies"); found != tables.end()) {
-            for (const auto& copy : *found) {
-                if (!_publishedCopies.count(fieldText(copy, "id"))) continue;
-                copiesByCatalog[fieldText(copy, "library_catalog_id")].push_back(&copy);
-            }
-        }
         const std::string sourceFile = fieldText(_request.run, "source_file_name");
         for (const auto& catalogId : _publishedCatalogs) {
             Json itemIds = Json::array();
             Json accessions = Json::array();
-            if (const auto found = copiesByCatalog.find(catalogId); found != copiesByCatalog.end()) {
-                for (const Json* copy : found->second) {
-                    itemIds.push_back(fieldText(*copy, "id"));
-                    if (heldValue(*copy, "accession_number")) accessions.push_back(copy->at("accession_number"));
+            if (const auto found = _publishedCopies.find(catalogId); found != _publishedCopies.end()) {
+                for (auto& copy : found->second) {
+                    itemIds.push_back(copy.id);
+                    if (!copy.accession.is_null()) accessions.push_back(std::move(copy.accession));
                 }
             }
             AuditRecord record;
@@ -458,47 +464,37 @@ private:
         }
     }
 
-    void writeRows(const std::string& key, const std::string& table, bool withTenant) {
-        const auto found = _request.bundle.find(key);
-        if (found == _request.bundle.end() || !found->is_array()) return;
-        for (const auto& source : *found) {
-            if (!source.is_object()) continue;
-            Json row = knownColumns(table, source);
-            row["migration_run_id"] = _runId;
-            if (withTenant) row["tenant_id"] = _tenantId;
-            if (fieldText(row, "created_at").empty()) row["created_at"] = _request.now;
-            _db.execute(insertSql("INSERT", table, row), rowParams(row));
-        }
-    }
-
+    // The mappings, messages and source records; the warnings are counted on the way.
     void writeBookkeeping() {
-        writeRows("mappings", "legacy_migration_mappings", true);
-        writeRows("messages", "legacy_migration_messages", false);
-        writeRows("source_records", "legacy_migration_source_records", true);
+        const auto writer = [this](const std::string& table, bool withTenant) {
+            return [this, table, withTenant](const Json& source) {
+                if (!source.is_object()) return;
+                Json row = knownColumns(table, source);
+                row["migration_run_id"] = _runId;
+                if (withTenant) row["tenant_id"] = _tenantId;
+                if (fieldText(row, "created_at").empty()) row["created_at"] = _request.now;
+                _db.execute(insertSql("INSERT", table, row), rowParams(row));
+            };
+        };
+        _request.bundle.forEachMapping(writer("legacy_migration_mappings", true));
+        const auto writeMessage = writer("legacy_migration_messages", false);
+        _request.bundle.forEachMessage([&](const Json& message) {
+            writeMessage(message);
+            if (message.is_object() && fieldText(message, "severity") == "warning") ++_warnings;
+        });
+        _request.bundle.forEachSourceRecord(writer("legacy_migration_source_records", true));
     }
 
-    long long warningCount() const {
-        long long warnings = 0;
-        const auto found = _request.bundle.find("messages");
-        if (found == _request.bundle.end() || !found->is_array()) return 0;
-        for (const auto& message : *found) {
-            if (message.is_object() && fieldText(message, "severity") == "warning") ++warnings;
-        }
-        return warnings;
-    }
-
-    void completeRun(const Json& tables) {
+    void completeRun() {
         Json migrated = Json::object();
         if (_request.merge || _request.reconcile) {
             migrated = countsJson(_counts.imported);
         } else {
-            for (auto it = tables.begin(); it != tables.end(); ++it) {
-                migrated[it.key()] = it.value().is_array() ? static_cast<long long>(it.value().size()) : 0LL;
+            for (const auto& table : _request.bundle.tableNames()) {
+                migrated[table] = static_cast<long long>(_request.bundle.rowCount(table));
             }
         }
-        Json report = _request.bundle.contains("report") && _request.bundle.at("report").is_object()
-                          ? _request.bundle.at("report")
-                          : Json::object();
+        Json report = _request.bundle.report();
         if (_request.merge) report["merge"] = true;
         if (_request.reconcile) report["reconciliation"] = true;
         if (_request.merge || _request.reconcile) report["imported_counts"] = countsJson(_counts.imported);
@@ -510,7 +506,7 @@ private:
         _db.execute(
             "UPDATE legacy_migration_runs SET status = 'completed', migrated_counts_json = ?, warning_count = ?, "
             "error_count = 0, report_json = ?, completed_at = ?, updated_at = ? WHERE id = ?",
-            {migrated.dump(), warningCount(), report.dump(), _request.now, _request.now, _runId});
+            {migrated.dump(), _warnings, report.dump(), _request.now, _request.now, _runId});
     }
 
     sqlite::Connection& _db;
@@ -524,9 +520,19 @@ private:
     std::unordered_map<std::string, std::vector<ParentLink>> _parents;
     std::unordered_map<std::string, std::string> _insertSql;
     std::unordered_set<std::string> _skippedKeys;
+    // Every holding id of the bundle, and those this publication wrote.
+    std::vector<std::string> _catalogueIds;
     std::vector<std::string> _publishedCatalogs;
-    std::unordered_set<std::string> _publishedCopies;
-    std::unordered_map<std::string, std::string> _publishedMembers;
+    // The written copies of each holding, in bundle order, for its audit entry.
+    struct PublishedCopy {
+        std::string id;
+        Json accession;
+    };
+    std::unordered_map<std::string, std::vector<PublishedCopy>> _publishedCopies;
+    // The written members' ids and search text, in bundle order.
+    std::vector<std::pair<std::string, std::string>> _publishedMembers;
+    std::unordered_set<std::string> _publishedMemberIds;
+    long long _warnings = 0;
     PublicationCounts _counts;
 };
 

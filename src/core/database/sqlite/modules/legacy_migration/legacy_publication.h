@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/legacy_migration/legacy_publication_source.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
@@ -19,10 +20,9 @@ class AuditModule;
 // the module.
 namespace shelvora::legacy_store {
 
-using Json = nlohmann::ordered_json;
-
 struct PublicationRequest {
-    const Json& bundle;
+    // Read once per list in publication order (the members and copies twice), row by row.
+    const PublicationSource& bundle;
     // The bundle's run map, with tenant_id, library_id, id and source_fingerprint present.
     const Json& run;
     bool merge = false;
@@ -32,8 +32,9 @@ struct PublicationRequest {
     // started_by when the bundle names none.
     std::optional<std::string> actorId;
     std::function<void(std::string_view moment)> crashPoint;
-    // Lets every holding row's insert triggers run as it is written, instead of once over all
-    // of them after the table (tests compare the two).
+    // Lets every holding row's insert triggers run as it is written, and each copy's add to the
+    // kept tally, instead of once over all holdings after them and their copies (tests compare
+    // the two).
     bool rowByRowHoldingUpkeep = false;
 };
 

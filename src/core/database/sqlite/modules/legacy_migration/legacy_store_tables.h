@@ -17,6 +17,13 @@ inline constexpr std::array<std::string_view, 29> kPublicationOrder = {
     "account_categories", "account_invoices", "account_invoice_items", "account_payments",
     "account_transactions", "account_events"};
 
+// Tables loaded with their plain indexes set aside when the bundle brings at least as many rows
+// as they hold: no trigger and no step of the load reads them by those indexes (the copies' own
+// triggers write the new row by its rowid; the holdings' upkeep reads the copies after the table).
+inline constexpr std::array<std::string_view, 4> kIndexesAsideTables = {"copies", "copy_identifiers",
+                                                                        "circulation_transactions",
+                                                                        "circulation_events"};
+
 // Shared configuration a merge reuses when the library already holds it.
 inline constexpr std::array<std::string_view, 7> kReferenceTables = {
     "collection_material_types", "member_types", "member_type_fields", "membership_plans",

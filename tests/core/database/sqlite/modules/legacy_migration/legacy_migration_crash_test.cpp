@@ -18,14 +18,12 @@ namespace fs = std::filesystem;
 // the library as it was (or, after the commit, the whole migration), and the next run completes.
 class LegacyMigrationCrash : public LegacyStoreTest {
 protected:
-    fs::path file() { return *store().databasePath(); }
-
     // Runs the work in a child with a store of its own; the child is killed at the `killAt`-th
     // moment whose name passes `counts` (never when killAt is 0). Answers the moments seen, read
     // back from a file the child writes as it goes.
     std::vector<std::string> inChild(int killAt, const std::function<bool(std::string_view)>& counts,
                                      const std::function<void(SqliteDatabase&)>& work, bool expectKill) {
-        const fs::path path = file();
+        const fs::path path = storeFile();
         store().close();
         const auto child = testing::runInKilledChild(_folder.path() / "moments.txt", killAt, counts,
                                                      [&](const testing::CrashMoment& seam) {
@@ -56,19 +54,8 @@ protected:
 TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItWasAndTheRerunCompletes) {
     const Json door = bundle();
     const auto publish = [&](SqliteDatabase& db) { db.legacyMigration().applyLegacyMigrationBundle(door); };
-    const fs::path pristine = _folder.path() / "pristine.sqlite";
     const std::string before = dataState();
-    store().close();
-    fs::copy_file(file(), pristine);
-    store().init();
-    const auto restore = [&] {
-        store().close();
-        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
-        fs::remove(file().string() + "-wal");
-        fs::remove(file().string() + "-shm");
-        store().init();
-        signInAdministrator();
-    };
+    keepStoreAside();
 
     // The clean run, to learn the moments.
     const auto all = inChild(0, [](std::string_view) { return true; }, publish, false);
@@ -83,7 +70,7 @@ TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItW
     }
     ASSERT_GT(rows, 30);
     ASSERT_EQ(steps.back(), "committed");
-    restore();
+    restoreStore();
 
     for (std::size_t step = 0; step < steps.size(); ++step) {
         const std::string name = steps[step];
@@ -95,7 +82,7 @@ TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItW
             EXPECT_EQ(dataState(), before) << "killed at " << name;
             expectCompleteMigration(door);
         }
-        restore();
+        restoreStore();
     }
 
     std::mt19937 random(20261220);
@@ -104,7 +91,7 @@ TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItW
         inChild(killAt, [](std::string_view moment) { return moment == "row"; }, publish, true);
         EXPECT_EQ(dataState(), before) << "killed at row " << killAt;
         if (round % 10 == 0) expectCompleteMigration(door);
-        restore();
+        restoreStore();
     }
 }
 

@@ -23,6 +23,8 @@ TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEve
     const Json door = converted.toDoorBundle();
     ASSERT_FALSE(converted.rows("copies").empty());
     ASSERT_FALSE(converted.rows("circulation_transactions").empty());
+    const auto indexes = [&] { return rows("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"); };
+    const auto indexesBefore = indexes();
 
     const Json run = legacy().applyLegacyMigrationBundle(door);
     EXPECT_EQ(run["status"], "completed");
@@ -54,6 +56,9 @@ TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEve
     const auto broken = rows("PRAGMA foreign_key_check");
     EXPECT_TRUE(broken.empty()) << (broken.empty() ? "" : broken[0].dump());
     EXPECT_FALSE(legacy().getLegacyMigrationTargetState(kOrg, "L1")["is_fresh"].get<bool>());
+    // The loans' indexes, built again after their tables, are as they were and hold every row.
+    EXPECT_EQ(indexes(), indexesBefore);
+    EXPECT_EQ(rows("PRAGMA integrity_check"), rows("SELECT 'ok' AS integrity_check"));
 }
 
 TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldingsWrittenRowByRow) {
@@ -109,9 +114,10 @@ TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldings
     legacy().applyLegacyMigrationBundle(door("L1", 'a'));
     EXPECT_EQ(triggers(), before);
     const Json rowByRow = door("L2", 'b');
+    const legacy_store::DoorBundleSource rowByRowSource(rowByRow);
     store().executeTransaction([&](sqlite::Connection& db) {
         legacy_store::publishLegacyBundle(db, store().audit(),
-                                          {rowByRow, rowByRow["run"], false, false, "2026-12-20T00:00:00.000Z",
+                                          {rowByRowSource, rowByRow["run"], false, false, "2026-12-20T00:00:00.000Z",
                                            std::string("admin-uuid"), {}, true});
     });
 

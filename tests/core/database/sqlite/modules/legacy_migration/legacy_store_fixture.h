@@ -97,6 +97,25 @@ protected:
         return tables;
     }
 
+    // Copies the store's file aside; restoreStore() puts that copy back, so that two publications
+    // can start from the same store.
+    void keepStoreAside() {
+        store().close();
+        std::filesystem::copy_file(storeFile(), pristineStore(), std::filesystem::copy_options::overwrite_existing);
+        store().init();
+        signInAdministrator();
+    }
+    void restoreStore() {
+        store().close();
+        std::filesystem::copy_file(pristineStore(), storeFile(), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(storeFile().string() + "-wal");
+        std::filesystem::remove(storeFile().string() + "-shm");
+        store().init();
+        signInAdministrator();
+    }
+    std::filesystem::path storeFile() { return *store().databasePath(); }
+    std::filesystem::path pristineStore() { return _folder.path() / "pristine.sqlite"; }
+
     TemporaryDirectory _folder;
     std::filesystem::path _legacyFile;
     sqlite::Connection _legacy;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::sqlite {
+
+// Inside one transaction, takes a table's plain indexes (neither unique nor a key) away while the
+// table takes many rows, and makes them again from their stored text afterwards: one sorted build
+// per index instead of a tree insert per row and index. Unique indexes and keys stay, so each row
+// still meets its constraints as it is written. Only for a table that no trigger or statement
+// reads by those indexes during the load. Nothing outside a transaction (a failure there would
+// leave the table without them); a rollback brings them back with everything else.
+class IndexesSetAside {
+public:
+    IndexesSetAside(Connection& db, const std::string& table);
+    // Makes the indexes again when restore() did not and the transaction is still open.
+    ~IndexesSetAside();
+    IndexesSetAside(const IndexesSetAside&) = delete;
+    IndexesSetAside& operator=(const IndexesSetAside&) = delete;
+
+    // Makes every index taken away again, in its stored order; errors reach the caller.
+    void restore();
+    std::size_t count() const { return _definitions.size(); }
+
+private:
+    Connection& _db;
+    std::vector<std::string> _definitions;
+};
+
+}  // namespace shelvora::sqlite

@@ -1,0 +1,49 @@
+#include "core/database/sqlite/modules/legacy_migration/legacy_publication_source.h"
+
+#include "core/database/legacy_migration/legacy_canonical_bundle.h"
+
+namespace shelvora::legacy_store {
+
+const Json& DoorBundleSource::objectAt(const char* key) const {
+    static const Json none = Json::object();
+    const auto found = _bundle.is_object() ? _bundle.find(key) : _bundle.end();
+    return found != _bundle.end() && found->is_object() ? *found : none;
+}
+
+const Json& DoorBundleSource::listAt(const Json& parent, const std::string& key) {
+    static const Json none = Json::array();
+    if (!parent.is_object()) return none;
+    const auto found = parent.find(key);
+    return found != parent.end() && found->is_array() ? *found : none;
+}
+
+void DoorBundleSource::visitList(const Json& rows, const Visit& visit) {
+    for (const auto& row : rows) visit(row);
+}
+
+std::vector<std::string> DoorBundleSource::tableNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, rows] : objectAt("tables").items()) names.push_back(name);
+    return names;
+}
+
+std::int64_t DoorBundleSource::rowCount(const std::string& table) const {
+    return static_cast<std::int64_t>(listAt(objectAt("tables"), table).size());
+}
+
+void DoorBundleSource::forEachRow(const std::string& table, const Visit& visit) const {
+    visitList(listAt(objectAt("tables"), table), visit);
+}
+
+const Json& CanonicalBundleSource::run() const { return _bundle.run; }
+const Json& CanonicalBundleSource::report() const { return _bundle.report; }
+std::vector<std::string> CanonicalBundleSource::tableNames() const { return _bundle.tableNames(); }
+std::int64_t CanonicalBundleSource::rowCount(const std::string& table) const { return _bundle.rowCount(table); }
+void CanonicalBundleSource::forEachRow(const std::string& table, const Visit& visit) const {
+    _bundle.forEachRow(table, visit);
+}
+void CanonicalBundleSource::forEachMapping(const Visit& visit) const { _bundle.forEachMapping(visit); }
+void CanonicalBundleSource::forEachMessage(const Visit& visit) const { _bundle.forEachMessage(visit); }
+void CanonicalBundleSource::forEachSourceRecord(const Visit& visit) const { _bundle.forEachSourceRecord(visit); }
+
+}  // namespace shelvora::legacy_store

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "core/database/legacy_migration/legacy_bundle_spool.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::LegacyStoreTest;
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// A bundle as the conversion keeps it, its lists in spool files of two rows in memory, published
+// straight from the spool.
+class LegacySpooledPublicationTest : public LegacyStoreTest {
+protected:
+    legacy_migration::LegacyCanonicalBundle spooledBundle() {
+        const fs::path work = _folder.path() / "work";
+        fs::create_directories(work);
+        const auto lookup = legacy().targetLookup(kOrg, "L1", legacy().getLegacyMigrationTargetState(kOrg, "L1"));
+        testing::LegacyFixtureConversion options;
+        options.spoolDirectory = work;
+        options.spoolRowsInMemory = 2;
+        return testing::convertLegacyFixture(_legacy, session(), *lookup, options);
+    }
+
+    std::string publishError(const legacy_migration::LegacyCanonicalBundle& bundle) {
+        try {
+            legacy().applyLegacyMigrationBundle(bundle);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "(no error)";
+    }
+
+    // The published library, with what differs between two runs of one bundle left out: the
+    // audit entries' ids and times, the run's own times and every time of writing.
+    std::string published() {
+        auto tables = dataTables();
+        std::erase(tables, std::string("audit_logs"));
+        std::string text = snapshot(tables);
+        for (const auto& r : rows("SELECT auditable_id, event, new_values FROM audit_logs ORDER BY rowid")) {
+            text += "audit:" + r.dump() + "\n";
+        }
+        for (const auto& r : rows("SELECT id, status, migrated_counts_json, warning_count, report_json FROM "
+                                  "legacy_migration_runs ORDER BY rowid")) {
+            text += "run:" + r.dump() + "\n";
+        }
+        static const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z)");
+        return std::regex_replace(text, time, "<time>");
+    }
+
+};
+
+TEST_F(LegacySpooledPublicationTest, ASpooledBundlePublishesTheSameLibraryAsTheWholeBundle) {
+    auto bundle = spooledBundle();
+    // A table with rows only in memory beside the spooled ones, and one with no rows at all.
+    bundle.addRow("legacy_notes", Json{{"id", "n1"}});
+    bundle.tables["legacy_empty"] = Json::array();
+    for (const char* table : {"members", "library_catalogs", "copies", "circulation_transactions"}) {
+        ASSERT_LT(static_cast<std::int64_t>(bundle.rows(table).size()), bundle.rowCount(table)) << table;
+    }
+    ASSERT_LT(static_cast<std::int64_t>(bundle.mappings.size()), bundle.mappingCount());
+    const Json door = bundle.toDoorBundle();
+    keepStoreAside();
+
+    const Json whole = legacy().applyLegacyMigrationBundle(door);
+    const std::string expected = published();
+    restoreStore();
+    const Json streamed = legacy().applyLegacyMigrationBundle(bundle);
+
+    EXPECT_EQ(published(), expected);
+    EXPECT_EQ(streamed["migrated_counts"], whole["migrated_counts"]);
+    EXPECT_EQ(streamed["migrated_counts"]["legacy_notes"], 1);
+    EXPECT_EQ(streamed["migrated_counts"]["legacy_empty"], 0);
+    EXPECT_EQ(streamed["migrated_counts"]["copies"], bundle.rowCount("copies"));
+    EXPECT_EQ(count("copies"), bundle.rowCount("copies"));
+    EXPECT_TRUE(legacy().validateLegacyMigrationResult(kOrg, "L1")["valid"].get<bool>());
+}
+
+TEST_F(LegacySpooledPublicationTest, AHalfWrittenSpoolFailsThePublicationAndLeavesNothingOfIt) {
+    // The mappings are written last, after every table: the whole library must go again.
+    struct Case {
+        const char* name;
+        std::uintmax_t cut;
+    };
+    for (const Case c : {Case{"a whole row missing", 0}, Case{"a row cut short", 7}}) {
+        auto bundle = spooledBundle();
+        bundle.forEachMapping([](const Json&) {});
+        int damaged = 0;
+        for (const auto& entry : fs::directory_iterator(bundle.spool->folder())) {
+            std::ifstream in(entry.path());
+            std::string first;
+            std::getline(in, first);
+            if (first.find("\"target_table\"") == std::string::npos) continue;
+            std::string line;
+            std::uintmax_t size = 0;
+            in.clear();
+            in.seekg(0);
+            std::uintmax_t lastLine = 0;
+            while (std::getline(in, line)) {
+                lastLine = line.size() + 1;
+                size += lastLine;
+            }
+            in.close();
+            fs::resize_file(entry.path(), c.cut == 0 ? size - lastLine : size - c.cut);
+            ++damaged;
+        }
+        ASSERT_EQ(damaged, 1) << c.name;
+        const auto before = snapshot(dataTables());
+
+        EXPECT_EQ(publishError(bundle), "The migration could not keep its prepared records in the working folder.")
+            << c.name;
+        EXPECT_EQ(snapshot(dataTables()), before) << c.name;
+        EXPECT_EQ(count("copies"), 0) << c.name;
+        const auto failed = legacy().getLegacyMigrationRun(kOrg, kFingerprint);
+        ASSERT_TRUE(failed.has_value()) << c.name;
+        EXPECT_EQ((*failed)["status"], "failed") << c.name;
+        exec("DELETE FROM legacy_migration_runs");
+        fs::remove_all(_folder.path() / "work");
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
