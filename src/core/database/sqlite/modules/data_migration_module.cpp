@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/data_migration/member_search_rebuild.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/material_types/material_type_tables.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
@@ -90,7 +91,8 @@ sqlite::Value param(const Json& value) {
 
 }  // namespace
 
-DataMigrationModule::DataMigrationModule(SqliteDatabase& database) : _database(database) {}
+DataMigrationModule::DataMigrationModule(SqliteDatabase& database)
+    : _database(database), _memberSearchBatch(data_migration::kMemberSearchRebuildBatch) {}
 
 void DataMigrationModule::requireFullAccess() const {
     if (!_database.currentActorHasFullAccess()) throw StateError(kRefused);
@@ -125,6 +127,10 @@ void DataMigrationModule::ensureStoreTables() {
 
 void DataMigrationModule::setCrashPointForTesting(std::function<void(std::string_view)> crashPoint) {
     _crashPoint = std::move(crashPoint);
+}
+
+void DataMigrationModule::setMemberSearchBatchForTesting(std::size_t members) {
+    _memberSearchBatch = members > 0 ? members : data_migration::kMemberSearchRebuildBatch;
 }
 
 void DataMigrationModule::crashPoint(std::string_view step) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -92,7 +93,11 @@ public:
 
     // Test seam: called at named steps of a chunk application ("record-merged", "chunk-recorded",
     // "run-updated", "committed"), so a test can end the process at any of them.
+    // Also after each batch of a member search rebuild ("member-search-batch").
     void setCrashPointForTesting(std::function<void(std::string_view)> crashPoint);
+    // Test seam: members per batch of the member search rebuild, so that a small store crosses
+    // many batches.
+    void setMemberSearchBatchForTesting(std::size_t members);
 
 private:
     // The organization of the call after the actor's full access; a different one is refused.
@@ -106,6 +111,7 @@ private:
     SqliteDatabase& _database;
     std::atomic<std::uint64_t> _preparedOpening{0};
     std::function<void(std::string_view)> _crashPoint;
+    std::size_t _memberSearchBatch;
 };
 
 }  // namespace shelvora

@@ -4,22 +4,24 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::data_migration {
 
 namespace {
 
-// Members per batch: a batch's transaction (its writes, the full-text index's flush and merges at
-// commit) takes about 100 ms at library size.
-constexpr std::size_t kRebuildBatch = 500;
-
-// (member id, text, its full-text row to replace if any)
-using FullTextRow = std::tuple<std::string, std::string, std::optional<long long>>;
+// A member's full-text row to write: its text, the row it replaces if any, and whether the key
+// names that row for the organization already.
+struct FullTextRow {
+    std::string id;
+    std::string text;
+    std::optional<long long> rowid;
+    bool keyCurrent = false;
+};
 
 // What a batch reads: the rows its texts are built from, and its members' stored full-text rows
 // through their keys.
@@ -126,8 +128,11 @@ BatchWrites plannedWrites(const BatchRead& read, const std::string& organization
                                  migrationText(row, "fts_tenant") == organization &&
                                  migrationText(row, "key_tenant") == organization;
             if (current) continue;
+            writes.fullTextRows.push_back(
+                {id, std::move(text), rowid, rowid && migrationText(row, "key_tenant") == organization});
+            continue;
         }
-        writes.fullTextRows.emplace_back(id, std::move(text), rowid);
+        writes.fullTextRows.push_back({id, std::move(text), std::nullopt, false});
     }
     return writes;
 }
@@ -146,7 +151,7 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization, 
     std::vector<std::pair<long long, std::size_t>> targets;
     targets.reserve(rows.size());
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        const auto& rowid = std::get<2>(rows[index]);
+        const auto& rowid = rows[index].rowid;
         // Two keys naming one row (a damaged key table) must not make the insert fail.
         if (rowid && taken.insert(*rowid).second) {
             targets.emplace_back(*rowid, index);
@@ -164,15 +169,18 @@ void writeFullTextRows(sqlite::Connection& db, const std::string& organization, 
     // inserts, would leave extra segments to merge.
     std::sort(targets.begin(), targets.end());
     for (const auto& [target, index] : targets) {
-        const auto& [id, text, rowid] = rows[index];
+        const FullTextRow& row = rows[index];
         values += values.empty() ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
-        rowParams.insert(rowParams.end(), {sqlite::Value(target), sqlite::Value(id), sqlite::Value(organization),
-                                           sqlite::Value(text)});
+        rowParams.insert(rowParams.end(), {sqlite::Value(target), sqlite::Value(row.id), sqlite::Value(organization),
+                                           sqlite::Value(row.text)});
+        // A key that names this row for the organization already stays as it is.
+        if (row.keyCurrent && row.rowid == target) continue;
         keys += keys.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
-        keyParams.insert(keyParams.end(), {sqlite::Value(id), sqlite::Value(organization), sqlite::Value(target)});
+        keyParams.insert(keyParams.end(), {sqlite::Value(row.id), sqlite::Value(organization), sqlite::Value(target)});
     }
     db.execute("INSERT OR REPLACE INTO member_search_fts (rowid, member_id, tenant_id, content) VALUES " + values,
                rowParams);
+    if (keys.empty()) return;
     db.execute("INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) VALUES " + keys,
                keyParams);
 }
@@ -207,21 +215,30 @@ std::pair<long long, long long> writeMark(sqlite::Connection& db) {
 }  // namespace
 
 void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organization,
-                              const std::vector<std::string>& ids, const std::string& memberColumns) {
-    for (const auto& batch : members::chunks(ids, kRebuildBatch)) {
+                              const std::vector<std::string>& ids, const std::string& memberColumns, std::size_t batch,
+                              const std::function<void()>& batchWritten) {
+    // A rebuild of one batch writes it in one transaction with the usual merges.
+    std::optional<members::MemberSearchMergePause> merges;
+    if (ids.size() > batch) {
+        merges.emplace([&](const std::function<void(sqlite::Connection&)>& work) { database.executeTransaction(work); });
+    }
+    for (const auto& slice : members::chunks(ids, batch)) {
         BatchRead read;
         std::pair<long long, long long> mark;
         database.withConnection([&](sqlite::Connection& db) {
-            read = readBatch(db, organization, batch, memberColumns);
+            read = readBatch(db, organization, slice, memberColumns);
             mark = writeMark(db);
         });
         // Built without the store's lock.
         BatchWrites writes = plannedWrites(read, organization);
         database.executeTransaction([&](sqlite::Connection& db) {
-            if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, batch, memberColumns), organization);
+            if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
         });
+        if (merges) merges->step();
+        if (batchWritten) batchWritten();
     }
+    if (merges) merges->finish();
 }
 
 }  // namespace shelvora::data_migration

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The member search rebuild of a transfer run: each member's stored search text and full-text row
@@ -16,10 +19,15 @@ namespace shelvora::data_migration {
 // only memberColumns (quoted, comma-separated, with id and search_index) of each member. A
 // member whose stored text and full-text row hold the rebuilt text already is only read.
 //
-// Works in short batches that keep no other work from the store for more than about 100 ms: each
-// batch is read under the store's lock, its texts are built without it, and its changes are
-// written in a transaction of their own (read again inside it when another write came between).
+// Works in batches of `batch` members that keep no other work from the store for more than about
+// 100 ms: each batch is read under the store's lock, its texts are built without it, and its
+// changes are written in a transaction of their own (read again inside it when another write came
+// between). The full-text index's merges wait meanwhile and run in short steps of their own
+// (MemberSearchMergePause). `batchWritten` is called after each batch.
+constexpr std::size_t kMemberSearchRebuildBatch = 500;
 void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organization,
-                              const std::vector<std::string>& ids, const std::string& memberColumns);
+                              const std::vector<std::string>& ids, const std::string& memberColumns,
+                              std::size_t batch = kMemberSearchRebuildBatch,
+                              const std::function<void()>& batchWritten = {});
 
 }  // namespace shelvora::data_migration

@@ -84,7 +84,8 @@ Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& run
     memberIds.reserve(mapped.size());
     for (auto& [rowid, id] : mapped) memberIds.push_back(std::move(id));
     // In short batches, so that the desk is never kept waiting for the whole rebuild.
-    rebuildMemberSearchTexts(_database, organization, memberIds, memberColumns);
+    rebuildMemberSearchTexts(_database, organization, memberIds, memberColumns, _memberSearchBatch,
+                             [this] { crashPoint("member-search-batch"); });
     bool complete = true;
     _database.withConnection([&](sqlite::Connection& db) {
         complete = !db.tableExists("member_search_fts") || members::memberSearchFtsComplete(db, organization);

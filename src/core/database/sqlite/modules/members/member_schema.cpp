@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/migrations/member_membership_periods_table.h"
 #include "core/database/sqlite/migrations/members_table.h"
+#include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_schema.h"
 
@@ -74,6 +75,7 @@ void ensureMemberTables(sqlite::Connection& db) {
     for (const auto statement : kMemberIndexes) db.execute(statement);
     createMemberSearchFts(db);
     ensureMemberSearchFtsKeys(db);
+    endStoppedMemberSearchMergePause(db);
 }
 
 }  // namespace shelvora::members

@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/config/paths.h"
+#include "core/database/sqlite/modules/data_migration/member_search_rebuild.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/utils/sha256_stream.h"
 #include "data_migration_fixture.h"
+#include "support/killed_child.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -56,6 +59,89 @@ protected:
         return module().applyDataMigrationFile(digest(bytes), media(), run, sourceId, file, table, kOrg);
     }
     fs::path media() { return DataMigrationModule::mediaRoot(); }
+
+    // The members of a rebuild across many batches: 2,100 more members whose ids sort unlike their
+    // rowids; mixed case, doubled blanks, with and without type, plan and field values, mapped in the
+    // order of their ids; one member mapped twice, one mapping of a member that is gone. One more
+    // member of the organization is not in the run. Answers whether the store has the
+    // full-text engine (nothing is added without it).
+    bool addRebuildMembers() {
+        addMembers("");
+        if (!row("SELECT 1 FROM sqlite_master WHERE name = 'member_search_fts'")) return false;
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) INSERT INTO members (id, "
+             "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, status) SELECT 'bulk-' || "
+             "((i * 7919) % 2111), ?, 'u' || i, CASE WHEN i % 3 = 0 THEN 'type-1' ELSE 'type-gone' END, CASE WHEN i % 4 = 0 THEN 'plan-1' ELSE 'plan-gone' END, 'Reader  ' || "
+             "CASE i % 2 WHEN 0 THEN 'AMINA' ELSE 'Omar' END || ' ' || i, 'r' || i || '@Example.org', '0171' || i, "
+             "'active' FROM n",
+             {std::string(kOrg)});
+        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, "
+             "search_index) VALUES ('outside', ?, 'u0', 'type-1', 'plan-1', 'Outside', 'kept as is')",
+             {std::string(kOrg)});
+        exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, value_json, display_value, "
+             "display_order) SELECT 'fv-' || id, tenant_id, id, 'library_card_number', json_object('value', 'LIB-' || "
+             "rowid), 'Card ' || rowid, 1 FROM members WHERE id LIKE 'bulk-%' AND rowid % 5 = 0");
+        const std::string mapping = "INSERT INTO data_migration_mappings (id, migration_run_id, table_name, "
+                                    "source_key_hash, destination_id, payload_checksum, resolution, created_at, updated_at) ";
+        exec(mapping + "SELECT 'map-' || id, ?, 'members', 'hash-' || id, id, 'x', 'created', 'x', 'x' FROM members WHERE "
+                       "id LIKE 'bulk-%' ORDER BY id",
+             {run});
+        exec(mapping + "SELECT 'map-twice', ?, 'members', 'hash-twice', MAX(id), 'x', 'created', 'x', 'x' FROM members "
+                       "WHERE id LIKE 'bulk-%' UNION ALL SELECT 'map-gone', ?, 'members', 'hash-gone', 'gone', 'x', "
+                       "'created', 'x', 'x'",
+             {run, run});
+        return true;
+    }
+
+    // Stale stored texts of every kind, and full-text rows in reverse order of the members: some
+    // stale, some of another organization, a third missing.
+    void damage() {
+        exec("UPDATE members SET search_index = CASE rowid % 4 WHEN 0 THEN 'stale' WHEN 1 THEN NULL WHEN 2 THEN '' "
+             "ELSE LOWER(full_name) END WHERE id LIKE 'bulk-%' OR id IN ('m-old', 'm-new')");
+        exec("DELETE FROM member_search_fts");
+        exec("DELETE FROM member_search_fts_keys");
+        exec("INSERT INTO member_search_fts (rowid, member_id, tenant_id, content) SELECT 50000 - rowid * 3, id, CASE "
+             "WHEN rowid % 7 = 0 THEN 'elsewhere' ELSE tenant_id END, CASE WHEN rowid % 2 = 0 THEN 'stale' ELSE "
+             "COALESCE(search_index, '') END FROM members WHERE tenant_id = ? AND (rowid % 3 <> 0 OR id NOT LIKE 'bulk-%')",
+             {std::string(kOrg)});
+        exec("INSERT INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, ?, rowid FROM "
+             "member_search_fts",
+             {std::string(kOrg)});
+    }
+    // Each member's text, key and full-text rows; the full-text index checked sound.
+    Json state() {
+        Json members = Json::object();
+        for (const auto& r : rows("SELECT m.id, m.search_index, k.tenant_id AS key_tenant, f.member_id AS fts_member, "
+                                  "f.tenant_id AS fts_tenant, f.content FROM members m LEFT JOIN member_search_fts_keys "
+                                  "k ON k.member_id = m.id LEFT JOIN member_search_fts f ON f.rowid = k.fts_rowid")) {
+            members[r.at("id").get<std::string>()] = r;
+        }
+        for (const auto& r : rows("SELECT member_id, COUNT(*) AS n FROM member_search_fts GROUP BY member_id")) {
+            members[r.at("member_id").get<std::string>()]["fts_rows"] = r.at("n");
+        }
+        EXPECT_NO_THROW(exec("INSERT INTO member_search_fts (member_search_fts) VALUES ('integrity-check')"));
+        return members;
+    }
+    std::map<std::string, long long> rowids() {
+        std::map<std::string, long long> byMember;
+        for (const auto& r : rows("SELECT member_id, fts_rowid FROM member_search_fts_keys")) {
+            byMember[r.at("member_id").get<std::string>()] = r.at("fts_rowid").get<long long>();
+        }
+        return byMember;
+    }
+    // The merge settings the full-text index works with (its defaults where the store names none).
+    Json mergeSettings() {
+        Json settings = {{"automerge", 4}, {"usermerge", 4}, {"crisismerge", 16}};
+        for (const auto& r : rows("SELECT k, v FROM member_search_fts_config WHERE k IN ('automerge', 'usermerge', "
+                                  "'crisismerge')")) {
+            settings[r.at("k").get<std::string>()] = r.at("v");
+        }
+        return settings;
+    }
+    bool pauseNoted() {
+        return row("SELECT 1 FROM sqlite_master WHERE name = 'member_search_merge_pause'") &&
+               row("SELECT 1 FROM member_search_merge_pause");
+    }
+
 
     std::string run;
 };
@@ -239,113 +325,117 @@ TEST_F(DataMigrationFiles, ARebuildRewritesOnlyTheTextsThatDiffer) {
     EXPECT_EQ(ftsRows(), rows);
 }
 
+
 // A rebuild writes a batch's texts and full-text rows with a few statements; what it leaves must be
 // what rewriting the members one at a time leaves (the text a member save builds, its full-text row
 // replaced through its key), over stale, missing and misplaced texts and rows in an order unlike
-// the members', across more than one batch, with the full-text index sound and old rowids kept.
+// the members', across more than one batch (of the usual size, and of 7 with hundreds of merge
+// steps between them), with the full-text index sound, old rowids kept and the index's merge
+// settings as they were.
 TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
-    addMembers("");
-    if (!row("SELECT 1 FROM sqlite_master WHERE name = 'member_search_fts'")) GTEST_SKIP() << "no full-text engine";
-    // 2,100 more members whose ids sort unlike their rowids; mixed case, doubled blanks, with and
-    // without type, plan and field values. One more member of the organization is not in the run.
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) INSERT INTO members (id, "
-         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, status) SELECT 'bulk-' || "
-         "((i * 7919) % 2111), ?, 'u' || i, CASE WHEN i % 3 = 0 THEN 'type-1' ELSE 'type-gone' END, CASE WHEN i % 4 = 0 THEN 'plan-1' ELSE 'plan-gone' END, 'Reader  ' || "
-         "CASE i % 2 WHEN 0 THEN 'AMINA' ELSE 'Omar' END || ' ' || i, 'r' || i || '@Example.org', '0171' || i, "
-         "'active' FROM n",
-         {std::string(kOrg)});
-    exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, "
-         "search_index) VALUES ('outside', ?, 'u0', 'type-1', 'plan-1', 'Outside', 'kept as is')",
-         {std::string(kOrg)});
-    exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, value_json, display_value, "
-         "display_order) SELECT 'fv-' || id, tenant_id, id, 'library_card_number', json_object('value', 'LIB-' || "
-         "rowid), 'Card ' || rowid, 1 FROM members WHERE id LIKE 'bulk-%' AND rowid % 5 = 0");
-    // Mapped in the order of their ids; one member mapped twice, one mapping of a member that is gone.
-    const std::string mapping = "INSERT INTO data_migration_mappings (id, migration_run_id, table_name, "
-                                "source_key_hash, destination_id, payload_checksum, resolution, created_at, updated_at) ";
-    exec(mapping + "SELECT 'map-' || id, ?, 'members', 'hash-' || id, id, 'x', 'created', 'x', 'x' FROM members WHERE "
-                   "id LIKE 'bulk-%' ORDER BY id",
-         {run});
-    exec(mapping + "SELECT 'map-twice', ?, 'members', 'hash-twice', MAX(id), 'x', 'created', 'x', 'x' FROM members "
-                   "WHERE id LIKE 'bulk-%' UNION ALL SELECT 'map-gone', ?, 'members', 'hash-gone', 'gone', 'x', "
-                   "'created', 'x', 'x'",
-         {run, run});
-
-    // Stale stored texts of every kind, and full-text rows in reverse order of the members: some
-    // stale, some of another organization, a third missing.
-    const auto damage = [&] {
-        exec("UPDATE members SET search_index = CASE rowid % 4 WHEN 0 THEN 'stale' WHEN 1 THEN NULL WHEN 2 THEN '' "
-             "ELSE LOWER(full_name) END WHERE id LIKE 'bulk-%' OR id IN ('m-old', 'm-new')");
-        exec("DELETE FROM member_search_fts");
-        exec("DELETE FROM member_search_fts_keys");
-        exec("INSERT INTO member_search_fts (rowid, member_id, tenant_id, content) SELECT 50000 - rowid * 3, id, CASE "
-             "WHEN rowid % 7 = 0 THEN 'elsewhere' ELSE tenant_id END, CASE WHEN rowid % 2 = 0 THEN 'stale' ELSE "
-             "COALESCE(search_index, '') END FROM members WHERE tenant_id = ? AND (rowid % 3 <> 0 OR id NOT LIKE 'bulk-%')",
-             {std::string(kOrg)});
-        exec("INSERT INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, ?, rowid FROM "
-             "member_search_fts",
-             {std::string(kOrg)});
-    };
-    const auto state = [&] {
-        Json members = Json::object();
-        for (const auto& r : rows("SELECT m.id, m.search_index, k.tenant_id AS key_tenant, f.member_id AS fts_member, "
-                                  "f.tenant_id AS fts_tenant, f.content FROM members m LEFT JOIN member_search_fts_keys "
-                                  "k ON k.member_id = m.id LEFT JOIN member_search_fts f ON f.rowid = k.fts_rowid")) {
-            members[r.at("id").get<std::string>()] = r;
-        }
-        for (const auto& r : rows("SELECT member_id, COUNT(*) AS n FROM member_search_fts GROUP BY member_id")) {
-            members[r.at("member_id").get<std::string>()]["fts_rows"] = r.at("n");
-        }
-        EXPECT_NO_THROW(exec("INSERT INTO member_search_fts (member_search_fts) VALUES ('integrity-check')"));
-        return members;
-    };
-    const auto rowids = [&] {
-        std::map<std::string, long long> byMember;
-        for (const auto& r : rows("SELECT member_id, fts_rowid FROM member_search_fts_keys")) {
-            byMember[r.at("member_id").get<std::string>()] = r.at("fts_rowid").get<long long>();
-        }
-        return byMember;
-    };
-
+    if (!addRebuildMembers()) GTEST_SKIP() << "no full-text engine";
     // One member at a time, as a member save writes its text.
     damage();
-    for (const auto& mapped : rows("SELECT DISTINCT destination_id FROM data_migration_mappings WHERE "
-                                   "migration_run_id = ? AND table_name = 'members'",
-                                   {run})) {
-        const std::string id = mapped.at("destination_id").get<std::string>();
-        const auto member = row("SELECT * FROM members WHERE id = ?", {id});
-        if (!member) continue;
-        const auto byId = [&](const char* table, const char* column) {
-            const Json& key = member->at(column);
-            const auto found = key.is_string() ? row("SELECT * FROM " + std::string(table) + " WHERE id = ?",
-                                                     {key.get<std::string>()})
-                                               : std::nullopt;
-            return found ? *found : Json::object();
-        };
-        Json values = Json::array();
-        for (const auto& v : rows("SELECT display_value, value_json FROM member_field_values WHERE member_id = ? "
-                                  "ORDER BY display_order, rowid",
-                                  {id})) {
-            values.push_back({{"display_value", v.at("display_value")},
-                              {"value", Json::parse(v.at("value_json").get<std::string>()).at("value")}});
+    store().executeTransaction([&](sqlite::Connection&) {
+        for (const auto& mapped : rows("SELECT DISTINCT destination_id FROM data_migration_mappings WHERE "
+                                       "migration_run_id = ? AND table_name = 'members'",
+                                       {run})) {
+            const std::string id = mapped.at("destination_id").get<std::string>();
+            const auto member = row("SELECT * FROM members WHERE id = ?", {id});
+            if (!member) continue;
+            const auto byId = [&](const char* table, const char* column) {
+                const Json& key = member->at(column);
+                const auto found = key.is_string() ? row("SELECT * FROM " + std::string(table) + " WHERE id = ?",
+                                                         {key.get<std::string>()})
+                                                   : std::nullopt;
+                return found ? *found : Json::object();
+            };
+            Json values = Json::array();
+            for (const auto& v : rows("SELECT display_value, value_json FROM member_field_values WHERE member_id = ? "
+                                      "ORDER BY display_order, rowid",
+                                      {id})) {
+                values.push_back({{"display_value", v.at("display_value")},
+                                  {"value", Json::parse(v.at("value_json").get<std::string>()).at("value")}});
+            }
+            const std::string text = members::buildMemberSearchIndex(
+                *member, byId("membership_plans", "membership_plan_id"), byId("member_types", "member_type_id"), values);
+            exec("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
+            store().withConnection([&](sqlite::Connection& db) { members::syncMemberSearchFts(db, text, id, kOrg); });
         }
-        const std::string text = members::buildMemberSearchIndex(*member, byId("membership_plans", "membership_plan_id"),
-                                                                 byId("member_types", "member_type_id"), values);
-        exec("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
-        store().withConnection([&](sqlite::Connection& db) { members::syncMemberSearchFts(db, text, id, kOrg); });
-    }
+    });
     const Json oneByOne = state();
     EXPECT_NE(oneByOne.dump().find("lib-"), std::string::npos);  // the field values are in the texts
+    const Json settings = mergeSettings();
+
+    for (const std::size_t batch : {data_migration::kMemberSearchRebuildBatch, std::size_t{7}}) {
+        SCOPED_TRACE("batches of " + std::to_string(batch));
+        module().setMemberSearchBatchForTesting(batch);
+        damage();
+        const auto before = rowids();
+        EXPECT_EQ(module().rebuildDataMigrationDerivedData(run, kOrg)["membersSearchIndex"], 2103);
+        EXPECT_EQ(state(), oneByOne);
+        EXPECT_EQ(oneByOne["outside"]["search_index"], "kept as is");
+        const auto after = rowids();
+        for (const auto& [member, rowid] : before) EXPECT_EQ(after.at(member), rowid) << member;
+        EXPECT_EQ(after.size(), 2103u);
+        EXPECT_TRUE(row("SELECT 1 FROM member_search_fts WHERE member_search_fts MATCH '\"lib-5\"'"));
+        EXPECT_EQ(mergeSettings(), settings);
+        EXPECT_FALSE(pauseNoted());
+    }
+}
+
+// A rebuild that fails midway puts the full-text index's merge settings back as it ends; one killed
+// midway leaves the merges paused, and the next preparation of the member search puts the settings
+// back as they were (the store's own, not the defaults). Run again, the rebuild leaves what one
+// without the interruption leaves.
+TEST_F(DataMigrationFiles, ARebuildStoppedMidwayLeavesTheMergeSettingsAsTheyWere) {
+    if (!addRebuildMembers()) GTEST_SKIP() << "no full-text engine";
+    exec("INSERT INTO member_search_fts (member_search_fts, rank) VALUES ('automerge', 8)");
+    exec("INSERT INTO member_search_fts (member_search_fts, rank) VALUES ('usermerge', 6)");
+    const Json settings = mergeSettings();
+    module().setMemberSearchBatchForTesting(100);
+    damage();
+    module().rebuildDataMigrationDerivedData(run, kOrg);
+    const Json uninterrupted = state();
+    ASSERT_EQ(mergeSettings(), settings);
+
+    int batches = 0;
+    module().setCrashPointForTesting([&](std::string_view moment) {
+        if (moment == "member-search-batch" && ++batches == 3) throw std::runtime_error("stopped");
+    });
+    damage();
+    EXPECT_THROW(module().rebuildDataMigrationDerivedData(run, kOrg), std::runtime_error);
+    module().setCrashPointForTesting({});
+    EXPECT_EQ(mergeSettings(), settings);
+    EXPECT_FALSE(pauseNoted());
 
     damage();
-    const auto before = rowids();
-    EXPECT_EQ(module().rebuildDataMigrationDerivedData(run, kOrg)["membersSearchIndex"], 2103);
-    EXPECT_EQ(state(), oneByOne);
-    EXPECT_EQ(oneByOne["outside"]["search_index"], "kept as is");
-    const auto after = rowids();
-    for (const auto& [member, rowid] : before) EXPECT_EQ(after.at(member), rowid) << member;
-    EXPECT_EQ(after.size(), 2103u);
-    EXPECT_TRUE(row("SELECT 1 FROM member_search_fts WHERE member_search_fts MATCH '\"lib-5\"'"));
+    const fs::path file = _data.root() / "store" / "s.sqlite";
+    store().close();
+    const KilledChild child = runInKilledChild(
+        _data.root() / "moments.log", 3, [](std::string_view moment) { return moment == "member-search-batch"; },
+        [&](const CrashMoment& seam) {
+            SqliteDatabase other(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
+            other.init();
+            other.setCurrentActorContext(true, {}, std::string("admin-uuid"), std::nullopt, std::string(kOrg));
+            other.dataMigration().setMemberSearchBatchForTesting(100);
+            other.dataMigration().setCrashPointForTesting(seam);
+            other.dataMigration().rebuildDataMigrationDerivedData(run, kOrg);
+        });
+    ASSERT_TRUE(child.killed);
+    store().init();
+    signInAdministrator(std::string(kOrg));
+    EXPECT_TRUE(pauseNoted());
+    EXPECT_EQ(mergeSettings()["automerge"], 0);
+
+    module().getDataMigrationHistory(kOrg);  // prepares the stores, the member search among them
+    EXPECT_EQ(mergeSettings(), settings);
+    EXPECT_FALSE(pauseNoted());
+    EXPECT_NO_THROW(exec("INSERT INTO member_search_fts (member_search_fts) VALUES ('integrity-check')"));
+
+    module().rebuildDataMigrationDerivedData(run, kOrg);
+    EXPECT_EQ(state(), uninterrupted);
+    EXPECT_EQ(mergeSettings(), settings);
 }
 
 }  // namespace
