@@ -6,6 +6,7 @@
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
+#include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -51,7 +52,11 @@ void collectionListKeysStep(sqlite::Connection& db) {
         refreshNew);
     const std::string refreshHoldings = " BEGIN UPDATE library_catalogs SET list_sort_title = " +
                                         scopedTitleOfRow("library_catalogs.rowid") + " WHERE catalog_id = NEW.id; END";
-    db.execute("CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_insert AFTER INSERT ON catalogs" + refreshHoldings);
+    // A new record with no holding yet has no list title to set.
+    const std::string hasHoldings = collection::recordHasHoldings("NEW.id");
+    collection::dropTriggerWithout(db, "catalogs_list_sort_insert", hasHoldings);
+    db.execute("CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_insert AFTER INSERT ON catalogs WHEN " + hasHoldings +
+               refreshHoldings);
     db.execute("CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_update AFTER UPDATE OF primary_title ON catalogs" +
                refreshHoldings);
 

@@ -491,7 +491,9 @@ std::map<std::string, Json> fastImportCollectionRows(SqliteDatabase& database, c
                                                      const std::optional<std::string>& actorId, const Json& definitions,
                                                      Json& timing) {
     if (claimed.size() < kBulkImportMinimumRows) return {};
-    std::vector<FastImportRow> rows = fastImportEligibleRows(claimed, tenantId, accessionMode, definitions);
+    StepTimings timings(timing);
+    std::vector<FastImportRow> rows = timings.timed(
+        "eligibleRows", [&] { return fastImportEligibleRows(claimed, tenantId, accessionMode, definitions); });
     if (rows.size() < kBulkImportMinimumRows) return {};
     FastImportRun run(database, hooks, db, tenantId, accessionMode, timing);
     return run.run(rows, actorId, deferred);

@@ -296,11 +296,14 @@ void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, C
     std::size_t savepoints = 0;
     for (const auto& row : claimed) {
         const std::string itemId = scalarText(row["id"]);
-        const Json payload = mapFromJson(member(row, "payload_json"));
         const long long rowNumber = chunkRowNumberOf(row);
+        // A row the bulk path answered needs its payload only for a failure sample.
+        const auto fast = fastResults.find(itemId);
+        const Json payload =
+            fast == fastResults.end() || sampling ? mapFromJson(member(row, "payload_json")) : Json::object();
         Json result;
-        if (const auto it = fastResults.find(itemId); it != fastResults.end()) {
-            result = it->second;
+        if (fast != fastResults.end()) {
+            result = std::move(fast->second);
             ++chunk.fast;
         } else if (dryRun) {
             ++chunk.fallback;

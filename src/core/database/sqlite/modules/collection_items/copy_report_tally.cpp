@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
+#include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -19,11 +20,11 @@ constexpr const char* kHoldings = "copy_report_tally_holdings";
 // Bump the version in the names when the text of a trigger or of the tally changes: triggers of
 // another version are dropped and the tally counted again.
 constexpr std::array<std::string_view, 9> kTriggers = {
-    "copy_report_tally_v2_copies_insert",   "copy_report_tally_v2_copies_update",
-    "copy_report_tally_v2_copies_delete",   "copy_report_tally_v2_holdings_insert",
-    "copy_report_tally_v2_holdings_update", "copy_report_tally_v2_holdings_delete",
-    "copy_report_tally_v2_records_insert",  "copy_report_tally_v2_records_update",
-    "copy_report_tally_v2_records_delete"};
+    "copy_report_tally_v3_copies_insert",   "copy_report_tally_v3_copies_update",
+    "copy_report_tally_v3_copies_delete",   "copy_report_tally_v3_holdings_insert",
+    "copy_report_tally_v3_holdings_update", "copy_report_tally_v3_holdings_delete",
+    "copy_report_tally_v3_records_insert",  "copy_report_tally_v3_records_update",
+    "copy_report_tally_v3_records_delete"};
 
 // The copy columns a tally row is told by; a write to any other column leaves the tally alone.
 constexpr std::array<const char*, 7> kCopyColumns = {"tenant_id", "library_id", "library_catalog_id", "status",
@@ -130,7 +131,10 @@ std::vector<Trigger> triggers() {
                " WHEN " + holdingUpkeepNotDeferred() + " AND (" + changed(holdingColumns).substr(6) + ") BEGIN " +
                    recountHoldings("(OLD.id, NEW.id)") + " END"),
         create(kTriggers[5], "DELETE ON library_catalogs", " BEGIN " + recountHoldings("(OLD.id)") + " END"),
-        create(kTriggers[6], "INSERT ON catalogs", " BEGIN " + recountHoldings(recordHoldings + "(NEW.id))") + " END"),
+        // A new record with no holding yet (an import's) has nothing to count again.
+        create(kTriggers[6], "INSERT ON catalogs",
+               " WHEN " + recordHasHoldings("NEW.id") + " BEGIN " + recountHoldings(recordHoldings + "(NEW.id))") +
+                   " END"),
         create(kTriggers[7], "UPDATE OF id ON catalogs",
                changed({"id"}) + " BEGIN " + recountHoldings(recordHoldings + "(OLD.id, NEW.id))") + " END"),
         create(kTriggers[8], "DELETE ON catalogs", " BEGIN " + recountHoldings(recordHoldings + "(OLD.id))") + " END"),

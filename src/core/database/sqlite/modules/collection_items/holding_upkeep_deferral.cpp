@@ -1,12 +1,12 @@
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 
 #include <algorithm>
-#include <variant>
 #include <vector>
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
+#include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -54,12 +54,7 @@ void finishHoldingUpkeep(sqlite::Connection& db) {
 std::string holdingUpkeepNotDeferred() { return std::string("NOT EXISTS (SELECT 1 FROM ") + kMarker + ")"; }
 
 bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name) {
-    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {name});
-    if (!sql || sql->isNull()) return false;
-    const auto* text = std::get_if<std::string>(&sql->storage());
-    if (text == nullptr || text->find(kMarker) != std::string::npos) return false;
-    db.execute("DROP TRIGGER IF EXISTS " + name);
-    return true;
+    return dropTriggerWithout(db, name, kMarker);
 }
 
 void ensureHoldingUpkeepDeferral(sqlite::Connection& db) {

@@ -130,7 +130,7 @@ TEST_F(CopyReportTally, AStoreWithoutItIsCountedOnceAndKeptFromThen) {
     EXPECT_EQ(talliedCopies(), 7);
 
     // One trigger missing: writes went untallied, so it is counted again.
-    exec("DROP TRIGGER copy_report_tally_v2_copies_delete");
+    exec("DROP TRIGGER copy_report_tally_v3_copies_delete");
     exec("DELETE FROM copies WHERE id = 'c9'");
     EXPECT_NE(disagreements(), "");
     inTransaction([&](sqlite::Connection& db) { collection::ensureCopyReportTally(db); });

@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_report_tally_check.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -138,6 +139,37 @@ TEST_F(HoldingUpkeepDeferralTest, EarlierTriggersAreMadeAgainAndALeftDeferralIsF
     store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingUpkeepDeferral(db); });
     EXPECT_EQ(staleValues(), 0);
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_upkeep_deferral"), 0);
+    expectTallyAgrees();
+}
+
+// The record insert triggers skip a record no holding refers to (an import's new record), and
+// still set the list title and count the copies of holdings that were waiting for their record.
+// A store made by an earlier version gets the list title trigger with that condition.
+TEST_F(HoldingUpkeepDeferralTest, RecordInsertTriggersServeOnlyRecordsThatHoldingsAwait) {
+    exec("DROP TRIGGER catalogs_list_sort_insert");
+    exec("CREATE TRIGGER catalogs_list_sort_insert AFTER INSERT ON catalogs BEGIN SELECT 1; END");
+    store().withConnection([](sqlite::Connection& db) { migrations::collectionListKeysStep(db); });
+    for (const char* name : {"catalogs_list_sort_insert", "copy_report_tally_v3_records_insert"}) {
+        const auto sql = row("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {std::string(name)});
+        ASSERT_TRUE(sql.has_value()) << name;
+        EXPECT_NE(sql->at("sql").get<std::string>().find(collection::recordHasHoldings("NEW.id")), std::string::npos)
+            << name;
+    }
+
+    inTransaction([&](sqlite::Connection& db) {
+        insertHolding(db, "H1", "R9", "L1", nullptr, "{}");
+        insertCopy(db, "C1", "H1", "L1", R"({"status":"available","price":"3"})");
+    });
+    const auto recordOnly = [&](const char* id) {
+        exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES (?, ?, ?, "
+             "'2026-01-01', '2026-01-01')",
+             {std::string(id), std::string(id), std::string("Record ") + id});
+    };
+    recordOnly("R8");
+    recordOnly("R9");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM library_catalogs WHERE list_sort_title = 'Record R9'"), 1);
+    EXPECT_EQ(staleValues(), 0);
+    EXPECT_EQ(countWhere("SELECT COALESCE(SUM(copies), 0) FROM copy_report_tally"), 1);
     expectTallyAgrees();
 }
 
