@@ -28,7 +28,7 @@ const std::vector<std::string> kStaffKeys = {"acquisitions.view", "acquisitions.
 // in to the application and to the store with the same keys.
 class AcquisitionRepositoryTest : public testing::StaffStoreTest {
 protected:
-    AcquisitionRepositoryTest() {
+    AcquisitionRepositoryTest() : StaffStoreTest(nullptr, testing::StorePreparation::catalogue) {
         addLibrary("LL", "local-organization", "Local", "2026-01-01T00:00:00Z", 1);
         config = std::make_unique<AppConfig>(fakes.dependencies());
         config->initialize();

@@ -31,7 +31,7 @@ std::chrono::system_clock::time_point at(int year, int month, int day, int hour 
 // loans and ledger rows of library A unless a test says otherwise.
 class DashboardModuleTest : public testing::StaffStoreTest {
 protected:
-    DashboardModuleTest() : StaffStoreTest(clock()) {
+    DashboardModuleTest() : StaffStoreTest(clock(), testing::StorePreparation::catalogue) {
         clock()->set(at(2026, 1, 1, 10));
         store().withConnection([&](sqlite::Connection& db) { store().collectionItems().schema().ensureTables(db); });
         store().materialTypes().ensureMaterialTypeSchemaForLegacyMigration();

@@ -26,7 +26,7 @@ constexpr const char* kOrg = "org-1";
 // and staff members whose roles grant chosen keys per library.
 class NavigationCountTest : public testing::StaffStoreTest {
 protected:
-    NavigationCountTest() : StaffStoreTest(clock()) {
+    NavigationCountTest() : StaffStoreTest(clock(), testing::StorePreparation::catalogue) {
         store().withConnection([&](sqlite::Connection& db) { store().collectionItems().schema().ensureTables(db); });
         store().materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
         addLibrary("A", kOrg, "Main", "2026-01-01T00:00:00Z", 1);

@@ -28,7 +28,7 @@ struct AcquisitionStoreClock {
 // another organization, and the administrator "admin-uuid" signed in with full access.
 class AcquisitionStoreTest : protected AcquisitionStoreClock, public StaffStoreTest {
 protected:
-    AcquisitionStoreTest() : StaffStoreTest(clock) {
+    AcquisitionStoreTest() : StaffStoreTest(clock, StorePreparation::catalogue) {
         exec("INSERT INTO users (uuid, name, role) VALUES ('admin-uuid', 'Ada Admin', 'admin')");
         addLibrary("lib-1", "t1", "Main", "2026-01-01T00:00:00Z", 1);
         addLibrary("lib-2", "t1", "North", "2026-01-01T00:00:00Z");

@@ -26,7 +26,7 @@ class DataMigrationStoreTest : protected DataMigrationClock, public StaffStoreTe
 protected:
     static constexpr const char* kOrg = "org-a";
 
-    DataMigrationStoreTest() : StaffStoreTest(clockHolder) {
+    DataMigrationStoreTest() : StaffStoreTest(clockHolder, StorePreparation::catalogue) {
         SecurityService::configureKeys({[] { return std::string("transfer-test-salt"); },
                                         [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
         exec("INSERT OR IGNORE INTO tenants (id, name) VALUES ('org-a', 'Org A'), ('org-b', 'Org B')");

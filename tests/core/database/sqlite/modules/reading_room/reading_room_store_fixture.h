@@ -101,7 +101,7 @@ protected:
     }
 
 private:
-    explicit ReadingRoomStoreTest(std::shared_ptr<FakeClock> clock) : StaffStoreTest(clock), _clock(clock) {}
+    explicit ReadingRoomStoreTest(std::shared_ptr<FakeClock> clock) : StaffStoreTest(clock, StorePreparation::catalogue), _clock(clock) {}
 
     std::shared_ptr<FakeClock> _clock;
     int _serial = 0;

@@ -23,7 +23,7 @@ protected:
     static constexpr const char* kTenant = "t1";
     static constexpr const char* kOwner = "owner-uuid";
 
-    ReportRunnerTest() : StaffStoreTest(makeClock()) {
+    ReportRunnerTest() : StaffStoreTest(makeClock(), StorePreparation::catalogue) {
         store().collectionItems().ensureCollectionSchemaForLegacyMigration();
         _clock->set(std::chrono::sys_days{std::chrono::year{2026} / 1 / 31} + std::chrono::hours{20});
         exec("INSERT INTO tenants (id, name) VALUES ('t1', 'Rivertown Library Trust'), ('t2', 'Other Trust')");

@@ -35,7 +35,7 @@ protected:
     static constexpr const char* kTenant = "t1";
 
     // The organization is "t1" unless a fixture names another (the repository's local one).
-    explicit ScheduledStoreTest(std::string tenant = kTenant) : StaffStoreTest(clock), _tenant(std::move(tenant)) {
+    explicit ScheduledStoreTest(std::string tenant = kTenant) : StaffStoreTest(clock, StorePreparation::catalogue), _tenant(std::move(tenant)) {
         addUser("admin-uuid", "admin");
         addLibrary("lib-1", _tenant, "Main", "2026-01-01T00:00:00.000Z", 1);
         addLibrary("lib-2", _tenant, "North", "2026-01-01T00:00:00.000Z");
