@@ -145,9 +145,10 @@ void DataMigrationPage::loadRecoverableRuns() {
     const std::string tenant = *_localTenantId;
     auto recoverable = _services.recoverableRuns;
     auto history = _services.history;
+    const BackgroundOptions newestOnly{&_runLists};
     runInBackground(
         this, [recoverable, tenant] { return recoverable(tenant); },
-        [this, history, tenant](std::vector<Json> runs) {
+        [this, history, tenant, newestOnly](std::vector<Json> runs) {
             _recoverableRuns = std::move(runs);
             render();
             runInBackground(
@@ -159,12 +160,14 @@ void DataMigrationPage::loadRecoverableRuns() {
                 [this](std::exception_ptr failure) {
                     setNotice(_services.describeFailure(failure), true);
                     render();
-                });
+                },
+                newestOnly);
         },
         [this](std::exception_ptr failure) {
             setNotice(_services.describeFailure(failure), true);
             render();
-        });
+        },
+        newestOnly);
 }
 
 // --- One action at a time -------------------------------------------------------------------

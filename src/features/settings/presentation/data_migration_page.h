@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/async_task.h"
 #include "features/settings/domain/data_migration_rules.h"
 #include "features/settings/presentation/data_migration_page_services.h"
 
@@ -124,6 +125,9 @@ private:
     Json _localLibraries = Json::array();
     std::vector<Json> _recoverableRuns;
     std::vector<Json> _runHistory;
+    // Loads of the two run lists: an answer read before a newer load started is dropped, so a list
+    // read while a run was still going never replaces the one read after it ended.
+    RequestSequence _runLists;
     data_migration::LibraryMapping _libraryMappings;
     std::vector<std::string> _selectedCategories = data_migration::initialCategories();
 

@@ -7,9 +7,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +77,10 @@ protected:
             ++listReads;
             return std::vector<Json>(recoverable.begin(), recoverable.end());
         };
-        s.history = [this](const std::string&) { return std::vector<Json>(history.begin(), history.end()); };
+        s.history = [this](const std::string&) {
+            if (historyRead) return historyRead();
+            return std::vector<Json>(history.begin(), history.end());
+        };
         s.sourceSummary = [this](const std::vector<std::string>&, const std::string&) { return localSummary; };
         s.sessionTenants = [] { return Json::parse(R"([{"id":"cloud-1","name":"City Cloud"}])"); };
         s.backupBeforeImport = [this] {
@@ -143,6 +150,7 @@ protected:
     Json localSummary = Json::parse(R"({"tables":[{"table":"members","records":120},{"table":"items","records":"many"}]})");
     Json recoverable = Json::array();
     Json history = Json::array();
+    std::function<std::vector<Json>()> historyRead;
     std::string backupFailure;
     int backups = 0;
     int listReads = 0;
@@ -359,6 +367,48 @@ TEST_F(DataMigrationPageTest, AResumeAfterSignInKeepsTheWizardWhereItIs) {
     EXPECT_EQ(page->wizardStep(), 1);
     const auto calls = port.calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "resumeRun:run-0"), calls.end());
+}
+
+// A history read still running when a run ends answers after the read made at the end: the page
+// keeps the newer list, never the one that shows the run still going.
+TEST_F(DataMigrationPageTest, AHistoryReadStartedBeforeARunEndedDoesNotReplaceTheOneReadAfter) {
+    Json running = runs(1);
+    running[0]["status"] = "running";
+    const Json finished = runs(1);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> reads{0};
+    std::atomic<bool> firstAnswered{false};
+    historyRead = [&, released] {
+        if (reads++ > 0) return std::vector<Json>(finished.begin(), finished.end());
+        released.wait();
+        firstAnswered = true;
+        return std::vector<Json>(running.begin(), running.end());
+    };
+    struct Release {
+        std::promise<void>& promise;
+        bool done = false;
+        void now() {
+            if (!done) promise.set_value();
+            done = true;
+        }
+        ~Release() { now(); }
+    } releaseFirst{release};
+
+    recoverable = runs(1);
+    signInLocally();
+    ASSERT_TRUE(processEventsUntil([&] { return reads > 0; }));
+    click(QStringLiteral("migration-resume-0"));
+    ASSERT_TRUE(processEventsUntil([&] { return page->notice() == "Migration completed"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return page->runHistory().size() == 1; }));
+    EXPECT_EQ(page->runHistory().front().value("status", ""), "completed_with_warnings");
+
+    releaseFirst.now();
+    ASSERT_TRUE(processEventsUntil([&] { return firstAnswered.load(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    processEventsUntil([] { return false; }, 200);
+    ASSERT_EQ(page->runHistory().size(), 1u);
+    EXPECT_EQ(page->runHistory().front().value("status", ""), "completed_with_warnings");
 }
 
 TEST_F(DataMigrationPageTest, ANonAdministratorIsToldAndNothingLoads) {

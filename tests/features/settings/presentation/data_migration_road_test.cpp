@@ -114,7 +114,11 @@ TEST_F(DataMigrationRoad, ConnectSignInChooseReviewStartAndFindTheRunInTheHistor
         << page->notice().value_or("");
     EXPECT_FALSE(page->noticeIsError());
     EXPECT_EQ(page->wizardStep(), 3);
-    ASSERT_TRUE(processEventsUntil([&] { return !page->runHistory().empty(); }));
+    // The history read when the run ended replaces any list read while it was still going.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !page->runHistory().empty() &&
+               page->runHistory().front().value("status", "").rfind("completed", 0) == 0;
+    }));
     const Json run = page->runHistory().front();
     EXPECT_EQ(run.value("direction", ""), "standalone_to_cloud");
     EXPECT_EQ(run.value("status", "").rfind("completed", 0), 0u) << run.dump();
