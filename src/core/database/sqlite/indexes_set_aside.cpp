@@ -1,8 +1,11 @@
 #include "core/database/sqlite/indexes_set_aside.h"
 
+#include <algorithm>
+
 namespace shelvora::sqlite {
 
-IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table) : _db(db) {
+IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::initializer_list<std::string_view> keep)
+    : _db(db) {
     if (!db.inTransaction()) return;
     // origin 'c': made by CREATE INDEX; the stored text makes it again as it was.
     const auto indexes = db.query(
@@ -10,8 +13,10 @@ IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table) : _db
         "WHERE l.origin = 'c' AND l.\"unique\" = 0 AND m.sql IS NOT NULL ORDER BY m.rowid",
         {table});
     for (const auto& index : indexes) {
-        db.execute("DROP INDEX " + quoteIdentifier(index.at("name").get<std::string>()));
-        _definitions.push_back(index.at("sql").get<std::string>());
+        const std::string name = index.at("name").get<std::string>();
+        if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
+        db.execute("DROP INDEX " + quoteIdentifier(name));
+        _definitions.emplace_back(name, index.at("sql").get<std::string>());
     }
 }
 
@@ -25,8 +30,11 @@ IndexesSetAside::~IndexesSetAside() {
 }
 
 void IndexesSetAside::restore() {
+    const bool measured = !_definitions.empty() && _db.tableExists("sqlite_stat1");
     while (!_definitions.empty()) {
-        _db.execute(_definitions.front());
+        const auto [name, sql] = _definitions.front();
+        _db.execute(sql);
+        if (measured) _db.execute("ANALYZE " + quoteIdentifier(name));
         _definitions.erase(_definitions.begin());
     }
 }

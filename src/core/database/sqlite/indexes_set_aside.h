@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/database/sqlite/sqlite_connection.h"
@@ -11,11 +14,13 @@ namespace shelvora::sqlite {
 // table takes many rows, and makes them again from their stored text afterwards: one sorted build
 // per index instead of a tree insert per row and index. Unique indexes and keys stay, so each row
 // still meets its constraints as it is written. Only for a table that no trigger or statement
-// reads by those indexes during the load. Nothing outside a transaction (a failure there would
-// leave the table without them); a rollback brings them back with everything else.
+// reads by those indexes during the load: an index a trigger reads stays, named in `keep`. Nothing
+// outside a transaction (a failure there would leave the table without them); a rollback brings
+// them back with everything else. An index made again is measured again where the store keeps
+// statistics, since without them it looks more selective than the measured ones.
 class IndexesSetAside {
 public:
-    IndexesSetAside(Connection& db, const std::string& table);
+    IndexesSetAside(Connection& db, const std::string& table, std::initializer_list<std::string_view> keep = {});
     // Makes the indexes again when restore() did not and the transaction is still open.
     ~IndexesSetAside();
     IndexesSetAside(const IndexesSetAside&) = delete;
@@ -27,7 +32,8 @@ public:
 
 private:
     Connection& _db;
-    std::vector<std::string> _definitions;
+    // Name and stored text of each index taken away.
+    std::vector<std::pair<std::string, std::string>> _definitions;
 };
 
 }  // namespace shelvora::sqlite

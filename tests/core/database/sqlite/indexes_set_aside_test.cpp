@@ -51,6 +51,29 @@ TEST(IndexesSetAside, PlainIndexesLeaveForTheLoadAndComeBackAsTheyWereWithTheirR
     EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM loans INDEXED BY loans_member WHERE member = 'm1'")->toJson(), 18);
 }
 
+// An index a trigger reads during the load stays; on a store with statistics, each index made
+// again is measured again (dropping it took its statistics away).
+TEST(IndexesSetAside, AKeptIndexStaysAndTheIndexesMadeAgainAreMeasuredAgain) {
+    auto db = loans();
+    db.execute("ANALYZE");
+    const auto measured = [&](const std::string& index) {
+        return db.queryValue("SELECT 1 FROM sqlite_stat1 WHERE idx = ?", {index}).has_value();
+    };
+    ASSERT_TRUE(measured("loans_member"));
+    {
+        sqlite::Transaction transaction(db);
+        sqlite::IndexesSetAside aside(db, "loans", {"loans_open_due"});
+        EXPECT_EQ(aside.count(), 1u);
+        EXPECT_TRUE(db.queryValue("SELECT 1 FROM sqlite_master WHERE name = 'loans_open_due'").has_value());
+        EXPECT_FALSE(measured("loans_member"));
+        db.execute("INSERT INTO loans VALUES ('l1', 'C1', 'm2', '2026-02-01', NULL)");
+        aside.restore();
+        transaction.commit();
+    }
+    EXPECT_TRUE(measured("loans_member"));
+    EXPECT_TRUE(measured("loans_open_due"));
+}
+
 TEST(IndexesSetAside, NothingLeavesOutsideATransactionAndARollbackBringsThemBack) {
     auto db = loans();
     const std::string before = indexes(db);

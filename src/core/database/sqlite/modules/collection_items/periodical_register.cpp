@@ -561,6 +561,13 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         // (whose copies are listed in any library); only then is it marked " (number)", as often as
         // a text key holds the marked form too. Every other row keeps the plain form.
         const auto heldAsText = [&](const Json& holding, const std::string& text) {
+            // The kept issues hold one row per issue and library: a bound text equals text keys only.
+            if (keptIssues) {
+                return db.queryValue("SELECT 1 FROM periodical_register_issues WHERE library_catalog_id = ? AND "
+                                     "issue_key = ? AND tenant_id = ? LIMIT 1",
+                                     {registerKeyParam(holding), text, tenantId})
+                    .has_value();
+            }
             return db.queryValue("SELECT 1 FROM copies cp WHERE cp.library_catalog_id = ? AND cp.tenant_id = ? AND "
                                  "cp.deleted_at IS NULL AND " + keys.received + " AND typeof(" + issueKeyValue +
                                      ") = 'text' AND " + issueKeyValue + " = ? LIMIT 1",

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/database/sqlite/kept_tally.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/data_quality/quality_sources.h"
 
 namespace shelvora::data_quality {
@@ -40,20 +41,6 @@ std::string replaced(std::string text, const std::string& mark, const std::strin
 std::string counted(const SourceTally& tally) {
     return tally.live + " AND EXISTS (SELECT 1 FROM " + tally.partner + " p WHERE " +
            replaced(tally.match, "{partner}", "p") + ")";
-}
-
-// Members are counted over their library links; a link is one per member and library, so that a
-// library's links count its members once each.
-const SourceTally& memberTally() {
-    static const SourceTally tally{
-        "member_libraries", "members", "data_quality_member_tally", "members",
-        "{row}.tenant_id IS NOT NULL AND {row}.library_id IS NOT NULL",
-        "{partner}.id = {row}.member_id AND {partner}.tenant_id = {row}.tenant_id", {"id", "tenant_id"},
-        "idx_member_libraries_unique", "",
-        {"data_quality_member_tally_insert", "data_quality_member_tally_update", "data_quality_member_tally_delete"},
-        {"data_quality_member_tally_member_insert", "data_quality_member_tally_member_update",
-         "data_quality_member_tally_member_delete"}};
-    return tally;
 }
 
 const SourceTally& catalogTally() {
@@ -134,22 +121,36 @@ void ensureSourceTally(sqlite::Connection& db, const SourceTally& tally) {
 }  // namespace
 
 void ensureQualitySourceTallies(sqlite::Connection& db) {
-    ensureSourceTally(db, memberTally());
+    // Stores made by an earlier build kept a member count of their own, the same number as the
+    // dashboard's member tally: its triggers went with every member and link write.
+    if (db.tableExists("data_quality_member_tally")) {
+        for (const char* name : {"data_quality_member_tally_insert", "data_quality_member_tally_update",
+                                 "data_quality_member_tally_delete", "data_quality_member_tally_member_insert",
+                                 "data_quality_member_tally_member_update", "data_quality_member_tally_member_delete"}) {
+            db.execute(std::string("DROP TRIGGER IF EXISTS ") + name);
+        }
+        db.execute("DROP TABLE data_quality_member_tally");
+    }
     ensureSourceTally(db, catalogTally());
 }
 
 std::optional<long long> qualityTalliedSources(sqlite::Connection& db, const std::string& tenantId,
                                                const std::vector<std::string>& libraryIds, const std::string& phase) {
-    const SourceTally* tally = nullptr;
-    if (phase == "members" && libraryIds.size() == 1) tally = &memberTally();
-    if (phase == "catalog") tally = &catalogTally();
-    if (!tally || !tallyReady(db, *tally)) return std::nullopt;
+    std::string sql;
+    if (phase == "members" && libraryIds.size() == 1) {
+        // The dashboard's member tally counts a library's links to members of its organization;
+        // links are unique per member and library, so that is the library's members, each once.
+        if (!dashboard::memberTallyKept(db) || !exists(db, "index", "idx_member_libraries_unique")) return std::nullopt;
+        sql = "SELECT COALESCE(SUM(members), 0) FROM dashboard_member_tally WHERE tenant_id = ? AND library_id = ?";
+    } else if (phase == "catalog" && tallyReady(db, catalogTally())) {
+        sql = "SELECT COALESCE(SUM(records), 0) FROM data_quality_catalog_tally WHERE tenant_id = ? AND library_id IN (" +
+              placeholders(libraryIds.size()) + ")";
+    } else {
+        return std::nullopt;
+    }
     sqlite::Params params{tenantId};
     for (const auto& id : libraryIds) params.emplace_back(id);
-    const auto value = db.queryValue("SELECT COALESCE(SUM(" + tally->countColumn + "), 0) FROM " + tally->table +
-                                         " WHERE tenant_id = ? AND library_id IN (" + placeholders(libraryIds.size()) +
-                                         ")",
-                                     params);
+    const auto value = db.queryValue(sql, params);
     const auto& storage = value ? value->storage() : sqlite::Value().storage();
     return std::holds_alternative<std::int64_t>(storage) ? std::get<std::int64_t>(storage) : 0;
 }

@@ -73,7 +73,7 @@ public:
             if (held) {
                 if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
-                if (indexesAside(table)) plainIndexes.emplace(_db, table);
+                if (indexesAside(table)) plainIndexes.emplace(_db, table, std::initializer_list<std::string_view>{kIndexKeptDuringLoad});
                 publishTable(table);
                 if (plainIndexes) plainIndexes->restore();
             }
@@ -105,9 +105,12 @@ private:
             return false;
         }
         if (!_db.tableExists(table)) return false;
-        const auto held = _db.queryValue("SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(table));
+        // Counted only as far as the bundle's rows: a large library is not read whole to learn that.
+        const auto bringing = static_cast<std::int64_t>(_request.bundle.rowCount(table));
+        const auto held = _db.queryValue(
+            "SELECT COUNT(*) FROM (SELECT 1 FROM " + sqlite::quoteIdentifier(table) + " LIMIT ?)", {bringing + 1});
         const auto* count = held ? std::get_if<std::int64_t>(&held->storage()) : nullptr;
-        return count != nullptr && *count <= _request.bundle.rowCount(table);
+        return count != nullptr && *count <= bringing;
     }
 
     void moment(const std::string& name) const {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 #include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
 #include "core/database/sqlite/modules/data_quality_module.h"
@@ -164,6 +165,8 @@ TEST_F(DataQualityScanTest, TalliedMembersAndRecordsFollowEveryKindOfWriteToEith
     addMember("m2", {.name = "Omar"});
     addRecord("lc1", {.title = "Atlas"});
     addRecord("lc2", {.title = "Bridges", .library = "L2"});
+    // Members come from the dashboard's tally, which the dashboard keeps from its first opening.
+    store().withConnection([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     const std::vector<std::pair<std::string, std::function<void()>>> writes{
         {"seeded", [] {}},
         {"member added", [&] { addMember("m3", {.name = "Rina", .libraries = {"L2"}}); }},
@@ -213,12 +216,17 @@ TEST_F(DataQualityScanTest, TalliedMembersAndRecordsFollowEveryKindOfWriteToEith
                   {kOrg})->at("n").get<long long>());
 
     // A tally whose trigger was lost is counted again from the rows.
-    exec("DROP TRIGGER data_quality_member_tally_member_insert");
+    exec("DROP TRIGGER dashboard_tally_v1_members_insert");
     EXPECT_EQ(tallied("members", {"L1"}), std::nullopt);
     link("m5-L1", "m5", "L1");
     addMember("m5", {.name = "Lost", .libraries = {}});
-    store().withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
+    store().withConnection([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     EXPECT_EQ(tallied("members", {"L1"}), counted("members", "L1"));
+    exec("DROP TRIGGER data_quality_catalog_tally_catalog_insert");
+    EXPECT_EQ(tallied("catalog", {"L1"}), std::nullopt);
+    addRecord("lc9", {.title = "Lost"});
+    store().withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
+    EXPECT_EQ(tallied("catalog", {"L1"}), counted("catalog", "L1"));
 }
 
 TEST_F(DataQualityScanTest, FindingsNeedTheirMinimumAndVariantsAndCountARecordOnce) {
