@@ -34,18 +34,19 @@ void BM_PeriodicalRegisterFirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PeriodicalRegisterFirstPage)->Unit(benchmark::kMillisecond);
 
-// Goal: at most 400 ms: a search over the whole metadata text, ordered by title.
+// Goal: at most 400 ms: a search of every field, ordered by title. The text is one issue date of
+// each holding, so 2,500 of the 20,000 issues match (those keyed "issue-3").
 void BM_PeriodicalRegisterSearchByTitle(benchmark::State& state) {
     RegisterStore::instance();
     collection::PeriodicalRegisterRequest request;
-    request.search = "issue-3";
+    request.search = "2026-04";
     request.sortKey = "title";
     request.sortAsc = true;
     for (auto _ : state) benchmark::DoNotOptimize(RegisterStore::instance().page(request));
 }
 BENCHMARK(BM_PeriodicalRegisterSearchByTitle)->Unit(benchmark::kMillisecond);
 
-// Goal: at most 400 ms: a search of one issue number, which reads each copy's metadata members.
+// Goal: at most 400 ms: a search of one issue number, which reads each copy's stored issue members.
 void BM_PeriodicalRegisterSearchIssueNumber(benchmark::State& state) {
     RegisterStore::instance();
     collection::PeriodicalRegisterRequest request;

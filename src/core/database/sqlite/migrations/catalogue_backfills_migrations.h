@@ -14,4 +14,5 @@
     MIGRATION(CopyReportTallyIndexMigration) \
     MIGRATION(CopyReportKeptTallyMigration) \
     MIGRATION(PeriodicalRegisterIssueSearchMigration) \
-    MIGRATION(PeriodicalRegisterIssuesMigration)
+    MIGRATION(PeriodicalRegisterIssuesMigration) \
+    MIGRATION(PeriodicalRegisterCopySearchMigration)

@@ -96,19 +96,28 @@ struct RegisterSearchColumns {
     std::vector<std::string> copy;     // over copies cp
 };
 
-// With the stored keys, the issue members are read from their columns (the same values).
-RegisterSearchColumns registerSearchColumns(const std::string& field, bool storedKeys) {
+// The issue members a search compares (volume number, issue number, issue date as stored), read
+// from their stored columns while they exist, else from the metadata (the same values).
+std::vector<std::string> registerIssueSearchColumns(bool storedKeys) {
+    if (storedKeys) {
+        return {"cp.periodical_volume_number", "cp.periodical_issue_number", "cp.periodical_issue_date_member"};
+    }
     const auto meta = [](const char* key) {
         return std::string("json_extract(cp.copy_metadata_json, '$.") + key + "')";
     };
+    return {meta("volumeNumber"), meta("issueNumber"), meta("issueDate")};
+}
+
+// Any field other than the four named ones searches all of their columns, and no other part of a
+// copy's metadata.
+RegisterSearchColumns registerSearchColumns(const std::string& field, bool storedKeys) {
     if (field == "title") return {{"title", "subtitle"}, {}, {}};
-    if (field == "issue" && storedKeys) {
-        return {{}, {}, {"cp.periodical_volume_number", "cp.periodical_issue_number", "cp.periodical_issue_date_member"}};
-    }
-    if (field == "issue") return {{}, {}, {meta("volumeNumber"), meta("issueNumber"), meta("issueDate")}};
+    if (field == "issue") return {{}, {}, registerIssueSearchColumns(storedKeys)};
     if (field == "accession") return {{}, {}, {"cp.accession_number"}};
     if (field == "library") return {{}, {"name"}, {}};
-    return {{"title", "subtitle"}, {"name"}, {"cp.accession_number", "cp.copy_metadata_json"}};
+    std::vector<std::string> copy{"cp.accession_number"};
+    for (auto& column : registerIssueSearchColumns(storedKeys)) copy.push_back(std::move(column));
+    return {{"title", "subtitle"}, {"name"}, std::move(copy)};
 }
 
 // The search's test of each column, joined by OR, and its arguments (one pattern per column):

@@ -20,7 +20,7 @@ struct PeriodicalRegisterRequest {
     int limit = 100;  // clamped to 1..100
     int offset = 0;   // negative counts as 0
     std::string search;
-    // "title", "issue", "accession", "library"; anything else searches every column.
+    // "title", "issue", "accession", "library"; anything else searches all four of them.
     std::string searchField;
     // "exact", "starts"; anything else is contains.
     std::string searchMatch;

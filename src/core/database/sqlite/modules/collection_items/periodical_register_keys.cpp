@@ -113,21 +113,19 @@ bool registerKeyColumnsExist(sqlite::Connection& db) {
     });
 }
 
-// A register search tests each received copy's accession number and metadata text; this index
-// holds them beside the issue's key, so that the search reads it instead of the copies table (whose
-// rows of every other column are many times larger), and only for the received periodicals.
+// A register search compares, of each received copy, its accession number and the three issue
+// members as stored: this index holds them beside the issue's key, so that the search neither reads
+// the copies table (whose rows of every other column are many times larger) nor parses metadata,
+// and holds only the received periodicals. It serves the issue, accession and all-field searches;
+// it replaces an index that also held the whole metadata text, and one without the accession.
 void ensureRegisterSearchIndex(sqlite::Connection& db) {
+    db.execute("DROP INDEX IF EXISTS idx_copies_periodical_register_search");
+    db.execute("DROP INDEX IF EXISTS idx_copies_periodical_register_issue_search");
     sqlite::createIndexWithStatistics(
-        db, "idx_copies_periodical_register_search",
+        db, "idx_copies_periodical_register_copy_search",
         "copies(library_catalog_id, library_id, periodical_issue_key, id, tenant_id, accession_number, "
-        "copy_metadata_json, deleted_at, periodical_received) WHERE deleted_at IS NULL AND periodical_received = 1");
-    // A search of the issue field compares three members of each received copy: this index holds
-    // them as stored, so that the search neither parses the metadata nor reads the wide index above.
-    sqlite::createIndexWithStatistics(
-        db, "idx_copies_periodical_register_issue_search",
-        "copies(library_catalog_id, library_id, periodical_issue_key, id, tenant_id, periodical_volume_number, "
-        "periodical_issue_number, periodical_issue_date_member, deleted_at, periodical_received) WHERE deleted_at IS "
-        "NULL AND periodical_received = 1");
+        "periodical_volume_number, periodical_issue_number, periodical_issue_date_member, deleted_at, "
+        "periodical_received) WHERE deleted_at IS NULL AND periodical_received = 1");
 }
 
 }  // namespace

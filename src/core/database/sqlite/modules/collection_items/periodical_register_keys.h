@@ -18,13 +18,13 @@ class Connection;
 //   periodical_publication_date  publicationDate, else publishedDate
 //   periodical_volume_number, periodical_issue_number, periodical_issue_date_member
 //                            volumeNumber, issueNumber and issueDate as they stand (what an
-//                            issue search compares)
+//                            issue or all-field search compares)
 // Metadata that is no JSON gives NULL everywhere. The columns have no declared type, so a value
 // keeps its own type and groups and orders exactly as the metadata member does.
 namespace shelvora::collection {
 
 // Adds the columns, their index and triggers, and fills them once; also the index that a register
-// search reads the received copies' accession numbers and metadata from, and the register's kept
+// search reads the received copies' accession numbers and issue members from, and the register's kept
 // issues over them (periodical_register_issues.h). Does nothing while the copies table does not
 // exist; may run any number of times.
 void ensurePeriodicalRegisterKeys(sqlite::Connection& db);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <set>
 
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_issues.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/modules/material_types/material_type_tables.h"
+#include "core/utils/text.h"
 #include "features/collection_manager/domain/periodical_register_export.h"
 #include "features/collection_manager/domain/periodical_register_rules.h"
 #include "features/collection_manager/domain/periodical_register_texts.h"
@@ -75,7 +79,7 @@ protected:
                  {"k1", "", ""}, {"5", "", "exact"}, {"2026-01", "issue", ""}, {"p1-", "accession", "starts"},
                  {"bran", "library", "starts"}, {"week", "title", ""}, {"12", "issue", "exact"}, {"12b", "issue", "exact"},
                  {"4", "issue", ""}, {"1", "issue", "starts"}, {"2026-01-02", "issue", "exact"},
-                 {"2026-02", "", ""}, {"raw", "accession", "starts"}}) {
+                 {"2026-02", "", ""}, {"raw", "accession", "starts"}, {"12", "", ""}, {"p2-", "all", "starts"}}) {
             PeriodicalRegisterRequest request;
             request.search = text;
             request.searchField = field;
@@ -91,7 +95,7 @@ protected:
             requests.push_back(request);
         }
         PeriodicalRegisterRequest searchedPage;
-        searchedPage.search = "2026";
+        searchedPage.search = "p";  // every accession number
         searchedPage.limit = 2;
         searchedPage.offset = 1;
         requests.push_back(searchedPage);
@@ -109,6 +113,33 @@ protected:
         beyond.offset = 50;
         requests.push_back(beyond);
         return requests;
+    }
+    // Issues keyed by a number and by its text, blank and missing keys, a copy not received, one
+    // marked no_arrival, metadata that is no JSON and a copy written straight into the table.
+    struct AwkwardHoldings {
+        std::string monthly, weekly;
+    };
+    AwkwardHoldings awkwardHoldings() {
+        const Json at = "2026-02-01T09:00:00Z";
+        const std::string monthly = holding(
+            "Monthly", "L1",
+            {with(received("k1"), Json{{"volumeNumber", 4}, {"issueNumber", "12B"}}), received("k1", "2026-05-01T00:00:00Z"),
+             Json{{"periodicalIssueKey", "pk"}, {"periodicalStatus", "RECEIVED"}, {"coverDate", "2026-01-01"}},
+             Json{{"issueGroupKey", ""}, {"periodicalIssueKey", ""}, {"receivedAt", at}, {"volumeNumber", "12"}},
+             Json{{"issueGroupKey", 5}, {"receivedAt", at}, {"publishedDate", "2025-12-30"}},
+             Json{{"issueGroupKey", "5"}, {"receivedAt", at}, {"issueDate", "2026-01-02"}, {"coverDate", "2026-09-09"}},
+             with(received("k2"), Json{{"periodicalArrivalState", "no_arrival"}}), Json{{"periodicalStatus", "expected"}},
+             with(received("k3"), Json{{"receivedAt", ""}, {"publicationDate", "2026-03-03"}})});
+        const std::string weekly =
+            holding("Weekly", "L2", {received("w1"), with(received("w2"), Json{{"issueNumber", 12}}), received("w2")});
+        exec("UPDATE copies SET copy_metadata_json = 'not json' WHERE library_catalog_id = ? AND accession_number = ?",
+             {weekly, "P2-3"});
+        // A copy written straight into the table, not through the store.
+        exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+             "copy_metadata_json, created_at, updated_at) VALUES ('raw-1', 'raw-1', ?, 'L2', ?, 'RAW-1', ?, "
+             "'2026-01-01', '2026-01-01')",
+             {kTenant, weekly, received("w1", "2026-06-01T00:00:00Z").dump()});
+        return {monthly, weekly};
     }
     // The answers to every request of registerRequests().
     Json answers() {
@@ -275,9 +306,11 @@ TEST_F(PeriodicalRegisterTest, SearchesTakeTheTextLiterallyAndPagesAreClamped) {
     EXPECT_EQ(ids(page(request)), std::vector<std::string>{a + "::i1"});
     request.search = "0_";
     EXPECT_TRUE(page(request)["items"].empty());
-    // The whole metadata text is searched: a key name alone matches.
-    request.search = "PRICEPERCOPY";
-    EXPECT_EQ(ids(page(request)), std::vector<std::string>{a + "::i1"});
+    // Only the listed fields are searched: neither a key name nor another member's value matches.
+    for (const char* text : {"PRICEPERCOPY", "acme", "9.50", "received"}) {
+        request.search = text;
+        EXPECT_TRUE(page(request)["items"].empty()) << text;
+    }
     request.searchField = "issue";
     request.searchMatch = "exact";
     request.search = "7";
@@ -314,13 +347,13 @@ TEST_F(PeriodicalRegisterTest, SearchesTakeTheTextLiterallyAndPagesAreClamped) {
 }
 
 TEST_F(PeriodicalRegisterTest, SearchesKeepEveryIssueWithAMatchingCopyWhereverTheMatchIs) {
-    // Matches sit in a holding's title, a library's name, one copy's metadata or one accession
+    // Matches sit in a holding's title, a library's name, one copy's issue number or one accession
     // number; decoys would match if % _ or the backslash were wildcards.
     const std::string alpha =
         holding("Alpha 50% Weekly", "L1",
-                {with(received("a1"), Json{{"note", "zq_zq"}}), received("a1"), received("a2")});
+                {with(received("a1"), Json{{"issueNumber", "zq_zq"}}), received("a1"), received("a2")});
     const std::string beta = holding("Beta Review", "L2",
-                                     {with(received("b1"), Json{{"note", "zqXzq"}, {"volumeNumber", "7"}}),
+                                     {with(received("b1"), Json{{"issueNumber", "zqXzq"}, {"volumeNumber", "7"}}),
                                       received("b2"), received("b2")});
     const std::string gamma = holding("Gamma", "L1", {received("c1")});
     exec("UPDATE copies SET accession_number = 'QJ\\K' WHERE library_catalog_id = ? AND accession_number = 'P2-2'",
@@ -346,7 +379,7 @@ TEST_F(PeriodicalRegisterTest, SearchesKeepEveryIssueWithAMatchingCopyWhereverTh
         {"0% w", "title", "starts", {}},                                   // not at the start
         {"alpha 50%", "title", "starts", issues(alpha, {"a1", "a2"})},
         {"5%", "", "", {}},                                                // % is no wildcard
-        {"zq_zq", "", "", issues(alpha, {"a1"})},                          // one copy's metadata
+        {"zq_zq", "", "", issues(alpha, {"a1"})},                          // one copy's issue number
         {"q_z", "", "", issues(alpha, {"a1"})},                            // _ is no wildcard
         {"j\\k", "", "", issues(beta, {"b2"})},                            // nor the backslash
         {"j\\k", "accession", "exact", {}},
@@ -415,25 +448,9 @@ TEST_F(PeriodicalRegisterTest, ThePermissionAndTheActorsLibrariesAreChecked) {
 }
 
 TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
-    const Json at = "2026-02-01T09:00:00Z";
-    const std::string monthly = holding(
-        "Monthly", "L1",
-        {with(received("k1"), Json{{"volumeNumber", 4}, {"issueNumber", "12B"}}), received("k1", "2026-05-01T00:00:00Z"),
-         Json{{"periodicalIssueKey", "pk"}, {"periodicalStatus", "RECEIVED"}, {"coverDate", "2026-01-01"}},
-         Json{{"issueGroupKey", ""}, {"periodicalIssueKey", ""}, {"receivedAt", at}, {"volumeNumber", "12"}},
-         Json{{"issueGroupKey", 5}, {"receivedAt", at}, {"publishedDate", "2025-12-30"}},
-         Json{{"issueGroupKey", "5"}, {"receivedAt", at}, {"issueDate", "2026-01-02"}, {"coverDate", "2026-09-09"}},
-         with(received("k2"), Json{{"periodicalArrivalState", "no_arrival"}}), Json{{"periodicalStatus", "expected"}},
-         with(received("k3"), Json{{"receivedAt", ""}, {"publicationDate", "2026-03-03"}})});
-    const std::string weekly =
-        holding("Weekly", "L2", {received("w1"), with(received("w2"), Json{{"issueNumber", 12}}), received("w2")});
-    exec("UPDATE copies SET copy_metadata_json = 'not json' WHERE library_catalog_id = ? AND accession_number = ?",
-         {weekly, "P2-3"});
-    // A copy written straight into the table, not through the store.
-    exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
-         "copy_metadata_json, created_at, updated_at) VALUES ('raw-1', 'raw-1', ?, 'L2', ?, 'RAW-1', ?, "
-         "'2026-01-01', '2026-01-01')",
-         {kTenant, weekly, received("w1", "2026-06-01T00:00:00Z").dump()});
+    const AwkwardHoldings held = awkwardHoldings();
+    const std::string& monthly = held.monthly;
+    const std::string& weekly = held.weekly;
 
     const auto keysExist = [&] {
         return store().withConnection(
@@ -463,7 +480,7 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
 
     // A database keyed before the issue search columns (its triggers do not write them) answers from
     // the metadata; the next run adds and fills them and makes triggers that keep them.
-    exec("DROP INDEX idx_copies_periodical_register_issue_search");
+    exec("DROP INDEX idx_copies_periodical_register_copy_search");
     exec("DROP TRIGGER copies_periodical_register_keys_insert");
     exec("DROP TRIGGER copies_periodical_register_keys_update");
     for (const char* column : {"periodical_volume_number", "periodical_issue_number", "periodical_issue_date_member"}) {
@@ -490,9 +507,8 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
 
     // An older database without the columns is filled once and answers the same; later writes
     // follow through the triggers.
-    exec("DROP INDEX idx_copies_periodical_register_issue_search");
+    exec("DROP INDEX idx_copies_periodical_register_copy_search");
     exec("DROP INDEX idx_copies_periodical_register");
-    exec("DROP INDEX idx_copies_periodical_register_search");
     exec("DROP TRIGGER copies_periodical_register_keys_insert");
     exec("DROP TRIGGER copies_periodical_register_keys_update");
     for (const char* name : {"insert", "update", "delete"}) {
@@ -510,6 +526,114 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
          "'no_arrival') WHERE library_catalog_id = ? AND json_valid(copy_metadata_json)",
          {weekly});
     EXPECT_EQ(page()["total"], 7);  // k9 now apart from k1 in L1, nothing left in L2
+}
+
+TEST_F(PeriodicalRegisterTest, AnAllFieldSearchFindsTheIssuesAPlainQueryOfTheListedFieldsFinds) {
+    const AwkwardHoldings held = awkwardHoldings();
+    // Values in members the search does not list, beside ones it does: a vendor and a note on
+    // Weekly's copies (whose w2 also has issue number 12), and a subtitle on Monthly.
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.vendor', 'Acme 12', '$.note', "
+         "'zq_zq') WHERE library_catalog_id = ? AND json_valid(copy_metadata_json)",
+         {held.weekly});
+    exec("UPDATE catalogs SET subtitle = 'Second Series' WHERE id = (SELECT catalog_id FROM library_catalogs WHERE "
+         "id = ?)",
+         {held.monthly});
+
+    // The issues (holding, library, key) with a received copy that holds the text in a listed
+    // field: a plain query reads every received copy (each holding here is a magazine), and the
+    // text is compared here, outside SQL. An issue keyed by the number 5 and one keyed by "5" are
+    // two issues with the same key text, so both sides are counted as lists.
+    const auto plainIssues = [&](const std::string& text, const std::string& match) {
+        const std::string lowered = toLowerAscii(text);
+        const auto matches = [&](const Json& value) {
+            const std::string v = value.is_string() ? toLowerAscii(value.get<std::string>()) : std::string();
+            if (match == "exact") return v == lowered;
+            if (match == "starts") return v.rfind(lowered, 0) == 0;
+            return v.find(lowered) != std::string::npos;
+        };
+        std::set<std::string> typed;
+        std::vector<std::string> issues;
+        for (const auto& copy : rows(
+                 "SELECT cp.library_catalog_id AS holding, cp.library_id, cp.issue_key, typeof(cp.issue_key) AS "
+                 "type, c.primary_title, c.subtitle, l.name, cp.accession_number, "
+                 "CAST(json_extract(cp.copy_metadata_json, '$.volumeNumber') AS TEXT) AS volume, "
+                 "CAST(json_extract(cp.copy_metadata_json, '$.issueNumber') AS TEXT) AS number, "
+                 "CAST(json_extract(cp.copy_metadata_json, '$.issueDate') AS TEXT) AS issue_date FROM (SELECT *, "
+                 "COALESCE(NULLIF(json_extract(copy_metadata_json, '$.issueGroupKey'), ''), NULLIF(json_extract("
+                 "copy_metadata_json, '$.periodicalIssueKey'), ''), id) AS issue_key FROM copies) cp JOIN "
+                 "library_catalogs lc ON lc.id = cp.library_catalog_id JOIN catalogs c ON c.id = lc.catalog_id LEFT "
+                 "JOIN libraries l ON l.id = cp.library_id WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND json_valid(cp.copy_metadata_json) AND LOWER(COALESCE("
+                 "json_extract(cp.copy_metadata_json, '$.periodicalArrivalState'), '')) <> 'no_arrival' AND (LOWER("
+                 "COALESCE(json_extract(cp.copy_metadata_json, '$.periodicalStatus'), '')) = 'received' OR COALESCE("
+                 "json_extract(cp.copy_metadata_json, '$.receivedAt'), '') <> '')",
+                 {kTenant})) {
+            const std::vector<const char*> fields{"primary_title", "subtitle", "name", "accession_number",
+                                                  "volume", "number", "issue_date"};
+            if (std::none_of(fields.begin(), fields.end(), [&](const char* f) { return matches(copy[f]); })) continue;
+            const std::string issue = copy["holding"].get<std::string>() + "|" + copy["library_id"].get<std::string>() +
+                                      "|" + collection::scalarText(copy["issue_key"]);
+            if (typed.insert(copy["type"].get<std::string>() + ":" + issue).second) issues.push_back(issue);
+        }
+        std::sort(issues.begin(), issues.end());
+        return issues;
+    };
+    const auto registerIssues = [&](const std::string& text, const std::string& match) {
+        PeriodicalRegisterRequest request;
+        request.search = text;
+        request.searchField = "all";
+        request.searchMatch = match;
+        const Json result = page(request);
+        std::vector<std::string> issues;
+        for (const auto& item : result["items"]) {
+            issues.push_back(item["libraryCatalogId"].get<std::string>() + "|" + item["libraryId"].get<std::string>() +
+                             "|" + item["issueGroupKey"].get<std::string>());
+        }
+        std::sort(issues.begin(), issues.end());
+        EXPECT_EQ(result["total"], issues.size());
+        return issues;
+    };
+
+    struct Case {
+        std::string text, match;
+        bool hits;
+    };
+    const std::vector<Case> cases{
+        {"month", "starts", true},   // title
+        {"series", "", true},        // subtitle
+        {"bran", "starts", true},    // library name
+        {"p1-", "starts", true},     // accession numbers
+        {"raw-1", "exact", true},    // the copy written straight into the table
+        {"5", "", true},             // P1-5, the copy keyed by the number 5, not the issue keyed by "5"
+        {"4", "exact", true},        // a volume number stored as a number
+        {"12", "exact", true},       // a volume "12" and an issue number 12
+        {"12", "", true},            // and issue number "12B"
+        {"12b", "exact", true},
+        {"2026-01", "", true},       // the issue date 2026-01-02, not the cover date 2026-01-01
+        {"2026-01-02", "exact", true},
+        {"p2-3", "exact", false},    // a copy whose metadata is no JSON is not received
+        {"2026-09", "", false},      // a cover date alone
+        {"2026-02", "", false},      // an arrival time alone
+        {"2025-12", "", false},      // a publication date alone
+        {"k1", "", false},           // an issue key alone
+        {"acme", "", false},         // a vendor
+        {"zq_zq", "", false},        // a note
+        {"vendor", "", false},       // a key name
+        {"received", "", false},     // a status
+    };
+    const auto expectPlainAnswers = [&](const std::string& path) {
+        SCOPED_TRACE(path);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text + " / " + c.match);
+            const auto expected = plainIssues(c.text, c.match);
+            EXPECT_EQ(!expected.empty(), c.hits);
+            EXPECT_EQ(registerIssues(c.text, c.match), expected);
+        }
+    };
+    expectPlainAnswers("kept issues");
+    exec("DROP TRIGGER periodical_register_issues_v1_delete");
+    expectPlainAnswers("stored keys");
+    exec("DROP TRIGGER copies_periodical_register_keys_update");
+    expectPlainAnswers("metadata");
 }
 
 TEST_F(PeriodicalRegisterTest, KeptIssuesAnswerAsTheCopiesDoAfterEveryKindOfWrite) {
