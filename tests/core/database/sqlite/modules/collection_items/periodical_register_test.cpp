@@ -478,9 +478,25 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     ASSERT_TRUE(keysExist());
     EXPECT_EQ(answers(), changed);
 
-    // A database keyed before the issue search columns (its triggers do not write them) answers from
-    // the metadata; the next run adds and fills them and makes triggers that keep them.
+    // A database keyed before the issue search columns (its triggers do not write them, and its
+    // search index holds the metadata text) answers from the metadata; the next run adds and fills
+    // them, makes triggers that keep them, and puts the index of the searched columns in the old
+    // index's place.
+    const auto registerIndexes = [&] {
+        std::vector<std::string> names;
+        for (const auto& index : rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                                      "'idx_copies_periodical_register%' ORDER BY name")) {
+            names.push_back(index["name"].get<std::string>());
+        }
+        return names;
+    };
+    const std::vector<std::string> currentIndexes{"idx_copies_periodical_register",
+                                                  "idx_copies_periodical_register_copy_search"};
+    EXPECT_EQ(registerIndexes(), currentIndexes);
     exec("DROP INDEX idx_copies_periodical_register_copy_search");
+    exec("CREATE INDEX idx_copies_periodical_register_search ON copies(library_catalog_id, library_id, "
+         "periodical_issue_key, id, tenant_id, accession_number, copy_metadata_json, deleted_at, periodical_received) "
+         "WHERE deleted_at IS NULL AND periodical_received = 1");
     exec("DROP TRIGGER copies_periodical_register_keys_insert");
     exec("DROP TRIGGER copies_periodical_register_keys_update");
     for (const char* column : {"periodical_volume_number", "periodical_issue_number", "periodical_issue_date_member"}) {
@@ -493,7 +509,15 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     EXPECT_EQ(answers(), changed);
     store().withConnection([](sqlite::Connection& db) { collection::ensurePeriodicalRegisterKeys(db); });
     ASSERT_TRUE(keysExist());
+    EXPECT_EQ(registerIndexes(), currentIndexes);
     EXPECT_EQ(answers(), changed);
+    // A database that also had the issue search index of its own loses it at the next run too.
+    exec("CREATE INDEX idx_copies_periodical_register_issue_search ON copies(library_catalog_id, library_id, "
+         "periodical_issue_key, id, tenant_id, periodical_volume_number, periodical_issue_number, "
+         "periodical_issue_date_member, deleted_at, periodical_received) WHERE deleted_at IS NULL AND "
+         "periodical_received = 1");
+    store().withConnection([](sqlite::Connection& db) { collection::ensurePeriodicalRegisterKeys(db); });
+    EXPECT_EQ(registerIndexes(), currentIndexes);
     PeriodicalRegisterRequest issueSearch;
     issueSearch.search = "77";
     issueSearch.searchField = "issue";
