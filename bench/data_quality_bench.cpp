@@ -176,11 +176,13 @@ std::filesystem::path pristineRemovalStore() {
 
 // Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
 // transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). The
-// statements' share is "statements_ms"; the rest is the commits, checkpoints included.
+// statements' share is "statements_ms"; the rest is the commits, checkpoints included. "keys_ms"
+// is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
     double longest = 0;
     double statements = 0;
+    double keys = 0;
     int transactions = 0;
     const auto since = [](std::chrono::steady_clock::time_point begin) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
@@ -188,13 +190,19 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     for (auto _ : state) {
         data_quality::removeQualityScan(
             [&](const std::function<void(sqlite::Connection&)>& step) {
+                const bool keyStep = removal.store->withConnection([](sqlite::Connection& db) {
+                    return db.queryValue("SELECT 1 FROM data_quality_finding_keys WHERE scan_id = 'old' LIMIT 1")
+                        .has_value();
+                });
                 const auto begin = std::chrono::steady_clock::now();
                 removal.store->executeTransaction([&](sqlite::Connection& db) {
                     const auto inside = std::chrono::steady_clock::now();
                     step(db);
                     statements += since(inside);
                 });
-                longest = std::max(longest, since(begin));
+                const double took = since(begin);
+                longest = std::max(longest, took);
+                if (keyStep) keys += took;
                 ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
@@ -207,6 +215,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     if (!left || std::get<std::int64_t>(left->storage()) != 0) state.SkipWithError("rows of the scan are left");
     state.counters["longest_ms"] = longest;
     state.counters["statements_ms"] = statements;
+    state.counters["keys_ms"] = keys;
     state.counters["transactions"] = transactions;
 }
 BENCHMARK(BM_DataQualityRemoveEarlierScan)->Unit(benchmark::kMillisecond)->Iterations(1);
