@@ -147,7 +147,7 @@ BENCHMARK(BM_DataQualityEntityPage)->Unit(benchmark::kMillisecond);
 // variants are 64 hexadecimal digits, as the rules' SHA-256 hashes are: their order has nothing to
 // do with the findings' ids, as in a real scan.
 std::filesystem::path pristineRemovalStore() {
-    return bench::pristineBenchStore("shelvora-data-quality-removal-v2.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-data-quality-removal-v3.sqlite", [](sqlite::Connection& db) {
         data_quality::ensureQualityReviewTables(db);
         db.execute("INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at) "
                    "VALUES ('old', ?, 'bench-admin', '{}', 'x', 'x')",
@@ -157,6 +157,9 @@ std::filesystem::path pristineRemovalStore() {
             "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
             "record_count, first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', "
             "lower(hex(randomblob(32))), 'confirmed', 'warning', 1, lower(hex(randomblob(32))), '{}' FROM n");
+        db.execute(
+            "INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) "
+            "SELECT scan_id, category, rule, key_hash, id FROM data_quality_findings ORDER BY key_hash");
         db.execute(
             "INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) "
             "SELECT scan_id, category, id FROM data_quality_findings WHERE scan_id = 'old'");
@@ -173,11 +176,13 @@ std::filesystem::path pristineRemovalStore() {
 
 // Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
 // transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). The
-// statements' share is "statements_ms"; the rest is the commits, checkpoints included.
+// statements' share is "statements_ms"; the rest is the commits, checkpoints included. "keys_ms"
+// is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
     double longest = 0;
     double statements = 0;
+    double keys = 0;
     int transactions = 0;
     const auto since = [](std::chrono::steady_clock::time_point begin) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
@@ -185,25 +190,32 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     for (auto _ : state) {
         data_quality::removeQualityScan(
             [&](const std::function<void(sqlite::Connection&)>& step) {
+                const bool keyStep = removal.store->withConnection([](sqlite::Connection& db) {
+                    return db.queryValue("SELECT 1 FROM data_quality_finding_keys WHERE scan_id = 'old' LIMIT 1")
+                        .has_value();
+                });
                 const auto begin = std::chrono::steady_clock::now();
                 removal.store->executeTransaction([&](sqlite::Connection& db) {
                     const auto inside = std::chrono::steady_clock::now();
                     step(db);
                     statements += since(inside);
                 });
-                longest = std::max(longest, since(begin));
+                const double took = since(begin);
+                longest = std::max(longest, took);
+                if (keyStep) keys += took;
                 ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
     }
     const auto left = removal.store->withConnection([](sqlite::Connection& db) {
         return db.queryValue("SELECT (SELECT COUNT(*) FROM data_quality_entries) + (SELECT COUNT(*) FROM "
-                             "data_quality_findings) + (SELECT COUNT(*) FROM data_quality_visible_findings) + "
-                             "(SELECT COUNT(*) FROM data_quality_scans)");
+                             "data_quality_findings) + (SELECT COUNT(*) FROM data_quality_finding_keys) + (SELECT "
+                             "COUNT(*) FROM data_quality_visible_findings) + (SELECT COUNT(*) FROM data_quality_scans)");
     });
     if (!left || std::get<std::int64_t>(left->storage()) != 0) state.SkipWithError("rows of the scan are left");
     state.counters["longest_ms"] = longest;
     state.counters["statements_ms"] = statements;
+    state.counters["keys_ms"] = keys;
     state.counters["transactions"] = transactions;
 }
 BENCHMARK(BM_DataQualityRemoveEarlierScan)->Unit(benchmark::kMillisecond)->Iterations(1);

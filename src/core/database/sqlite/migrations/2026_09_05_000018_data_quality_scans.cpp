@@ -21,6 +21,7 @@ void dataQualityStep(sqlite::Connection& db) {
         "created_at TEXT NOT NULL, "
         "updated_at TEXT NOT NULL)");
     db.execute("CREATE INDEX IF NOT EXISTS dq_scans_actor ON data_quality_scans(tenant_id,actor_id,created_at)");
+    // A finding's key is unique through data_quality_finding_keys, which also finds it by key.
     db.execute(
         "CREATE TABLE IF NOT EXISTS data_quality_findings ("
         "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -36,11 +37,19 @@ void dataQualityStep(sqlite::Connection& db) {
         "has_variants INTEGER NOT NULL DEFAULT 0, "
         "first_variant_hash TEXT NOT NULL, "
         "evidence_json TEXT NOT NULL, "
-        "UNIQUE(scan_id,category,rule,key_hash), "
         "FOREIGN KEY(scan_id) REFERENCES data_quality_scans(id) ON DELETE CASCADE)");
-    // A finding is found by its unique key and a scan's findings are walked in id order; pages list
-    // the visible findings from a table of their own.
+    // A scan's findings are walked in id order; pages list the visible findings from a table of
+    // their own.
     db.execute("CREATE INDEX IF NOT EXISTS dq_findings_scan_page ON data_quality_findings(scan_id,id)");
+    db.execute(
+        "CREATE TABLE IF NOT EXISTS data_quality_finding_keys ("
+        "scan_id TEXT NOT NULL, "
+        "category TEXT NOT NULL, "
+        "rule TEXT NOT NULL, "
+        "key_hash TEXT NOT NULL, "
+        "finding_id INTEGER NOT NULL, "
+        "PRIMARY KEY(scan_id,category,rule,key_hash), "
+        "FOREIGN KEY(scan_id) REFERENCES data_quality_scans(id) ON DELETE CASCADE) WITHOUT ROWID");
     db.execute(
         "CREATE TABLE IF NOT EXISTS data_quality_entries ("
         "id INTEGER PRIMARY KEY AUTOINCREMENT, "

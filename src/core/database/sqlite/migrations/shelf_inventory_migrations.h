@@ -10,5 +10,6 @@
     MIGRATION(DataQualityScanReadinessMigration) \
     MIGRATION(DataQualitySourceTalliesMigration) \
     MIGRATION(DataQualityFindingIndexesMigration) \
+    MIGRATION(DataQualityFindingKeysMigration) \
     MIGRATION(StockVerificationScopeMigration) \
     MIGRATION(InventoryItemLocationKeysMigration)

@@ -210,8 +210,17 @@ inline std::string schemaAndRowsDump(sqlite::Connection& db) {
     for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name")) {
         all += row.dump() + "\n";
         if (row["type"] != "table" || row["name"].get<std::string>().starts_with("sqlite_")) continue;
-        for (const auto& data : db.query("SELECT * FROM " + sqlite::quoteIdentifier(row["name"].get<std::string>()) +
-                                         " ORDER BY rowid")) {
+        const std::string table = row["name"].get<std::string>();
+        // A table without rowid is in the order of its primary key.
+        std::string order;
+        if (db.queryValue("SELECT 1 FROM pragma_table_list WHERE name = ? AND wr", {table})) {
+            for (const auto& key : db.query("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table})) {
+                order += (order.empty() ? "" : ", ") + sqlite::quoteIdentifier(key["name"].get<std::string>());
+            }
+        } else {
+            order = "rowid";
+        }
+        for (const auto& data : db.query("SELECT * FROM " + sqlite::quoteIdentifier(table) + " ORDER BY " + order)) {
             all += data.dump() + "\n";
         }
     }

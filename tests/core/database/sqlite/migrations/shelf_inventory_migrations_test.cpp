@@ -25,6 +25,7 @@ constexpr const char* kDataQuality = "2026_09_05_000018_data_quality_scans";
 constexpr const char* kStockVerificationScope = "2026_10_30_000001_stock_verification_scope";
 constexpr const char* kItemLocationKeys = "2026_12_20_000710_inventory_item_location_keys";
 constexpr const char* kQualityFindingIndexes = "2026_12_20_001340_data_quality_finding_indexes";
+constexpr const char* kQualityFindingKeys = "2026_12_20_001350_data_quality_finding_keys";
 
 // "library: code" of every location, in a stable order.
 std::vector<std::string> locations(sqlite::Connection& db) {
@@ -54,7 +55,7 @@ TEST(ShelfInventoryMigrations, RegisteredWithTheirIdsAndDescriptions) {
 TEST(ShelfInventoryMigrations, NewDatabaseGetsTheTablesAndWaitsForCopiesBeforeManagingLocations) {
     auto db = migratedThrough(kStockVerificationScope);
     for (const char* table : {"library_locations", "inventory_sessions", "inventory_session_items", "data_quality_scans",
-                              "data_quality_findings", "data_quality_entries"}) {
+                              "data_quality_findings", "data_quality_finding_keys", "data_quality_entries"}) {
         EXPECT_TRUE(db.tableExists(table)) << table;
     }
     for (const char* index : {"library_location_code_unique", "library_location_scope", "inventory_sessions_scope_status",
@@ -283,59 +284,133 @@ TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {
                                            evidence_json)
             VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}'),
                    ('scan-2', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}');
+        INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id)
+            VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 1), ('scan-2', 'members', 'duplicate_email', 'h1', 2);
         INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES (1, 'member:1', '{}'), (2, 'member:1', '{}');
     )sql");
     EXPECT_EQ(textOf(db, "SELECT status || ' ' || phase || ' ' || processed FROM data_quality_scans WHERE id = 'scan-1'"),
               "running members 0");
-    EXPECT_THROW(db.execute("INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
-                            "first_variant_hash, evidence_json) VALUES ('scan-1', 'members', 'duplicate_email', 'h1', "
-                            "'low', 'info', 'v', '{}')"),
+    EXPECT_THROW(db.execute("INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) "
+                            "VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 3)"),
                  sqlite::SqliteError);
 
     db.execute("DELETE FROM data_quality_scans WHERE id = 'scan-1'");
     EXPECT_EQ(textOf(db, "SELECT group_concat(scan_id) FROM data_quality_findings"), "scan-2");
+    EXPECT_EQ(textOf(db, "SELECT group_concat(finding_id) FROM data_quality_finding_keys"), "2");
     EXPECT_EQ(textOf(db, "SELECT group_concat(finding_id) FROM data_quality_entries"), "2");
 }
 
 // Earlier stores also indexed findings by key hash alone and by category; the upgrade takes both
 // away, as it does nothing to a store that never had them, and every statement that reads the
 // findings keeps an index.
-TEST(ShelfInventoryMigrations, UnreadFindingIndexesGoAtTheUpgradeAndEveryFindingsStatementKeepsAnIndex) {
-    for (const bool earlierStore : {true, false}) {
-        SCOPED_TRACE(earlierStore);
+// The findings as an earlier version made them: their key unique on the table itself, indexed by
+// key hash and by category as well.
+void makeEarlierFindings(sqlite::Connection& db) {
+    db.execute("DROP TABLE data_quality_findings");
+    db.execute("DROP TABLE data_quality_finding_keys");
+    db.execute(
+        "CREATE TABLE data_quality_findings (id INTEGER PRIMARY KEY AUTOINCREMENT, scan_id TEXT NOT NULL, category TEXT "
+        "NOT NULL, rule TEXT NOT NULL, key_hash TEXT NOT NULL, confidence TEXT NOT NULL, severity TEXT NOT NULL, "
+        "minimum_count INTEGER NOT NULL DEFAULT 1, require_variants INTEGER NOT NULL DEFAULT 0, record_count INTEGER NOT "
+        "NULL DEFAULT 0, has_variants INTEGER NOT NULL DEFAULT 0, first_variant_hash TEXT NOT NULL, evidence_json TEXT "
+        "NOT NULL, UNIQUE(scan_id,category,rule,key_hash), FOREIGN KEY(scan_id) REFERENCES data_quality_scans(id) ON "
+        "DELETE CASCADE)");
+    db.execute("CREATE INDEX dq_findings_scan_page ON data_quality_findings(scan_id,id)");
+    db.execute("CREATE INDEX dq_findings_page ON data_quality_findings(scan_id,category,id)");
+    db.execute("CREATE INDEX dq_findings_lookup ON data_quality_findings(scan_id,key_hash)");
+}
+
+// Every finding and entry in id order, as one text per row.
+Strings findingRows(sqlite::Connection& db) {
+    Strings rows;
+    for (const auto& row : db.query("SELECT * FROM data_quality_findings ORDER BY id")) rows.push_back(row.dump());
+    for (const auto& row : db.query("SELECT * FROM data_quality_entries ORDER BY id")) rows.push_back(row.dump());
+    return rows;
+}
+
+TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingStaysWithItsId) {
+    for (const bool withFindings : {true, false}) {
+        SCOPED_TRACE(withFindings);
         auto db = sqlite::Connection::openInMemory();
         runMigration(db, kDataQuality);
-        if (earlierStore) {
-            db.execute("CREATE INDEX dq_findings_page ON data_quality_findings(scan_id,category,id)");
-            db.execute("CREATE INDEX dq_findings_lookup ON data_quality_findings(scan_id,key_hash)");
+        makeEarlierFindings(db);
+        if (withFindings) {
+            // Two scans' findings interleave, with gaps where findings were removed; the newest
+            // finding ever made (12) is gone too.
+            db.execute(
+                "INSERT INTO data_quality_findings (id, scan_id, category, rule, key_hash, confidence, severity, "
+                "minimum_count, require_variants, record_count, has_variants, first_variant_hash, evidence_json) VALUES "
+                "(3, 'a', 'duplicate_members', 'member_name_match', 'ff', 'candidate', 'warning', 2, 1, 2, 1, 'v1', "
+                "'{\"name\":\"Anna\"}'), (5, 'b', 'duplicate_members', 'member_name_match', 'ff', 'candidate', "
+                "'warning', 2, 1, 1, 0, 'v2', '{}'), (7, 'a', 'invalid_isbn', 'isbn_check', '0a', 'confirmed', "
+                "'error', 1, 0, 1, 0, '', '{\"isbn\":\"978\"}'), (11, 'a', 'duplicate_members', "
+                "'member_name_match', '1b', 'candidate', 'warning', 2, 1, 1, 0, 'v3', '{}')");
+            db.execute("DELETE FROM sqlite_sequence WHERE name = 'data_quality_findings'");
+            db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('data_quality_findings', 12)");
+            db.execute("INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES (3, 'm1', '{}'), "
+                       "(3, 'm2', '{}'), (5, 'm3', '{}'), (7, 'lc1', '{}'), (11, 'm4', '{}')");
         }
+        const Strings before = findingRows(db);
         runMigration(db, kQualityFindingIndexes);
-        Strings indexes;
-        for (const auto& row : db.query("SELECT name FROM pragma_index_list('data_quality_findings') ORDER BY name")) {
-            indexes.push_back(row["name"].get<std::string>());
-        }
-        EXPECT_EQ(indexes, (Strings{"dq_findings_scan_page", "sqlite_autoindex_data_quality_findings_1"}));
-        dataQualityStep(db);  // each opening runs it again: it brings neither back
-        EXPECT_FALSE(exists(db, "index", "dq_findings_lookup"));
+        runMigration(db, kQualityFindingKeys);
 
-        const auto plan = [&](const std::string& sql) {
-            std::string text;
-            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql)) text += step.value("detail", std::string()) + "\n";
-            return text;
-        };
-        for (const auto& [sql, index] : std::vector<std::pair<std::string, std::string>>{
-                 {"SELECT f.id FROM (VALUES ('c', 'r', 'k'), ('c', 'r', 'l')) AS wanted CROSS JOIN data_quality_findings f "
-                  "ON f.category = wanted.column1 AND f.rule = wanted.column2 AND f.key_hash = wanted.column3 AND "
-                  "f.scan_id = 's'",
-                  "INDEX sqlite_autoindex_data_quality_findings_1 (scan_id=? AND category=? AND rule=? AND key_hash=?)"},
-                 {"SELECT id FROM data_quality_findings WHERE scan_id = 's' ORDER BY id LIMIT 10",
-                  "INDEX dq_findings_scan_page (scan_id=?)"},
-                 {"DELETE FROM data_quality_findings WHERE scan_id = 's' AND id <= 10",
-                  "INDEX dq_findings_scan_page (scan_id=? AND id<?)"},
-                 {"SELECT record_count FROM data_quality_findings WHERE id = 1", "USING INTEGER PRIMARY KEY (rowid=?)"}}) {
-            const std::string text = plan(sql);
-            EXPECT_NE(text.find(index), std::string::npos) << sql << "\n" << text;
-        }
+        EXPECT_EQ(findingRows(db), before);
+        EXPECT_EQ(valuesOf(db, "SELECT scan_id || ' ' || category || ' ' || rule || ' ' || key_hash || ' ' || finding_id "
+                               "FROM data_quality_finding_keys ORDER BY finding_id"),
+                  withFindings ? (Strings{"a duplicate_members member_name_match ff 3",
+                                          "b duplicate_members member_name_match ff 5", "a invalid_isbn isbn_check 0a 7",
+                                          "a duplicate_members member_name_match 1b 11"})
+                               : Strings{});
+        EXPECT_EQ(valuesOf(db, "SELECT name FROM pragma_index_list('data_quality_findings') ORDER BY name"),
+                  Strings{"dq_findings_scan_page"});
+        EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
+        // No id is handed out again: the next finding comes after the newest one ever made.
+        db.execute("INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
+                   "first_variant_hash, evidence_json) VALUES ('a', 'c', 'r', 'k', 'confirmed', 'error', '', '{}')");
+        EXPECT_EQ(db.lastInsertRowId(), withFindings ? 13 : 1);
+        // A second finding of one key is refused by the keys' table.
+        db.execute("INSERT INTO data_quality_finding_keys VALUES ('a', 'c', 'r', 'k', 13)");
+        EXPECT_THROW(db.execute("INSERT INTO data_quality_finding_keys VALUES ('a', 'c', 'r', 'k', 14)"), std::exception);
+
+        // Each opening runs the steps again: they change nothing.
+        const Strings after = findingRows(db);
+        dataQualityStep(db);
+        runMigration(db, kQualityFindingKeys);
+        EXPECT_EQ(findingRows(db), after);
+        EXPECT_EQ(valuesOf(db, "SELECT name FROM pragma_index_list('data_quality_findings') ORDER BY name"),
+                  Strings{"dq_findings_scan_page"});
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM data_quality_finding_keys"), withFindings ? "5" : "1");
+    }
+}
+
+// Each statement on the findings and their keys reads by an index, never a whole table.
+TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
+    auto db = sqlite::Connection::openInMemory();
+    runMigration(db, kDataQuality);
+    runMigration(db, kQualityFindingKeys);
+    const auto plan = [&](const std::string& sql) {
+        std::string text;
+        for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql)) text += step.value("detail", std::string()) + "\n";
+        return text;
+    };
+    for (const auto& [sql, indexes] : std::vector<std::pair<std::string, Strings>>{
+             {"SELECT id FROM data_quality_findings WHERE id IN (SELECT k.finding_id FROM (VALUES ('c', 'r', 'k'), "
+              "('c', 'r', 'l')) AS wanted CROSS JOIN data_quality_finding_keys k ON k.category = wanted.column1 AND "
+              "k.rule = wanted.column2 AND k.key_hash = wanted.column3 AND k.scan_id = 's')",
+              {"PRIMARY KEY (scan_id=? AND category=? AND rule=? AND key_hash=?)", "INTEGER PRIMARY KEY (rowid=?)"}},
+             {"SELECT category FROM data_quality_finding_keys WHERE scan_id = 's' ORDER BY category, rule, key_hash "
+              "LIMIT 1 OFFSET 10",
+              {"PRIMARY KEY (scan_id=?)"}},
+             {"DELETE FROM data_quality_finding_keys WHERE scan_id = 's' AND (category, rule, key_hash) <= ('c', 'r', 'k')",
+              {"PRIMARY KEY (scan_id=? AND (category,rule,key_hash)<(?,?,?))"}},
+             {"SELECT id FROM data_quality_findings WHERE scan_id = 's' ORDER BY id LIMIT 10",
+              {"INDEX dq_findings_scan_page (scan_id=?)"}},
+             {"DELETE FROM data_quality_findings WHERE scan_id = 's' AND id <= 10",
+              {"INDEX dq_findings_scan_page (scan_id=? AND id<?)"}},
+             {"SELECT record_count FROM data_quality_findings WHERE id = 1", {"USING INTEGER PRIMARY KEY (rowid=?)"}}}) {
+        const std::string text = plan(sql);
+        for (const auto& index : indexes) EXPECT_NE(text.find(index), std::string::npos) << sql << "\n" << text;
+        EXPECT_EQ(text.find("SCAN data_quality"), std::string::npos) << sql << "\n" << text;
     }
 }
 

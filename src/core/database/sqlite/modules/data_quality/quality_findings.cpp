@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 
 #include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
+#include "core/database/sqlite/modules/data_quality/quality_finding_keys.h"
 #include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
 
@@ -57,6 +58,7 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
     // each finding out of both, the key hash index in scattered pages.
     db.execute("DROP INDEX IF EXISTS dq_findings_lookup");
     db.execute("DROP INDEX IF EXISTS dq_findings_page");
+    ensureQualityFindingKeys(db);
     // The sources walk a library's rows in id order after a cursor. The catalogue records' index
     // also holds what their count reads, so that a start counts them without reading the rows.
     if (db.tableExists("copies")) sourceIndex(db, "dq_copies_scan", "copies(tenant_id, library_id, id)");
@@ -118,12 +120,60 @@ std::string stageEntryJson(const Json& spec) {
 
 void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const std::vector<Json>& specs) {
     if (specs.empty()) return;
-    // Each finding is made on first sight: a later spec of the same key (in this batch or an
-    // earlier one) leaves the stored row as it is.
-    stageInChunks(specs.size(), [&](std::size_t first, std::size_t count) {
+    // The findings as stored, read once per key; a key met for the first time (in this batch and
+    // every earlier one) makes its finding from its first spec, and a later spec of the same key
+    // leaves the stored row as it is.
+    std::vector<std::string> specKeys;
+    specKeys.reserve(specs.size());
+    std::vector<const Json*> distinctSpecs;
+    std::unordered_map<std::string, StagedFinding> findings;
+    for (const Json& spec : specs) {
+        specKeys.push_back(stageFindingKey(stageText(spec, "category"), stageText(spec, "rule"), stageText(spec, "key_hash")));
+        if (findings.try_emplace(specKeys.back()).second) distinctSpecs.push_back(&spec);
+    }
+    const auto keep = [&](const sqlite::Row& row) {
+        auto& finding = findings[stageFindingKey(row.at("category").get<std::string>(), row.at("rule").get<std::string>(),
+                                                 row.at("key_hash").get<std::string>())];
+        finding.id = stageInteger(row, "id");
+        finding.category = row.at("category").get<std::string>();
+        finding.confirmed = row.at("confidence") == "confirmed";
+        finding.minimum = stageInteger(row, "minimum_count");
+        finding.requireVariants = stageInteger(row, "require_variants") != 0;
+        finding.records = stageInteger(row, "record_count");
+        finding.hadVariants = stageInteger(row, "has_variants") != 0;
+        finding.hasVariants = finding.hadVariants;
+        finding.firstVariantHash = row.at("first_variant_hash").get<std::string>();
+    };
+    const std::string stored =
+        "id, category, rule, key_hash, confidence, minimum_count, require_variants, record_count, has_variants, "
+        "first_variant_hash";
+    stageInChunks(distinctSpecs.size(), [&](std::size_t first, std::size_t count) {
         sqlite::Params params;
         for (std::size_t i = first; i < first + count; ++i) {
-            const Json& spec = specs[i];
+            for (const char* key : {"category", "rule", "key_hash"}) params.emplace_back(stageText(*distinctSpecs[i], key));
+        }
+        params.emplace_back(scanId);
+        for (const auto& row : db.query("SELECT " + stored +
+                                            " FROM data_quality_findings WHERE id IN (SELECT k.finding_id FROM (VALUES " +
+                                            stageValueRows(count, 3) +
+                                            ") AS wanted CROSS JOIN data_quality_finding_keys k ON k.category = "
+                                            "wanted.column1 AND k.rule = wanted.column2 AND k.key_hash = "
+                                            "wanted.column3 AND k.scan_id = ?)",
+                                        params)) {
+            keep(row);
+        }
+    });
+    std::vector<const Json*> unseen;
+    for (const Json* spec : distinctSpecs) {
+        if (findings[stageFindingKey(stageText(*spec, "category"), stageText(*spec, "rule"), stageText(*spec, "key_hash"))]
+                .id == 0) {
+            unseen.push_back(spec);
+        }
+    }
+    stageInChunks(unseen.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const Json& spec = *unseen[i];
             for (const sqlite::Value& value :
                  {sqlite::Value(scanId), sqlite::Value(stageText(spec, "category")), sqlite::Value(stageText(spec, "rule")),
                   sqlite::Value(stageText(spec, "key_hash")), sqlite::Value(stageText(spec, "confidence")),
@@ -133,48 +183,22 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
                 params.push_back(value);
             }
         }
-        db.execute(
-            "INSERT OR IGNORE INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
+        const auto made = db.query(
+            "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
             "minimum_count, require_variants, first_variant_hash, evidence_json) VALUES " +
-                stageValueRows(count, 10),
+                stageValueRows(count, 10) + " RETURNING " + stored,
             params);
-    });
-
-    // The findings as stored, read once per key.
-    std::vector<std::string> specKeys;
-    specKeys.reserve(specs.size());
-    std::vector<const Json*> distinctSpecs;
-    std::unordered_map<std::string, StagedFinding> findings;
-    for (const Json& spec : specs) {
-        specKeys.push_back(stageFindingKey(stageText(spec, "category"), stageText(spec, "rule"), stageText(spec, "key_hash")));
-        if (findings.try_emplace(specKeys.back()).second) distinctSpecs.push_back(&spec);
-    }
-    stageInChunks(distinctSpecs.size(), [&](std::size_t first, std::size_t count) {
-        sqlite::Params params;
-        for (std::size_t i = first; i < first + count; ++i) {
-            for (const char* key : {"category", "rule", "key_hash"}) params.emplace_back(stageText(*distinctSpecs[i], key));
+        sqlite::Params keys{scanId};
+        for (const auto& row : made) {
+            keep(row);
+            for (const char* column : {"category", "rule", "key_hash"}) keys.emplace_back(row.at(column).get<std::string>());
+            keys.emplace_back(stageInteger(row, "id"));
         }
-        params.emplace_back(scanId);
-        const auto rows = db.query(
-            "SELECT f.id, f.category, f.rule, f.key_hash, f.confidence, f.minimum_count, f.require_variants, "
-            "f.record_count, f.has_variants, f.first_variant_hash FROM (VALUES " +
-                stageValueRows(count, 3) +
-                ") AS wanted CROSS JOIN data_quality_findings f ON f.category = wanted.column1 AND f.rule = "
-                "wanted.column2 AND f.key_hash = wanted.column3 AND f.scan_id = ?",
-            params);
-        for (const auto& row : rows) {
-            auto& finding = findings[stageFindingKey(row["category"].get<std::string>(), row["rule"].get<std::string>(),
-                                                     row["key_hash"].get<std::string>())];
-            finding.id = stageInteger(row, "id");
-            finding.category = row["category"].get<std::string>();
-            finding.confirmed = row["confidence"] == "confirmed";
-            finding.minimum = stageInteger(row, "minimum_count");
-            finding.requireVariants = stageInteger(row, "require_variants") != 0;
-            finding.records = stageInteger(row, "record_count");
-            finding.hadVariants = stageInteger(row, "has_variants") != 0;
-            finding.hasVariants = finding.hadVariants;
-            finding.firstVariantHash = row["first_variant_hash"].get<std::string>();
-        }
+        // The key's primary key refuses a second finding of one key.
+        db.execute("INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) SELECT ?, "
+                   "column1, column2, column3, column4 FROM (VALUES " +
+                       stageValueRows(made.size(), 4) + ")",
+                   keys);
     });
 
     // A record is counted once per finding: entries already stored, or met earlier in this batch,
@@ -268,11 +292,26 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
 
 bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, int rowsPerTransaction) {
     sqlite::StatementCacheScope cache(db);
+    // Each table goes in its own order, front to back, so that a step dirties a few neighbouring
+    // pages of each: first the keys in key order, then the findings in id order with their entries
+    // and visible rows. Every step starts again from the keys, so that a key staged while the scan
+    // was being removed goes too, and a removal stopped midway is taken up where it stopped.
+    const auto bound = db.queryOne(
+        "SELECT category, rule, key_hash FROM data_quality_finding_keys WHERE scan_id = ? "
+        "ORDER BY category, rule, key_hash LIMIT 1 OFFSET ?",
+        {scanId, std::max(1, rowsPerTransaction) - 1});
+    if (bound) {
+        db.execute("DELETE FROM data_quality_finding_keys WHERE scan_id = ? AND (category, rule, key_hash) <= (?, ?, ?)",
+                   {scanId, bound->at("category").get<std::string>(), bound->at("rule").get<std::string>(),
+                    bound->at("key_hash").get<std::string>()});
+        return false;
+    }
+    db.execute("DELETE FROM data_quality_finding_keys WHERE scan_id = ?", {scanId});
+    if (db.changes() > 0) return false;
     // A step takes the scan's first findings, a quarter of its rows, and removes their entries (at
     // most what is left of the rows once the findings and their visible rows are counted); when
     // none of their entries is left, the same step removes them and their visible rows, so that
-    // the rows of one step never exceed its share. Everything goes in id order, as it was written:
-    // only the findings' unique key takes scattered pages.
+    // the rows of one step never exceed its share.
     const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
     const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
     const auto removeScan = [&] {

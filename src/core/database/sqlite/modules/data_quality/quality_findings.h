@@ -12,8 +12,8 @@ namespace shelvora::data_quality {
 // The module's own tables beside the scan tables: per-scan counters of visible findings by
 // category and confidence, and the visible findings in id order, so that neither a scan answer
 // nor a findings page has to walk the invisible findings (a library of 200k members leaves about
-// a million single-record findings behind). Also the paging indexes of the three sources and the
-// live copies' tally. Idempotent; run by a migration, so that a large store builds them at its
+// a million single-record findings behind). Also the findings' keys in a table of their own, the
+// paging indexes of the three sources and the live copies' tally. Idempotent; run by a migration, so that a large store builds them at its
 // upgrade rather than at its first scan.
 void ensureQualityReviewTables(sqlite::Connection& db);
 
@@ -23,8 +23,9 @@ void ensureQualityReviewTables(sqlite::Connection& db);
 void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId,
                        const std::vector<nlohmann::ordered_json>& specs);
 
-// Removes one earlier scan in transactions of at most `rowsPerTransaction` deleted rows (entries,
-// then their finding, then the scan), so the store is never held long. The engine does not
+// Removes one earlier scan in transactions of at most `rowsPerTransaction` deleted rows (the keys,
+// then the findings with their entries and visible rows, then the scan), so the store is never
+// held long. The engine does not
 // enforce the declared cascades on this connection, so every row goes by hand.
 template <typename RunTransaction>
 void removeQualityScan(RunTransaction&& runTransaction, const std::string& scanId, int rowsPerTransaction);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
@@ -280,6 +282,12 @@ TEST_F(DataQualityScanTest, FindingsSpanningBatchesCountEachRecordOnceWhenReadAg
         EXPECT_EQ(row("SELECT COUNT(*) AS n FROM data_quality_findings WHERE rule = 'member_name_match' AND "
                       "record_count = 3")->at("n"),
                   10);
+        // One key per finding, each naming its own finding.
+        EXPECT_EQ(count("data_quality_finding_keys"), count("data_quality_findings"));
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM data_quality_finding_keys k JOIN data_quality_findings f ON f.id = "
+                             "k.finding_id AND f.scan_id = k.scan_id AND f.category = k.category AND f.rule = k.rule "
+                             "AND f.key_hash = k.key_hash"),
+                  count("data_quality_findings"));
     };
     auto [scan, calls] = runToEnd(id, accessTo({"L1"}, {}));
     ASSERT_EQ(scan["status"], "completed");
@@ -290,6 +298,7 @@ TEST_F(DataQualityScanTest, FindingsSpanningBatchesCountEachRecordOnceWhenReadAg
         }
     }
     expectFindings(scan);
+    const long long made = count("data_quality_findings");
 
     exec("UPDATE data_quality_scans SET status = 'running', phase = 'members', cursor = 'm1150', processed = 0 "
          "WHERE id = ?",
@@ -297,6 +306,8 @@ TEST_F(DataQualityScanTest, FindingsSpanningBatchesCountEachRecordOnceWhenReadAg
     std::tie(scan, calls) = runToEnd(id, accessTo({"L1"}, {}));
     ASSERT_EQ(scan["status"], "completed");
     expectFindings(scan);
+    // Every key read again found its finding: none was made twice.
+    EXPECT_EQ(count("data_quality_findings"), made);
 }
 
 TEST_F(DataQualityScanTest, PagesOfFindingsAndRecordsWithTheirAllowedActions) {
@@ -430,8 +441,10 @@ TEST_F(DataQualityScanTest, StartingAgainRemovesTheActorsEarlierScansInShortTran
 }
 
 // Two actors' scans run side by side, so their findings and entries interleave in id order; one
-// is removed in steps of a few rows, as findings are taken by id range.
-TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsWhenAnotherScansRowsInterleave) {
+// is removed in steps of a few rows, as keys are taken by key range and findings by id range. A
+// removal stopped midway, after some of the keys or after all of them, with a batch of the scan
+// staged while it stood still, leaves what a whole removal leaves once it is taken up again.
+TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsAndAStoppedRemovalTakenUpAgainFinishes) {
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
         addMember("m" + n + "a", {.name = "Anna " + n, .card = "C-" + n});
@@ -450,7 +463,9 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsWhenAnotherScans
                    "ORDER BY e.id) e), '') || '|' || COALESCE((SELECT group_concat(category || finding_id, ',') FROM "
                    "data_quality_visible_findings WHERE scan_id = ?1), '') || '|' || COALESCE((SELECT "
                    "group_concat(category || total || confirmed || candidates, ',') FROM data_quality_scan_counts WHERE "
-                   "scan_id = ?1), '') || '|' || (SELECT COUNT(*) FROM data_quality_scans WHERE id = ?1) AS text",
+                   "scan_id = ?1), '') || '|' || COALESCE((SELECT group_concat(category || rule || key_hash || finding_id, ',') "
+                   "FROM data_quality_finding_keys WHERE scan_id = ?1), '') || '|' || (SELECT COUNT(*) FROM "
+                   "data_quality_scans WHERE id = ?1) AS text",
                    {scan})
             ->at("text")
             .get<std::string>();
@@ -459,12 +474,20 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsWhenAnotherScans
         return countWhere(
             "SELECT (SELECT COUNT(*) FROM data_quality_entries e JOIN data_quality_findings f ON f.id = e.finding_id "
             "WHERE f.scan_id = ?1) + (SELECT COUNT(*) FROM data_quality_findings WHERE scan_id = ?1) + (SELECT "
-            "COUNT(*) FROM data_quality_visible_findings WHERE scan_id = ?1)",
+            "COUNT(*) FROM data_quality_visible_findings WHERE scan_id = ?1) + (SELECT COUNT(*) FROM "
+            "data_quality_finding_keys WHERE scan_id = ?1)",
             {scan});
     };
 
-    for (const int rows : {3, 5, 9, 4000}) {
-        SCOPED_TRACE(rows);
+    // A removal in steps of `rows`, stopped after `keySteps` steps past those that take the keys
+    // (a negative count: that many steps before the keys are all gone), or never stopped.
+    struct Stop {
+        int rows;
+        std::optional<int> keySteps;
+    };
+    for (const auto& [rows, keySteps] : {Stop{3}, Stop{5}, Stop{9}, Stop{4000}, Stop{3, -3}, Stop{3, 0}, Stop{3, 2},
+                                         Stop{5, -1}, Stop{9, 1}, Stop{4000, 0}}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows, stopped " + (keySteps ? std::to_string(*keySteps) : "never"));
         as("local-admin");
         const std::string removed = start()["id"].get<std::string>();
         as("other-admin");
@@ -481,19 +504,44 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsWhenAnotherScans
         ASSERT_EQ(countWhere("SELECT MAX(record_count) FROM data_quality_findings WHERE scan_id = ?", {removed}), 7);
         const std::string keptRows = rowsOf(kept);
 
+        const long long keys = countWhere("SELECT COUNT(*) FROM data_quality_finding_keys WHERE scan_id = ?", {removed});
+        ASSERT_EQ(keys, countWhere("SELECT COUNT(*) FROM data_quality_findings WHERE scan_id = ?", {removed}));
+        const int afterSteps = keySteps ? static_cast<int>((keys + rows - 1) / rows) + *keySteps : 0;
+        ASSERT_TRUE(!keySteps || afterSteps > 0);
         long long before = rowsLeft(removed);
         int steps = 0;
-        data_quality::removeQualityScan(
-            [&](const std::function<void(sqlite::Connection&)>& step) {
-                ++steps;
-                store().executeTransaction(step);
-                const long long left = rowsLeft(removed);
-                EXPECT_LE(before - left, rows);
-                before = left;
-            },
-            removed, rows);
-        EXPECT_EQ(steps > 1, rows < 100) << steps;
-        EXPECT_EQ(rowsOf(removed), "||||0");
+        bool stopping = keySteps.has_value();
+        const auto remove = [&] {
+            data_quality::removeQualityScan(
+                [&](const std::function<void(sqlite::Connection&)>& step) {
+                    if (stopping && steps == afterSteps) throw std::runtime_error("stopped");
+                    ++steps;
+                    store().executeTransaction(step);
+                    const long long left = rowsLeft(removed);
+                    EXPECT_LE(before - left, rows);
+                    before = left;
+                },
+                removed, rows);
+        };
+        if (keySteps) {
+            EXPECT_THROW(remove(), std::runtime_error);
+            EXPECT_EQ(countWhere("SELECT COUNT(*) FROM data_quality_finding_keys WHERE scan_id = ?", {removed}) == 0,
+                      *keySteps >= 0);
+            ASSERT_EQ(steps, afterSteps);
+            // The first batch of the scan again, while the removal stands still: its records' keys
+            // are staged anew, whether their keys were taken away already or not.
+            exec("UPDATE data_quality_scans SET status = 'running', phase = 'members', cursor = NULL WHERE id = ?",
+                 {removed});
+            as("local-admin");
+            process(removed);
+            ASSERT_GT(countWhere("SELECT COUNT(*) FROM data_quality_finding_keys WHERE scan_id = ?", {removed}), 0);
+            before = rowsLeft(removed);
+            stopping = false;
+        }
+        remove();
+        // The keys go in steps of their own.
+        if (!keySteps) EXPECT_EQ(steps > 2, rows < 100) << steps;
+        EXPECT_EQ(rowsOf(removed), "|||||0");
         EXPECT_EQ(rowsOf(kept), keptRows);
     }
 }
