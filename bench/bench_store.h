@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,10 +69,24 @@ struct BenchStoreCopy {
     std::unique_ptr<SqliteDatabase> store;
 
     explicit BenchStoreCopy(const std::filesystem::path& pristine, const std::string& actor = "bench-admin") {
-        const auto file = data.root() / "store" / "bench.sqlite";
-        std::filesystem::create_directories(file.parent_path());
-        std::filesystem::copy_file(pristine, file);
-        store = openBenchStore(file, actor);
+        std::filesystem::create_directories(file().parent_path());
+        std::filesystem::copy_file(pristine, file());
+        store = openBenchStore(file(), actor);
+    }
+
+    std::filesystem::path file() const { return data.root() / "store" / "bench.sqlite"; }
+
+    // Writes the copy and what the run's setup added to it out to the disk (untimed). Otherwise
+    // the timed part's first checkpoint, whose sync writes every page of the file still waiting
+    // in the system's cache, also writes the whole copy.
+    void flushToDisk() {
+        store->withConnection([](sqlite::Connection& db) { db.query("PRAGMA wal_checkpoint(TRUNCATE)"); });
+        for (const auto& path : {file(), std::filesystem::path(file().string() + "-wal")}) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            if (fd < 0) continue;
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
 };
 

@@ -4,9 +4,10 @@
 // rows per second over the whole import (on 2 cores), and no call above 2 seconds with its
 // derived refresh. The counters report the import's rate and its slowest call. The store is built
 // once with set-based inserts and kept in the temporary folder ("shelvora-bulk-import-*.sqlite");
-// each run works on a copy of it. The 10,000-row run is a quick look. The statements counter is
-// the most statements one call ran (triggers' statements not counted): it grows with the groups
-// of 400 values a chunk reads and with the rows it writes, never with a query per row.
+// each run works on a copy of it, written out to the disk before the timed part. The 10,000-row
+// run is a quick look. The statements counter is the most statements one call ran (triggers'
+// statements not counted): it grows with the groups of 400 values a chunk reads and with the rows
+// it writes, never with a query per row.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -74,6 +75,7 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
             jobs.appendCollectionImportJobRows(kTenant, id, rows, start);
         }
         jobs.startCollectionImportJob(kTenant, id);
+        copy.flushToDisk();
         state.ResumeTiming();
 
         long long statements = 0;

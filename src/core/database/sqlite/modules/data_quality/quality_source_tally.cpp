@@ -92,12 +92,31 @@ std::string partnerStep(const SourceTally& tally, const std::string& row, const 
            " + excluded." + count + ";";
 }
 
+// A new partner row that no counted row finds yet (a record an import has just made) has nothing
+// to count: one indexed probe instead of the count.
+std::string partnerInsertCondition(const SourceTally& tally) {
+    return "EXISTS (SELECT 1 FROM " + tally.source + " r WHERE " +
+           replaced(replaced(tally.match, "{row}", "r"), "{partner}", "NEW") + ")";
+}
+
+void createPartnerInsertTrigger(sqlite::Connection& db, const SourceTally& tally) {
+    db.execute("CREATE TRIGGER " + tally.partnerTriggers[0] + " AFTER INSERT ON " + tally.partner + " WHEN " +
+               partnerInsertCondition(tally) + " BEGIN " + partnerStep(tally, "NEW", "") + " END");
+}
+
 void ensureSourceTally(sqlite::Connection& db, const SourceTally& tally) {
     if (!db.tableExists(tally.source) || !db.tableExists(tally.partner)) return;
     if (!tally.indexDefinition.empty()) {
         db.execute("CREATE INDEX IF NOT EXISTS " + tally.indexName + " ON " + tally.indexDefinition);
     }
-    if (!exists(db, "index", tally.indexName) || tallyReady(db, tally)) return;
+    if (!exists(db, "index", tally.indexName)) return;
+    // An insert trigger of an earlier version counts the same rows: it is only made again.
+    if (db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ? AND instr(sql, ?) = 0",
+                      {tally.partnerTriggers[0], partnerInsertCondition(tally)})) {
+        db.execute("DROP TRIGGER " + tally.partnerTriggers[0]);
+        createPartnerInsertTrigger(db, tally);
+    }
+    if (tallyReady(db, tally)) return;
     // Whatever is missing, the triggers are made again and the rows counted once more.
     for (const auto& name : tally.partnerTriggers) db.execute("DROP TRIGGER IF EXISTS " + name);
     for (const auto& name : tally.triggers) db.execute("DROP TRIGGER IF EXISTS " + name);
@@ -107,8 +126,7 @@ void ensureSourceTally(sqlite::Connection& db, const SourceTally& tally) {
     }
     std::string columns;
     for (const auto& column : tally.partnerColumns) columns += (columns.empty() ? "" : ", ") + column;
-    db.execute("CREATE TRIGGER " + tally.partnerTriggers[0] + " AFTER INSERT ON " + tally.partner + " BEGIN " +
-               partnerStep(tally, "NEW", "") + " END");
+    createPartnerInsertTrigger(db, tally);
     db.execute("CREATE TRIGGER " + tally.partnerTriggers[1] + " AFTER UPDATE OF " + columns + " ON " + tally.partner +
                " WHEN " + changed + " BEGIN " + partnerStep(tally, "OLD", "-") + " " + partnerStep(tally, "NEW", "") +
                " END");

@@ -580,6 +580,15 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
         if (i % 5 == 2) row["copyFields"] = {{"pricePerCopy", "4.50"}};
         if (i % 8 == 3) row["copyRows"][0]["price"] = "1,200.5";
         if (i % 6 == 1) row["accessionSettings"] = {{"prefix", "LIB"}, {"startingNumber", 7}};
+        // The values each copy keeps from its own metadata, which the bulk path works out once per
+        // batch of holdings: lending restriction, no-arrival mark and periodical register keys.
+        if (i % 9 == 4) row["copyRows"][0]["lendingRestriction"] = " Reference only";
+        if (i % 10 == 6) row["copyRows"][0]["periodicalArrivalState"] = "no_arrival";
+        if (i % 11 == 5) {
+            row["copyRows"][0]["issueGroupKey"] = "2026-" + std::to_string(i);
+            row["copyRows"][0]["receivedAt"] = "2026-02-0" + std::to_string(i % 9 + 1);
+            row["copyRows"][0]["issueDate"] = "2026-01-15";
+        }
         fixture.push_back(row);
     }
     const std::vector<std::pair<std::string, std::string>> views = {
@@ -597,8 +606,11 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
                      "library_catalogs l JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"},
         {"copies", "SELECT k.primary_title, c.library_id, c.accession_number, c.barcode, c.status, c.shelf_location, "
                    "c.copy_metadata_json, c.created_by, c.acquisition_cost_minor, c.no_arrival, "
-                   "c.lending_restricted FROM copies c JOIN library_catalogs l ON l.id = c.library_catalog_id JOIN "
-                   "catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3"},
+                   "c.lending_restricted, c.periodical_received, c.periodical_issue_key, c.periodical_received_at, "
+                   "c.periodical_issue_date, c.periodical_issue_date_member FROM copies c JOIN library_catalogs l ON "
+                   "l.id = c.library_catalog_id JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3"},
+        {"issues", "SELECT library_id, issue_key, copy_count, arrival_date, issue_date FROM "
+                   "periodical_register_issues ORDER BY 1, 2"},
         // The collection reports' kept tally, which the bulk path counts once per batch of holdings.
         {"tally", "SELECT tally_key, copies, costed_copies, cost_minor FROM copy_report_tally WHERE copies <> 0 "
                   "ORDER BY 1"},
@@ -652,6 +664,9 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
     const Json bulk = importThroughJob(fixture, 2000);
     ASSERT_EQ(bulk["summary"]["imported"], 30);
     const Json bulkRecords = snapshot();
+    for (const char* kept : {"lending_restricted = 1", "no_arrival = 1", "periodical_received = 1"}) {
+        EXPECT_GT(countWhere(std::string("SELECT COUNT(*) FROM copies WHERE ") + kept, {}), 0) << kept;
+    }
     store().withConnection([&](sqlite::Connection& db) {
         EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
     });

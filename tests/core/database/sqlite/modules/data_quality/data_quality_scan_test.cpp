@@ -229,6 +229,20 @@ TEST_F(DataQualityScanTest, TalliedMembersAndRecordsFollowEveryKindOfWriteToEith
     addRecord("lc9", {.title = "Lost"});
     store().withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
     EXPECT_EQ(tallied("catalog", {"L1"}), counted("catalog", "L1"));
+
+    // The shared record's insert trigger of an earlier version (which counted even for a record no
+    // holding finds) is made again with its condition, and still counts a record that came late.
+    exec("DROP TRIGGER data_quality_catalog_tally_catalog_insert");
+    exec("CREATE TRIGGER data_quality_catalog_tally_catalog_insert AFTER INSERT ON catalogs BEGIN SELECT 1; END");
+    store().withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
+    EXPECT_NE(row("SELECT sql FROM sqlite_master WHERE name = 'data_quality_catalog_tally_catalog_insert'")
+                  ->at("sql").get<std::string>().find("WHEN EXISTS"),
+              std::string::npos);
+    addRecord("lc10", {.title = "Later"}, "cat-later");
+    exec("DELETE FROM catalogs WHERE id = 'cat-later'");
+    sharedRecord("cat-later");
+    sharedRecord("cat-alone");
+    EXPECT_EQ(tallied("catalog", {"L1"}), counted("catalog", "L1"));
 }
 
 TEST_F(DataQualityScanTest, FindingsNeedTheirMinimumAndVariantsAndCountARecordOnce) {
