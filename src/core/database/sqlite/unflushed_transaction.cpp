@@ -1,5 +1,6 @@
 #include "core/database/sqlite/unflushed_transaction.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -8,24 +9,35 @@
 namespace shelvora::sqlite {
 
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
-    // Held across the commit and the setting put back.
+    // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
-        const auto setting = db.queryValue("PRAGMA synchronous");
-        const std::string usual = setting ? std::to_string(setting->toJson().get<long long>()) : "FULL";
+        const auto setting = [&](const char* name, long long fallback) {
+            const auto value = db.queryValue(std::string("PRAGMA ") + name);
+            return value ? value->toJson().get<long long>() : fallback;
+        };
+        const long long synchronous = setting("synchronous", 2);
+        const long long checkpointPages = setting("wal_autocheckpoint", 1000);
         // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
-        // still sync the log before copying it and the database after.
+        // still sync the log before copying it and the database after. They come after
+        // kUnflushedCheckpointPages pages of log instead of the usual number, so that fewer of
+        // them (each two flushes) copy more pages, a page written again meanwhile only once.
         db.execute("PRAGMA synchronous = NORMAL");
+        // A connection that checkpoints only when told to keeps doing so.
+        const long long later = checkpointPages > 0 ? std::max(checkpointPages, kUnflushedCheckpointPages) : checkpointPages;
+        db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(later));
         struct Usual {
             Connection& db;
-            const std::string& setting;
+            long long synchronous;
+            long long checkpointPages;
             ~Usual() {
                 try {
-                    db.execute("PRAGMA synchronous = " + setting);
+                    db.execute("PRAGMA synchronous = " + std::to_string(synchronous));
+                    db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
                 } catch (const std::exception&) {
                     // Only a closed or broken connection refuses a setting.
                 }
             }
-        } restore{db, usual};
+        } restore{db, synchronous, checkpointPages};
         database.executeTransaction(work);
     });
 }

@@ -24,8 +24,9 @@ protected:
         _store->init();
         _store->withConnection([](sqlite::Connection& db) {
             db.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
-            // Not the engine's default, so that a setting put back is told from one reset.
+            // Not the engine's defaults, so that a setting put back is told from one reset.
             db.execute("PRAGMA synchronous = EXTRA");
+            db.execute("PRAGMA wal_autocheckpoint = 1500");
         });
     }
     fs::path file() const { return _data.root() / "store.sqlite"; }
@@ -38,15 +39,20 @@ protected:
 };
 
 // The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
-// skips the flush, and the connection's setting is back afterwards either way.
+// skips the flush and checkpoints later, and the connection's settings are back afterwards either
+// way.
 TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
     long long during = -1;
+    long long checkpointPages = -1;
     sqlite::executeUnflushedTransaction(*_store, [&](sqlite::Connection& db) {
         db.execute("INSERT INTO notes (body) VALUES ('kept')");
         during = db.queryValue("PRAGMA synchronous")->toJson().get<long long>();
+        checkpointPages = db.queryValue("PRAGMA wal_autocheckpoint")->toJson().get<long long>();
     });
     EXPECT_EQ(during, 1);  // NORMAL
+    EXPECT_EQ(checkpointPages, sqlite::kUnflushedCheckpointPages);
     EXPECT_EQ(value("PRAGMA synchronous"), 3);
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
 
     EXPECT_THROW(sqlite::executeUnflushedTransaction(*_store,
@@ -56,6 +62,7 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
                                                      }),
                  std::runtime_error);
     EXPECT_EQ(value("PRAGMA synchronous"), 3);
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
 }
 
