@@ -17,14 +17,6 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
         };
         const long long synchronous = setting("synchronous", 2);
         const long long checkpointPages = setting("wal_autocheckpoint", 1000);
-        // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
-        // still sync the log before copying it and the database after. They come after
-        // kUnflushedCheckpointPages pages of log instead of the usual number, so that fewer of
-        // them (each two flushes) copy more pages, a page written again meanwhile only once.
-        db.execute("PRAGMA synchronous = NORMAL");
-        // A connection that checkpoints only when told to keeps doing so.
-        const long long later = checkpointPages > 0 ? std::max(checkpointPages, kUnflushedCheckpointPages) : checkpointPages;
-        db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(later));
         struct Usual {
             Connection& db;
             long long synchronous;
@@ -38,6 +30,15 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
                 }
             }
         } restore{db, synchronous, checkpointPages};
+        // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
+        // still sync the log before copying it and the database after. They come after
+        // kUnflushedCheckpointPages pages of log instead of the usual number, so that fewer of
+        // them (each two flushes) copy more pages, a page written again meanwhile only once.
+        db.execute("PRAGMA synchronous = NORMAL");
+        // A connection that checkpoints only when told to keeps doing so.
+        const long long later =
+            checkpointPages > 0 ? std::max(checkpointPages, kUnflushedCheckpointPages) : checkpointPages;
+        db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(later));
         database.executeTransaction(work);
     });
 }

@@ -31,7 +31,8 @@ protected:
     }
     fs::path file() const { return _data.root() / "store.sqlite"; }
     long long value(const std::string& sql) {
-        return _store->withConnection([&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
+        return _store->withConnection(
+            [&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
     }
 
     IsolatedDataFolder _data;
@@ -69,8 +70,9 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
 // After flushStore the database file holds every commit by itself, without its log.
 TEST_F(UnflushedTransaction, AfterTheFlushTheDatabaseFileHoldsTheCommitsWithoutItsLog) {
     for (int i = 0; i < 3; ++i) {
-        sqlite::executeUnflushedTransaction(
-            *_store, [&](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES (?)", {std::to_string(i)}); });
+        sqlite::executeUnflushedTransaction(*_store, [&](sqlite::Connection& db) {
+            db.execute("INSERT INTO notes (body) VALUES (?)", {std::to_string(i)});
+        });
     }
     sqlite::flushStore(*_store);
     const fs::path alone = _data.root() / "alone.sqlite";

@@ -117,7 +117,9 @@ std::vector<MemberRead> readMembers(sqlite::Connection& db, const std::string& o
                                                  members::placeholders(list.size()) + ") AND tenant_id = ?");
         statement.bind(params);
         const auto columns = columnIndexes(statement, names);
-        const auto piece = [&](std::size_t name) { return columns[name] < 0 ? std::string() : pieceText(statement, columns[name]); };
+        const auto piece = [&](std::size_t name) {
+            return columns[name] < 0 ? std::string() : pieceText(statement, columns[name]);
+        };
         while (statement.step()) {
             MemberRead member;
             member.id = columns[0] < 0 ? std::string() : idText(statement, columns[0]);
