@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/data_migration/member_search_rebuild.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -9,6 +11,7 @@
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/unflushed_transaction.h"
 
 namespace shelvora::data_migration {
 
@@ -23,15 +26,34 @@ struct FullTextRow {
     bool keyCurrent = false;
 };
 
+// A member as its text is built: its id, stored text (when it is text), type and plan, and its
+// own columns' pieces (members::kMemberSearchColumns).
+struct MemberRead {
+    std::string id;
+    std::optional<std::string> searchIndex;
+    std::string typeId;
+    std::string planId;
+    std::vector<std::string> pieces;
+};
+
+// A member's key and the full-text row it names.
+struct StoredFullText {
+    std::optional<long long> rowid;
+    std::string keyTenant;
+    std::string member;  // of the full-text row
+    std::string tenant;  // of the full-text row
+    std::optional<std::string> content;
+};
+
 // What a batch reads: the rows its texts are built from, and its members' stored full-text rows
 // through their keys.
 struct BatchRead {
-    std::vector<sqlite::Row> members;  // in the order of the ids, each once
+    std::vector<MemberRead> members;  // in the order of the ids, each once
     std::map<std::string, Json> types;
     std::map<std::string, Json> plans;
     std::map<std::string, Json> fieldValues;  // member id -> [{display_value, value}]
     bool fullText = false;
-    std::map<std::string, sqlite::Row> stored;  // member id -> its key and full-text row
+    std::map<std::string, StoredFullText> stored;  // member id -> its key and full-text row
 };
 
 // What a batch writes: the stored texts that change and the full-text rows that are not current.
@@ -40,14 +62,95 @@ struct BatchWrites {
     std::vector<FullTextRow> fullTextRows;
 };
 
+// A column as `read` (members::textAt or migrationText) reads it from the row object of a query:
+// text as it is, none as "", anything else (numbers, rare in these columns) in its JSON form.
+template <typename Read>
+std::string columnText(const sqlite::Statement& statement, int column, Read read) {
+    sqlite::Value value = statement.columnValue(column);
+    if (auto* text = std::get_if<std::string>(&value.storage())) return std::move(*text);
+    if (value.isNull()) return {};
+    Json row = Json::object();
+    row["v"] = value.toJson();
+    return read(row);
+}
+
+std::string idText(const sqlite::Statement& statement, int column) {
+    return columnText(statement, column, [](const Json& row) { return migrationText(row, "v"); });
+}
+
+std::string pieceText(const sqlite::Statement& statement, int column) {
+    return columnText(statement, column, [](const Json& row) { return members::textAt(row, "v").value_or(""); });
+}
+
+std::optional<std::string> storedText(const sqlite::Statement& statement, int column) {
+    sqlite::Value value = statement.columnValue(column);
+    if (auto* text = std::get_if<std::string>(&value.storage())) return std::move(*text);
+    return std::nullopt;
+}
+
+// The index of each of the names among the statement's columns (-1 when it has none).
+template <std::size_t N>
+std::array<int, N> columnIndexes(const sqlite::Statement& statement, const std::array<std::string_view, N>& names) {
+    std::array<int, N> indexes;
+    indexes.fill(-1);
+    for (int column = 0; column < statement.columnCount(); ++column) {
+        const std::string name = statement.columnName(column);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (names[i] == name) indexes[i] = column;
+        }
+    }
+    return indexes;
+}
+
+// The members of the ids in the organization, read column by column (no row objects: this is
+// most of a batch's reading).
+std::vector<MemberRead> readMembers(sqlite::Connection& db, const std::string& organization,
+                                    const std::vector<std::string>& ids, const std::string& memberColumns) {
+    constexpr std::size_t kOwn = std::size(members::kMemberSearchColumns);
+    std::array<std::string_view, 4 + kOwn> names{"id", "search_index", "member_type_id", "membership_plan_id"};
+    for (std::size_t i = 0; i < kOwn; ++i) names[4 + i] = members::kMemberSearchColumns[i];
+    std::map<std::string, MemberRead> byId;
+    for (const auto& list : members::chunks(ids)) {
+        sqlite::Params params(list.begin(), list.end());
+        params.emplace_back(organization);
+        sqlite::Statement statement = db.prepare("SELECT " + memberColumns + " FROM members WHERE id IN (" +
+                                                 members::placeholders(list.size()) + ") AND tenant_id = ?");
+        statement.bind(params);
+        const auto columns = columnIndexes(statement, names);
+        const auto piece = [&](std::size_t name) {
+            return columns[name] < 0 ? std::string() : pieceText(statement, columns[name]);
+        };
+        while (statement.step()) {
+            MemberRead member;
+            member.id = columns[0] < 0 ? std::string() : idText(statement, columns[0]);
+            if (columns[1] >= 0) member.searchIndex = storedText(statement, columns[1]);
+            if (columns[2] >= 0) member.typeId = idText(statement, columns[2]);
+            if (columns[3] >= 0) member.planId = idText(statement, columns[3]);
+            member.pieces.reserve(kOwn);
+            for (std::size_t i = 0; i < kOwn; ++i) member.pieces.push_back(piece(4 + i));
+            std::string id = member.id;
+            byId.emplace(std::move(id), std::move(member));
+        }
+    }
+    std::vector<MemberRead> read;
+    read.reserve(byId.size());
+    for (const auto& id : ids) {
+        const auto found = byId.find(id);
+        if (found == byId.end()) continue;
+        read.push_back(std::move(found->second));
+        byId.erase(found);  // an id given twice is rebuilt once
+    }
+    return read;
+}
+
 // Rows of the table by id, for the ids the members name.
-std::map<std::string, Json> rowsById(sqlite::Connection& db, const char* table, const std::vector<sqlite::Row>& members,
-                                     const char* column) {
+std::map<std::string, Json> rowsById(sqlite::Connection& db, const char* table, const std::vector<MemberRead>& members,
+                                     std::string MemberRead::*column) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
     for (const auto& member : members) {
-        std::string id = migrationText(member, column);
-        if (!id.empty() && seen.insert(id).second) ids.push_back(std::move(id));
+        const std::string& id = member.*column;
+        if (!id.empty() && seen.insert(id).second) ids.push_back(id);
     }
     std::map<std::string, Json> byId;
     for (auto& row : members::queryInChunks(db, table, "id", ids)) {
@@ -61,23 +164,9 @@ BatchRead readBatch(sqlite::Connection& db, const std::string& organization, con
                     const std::string& memberColumns) {
     sqlite::StatementCacheScope cache(db);
     BatchRead read;
-    {
-        std::map<std::string, sqlite::Row> byId;
-        for (auto& row : members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization}, {},
-                                                memberColumns)) {
-            std::string id = migrationText(row, "id");
-            byId.emplace(std::move(id), std::move(row));
-        }
-        read.members.reserve(byId.size());
-        for (const auto& id : ids) {
-            const auto found = byId.find(id);
-            if (found == byId.end()) continue;
-            read.members.push_back(std::move(found->second));
-            byId.erase(found);  // an id given twice is rebuilt once
-        }
-    }
-    read.types = rowsById(db, "member_types", read.members, "member_type_id");
-    read.plans = rowsById(db, "membership_plans", read.members, "membership_plan_id");
+    read.members = readMembers(db, organization, ids, memberColumns);
+    read.types = rowsById(db, "member_types", read.members, &MemberRead::typeId);
+    read.plans = rowsById(db, "membership_plans", read.members, &MemberRead::planId);
     for (const auto& row : members::queryInChunks(db, "member_field_values", "member_id", ids, {}, {},
                                                   "display_order, rowid", "member_id, display_value, value_json")) {
         const Json stored = migrationJsonMap(row.contains("value_json") ? row.at("value_json") : Json());
@@ -89,14 +178,21 @@ BatchRead readBatch(sqlite::Connection& db, const std::string& organization, con
     read.fullText = db.tableExists("member_search_fts");
     if (!read.fullText) return read;
     for (const auto& list : members::chunks(ids)) {
-        sqlite::Params params(list.begin(), list.end());
-        for (auto& row : db.query("SELECT k.member_id, k.tenant_id AS key_tenant, k.fts_rowid, f.member_id AS "
-                                  "fts_member, f.tenant_id AS fts_tenant, f.content FROM member_search_fts_keys k "
-                                  "LEFT JOIN member_search_fts f ON f.rowid = k.fts_rowid WHERE k.member_id IN (" +
-                                      members::placeholders(list.size()) + ")",
-                                  params)) {
-            std::string id = migrationText(row, "member_id");
-            read.stored[std::move(id)] = std::move(row);
+        sqlite::Statement statement =
+            db.prepare("SELECT k.member_id, k.tenant_id, k.fts_rowid, f.member_id, f.tenant_id, f.content FROM "
+                       "member_search_fts_keys k LEFT JOIN member_search_fts f ON f.rowid = k.fts_rowid WHERE "
+                       "k.member_id IN (" +
+                       members::placeholders(list.size()) + ")");
+        statement.bind(sqlite::Params(list.begin(), list.end()));
+        while (statement.step()) {
+            StoredFullText entry;
+            const sqlite::Value rowid = statement.columnValue(2);
+            if (const auto* number = std::get_if<std::int64_t>(&rowid.storage())) entry.rowid = *number;
+            entry.keyTenant = idText(statement, 1);
+            entry.member = idText(statement, 3);
+            entry.tenant = idText(statement, 4);
+            entry.content = storedText(statement, 5);
+            read.stored[idText(statement, 0)] = std::move(entry);
         }
     }
     return read;
@@ -107,29 +203,26 @@ BatchWrites plannedWrites(const BatchRead& read, const std::string& organization
     static const Json none = Json::object();
     BatchWrites writes;
     for (const auto& member : read.members) {
-        const std::string id = migrationText(member, "id");
-        const auto type = read.types.find(migrationText(member, "member_type_id"));
-        const auto plan = read.plans.find(migrationText(member, "membership_plan_id"));
+        const std::string& id = member.id;
+        const auto type = read.types.find(member.typeId);
+        const auto plan = read.plans.find(member.planId);
         const auto values = read.fieldValues.find(id);
-        std::string text = members::buildMemberSearchIndex(
-            member, plan == read.plans.end() ? none : plan->second, type == read.types.end() ? none : type->second,
-            values == read.fieldValues.end() ? Json::array() : values->second);
-        const Json& index = member.contains("search_index") ? member.at("search_index") : Json();
-        if (!index.is_string() || index.get<std::string>() != text) writes.texts.emplace_back(id, text);
+        std::vector<std::string> pieces = member.pieces;
+        members::appendMemberSearchPieces(pieces, plan == read.plans.end() ? none : plan->second,
+                                          type == read.types.end() ? none : type->second,
+                                          values == read.fieldValues.end() ? Json::array() : values->second);
+        std::string text = members::joinMemberSearchPieces(pieces);
+        if (member.searchIndex != text) writes.texts.emplace_back(id, text);
         if (!read.fullText) continue;
         const auto entry = read.stored.find(id);
-        std::optional<long long> rowid;
         if (entry != read.stored.end()) {
-            const sqlite::Row& row = entry->second;
-            if (row.at("fts_rowid").is_number_integer()) rowid = row.at("fts_rowid").get<long long>();
+            const StoredFullText& stored = entry->second;
+            const std::optional<long long>& rowid = stored.rowid;
             // The row holds the text for the member in the organization.
-            const bool current = rowid && row.at("content").is_string() && row.at("content").get<std::string>() == text &&
-                                 migrationText(row, "fts_member") == id &&
-                                 migrationText(row, "fts_tenant") == organization &&
-                                 migrationText(row, "key_tenant") == organization;
+            const bool current = rowid && stored.content == text && stored.member == id &&
+                                 stored.tenant == organization && stored.keyTenant == organization;
             if (current) continue;
-            writes.fullTextRows.push_back(
-                {id, std::move(text), rowid, rowid && migrationText(row, "key_tenant") == organization});
+            writes.fullTextRows.push_back({id, std::move(text), rowid, rowid && stored.keyTenant == organization});
             continue;
         }
         writes.fullTextRows.push_back({id, std::move(text), std::nullopt, false});
@@ -217,11 +310,20 @@ std::pair<long long, long long> writeMark(sqlite::Connection& db) {
 void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organization,
                               const std::vector<std::string>& ids, const std::string& memberColumns, std::size_t batch,
                               const std::function<void()>& batchWritten) {
-    // A rebuild of one batch writes it in one transaction with the usual merges.
+    // A rebuild of one batch writes it in one transaction with the usual merges. A longer one
+    // pauses the merges, and its transactions (batches and merge steps) commit without waiting
+    // for the disk each time: a power loss midway loses at most its last batches, which it
+    // writes again when run again; its end makes them all durable at once.
+    const bool batched = ids.size() > batch;
+    const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
+        if (batched) {
+            sqlite::executeUnflushedTransaction(database, work);
+        } else {
+            database.executeTransaction(work);
+        }
+    };
     std::optional<members::MemberSearchMergePause> merges;
-    if (ids.size() > batch) {
-        merges.emplace([&](const std::function<void(sqlite::Connection&)>& work) { database.executeTransaction(work); });
-    }
+    if (batched) merges.emplace(inTransaction);
     for (const auto& slice : members::chunks(ids, batch)) {
         BatchRead read;
         std::pair<long long, long long> mark;
@@ -231,14 +333,16 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
         });
         // Built without the store's lock.
         BatchWrites writes = plannedWrites(read, organization);
-        database.executeTransaction([&](sqlite::Connection& db) {
+        inTransaction([&](sqlite::Connection& db) {
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
         });
         if (merges) merges->step();
         if (batchWritten) batchWritten();
     }
-    if (merges) merges->finish();
+    if (!merges) return;
+    merges->finish();
+    sqlite::flushStore(database);
 }
 
 }  // namespace shelvora::data_migration

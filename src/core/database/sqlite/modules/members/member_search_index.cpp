@@ -9,9 +9,13 @@ namespace shelvora::members {
 std::string buildMemberSearchIndex(const Json& memberRow, const Json& plan, const Json& memberType,
                                    const Json& fieldValues) {
     std::vector<std::string> pieces;
-    for (const char* key : {"full_name", "email", "phone", "phone_identity", "status"}) {
-        pieces.push_back(textAt(memberRow, key).value_or(""));
-    }
+    for (const char* key : kMemberSearchColumns) pieces.push_back(textAt(memberRow, key).value_or(""));
+    appendMemberSearchPieces(pieces, plan, memberType, fieldValues);
+    return joinMemberSearchPieces(pieces);
+}
+
+void appendMemberSearchPieces(std::vector<std::string>& pieces, const Json& plan, const Json& memberType,
+                              const Json& fieldValues) {
     for (const Json* source : {&memberType, &plan}) {
         pieces.push_back(textAt(*source, "name").value_or(""));
         pieces.push_back(textAt(*source, "code").value_or(""));
@@ -20,6 +24,9 @@ std::string buildMemberSearchIndex(const Json& memberRow, const Json& plan, cons
         pieces.push_back(textAt(entry, "display_value").value_or(""));
         pieces.push_back(display(entry.value("value", Json(nullptr))));
     }
+}
+
+std::string joinMemberSearchPieces(const std::vector<std::string>& pieces) {
     std::string text;
     for (const auto& piece : pieces) {
         if (isBlank(piece)) continue;

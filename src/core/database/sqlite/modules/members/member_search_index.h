@@ -16,6 +16,14 @@ namespace shelvora::members {
 std::string buildMemberSearchIndex(const Json& memberRow, const Json& plan, const Json& memberType,
                                    const Json& fieldValues);
 
+// The same in parts, for callers that read the member's columns without a row object: the
+// member's own columns, in this order, as text ("" for none); then the type's, plan's and field
+// values' pieces appended; then the pieces joined into the text.
+inline constexpr const char* kMemberSearchColumns[] = {"full_name", "email", "phone", "phone_identity", "status"};
+void appendMemberSearchPieces(std::vector<std::string>& pieces, const Json& plan, const Json& memberType,
+                              const Json& fieldValues);
+std::string joinMemberSearchPieces(const std::vector<std::string>& pieces);
+
 // Replaces the member's full-text row (found through member_search_fts_keys, never by a scan)
 // when member_search_fts exists; answers whether it did.
 bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::string_view memberId,

@@ -1,0 +1,87 @@
+#include "core/database/sqlite/unflushed_transaction.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/sqlite_database.h"
+#include "store_test_support.h"
+#include "support/test_environment.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shelvora::testing;
+
+class UnflushedTransaction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _store = std::make_unique<SqliteDatabase>(storeOptions(file(), std::make_shared<FixedKeyProvider>(kKeyA)));
+        _store->init();
+        _store->withConnection([](sqlite::Connection& db) {
+            db.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+            // Not the engine's defaults, so that a setting put back is told from one reset.
+            db.execute("PRAGMA synchronous = EXTRA");
+            db.execute("PRAGMA wal_autocheckpoint = 1500");
+        });
+    }
+    fs::path file() const { return _data.root() / "store.sqlite"; }
+    long long value(const std::string& sql) {
+        return _store->withConnection(
+            [&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
+    }
+
+    IsolatedDataFolder _data;
+    std::unique_ptr<SqliteDatabase> _store;
+};
+
+// The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
+// skips the flush and checkpoints later, and the connection's settings are back afterwards either
+// way.
+TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
+    long long during = -1;
+    long long checkpointPages = -1;
+    sqlite::executeUnflushedTransaction(*_store, [&](sqlite::Connection& db) {
+        db.execute("INSERT INTO notes (body) VALUES ('kept')");
+        during = db.queryValue("PRAGMA synchronous")->toJson().get<long long>();
+        checkpointPages = db.queryValue("PRAGMA wal_autocheckpoint")->toJson().get<long long>();
+    });
+    EXPECT_EQ(during, 1);  // NORMAL
+    EXPECT_EQ(checkpointPages, sqlite::kUnflushedCheckpointPages);
+    EXPECT_EQ(value("PRAGMA synchronous"), 3);
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
+
+    EXPECT_THROW(sqlite::executeUnflushedTransaction(*_store,
+                                                     [](sqlite::Connection& db) {
+                                                         db.execute("INSERT INTO notes (body) VALUES ('lost')");
+                                                         throw std::runtime_error("stopped");
+                                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(value("PRAGMA synchronous"), 3);
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
+}
+
+// After flushStore the database file holds every commit by itself, without its log.
+TEST_F(UnflushedTransaction, AfterTheFlushTheDatabaseFileHoldsTheCommitsWithoutItsLog) {
+    for (int i = 0; i < 3; ++i) {
+        sqlite::executeUnflushedTransaction(*_store, [&](sqlite::Connection& db) {
+            db.execute("INSERT INTO notes (body) VALUES (?)", {std::to_string(i)});
+        });
+    }
+    sqlite::flushStore(*_store);
+    const fs::path alone = _data.root() / "alone.sqlite";
+    fs::copy_file(file(), alone);
+    auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
+    db.key(kKeyA);
+    EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM notes")->toJson(), 3);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
