@@ -1,0 +1,152 @@
+#include "core/database/sqlite/modules/reporting/report_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/reporting/report_datasets.h"
+#include "core/database/sqlite/modules/reporting/report_partial_sums.h"
+#include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
+#include "core/services/reporting_definition_catalog.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ReportRunner::PartialSums;
+using testing::ReportRunnerTest;
+using testing::tracedStatements;
+
+TEST(ReportPartialSumsTest, PartsAddUpAsOneSumPerKey) {
+    PartialSums sums(2);
+    // NULL is a key of its own; an integer and a real of one value are one key, a text another.
+    sums.add(sqlite::Value(1), {sqlite::Value(2), sqlite::Value()});
+    sums.add(sqlite::Value(1.0), {sqlite::Value(3), sqlite::Value()});
+    sums.add(sqlite::Value("1"), {sqlite::Value(1), sqlite::Value(5)});
+    sums.add(sqlite::Value(), {sqlite::Value(), sqlite::Value(0.5)});
+    sums.add(sqlite::Value(), {sqlite::Value(4), sqlite::Value(2)});
+    const auto groups = sums.groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_TRUE(groups[0].key.isNull());
+    EXPECT_EQ(groups[0].sums[0].toJson(), 4);
+    EXPECT_EQ(groups[0].sums[1].toJson(), 2.5);
+    EXPECT_EQ(groups[1].sums[0].toJson(), 5);
+    // A sum over no values stays NULL, as SUM gives.
+    EXPECT_TRUE(groups[1].sums[1].isNull());
+    EXPECT_EQ(groups[2].key.toJson(), "1");
+    EXPECT_EQ(sums.total(0).toJson(), 10);
+    EXPECT_EQ(sums.total(1).toJson(), 7.5);
+    EXPECT_TRUE(PartialSums(1).total(0).isNull());
+    EXPECT_THROW(PartialSums::plus(sqlite::Value(9223372036854775807LL), sqlite::Value(1)), StateError);
+}
+
+// A summary over a table wider than one range is read in ranges of its rows and added up here.
+// Its answer is the one statement's, for every report of the copies, loans and members, over rows
+// that leave ranges empty (rows deleted from the table), groups whose rows lie in many ranges,
+// rows the run never counts (deleted, another organization's) between those it does, and ranges
+// of one row up.
+class ReportRangesTest : public ReportRunnerTest {
+protected:
+    ReportRangesTest() {
+        addTitle("cat-d", "Zoology", "lc-d", "lib-main", "journal", "Science");
+        exec("UPDATE library_catalogs SET reporting_department = 'Science' WHERE id IN ('lc-b', 'lc-c')");
+        const char* holdings[] = {"lc-a", "lc-b", "lc-c", "lc-d"};
+        const char* statuses[] = {"available", "Lost", "lost", "damaged", "missing", "Available", "issued"};
+        const char* locations[] = {"Shelf 1", "shelf 1", "SHELF 2", "", "Shelf 3"};
+        for (int i = 1; i <= 60; ++i) {
+            const std::string holding = holdings[i % 4];
+            const std::string library = holding == "lc-c" ? "lib-branch" : "lib-main";
+            // Added over two months across a month end, on the organization's clock and in UTC.
+            char created[32];
+            std::snprintf(created, sizeof created, "2025-%02d-%02dT%02d:30:00.000Z", 1 + i % 2, 1 + i % 28,
+                          i % 3 == 0 ? 18 : 5);
+            addCopy("cp-" + std::to_string(i), holding, library, statuses[i % 7], created, "t1",
+                    i % 5 == 0 ? std::optional<std::string>(R"({"price":")" + std::to_string(i) + R"(.25"})")
+                               : std::nullopt,
+                    i % 6 == 0 ? std::nullopt : std::optional<std::string>(locations[i % 5]));
+        }
+        addCopy("cp-other", "lc-other", "lib-other", "lost", "2025-01-10T10:00:00.000Z", "t2");
+        // Rows that are never counted, between those that are, and gaps of several rows.
+        exec("UPDATE copies SET deleted_at = '2025-07-01T00:00:00Z' WHERE id IN ('cp-7', 'cp-31')");
+        exec("UPDATE copies SET tenant_id = 't2', library_id = 'lib-other', library_catalog_id = 'lc-other' WHERE id = "
+             "'cp-22'");
+        exec("DELETE FROM copies WHERE id IN ('cp-12', 'cp-13', 'cp-14', 'cp-15', 'cp-16', 'cp-40')");
+
+        for (int i = 1; i <= 12; ++i) {
+            char expiry[16];
+            std::snprintf(expiry, sizeof expiry, "2026-%02d-%02d", 1 + i % 2, 1 + i * 2);
+            addMember("m-" + std::to_string(i), "Member " + std::to_string(i),
+                      i % 4 == 0 ? std::nullopt : std::optional<std::string>(expiry), i % 3 == 0 ? "lib-branch" : "lib-main",
+                      i % 5 == 0 ? "suspended" : "active");
+        }
+        exec("DELETE FROM members WHERE id = 'm-6'");
+        const char* types[] = {"issue", "renewal", "return", "issue"};
+        for (int i = 1; i <= 40; ++i) {
+            if (i == 12 || i == 13) continue;
+            char opened[32];
+            char due[32];
+            std::snprintf(opened, sizeof opened, "2026-01-%02dT%02d:00:00.000Z", 1 + i % 30, i % 2 == 0 ? 20 : 9);
+            std::snprintf(due, sizeof due, "2026-01-%02dT18:00:00.000Z", 1 + (i * 7) % 31);
+            const bool open = i % 3 != 0;
+            addLoan("ln-" + std::to_string(i), "cp-" + std::to_string(1 + i % 11), "m-" + std::to_string(1 + i % 12),
+                    types[i % 4], open ? "issued" : "returned", opened, due,
+                    open ? std::nullopt : std::optional<std::string>(due), i % 5 == 0 ? "lib-branch" : "lib-main");
+        }
+        // Measured, as a large store is: an index of the organization or library alone then finds no
+        // fewer rows than reading the table does, and the plans read the tables whole.
+        exec("ANALYZE");
+    }
+
+    ~ReportRangesTest() override { ReportRunner::setSummaryRowSpanForTesting(_span); }
+
+    long long _span = ReportRunner::summaryRowSpanForTesting();
+};
+
+TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
+    // Requests that no tally serves (a search, a period, a group of copy fields) and some it does.
+    const std::vector<Json> variants = {
+        {{"date_preset", "all"}},
+        {{"date_preset", "custom"}, {"date_from", "2025-01-20"}, {"date_to", "2025-02-10"}, {"compare_previous", true}},
+        {{"date_preset", "custom"}, {"date_from", "2026-01-01"}, {"date_to", "2026-01-31"}},
+        {{"search", "a"}, {"date_preset", "all"}, {"group_by", "location"}},
+        {{"library_id", "lib-branch"}, {"date_preset", "all"}},
+        {{"filters", {{"copy_status", Json::array({"lost", "available"})}}}, {"group_by", "location"}},
+        {{"filters", {{"subject", "Science"}}}, {"date_preset", "this_year"}},
+    };
+    std::vector<std::pair<std::string, ReportDefinition>> reports;
+    for (const std::string module : {"collection", "circulation", "members"}) {
+        for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) reports.emplace_back(module, definition);
+    }
+    int ranged = 0;
+    for (const auto& [module, definition] : reports) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = definition.key;
+            request["_defer_audit"] = true;
+            SCOPED_TRACE(request.dump());
+            ReportRunner::setSummaryRowSpanForTesting(_span);
+            const Json expected = run(module, request);
+            for (const long long span : {1, 2, 7}) {
+                SCOPED_TRACE(span);
+                ReportRunner::setSummaryRowSpanForTesting(span);
+                Json result;
+                const auto statements = tracedStatements(store(), [&] { result = run(module, request); });
+                // Everything but the run's own time.
+                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
+                    ASSERT_EQ(result[part], expected[part]) << part;
+                }
+                for (const auto& sql : statements) {
+                    if (sql.find("rowid BETWEEN ") != std::string::npos) {
+                        ++ranged;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // Most reports over the copies, loans and members are read in ranges at these sizes.
+    EXPECT_GE(ranged, 300);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
