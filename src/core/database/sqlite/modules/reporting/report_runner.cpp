@@ -467,9 +467,18 @@ unsigned long long widthOf(const RowSpan& span) {
     return static_cast<unsigned long long>(span.second) - static_cast<unsigned long long>(span.first);
 }
 
+// The page cache, in KiB, while a page or a summary is read in table order: room for the table's pages and the
+// joined rows' (holdings, records and their indexes) together. The read streams its table once but
+// revisits the joined rows once for every pass its rows make over them; with less room the
+// streamed table pushes them out, and each pass reads and decrypts them from the file again (at a
+// million copies the copies take about 160 MB, the joined tables and indexes about 80 MB). The
+// cache takes memory only as pages are read.
+constexpr long long kTableOrderCacheKib = 262144;
+
 // How many neighbouring table rows one read of a summary by ranges looks at: at a million copies
-// a range takes a few tens of milliseconds, and the store's lock is let go between ranges.
-std::atomic<long long> summaryRowSpan = 25000;
+// a range of rows that all match takes a few tens of milliseconds, and the store's lock is let go
+// between ranges.
+std::atomic<long long> summaryRowSpan = 2500;
 
 // Whether the plan of `sql` reads the dataset's table whole (in table or index order) instead of
 // finding its rows through an index.
@@ -505,6 +514,7 @@ PartialSums rangedSums(const WithConnection& withConnection, const Plan& plan, c
                        const std::function<Sql(const Only&)>& statement, std::size_t sums) {
     PartialSums added(sums);
     const long long step = std::max(1LL, summaryRowSpan.load());
+    const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
     for (long long from = span.first;;) {
         const long long to = span.second - from < step ? span.second : from + step - 1;
         const Only only{plan.dataset->rowSql, nullptr, from, to};
@@ -932,11 +942,16 @@ constexpr long long kRowSpan = 5000;
 // read of its rows by position would touch nearly every page of the table anyway.
 constexpr long long kDenseShare = 32;
 
+// A page of more rows than this that an index finds is read in table order too: the index finds
+// them at scattered places of the table, and at a million copies one statement fetching and sorting
+// them takes about 80 microseconds a row.
+constexpr long long kScatteredRows = 1000;
+
 // The span of the dataset's table when the page is best read in one pass over the table: a long
 // page (longer than one batch) of a run of one row a record whose `total` is known and at most an
-// export's, matching a large share of the table, in a period or not, or whose page ids would be
-// found by reading the table whole (no index finds its rows). Such a run's page ids would be one
-// statement sorting every matching row under the lock.
+// export's, matching a large share of the table or more than kScatteredRows, in a period or not,
+// or whose page ids would be found by reading the table whole (no index finds its rows). Such a
+// run's page ids would be one statement fetching and sorting every matching row under the lock.
 std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, const Plan& plan,
                                       std::optional<long long> total, const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
@@ -946,19 +961,11 @@ std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, cons
     }
     const auto span = tableSpan(withConnection, d);
     if (!span) return std::nullopt;
-    if (static_cast<unsigned long long>(*total) * kDenseShare > widthOf(*span)) return span;
+    if (*total > kScatteredRows || static_cast<unsigned long long>(*total) * kDenseShare > widthOf(*span)) return span;
     bool scans = false;
     withConnection([&](sqlite::Connection& db) { scans = scansTable(db, d, pageIdsSql(plan, tenantId)); });
     return scans ? span : std::nullopt;
 }
-
-// The page cache, in KiB, while a page is read in table order: room for the table's pages and the
-// joined rows' (holdings, records and their indexes) together. The read streams its table once but
-// revisits the joined rows once for every pass its rows make over them; with less room the
-// streamed table pushes them out, and each pass reads and decrypts them from the file again (at a
-// million copies the copies take about 160 MB, the joined tables and indexes about 80 MB). The
-// cache takes memory only as pages are read.
-constexpr long long kTableOrderCacheKib = 262144;
 
 // Whether the column is read once per shared record of the rows (see ReportDatasets::Shared).
 bool readsShared(const Dataset& d, const std::string& key) {

@@ -39,6 +39,23 @@ TEST(ReportPartialSumsTest, PartsAddUpAsOneSumPerKey) {
     EXPECT_THROW(PartialSums::plus(sqlite::Value(9223372036854775807LL), sqlite::Value(1)), StateError);
 }
 
+// The figures of a dataset of one row a record are added up over ranges of its rows: each must be
+// a sum (of ones or of values), which adds up exactly; a distinct count or a largest value would
+// not. Grouped datasets (distinct titles per group) are never read in ranges.
+TEST(ReportPartialSumsTest, EveryFigureReadInRangesIsASum) {
+    for (const auto& d : ReportDatasets::all()) {
+        if (d.rowSql.empty() || !d.groupBy.empty()) continue;
+        for (const auto& figure : d.figures) {
+            SCOPED_TRACE(d.name + " " + figure.key);
+            const bool sum = figure.sql.starts_with("SUM(") || figure.sql.starts_with("COALESCE(SUM(");
+            EXPECT_TRUE(sum) << figure.sql;
+            for (const char* other : {"DISTINCT", "MAX(", "MIN(", "AVG(", "COUNT("}) {
+                EXPECT_EQ(figure.sql.find(other), std::string::npos) << figure.sql;
+            }
+        }
+    }
+}
+
 // A summary over a table wider than one range is read in ranges of its rows and added up here.
 // Its answer is the one statement's, for every report of the copies, loans and members, over rows
 // that leave ranges empty (rows deleted from the table), groups whose rows lie in many ranges,
