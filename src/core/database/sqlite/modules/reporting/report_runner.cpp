@@ -467,8 +467,8 @@ unsigned long long widthOf(const RowSpan& span) {
     return static_cast<unsigned long long>(span.second) - static_cast<unsigned long long>(span.first);
 }
 
-// The page cache, in KiB, while a page or a summary is read in table order: room for the table's pages and the
-// joined rows' (holdings, records and their indexes) together. The read streams its table once but
+// The page cache, in KiB, while a page or a summary is read in table order: room for the table's
+// pages and the joined rows' (holdings, records and their indexes) together. The read streams its table once but
 // revisits the joined rows once for every pass its rows make over them; with less room the
 // streamed table pushes them out, and each pass reads and decrypts them from the file again (at a
 // million copies the copies take about 160 MB, the joined tables and indexes about 80 MB). The

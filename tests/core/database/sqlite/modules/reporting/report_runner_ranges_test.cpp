@@ -164,6 +164,43 @@ TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
     EXPECT_GE(ranged, 300);
 }
 
+// A long export of few of the table's rows, but more than a thousand that an index finds
+// scattered over it, reads them in table order as a dense one does: the same rows in the same order
+// as one query, and no statement fetching them all by their positions.
+TEST_F(ReportRangesTest, AnExportOfManyScatteredRowsIsReadInTableOrder) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 44000) INSERT INTO copies (id, "
+         "tenant_id, library_id, library_catalog_id, status, shelf_location, accession_number, created_at) SELECT "
+         "'bulk-' || i, 't1', 'lib-main', 'lc-a', CASE WHEN i % 40 = 0 THEN 'damaged' ELSE 'available' END, "
+         "CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN 'shelf ' || (i % 7) ELSE 'Shelf ' || (i % 5) END, 'B' || i, "
+         "'2025-03-01T00:00:00Z' FROM n");
+    const std::string damaged = "lower(IFNULL(cp.status, '')) IN ('damaged', 'repair', 'under_repair')";
+    const auto expected = rows("SELECT cp.accession_number AS a, cp.shelf_location AS l FROM copies cp JOIN "
+                               "library_catalogs lc ON lc.id = cp.library_catalog_id WHERE cp.tenant_id = 't1' AND "
+                               "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0 AND " + damaged +
+                               " ORDER BY cp.shelf_location COLLATE NOCASE DESC, cp.id");
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_LT(expected.size() * 32, static_cast<std::size_t>(scalar("SELECT MAX(rowid) FROM copies")));
+    Json result;
+    const auto statements = tracedStatements(store(), [&] {
+        result = run("collection", {{"report_key", "collection.damaged_copies"},
+                                    {"date_preset", "all"},
+                                    {"columns", {"accession_number", "location"}},
+                                    {"sort", {{{"field", "location"}, {"direction", "desc"}}}},
+                                    {"_action", "csv"},
+                                    {"_defer_audit", true}});
+    });
+    ASSERT_EQ(result["rows"].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(result["rows"][i], Json({{"accession_number", expected[i]["a"]}, {"location", expected[i]["l"]}})) << i;
+    }
+    int ranges = 0;
+    for (const auto& sql : statements) {
+        EXPECT_EQ(sql.find("AND cp.rowid IN ("), std::string::npos);
+        ranges += sql.find("AND cp.rowid BETWEEN ") != std::string::npos && sql.find(" LIMIT 500") != std::string::npos;
+    }
+    EXPECT_GE(ranges, 9);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
