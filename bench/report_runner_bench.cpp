@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -61,10 +63,28 @@ void runReport(benchmark::State& state, const std::string& module, const Json& r
     }
 }
 
-// The longest statement's time in nanoseconds, kept by the connection's profile callback.
-int keepLongestStatement(unsigned, void* longest, void*, void* nanoseconds) {
-    auto& kept = *static_cast<long long*>(longest);
-    kept = std::max(kept, static_cast<long long>(*static_cast<sqlite3_uint64*>(nanoseconds)));
+// The longest statement: its time in nanoseconds and its text, kept by the connection's profile
+// callback.
+struct LongestStatement {
+    long long nanoseconds = 0;
+    std::string sql;
+    // The longest time of each statement text over 50 ms, by its opening.
+    std::map<std::string, long long> slow;
+};
+
+int keepLongestStatement(unsigned, void* longest, void* statement, void* nanoseconds) {
+    auto& kept = *static_cast<LongestStatement*>(longest);
+    const auto took = static_cast<long long>(*static_cast<sqlite3_uint64*>(nanoseconds));
+    if (took > 50'000'000) {
+        const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        auto& slowest = kept.slow[std::string(text ? text : "").substr(0, 400)];
+        slowest = std::max(slowest, took);
+    }
+    if (took > kept.nanoseconds) {
+        kept.nanoseconds = took;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        kept.sql = sql ? sql : "";
+    }
     return 0;
 }
 
@@ -74,7 +94,7 @@ int keepLongestStatement(unsigned, void* longest, void*, void* nanoseconds) {
 void runExport(benchmark::State& state, const Json& request, long long expectedRows) {
     ReportStore fixture(false);
     fixture.run("collection", request);
-    long long longestStatement = 0;
+    LongestStatement longestStatement;
     fixture.store->withConnection([&](sqlite::Connection& db) {
         sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, keepLongestStatement, &longestStatement);
     });
@@ -98,7 +118,12 @@ void runExport(benchmark::State& state, const Json& request, long long expectedR
     probe.join();
     fixture.store->withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
     state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
-    state.counters["longestStatementMs"] = static_cast<double>(longestStatement) / 1e6;
+    state.counters["longestStatementMs"] = static_cast<double>(longestStatement.nanoseconds) / 1e6;
+    // Which statement it was, for the reader of the figures.
+    std::fprintf(stderr, "longest statement: %.300s\n", longestStatement.sql.c_str());
+    for (const auto& [sql, nanoseconds] : longestStatement.slow) {
+        std::fprintf(stderr, "over 50 ms: %lld ms: %s\n", nanoseconds / 1000000, sql.c_str());
+    }
 }
 
 void BM_ReportCollectionSummaryFirstPage(benchmark::State& state) {

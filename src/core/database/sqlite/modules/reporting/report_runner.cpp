@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -11,6 +12,7 @@
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
+#include "core/database/sqlite/modules/reporting/report_partial_sums.h"
 #include "core/database/sqlite/modules/reporting/report_period.h"
 #include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/sqlite_value_order.h"
@@ -444,22 +446,125 @@ std::vector<std::string> figureColumns(const Dataset& d) {
     return columns;
 }
 
+// The first and last rowid of the dataset's table.
+using RowSpan = std::pair<long long, long long>;
+
+// The span of the dataset's table, none when it is empty.
+std::optional<RowSpan> tableSpan(const WithConnection& withConnection, const Dataset& d) {
+    std::optional<RowSpan> span;
+    withConnection([&](sqlite::Connection& db) {
+        // Each bound on its own: only a lone MIN or MAX reads one end of the table instead of all of it.
+        const std::string table = quoted(d.rowTable);
+        const auto row = db.queryOne("SELECT (SELECT MIN(rowid) FROM " + table + ") AS first, (SELECT MAX(rowid) FROM " +
+                                     table + ") AS last");
+        if (row && row->at("first").is_number_integer()) span = RowSpan{row->at("first"), row->at("last")};
+    });
+    return span;
+}
+
+// The number of rowids after the first of the span, as an unsigned count, which cannot overflow.
+unsigned long long widthOf(const RowSpan& span) {
+    return static_cast<unsigned long long>(span.second) - static_cast<unsigned long long>(span.first);
+}
+
+// The page cache, in KiB, while a page or a summary is read in table order: room for the table's
+// pages and the joined rows' (holdings, records and their indexes) together. The read streams its table once but
+// revisits the joined rows once for every pass its rows make over them; with less room the
+// streamed table pushes them out, and each pass reads and decrypts them from the file again (at a
+// million copies the copies take about 160 MB, the joined tables and indexes about 80 MB). The
+// cache takes memory only as pages are read.
+constexpr long long kTableOrderCacheKib = 262144;
+
+// How many neighbouring table rows one read of a summary by ranges looks at: at a million copies
+// a range of rows that all match takes a few tens of milliseconds, and the store's lock is let go
+// between ranges.
+std::atomic<long long> summaryRowSpan = 2500;
+
+// Whether the plan of `sql` reads the dataset's table whole (in table or index order) instead of
+// finding its rows through an index.
+bool scansTable(sqlite::Connection& db, const Dataset& d, const Sql& sql) {
+    const std::string scan = "SCAN " + d.rowSql.substr(0, d.rowSql.find('.'));
+    for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql.text, sql.params)) {
+        const std::string detail = step.value("detail", std::string());
+        if (detail == scan || startsWith(detail, scan + " ")) return true;
+    }
+    return false;
+}
+
+// The span of the dataset's table when a summary (figures, groups, chart) is read in ranges of
+// its rows: a dataset of one row a record that no tally serves, over a table wider than one
+// range, whose one statement (`whole`) would read the table whole. That statement would hold the
+// store's lock for as long as reading every row takes; the ranges read the same rows in short
+// holds. A summary whose rows an index finds stays one statement.
+std::optional<RowSpan> rangedSpan(const WithConnection& withConnection, const Plan& plan,
+                                  const ReportDatasets::Tally* tally, const Sql& whole) {
+    const Dataset& d = *plan.dataset;
+    if (tally || d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty()) return std::nullopt;
+    const auto span = tableSpan(withConnection, d);
+    if (!span || widthOf(*span) < static_cast<unsigned long long>(summaryRowSpan.load())) return std::nullopt;
+    bool scans = false;
+    withConnection([&](sqlite::Connection& db) { scans = scansTable(db, d, whole); });
+    return scans ? span : std::nullopt;
+}
+
+// The grouped sums of `statement` over each range of `span`, each range read under its own hold
+// of the store's lock and added up. The statement answers "key" and then `sums` sums per key, over
+// the rows of the range it is given.
+PartialSums rangedSums(const WithConnection& withConnection, const Plan& plan, const RowSpan& span,
+                       const std::function<Sql(const Only&)>& statement, std::size_t sums) {
+    PartialSums added(sums);
+    const long long step = std::max(1LL, summaryRowSpan.load());
+    const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
+    for (long long from = span.first;;) {
+        const long long to = span.second - from < step ? span.second : from + step - 1;
+        const Only only{plan.dataset->rowSql, nullptr, from, to};
+        const Sql sql = statement(only);
+        withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement read = db.prepare(sql.text);
+            read.bind(sql.params);
+            std::vector<sqlite::Value> values(sums);
+            while (read.step()) {
+                for (std::size_t i = 0; i < sums; ++i) values[i] = read.columnValue(static_cast<int>(i) + 1);
+                added.add(read.columnValue(0), values);
+            }
+        });
+        if (to == span.second) break;
+        from = to + 1;
+    }
+    return added;
+}
+
 Json figures(const WithConnection& withConnection, const Plan& plan, const std::optional<ReportPeriod::Window>& window,
              const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
     // Every figure is a sum over the rows, so the figures' columns are read only through sums.
     const auto* tally = tallyServing(plan, {}, figureColumns(d), window, false, tenantId);
-    Sql sql;
-    sql.text = "SELECT " + recordCount(tally) + " AS \"__count\"";
-    for (const auto& figure : d.figures) {
-        sql.text += ", ";
-        sql.add(figure.sql, plan.bindings);
-        sql.text += " AS " + quoted(figure.key);
+    const auto statement = [&](const Only* only) {
+        Sql sql;
+        sql.text = "SELECT " + recordCount(tally) + " AS \"__count\"";
+        for (const auto& figure : d.figures) {
+            sql.text += ", ";
+            sql.add(figure.sql, plan.bindings);
+            sql.text += " AS " + quoted(figure.key);
+        }
+        sql.text += " FROM (";
+        sql.add(rowQuery(plan, figureColumns(d), false, window, tenantId, only, tally));
+        sql.text += ")";
+        return sql;
+    };
+    if (const auto span = rangedSpan(withConnection, plan, tally, statement(nullptr))) {
+        // One key for every range: the figures of each range added up.
+        const PartialSums sums = rangedSums(withConnection, plan, *span, [&](const Only& only) {
+            Sql sql = statement(&only);
+            sql.text = "SELECT NULL AS \"key\", * FROM (" + sql.text + ")";
+            return sql;
+        }, d.figures.size() + 1);
+        Json row = Json::object();
+        row["__count"] = sums.total(0).toJson();
+        for (std::size_t i = 0; i < d.figures.size(); ++i) row[d.figures[i].key] = sums.total(i + 1).toJson();
+        return kpisOf(d, row);
     }
-    sql.text += " FROM (";
-    sql.add(rowQuery(plan, figureColumns(d), false, window, tenantId, nullptr, tally));
-    sql.text += ")";
-    const auto rows = read(withConnection, sql);
+    const auto rows = read(withConnection, statement(nullptr));
     return kpisOf(d, rows.empty() ? Json::object() : rows.front());
 }
 
@@ -494,6 +599,50 @@ Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const 
     const auto partial = [](const std::string& key) { return quoted("__group_" + key); };
     const std::string totalPrefix = "__total_";
 
+    // Per group: its key, count, amount and each figure's sum over its rows.
+    const auto grouped = [&](const Only* only) {
+        Sql sql;
+        sql.add("SELECT " + quoted(*plan.groupBy) + " AS \"key\", " + recordCount(tally) + " AS \"count\"" +
+                    (withAmount ? ", " + amountSum(d, d.amountColumn, "NULL") + " AS \"amount\"" : std::string()),
+                plan.bindings);
+        for (const auto& figure : d.figures) {
+            sql.text += ", ";
+            sql.add(figure.sql, plan.bindings);
+            sql.text += " AS " + partial(figure.key);
+        }
+        sql.text += " FROM (";
+        sql.add(rowQuery(plan, columns, false, plan.window, tenantId, only, tally));
+        sql.text += ") GROUP BY \"key\"";
+        return sql;
+    };
+    const ValueKind kind = kindOf(d, *plan.groupBy);
+    const auto groupOf = [&](const Json& rawKey, const Json& count, const Json& amount) {
+        const Json key = cellValue(rawKey, kind);
+        return Json{{"key", key}, {"label", labelOf(key)}, {"count", count}, {"amount", withAmount ? amount : Json(nullptr)}};
+    };
+    Summary summary;
+    if (const auto span = rangedSpan(withConnection, plan, tally, grouped(nullptr))) {
+        // The groups of every range added up, then listed as the one statement below lists them.
+        const std::size_t first = withAmount ? 2 : 1;
+        const PartialSums sums = rangedSums(withConnection, plan, *span, [&](const Only& only) { return grouped(&only); },
+                                            first + d.figures.size());
+        Json totals = Json::object();
+        totals["__count"] = sums.total(0).toJson();
+        for (std::size_t i = 0; i < d.figures.size(); ++i) {
+            totals[totalPrefix + d.figures[i].key] = sums.total(first + i).toJson();
+        }
+        summary.kpis = kpisOf(d, totals, totalPrefix);
+        auto groups = sums.groups();
+        std::stable_sort(groups.begin(), groups.end(), [](const PartialSums::Group& a, const PartialSums::Group& b) {
+            return sqlite::compareForOrder(a.sums[0], b.sums[0], sqlite::Collation::Binary) > 0;
+        });
+        if (groups.size() > static_cast<std::size_t>(kMaxGroups)) groups.resize(kMaxGroups);
+        for (const auto& group : groups) {
+            summary.groups.push_back(groupOf(group.key.toJson(), group.sums[0].toJson(),
+                                             withAmount ? group.sums[1].toJson() : Json(nullptr)));
+        }
+        return summary;
+    }
     Sql sql;
     sql.text = "SELECT \"key\", \"count\"";
     if (withAmount) sql.text += ", \"amount\"";
@@ -501,29 +650,12 @@ Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const 
     for (const auto& figure : d.figures) {
         sql.text += ", SUM(" + partial(figure.key) + ") OVER () AS " + quoted(totalPrefix + figure.key);
     }
-    sql.add(" FROM (SELECT " + quoted(*plan.groupBy) + " AS \"key\", " + recordCount(tally) + " AS \"count\"" +
-                (withAmount ? ", " + amountSum(d, d.amountColumn, "NULL") + " AS \"amount\"" : std::string()),
-            plan.bindings);
-    for (const auto& figure : d.figures) {
-        sql.text += ", ";
-        sql.add(figure.sql, plan.bindings);
-        sql.text += " AS " + partial(figure.key);
-    }
     sql.text += " FROM (";
-    sql.add(rowQuery(plan, columns, false, plan.window, tenantId, nullptr, tally));
-    sql.text += ") GROUP BY \"key\") ORDER BY \"count\" DESC, \"key\" LIMIT " + std::to_string(kMaxGroups);
+    sql.add(grouped(nullptr));
+    sql.text += ") ORDER BY \"count\" DESC, \"key\" LIMIT " + std::to_string(kMaxGroups);
     const auto rows = read(withConnection, sql);
-
-    Summary summary;
     summary.kpis = kpisOf(d, rows.empty() ? Json::object() : Json(rows.front()), totalPrefix);
-    const ValueKind kind = kindOf(d, *plan.groupBy);
-    for (const auto& row : rows) {
-        const Json key = cellValue(row.at("key"), kind);
-        summary.groups.push_back({{"key", key},
-                                  {"label", labelOf(key)},
-                                  {"count", row.at("count")},
-                                  {"amount", withAmount ? row.value("amount", Json(nullptr)) : Json(nullptr)}});
-    }
+    for (const auto& row : rows) summary.groups.push_back(groupOf(row.at("key"), row.at("count"), row.value("amount", Json(nullptr))));
     return summary;
 }
 
@@ -565,11 +697,24 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
         const std::string bucket = d.periodIsDate ? "substr(\"__period\", 1, " + length + ")"
                                                   : "substr(datetime(\"__period\", '" + std::to_string(offset) +
                                                         " seconds'), 1, " + length + ")";
-        Sql sql;
-        sql.add("SELECT " + bucket + " AS \"label\", " + value + " AS \"value\" FROM (", plan.bindings);
-        sql.add(rowQuery(plan, columns, true, plan.window, tenantId));
-        sql.text += ") WHERE \"__period\" IS NOT NULL GROUP BY \"label\" ORDER BY \"label\"";
-        for (const auto& row : read(withConnection, sql)) data.push_back({{"label", row["label"]}, {"value", row["value"]}});
+        const auto buckets = [&](const Only* only) {
+            Sql sql;
+            sql.add("SELECT " + bucket + " AS \"label\", " + value + " AS \"value\" FROM (", plan.bindings);
+            sql.add(rowQuery(plan, columns, true, plan.window, tenantId, only));
+            sql.text += ") WHERE \"__period\" IS NOT NULL GROUP BY \"label\"";
+            return sql;
+        };
+        if (const auto span = rangedSpan(withConnection, plan, nullptr, buckets(nullptr))) {
+            // The buckets of every range added up, in the labels' order.
+            const PartialSums sums = rangedSums(withConnection, plan, *span, [&](const Only& only) { return buckets(&only); }, 1);
+            for (const auto& group : sums.groups()) {
+                data.push_back({{"label", group.key.toJson()}, {"value", group.sums[0].toJson()}});
+            }
+        } else {
+            Sql sql = buckets(nullptr);
+            sql.text += " ORDER BY \"label\"";
+            for (const auto& row : read(withConnection, sql)) data.push_back({{"label", row["label"]}, {"value", row["value"]}});
+        }
     } else {
         const std::optional<std::string> groupBy =
             plan.chart.groupBy && d.column(*plan.chart.groupBy) ? plan.chart.groupBy : plan.groupBy;
@@ -587,26 +732,51 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
             const auto* tally = tallyServing(plan, {*groupBy}, columns, plan.window, false, tenantId);
             const std::string value = metric ? amountSum(d, *metric, "0") : recordCount(tally);
             columns.push_back(*groupBy);
-            Sql sql;
-            sql.add("SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (", plan.bindings);
-            sql.add(rowQuery(plan, columns, false, plan.window, tenantId, nullptr, tally));
-            sql.text += ") GROUP BY \"key\" ORDER BY \"value\" DESC, \"key\" LIMIT " +
-                        std::to_string(kChartCategories + 1);
-            const auto rows = read(withConnection, sql);
+            const auto categories = [&](const Only* only) {
+                Sql sql;
+                sql.add("SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (", plan.bindings);
+                sql.add(rowQuery(plan, columns, false, plan.window, tenantId, only, tally));
+                sql.text += ") GROUP BY \"key\"";
+                return sql;
+            };
             const ValueKind kind = kindOf(d, *groupBy);
-            for (std::size_t i = 0; i < rows.size() && i < kChartCategories; ++i) {
-                data.push_back({{"label", labelOf(cellValue(rows[i]["key"], kind))}, {"value", rows[i]["value"]}});
-            }
-            if (rows.size() > kChartCategories) {
-                // Everything past the largest categories, in one point.
-                Sql total;
-                total.add("SELECT " + value + " AS \"value\" FROM (", plan.bindings);
-                total.add(rowQuery(plan, columns, false, plan.window, tenantId, nullptr, tally));
-                total.text += ")";
-                const auto all = read(withConnection, total);
-                long long rest = all.empty() ? 0 : all.front()["value"].get<long long>();
-                for (const auto& point : data) rest -= point["value"].get<long long>();
-                data.push_back({{"label", "Other"}, {"value", rest}, {"is_other", true}});
+            if (const auto span = rangedSpan(withConnection, plan, tally, categories(nullptr))) {
+                // The categories of every range added up: the largest, then the rest as one point.
+                const PartialSums sums =
+                    rangedSums(withConnection, plan, *span, [&](const Only& only) { return categories(&only); }, 1);
+                auto groups = sums.groups();
+                std::stable_sort(groups.begin(), groups.end(), [](const PartialSums::Group& a, const PartialSums::Group& b) {
+                    return sqlite::compareForOrder(a.sums[0], b.sums[0], sqlite::Collation::Binary) > 0;
+                });
+                for (std::size_t i = 0; i < groups.size() && i < kChartCategories; ++i) {
+                    data.push_back({{"label", labelOf(cellValue(groups[i].key.toJson(), kind))},
+                                    {"value", groups[i].sums[0].toJson()}});
+                }
+                if (groups.size() > kChartCategories) {
+                    sqlite::Value rest;
+                    for (std::size_t i = kChartCategories; i < groups.size(); ++i) {
+                        rest = PartialSums::plus(rest, groups[i].sums[0]);
+                    }
+                    data.push_back({{"label", "Other"}, {"value", rest.toJson()}, {"is_other", true}});
+                }
+            } else {
+                Sql sql = categories(nullptr);
+                sql.text += " ORDER BY \"value\" DESC, \"key\" LIMIT " + std::to_string(kChartCategories + 1);
+                const auto rows = read(withConnection, sql);
+                for (std::size_t i = 0; i < rows.size() && i < kChartCategories; ++i) {
+                    data.push_back({{"label", labelOf(cellValue(rows[i]["key"], kind))}, {"value", rows[i]["value"]}});
+                }
+                if (rows.size() > kChartCategories) {
+                    // Everything past the largest categories, in one point.
+                    Sql total;
+                    total.add("SELECT " + value + " AS \"value\" FROM (", plan.bindings);
+                    total.add(rowQuery(plan, columns, false, plan.window, tenantId, nullptr, tally));
+                    total.text += ")";
+                    const auto all = read(withConnection, total);
+                    long long rest = all.empty() ? 0 : all.front()["value"].get<long long>();
+                    for (const auto& point : data) rest -= point["value"].get<long long>();
+                    data.push_back({{"label", "Other"}, {"value", rest}, {"is_other", true}});
+                }
             }
         }
     }
@@ -674,16 +844,24 @@ struct PageKeys {
 
 // The page's ids in report order, computed with the sort keys alone so the sorter holds narrow
 // rows (sort keys and id) however many rows match.
-PageKeys pageIds(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+bool pageIdsWithRow(const Plan& plan) { return !plan.dataset->rowSql.empty() && plan.dataset->groupBy.empty(); }
+
+Sql pageIdsSql(const Plan& plan, const std::string& tenantId) {
     std::vector<std::string> sortColumns;
     for (const auto& [column, descending] : plan.sort) sortColumns.push_back(column);
-    const bool withRow = !plan.dataset->rowSql.empty() && plan.dataset->groupBy.empty();
+    const bool withRow = pageIdsWithRow(plan);
     Sql sql;
     sql.text = std::string("SELECT \"__id\"") + (withRow ? ", \"__row\"" : "") + " FROM (";
     sql.add(rowQuery(plan, sortColumns, false, plan.window, tenantId, nullptr, nullptr, withRow));
     sql.text += ")" + orderBy(plan) + " LIMIT ? OFFSET ?";
     sql.params.emplace_back(plan.perPage);
     sql.params.emplace_back((plan.page - 1) * plan.perPage);
+    return sql;
+}
+
+PageKeys pageIds(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+    const bool withRow = pageIdsWithRow(plan);
+    const Sql sql = pageIdsSql(plan, tenantId);
     PageKeys keys;
     withConnection([&](sqlite::Connection& db) {
         sqlite::Statement statement = db.prepare(sql.text);
@@ -764,42 +942,30 @@ constexpr long long kRowSpan = 5000;
 // read of its rows by position would touch nearly every page of the table anyway.
 constexpr long long kDenseShare = 32;
 
-// The first and last rowid of the dataset's table.
-using RowSpan = std::pair<long long, long long>;
+// A page of more rows than this that an index finds is read in table order too: the index finds
+// them at scattered places of the table, and at a million copies one statement fetching and sorting
+// them takes about 80 microseconds a row.
+constexpr long long kScatteredRows = 1000;
 
 // The span of the dataset's table when the page is best read in one pass over the table: a long
 // page (longer than one batch) of a run of one row a record whose `total` is known and at most an
-// export's, matching a large share of the table, in a period or not. Such a run's page ids would
-// be one statement sorting every matching row under the lock.
+// export's, matching a large share of the table or more than kScatteredRows, in a period or not,
+// or whose page ids would be found by reading the table whole (no index finds its rows). Such a
+// run's page ids would be one statement fetching and sorting every matching row under the lock.
 std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, const Plan& plan,
-                                      std::optional<long long> total) {
+                                      std::optional<long long> total, const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
     if (d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty() || !total) return std::nullopt;
     if (*total > static_cast<long long>(kMaxExportRows) || plan.perPage <= static_cast<long long>(kRowBatch)) {
         return std::nullopt;
     }
-    std::optional<RowSpan> span;
-    withConnection([&](sqlite::Connection& db) {
-        // Each bound on its own: only a lone MIN or MAX reads one end of the table instead of all of it.
-        const std::string table = quoted(d.rowTable);
-        const auto row = db.queryOne("SELECT (SELECT MIN(rowid) FROM " + table + ") AS first, (SELECT MAX(rowid) FROM " +
-                                     table + ") AS last");
-        if (row && row->at("first").is_number_integer()) span = RowSpan{row->at("first"), row->at("last")};
-    });
+    const auto span = tableSpan(withConnection, d);
     if (!span) return std::nullopt;
-    // The width as an unsigned count, which cannot overflow.
-    const auto width = static_cast<unsigned long long>(span->second) - static_cast<unsigned long long>(span->first);
-    if (static_cast<unsigned long long>(*total) * kDenseShare <= width) return std::nullopt;
-    return span;
+    if (*total > kScatteredRows || static_cast<unsigned long long>(*total) * kDenseShare > widthOf(*span)) return span;
+    bool scans = false;
+    withConnection([&](sqlite::Connection& db) { scans = scansTable(db, d, pageIdsSql(plan, tenantId)); });
+    return scans ? span : std::nullopt;
 }
-
-// The page cache, in KiB, while a page is read in table order: room for the table's pages and the
-// joined rows' (holdings, records and their indexes) together. The read streams its table once but
-// revisits the joined rows once for every pass its rows make over them; with less room the
-// streamed table pushes them out, and each pass reads and decrypts them from the file again (at a
-// million copies the copies take about 160 MB, the joined tables and indexes about 80 MB). The
-// cache takes memory only as pages are read.
-constexpr long long kTableOrderCacheKib = 262144;
 
 // Whether the column is read once per shared record of the rows (see ReportDatasets::Shared).
 bool readsShared(const Dataset& d, const std::string& key) {
@@ -1055,6 +1221,10 @@ Json contextOf(sqlite::Connection& db, const std::string& tenantId, const std::s
 }  // namespace
 }  // namespace report_runner_detail
 
+void setSummaryRowSpanForTesting(long long rows) { report_runner_detail::summaryRowSpan = rows; }
+
+long long summaryRowSpanForTesting() { return report_runner_detail::summaryRowSpan; }
+
 bool isExportFormat(std::string_view action) {
     return action == "csv" || action == "excel" || action == "pdf" || action == "word";
 }
@@ -1166,7 +1336,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     }
 
     // A long page over most of its table is read in table order; any other page by its ids.
-    const auto span = tableOrderSpan(withConnection, plan, rowsOnly ? std::nullopt : std::optional<long long>(total));
+    const auto span = tableOrderSpan(withConnection, plan, rowsOnly ? std::nullopt : std::optional<long long>(total), tenantId);
     Json rows = span ? tableOrderRows(withConnection, plan, tenantId, *span)
                      : pageRows(withConnection, plan, tenantId, pageIds(withConnection, plan, tenantId));
 

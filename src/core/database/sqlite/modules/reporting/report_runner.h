@@ -29,6 +29,11 @@ inline constexpr std::size_t kMaxSearchLength = 500;
 // query, so a long report lets other work in between its reads.
 using WithConnection = std::function<void(const std::function<void(sqlite::Connection&)>& work)>;
 
+// Test seam: how many neighbouring table rows one read of a summary in ranges looks at (a summary
+// over a wider table is read in such ranges).
+void setSummaryRowSpanForTesting(long long rows);
+long long summaryRowSpanForTesting();
+
 // Whether the action ("preview" or an export format) asks for the export permission and the
 // larger page.
 bool isExportAction(std::string_view action);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/reporting_module.h"
@@ -13,6 +16,22 @@
 #include "support/fake_clock.h"
 
 namespace shelvora::testing {
+
+// The statements the store ran while `work` ran, with their bound values.
+inline std::vector<std::string> tracedStatements(SqliteDatabase& store, const std::function<void()>& work) {
+    std::vector<std::string> statements;
+    const auto trace = [](unsigned, void* sink, void* statement, void*) {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    };
+    store.withConnection([&](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements); });
+    work();
+    store.withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    return statements;
+}
 
 // A small library for the report runner: organization "t1" in Asia/Dhaka with the libraries
 // "lib-main" and "lib-branch", another organization "t2", copies of three titles, members and

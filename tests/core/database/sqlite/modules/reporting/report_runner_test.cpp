@@ -19,6 +19,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using testing::ReportRunnerTest;
+using testing::tracedStatements;
 
 const std::string kPass = "<no error>";
 
@@ -390,22 +391,14 @@ TEST_F(ReportRunTest, AcquisitionCostIsReadAsMinorUnits) {
 }
 
 TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
-    std::vector<std::string> statements;
-    const auto trace = [](unsigned, void* sink, void* statement, void*) {
-        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-            static_cast<std::vector<std::string>*>(sink)->push_back(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    };
-    store().withConnection([&](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements); });
-    run("collection", {{"report_key", "collection.summary"}, {"date_preset", "this_year"}, {"compare_previous", true}});
-    run("collection", {{"report_key", "collection.title_register"}});
-    run("circulation", {{"report_key", "circulation.overdue_items"}, {"date_preset", "all"}});
-    run("circulation", {{"report_key", "circulation.daily"}});
-    run("members", {{"report_key", "members.expired"}, {"date_preset", "all"}});
-    run("members", {{"report_key", "members.renewed_memberships"}});
-    store().withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    const auto statements = tracedStatements(store(), [&] {
+        run("collection", {{"report_key", "collection.summary"}, {"date_preset", "this_year"}, {"compare_previous", true}});
+        run("collection", {{"report_key", "collection.title_register"}});
+        run("circulation", {{"report_key", "circulation.overdue_items"}, {"date_preset", "all"}});
+        run("circulation", {{"report_key", "circulation.daily"}});
+        run("members", {{"report_key", "members.expired"}, {"date_preset", "all"}});
+        run("members", {{"report_key", "members.renewed_memberships"}});
+    });
 
     int checked = 0;
     for (const auto& sql : statements) {
@@ -529,21 +522,6 @@ TEST_F(ReportRunTest, APageOfASortedDatasetEqualsTheRowsOfOneSlowQuery) {
     EXPECT_GE(compared, 100);
 }
 
-// The statements the store ran while `work` ran, with their bound values.
-std::vector<std::string> tracedStatements(SqliteDatabase& store, const std::function<void()>& work) {
-    std::vector<std::string> statements;
-    const auto trace = [](unsigned, void* sink, void* statement, void*) {
-        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-            static_cast<std::vector<std::string>*>(sink)->push_back(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    };
-    store.withConnection([&](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements); });
-    work();
-    store.withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
-    return statements;
-}
 
 // The figures and groups the run reports, each counted by its own slow query over every row:
 // the figures over all rows, the groups by the group's column, largest first.

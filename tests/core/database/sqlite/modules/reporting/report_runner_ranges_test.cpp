@@ -1,0 +1,206 @@
+#include "core/database/sqlite/modules/reporting/report_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/reporting/report_datasets.h"
+#include "core/database/sqlite/modules/reporting/report_partial_sums.h"
+#include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
+#include "core/services/reporting_definition_catalog.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ReportRunner::PartialSums;
+using testing::ReportRunnerTest;
+using testing::tracedStatements;
+
+TEST(ReportPartialSumsTest, PartsAddUpAsOneSumPerKey) {
+    PartialSums sums(2);
+    // NULL is a key of its own; an integer and a real of one value are one key, a text another.
+    sums.add(sqlite::Value(1), {sqlite::Value(2), sqlite::Value()});
+    sums.add(sqlite::Value(1.0), {sqlite::Value(3), sqlite::Value()});
+    sums.add(sqlite::Value("1"), {sqlite::Value(1), sqlite::Value(5)});
+    sums.add(sqlite::Value(), {sqlite::Value(), sqlite::Value(0.5)});
+    sums.add(sqlite::Value(), {sqlite::Value(4), sqlite::Value(2)});
+    const auto groups = sums.groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_TRUE(groups[0].key.isNull());
+    EXPECT_EQ(groups[0].sums[0].toJson(), 4);
+    EXPECT_EQ(groups[0].sums[1].toJson(), 2.5);
+    EXPECT_EQ(groups[1].sums[0].toJson(), 5);
+    // A sum over no values stays NULL, as SUM gives.
+    EXPECT_TRUE(groups[1].sums[1].isNull());
+    EXPECT_EQ(groups[2].key.toJson(), "1");
+    EXPECT_EQ(sums.total(0).toJson(), 10);
+    EXPECT_EQ(sums.total(1).toJson(), 7.5);
+    EXPECT_TRUE(PartialSums(1).total(0).isNull());
+    EXPECT_THROW(PartialSums::plus(sqlite::Value(9223372036854775807LL), sqlite::Value(1)), StateError);
+}
+
+// The figures of a dataset of one row a record are added up over ranges of its rows: each must be
+// a sum (of ones or of values), which adds up exactly; a distinct count or a largest value would
+// not. Grouped datasets (distinct titles per group) are never read in ranges.
+TEST(ReportPartialSumsTest, EveryFigureReadInRangesIsASum) {
+    for (const auto& d : ReportDatasets::all()) {
+        if (d.rowSql.empty() || !d.groupBy.empty()) continue;
+        for (const auto& figure : d.figures) {
+            SCOPED_TRACE(d.name + " " + figure.key);
+            const bool sum = figure.sql.starts_with("SUM(") || figure.sql.starts_with("COALESCE(SUM(");
+            EXPECT_TRUE(sum) << figure.sql;
+            for (const char* other : {"DISTINCT", "MAX(", "MIN(", "AVG(", "COUNT("}) {
+                EXPECT_EQ(figure.sql.find(other), std::string::npos) << figure.sql;
+            }
+        }
+    }
+}
+
+// A summary over a table wider than one range is read in ranges of its rows and added up here.
+// Its answer is the one statement's, for every report of the copies, loans and members, over rows
+// that leave ranges empty (rows deleted from the table), groups whose rows lie in many ranges,
+// rows the run never counts (deleted, another organization's) between those it does, and ranges
+// of one row up.
+class ReportRangesTest : public ReportRunnerTest {
+protected:
+    ReportRangesTest() {
+        addTitle("cat-d", "Zoology", "lc-d", "lib-main", "journal", "Science");
+        exec("UPDATE library_catalogs SET reporting_department = 'Science' WHERE id IN ('lc-b', 'lc-c')");
+        const char* holdings[] = {"lc-a", "lc-b", "lc-c", "lc-d"};
+        const char* statuses[] = {"available", "Lost", "lost", "damaged", "missing", "Available", "issued"};
+        const char* locations[] = {"Shelf 1", "shelf 1", "SHELF 2", "", "Shelf 3"};
+        for (int i = 1; i <= 60; ++i) {
+            const std::string holding = holdings[i % 4];
+            const std::string library = holding == "lc-c" ? "lib-branch" : "lib-main";
+            // Added over two months across a month end, on the organization's clock and in UTC.
+            char created[32];
+            std::snprintf(created, sizeof created, "2025-%02d-%02dT%02d:30:00.000Z", 1 + i % 2, 1 + i % 28,
+                          i % 3 == 0 ? 18 : 5);
+            addCopy("cp-" + std::to_string(i), holding, library, statuses[i % 7], created, "t1",
+                    i % 5 == 0 ? std::optional<std::string>(R"({"price":")" + std::to_string(i) + R"(.25"})")
+                               : std::nullopt,
+                    i % 6 == 0 ? std::nullopt : std::optional<std::string>(locations[i % 5]));
+        }
+        addCopy("cp-other", "lc-other", "lib-other", "lost", "2025-01-10T10:00:00.000Z", "t2");
+        // Rows that are never counted, between those that are, and gaps of several rows.
+        exec("UPDATE copies SET deleted_at = '2025-07-01T00:00:00Z' WHERE id IN ('cp-7', 'cp-31')");
+        exec("UPDATE copies SET tenant_id = 't2', library_id = 'lib-other', library_catalog_id = 'lc-other' WHERE id = "
+             "'cp-22'");
+        exec("DELETE FROM copies WHERE id IN ('cp-12', 'cp-13', 'cp-14', 'cp-15', 'cp-16', 'cp-40')");
+
+        for (int i = 1; i <= 12; ++i) {
+            char expiry[16];
+            std::snprintf(expiry, sizeof expiry, "2026-%02d-%02d", 1 + i % 2, 1 + i * 2);
+            addMember("m-" + std::to_string(i), "Member " + std::to_string(i),
+                      i % 4 == 0 ? std::nullopt : std::optional<std::string>(expiry), i % 3 == 0 ? "lib-branch" : "lib-main",
+                      i % 5 == 0 ? "suspended" : "active");
+        }
+        exec("DELETE FROM members WHERE id = 'm-6'");
+        const char* types[] = {"issue", "renewal", "return", "issue"};
+        for (int i = 1; i <= 40; ++i) {
+            if (i == 12 || i == 13) continue;
+            char opened[32];
+            char due[32];
+            std::snprintf(opened, sizeof opened, "2026-01-%02dT%02d:00:00.000Z", 1 + i % 30, i % 2 == 0 ? 20 : 9);
+            std::snprintf(due, sizeof due, "2026-01-%02dT18:00:00.000Z", 1 + (i * 7) % 31);
+            const bool open = i % 3 != 0;
+            addLoan("ln-" + std::to_string(i), "cp-" + std::to_string(1 + i % 11), "m-" + std::to_string(1 + i % 12),
+                    types[i % 4], open ? "issued" : "returned", opened, due,
+                    open ? std::nullopt : std::optional<std::string>(due), i % 5 == 0 ? "lib-branch" : "lib-main");
+        }
+        // Measured, as a large store is: an index of the organization or library alone then finds no
+        // fewer rows than reading the table does, and the plans read the tables whole.
+        exec("ANALYZE");
+    }
+
+    ~ReportRangesTest() override { ReportRunner::setSummaryRowSpanForTesting(_span); }
+
+    long long _span = ReportRunner::summaryRowSpanForTesting();
+};
+
+TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
+    // Requests that no tally serves (a search, a period, a group of copy fields) and some it does.
+    const std::vector<Json> variants = {
+        {{"date_preset", "all"}},
+        {{"date_preset", "custom"}, {"date_from", "2025-01-20"}, {"date_to", "2025-02-10"}, {"compare_previous", true}},
+        {{"date_preset", "custom"}, {"date_from", "2026-01-01"}, {"date_to", "2026-01-31"}},
+        {{"search", "a"}, {"date_preset", "all"}, {"group_by", "location"}},
+        {{"library_id", "lib-branch"}, {"date_preset", "all"}},
+        {{"filters", {{"copy_status", Json::array({"lost", "available"})}}}, {"group_by", "location"}},
+        {{"filters", {{"subject", "Science"}}}, {"date_preset", "this_year"}},
+    };
+    std::vector<std::pair<std::string, ReportDefinition>> reports;
+    for (const std::string module : {"collection", "circulation", "members"}) {
+        for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) reports.emplace_back(module, definition);
+    }
+    int ranged = 0;
+    for (const auto& [module, definition] : reports) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = definition.key;
+            request["_defer_audit"] = true;
+            SCOPED_TRACE(request.dump());
+            ReportRunner::setSummaryRowSpanForTesting(_span);
+            const Json expected = run(module, request);
+            for (const long long span : {1, 2, 7}) {
+                SCOPED_TRACE(span);
+                ReportRunner::setSummaryRowSpanForTesting(span);
+                Json result;
+                const auto statements = tracedStatements(store(), [&] { result = run(module, request); });
+                // Everything but the run's own time.
+                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
+                    ASSERT_EQ(result[part], expected[part]) << part;
+                }
+                for (const auto& sql : statements) {
+                    if (sql.find("rowid BETWEEN ") != std::string::npos) {
+                        ++ranged;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // Most reports over the copies, loans and members are read in ranges at these sizes.
+    EXPECT_GE(ranged, 300);
+}
+
+// A long export of few of the table's rows, but more than a thousand that an index finds
+// scattered over it, reads them in table order as a dense one does: the same rows in the same order
+// as one query, and no statement fetching them all by their positions.
+TEST_F(ReportRangesTest, AnExportOfManyScatteredRowsIsReadInTableOrder) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 44000) INSERT INTO copies (id, "
+         "tenant_id, library_id, library_catalog_id, status, shelf_location, accession_number, created_at) SELECT "
+         "'bulk-' || i, 't1', 'lib-main', 'lc-a', CASE WHEN i % 40 = 0 THEN 'damaged' ELSE 'available' END, "
+         "CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN 'shelf ' || (i % 7) ELSE 'Shelf ' || (i % 5) END, 'B' || i, "
+         "'2025-03-01T00:00:00Z' FROM n");
+    const std::string damaged = "lower(IFNULL(cp.status, '')) IN ('damaged', 'repair', 'under_repair')";
+    const auto expected = rows("SELECT cp.accession_number AS a, cp.shelf_location AS l FROM copies cp JOIN "
+                               "library_catalogs lc ON lc.id = cp.library_catalog_id WHERE cp.tenant_id = 't1' AND "
+                               "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0 AND " + damaged +
+                               " ORDER BY cp.shelf_location COLLATE NOCASE DESC, cp.id");
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_LT(expected.size() * 32, static_cast<std::size_t>(scalar("SELECT MAX(rowid) FROM copies")));
+    Json result;
+    const auto statements = tracedStatements(store(), [&] {
+        result = run("collection", {{"report_key", "collection.damaged_copies"},
+                                    {"date_preset", "all"},
+                                    {"columns", {"accession_number", "location"}},
+                                    {"sort", {{{"field", "location"}, {"direction", "desc"}}}},
+                                    {"_action", "csv"},
+                                    {"_defer_audit", true}});
+    });
+    ASSERT_EQ(result["rows"].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(result["rows"][i], Json({{"accession_number", expected[i]["a"]}, {"location", expected[i]["l"]}})) << i;
+    }
+    int ranges = 0;
+    for (const auto& sql : statements) {
+        EXPECT_EQ(sql.find("AND cp.rowid IN ("), std::string::npos);
+        ranges += sql.find("AND cp.rowid BETWEEN ") != std::string::npos && sql.find(" LIMIT 500") != std::string::npos;
+    }
+    EXPECT_GE(ranges, 9);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
