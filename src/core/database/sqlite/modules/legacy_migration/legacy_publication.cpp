@@ -73,7 +73,9 @@ public:
             if (held) {
                 if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
-                if (indexesAside(table)) plainIndexes.emplace(_db, table, std::initializer_list<std::string_view>{kIndexKeptDuringLoad});
+                if (listed(kIndexesAsideTables, table) && indexesAside(table, _request.bundle.rowCount(table))) {
+                    plainIndexes.emplace(_db, table, std::initializer_list<std::string_view>{kIndexKeptDuringLoad});
+                }
                 publishTable(table);
                 if (plainIndexes) plainIndexes->restore();
             }
@@ -84,7 +86,7 @@ public:
             if (held) moment("table:" + table);
         }
         writeMemberSearchRows();
-        collection::refreshLegacyMigrationCollectionDerivedData(_db, _catalogueIds);
+        refreshDerivedData();
         recordText.finish();
         holdingText.finish();
         moment("derived_data");
@@ -98,19 +100,29 @@ public:
     }
 
 private:
-    // A long table the store holds few rows of yet is loaded without its plain indexes, which are
-    // built once afterwards.
-    bool indexesAside(const std::string& table) {
-        if (std::find(kIndexesAsideTables.begin(), kIndexesAsideTables.end(), table) == kIndexesAsideTables.end()) {
-            return false;
-        }
+    // Whether a table that takes `bringing` rows holds no more yet, so that its plain indexes are
+    // better built once afterwards than kept up row by row.
+    bool indexesAside(const std::string& table, std::int64_t bringing) {
         if (!_db.tableExists(table)) return false;
         // Counted only as far as the bundle's rows: a large library is not read whole to learn that.
-        const auto bringing = static_cast<std::int64_t>(_request.bundle.rowCount(table));
         const auto held = _db.queryValue(
             "SELECT COUNT(*) FROM (SELECT 1 FROM " + sqlite::quoteIdentifier(table) + " LIMIT ?)", {bringing + 1});
         const auto* count = held ? std::get_if<std::int64_t>(&held->storage()) : nullptr;
         return count != nullptr && *count <= bringing;
+    }
+
+    // Every holding of the bundle gets its copy summary and search-index row; those rows are
+    // written once each and read only by their keys meanwhile, so their plain indexes are built
+    // once afterwards where the store holds no more of them than the bundle brings holdings.
+    void refreshDerivedData() {
+        const auto holdings = static_cast<std::int64_t>(_catalogueIds.size());
+        std::optional<sqlite::IndexesSetAside> summaryIndexes;
+        std::optional<sqlite::IndexesSetAside> searchIndexes;
+        if (indexesAside("library_catalog_copy_summary", holdings)) summaryIndexes.emplace(_db, "library_catalog_copy_summary");
+        if (indexesAside("copy_search_index", holdings)) searchIndexes.emplace(_db, "copy_search_index");
+        collection::refreshLegacyMigrationCollectionDerivedData(_db, _catalogueIds);
+        if (searchIndexes) searchIndexes->restore();
+        if (summaryIndexes) summaryIndexes->restore();
     }
 
     void moment(const std::string& name) const {
