@@ -73,7 +73,9 @@ public:
             if (held) {
                 if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
-                if (indexesAside(table)) plainIndexes.emplace(_db, table, std::initializer_list<std::string_view>{kIndexKeptDuringLoad});
+                if (listed(kIndexesAsideTables, table) && indexesAside(table, _request.bundle.rowCount(table))) {
+                    plainIndexes.emplace(_db, table, std::initializer_list<std::string_view>{kIndexKeptDuringLoad});
+                }
                 publishTable(table);
                 if (plainIndexes) plainIndexes->restore();
             }
@@ -84,7 +86,7 @@ public:
             if (held) moment("table:" + table);
         }
         writeMemberSearchRows();
-        collection::refreshLegacyMigrationCollectionDerivedData(_db, _catalogueIds);
+        refreshDerivedData();
         recordText.finish();
         holdingText.finish();
         moment("derived_data");
@@ -98,19 +100,29 @@ public:
     }
 
 private:
-    // A long table the store holds few rows of yet is loaded without its plain indexes, which are
-    // built once afterwards.
-    bool indexesAside(const std::string& table) {
-        if (std::find(kIndexesAsideTables.begin(), kIndexesAsideTables.end(), table) == kIndexesAsideTables.end()) {
-            return false;
-        }
+    // Whether a table that takes `bringing` rows holds no more yet, so that its plain indexes are
+    // better built once afterwards than kept up row by row.
+    bool indexesAside(const std::string& table, std::int64_t bringing) {
         if (!_db.tableExists(table)) return false;
         // Counted only as far as the bundle's rows: a large library is not read whole to learn that.
-        const auto bringing = static_cast<std::int64_t>(_request.bundle.rowCount(table));
         const auto held = _db.queryValue(
             "SELECT COUNT(*) FROM (SELECT 1 FROM " + sqlite::quoteIdentifier(table) + " LIMIT ?)", {bringing + 1});
         const auto* count = held ? std::get_if<std::int64_t>(&held->storage()) : nullptr;
         return count != nullptr && *count <= bringing;
+    }
+
+    // Every holding of the bundle gets its copy summary and search-index row; those rows are
+    // written once each and read only by their keys meanwhile, so their plain indexes are built
+    // once afterwards where the store holds no more of them than the bundle brings holdings.
+    void refreshDerivedData() {
+        const auto holdings = static_cast<std::int64_t>(_catalogueIds.size());
+        std::optional<sqlite::IndexesSetAside> summaryIndexes;
+        std::optional<sqlite::IndexesSetAside> searchIndexes;
+        if (indexesAside("library_catalog_copy_summary", holdings)) summaryIndexes.emplace(_db, "library_catalog_copy_summary");
+        if (indexesAside("copy_search_index", holdings)) searchIndexes.emplace(_db, "copy_search_index");
+        collection::refreshLegacyMigrationCollectionDerivedData(_db, _catalogueIds);
+        if (searchIndexes) searchIndexes->restore();
+        if (summaryIndexes) summaryIndexes->restore();
     }
 
     void moment(const std::string& name) const {
@@ -375,15 +387,6 @@ private:
     // text is made once per table and set of columns.
     void insertDirect(const std::string& table, const Json& source) {
         const auto& columns = columnsOf(table);
-        std::string key;
-        sqlite::Params params;
-        params.reserve(source.size());
-        for (auto it = source.begin(); it != source.end(); ++it) {
-            if (!columns.count(it.key())) continue;
-            key += it.key();
-            key += '\x1f';
-            params.push_back(boundValue(it.value()));
-        }
         const bool tenantHeld = columns.count("tenant_id") && source.contains("tenant_id");
         if (tenantHeld && fieldText(source, "tenant_id") != _tenantId) {
             throw std::runtime_error("Tenant scope mismatch in " + table + ".");
@@ -392,10 +395,8 @@ private:
             const std::string library = fieldText(source, "library_id");
             if (!library.empty() && library != _libraryId) throw std::runtime_error("Library scope mismatch in " + table + ".");
         }
-        auto& sql = _insertSql[table + '\x1e' + key];
-        if (sql.empty()) sql = insertSql("INSERT", table, knownColumns(table, source));
         try {
-            _db.execute(sql, params);
+            insertBound(table, source, {});
         } catch (const sqlite::TransactionAbortedError&) {
             throw;
         } catch (const sqlite::SqliteError& error) {
@@ -403,6 +404,43 @@ private:
             throw std::runtime_error("The migrated record " + conflictKey(knownColumns(table, source)) + " of " + table +
                                      " conflicts with a record the library already holds (" + error.what() + ").");
         }
+    }
+
+    // Inserts the source's values for the table's columns, with `fixed` in place of the source's
+    // own values of those columns; no copy of the row is made.
+    void insertBound(const std::string& table, const Json& source,
+                     std::vector<std::pair<std::string_view, sqlite::Value>> fixed) {
+        const auto& columns = columnsOf(table);
+        const auto isFixed = [&fixed](const std::string& column) {
+            return std::any_of(fixed.begin(), fixed.end(), [&](const auto& value) { return value.first == column; });
+        };
+        std::string key;
+        sqlite::Params params;
+        params.reserve(source.size() + fixed.size());
+        for (auto it = source.begin(); it != source.end(); ++it) {
+            if (!columns.count(it.key()) || isFixed(it.key())) continue;
+            key += it.key();
+            key += '\x1f';
+            params.push_back(boundValue(it.value()));
+        }
+        for (auto& [column, value] : fixed) {
+            key += column;
+            key += '\x1f';
+            params.push_back(std::move(value));
+        }
+        auto& sql = _insertSql[table + '\x1e' + key];
+        if (sql.empty()) sql = insertSqlOf(table, key);
+        _db.execute(sql, params);
+    }
+
+    // The insert for the columns named in `key`, each followed by \x1f.
+    static std::string insertSqlOf(const std::string& table, const std::string& key) {
+        Json columns = Json::object();
+        std::size_t start = 0;
+        for (auto end = key.find('\x1f'); end != std::string::npos; start = end + 1, end = key.find('\x1f', start)) {
+            columns[key.substr(start, end - start)] = nullptr;
+        }
+        return insertSql("INSERT", table, columns);
     }
 
     // Only the members this publication wrote get a search row: a member a merge skipped keeps
@@ -467,16 +505,16 @@ private:
         }
     }
 
-    // The mappings, messages and source records; the warnings are counted on the way.
+    // The mappings, messages and source records, bound straight from the bundle's rows; the
+    // warnings are counted on the way.
     void writeBookkeeping() {
         const auto writer = [this](const std::string& table, bool withTenant) {
             return [this, table, withTenant](const Json& source) {
                 if (!source.is_object()) return;
-                Json row = knownColumns(table, source);
-                row["migration_run_id"] = _runId;
-                if (withTenant) row["tenant_id"] = _tenantId;
-                if (fieldText(row, "created_at").empty()) row["created_at"] = _request.now;
-                _db.execute(insertSql("INSERT", table, row), rowParams(row));
+                std::vector<std::pair<std::string_view, sqlite::Value>> fixed{{"migration_run_id", _runId}};
+                if (withTenant) fixed.emplace_back("tenant_id", _tenantId);
+                if (fieldText(source, "created_at").empty()) fixed.emplace_back("created_at", _request.now);
+                insertBound(table, source, std::move(fixed));
             };
         };
         _request.bundle.forEachMapping(writer("legacy_migration_mappings", true));

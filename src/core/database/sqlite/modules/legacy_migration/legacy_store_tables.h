@@ -18,12 +18,15 @@ inline constexpr std::array<std::string_view, 29> kPublicationOrder = {
     "account_transactions", "account_events"};
 
 // Tables loaded with their plain indexes set aside when the bundle brings at least as many rows
-// as they hold: no step of the load reads them by those indexes (the copies' own triggers write the
-// new row by its rowid; the holdings' upkeep reads the copies after the table), and no trigger but
-// the periodical register's, which works a received copy's issue out again through its index.
-inline constexpr std::array<std::string_view, 4> kIndexesAsideTables = {"copies", "copy_identifiers",
-                                                                        "circulation_transactions",
-                                                                        "circulation_events"};
+// as they hold: no step of the load reads them by those indexes. A record's triggers read its
+// holdings, which come later and keep their indexes meanwhile; a holding's triggers read it by its
+// rowid or key, its record and organization record by key, and the rest wait for the holdings'
+// upkeep, which runs after the copies; an organization record's only trigger writes it by key; the
+// copies' own triggers write the new row by its rowid. No trigger but the periodical register's,
+// which works a received copy's issue out again through its index, reads a loaded table.
+inline constexpr std::array<std::string_view, 7> kIndexesAsideTables = {
+    "catalogs", "tenant_catalogs", "library_catalogs", "copies", "copy_identifiers", "circulation_transactions",
+    "circulation_events"};
 inline constexpr std::string_view kIndexKeptDuringLoad = "idx_copies_periodical_register";
 
 // Shared configuration a merge reuses when the library already holds it.
