@@ -9,6 +9,7 @@
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/errors/errors.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -261,8 +262,10 @@ TEST(AuditLog, ReadReturnsTheNewestHundred) {
 class AuditModuleTest : public ::testing::Test {
 protected:
     AuditModuleTest() {
-        _store = std::make_unique<SqliteDatabase>(testing::storeOptions(
-            _data.root() / "store" / "shelvora.sqlite", std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
+        const auto file = _data.root() / "store" / "shelvora.sqlite";
+        testing::seedMigratedStore(file, testing::kKeyA);
+        _store = std::make_unique<SqliteDatabase>(
+            testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
         _store->init();
         _store->setCurrentActorContext(true, {}, std::string("admin-uuid"));
         _audit = std::make_unique<AuditModule>(*_store);

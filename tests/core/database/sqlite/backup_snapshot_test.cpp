@@ -15,6 +15,7 @@
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/errors/errors.h"
 #include "store_test_support.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -44,8 +45,9 @@ long long countRows(const fs::path& file, const std::optional<std::string>& key,
 class BackupSnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _store = std::make_unique<SqliteDatabase>(
-            storeOptions(_data.root() / "live" / "store.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+        const fs::path file = _data.root() / "live" / "store.sqlite";
+        seedMigratedStore(file, kKeyA);
+        _store = std::make_unique<SqliteDatabase>(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
         _store->init();
         _store->executeTransaction([](sqlite::Connection& db) {
             db.execute("CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT)");

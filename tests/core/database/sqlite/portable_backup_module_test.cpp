@@ -16,6 +16,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "store_test_support.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -46,6 +47,9 @@ MigrationList fixtureMigrations() {
 }
 
 std::unique_ptr<SqliteDatabase> makeStore(const fs::path& file, std::optional<std::string> key) {
+    // A keyed store starts from a copy that has run this build's migrations, so init() runs only the
+    // fixture's own, as it would on a store of the previous build.
+    if (key) seedMigratedStore(file, *key);
     auto options = storeOptions(file, std::make_shared<FixedKeyProvider>(std::move(key)));
     options.migrations = fixtureMigrations;
     auto store = std::make_unique<SqliteDatabase>(std::move(options));

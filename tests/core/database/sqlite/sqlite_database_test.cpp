@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/errors/errors.h"
 #include "store_test_support.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -26,8 +27,10 @@ constexpr const char* kRefusal = "The current staff account cannot access this l
 class SqliteDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _store = std::make_unique<SqliteDatabase>(
-            storeOptions(_data.root() / "store.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+        // The tests open the store themselves; the file they open has run every migration.
+        const auto file = _data.root() / "store.sqlite";
+        seedMigratedStore(file, kKeyA);
+        _store = std::make_unique<SqliteDatabase>(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
     }
     long long count(const std::string& sql) {
         return _store->withConnection([&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "core/services/user_preference_backend.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -17,8 +18,10 @@ using sqlite::Connection;
 class UserModuleTest : public ::testing::Test {
 protected:
     UserModuleTest() {
-        _store = std::make_unique<SqliteDatabase>(testing::storeOptions(
-            _data.root() / "store" / "shelvora.sqlite", std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
+        const auto file = _data.root() / "store" / "shelvora.sqlite";
+        testing::seedMigratedStore(file, testing::kKeyA);
+        _store = std::make_unique<SqliteDatabase>(
+            testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
         _store->init();
         _store->setCurrentActorContext(true, {}, std::string("admin-uuid"));
         _store->executeTransaction([](Connection& db) {

@@ -244,10 +244,14 @@ TEST_F(AccessionRegisterTest, GapsMergeSeparatorSeriesAndReadPrefixesLiterally) 
 
 TEST_F(AccessionRegisterTest, GapsReadTheWholeSeriesAndStopAtTheLargestNumber) {
     const std::string item = itemWithNumbers({"N-1"});
-    // 250k numbers with one missing near the end, inserted directly.
+    // 250k numbers with one missing near the end, inserted directly. They go in in the order of
+    // their text, which is also the order of the ids and of every index that holds the number, so
+    // each index grows at its end instead of being rewritten all over; the rowids then follow the
+    // text, not the number.
     exec("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 250000) "
          "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status) "
-         "SELECT 'bulk-' || i, 'bulk-' || i, ?, 'L1', ?, 'N-' || i, 'available' FROM n WHERE i <> 249990",
+         "SELECT 'bulk-' || i, 'bulk-' || i, ?, 'L1', ?, 'N-' || i, 'available' FROM n WHERE i <> 249990 "
+         "ORDER BY 'N-' || i",
          {kTenant, item});
     Json result = gaps({});
     ASSERT_EQ(result["items"].size(), 1u);
