@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -77,15 +80,17 @@ inline GreyImage crop(const GreyImage& page, const QRectF& rectPt, int dpi) {
                       (rectPt.width() + 0.6 * kPointsPerMm) * scale, (rectPt.height() + 0.6 * kPointsPerMm) * scale);
     GreyImage image{area.width(), area.height(), {}};
     image.pixels.assign(static_cast<std::size_t>(area.width()) * area.height(), 255);
-    for (int y = 0; y < area.height(); ++y) {
-        const int pageY = area.y() + y;
-        if (pageY < 0 || pageY >= page.height || pageY < keep.top() || pageY > keep.bottom()) continue;
+    // The page pixels kept, as whole numbers: a pixel at p is kept when left <= p <= right.
+    const int firstX = std::max({0, area.x(), static_cast<int>(std::ceil(keep.left()))});
+    const int lastX = std::min({page.width - 1, area.x() + area.width() - 1, static_cast<int>(std::floor(keep.right()))});
+    const int firstY = std::max({0, area.y(), static_cast<int>(std::ceil(keep.top()))});
+    const int lastY = std::min({page.height - 1, area.y() + area.height() - 1, static_cast<int>(std::floor(keep.bottom()))});
+    // Copied line by line: the tests build without optimisation, and a pixel loop over 600 dpi
+    // crops took seconds.
+    for (int pageY = firstY; pageY <= lastY && firstX <= lastX; ++pageY) {
         const std::uint8_t* line = page.pixels.data() + static_cast<std::size_t>(pageY) * page.width;
-        for (int x = 0; x < area.width(); ++x) {
-            const int pageX = area.x() + x;
-            if (pageX < 0 || pageX >= page.width || pageX < keep.left() || pageX > keep.right()) continue;
-            image.pixels[static_cast<std::size_t>(y) * area.width() + x] = line[pageX];
-        }
+        std::uint8_t* target = image.pixels.data() + static_cast<std::size_t>(pageY - area.y()) * area.width();
+        std::memcpy(target + (firstX - area.x()), line + firstX, static_cast<std::size_t>(lastX - firstX + 1));
     }
     return image;
 }

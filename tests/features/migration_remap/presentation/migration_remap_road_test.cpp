@@ -37,6 +37,7 @@
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/legacy_database_fixture.h"
+#include "support/migrated_store_template.h"
 #include "support/select_field_choice.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -87,6 +88,9 @@ std::shared_ptr<legacy_migration::LegacyMigrationService> remapRoadLegacyService
 // all thirty copies from "Rack 4" to "Rack 9".
 SqliteDatabase& remapRoadStore() {
     static SqliteDatabase* store = [] {
+        // A copy of a store already migrated and through the catalogue step, which init() and
+        // ensureTables() below then adopt.
+        seedMigratedStore(remapRoadFolder().path() / "road.sqlite", kKeyA, nullptr, StorePreparation::catalogue);
         SqliteDatabase::configure(
             storeOptions(remapRoadFolder().path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
         SqliteDatabase& opened = SqliteDatabase::instance();

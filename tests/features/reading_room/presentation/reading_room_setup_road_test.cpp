@@ -28,6 +28,7 @@
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_cloud_api.h"
+#include "support/migrated_store_template.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -51,6 +52,8 @@ public:
 class ReadingRoomSetupRoad : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A copy of a store already migrated, whose migrations init() then finds recorded.
+        seedMigratedStore(folder.path() / "road.sqlite", kKeyA);
         store = std::make_unique<SqliteDatabase>(
             storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
         store->init();

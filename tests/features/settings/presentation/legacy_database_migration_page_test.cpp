@@ -24,6 +24,7 @@
 #include "features/settings/presentation/legacy_migration_choice_cards.h"
 #include "support/app_config_fakes.h"
 #include "support/legacy_database_fixture.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 #include "support/legacy_copy_tool_path.h"
@@ -51,6 +52,10 @@ protected:
         config->setSessionUser({.userId = "7", .name = "Admin", .role = "admin", .permissions = {}});
         config->setActiveLibraryId(std::string("L1"));
         config->setBackupLocation((folder.path() / "backups").string());
+        // A copy of a store already migrated and through the catalogue step, which init() and
+        // ensureTables() below then adopt.
+        testing::seedMigratedStore(folder.path() / "store" / "s.sqlite", testing::kKeyA, nullptr,
+                                   testing::StorePreparation::catalogue);
         store = std::make_unique<SqliteDatabase>(
             testing::storeOptions(folder.path() / "store" / "s.sqlite", std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
         store->init();

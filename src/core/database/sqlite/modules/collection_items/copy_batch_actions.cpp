@@ -370,6 +370,8 @@ Json CopyBatchActions::batchCollectionCopyRows(const CopyBatchRequest& request) 
     mapCopyIdentifierRace([&] {
         _database.executeTransaction([&](sqlite::Connection& tx) {
             const SessionActorScope actor(tx, _database.currentActorId());
+            // Every copy runs the same statements: each is prepared once for the batch.
+            const sqlite::StatementCacheScope keptStatements(tx);
             HoldingSearchTextDeferral searchText(tx);
             result = runBatch(_database, tx, batch);
             searchText.finish();

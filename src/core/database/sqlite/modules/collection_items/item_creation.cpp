@@ -105,6 +105,8 @@ Json ItemCreation::createCollectionItemRow(Json& payload, const CreateCollection
         _database.withConnection([&](sqlite::Connection& db) { prepare(db); });
         mapCopyIdentifierRace([&] {
             _database.executeTransaction([&](sqlite::Connection& transaction) {
+                // Every copy of the item runs the same statements: each is prepared once.
+                const sqlite::StatementCacheScope keptStatements(transaction);
                 saved = save(transaction, payload, tenantId, libraryIds, rowsByLibrary, explicitIdentifiers,
                              options);
             });
