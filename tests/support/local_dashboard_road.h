@@ -23,6 +23,7 @@
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_cloud_api.h"
+#include "support/migrated_store_template.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -43,6 +44,8 @@ public:
 inline SqliteDatabase& localRoadStore(const std::function<void(SqliteDatabase&)>& seed = {}) {
     static TemporaryDirectory folder;
     static SqliteDatabase* store = [&] {
+        // A copy of the store every migration and the catalogue step have made: init() adopts it.
+        seedMigratedStore(folder.path() / "road.sqlite", kKeyA, nullptr, StorePreparation::catalogue);
         SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
         SqliteDatabase& opened = SqliteDatabase::instance();
         opened.init();
