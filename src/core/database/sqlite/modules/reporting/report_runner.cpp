@@ -476,9 +476,9 @@ unsigned long long widthOf(const RowSpan& span) {
 constexpr long long kTableOrderCacheKib = 262144;
 
 // How many neighbouring table rows one read of a summary by ranges looks at: at a million copies
-// a range of rows that all match takes a few tens of milliseconds, and the store's lock is let go
-// between ranges.
-std::atomic<long long> summaryRowSpan = 2500;
+// a range of rows that all match takes up to about 70 ms (2,500 rows took 100-120 ms), and the
+// store's lock is let go between ranges.
+std::atomic<long long> summaryRowSpan = 1500;
 
 // Whether the plan of `sql` reads the dataset's table whole (in table or index order) instead of
 // finding its rows through an index.
