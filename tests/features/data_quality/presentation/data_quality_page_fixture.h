@@ -56,7 +56,9 @@ protected:
     std::shared_ptr<DataQualityRepository> makeRepository() {
         DataQualityRepositoryBackends backends;
         backends.localDatabase = [this]() -> SqliteDatabase& {
-            ++calls;
+            // From call number `holdFromCall` on, the gate closes before the call passes it.
+            const int call = ++calls;
+            if (holdFromCall > 0 && call >= holdFromCall) gate.close();
             gate.pass();
             if (failNext.exchange(false)) throw StateError("The store is busy.");
             return store();
@@ -117,6 +119,7 @@ protected:
     std::unique_ptr<DataQualityPage> page;
     Gate gate;
     std::atomic<int> calls{0};
+    std::atomic<int> holdFromCall{0};
     std::atomic<bool> failNext{false};
     std::vector<Opened> opened;
 };

@@ -63,10 +63,12 @@ TEST_F(DataQualityPageTest, ARunOnAnEmptyLibraryStartsProcessesEachPhaseAndCompl
 TEST_F(DataQualityPageTest, StopTurnsTheNextCallIntoCancelAndLoadsWhatWasFound) {
     for (int i = 0; i < 250; ++i) addLocalMember("m" + std::to_string(1000 + i), "Member", "C-" + std::to_string(i % 2));
     open();
+    // The start and one processing call pass; the next is held, however fast the worker runs.
+    holdFromCall = calls + 3;
     page->runChecks(false);
     ASSERT_TRUE(processEventsUntil([&] { return page->scan().has_value(); }, 20000));
-    gate.close();
     ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }, 20000));
+    holdFromCall = 0;
     page->stop();
     EXPECT_EQ(page->stopButton()->text(), "Stopping…");
     EXPECT_FALSE(page->stopButton()->isEnabled());
