@@ -11,16 +11,14 @@ class SqliteDatabase;
 namespace shelvora::sqlite {
 
 // Runs work in a transaction of the store (as executeTransaction does) whose commit does not wait
-// for the disk to flush it, and checkpoints (two flushes each) only once the write-ahead log holds
-// kUnflushedCheckpointPages pages, so that a run of them flushes seldom and copies a page written
-// again meanwhile only once. The connection's own settings are back before the store's lock is
-// let go, so no other work's commit is affected. A power loss may then lose this transaction and
-// those after it that did not flush either, never corrupt the store or lose an earlier flushed
-// one; the next commit that flushes, or flushStore, makes them all durable.
+// for the disk to flush it; the log's checkpoints (two flushes each) still come at the usual size.
+// The connection's own settings are back before the store's lock is let go, so no other work's
+// commit is affected. A power loss may then lose this transaction and those after it that did not
+// flush either, never corrupt the store or lose an earlier flushed one; the next commit that
+// flushes, or flushStore, makes them all durable.
 //
 // For long rewrites of rows that can be written again, in many short transactions whose flushes
 // would cost more than their work: the rewrite ends with flushStore.
-inline constexpr long long kUnflushedCheckpointPages = 4000;
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
 // Makes every commit of the store durable, those of executeUnflushedTransaction included: a

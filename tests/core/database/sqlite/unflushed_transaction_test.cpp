@@ -40,8 +40,8 @@ protected:
 };
 
 // The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
-// skips the flush and checkpoints later, and the connection's settings are back afterwards either
-// way.
+// skips the flush (checkpoints keep their usual size), and the connection's settings are back
+// afterwards either way.
 TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
     long long during = -1;
     long long checkpointPages = -1;
@@ -51,7 +51,7 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
         checkpointPages = db.queryValue("PRAGMA wal_autocheckpoint")->toJson().get<long long>();
     });
     EXPECT_EQ(during, 1);  // NORMAL
-    EXPECT_EQ(checkpointPages, sqlite::kUnflushedCheckpointPages);
+    EXPECT_EQ(checkpointPages, 1500);
     EXPECT_EQ(value("PRAGMA synchronous"), 3);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
