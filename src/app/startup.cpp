@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "core/database/sqlite/engine_settings.h"
 #include "core/database/sqlite/local_business_profile_store.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/cloud_session.h"
@@ -99,6 +100,7 @@ std::string sqlCipherRuntimeVersion() {
     // The engine is linked into the program, so there is no library to locate and load first;
     // this is its first use.
     std::string version = std::string(sqlite3_libversion()) + " (" + sqlite3_sourceid() + ")";
+    sqlite::prepareEngine();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/config/paths.h"
+#include "core/database/sqlite/engine_settings.h"
 
 namespace shelvora {
 namespace fs = std::filesystem;
@@ -20,6 +21,7 @@ bool databaseRuntimeAnswers() {
     const char* version = sqlite3_libversion();
     if (version == nullptr || *version == '\0') return false;
 
+    sqlite::prepareEngine();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);

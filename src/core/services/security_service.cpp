@@ -3,8 +3,11 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -27,15 +30,56 @@ SecurityKeySources currentKeys() {
 }
 
 std::string formatUuid(const unsigned char bytes[16]) {
-    std::string hex = hexEncodeLower(std::string_view(reinterpret_cast<const char*>(bytes), 16));
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
-           hex.substr(16, 4) + "-" + hex.substr(20, 12);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(36, '-');
+    std::size_t at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) ++at;  // the dashes of 8-4-4-4-12
+        text[at++] = kDigits[bytes[i] >> 4];
+        text[at++] = kDigits[bytes[i] & 0x0F];
+    }
+    return text;
 }
 
 void fillRandom(unsigned char* out, size_t count) {
     if (RAND_bytes(out, static_cast<int>(count)) != 1) {
         throw SecurityError("The secure random source failed.");
     }
+}
+
+// Random bytes for identifiers, drawn from the secure source a block at a time for each thread:
+// a bulk write makes thousands of identifiers, and one draw each costs more than the rest of the
+// identifier. A process made by fork draws a block of its own before its first identifier, so a
+// parent and its child never give out the same bytes.
+std::atomic<unsigned> gForkGeneration{0};
+
+class IdentifierRandomness {
+public:
+    void take(unsigned char* out, std::size_t count) {
+        const unsigned generation = gForkGeneration.load(std::memory_order_relaxed);
+        if (generation != _generation || _used + count > sizeof _block) {
+            fillRandom(_block, sizeof _block);
+            _used = 0;
+            _generation = generation;
+        }
+        std::memcpy(out, _block + _used, count);
+        _used += count;
+    }
+
+private:
+    unsigned char _block[4000];
+    std::size_t _used = sizeof _block;
+    unsigned _generation = 0;
+};
+
+void takeIdentifierRandom(unsigned char* out, std::size_t count) {
+    static const bool watched = [] {
+        pthread_atfork(nullptr, nullptr, [] { gForkGeneration.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)watched;
+    thread_local IdentifierRandomness randomness;
+    randomness.take(out, count);
 }
 
 bool isHexText(std::string_view text) {
@@ -129,7 +173,7 @@ std::string SecurityService::generateUuidV7() {
     for (int i = 0; i < 6; ++i) {
         bytes[i] = static_cast<unsigned char>((timestamp >> (8 * (5 - i))) & 0xFF);
     }
-    fillRandom(bytes + 6, 10);
+    takeIdentifierRandom(bytes + 6, 10);
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x70);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
     return formatUuid(bytes);

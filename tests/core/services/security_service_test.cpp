@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
 #include <set>
 #include <thread>
@@ -41,6 +44,37 @@ TEST_F(SecurityServiceTest, UuidV7HasVersionVariantAndSortsByMillisecond) {
     }
     const std::regex v4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     EXPECT_TRUE(std::regex_match(SecurityService::generateCorrelationId(), v4));
+}
+
+TEST_F(SecurityServiceTest, UuidV7sStayDistinctPastARandomBlockAndAcrossAFork) {
+    // More ids than one block of random bytes serves, so the block is drawn again on the way.
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) EXPECT_TRUE(seen.insert(SecurityService::generateUuidV7()).second);
+
+    // A child made by fork must not give out the bytes its parent gives out next.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string id = SecurityService::generateUuidV7();
+        const ssize_t written = write(pipeEnds[1], id.data(), id.size());
+        _exit(written == static_cast<ssize_t>(id.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    const std::string parentId = SecurityService::generateUuidV7();
+    char childId[36];
+    ssize_t got = 0;
+    while (got < 36) {
+        const ssize_t n = read(pipeEnds[0], childId + got, 36 - static_cast<std::size_t>(got));
+        if (n <= 0) break;
+        got += n;
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, 36);
+    EXPECT_NE(parentId.substr(14), std::string(childId + 14, 22)) << "the random part differs";
 }
 
 TEST_F(SecurityServiceTest, SecurityHeadersInOrder) {

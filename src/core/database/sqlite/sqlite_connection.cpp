@@ -2,6 +2,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "core/database/sqlite/engine_settings.h"
 #include "core/database/sqlite/sqlite_text_functions.h"
 #include "core/utils/private_files.h"
 
@@ -162,6 +163,7 @@ Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
             // The engine's own open below reports the failure.
         }
     }
+    prepareEngine();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -69,7 +69,7 @@ std::optional<FastImportRow> eligibleRow(const sqlite::Row& claimed, const std::
         row.dataFields = sanitizeCommonCatalogDataFields(member(row.payload, "dataFields"));
         // The organization and library records keep the data fields cleaned this way; a value
         // they refuse fails the row on the row-by-row path.
-        sanitizeTenantCatalogDataFields(member(row.payload, "dataFields"));
+        row.tenantDataFields = sanitizeTenantCatalogDataFields(member(row.payload, "dataFields"));
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -27,6 +27,8 @@ struct FastImportRow {
     Json basic;
     Json publication;
     Json classification;
+    // The data fields as the organization and library records keep them.
+    Json tenantDataFields;
     std::optional<std::string> isbn10;
     std::optional<std::string> isbn13;
     std::optional<std::string> titleKey;

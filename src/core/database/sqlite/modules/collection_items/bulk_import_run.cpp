@@ -197,8 +197,9 @@ private:
             if (_tenantCatalogOf.contains(catalogId)) continue;
             const std::string id = newId();
             _tenantCatalogOf[catalogId] = id;
-            const Json metadata =
-                tenantCatalogMetadata(member(row->payload, "dataFields"), member(row->payload, "materialTypeName"));
+            Json metadata = Json::object();
+            metadata["materialTypeName"] = member(row->payload, "materialTypeName");
+            metadata["dataFields"] = row->tenantDataFields;
             inserts.add("INSERT OR IGNORE INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, "
                         "material_type_key, local_overrides_json, local_metadata_json, detached_at, created_at, "
                         "updated_at) VALUES (?, ?, ?, ?, ?, NULL, ?, NULL, ?, ?)",

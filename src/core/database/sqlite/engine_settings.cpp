@@ -1,0 +1,19 @@
+#include "core/database/sqlite/engine_settings.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <mutex>
+
+namespace shelvora::sqlite {
+
+void prepareEngine() {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        // Refused once the engine has started (a use that did not come through here): it then
+        // keeps its default, which changes only the speed.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
+}
+
+}  // namespace shelvora::sqlite
