@@ -147,7 +147,7 @@ BENCHMARK(BM_DataQualityEntityPage)->Unit(benchmark::kMillisecond);
 // variants are 64 hexadecimal digits, as the rules' SHA-256 hashes are: their order has nothing to
 // do with the findings' ids, as in a real scan.
 std::filesystem::path pristineRemovalStore() {
-    return bench::pristineBenchStore("shelvora-data-quality-removal-v3.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-data-quality-removal-v4.sqlite", [](sqlite::Connection& db) {
         data_quality::ensureQualityReviewTables(db);
         db.execute("INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at) "
                    "VALUES ('old', ?, 'bench-admin', '{}', 'x', 'x')",
@@ -165,11 +165,12 @@ std::filesystem::path pristineRemovalStore() {
             "SELECT scan_id, category, id FROM data_quality_findings WHERE scan_id = 'old'");
         db.execute("INSERT INTO data_quality_scan_counts (scan_id, category, total, confirmed) "
                    "VALUES ('old', 'missing_covers', 600000, 600000)");
-        // Each finding's id is the first one plus its place; 400k findings hold two entries.
+        // Each finding's id is the first one plus its place; 400k findings hold two entries, staged
+        // in two passes over the findings, as their records are numbered.
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-            "INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) "
-            "SELECT (SELECT MIN(id) FROM data_quality_findings) + n.i % 600000, 'e' || n.i, "
+            "INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json) "
+            "SELECT n.i / 600000 + 1, (SELECT MIN(id) FROM data_quality_findings) + n.i % 600000, 'e' || n.i, "
             "'{\"type\":\"catalog\"}' FROM n");
     });
 }
@@ -180,6 +181,7 @@ std::filesystem::path pristineRemovalStore() {
 // is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
+    removal.flushToDisk();
     double longest = 0;
     double statements = 0;
     double keys = 0;
