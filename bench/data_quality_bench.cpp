@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 #include "core/database/sqlite/modules/data_quality_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/unflushed_transaction.h"
 
 // The data-quality review at library scale: one library with 200k members, 300k catalogue records
 // (one in three without a cover, titles shared by pairs) and 1M copies.
@@ -176,7 +177,8 @@ std::filesystem::path pristineRemovalStore() {
 }
 
 // Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
-// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). The
+// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). Its steps
+// commit as a new scan's start commits them, without waiting for the disk. The
 // statements' share is "statements_ms"; the rest is the commits, checkpoints included. "keys_ms"
 // is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
@@ -197,7 +199,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
                         .has_value();
                 });
                 const auto begin = std::chrono::steady_clock::now();
-                removal.store->executeTransaction([&](sqlite::Connection& db) {
+                sqlite::executeUnflushedTransaction(*removal.store, [&](sqlite::Connection& db) {
                     const auto inside = std::chrono::steady_clock::now();
                     step(db);
                     statements += since(inside);
@@ -208,6 +210,11 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
                 ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
+        // The new scan's commit makes the removal durable; here a checkpoint does, counted as one
+        // more hold of the store.
+        const auto begin = std::chrono::steady_clock::now();
+        sqlite::flushStore(*removal.store);
+        longest = std::max(longest, since(begin));
     }
     const auto left = removal.store->withConnection([](sqlite::Connection& db) {
         return db.queryValue("SELECT (SELECT COUNT(*) FROM data_quality_entries) + (SELECT COUNT(*) FROM "

@@ -486,10 +486,13 @@ TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
               {"INDEX dq_entries_page (finding_id=?)"}},
              {"SELECT entity_json FROM data_quality_entries WHERE finding_id = 1 ORDER BY id LIMIT 10 OFFSET 10",
               {"INDEX dq_entries_page (finding_id=?)"}},
-             {"DELETE FROM data_quality_entries WHERE (finding_id, entity_key) IN (SELECT e.finding_id, e.entity_key FROM "
-              "(SELECT id FROM data_quality_findings WHERE scan_id = 's' AND id <= 10) f CROSS JOIN "
-              "data_quality_entries e ON e.finding_id = f.id LIMIT 10)",
-              {"PRIMARY KEY (finding_id=? AND entity_key=?)", "INDEX dq_findings_scan_page (scan_id=? AND id<?)"}}}) {
+             {"SELECT e.finding_id, e.entity_key FROM (SELECT id FROM data_quality_findings WHERE scan_id = 's' AND id "
+              "<= 10) f CROSS JOIN data_quality_entries e ON e.finding_id = f.id ORDER BY e.finding_id, e.entity_key "
+              "LIMIT 1 OFFSET 10",
+              {"INDEX dq_findings_scan_page (scan_id=? AND id<?)", "SEARCH e USING"}},
+             {"DELETE FROM data_quality_entries WHERE finding_id IN (SELECT id FROM data_quality_findings WHERE scan_id = "
+              "'s' AND id <= 10) AND (finding_id, entity_key) < (3, 'k')",
+              {"PRIMARY KEY (finding_id=?", "INDEX dq_findings_scan_page (scan_id=? AND id<?)"}}}) {
         const std::string text = plan(sql);
         for (const auto& index : indexes) EXPECT_NE(text.find(index), std::string::npos) << sql << "\n" << text;
         EXPECT_EQ(text.find("SCAN data_quality"), std::string::npos) << sql << "\n" << text;

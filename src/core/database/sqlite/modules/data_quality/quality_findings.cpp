@@ -333,9 +333,9 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     db.execute("DELETE FROM data_quality_finding_keys WHERE scan_id = ?", {scanId});
     if (db.changes() > 0) return false;
     // A step takes the scan's first findings, a quarter of its rows, and removes their entries (at
-    // most what is left of the rows once the findings and their visible rows are counted); when
-    // none of their entries is left, the same step removes them and their visible rows, so that
-    // the rows of one step never exceed its share.
+    // most what is left of the rows once the findings and their visible rows are counted), in key
+    // order; when none of their entries is left, the same step removes them and their visible rows,
+    // so that the rows of one step never exceed its share.
     const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
     const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
     const auto removeScan = [&] {
@@ -349,14 +349,19 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     if (!last || last->isNull()) return removeScan();
     const std::int64_t through = std::get<std::int64_t>(last->storage());
     const std::string taken = "SELECT id FROM data_quality_findings WHERE scan_id = ? AND id <= ?";
-    db.execute("DELETE FROM data_quality_entries WHERE (finding_id, entity_key) IN (SELECT e.finding_id, e.entity_key "
-               "FROM (" + taken + ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT ?)",
-               {scanId, through, entries});
-    if (db.changes() >= entries &&
-        db.queryValue("SELECT 1 FROM (" + taken + ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT 1",
-                      {scanId, through})) {
+    // The first entry past the step's share, if their findings hold more.
+    const auto beyond = db.queryOne("SELECT e.finding_id, e.entity_key FROM (" + taken +
+                                        ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id "
+                                        "ORDER BY e.finding_id, e.entity_key LIMIT 1 OFFSET ?",
+                                    {scanId, through, entries});
+    if (beyond) {
+        db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken +
+                       ") AND (finding_id, entity_key) < (?, ?)",
+                   {scanId, through, beyond->at("finding_id").get<long long>(),
+                    beyond->at("entity_key").get<std::string>()});
         return false;
     }
+    db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken + ")", {scanId, through});
     db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id <= ?", {scanId, through});
     db.execute("DELETE FROM data_quality_findings WHERE scan_id = ? AND id <= ?", {scanId, through});
     return db.changes() < findings && removeScan();
