@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 #include "core/database/sqlite/modules/data_quality_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/unflushed_transaction.h"
 
 // The data-quality review at library scale: one library with 200k members, 300k catalogue records
 // (one in three without a cover, titles shared by pairs) and 1M copies.
@@ -147,7 +148,7 @@ BENCHMARK(BM_DataQualityEntityPage)->Unit(benchmark::kMillisecond);
 // variants are 64 hexadecimal digits, as the rules' SHA-256 hashes are: their order has nothing to
 // do with the findings' ids, as in a real scan.
 std::filesystem::path pristineRemovalStore() {
-    return bench::pristineBenchStore("shelvora-data-quality-removal-v3.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-data-quality-removal-v4.sqlite", [](sqlite::Connection& db) {
         data_quality::ensureQualityReviewTables(db);
         db.execute("INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at) "
                    "VALUES ('old', ?, 'bench-admin', '{}', 'x', 'x')",
@@ -165,21 +166,24 @@ std::filesystem::path pristineRemovalStore() {
             "SELECT scan_id, category, id FROM data_quality_findings WHERE scan_id = 'old'");
         db.execute("INSERT INTO data_quality_scan_counts (scan_id, category, total, confirmed) "
                    "VALUES ('old', 'missing_covers', 600000, 600000)");
-        // Each finding's id is the first one plus its place; 400k findings hold two entries.
+        // Each finding's id is the first one plus its place; 400k findings hold two entries, staged
+        // in two passes over the findings, as their records are numbered.
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-            "INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) "
-            "SELECT (SELECT MIN(id) FROM data_quality_findings) + n.i % 600000, 'e' || n.i, "
+            "INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json) "
+            "SELECT n.i / 600000 + 1, (SELECT MIN(id) FROM data_quality_findings) + n.i % 600000, 'e' || n.i, "
             "'{\"type\":\"catalog\"}' FROM n");
     });
 }
 
 // Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
-// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). The
+// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). Its steps
+// commit as a new scan's start commits them, without waiting for the disk. The
 // statements' share is "statements_ms"; the rest is the commits, checkpoints included. "keys_ms"
 // is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
+    removal.flushToDisk();
     double longest = 0;
     double statements = 0;
     double keys = 0;
@@ -195,7 +199,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
                         .has_value();
                 });
                 const auto begin = std::chrono::steady_clock::now();
-                removal.store->executeTransaction([&](sqlite::Connection& db) {
+                sqlite::executeUnflushedTransaction(*removal.store, [&](sqlite::Connection& db) {
                     const auto inside = std::chrono::steady_clock::now();
                     step(db);
                     statements += since(inside);
@@ -206,6 +210,11 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
                 ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
+        // The new scan's commit makes the removal durable; here a checkpoint does, counted as one
+        // more hold of the store.
+        const auto begin = std::chrono::steady_clock::now();
+        sqlite::flushStore(*removal.store);
+        longest = std::max(longest, since(begin));
     }
     const auto left = removal.store->withConnection([](sqlite::Connection& db) {
         return db.queryValue("SELECT (SELECT COUNT(*) FROM data_quality_entries) + (SELECT COUNT(*) FROM "

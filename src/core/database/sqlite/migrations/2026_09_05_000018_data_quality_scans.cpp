@@ -50,14 +50,16 @@ void dataQualityStep(sqlite::Connection& db) {
         "finding_id INTEGER NOT NULL, "
         "PRIMARY KEY(scan_id,category,rule,key_hash), "
         "FOREIGN KEY(scan_id) REFERENCES data_quality_scans(id) ON DELETE CASCADE) WITHOUT ROWID");
+    // A finding's records are kept in the finding's order, one per entity key; `id` numbers them
+    // within their finding in the order they were staged, which the record pages follow.
     db.execute(
         "CREATE TABLE IF NOT EXISTS data_quality_entries ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "id INTEGER NOT NULL, "
         "finding_id INTEGER NOT NULL, "
         "entity_key TEXT NOT NULL, "
         "entity_json TEXT NOT NULL, "
-        "UNIQUE(finding_id,entity_key), "
-        "FOREIGN KEY(finding_id) REFERENCES data_quality_findings(id) ON DELETE CASCADE)");
+        "PRIMARY KEY(finding_id,entity_key), "
+        "FOREIGN KEY(finding_id) REFERENCES data_quality_findings(id) ON DELETE CASCADE) WITHOUT ROWID");
     db.execute("CREATE INDEX IF NOT EXISTS dq_entries_page ON data_quality_entries(finding_id,id)");
 }
 

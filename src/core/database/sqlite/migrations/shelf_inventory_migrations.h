@@ -11,5 +11,6 @@
     MIGRATION(DataQualitySourceTalliesMigration) \
     MIGRATION(DataQualityFindingIndexesMigration) \
     MIGRATION(DataQualityFindingKeysMigration) \
+    MIGRATION(DataQualityEntryKeysMigration) \
     MIGRATION(StockVerificationScopeMigration) \
     MIGRATION(InventoryItemLocationKeysMigration)

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_sources.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/unflushed_transaction.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
@@ -188,13 +189,17 @@ Json DataQualityModule::startDataQualityScan(const std::string& tenantId, const 
     }
 
     // The page never shows an earlier scan again: this actor's earlier scans go first, a few
-    // thousand rows per transaction.
+    // thousand rows per transaction. Those commits do not wait for the disk: a power loss midway
+    // leaves part of an earlier scan, which the next start removes, and the new scan's commit below
+    // makes them all durable.
     const auto earlier = _database.withConnection([&](sqlite::Connection& db) {
         return db.query("SELECT id FROM data_quality_scans WHERE tenant_id = ? AND actor_id = ?", {tenantId, actor});
     });
     for (const auto& row : earlier) {
         data_quality::removeQualityScan(
-            [&](const std::function<void(sqlite::Connection&)>& step) { _database.executeTransaction(step); },
+            [&](const std::function<void(sqlite::Connection&)>& step) {
+                sqlite::executeUnflushedTransaction(_database, step);
+            },
             scanText(row, "id"), kRemovalRowsPerTransaction);
     }
 

@@ -26,6 +26,7 @@ constexpr const char* kStockVerificationScope = "2026_10_30_000001_stock_verific
 constexpr const char* kItemLocationKeys = "2026_12_20_000710_inventory_item_location_keys";
 constexpr const char* kQualityFindingIndexes = "2026_12_20_001340_data_quality_finding_indexes";
 constexpr const char* kQualityFindingKeys = "2026_12_20_001350_data_quality_finding_keys";
+constexpr const char* kQualityEntryKeys = "2026_12_20_001360_data_quality_entry_keys";
 
 // "library: code" of every location, in a stable order.
 std::vector<std::string> locations(sqlite::Connection& db) {
@@ -286,12 +287,17 @@ TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {
                    ('scan-2', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}');
         INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id)
             VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 1), ('scan-2', 'members', 'duplicate_email', 'h1', 2);
-        INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES (1, 'member:1', '{}'), (2, 'member:1', '{}');
+        INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json)
+            VALUES (1, 1, 'member:1', '{}'), (1, 2, 'member:1', '{}');
     )sql");
     EXPECT_EQ(textOf(db, "SELECT status || ' ' || phase || ' ' || processed FROM data_quality_scans WHERE id = 'scan-1'"),
               "running members 0");
     EXPECT_THROW(db.execute("INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) "
                             "VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 3)"),
+                 sqlite::SqliteError);
+    // One record per entity key and finding.
+    EXPECT_THROW(db.execute("INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json) "
+                            "VALUES (2, 1, 'member:1', '{}')"),
                  sqlite::SqliteError);
 
     db.execute("DELETE FROM data_quality_scans WHERE id = 'scan-1'");
@@ -320,11 +326,22 @@ void makeEarlierFindings(sqlite::Connection& db) {
     db.execute("CREATE INDEX dq_findings_lookup ON data_quality_findings(scan_id,key_hash)");
 }
 
+// The records as an earlier version made them: a table of row ids with their finding and entity
+// key unique beside it.
+void makeEarlierEntries(sqlite::Connection& db) {
+    db.execute("DROP TABLE data_quality_entries");
+    db.execute(
+        "CREATE TABLE data_quality_entries (id INTEGER PRIMARY KEY AUTOINCREMENT, finding_id INTEGER NOT NULL, "
+        "entity_key TEXT NOT NULL, entity_json TEXT NOT NULL, UNIQUE(finding_id,entity_key), FOREIGN KEY(finding_id) "
+        "REFERENCES data_quality_findings(id) ON DELETE CASCADE)");
+    db.execute("CREATE INDEX dq_entries_page ON data_quality_entries(finding_id,id)");
+}
+
 // Every finding and entry in id order, as one text per row.
 Strings findingRows(sqlite::Connection& db) {
     Strings rows;
     for (const auto& row : db.query("SELECT * FROM data_quality_findings ORDER BY id")) rows.push_back(row.dump());
-    for (const auto& row : db.query("SELECT * FROM data_quality_entries ORDER BY id")) rows.push_back(row.dump());
+    for (const auto& row : db.query("SELECT * FROM data_quality_entries ORDER BY finding_id, id")) rows.push_back(row.dump());
     return rows;
 }
 
@@ -334,6 +351,7 @@ TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingS
         auto db = sqlite::Connection::openInMemory();
         runMigration(db, kDataQuality);
         makeEarlierFindings(db);
+        makeEarlierEntries(db);
         if (withFindings) {
             // Two scans' findings interleave, with gaps where findings were removed; the newest
             // finding ever made (12) is gone too.
@@ -383,11 +401,63 @@ TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingS
     }
 }
 
-// Each statement on the findings and their keys reads by an index, never a whole table.
+// Earlier stores numbered every record in one sequence; the upgrade keys the records by finding
+// and entity key, each with the id it had, so that a finding's records keep the order they were
+// staged in.
+TEST(ShelfInventoryMigrations, RecordsAreKeyedByFindingAndEntityKeyAndEveryRecordKeepsItsId) {
+    for (const bool withEntries : {true, false}) {
+        SCOPED_TRACE(withEntries);
+        auto db = migratedThrough(kQualityFindingKeys);
+        makeEarlierEntries(db);
+        if (withEntries) {
+            // Three findings of two scans whose records interleave, with gaps; finding 3's records
+            // were staged in an order that is not their keys' order.
+            db.execute(
+                "INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json) VALUES (1, 5, 'm3', '{}'), "
+                "(2, 3, 'm1', '{\"label\":\"Anna\"}'), (4, 3, 'b', '{}'), (6, 9, 'x', '{}'), (7, 5, 'a', '{}'), "
+                "(10, 3, 'a', '{\"type\":\"member\"}')");
+        }
+        const Strings before = findingRows(db);
+        runMigration(db, kQualityEntryKeys);
+
+        EXPECT_EQ(findingRows(db), before);
+        EXPECT_EQ(textOf(db, "SELECT group_concat(entity_key, ' ') FROM (SELECT entity_key FROM data_quality_entries "
+                             "WHERE finding_id = 3 ORDER BY id)"),
+                  withEntries ? "m1 b a" : "<null>");
+        // The table and its index are those a new store makes.
+        auto fresh = migratedThrough(kQualityEntryKeys);
+        for (const char* name : {"data_quality_entries", "dq_entries_page"}) {
+            const std::string sql = "SELECT sql FROM sqlite_master WHERE name = '" + std::string(name) + "'";
+            EXPECT_EQ(textOf(db, sql), textOf(fresh, sql)) << name;
+        }
+        EXPECT_EQ(valuesOf(db, "SELECT name || ' ' || origin FROM pragma_index_list('data_quality_entries') ORDER BY name"),
+                  (Strings{"dq_entries_page c", "sqlite_autoindex_data_quality_entries_1 pk"}));
+        EXPECT_THROW(db.query("SELECT rowid FROM data_quality_entries"), sqlite::SqliteError);
+        EXPECT_FALSE(db.tableExists("dq_entries_earlier"));
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM sqlite_sequence WHERE name LIKE '%entries%'"), "0");
+        EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
+        if (withEntries) {
+            EXPECT_THROW(db.execute("INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json) VALUES "
+                                    "(11, 3, 'a', '{}')"),
+                         sqlite::SqliteError);
+        }
+
+        // Each opening runs the steps again: they change nothing.
+        const auto schema = schemaSnapshot(db);
+        dataQualityStep(db);
+        runMigration(db, kQualityEntryKeys);
+        EXPECT_EQ(findingRows(db), before);
+        EXPECT_EQ(schemaSnapshot(db), schema);
+    }
+}
+
+// Each statement on the findings, their keys and their records reads by an index, never a whole
+// table.
 TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
     auto db = sqlite::Connection::openInMemory();
     runMigration(db, kDataQuality);
     runMigration(db, kQualityFindingKeys);
+    runMigration(db, kQualityEntryKeys);
     const auto plan = [&](const std::string& sql) {
         std::string text;
         for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql)) text += step.value("detail", std::string()) + "\n";
@@ -407,7 +477,22 @@ TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
               {"INDEX dq_findings_scan_page (scan_id=?)"}},
              {"DELETE FROM data_quality_findings WHERE scan_id = 's' AND id <= 10",
               {"INDEX dq_findings_scan_page (scan_id=? AND id<?)"}},
-             {"SELECT record_count FROM data_quality_findings WHERE id = 1", {"USING INTEGER PRIMARY KEY (rowid=?)"}}}) {
+             {"SELECT record_count FROM data_quality_findings WHERE id = 1", {"USING INTEGER PRIMARY KEY (rowid=?)"}},
+             {"SELECT e.finding_id FROM (VALUES (1, 'a'), (2, 'b')) AS wanted CROSS JOIN data_quality_entries e ON "
+              "e.finding_id = wanted.column1 AND e.entity_key = wanted.column2",
+              {"PRIMARY KEY (finding_id=? AND entity_key=?)"}},
+             {"SELECT wanted.column1, (SELECT MAX(e.id) FROM data_quality_entries e WHERE e.finding_id = wanted.column1) "
+              "FROM (VALUES (1), (2)) AS wanted",
+              {"INDEX dq_entries_page (finding_id=?)"}},
+             {"SELECT entity_json FROM data_quality_entries WHERE finding_id = 1 ORDER BY id LIMIT 10 OFFSET 10",
+              {"INDEX dq_entries_page (finding_id=?)"}},
+             {"SELECT e.finding_id, e.entity_key FROM (SELECT id FROM data_quality_findings WHERE scan_id = 's' AND id "
+              "<= 10) f CROSS JOIN data_quality_entries e ON e.finding_id = f.id ORDER BY e.finding_id, e.entity_key "
+              "LIMIT 1 OFFSET 10",
+              {"INDEX dq_findings_scan_page (scan_id=? AND id<?)", "SEARCH e USING"}},
+             {"DELETE FROM data_quality_entries WHERE finding_id IN (SELECT id FROM data_quality_findings WHERE scan_id = "
+              "'s' AND id <= 10) AND (finding_id, entity_key) < (3, 'k')",
+              {"PRIMARY KEY (finding_id=?", "INDEX dq_findings_scan_page (scan_id=? AND id<?)"}}}) {
         const std::string text = plan(sql);
         for (const auto& index : indexes) EXPECT_NE(text.find(index), std::string::npos) << sql << "\n" << text;
         EXPECT_EQ(text.find("SCAN data_quality"), std::string::npos) << sql << "\n" << text;

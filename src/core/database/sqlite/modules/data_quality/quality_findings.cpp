@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 
 #include "core/database/sqlite/modules/data_quality/quality_copy_tally.h"
+#include "core/database/sqlite/modules/data_quality/quality_entry_keys.h"
 #include "core/database/sqlite/modules/data_quality/quality_finding_keys.h"
 #include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
@@ -59,6 +60,7 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
     db.execute("DROP INDEX IF EXISTS dq_findings_lookup");
     db.execute("DROP INDEX IF EXISTS dq_findings_page");
     ensureQualityFindingKeys(db);
+    ensureQualityEntryKeys(db);
     // The sources walk a library's rows in id order after a cursor. The catalogue records' index
     // also holds what their count reads, so that a start counts them without reading the rows.
     if (db.tableExists("copies")) sourceIndex(db, "dq_copies_scan", "copies(tenant_id, library_id, id)");
@@ -109,6 +111,7 @@ struct StagedFinding {
     std::string firstVariantHash;
     long long added = 0;
     bool hasVariants = false;
+    long long lastEntryId = 0;  // of the finding's records stored so far
 };
 
 std::string stageEntryJson(const Json& spec) {
@@ -226,16 +229,37 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
         ++finding.added;
         finding.hasVariants = finding.hasVariants || stageText(specs[i], "first_variant_hash") != finding.firstVariantHash;
     }
+    // A finding's records are numbered on from its last stored one, in the order they are staged.
+    std::vector<StagedFinding*> numbered;
+    for (const Json* spec : distinctSpecs) {
+        auto& finding = findings[stageFindingKey(stageText(*spec, "category"), stageText(*spec, "rule"),
+                                                 stageText(*spec, "key_hash"))];
+        if (finding.added > 0 && finding.records > 0) numbered.push_back(&finding);
+    }
+    stageInChunks(numbered.size(), [&](std::size_t first, std::size_t count) {
+        sqlite::Params params;
+        for (std::size_t n = first; n < first + count; ++n) params.emplace_back(numbered[n]->id);
+        std::unordered_map<long long, long long> last;
+        for (const auto& row : db.query("SELECT wanted.column1 AS finding_id, (SELECT MAX(e.id) FROM data_quality_entries "
+                                        "e WHERE e.finding_id = wanted.column1) AS last FROM (VALUES " +
+                                            stageValueRows(count, 1) + ") AS wanted",
+                                        params)) {
+            last[stageInteger(row, "finding_id")] = stageInteger(row, "last");
+        }
+        for (std::size_t n = first; n < first + count; ++n) numbered[n]->lastEntryId = last[numbered[n]->id];
+    });
     stageInChunks(newEntries.size(), [&](std::size_t first, std::size_t count) {
         sqlite::Params params;
         for (std::size_t n = first; n < first + count; ++n) {
             const Json& spec = specs[newEntries[n]];
-            params.emplace_back(findings[specKeys[newEntries[n]]].id);
+            auto& finding = findings[specKeys[newEntries[n]]];
+            params.emplace_back(++finding.lastEntryId);
+            params.emplace_back(finding.id);
             params.emplace_back(stageText(spec, "entity_key"));
             params.emplace_back(stageEntryJson(spec));
         }
-        db.execute("INSERT OR IGNORE INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES " +
-                       stageValueRows(count, 3),
+        db.execute("INSERT OR IGNORE INTO data_quality_entries (id, finding_id, entity_key, entity_json) VALUES " +
+                       stageValueRows(count, 4),
                    params);
     });
 
@@ -309,9 +333,9 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     db.execute("DELETE FROM data_quality_finding_keys WHERE scan_id = ?", {scanId});
     if (db.changes() > 0) return false;
     // A step takes the scan's first findings, a quarter of its rows, and removes their entries (at
-    // most what is left of the rows once the findings and their visible rows are counted); when
-    // none of their entries is left, the same step removes them and their visible rows, so that
-    // the rows of one step never exceed its share.
+    // most what is left of the rows once the findings and their visible rows are counted), in key
+    // order; when none of their entries is left, the same step removes them and their visible rows,
+    // so that the rows of one step never exceed its share.
     const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
     const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
     const auto removeScan = [&] {
@@ -325,14 +349,19 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     if (!last || last->isNull()) return removeScan();
     const std::int64_t through = std::get<std::int64_t>(last->storage());
     const std::string taken = "SELECT id FROM data_quality_findings WHERE scan_id = ? AND id <= ?";
-    db.execute("DELETE FROM data_quality_entries WHERE id IN (SELECT e.id FROM (" + taken +
-                   ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT ?)",
-               {scanId, through, entries});
-    if (db.changes() >= entries &&
-        db.queryValue("SELECT 1 FROM (" + taken + ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id LIMIT 1",
-                      {scanId, through})) {
+    // The first entry past the step's share, if their findings hold more.
+    const auto beyond = db.queryOne("SELECT e.finding_id, e.entity_key FROM (" + taken +
+                                        ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id "
+                                        "ORDER BY e.finding_id, e.entity_key LIMIT 1 OFFSET ?",
+                                    {scanId, through, entries});
+    if (beyond) {
+        db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken +
+                       ") AND (finding_id, entity_key) < (?, ?)",
+                   {scanId, through, beyond->at("finding_id").get<long long>(),
+                    beyond->at("entity_key").get<std::string>()});
         return false;
     }
+    db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken + ")", {scanId, through});
     db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id <= ?", {scanId, through});
     db.execute("DELETE FROM data_quality_findings WHERE scan_id = ? AND id <= ?", {scanId, through});
     return db.changes() < findings && removeScan();

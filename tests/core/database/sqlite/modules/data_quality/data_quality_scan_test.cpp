@@ -296,6 +296,11 @@ TEST_F(DataQualityScanTest, FindingsSpanningBatchesCountEachRecordOnceWhenReadAg
         EXPECT_EQ(row("SELECT COUNT(*) AS n FROM data_quality_findings WHERE rule = 'member_name_match' AND "
                       "record_count = 3")->at("n"),
                   10);
+        // A finding's records are numbered 1, 2, ... in the order they were staged, across batches.
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM data_quality_findings f WHERE record_count != (SELECT COUNT(DISTINCT "
+                             "e.id) FROM data_quality_entries e WHERE e.finding_id = f.id AND e.id BETWEEN 1 AND "
+                             "f.record_count)"),
+                  0);
         // One key per finding, each naming its own finding.
         EXPECT_EQ(count("data_quality_finding_keys"), count("data_quality_findings"));
         EXPECT_EQ(countWhere("SELECT COUNT(*) FROM data_quality_finding_keys k JOIN data_quality_findings f ON f.id = "
@@ -474,7 +479,7 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsAndAStoppedRemov
                    "FROM (SELECT * FROM data_quality_findings WHERE scan_id = ?1 ORDER BY id)), '') || '|' || "
                    "COALESCE((SELECT group_concat(e.id || e.finding_id || e.entity_key, ',') FROM (SELECT e.* FROM "
                    "data_quality_entries e JOIN data_quality_findings f ON f.id = e.finding_id WHERE f.scan_id = ?1 "
-                   "ORDER BY e.id) e), '') || '|' || COALESCE((SELECT group_concat(category || finding_id, ',') FROM "
+                   "ORDER BY e.finding_id, e.id) e), '') || '|' || COALESCE((SELECT group_concat(category || finding_id, ',') FROM "
                    "data_quality_visible_findings WHERE scan_id = ?1), '') || '|' || COALESCE((SELECT "
                    "group_concat(category || total || confirmed || candidates, ',') FROM data_quality_scan_counts WHERE "
                    "scan_id = ?1), '') || '|' || COALESCE((SELECT group_concat(category || rule || key_hash || finding_id, ',') "
