@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <functional>
-#include <typeinfo>
 
 namespace shelvora::testing {
 
@@ -49,7 +48,7 @@ void answerModalDialog(std::function<void(T*)> answer, bool* seen = nullptr,
         if (waited.elapsed() < within.count()) return;
         poll->stop();
         poll->deleteLater();
-        ADD_FAILURE() << "no modal " << typeid(T).name() << " showed within " << within.count() << " ms";
+        ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " showed within " << within.count() << " ms";
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QDialog*>(widget);
             if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
