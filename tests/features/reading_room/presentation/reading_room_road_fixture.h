@@ -44,12 +44,20 @@ inline std::shared_ptr<FakeClock> readingRoadClock() {
     return clock;
 }
 
+// The road's clock at the fixed reading its store is made under (the road moves it to the time of
+// day before it seats anyone), so every road's store is a copy of the same migrated template.
+inline std::shared_ptr<FakeClock> readingRoadClockForANewStore() {
+    auto clock = readingRoadClock();
+    clock->set(std::chrono::system_clock::time_point(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1)));
+    return clock;
+}
+
 // A librarian at the reading-room desk in local mode (the dashboard over the real store and
 // services), with the library's "Main Hall" of seat table T1 (seats A and B) and the member
 // "Rahim Uddin" of card CARD-1.
 class ReadingRoomRoad : public CirculationStoreTest {
 protected:
-    ReadingRoomRoad() : CirculationStoreTest(readingRoadClock()) {}
+    ReadingRoomRoad() : CirculationStoreTest(readingRoadClockForANewStore()) {}
 
     void SetUp() override {
         readingRoadClock()->set(std::chrono::system_clock::now());

@@ -33,6 +33,7 @@
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_clock.h"
+#include "support/migrated_store_template.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -60,6 +61,9 @@ std::shared_ptr<FakeClock> visitorRoadClock() {
 SqliteDatabase& visitorRoadStore() {
     static TemporaryDirectory folder;
     static SqliteDatabase* store = [] {
+        // A copy of the store every migration and the catalogue step have made (under the system
+        // clock, as the other roads' stores): init() and the catalogue step below adopt it.
+        seedMigratedStore(folder.path() / "road.sqlite", kKeyA, nullptr, StorePreparation::catalogue);
         SqliteDatabaseOptions options = storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA));
         options.clock = visitorRoadClock();
         SqliteDatabase::configure(options);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
 
 namespace shelvora::print_labels_style {
@@ -34,11 +35,7 @@ void decorateCard(QFrame* frame) {
     if (frame->objectName().isEmpty()) frame->setObjectName(QStringLiteral("printLabelCard"));
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 22px; }")
                              .arg(frame->objectName(), fill.name(), labelStyleRgba(softBorderColor())));
-    auto* shadow = new QGraphicsDropShadowEffect(frame);
-    shadow->setColor(QColor(0, 0, 0, 10));
-    shadow->setOffset(0, 8);
-    shadow->setBlurRadius(18);
-    frame->setGraphicsEffect(shadow);
+    frame->setGraphicsEffect(AppDesignTokens::createShadowEffect({QPointF(0, 8), 18, QColor(0, 0, 0, 10)}, frame));
 }
 
 void styleTabButton(QPushButton* button, bool selected) {
