@@ -1,7 +1,7 @@
 // The transfer store at library size: one library of 1M copies (50k titles of 20 copies) and
 // 200k members with their sign-ins and search text, built once and kept in the temporary folder
-// ("shelvora-data-transfer-v1.sqlite", about 1 GB); each run works on a copy, shared by the
-// benchmarks below, which only add rows of their own runs.
+// ("shelvora-data-transfer-v1.sqlite", about 1 GB); each run works on a copy, written out to the
+// disk before any timing, shared by the benchmarks below, which only add rows of their own runs.
 // Goals: a 500-row export chunk of "copies" at most 60 ms at any depth; applying 500 new copies
 // at most 400 ms and its replay at most 20 ms; the member search rebuild of a run that moved all
 // 200k members at most 30 s, keeping a desk's read waiting no more than about 100 ms (the counter
@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench_store.h"
 #include "library_startup_fixture.h"
@@ -45,6 +46,7 @@ struct TransferStore {
     TransferStore() : copy(pristineWithKeys(), kActor) {
         store->setCurrentActorContext(true, {}, std::string(kActor), std::nullopt, std::string(kTenant));
         migration().getDataMigrationHistory(kTenant);
+        copy.flushToDisk();
     }
     static fs::path pristineWithKeys() {
         SecurityService::configureKeys({[] { return std::string("bench-transfer-salt"); },
@@ -188,11 +190,13 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     // The current texts come from a first rebuild, when the stale run did not come first.
     if (current && staleTexts() > 0) transfer.migration().rebuildDataMigrationDerivedData(run, kTenant);
     state.counters["stale_texts_before"] = static_cast<double>(staleTexts());
+    // What the setup wrote goes to the disk first (as the copy did): otherwise the rebuild's first
+    // checkpoint, which syncs the database, also writes it, with the store held.
+    transfer.copy.flushToDisk();
     long long rebuilt = 0;
     double longestWait = 0;
     double longestAt = 0;
-    long long deskReads = 0;
-    long long slowDeskReads = 0;
+    std::vector<double> waits;
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
         // A desk's read every few milliseconds meanwhile: its longest wait for the store is how long
@@ -204,8 +208,7 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
                 transfer.store->withConnection([](sqlite::Connection&) {});
                 const double waited =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-                ++deskReads;
-                if (waited > 100) ++slowDeskReads;
+                waits.push_back(waited);
                 if (waited > longestWait) {
                     longestWait = waited;
                     longestAt = std::chrono::duration<double>(asked - began).count();
@@ -220,8 +223,19 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     state.counters["members"] = static_cast<double>(rebuilt);
     state.counters["longest_desk_wait_ms"] = longestWait;
     state.counters["longest_wait_at_s"] = longestAt;
-    state.counters["desk_reads"] = static_cast<double>(deskReads);
-    state.counters["desk_reads_over_100ms"] = static_cast<double>(slowDeskReads);
+    // How the desk's waits spread: the reads over each bound, and the 99th percentile.
+    const auto over = [&](double bound) {
+        return static_cast<double>(std::count_if(waits.begin(), waits.end(), [&](double w) { return w > bound; }));
+    };
+    state.counters["desk_reads"] = static_cast<double>(waits.size());
+    state.counters["desk_reads_over_50ms"] = over(50);
+    state.counters["desk_reads_over_100ms"] = over(100);
+    state.counters["desk_reads_over_200ms"] = over(200);
+    state.counters["desk_reads_over_500ms"] = over(500);
+    if (!waits.empty()) {
+        std::sort(waits.begin(), waits.end());
+        state.counters["desk_wait_p99_ms"] = waits[waits.size() * 99 / 100];
+    }
     state.counters["stale_texts_after"] = static_cast<double>(staleTexts());
 }
 BENCHMARK(BM_TransferRebuildMemberSearch)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

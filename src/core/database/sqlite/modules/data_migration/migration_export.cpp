@@ -60,6 +60,27 @@ std::map<std::string, std::string> accountUuidsFor(sqlite::Connection& db, const
     return uuids;
 }
 
+ChunkQuery chunkQuery(const std::string& localTable, const std::string& cursorColumn, const MigrationScope& scope,
+                      bool accounts, const std::string& after, long long size) {
+    const std::string quotedCursor = sqlite::quoteIdentifier(cursorColumn);
+    std::vector<std::string> terms;
+    ChunkQuery query{{}, scope.args};
+    // The scope is checked on each row read in the cursor's order (unary plus: its columns choose
+    // no index). Through an index of the scope's columns the first page would read and sort
+    // all of the organization's rows, which are nearly the whole table of this store.
+    if (!scope.condition.empty()) terms.push_back("+(" + scope.condition + ")");
+    if (accounts) terms.emplace_back("uuid IS NOT NULL AND TRIM(uuid) <> ''");
+    if (!after.empty()) {
+        terms.push_back(quotedCursor + " > ?");
+        query.params.emplace_back(after);
+    }
+    query.sql = "SELECT * FROM " + sqlite::quoteIdentifier(localTable);
+    if (!terms.empty()) query.sql += " WHERE " + join(terms, " AND ");
+    query.sql += " ORDER BY " + quotedCursor + " ASC LIMIT ?";
+    query.params.emplace_back(size + 1);
+    return query;
+}
+
 void exportRecord(const std::string& table, Json& record, const std::map<std::string, std::string>& accountUuids) {
     if (table == "users") {
         record["id"] = record.contains("uuid") ? record["uuid"] : Json(nullptr);
@@ -159,21 +180,9 @@ Json DataMigrationModule::readDataMigrationChunk(const std::string& table, const
         if (!migrationColumns(db, localTable).contains(cursorColumn)) {
             throw StateError("The data set has no stable migration cursor.");
         }
-        const std::string quotedCursor = sqlite::quoteIdentifier(cursorColumn);
-        std::vector<std::string> terms;
-        sqlite::Params params = scope->args;
-        if (!scope->condition.empty()) terms.push_back("(" + scope->condition + ")");
-        if (table == "users") terms.emplace_back("uuid IS NOT NULL AND TRIM(uuid) <> ''");
-        const std::string after = cursor ? trim(*cursor) : std::string();
-        if (!after.empty()) {
-            terms.push_back(quotedCursor + " > ?");
-            params.emplace_back(after);
-        }
-        std::string sql = "SELECT * FROM " + sqlite::quoteIdentifier(localTable);
-        if (!terms.empty()) sql += " WHERE " + join(terms, " AND ");
-        sql += " ORDER BY " + quotedCursor + " ASC LIMIT ?";
-        params.emplace_back(size + 1);
-        std::vector<Json> rows = db.query(sql, params);
+        const ChunkQuery query =
+            chunkQuery(localTable, cursorColumn, *scope, table == "users", cursor ? trim(*cursor) : std::string(), size);
+        std::vector<Json> rows = db.query(query.sql, query.params);
         const bool more = static_cast<long long>(rows.size()) > size;
         if (more) rows.resize(static_cast<std::size_t>(size));
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/database/sqlite/modules/data_migration/migration_scope.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -12,6 +13,16 @@ namespace shelvora::data_migration {
 // Account number (as text) to account UUID, for the accounts the rows name in user_id and the
 // actor columns: one query for the whole page.
 std::map<std::string, std::string> accountUuidsFor(sqlite::Connection& db, const std::vector<Json>& rows);
+
+// One export page of a local table: the scope's rows after the cursor value (from the first
+// when `after` is empty), in the cursor's order, and one row more to tell whether more follow.
+// `accounts`: the table is the accounts', paged by UUID, which those without one lack.
+struct ChunkQuery {
+    std::string sql;
+    sqlite::Params params;
+};
+ChunkQuery chunkQuery(const std::string& localTable, const std::string& cursorColumn, const MigrationScope& scope,
+                      bool accounts, const std::string& after, long long size);
 
 // The record a local row of the transfer table leaves as: accounts known by UUID, account
 // numbers turned into UUIDs, legacy provenance reduced to what may leave, secrets removed.

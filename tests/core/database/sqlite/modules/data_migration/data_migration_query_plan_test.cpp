@@ -1,3 +1,6 @@
+#include <tuple>
+
+#include "core/database/sqlite/modules/data_migration/migration_export.h"
 #include "data_migration_fixture.h"
 
 namespace shelvora::testing {
@@ -51,6 +54,38 @@ TEST_F(DataMigrationQueryPlans, EveryPerRecordAndPerPageLookupUsesAnIndex) {
         EXPECT_EQ(text.find("SCAN copies"), std::string::npos) << c.sql << "\n" << text;
         EXPECT_EQ(text.find("SCAN m\n"), std::string::npos) << c.sql << "\n" << text;
         EXPECT_EQ(text.find("SCAN a\n"), std::string::npos) << c.sql << "\n" << text;
+    }
+}
+
+// An export page reads its table in the cursor's order and stops after the page, also when the
+// statistics of a library (every row in the one organization) make an index of the scope's
+// columns look selective: through it the first page would read and sort the whole table.
+TEST_F(DataMigrationQueryPlans, EveryExportPageReadsInTheCursorsOrderAtLibrarySize) {
+    exec("ANALYZE");
+    exec("DELETE FROM sqlite_stat1 WHERE tbl IN ('copies', 'members')");
+    for (const auto& [table, index, stat] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"copies", "dq_copies_scan", "1000000 1000000 1000000 1"},
+             {"copies", "idx_copies_report_scan", "1000000 1000000 1000000 1 1 1 1 1 1"},
+             {"copies", "sqlite_autoindex_copies_1", "1000000 1"},
+             {"members", "idx_members_tenant_id", "200000 200000"},
+             {"members", "sqlite_autoindex_members_1", "200000 1"}}) {
+        exec("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)", {table, index, stat});
+    }
+    exec("ANALYZE sqlite_schema");  // loads the statistics written above
+    for (const std::string table : {"copies", "members", "users"}) {
+        for (const std::vector<std::string>& libraries : {std::vector<std::string>{}, {"lib-1", "lib-2"}}) {
+            for (const std::string after : {"", "k5"}) {
+                const std::string cursor = table == "users" ? "uuid" : "id";
+                const auto query = store().withConnection([&](sqlite::Connection& db) {
+                    const auto scope = data_migration::migrationScope(db, table, kOrg, libraries);
+                    EXPECT_TRUE(scope.has_value()) << table;
+                    return data_migration::chunkQuery(table, cursor, *scope, table == "users", after, 500);
+                });
+                const std::string text = plan(query.sql, query.params);
+                EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << query.sql << "\n" << text;
+                EXPECT_NE(text.find("USING INDEX"), std::string::npos) << query.sql << "\n" << text;
+            }
+        }
     }
 }
 
