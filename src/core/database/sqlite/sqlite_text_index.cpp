@@ -1,6 +1,10 @@
 #include "core/database/sqlite/sqlite_text_index.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <string>
+#include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -10,6 +14,51 @@ void mergeTextIndexSegments(Connection& db, std::string_view table) {
     if (!db.tableExists(table)) return;
     const std::string name = quoteIdentifier(table);
     db.execute("INSERT INTO " + name + " (" + name + ") VALUES ('optimize')");
+}
+
+namespace {
+
+constexpr long long kBulkFillHashSize = 32LL * 1024 * 1024;
+// The engine's own values when the config table names none.
+constexpr long long kUsualHashSize = 1024 * 1024;
+constexpr long long kUsualAutoMerge = 4;
+
+long long configValue(Connection& db, const std::string& table, const char* key, long long fallback) {
+    const auto value = db.queryValue("SELECT v FROM " + quoteIdentifier(table + "_config") + " WHERE k = ?", {key});
+    const auto* number = value ? std::get_if<std::int64_t>(&value->storage()) : nullptr;
+    return number != nullptr ? *number : fallback;
+}
+
+void setConfigValue(Connection& db, const std::string& table, const char* key, long long value) {
+    const std::string name = quoteIdentifier(table);
+    db.execute("INSERT INTO " + name + " (" + name + ", rank) VALUES (?, ?)", {key, static_cast<std::int64_t>(value)});
+}
+
+}  // namespace
+
+TextIndexBulkFill::TextIndexBulkFill(Connection& db, std::string_view table) : _db(db), _table(table) {
+    if (!db.tableExists(table) || !db.tableExists(_table + "_config")) return;
+    const Usual usual{configValue(db, _table, "hashsize", kUsualHashSize),
+                      configValue(db, _table, "automerge", kUsualAutoMerge)};
+    setConfigValue(db, _table, "hashsize", std::max(usual.hashSize, kBulkFillHashSize));
+    setConfigValue(db, _table, "automerge", 0);
+    _usual = usual;
+}
+
+TextIndexBulkFill::~TextIndexBulkFill() {
+    try {
+        restore();
+    } catch (const std::exception&) {
+        // Only a failed transaction refuses the write; its rollback puts the settings back.
+    }
+}
+
+void TextIndexBulkFill::restore() {
+    if (!_usual) return;
+    const Usual usual = *_usual;
+    _usual.reset();
+    setConfigValue(_db, _table, "hashsize", usual.hashSize);
+    setConfigValue(_db, _table, "automerge", usual.autoMerge);
 }
 
 bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int pages) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace shelvora::sqlite {
@@ -17,5 +19,32 @@ void mergeTextIndexSegments(Connection& db, std::string_view table);
 // whether more remains, so a caller can run the pieces in short transactions of their own until
 // the index is in one segment. False when the table does not exist.
 bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int pages);
+
+// While it lives, the FTS5 index `table` gathers a much larger batch of new terms in memory before
+// it writes them as a segment (32 MiB instead of 1 MiB) and merges no segments on its own; both
+// settings are put back at restore() or destruction. For a one-pass fill of many rows in one
+// transaction that ends with mergeTextIndexSegments: the fill writes a few large segments instead
+// of hundreds of small ones merged again and again, and the final merge reads the few. The
+// settings live in the index's own config table, so a rolled-back fill leaves them as they were.
+// Does nothing when the table does not exist.
+class TextIndexBulkFill {
+public:
+    TextIndexBulkFill(Connection& db, std::string_view table);
+    ~TextIndexBulkFill();
+    TextIndexBulkFill(const TextIndexBulkFill&) = delete;
+    TextIndexBulkFill& operator=(const TextIndexBulkFill&) = delete;
+
+    // Puts the usual settings back; errors reach the caller.
+    void restore();
+
+private:
+    struct Usual {
+        long long hashSize;
+        long long autoMerge;
+    };
+    Connection& _db;
+    std::string _table;
+    std::optional<Usual> _usual;
+};
 
 }  // namespace shelvora::sqlite

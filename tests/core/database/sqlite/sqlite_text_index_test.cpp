@@ -86,6 +86,53 @@ TEST(SqliteTextIndex, MergedIndexAnswersTheSameRowsFromOneSegment) {
     EXPECT_NO_THROW(db.execute("INSERT INTO probe_fts (probe_fts) VALUES ('integrity-check')"));
 }
 
+long long configValue(Connection& db, const std::string& fts, const std::string& key) {
+    const auto value = db.queryValue("SELECT v FROM " + fts + "_config WHERE k = ?", {key});
+    return value ? value->toJson().get<long long>() : -1;
+}
+
+// A fill under TextIndexBulkFill leaves fewer segments on the way, answers every search as a plain
+// fill does once both are merged, and puts the index's own settings back, a chosen one included.
+TEST(SqliteTextIndex, BulkFillAnswersAsAPlainFillAndPutsTheSettingsBack) {
+    auto db = Connection::openInMemory();
+    createSearchText(db, "plain");
+    createSearchText(db, "bulk");
+    db.execute("INSERT INTO bulk_fts (bulk_fts, rank) VALUES ('automerge', 8)");
+    const auto fill = [&](const std::string& name) {
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) INSERT INTO " + name +
+                   "_text (id, body) SELECT i, 'Title ' || i || char(10) || 'Author ' || (i % 7) || char(10) || "
+                   "'ACC-' || printf('%07d', i) || char(10) || hex(randomblob(120)) FROM n");
+    };
+    db.execute("BEGIN");
+    fill("plain");
+    {
+        TextIndexBulkFill bulk(db, "bulk_fts");
+        EXPECT_EQ(configValue(db, "bulk_fts", "automerge"), 0);
+        fill("bulk");
+        db.execute("INSERT INTO bulk_text (id, body) VALUES (9001, 'Das Große Buch \"Zitat\"')");
+        db.execute("INSERT INTO plain_text (id, body) VALUES (9001, 'Das Große Buch \"Zitat\"')");
+        db.execute("DELETE FROM bulk_text WHERE id % 5 = 0");
+        db.execute("DELETE FROM plain_text WHERE id % 5 = 0");
+        EXPECT_LT(segmentCount(db, "bulk_fts"), segmentCount(db, "plain_fts"));
+        mergeTextIndexSegments(db, "bulk_fts");
+        bulk.restore();
+    }
+    mergeTextIndexSegments(db, "plain_fts");
+    db.execute("COMMIT");
+    EXPECT_EQ(answers(db, "bulk_fts"), answers(db, "plain_fts"));
+    EXPECT_EQ(configValue(db, "bulk_fts", "automerge"), 8);
+    EXPECT_EQ(configValue(db, "bulk_fts", "hashsize"), 1024 * 1024);
+    EXPECT_NO_THROW(db.execute("INSERT INTO bulk_fts (bulk_fts) VALUES ('integrity-check')"));
+
+    // A fill that fails on the way gets the usual settings back all the same.
+    {
+        TextIndexBulkFill bulk(db, "plain_fts");
+        EXPECT_ANY_THROW(fill("plain"));  // every id is taken
+    }
+    EXPECT_EQ(configValue(db, "plain_fts", "automerge"), 4);
+    EXPECT_EQ(configValue(db, "plain_fts", "hashsize"), 1024 * 1024);
+}
+
 TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
     const auto all = SqliteMigrationRegistry::all();
     const auto found = std::find_if(all.begin(), all.end(), [](const auto& migration) {

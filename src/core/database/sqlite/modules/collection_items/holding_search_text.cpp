@@ -111,20 +111,23 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
     db.execute(
         "DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT library_catalog_id FROM "
         "holding_search_pending)");
+    // A rebuild of at least half the holdings (an import of a whole library) is a one-pass fill
+    // like the first: it writes large segments without merging them on the way and ends with one
+    // merge, which costs about what the rebuild wrote. Smaller rebuilds keep the index's own
+    // merging. The holdings are counted only up to the limit, so a small write counts a few rows.
+    const bool wholeFill =
+        pending > 0 && db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM holding_search_text LIMIT ?)", {pending + 1})
+                               ->toJson()
+                               .get<long long>() <= pending;
+    std::optional<sqlite::TextIndexBulkFill> bulkFill;
+    if (wholeFill) bulkFill.emplace(db, "holding_search_fts");
     db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +
                " WHERE lc.id IN (SELECT library_catalog_id FROM holding_search_pending)");
     db.execute("DELETE FROM holding_search_pending");
     db.execute("DELETE FROM holding_search_deferral");
-    // A rebuild of at least half the holdings (an import of a whole library) is a one-pass fill
-    // like the first and leaves the index in as many segments; the merge costs about what the
-    // rebuild wrote. The few segments of smaller rebuilds stay, the index's own merging keeps them
-    // in check. The holdings are counted only up to the limit, so a small write counts a few rows.
-    if (pending == 0) return;
-    const auto counted = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM holding_search_text LIMIT ?)",
-                                       {2 * pending + 1})
-                             ->toJson()
-                             .get<long long>();
-    if (counted <= 2 * pending) sqlite::mergeTextIndexSegments(db, "holding_search_fts");
+    if (!wholeFill) return;
+    sqlite::mergeTextIndexSegments(db, "holding_search_fts");
+    bulkFill->restore();
 }
 
 // Triggers made before bulk writes could defer them rebuild per row whatever the deferral says:
