@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "support/shared_template_code.h"
+
 namespace shelvora::testing {
 
 // A fresh folder below the system temp folder, removed with the object.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/widgets/localization_scope.h"
+#include "support/shared_template_code.h"
 
 namespace shelvora::testing {
 

@@ -1,0 +1,3 @@
+#include "support/shared_template_code.h"
+
+SHELVORA_SHARED_TEMPLATE_CODE()
