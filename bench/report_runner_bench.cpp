@@ -178,6 +178,21 @@ void BM_ReportExportReadsASparseScope(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportExportReadsASparseScope)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A shown summary that the per-holding tally serves (copies grouped by title): the copies' tally
+// index is read whole, library by library.
+void BM_ReportSummaryByTitle(benchmark::State& state) {
+    runExport(state, {{"report_key", "collection.copies_by_title"}, {"date_preset", "all"}, {"_defer_audit", true}}, 50);
+}
+BENCHMARK(BM_ReportSummaryByTitle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A shown summary of one library that no tally serves (copies grouped by shelf location).
+void BM_ReportSummaryOfOneLibrary(benchmark::State& state) {
+    runExport(state,
+              {{"report_key", "collection.by_location"}, {"date_preset", "all"}, {"library_id", "L1"}, {"_defer_audit", true}},
+              50);
+}
+BENCHMARK(BM_ReportSummaryOfOneLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ReportListCollectionDefinitions(benchmark::State& state) {
     ReportStore fixture(false);
     for (auto _ : state) {

@@ -114,12 +114,14 @@ Tally keptCopyTally() {
 // by title or subject, a filter by record).
 Tally holdingCopyTally() {
     Tally tally;
-    tally.from =
-        std::string("(SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, cp.status, NULL AS deleted_at, "
-                    "0 AS no_arrival, SUM(cp.acquisition_cost_minor) AS acquisition_cost_minor, COUNT(*) AS copies "
-                    "FROM copies cp WHERE cp.tenant_id = {tenant} AND cp.library_id IN ({libraries}) AND "
-                    "cp.deleted_at IS NULL AND cp.no_arrival = 0 GROUP BY cp.library_id, cp.library_catalog_id, "
-                    "cp.status) cp") + kCopyJoins;
+    // At a million copies the whole index takes seconds to add up: it is read in ranges of holdings.
+    tally.rangeRows = "copies cp WHERE cp.tenant_id = {tenant} AND cp.library_id IN ({libraries}) AND "
+                      "cp.deleted_at IS NULL AND cp.no_arrival = 0";
+    tally.rangeKey = "cp.library_catalog_id";
+    tally.from = "(SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, cp.status, NULL AS deleted_at, "
+                 "0 AS no_arrival, SUM(cp.acquisition_cost_minor) AS acquisition_cost_minor, COUNT(*) AS copies "
+                 "FROM " + tally.rangeRows + "{key_range} GROUP BY cp.library_id, cp.library_catalog_id, "
+                 "cp.status) cp" + kCopyJoins;
     tally.kept = {{"cp",
                    {"tenant_id", "library_id", "library_catalog_id", "status", "deleted_at", "no_arrival"},
                    {"acquisition_cost_minor"}}};

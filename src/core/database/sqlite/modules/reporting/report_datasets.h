@@ -82,6 +82,12 @@ struct Tally {
     std::vector<std::string> unread;
     // How many records a tally row stands for.
     std::string weight;
+    // For a tally read in key ranges of its index, one library at a time: the index's rows
+    // ("copies cp WHERE ..." with {libraries}, which lists one library then) and the key that
+    // follows the library in the index (a NOT NULL column). `from` holds {key_range} where it reads
+    // those rows. Empty where the tally is always read whole.
+    std::string rangeRows;
+    std::string rangeKey;
 };
 
 // The record that many rows of a dataset of one row a record belong to (a copy's holding and title).
