@@ -139,6 +139,13 @@ struct Dataset {
     std::vector<Tally> tallies;
     // The shared record of the rows, for datasets of one row a record; empty `key` when none.
     Shared shared;
+    // The rows of the permitted libraries in the order of an index that begins with the
+    // organization and library ("copies cp WHERE ..." with {libraries}), and the key that follows
+    // the library in it (a NOT NULL column): a summary whose plan searches an index by the
+    // organization and libraries alone is read in key ranges of it, one library at a time. Empty
+    // when none.
+    std::string scopeRows;
+    std::string scopeKey;
 
     const Column* column(std::string_view key) const;
     const Filter* filter(std::string_view key) const;

@@ -324,6 +324,9 @@ Sql rowQuery(const Plan& whole, const std::vector<std::string>& columnKeys, bool
         sql.text += " AND " + only->column + " BETWEEN ? AND ?";
         sql.params.emplace_back(only->from);
         sql.params.emplace_back(only->to);
+    } else if (only && !tally) {
+        // A tally keeps the range in its own rows; the records here.
+        sql.add("{key_range}", plan.bindings);
     }
     if (!d.groupBy.empty()) sql.text += " GROUP BY " + d.groupBy;
     return sql;
@@ -520,6 +523,36 @@ bool scansTable(sqlite::Connection& db, const Dataset& d, const Sql& sql) {
     return false;
 }
 
+// Whether the plan of `sql` finds the dataset's rows through an index searched by the
+// organization, the libraries and the dataset's base condition alone ("SEARCH cp USING INDEX ...
+// (tenant_id=? AND library_id=? AND deleted_at=?)"): it then reads every live row of the permitted
+// libraries, as many as a scan where one library holds most of the table.
+bool searchesScope(sqlite::Connection& db, const Dataset& d, const Sql& sql) {
+    const std::string alias = d.rowSql.substr(0, d.rowSql.find('.'));
+    std::set<std::string> scope;
+    namesUnder(d.tenantCondition + " " + d.libraryCondition + " " + d.baseCondition, alias, [&](const std::string& name) {
+        scope.insert(name);
+        return true;
+    });
+    const std::string search = "SEARCH " + alias + " USING ";
+    for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql.text, sql.params)) {
+        const std::string detail = step.value("detail", std::string());
+        const auto open = detail.find(" (");
+        if (!startsWith(detail, search) || open == std::string::npos || detail.back() != ')') continue;
+        // The searched terms, "column=?" each, joined by " AND ".
+        const std::string terms = detail.substr(open + 2, detail.size() - open - 3);
+        bool onlyScope = true;
+        for (std::size_t at = 0; at <= terms.size() && onlyScope;) {
+            const auto end = std::min(terms.find(" AND ", at), terms.size());
+            const std::string term = terms.substr(at, end - at);
+            onlyScope = scope.count(term.substr(0, term.find_first_of("=<>"))) > 0;
+            at = end + 5;
+        }
+        if (onlyScope) return true;
+    }
+    return false;
+}
+
 // How many entries of a tally's index one read of it in key ranges looks at, at least (all the
 // entries of a key are read together): at a million copies a range of the per-holding tally
 // takes about 40 ms. Zero reads every tally whole.
@@ -528,14 +561,15 @@ std::atomic<long long> tallyKeySpan = 10000;
 // The parts of a summary read in ranges, one at a time; none once every part is given.
 using NextPart = std::function<std::optional<Only>()>;
 
-// The key ranges of a tally's rows, library by library, each from the key after the last range's
-// up to the key `tallyKeySpan` entries on in the tally's index (found by one short read of the
-// index just before the range is read, so the range finds the index's pages in the cache), the
-// last range of a library open.
-class TallyRanges {
+// The key ranges of an index's rows (`rows`, its key after the library `key`), library by
+// library, each from the key after the last range's up to the key `step` entries on in the index
+// (found by one short read of the index just before the range is read, so the range finds the
+// index's pages in the cache), the last range of a library open.
+class KeyRanges {
 public:
-    TallyRanges(const WithConnection& withConnection, const Plan& plan, const ReportDatasets::Tally& tally)
-        : _withConnection(withConnection), _plan(plan), _tally(tally), _step(std::max(1LL, tallyKeySpan.load())) {}
+    KeyRanges(const WithConnection& withConnection, const Plan& plan, const std::string& rows, const std::string& key,
+              long long step)
+        : _withConnection(withConnection), _plan(plan), _rows(rows), _key(key), _step(std::max(1LL, step)) {}
 
     // Whether one range holds every row: one library, smaller than one range.
     bool single() {
@@ -554,7 +588,7 @@ public:
             last = lastOfRange();
         }
         const std::string& library = _plan.bindings.libraries[_library];
-        Only part{_tally.rangeKey, nullptr, 0, 0, library, KeyRange{_tally.rangeKey, _after, last}};
+        Only part{_key, nullptr, 0, 0, library, KeyRange{_key, _after, last}};
         if (last) {
             _after = std::move(last);
         } else {
@@ -570,11 +604,11 @@ private:
     std::optional<sqlite::Value> lastOfRange() const {
         Bindings bindings = _plan.bindings;
         bindings.libraries = {_plan.bindings.libraries[_library]};
-        bindings.keyRange = KeyRange{_tally.rangeKey, _after, std::nullopt};
+        bindings.keyRange = KeyRange{_key, _after, std::nullopt};
         Sql probe;
-        probe.text = "SELECT " + _tally.rangeKey + " AS \"key\" FROM ";
-        probe.add(_tally.rangeRows + "{key_range}", bindings);
-        probe.text += " ORDER BY " + _tally.rangeKey + " LIMIT 1 OFFSET " + std::to_string(_step - 1);
+        probe.text = "SELECT " + _key + " AS \"key\" FROM ";
+        probe.add(_rows + "{key_range}", bindings);
+        probe.text += " ORDER BY " + _key + " LIMIT 1 OFFSET " + std::to_string(_step - 1);
         std::optional<sqlite::Value> last;
         _withConnection([&](sqlite::Connection& db) {
             sqlite::Statement read = db.prepare(probe.text);
@@ -586,7 +620,8 @@ private:
 
     WithConnection _withConnection;
     const Plan& _plan;
-    const ReportDatasets::Tally& _tally;
+    const std::string& _rows;
+    const std::string& _key;
     long long _step;
     std::size_t _library = 0;
     std::optional<sqlite::Value> _after;
@@ -596,17 +631,18 @@ private:
 
 // The parts in which a summary (figures, groups, chart) is read, none where one statement
 // (`whole`) reads it. A tally that keeps a key order is read in key ranges of its index when it is
-// larger than one range. Otherwise ranges of table rows serve a dataset of one row a record that no
-// tally serves, over a table wider than one range, whose one statement would read the table
-// whole: that statement would hold the store's lock for as long as reading every row takes; the
-// ranges read the same rows in short holds. A summary whose rows an index finds stays one
-// statement.
+// larger than one range. Otherwise a dataset of one row a record that no tally serves is read in
+// parts where its one statement would read the table whole (ranges of table rows, over a table
+// wider than one range) or every row of the permitted libraries through an index searched by them
+// alone (key ranges of the dataset's scope index, where it has one): that statement would hold
+// the store's lock for as long as reading every row takes; the parts read the same rows in short
+// holds. A summary whose rows a narrower index finds stays one statement.
 std::optional<NextPart> rangedParts(const WithConnection& withConnection, const Plan& plan,
                                     const ReportDatasets::Tally* tally, const Sql& whole) {
     const Dataset& d = *plan.dataset;
     if (tally) {
         if (tally->rangeKey.empty() || tallyKeySpan.load() <= 0) return std::nullopt;
-        TallyRanges ranges(withConnection, plan, *tally);
+        KeyRanges ranges(withConnection, plan, tally->rangeRows, tally->rangeKey, tallyKeySpan.load());
         if (ranges.single()) return std::nullopt;
         return NextPart(std::move(ranges));
     }
@@ -615,7 +651,16 @@ std::optional<NextPart> rangedParts(const WithConnection& withConnection, const 
     const long long step = std::max(1LL, summaryRowSpan.load());
     if (!span || widthOf(*span) < static_cast<unsigned long long>(step)) return std::nullopt;
     bool scans = false;
-    withConnection([&](sqlite::Connection& db) { scans = scansTable(db, d, whole); });
+    bool searches = false;
+    withConnection([&](sqlite::Connection& db) {
+        scans = scansTable(db, d, whole);
+        searches = !scans && !d.scopeKey.empty() && searchesScope(db, d, whole);
+    });
+    if (searches) {
+        KeyRanges ranges(withConnection, plan, d.scopeRows, d.scopeKey, step);
+        if (ranges.single()) return std::nullopt;
+        return NextPart(std::move(ranges));
+    }
     if (!scans) return std::nullopt;
     return NextPart([&d, span = *span, step, from = std::optional<long long>(span->first)]() mutable -> std::optional<Only> {
         if (!from) return std::nullopt;

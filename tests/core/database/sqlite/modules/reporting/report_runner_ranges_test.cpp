@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
@@ -186,6 +188,50 @@ TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
     // Most reports over the copies, loans and members are read in ranges at these sizes.
     EXPECT_GE(ranged, 300);
     EXPECT_GE(keyRanged, 100);
+}
+
+// Where another library holds most of the copies, a summary of the others finds their rows through
+// an index searched by the organization and library alone: it reads them in key ranges of the
+// report index, one library at a time, and answers as the one statement does.
+TEST_F(ReportRangesTest, ASummaryOfLibrariesFoundByTheirIndexIsReadInKeyRanges) {
+    exec("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-annex', 't1', 'Annex')");
+    addTitle("cat-x", "Xylology", "lc-x", "lib-annex", "book", "Science");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO copies (id, "
+         "tenant_id, library_id, library_catalog_id, status, shelf_location, created_at) SELECT 'annex-' || i, 't1', "
+         "'lib-annex', 'lc-x', 'available', 'Annex ' || (i % 4), '2025-02-01T00:00:00Z' FROM n");
+    exec("ANALYZE");
+    const std::vector<Json> variants = {
+        {{"library_id", "lib-branch"}, {"date_preset", "all"}},
+        {{"library_ids", Json::array({"lib-main", "lib-branch"})}, {"date_preset", "all"}, {"group_by", "location"}},
+        {{"library_id", "lib-main"}, {"search", "a"}, {"date_preset", "all"}},
+    };
+    int keyRanged = 0;
+    for (const auto& definition : ReportingDefinitionCatalog::forModule("collection")) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = definition.key;
+            request["_defer_audit"] = true;
+            SCOPED_TRACE(request.dump());
+            // One statement: a range wider than the table.
+            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
+            ReportRunner::setTallyKeySpanForTesting(0);
+            const Json expected = run("collection", request);
+            for (const long long span : {1, 2, 7}) {
+                SCOPED_TRACE(span);
+                ReportRunner::setSummaryRowSpanForTesting(span);
+                ReportRunner::setTallyKeySpanForTesting(span);
+                Json result;
+                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
+                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
+                    ASSERT_EQ(result[part], expected[part]) << part;
+                }
+                keyRanged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
+                    return sql.find("AND cp.id > ") != std::string::npos && sql.find("\"__weight\"") != std::string::npos;
+                });
+            }
+        }
+    }
+    EXPECT_GE(keyRanged, 30);
 }
 
 // A long export of few of the table's rows, but more than a thousand that an index finds
