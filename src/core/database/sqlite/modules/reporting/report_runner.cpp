@@ -67,8 +67,8 @@ bool flagField(const Json& request, const char* key) {
     return found != request.end() && found->is_boolean() && found->get<bool>();
 }
 
-// The rows of a tally that one read of it in key ranges keeps ({key_range} in its SQL): those whose
-// key (never NULL) lies after `after` and up to `last`, each bound open where it is absent.
+// The rows that one read in key ranges of an index keeps ({key_range} in the SQL): those whose key
+// (never NULL) lies after `after` and up to `last`, each bound open where it is absent.
 struct KeyRange {
     std::string column;
     std::optional<sqlite::Value> after;
@@ -262,8 +262,8 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
 }
 
 // The rows a read keeps: those whose `column` (the dataset's id or row position) is one of
-// `values`, or without values, lies between `from` and `to`; or, for a tally read in key ranges,
-// the rows of one library in the range `keys` of the tally's key.
+// `values`, or without values, lies between `from` and `to`; or, for a read in key ranges of an
+// index (a tally's or the dataset's scope index), the rows of one library in the range `keys`.
 struct Only {
     const std::string& column;
     const std::vector<sqlite::Value>* values = nullptr;
@@ -280,7 +280,7 @@ Sql rowQuery(const Plan& whole, const std::vector<std::string>& columnKeys, bool
              const std::optional<ReportPeriod::Window>& window, const std::string& tenantId,
              const Only* only = nullptr, const ReportDatasets::Tally* tally = nullptr,
              bool withRow = false, bool withShared = false) {
-    // A part of a tally read in key ranges: the run narrowed to the part's library and range.
+    // A part of a read in key ranges: the run narrowed to the part's library and range.
     Plan narrowed;
     if (only && only->keys) {
         narrowed = whole;
@@ -571,22 +571,25 @@ public:
               long long step)
         : _withConnection(withConnection), _plan(plan), _rows(rows), _key(key), _step(std::max(1LL, step)) {}
 
-    // Whether one range holds every row: one library, smaller than one range.
-    bool single() {
-        if (_plan.bindings.libraries.size() != 1) return false;
-        _first = lastOfRange();
-        return !*_first;
+    // Whether one range holds every row: the permitted libraries' rows together are fewer than
+    // one range.
+    bool single() const {
+        Sql probe;
+        probe.text = "SELECT 1 FROM ";
+        probe.add(_rows + "{key_range}", _plan.bindings);
+        probe.text += " LIMIT 1 OFFSET " + std::to_string(_step - 1);
+        bool more = false;
+        _withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement read = db.prepare(probe.text);
+            read.bind(probe.params);
+            more = read.step();
+        });
+        return !more;
     }
 
     std::optional<Only> operator()() {
         if (_library >= _plan.bindings.libraries.size()) return std::nullopt;
-        std::optional<sqlite::Value> last;
-        if (_first) {
-            last = std::move(*_first);
-            _first.reset();
-        } else {
-            last = lastOfRange();
-        }
+        std::optional<sqlite::Value> last = lastOfRange();
         const std::string& library = _plan.bindings.libraries[_library];
         Only part{_key, nullptr, 0, 0, library, KeyRange{_key, _after, last}};
         if (last) {
@@ -625,8 +628,6 @@ private:
     long long _step;
     std::size_t _library = 0;
     std::optional<sqlite::Value> _after;
-    // The first range's end, when `single` has read it.
-    std::optional<std::optional<sqlite::Value>> _first;
 };
 
 // The parts in which a summary (figures, groups, chart) is read, none where one statement
