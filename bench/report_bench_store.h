@@ -81,4 +81,28 @@ inline std::filesystem::path reportPristineStore(bool withLoans = true) {
         kReportActor);
 }
 
+// The collection store with one copy in twenty moved to a second library, L2, and analysed: a
+// summary of L1 alone then finds its copies through an index searched by the library.
+inline std::filesystem::path reportTwoLibraryStore() {
+    const long long scale = reportBenchScale();
+    const std::string name = "shelvora-report-two-libraries-v1";
+    const auto file = std::filesystem::temp_directory_path() /
+                      (scale == 1 ? name + ".sqlite" : name + "-scale-" + std::to_string(scale) + ".sqlite");
+    if (std::filesystem::exists(file)) return file;
+    const auto building = std::filesystem::path(file.string() + ".building");
+    std::filesystem::remove(building);
+    std::filesystem::copy_file(reportPristineStore(false), building);
+    {
+        auto store = openBenchStore(building, kReportActor);
+        store->withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L2', ?, 'Branch Library')", {kReportTenant});
+            db.execute("UPDATE copies SET library_id = 'L2' WHERE rowid % 20 = 0");
+            db.execute("ANALYZE");
+        });
+        store->close();
+    }
+    std::filesystem::rename(building, file);
+    return file;
+}
+
 }  // namespace shelvora::bench

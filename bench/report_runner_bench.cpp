@@ -40,9 +40,11 @@ struct ReportStore {
     testing::IsolatedDataFolder folder;
     std::unique_ptr<SqliteDatabase> store;
 
-    explicit ReportStore(bool withLoans) {
+    explicit ReportStore(bool withLoans) : ReportStore(reportPristineStore(withLoans)) {}
+
+    explicit ReportStore(const std::filesystem::path& pristine) {
         const auto file = folder.root() / "reports.sqlite";
-        std::filesystem::copy_file(reportPristineStore(withLoans), file);
+        std::filesystem::copy_file(pristine, file);
         store = bench::openBenchStore(file, kReportActor);
     }
 
@@ -91,8 +93,9 @@ int keepLongestStatement(unsigned, void* longest, void* statement, void* nanosec
 // Runs the report while a second thread takes the store's lock for nothing about every
 // millisecond, as the screens do between the reads: the longest it waited is the longest the
 // report kept others out.
-void runExport(benchmark::State& state, const Json& request, long long expectedRows) {
-    ReportStore fixture(false);
+void runExport(benchmark::State& state, const Json& request, long long expectedRows,
+               const std::filesystem::path& pristine = reportPristineStore(false)) {
+    ReportStore fixture(pristine);
     fixture.run("collection", request);
     LongestStatement longestStatement;
     fixture.store->withConnection([&](sqlite::Connection& db) {
@@ -177,6 +180,30 @@ void BM_ReportExportReadsASparseScope(benchmark::State& state) {
               20000 / bench::reportBenchScale());
 }
 BENCHMARK(BM_ReportExportReadsASparseScope)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A shown summary that the per-holding tally serves (copies grouped by title): the copies' tally
+// index is read whole, library by library.
+void BM_ReportSummaryByTitle(benchmark::State& state) {
+    runExport(state, {{"report_key", "collection.copies_by_title"}, {"date_preset", "all"}, {"_defer_audit", true}}, 50);
+}
+BENCHMARK(BM_ReportSummaryByTitle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A shown summary of one library that no tally serves (copies grouped by shelf location).
+void BM_ReportSummaryOfOneLibrary(benchmark::State& state) {
+    runExport(state,
+              {{"report_key", "collection.by_location"}, {"date_preset", "all"}, {"library_id", "L1"}, {"_defer_audit", true}},
+              50);
+}
+BENCHMARK(BM_ReportSummaryOfOneLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same summary where a second library holds one copy in twenty: the plan finds L1's copies
+// through an index searched by the library.
+void BM_ReportSummaryOfOneOfTwoLibraries(benchmark::State& state) {
+    runExport(state,
+              {{"report_key", "collection.by_location"}, {"date_preset", "all"}, {"library_id", "L1"}, {"_defer_audit", true}},
+              50, bench::reportTwoLibraryStore());
+}
+BENCHMARK(BM_ReportSummaryOfOneOfTwoLibraries)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReportListCollectionDefinitions(benchmark::State& state) {
     ReportStore fixture(false);

@@ -88,6 +88,13 @@ constexpr const char* kCopyJoins =
 // index, so that the index alone finds a library's counted copies.
 std::string copyBase() { return "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0"; }
 
+// The counted copies of the permitted libraries in the report indexes (a copy of a deleted holding
+// among them), one library at a time where {libraries} lists one.
+std::string copyScopeRows() {
+    return "copies cp WHERE cp.tenant_id = {tenant} AND cp.library_id IN ({libraries}) AND cp.deleted_at IS NULL AND "
+           "cp.no_arrival = 0";
+}
+
 // The counted copies of the permitted libraries as kept per library, status, material type,
 // category and department (copy_report_tally.h), under the aliases of the copies and holdings; rows
 // that have fallen to no copies are left out. Neither records nor any other copy or holding column
@@ -114,12 +121,13 @@ Tally keptCopyTally() {
 // by title or subject, a filter by record).
 Tally holdingCopyTally() {
     Tally tally;
-    tally.from =
-        std::string("(SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, cp.status, NULL AS deleted_at, "
-                    "0 AS no_arrival, SUM(cp.acquisition_cost_minor) AS acquisition_cost_minor, COUNT(*) AS copies "
-                    "FROM copies cp WHERE cp.tenant_id = {tenant} AND cp.library_id IN ({libraries}) AND "
-                    "cp.deleted_at IS NULL AND cp.no_arrival = 0 GROUP BY cp.library_id, cp.library_catalog_id, "
-                    "cp.status) cp") + kCopyJoins;
+    // At a million copies the whole index takes seconds to add up: it is read in ranges of holdings.
+    tally.rangeRows = copyScopeRows();
+    tally.rangeKey = "cp.library_catalog_id";
+    tally.from = "(SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, cp.status, NULL AS deleted_at, "
+                 "0 AS no_arrival, SUM(cp.acquisition_cost_minor) AS acquisition_cost_minor, COUNT(*) AS copies "
+                 "FROM " + tally.rangeRows + "{key_range} GROUP BY cp.library_id, cp.library_catalog_id, "
+                 "cp.status) cp" + kCopyJoins;
     tally.kept = {{"cp",
                    {"tenant_id", "library_id", "library_catalog_id", "status", "deleted_at", "no_arrival"},
                    {"acquisition_cost_minor"}}};
@@ -212,6 +220,9 @@ Dataset collectionDataset() {
     };
     d.figures = copyFigures();
     d.tallies = {keptCopyTally(), holdingCopyTally()};
+    // The rows of the report scan index (idx_copies_report_scan), in copy id order within a library.
+    d.scopeRows = copyScopeRows();
+    d.scopeKey = "cp.id";
     return d;
 }
 

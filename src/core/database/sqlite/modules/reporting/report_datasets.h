@@ -82,6 +82,12 @@ struct Tally {
     std::vector<std::string> unread;
     // How many records a tally row stands for.
     std::string weight;
+    // For a tally read in key ranges of its index, one library at a time: the index's rows
+    // ("copies cp WHERE ..." with {libraries}, which lists one library then) and the key that
+    // follows the library in the index (a NOT NULL column). `from` holds {key_range} where it reads
+    // those rows. Empty where the tally is always read whole.
+    std::string rangeRows;
+    std::string rangeKey;
 };
 
 // The record that many rows of a dataset of one row a record belong to (a copy's holding and title).
@@ -133,6 +139,13 @@ struct Dataset {
     std::vector<Tally> tallies;
     // The shared record of the rows, for datasets of one row a record; empty `key` when none.
     Shared shared;
+    // The rows of the permitted libraries in the order of an index that begins with the
+    // organization and library ("copies cp WHERE ..." with {libraries}), and the key that follows
+    // the library in it (a NOT NULL column): a summary whose plan searches an index by the
+    // organization and libraries alone is read in key ranges of it, one library at a time. Empty
+    // when none.
+    std::string scopeRows;
+    std::string scopeKey;
 
     const Column* column(std::string_view key) const;
     const Filter* filter(std::string_view key) const;

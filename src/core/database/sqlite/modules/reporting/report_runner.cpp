@@ -67,6 +67,14 @@ bool flagField(const Json& request, const char* key) {
     return found != request.end() && found->is_boolean() && found->get<bool>();
 }
 
+// The rows that one read in key ranges of an index keeps ({key_range} in the SQL): those whose key
+// (never NULL) lies after `after` and up to `last`, each bound open where it is absent.
+struct KeyRange {
+    std::string column;
+    std::optional<sqlite::Value> after;
+    std::optional<sqlite::Value> last;
+};
+
 // What the placeholders of the registry's SQL stand for in this run.
 struct Bindings {
     std::vector<std::string> libraries;
@@ -75,6 +83,7 @@ struct Bindings {
     std::string currency;
     std::string utcOffset = "0 seconds";
     std::string tenant;
+    std::optional<KeyRange> keyRange;
 };
 
 // SQL text with its parameters in the order they appear.
@@ -111,6 +120,15 @@ struct Sql {
             } else if (name == "utc_offset") {
                 placeholders(1);
                 params.emplace_back(bindings.utcOffset);
+            } else if (name == "key_range") {
+                if (bindings.keyRange && bindings.keyRange->after) {
+                    text += " AND " + bindings.keyRange->column + " > ?";
+                    params.push_back(*bindings.keyRange->after);
+                }
+                if (bindings.keyRange && bindings.keyRange->last) {
+                    text += " AND " + bindings.keyRange->column + " <= ?";
+                    params.push_back(*bindings.keyRange->last);
+                }
             } else if (name == "value" && values) {
                 placeholders(values->size());
                 params.insert(params.end(), values->begin(), values->end());
@@ -244,21 +262,32 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
 }
 
 // The rows a read keeps: those whose `column` (the dataset's id or row position) is one of
-// `values`, or without values, lies between `from` and `to`.
+// `values`, or without values, lies between `from` and `to`; or, for a read in key ranges of an
+// index (a tally's or the dataset's scope index), the rows of one library in the range `keys`.
 struct Only {
     const std::string& column;
     const std::vector<sqlite::Value>* values = nullptr;
     long long from = 0;
     long long to = 0;
+    std::string library;
+    std::optional<KeyRange> keys;
 };
 
 // The dataset's rows with the named columns (and "__id", "__weight", and "__period", "__row" and
 // "__shared", the key of the row's shared record, when asked), as a subquery text; from `tally`
 // when given (see tallyServing), else one row per record.
-Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool withPeriod,
+Sql rowQuery(const Plan& whole, const std::vector<std::string>& columnKeys, bool withPeriod,
              const std::optional<ReportPeriod::Window>& window, const std::string& tenantId,
              const Only* only = nullptr, const ReportDatasets::Tally* tally = nullptr,
              bool withRow = false, bool withShared = false) {
+    // A part of a read in key ranges: the run narrowed to the part's library and range.
+    Plan narrowed;
+    if (only && only->keys) {
+        narrowed = whole;
+        narrowed.bindings.libraries = {only->library};
+        narrowed.bindings.keyRange = only->keys;
+    }
+    const Plan& plan = only && only->keys ? narrowed : whole;
     const Dataset& d = *plan.dataset;
     Sql sql;
     sql.text = "SELECT ";
@@ -291,10 +320,13 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
         sql.placeholders(only->values->size());
         sql.text += ")";
         sql.params.insert(sql.params.end(), only->values->begin(), only->values->end());
-    } else if (only) {
+    } else if (only && !only->keys) {
         sql.text += " AND " + only->column + " BETWEEN ? AND ?";
         sql.params.emplace_back(only->from);
         sql.params.emplace_back(only->to);
+    } else if (only && !tally) {
+        // A tally keeps the range in its own rows; the records here.
+        sql.add("{key_range}", plan.bindings);
     }
     if (!d.groupBy.empty()) sql.text += " GROUP BY " + d.groupBy;
     return sql;
@@ -491,34 +523,164 @@ bool scansTable(sqlite::Connection& db, const Dataset& d, const Sql& sql) {
     return false;
 }
 
-// The span of the dataset's table when a summary (figures, groups, chart) is read in ranges of
-// its rows: a dataset of one row a record that no tally serves, over a table wider than one
-// range, whose one statement (`whole`) would read the table whole. That statement would hold the
-// store's lock for as long as reading every row takes; the ranges read the same rows in short
-// holds. A summary whose rows an index finds stays one statement.
-std::optional<RowSpan> rangedSpan(const WithConnection& withConnection, const Plan& plan,
-                                  const ReportDatasets::Tally* tally, const Sql& whole) {
-    const Dataset& d = *plan.dataset;
-    if (tally || d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty()) return std::nullopt;
-    const auto span = tableSpan(withConnection, d);
-    if (!span || widthOf(*span) < static_cast<unsigned long long>(summaryRowSpan.load())) return std::nullopt;
-    bool scans = false;
-    withConnection([&](sqlite::Connection& db) { scans = scansTable(db, d, whole); });
-    return scans ? span : std::nullopt;
+// Whether the plan of `sql` finds the dataset's rows through an index searched by the
+// organization, the libraries and the dataset's base condition alone ("SEARCH cp USING INDEX ...
+// (tenant_id=? AND library_id=? AND deleted_at=?)"): it then reads every live row of the permitted
+// libraries, as many as a scan where one library holds most of the table.
+bool searchesScope(sqlite::Connection& db, const Dataset& d, const Sql& sql) {
+    const std::string alias = d.rowSql.substr(0, d.rowSql.find('.'));
+    std::set<std::string> scope;
+    namesUnder(d.tenantCondition + " " + d.libraryCondition + " " + d.baseCondition, alias, [&](const std::string& name) {
+        scope.insert(name);
+        return true;
+    });
+    const std::string search = "SEARCH " + alias + " USING ";
+    for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql.text, sql.params)) {
+        const std::string detail = step.value("detail", std::string());
+        const auto open = detail.find(" (");
+        if (!startsWith(detail, search) || open == std::string::npos || detail.back() != ')') continue;
+        // The searched terms, "column=?" each, joined by " AND ".
+        const std::string terms = detail.substr(open + 2, detail.size() - open - 3);
+        bool onlyScope = true;
+        for (std::size_t at = 0; at <= terms.size() && onlyScope;) {
+            const auto end = std::min(terms.find(" AND ", at), terms.size());
+            const std::string term = terms.substr(at, end - at);
+            onlyScope = scope.count(term.substr(0, term.find_first_of("=<>"))) > 0;
+            at = end + 5;
+        }
+        if (onlyScope) return true;
+    }
+    return false;
 }
 
-// The grouped sums of `statement` over each range of `span`, each range read under its own hold
-// of the store's lock and added up. The statement answers "key" and then `sums` sums per key, over
-// the rows of the range it is given.
-PartialSums rangedSums(const WithConnection& withConnection, const Plan& plan, const RowSpan& span,
+// How many entries of a tally's index one read of it in key ranges looks at, at least (all the
+// entries of a key are read together): at a million copies a range of the per-holding tally
+// takes about 40 ms. Zero reads every tally whole.
+std::atomic<long long> tallyKeySpan = 10000;
+
+// The parts of a summary read in ranges, one at a time; none once every part is given.
+using NextPart = std::function<std::optional<Only>()>;
+
+// The key ranges of an index's rows (`rows`, its key after the library `key`), library by
+// library, each from the key after the last range's up to the key `step` entries on in the index
+// (found by one short read of the index just before the range is read, so the range finds the
+// index's pages in the cache), the last range of a library open.
+class KeyRanges {
+public:
+    KeyRanges(const WithConnection& withConnection, const Plan& plan, const std::string& rows, const std::string& key,
+              long long step)
+        : _withConnection(withConnection), _plan(plan), _rows(rows), _key(key), _step(std::max(1LL, step)) {}
+
+    // Whether one range holds every row: the permitted libraries' rows together are fewer than
+    // one range.
+    bool single() const {
+        Sql probe;
+        probe.text = "SELECT 1 FROM ";
+        probe.add(_rows + "{key_range}", _plan.bindings);
+        probe.text += " LIMIT 1 OFFSET " + std::to_string(_step - 1);
+        bool more = false;
+        _withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement read = db.prepare(probe.text);
+            read.bind(probe.params);
+            more = read.step();
+        });
+        return !more;
+    }
+
+    std::optional<Only> operator()() {
+        if (_library >= _plan.bindings.libraries.size()) return std::nullopt;
+        std::optional<sqlite::Value> last = lastOfRange();
+        const std::string& library = _plan.bindings.libraries[_library];
+        Only part{_key, nullptr, 0, 0, library, KeyRange{_key, _after, last}};
+        if (last) {
+            _after = std::move(last);
+        } else {
+            ++_library;
+            _after.reset();
+        }
+        return part;
+    }
+
+private:
+    // The key `_step` entries after the current range's start in the current library, none when
+    // fewer are left.
+    std::optional<sqlite::Value> lastOfRange() const {
+        Bindings bindings = _plan.bindings;
+        bindings.libraries = {_plan.bindings.libraries[_library]};
+        bindings.keyRange = KeyRange{_key, _after, std::nullopt};
+        Sql probe;
+        probe.text = "SELECT " + _key + " AS \"key\" FROM ";
+        probe.add(_rows + "{key_range}", bindings);
+        probe.text += " ORDER BY " + _key + " LIMIT 1 OFFSET " + std::to_string(_step - 1);
+        std::optional<sqlite::Value> last;
+        _withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement read = db.prepare(probe.text);
+            read.bind(probe.params);
+            if (read.step()) last = read.columnValue(0);
+        });
+        return last;
+    }
+
+    WithConnection _withConnection;
+    const Plan& _plan;
+    const std::string& _rows;
+    const std::string& _key;
+    long long _step;
+    std::size_t _library = 0;
+    std::optional<sqlite::Value> _after;
+};
+
+// The parts in which a summary (figures, groups, chart) is read, none where one statement
+// (`whole`) reads it. A tally that keeps a key order is read in key ranges of its index when it is
+// larger than one range. Otherwise a dataset of one row a record that no tally serves is read in
+// parts where its one statement would read the table whole (ranges of table rows, over a table
+// wider than one range) or every row of the permitted libraries through an index searched by them
+// alone (key ranges of the dataset's scope index, where it has one): that statement would hold
+// the store's lock for as long as reading every row takes; the parts read the same rows in short
+// holds. A summary whose rows a narrower index finds stays one statement.
+std::optional<NextPart> rangedParts(const WithConnection& withConnection, const Plan& plan,
+                                    const ReportDatasets::Tally* tally, const Sql& whole) {
+    const Dataset& d = *plan.dataset;
+    if (tally) {
+        if (tally->rangeKey.empty() || tallyKeySpan.load() <= 0) return std::nullopt;
+        KeyRanges ranges(withConnection, plan, tally->rangeRows, tally->rangeKey, tallyKeySpan.load());
+        if (ranges.single()) return std::nullopt;
+        return NextPart(std::move(ranges));
+    }
+    if (d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty()) return std::nullopt;
+    const auto span = tableSpan(withConnection, d);
+    const long long step = std::max(1LL, summaryRowSpan.load());
+    if (!span || widthOf(*span) < static_cast<unsigned long long>(step)) return std::nullopt;
+    bool scans = false;
+    bool searches = false;
+    withConnection([&](sqlite::Connection& db) {
+        scans = scansTable(db, d, whole);
+        searches = !scans && !d.scopeKey.empty() && searchesScope(db, d, whole);
+    });
+    if (searches) {
+        KeyRanges ranges(withConnection, plan, d.scopeRows, d.scopeKey, step);
+        if (ranges.single()) return std::nullopt;
+        return NextPart(std::move(ranges));
+    }
+    if (!scans) return std::nullopt;
+    return NextPart([&d, span = *span, step, from = std::optional<long long>(span->first)]() mutable -> std::optional<Only> {
+        if (!from) return std::nullopt;
+        const long long to = span.second - *from < step ? span.second : *from + step - 1;
+        Only part{d.rowSql, nullptr, *from, to};
+        from = to == span.second ? std::nullopt : std::optional<long long>(to + 1);
+        return part;
+    });
+}
+
+// The grouped sums of `statement` over each part `next` gives, each read under its own hold of
+// the store's lock and added up. The statement answers "key" and then `sums` sums per key, over the
+// rows of the part it is given.
+PartialSums rangedSums(const WithConnection& withConnection, const NextPart& next,
                        const std::function<Sql(const Only&)>& statement, std::size_t sums) {
     PartialSums added(sums);
-    const long long step = std::max(1LL, summaryRowSpan.load());
     const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
-    for (long long from = span.first;;) {
-        const long long to = span.second - from < step ? span.second : from + step - 1;
-        const Only only{plan.dataset->rowSql, nullptr, from, to};
-        const Sql sql = statement(only);
+    while (const auto only = next()) {
+        const Sql sql = statement(*only);
         withConnection([&](sqlite::Connection& db) {
             sqlite::Statement read = db.prepare(sql.text);
             read.bind(sql.params);
@@ -528,8 +690,6 @@ PartialSums rangedSums(const WithConnection& withConnection, const Plan& plan, c
                 added.add(read.columnValue(0), values);
             }
         });
-        if (to == span.second) break;
-        from = to + 1;
     }
     return added;
 }
@@ -552,9 +712,9 @@ Json figures(const WithConnection& withConnection, const Plan& plan, const std::
         sql.text += ")";
         return sql;
     };
-    if (const auto span = rangedSpan(withConnection, plan, tally, statement(nullptr))) {
+    if (const auto parts = rangedParts(withConnection, plan, tally, statement(nullptr))) {
         // One key for every range: the figures of each range added up.
-        const PartialSums sums = rangedSums(withConnection, plan, *span, [&](const Only& only) {
+        const PartialSums sums = rangedSums(withConnection, *parts, [&](const Only& only) {
             Sql sql = statement(&only);
             sql.text = "SELECT NULL AS \"key\", * FROM (" + sql.text + ")";
             return sql;
@@ -621,10 +781,10 @@ Summary summaryOf(const WithConnection& withConnection, const Plan& plan, const 
         return Json{{"key", key}, {"label", labelOf(key)}, {"count", count}, {"amount", withAmount ? amount : Json(nullptr)}};
     };
     Summary summary;
-    if (const auto span = rangedSpan(withConnection, plan, tally, grouped(nullptr))) {
+    if (const auto parts = rangedParts(withConnection, plan, tally, grouped(nullptr))) {
         // The groups of every range added up, then listed as the one statement below lists them.
         const std::size_t first = withAmount ? 2 : 1;
-        const PartialSums sums = rangedSums(withConnection, plan, *span, [&](const Only& only) { return grouped(&only); },
+        const PartialSums sums = rangedSums(withConnection, *parts, [&](const Only& only) { return grouped(&only); },
                                             first + d.figures.size());
         Json totals = Json::object();
         totals["__count"] = sums.total(0).toJson();
@@ -704,9 +864,9 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
             sql.text += ") WHERE \"__period\" IS NOT NULL GROUP BY \"label\"";
             return sql;
         };
-        if (const auto span = rangedSpan(withConnection, plan, nullptr, buckets(nullptr))) {
+        if (const auto parts = rangedParts(withConnection, plan, nullptr, buckets(nullptr))) {
             // The buckets of every range added up, in the labels' order.
-            const PartialSums sums = rangedSums(withConnection, plan, *span, [&](const Only& only) { return buckets(&only); }, 1);
+            const PartialSums sums = rangedSums(withConnection, *parts, [&](const Only& only) { return buckets(&only); }, 1);
             for (const auto& group : sums.groups()) {
                 data.push_back({{"label", group.key.toJson()}, {"value", group.sums[0].toJson()}});
             }
@@ -740,10 +900,10 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
                 return sql;
             };
             const ValueKind kind = kindOf(d, *groupBy);
-            if (const auto span = rangedSpan(withConnection, plan, tally, categories(nullptr))) {
+            if (const auto parts = rangedParts(withConnection, plan, tally, categories(nullptr))) {
                 // The categories of every range added up: the largest, then the rest as one point.
                 const PartialSums sums =
-                    rangedSums(withConnection, plan, *span, [&](const Only& only) { return categories(&only); }, 1);
+                    rangedSums(withConnection, *parts, [&](const Only& only) { return categories(&only); }, 1);
                 auto groups = sums.groups();
                 std::stable_sort(groups.begin(), groups.end(), [](const PartialSums::Group& a, const PartialSums::Group& b) {
                     return sqlite::compareForOrder(a.sums[0], b.sums[0], sqlite::Collation::Binary) > 0;
@@ -1222,6 +1382,10 @@ Json contextOf(sqlite::Connection& db, const std::string& tenantId, const std::s
 }  // namespace report_runner_detail
 
 void setSummaryRowSpanForTesting(long long rows) { report_runner_detail::summaryRowSpan = rows; }
+
+void setTallyKeySpanForTesting(long long entries) { report_runner_detail::tallyKeySpan = entries; }
+
+long long tallyKeySpanForTesting() { return report_runner_detail::tallyKeySpan; }
 
 long long summaryRowSpanForTesting() { return report_runner_detail::summaryRowSpan; }
 

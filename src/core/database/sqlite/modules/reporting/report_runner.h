@@ -34,6 +34,11 @@ using WithConnection = std::function<void(const std::function<void(sqlite::Conne
 void setSummaryRowSpanForTesting(long long rows);
 long long summaryRowSpanForTesting();
 
+// Test seam: how many entries of a tally's index one read of the tally in key ranges looks at, at
+// least (a tally larger than that is read in such ranges); zero reads every tally in one statement.
+void setTallyKeySpanForTesting(long long entries);
+long long tallyKeySpanForTesting();
+
 // Whether the action ("preview" or an export format) asks for the export permission and the
 // larger page.
 bool isExportAction(std::string_view action);

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
@@ -56,22 +58,27 @@ TEST(ReportPartialSumsTest, EveryFigureReadInRangesIsASum) {
     }
 }
 
-// A summary over a table wider than one range is read in ranges of its rows and added up here.
-// Its answer is the one statement's, for every report of the copies, loans and members, over rows
-// that leave ranges empty (rows deleted from the table), groups whose rows lie in many ranges,
-// rows the run never counts (deleted, another organization's) between those it does, and ranges
-// of one row up.
+// A summary over a table wider than one range is read in ranges of its rows, and one the
+// per-holding tally serves in ranges of holdings, library by library; the parts are added up
+// here. Its answer is the one statement's, for every report of the copies, loans and members, over
+// rows that leave ranges empty (rows deleted from the table), groups whose rows lie in many ranges
+// and in both libraries (a title held by each), rows the run never counts (deleted copies and
+// holdings, another organization's) between those it does, and ranges of one row or holding up.
 class ReportRangesTest : public ReportRunnerTest {
 protected:
     ReportRangesTest() {
         addTitle("cat-d", "Zoology", "lc-d", "lib-main", "journal", "Science");
         exec("UPDATE library_catalogs SET reporting_department = 'Science' WHERE id IN ('lc-b', 'lc-c')");
-        const char* holdings[] = {"lc-a", "lc-b", "lc-c", "lc-d"};
+        // Algebra held by both libraries, and a deleted holding whose copies are never counted.
+        addTitle("cat-a", "Algebra", "lc-e", "lib-branch", "book", "Mathematics");
+        addTitle("cat-f", "Forestry", "lc-f", "lib-main", "journal", "Science");
+        exec("UPDATE library_catalogs SET deleted_at = '2025-07-01T00:00:00Z' WHERE id = 'lc-f'");
+        const char* holdings[] = {"lc-a", "lc-b", "lc-c", "lc-d", "lc-e", "lc-f"};
         const char* statuses[] = {"available", "Lost", "lost", "damaged", "missing", "Available", "issued"};
         const char* locations[] = {"Shelf 1", "shelf 1", "SHELF 2", "", "Shelf 3"};
         for (int i = 1; i <= 60; ++i) {
-            const std::string holding = holdings[i % 4];
-            const std::string library = holding == "lc-c" ? "lib-branch" : "lib-main";
+            const std::string holding = holdings[i % 6];
+            const std::string library = holding == "lc-c" || holding == "lc-e" ? "lib-branch" : "lib-main";
             // Added over two months across a month end, on the organization's clock and in UTC.
             char created[32];
             std::snprintf(created, sizeof created, "2025-%02d-%02dT%02d:30:00.000Z", 1 + i % 2, 1 + i % 28,
@@ -113,13 +120,18 @@ protected:
         exec("ANALYZE");
     }
 
-    ~ReportRangesTest() override { ReportRunner::setSummaryRowSpanForTesting(_span); }
+    ~ReportRangesTest() override {
+        ReportRunner::setSummaryRowSpanForTesting(_span);
+        ReportRunner::setTallyKeySpanForTesting(_keySpan);
+    }
 
     long long _span = ReportRunner::summaryRowSpanForTesting();
+    long long _keySpan = ReportRunner::tallyKeySpanForTesting();
 };
 
 TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
-    // Requests that no tally serves (a search, a period, a group of copy fields) and some it does.
+    // Requests that no tally serves (a search, a period, a group of copy fields), some the kept
+    // tally serves, and some only the per-holding one does (a group by title, a filter by record).
     const std::vector<Json> variants = {
         {{"date_preset", "all"}},
         {{"date_preset", "custom"}, {"date_from", "2025-01-20"}, {"date_to", "2025-02-10"}, {"compare_previous", true}},
@@ -128,12 +140,16 @@ TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
         {{"library_id", "lib-branch"}, {"date_preset", "all"}},
         {{"filters", {{"copy_status", Json::array({"lost", "available"})}}}, {"group_by", "location"}},
         {{"filters", {{"subject", "Science"}}}, {"date_preset", "this_year"}},
+        {{"date_preset", "all"}, {"group_by", "title"}},
+        {{"filters", {{"catalog_id", "cat-a"}}}, {"date_preset", "all"}},
+        {{"filters", {{"subject", "Science"}}}, {"date_preset", "all"}, {"library_ids", Json::array({"lib-branch"})}},
     };
     std::vector<std::pair<std::string, ReportDefinition>> reports;
     for (const std::string module : {"collection", "circulation", "members"}) {
         for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) reports.emplace_back(module, definition);
     }
     int ranged = 0;
+    int keyRanged = 0;
     for (const auto& [module, definition] : reports) {
         for (const auto& variant : variants) {
             Json request = variant;
@@ -141,10 +157,12 @@ TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
             request["_defer_audit"] = true;
             SCOPED_TRACE(request.dump());
             ReportRunner::setSummaryRowSpanForTesting(_span);
+            ReportRunner::setTallyKeySpanForTesting(0);
             const Json expected = run(module, request);
             for (const long long span : {1, 2, 7}) {
                 SCOPED_TRACE(span);
                 ReportRunner::setSummaryRowSpanForTesting(span);
+                ReportRunner::setTallyKeySpanForTesting(span);
                 Json result;
                 const auto statements = tracedStatements(store(), [&] { result = run(module, request); });
                 // Everything but the run's own time.
@@ -157,11 +175,63 @@ TEST_F(ReportRangesTest, ASummaryReadInRangesEqualsTheOneStatement) {
                         break;
                     }
                 }
+                for (const auto& sql : statements) {
+                    if (sql.find("cp.library_catalog_id > ") != std::string::npos &&
+                        sql.find("GROUP BY cp.library_id, cp.library_catalog_id") != std::string::npos) {
+                        ++keyRanged;
+                        break;
+                    }
+                }
             }
         }
     }
     // Most reports over the copies, loans and members are read in ranges at these sizes.
     EXPECT_GE(ranged, 300);
+    EXPECT_GE(keyRanged, 100);
+}
+
+// Where another library holds most of the copies, a summary of the others finds their rows through
+// an index searched by the organization and library alone: it reads them in key ranges of the
+// report index, one library at a time, and answers as the one statement does.
+TEST_F(ReportRangesTest, ASummaryOfLibrariesFoundByTheirIndexIsReadInKeyRanges) {
+    exec("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-annex', 't1', 'Annex')");
+    addTitle("cat-x", "Xylology", "lc-x", "lib-annex", "book", "Science");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO copies (id, "
+         "tenant_id, library_id, library_catalog_id, status, shelf_location, created_at) SELECT 'annex-' || i, 't1', "
+         "'lib-annex', 'lc-x', 'available', 'Annex ' || (i % 4), '2025-02-01T00:00:00Z' FROM n");
+    exec("ANALYZE");
+    const std::vector<Json> variants = {
+        {{"library_id", "lib-branch"}, {"date_preset", "all"}},
+        {{"library_ids", Json::array({"lib-main", "lib-branch"})}, {"date_preset", "all"}, {"group_by", "location"}},
+        {{"library_id", "lib-main"}, {"search", "a"}, {"date_preset", "all"}},
+    };
+    int keyRanged = 0;
+    for (const auto& definition : ReportingDefinitionCatalog::forModule("collection")) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = definition.key;
+            request["_defer_audit"] = true;
+            SCOPED_TRACE(request.dump());
+            // One statement: a range wider than the table.
+            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
+            ReportRunner::setTallyKeySpanForTesting(0);
+            const Json expected = run("collection", request);
+            for (const long long span : {1, 2, 7}) {
+                SCOPED_TRACE(span);
+                ReportRunner::setSummaryRowSpanForTesting(span);
+                ReportRunner::setTallyKeySpanForTesting(span);
+                Json result;
+                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
+                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
+                    ASSERT_EQ(result[part], expected[part]) << part;
+                }
+                keyRanged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
+                    return sql.find("AND cp.id > ") != std::string::npos && sql.find("\"__weight\"") != std::string::npos;
+                });
+            }
+        }
+    }
+    EXPECT_GE(keyRanged, 30);
 }
 
 // A long export of few of the table's rows, but more than a thousand that an index finds
