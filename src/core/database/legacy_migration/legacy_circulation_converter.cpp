@@ -12,7 +12,7 @@ namespace shelvora::legacy_migration {
 
 namespace {
 
-constexpr int kPageSize = 100;
+constexpr int kCirculationPageSize = 100;
 constexpr int kStaleDays = 365;
 
 Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
@@ -82,7 +82,7 @@ void LegacyCirculationConverter::convertIssues() {
 
     const std::string eventMetadata = Json{{"legacy_source", "issuedItem"}, {"date_precision", "date_only"}}.dump();
 
-    LegacyPagedReader rows = ctx.pages("issuedItem", kPageSize);
+    LegacyPagedReader rows = ctx.pages("issuedItem", kCirculationPageSize);
     std::int64_t done = 0;
     while (auto found = rows.next()) {
         const Json& row = *found;
@@ -189,7 +189,7 @@ void LegacyCirculationConverter::convertIssues() {
         ctx.addMapping("issuedItem", rowKey, "circulation_transactions", transactionId);
 
         ++done;
-        if (_progress && (done % kPageSize == 0 || done == total))
+        if (_progress && (done % kCirculationPageSize == 0 || done == total))
             _progress({"circulation", done, total, "Preparing issue, renewal, and return history"});
     }
 }
@@ -197,7 +197,7 @@ void LegacyCirculationConverter::convertIssues() {
 void LegacyCirculationConverter::convertReservations() {
     auto& ctx = _context;
     static const std::set<std::string> open{"", "active", "reserved", "pending", "ready"};
-    LegacyPagedReader rows = ctx.pages("reservationList", kPageSize);
+    LegacyPagedReader rows = ctx.pages("reservationList", kCirculationPageSize);
     while (auto found = rows.next()) {
         const Json& row = *found;
         const std::string rowKey = legacyRowKey(row);

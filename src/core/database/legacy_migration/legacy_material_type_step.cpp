@@ -9,7 +9,7 @@ namespace shelvora::legacy_migration {
 
 namespace {
 
-const char* const kTable = "collection_material_types";
+const char* const kMaterialTypesTable = "collection_material_types";
 const char* const kLegacyMaterial = "Legacy material";
 
 }  // namespace
@@ -78,8 +78,8 @@ void LegacyMaterialTypeStep::ensure(const std::string& name) {
         updated["data_fields_json"] = mergeFieldDefinitions(before.value("data_fields_json", Json()), definitions);
         updated["updated_at"] = ctx.timestamp;
         // Two categories of one material type give one row carrying the fields of both.
-        ctx.bundle.removeRowsWithId(kTable, id);
-        ctx.bundle.addRow(kTable, updated);
+        ctx.bundle.removeRowsWithId(kMaterialTypesTable, id);
+        ctx.bundle.addRow(kMaterialTypesTable, updated);
         existing->second = std::move(updated);
     }
     Json type = before;
@@ -98,7 +98,7 @@ void LegacyMaterialTypeStep::readItemCategories() {
         const std::string name = legacyText(row.value("catName", Json()), kLegacyMaterial);
         ensure(name);
         const Json& type = _categoryTypes[legacyLookupKey(Json(name))];
-        ctx.addMapping("itemSettings", sourceKey, kTable, legacyText(type.value("id", Json())));
+        ctx.addMapping("itemSettings", sourceKey, kMaterialTypesTable, legacyText(type.value("id", Json())));
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::int64_t kUserIdRange = 2000000000;
 constexpr int kRecoveryPageSize = 250;
-constexpr int kProgressEvery = 25;
+constexpr int kMemberProgressEvery = 25;
 const char* const kPeriodNote = "Imported from the previous Brevant database.";
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -28,7 +28,7 @@ bool looksLikeEmail(const std::string& text) {
     return false;
 }
 
-Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
 
@@ -118,7 +118,7 @@ void LegacyMemberConverter::addMemberIdValue(const std::string& memberId, const 
 void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, const LegacyKeyedIds& plans,
                                              const LegacyFieldDefinitions& definitions) {
     auto& ctx = _context;
-    const auto tenantText = [&](const char* key) { return nullable(legacyNullableText(ctx.tenant.value(key, Json()))); };
+    const auto tenantText = [&](const char* key) { return optionalText(legacyNullableText(ctx.tenant.value(key, Json()))); };
     std::string dialingDigits = legacyDigits(ctx.tenant.value("dialing_code", Json()));
     std::erase(dialingDigits, '+');
     const auto counted = ctx.session.counts.find("borrowerDetails");
@@ -196,13 +196,13 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         user["id"] = userId;
         user["uuid"] = uuid;
         user["name"] = name;
-        user["email"] = nullable(contact.email);
+        user["email"] = optionalText(contact.email);
         user["dialing_code"] = tenantText("dialing_code");
         user["country_name"] = tenantText("country");
         user["country_iso"] = tenantText("country_iso");
-        user["phone"] = nullable(contact.phone);
+        user["phone"] = optionalText(contact.phone);
         user["phone_identity"] = phoneIdentity;
-        user["address"] = nullable(contact.address);
+        user["address"] = optionalText(contact.address);
         user["profile_image"] = profileImage;
         user["role"] = "member";
         user["is_system_admin"] = 0;
@@ -220,17 +220,17 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         member["member_type_id"] = typeId;
         member["membership_plan_id"] = planId;
         member["full_name"] = name;
-        member["email"] = nullable(contact.email);
+        member["email"] = optionalText(contact.email);
         member["dialing_code"] = tenantText("dialing_code");
         member["country"] = tenantText("country");
         member["country_iso"] = tenantText("country_iso");
-        member["phone"] = nullable(contact.phone);
+        member["phone"] = optionalText(contact.phone);
         member["phone_identity"] = phoneIdentity;
         member["profile_image"] = profileImage;
         member["status"] = status;
-        member["joined_at"] = nullable(joinDate);
-        member["membership_start_date"] = nullable(joinDate);
-        member["membership_expiry_date"] = nullable(expiryDate);
+        member["joined_at"] = optionalText(joinDate);
+        member["membership_start_date"] = optionalText(joinDate);
+        member["membership_expiry_date"] = optionalText(expiryDate);
         member["membership_auto_renewal"] = 0;
         member["must_change_password"] = 1;
         member["search_index"] = searchIndex;
@@ -261,7 +261,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         period["member_id"] = memberId;
         period["membership_plan_id"] = planId;
         period["start_date"] = start;
-        period["expiry_date"] = nullable(expiryDate);
+        period["expiry_date"] = optionalText(expiryDate);
         period["duration_days"] = legacyInt(row.value("mbershipDuration", Json()));
         period["auto_renewal"] = 0;
         period["status"] = status;
@@ -303,7 +303,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
                             {"password_migrated", false}});
 
         ++done;
-        if (_options.progress && (done % kProgressEvery == 0 || done == total)) {
+        if (_options.progress && (done % kMemberProgressEvery == 0 || done == total)) {
             _options.progress({"members", done, total,
                                _options.profileImages ? "Preparing members and exporting profile images"
                                                       : "Preparing members"});

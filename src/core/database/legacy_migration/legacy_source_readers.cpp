@@ -29,7 +29,7 @@ constexpr const char* kOversizedKey = "__legacy_oversized_cell__";
 constexpr const char* kOversizedMarkerSql = "x'00FF53484C564F5253495A4544434C'";
 const std::string kOversizedMarkerBytes("\x00\xFFSHLVORSIZEDCL", 15);
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string collapseSpaces(std::string_view text) {
     std::string out;
@@ -131,16 +131,16 @@ std::optional<std::int64_t> parseLegacyInteger(std::string_view text) {
 }
 
 std::int64_t legacyInt(const Json& value) {
-    const auto kept = keepChars(legacyText(value), [](char c) { return isDigit(c) || c == '-'; });
+    const auto kept = keepChars(legacyText(value), [](char c) { return isAsciiDigit(c) || c == '-'; });
     return parseLegacyInteger(kept).value_or(0);
 }
 
 std::string legacyDigits(const Json& value) {
-    return keepChars(legacyText(value), [](char c) { return isDigit(c) || c == '+'; });
+    return keepChars(legacyText(value), [](char c) { return isAsciiDigit(c) || c == '+'; });
 }
 
 double legacyDecimal(const Json& value) {
-    const auto kept = keepChars(legacyText(value), [](char c) { return isDigit(c) || c == '.' || c == '-'; });
+    const auto kept = keepChars(legacyText(value), [](char c) { return isAsciiDigit(c) || c == '.' || c == '-'; });
     if (kept.empty()) return 0;
     double result = 0;
     const auto [end, error] = std::from_chars(kept.data(), kept.data() + kept.size(), result);
@@ -221,7 +221,7 @@ std::optional<std::string> legacyDate(const Json& value) {
     if (text.empty()) return std::nullopt;
     const auto digitsAt = [&](std::size_t at, std::size_t minimum, std::size_t maximum) {
         std::size_t count = 0;
-        while (at + count < text.size() && count < maximum && isDigit(text[at + count])) ++count;
+        while (at + count < text.size() && count < maximum && isAsciiDigit(text[at + count])) ++count;
         return count >= minimum ? count : 0;
     };
     const auto separatorAt = [&](std::size_t at, bool allowDot) {
@@ -255,24 +255,24 @@ std::optional<std::string> legacyDate(const Json& value) {
 std::optional<long long> legacyMinorUnits(const Json& value) {
     const std::string text = legacyText(value);
     std::size_t at = 0;
-    while (at < text.size() && !isDigit(text[at])) ++at;
+    while (at < text.size() && !isAsciiDigit(text[at])) ++at;
     if (at == text.size()) return std::nullopt;
     std::size_t start = at;
     // ".75" is three quarters, not 75; the period of an abbreviation ("Rs.500") is not a decimal point.
     const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const bool leadingPoint =
-        at > 0 && text[at - 1] == '.' && (at < 2 || (!isDigit(text[at - 2]) && !isLetter(text[at - 2])));
+        at > 0 && text[at - 1] == '.' && (at < 2 || (!isAsciiDigit(text[at - 2]) && !isLetter(text[at - 2])));
     if (leadingPoint) --start;
     const bool negative = start > 0 && text[start - 1] == '-';
     std::string number = leadingPoint ? "0." : "";
     bool seenPoint = leadingPoint;
     for (; at < text.size(); ++at) {
         const char c = text[at];
-        if (isDigit(c)) {
+        if (isAsciiDigit(c)) {
             number.push_back(c);
-        } else if (c == ',' && !seenPoint && at + 1 < text.size() && isDigit(text[at + 1])) {
+        } else if (c == ',' && !seenPoint && at + 1 < text.size() && isAsciiDigit(text[at + 1])) {
             continue;  // thousands separator
-        } else if (c == '.' && !seenPoint && at + 1 < text.size() && isDigit(text[at + 1])) {
+        } else if (c == '.' && !seenPoint && at + 1 < text.size() && isAsciiDigit(text[at + 1])) {
             number.push_back('.');
             seenPoint = true;
         } else {
@@ -340,7 +340,7 @@ std::string legacyCode(const Json& value, std::string_view fallback) {
     std::string code;
     bool inRun = false;
     for (const char c : upper) {
-        if ((c >= 'A' && c <= 'Z') || isDigit(c)) {
+        if ((c >= 'A' && c <= 'Z') || isAsciiDigit(c)) {
             code.push_back(c);
             inRun = false;
         } else if (!inRun) {
@@ -634,7 +634,7 @@ std::vector<LegacyFieldDefinition> parseLegacyCaption(std::string_view caption, 
     for (const auto& rawPiece : split(caption, '$')) {
         const std::string_view piece = trimUnicodeSpace(rawPiece);
         std::size_t at = 0;
-        while (at < piece.size() && isDigit(piece[at])) ++at;
+        while (at < piece.size() && isAsciiDigit(piece[at])) ++at;
         if (at == 0) continue;
         const auto order = parseLegacyInteger(piece.substr(0, at)).value_or(0);
         std::string_view rest = trimUnicodeSpace(piece.substr(at));

@@ -122,7 +122,7 @@ void updateRow(Connection& db, std::string_view table, const Json& values, std::
                params);
 }
 
-std::optional<std::string> textOf(const Json& map, const char* key) {
+std::optional<std::string> libraryFieldText(const Json& map, const char* key) {
     if (!map.is_object()) return std::nullopt;
     return jsonText(map, key);
 }
@@ -278,7 +278,7 @@ void LibraryModule::syncDefaultLibrary(Connection& db, const nlohmann::ordered_j
     tenant["name"] = isPresent(profile, "name") ? profile.at("name") : Json("Local Library");
     tenant["domain"] = isPresent(profile, "website") ? profile.at("website") : Json();
     tenant["country"] = isPresent(profile, "country") ? profile.at("country") : Json();
-    if (const auto iso = textOf(profile, "country_iso")) tenant["country_iso"] = toLowerAscii(*iso);
+    if (const auto iso = libraryFieldText(profile, "country_iso")) tenant["country_iso"] = toLowerAscii(*iso);
     tenant["dialing_code"] = isPresent(profile, "dialing_code") ? profile.at("dialing_code") : Json();
     tenant["phone"] = isPresent(profile, "phone") ? profile.at("phone") : Json();
     tenant["created_at"] = time;
@@ -311,8 +311,8 @@ void LibraryModule::syncDefaultLibrary(Connection& db, const nlohmann::ordered_j
         insertRow(db, "libraries", row);
         return;
     }
-    const std::string mainName = trim(textOf(*main, "name").value_or(""));
-    const std::string profileName = trim(textOf(profile, "name").value_or(""));
+    const std::string mainName = trim(libraryFieldText(*main, "name").value_or(""));
+    const std::string profileName = trim(libraryFieldText(profile, "name").value_or(""));
     if (mainName.empty() || (!profileName.empty() && mainName == profileName)) values["name"] = kMainLibraryName;
     updateRow(db, "libraries", values, "id", toValue(main->at("id")));
 }
@@ -352,7 +352,7 @@ nlohmann::ordered_json LibraryModule::withLibraryCounts(Connection& db, nlohmann
     const bool isMain = row.contains("is_main") && isTrueFlag(row.at("is_main"));
     row["is_main"] = isMain ? 1 : 0;
 
-    const std::string id = trim(textOf(row, "id").value_or(""));
+    const std::string id = trim(libraryFieldText(row, "id").value_or(""));
     long long collection = 0;
     long long members = 0;
     long long staff = 0;
@@ -400,7 +400,7 @@ void LibraryModule::normalizeMainLibraryNames(Connection& db, const std::string&
     const std::string orgName = organizationName ? trim(jsonText(organizationName->toJson()).value_or("")) : "";
     if (orgName.empty()) return;
     for (const auto& main : mains) {
-        const std::string name = trim(textOf(main, "name").value_or(""));
+        const std::string name = trim(libraryFieldText(main, "name").value_or(""));
         if (name.empty() || name == orgName) {
             db.execute("UPDATE libraries SET name = ?, updated_at = ? WHERE id = ?",
                        {std::string(kMainLibraryName), now(), toValue(main.at("id"))});
@@ -419,15 +419,15 @@ std::optional<std::vector<std::string>> LibraryModule::libraryIdsForActor(Connec
         {key, key, key});
     if (!user) return std::vector<std::string>{};
 
-    const std::string role = toLowerAscii(trim(textOf(*user, "role").value_or("")));
-    if (textOf(*user, "is_system_admin") == "1" || role == "admin" || role == "owner" || role == "system_admin") {
+    const std::string role = toLowerAscii(trim(libraryFieldText(*user, "role").value_or("")));
+    if (libraryFieldText(*user, "is_system_admin") == "1" || role == "admin" || role == "owner" || role == "system_admin") {
         return std::nullopt;
     }
 
     sqlite::Params params{tenantId};
     std::string marks;
     for (const char* column : {"id", "uuid"}) {
-        const std::string value = trim(textOf(*user, column).value_or(""));
+        const std::string value = trim(libraryFieldText(*user, column).value_or(""));
         if (value.empty()) continue;
         marks += marks.empty() ? "?" : ", ?";
         params.emplace_back(value);
@@ -438,7 +438,7 @@ std::optional<std::vector<std::string>> LibraryModule::libraryIdsForActor(Connec
     for (const auto& row : db.query("SELECT DISTINCT library_id FROM library_access WHERE tenant_id = ? AND user_id IN (" +
                                         marks + ") AND library_id IS NOT NULL",
                                     params)) {
-        const std::string id = textOf(row, "library_id").value_or("");
+        const std::string id = libraryFieldText(row, "library_id").value_or("");
         if (!trim(id).empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
     return ids;
@@ -491,10 +491,10 @@ nlohmann::ordered_json LibraryModule::createLibraryRow(const nlohmann::ordered_j
         ensureLibraryColumns(db);
         // The session's organization; a tenant_id in the payload is not taken.
         const std::string tenantId = StoreAccess::sessionOrganization(_database, db, kLibraryTenantTables);
-        const std::string name = trim(textOf(payload, "name").value_or(""));
+        const std::string name = trim(libraryFieldText(payload, "name").value_or(""));
         assertUniqueLibraryName(db, name, tenantId, std::nullopt);
 
-        const std::string givenId = trim(textOf(payload, "id").value_or(""));
+        const std::string givenId = trim(libraryFieldText(payload, "id").value_or(""));
         const std::string time = now();
         Json row = Json::object();
         row["id"] = givenId.empty() ? SecurityService::generateUuidV7() : givenId;
@@ -531,7 +531,7 @@ nlohmann::ordered_json LibraryModule::updateLibraryRow(std::string_view libraryI
         if (!stored) throw StateError(kLibraryNotFound);
         const bool isMain = stored->contains("is_main") && isTrueFlag(stored->at("is_main"));
 
-        const auto name = textOf(payload, "name");
+        const auto name = libraryFieldText(payload, "name");
         const std::string trimmedName = name ? trim(*name) : std::string();
         if (!isMain && !trimmedName.empty()) assertUniqueLibraryName(db, trimmedName, tenantId, id);
 
@@ -548,7 +548,7 @@ nlohmann::ordered_json LibraryModule::updateLibraryRow(std::string_view libraryI
         Json overlaid = *stored;
         overlaid.update(changes);
         AuditRecord audit = auditRecord(id, "library", "UPDATE");
-        audit.tenantId = textOf(*stored, "tenant_id");
+        audit.tenantId = libraryFieldText(*stored, "tenant_id");
         audit.oldValues = *stored;
         audit.newValues = overlaid;
         _database.audit().recordAudit(db, audit);
@@ -571,7 +571,7 @@ void LibraryModule::deleteLibraryRow(std::string_view libraryId) {
         db.execute("DELETE FROM libraries WHERE id = ?", {id});
 
         AuditRecord audit = auditRecord(id, "library", "DELETE");
-        audit.tenantId = textOf(*stored, "tenant_id");
+        audit.tenantId = libraryFieldText(*stored, "tenant_id");
         audit.oldValues = counted;
         _database.audit().recordAudit(db, audit);
     });

@@ -32,7 +32,7 @@ constexpr const char* kSeatCountInvalid = "The number of seats must be a whole n
 // A seat held by a reservation that is still to come or going on is never switched off.
 constexpr const char* kHoldingStatuses = "('pending', 'confirmed', 'checked_in')";
 
-Json nullableText(const Json& values, const char* key) {
+Json roomText(const Json& values, const char* key) {
     auto text = rr::givenText(values, key);
     return text ? Json(*text) : Json(nullptr);
 }
@@ -199,7 +199,7 @@ Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const s
                        {"tenant_id", tenantId},
                        {"library_id", libraryId},
                        {"name", name},
-                       {"description", nullableText(values, "description")},
+                       {"description", roomText(values, "description")},
                        {"is_active", flagColumn(values, "is_active", true)},
                        {"reservations_enabled", flagColumn(values, "reservations_enabled", true)},
                        {"opens_at", opensAt},
@@ -249,7 +249,7 @@ Json ReadingRoomModule::saveReadingRoomTableData(const std::string& tenantId, co
                        {"library_id", libraryId},
                        {"room_id", roomId},
                        {"identifier", identifier},
-                       {"name", nullableText(values, "name")},
+                       {"name", roomText(values, "name")},
                        {"reservation_mode", rr::givenText(values, "reservation_mode").value_or("inherit")},
                        {"is_active", flagColumn(values, "is_active", true)},
                        {"maintenance", flagColumn(values, "maintenance", false)},
@@ -350,7 +350,7 @@ Json ReadingRoomModule::saveReadingRoomClosureData(const std::string& tenantId, 
                        {"library_id", libraryId},
                        {"room_id", roomId},
                        {"closed_date", date},
-                       {"reason", nullableText(values, "reason")},
+                       {"reason", roomText(values, "reason")},
                        {"created_by", author.createdBy},
                        {"created_at", author.createdAt},
                        {"updated_at", now}};
