@@ -37,7 +37,16 @@ void answerModalDialog(std::function<void(T*)> answer, bool* seen = nullptr,
     poll->setInterval(10);
     QElapsedTimer waited;
     waited.start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen, waited, within] {
+    // The poll belongs to the test that started it: once that test has ended (an early return
+    // before its dialog showed), it stops, so it neither fails nor answers a later test with
+    // references into the ended one.
+    const auto* owner = ::testing::UnitTest::GetInstance()->current_test_info();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen, waited, within, owner] {
+        if (::testing::UnitTest::GetInstance()->current_test_info() != owner) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
         if (auto* dialog = shownModalDialog<T>()) {
             poll->stop();
             poll->deleteLater();

@@ -10,10 +10,6 @@ namespace shelvora::sqlite {
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
-        const auto setting = [&](const char* name, long long fallback) {
-            const auto value = db.queryValue(std::string("PRAGMA ") + name);
-            return value ? value->toJson().get<long long>() : fallback;
-        };
         const auto value = db.queryValue("PRAGMA synchronous");
         const long long synchronous = value ? value->toJson().get<long long>() : 2;
         struct Usual {

@@ -349,16 +349,23 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     if (!last || last->isNull()) return removeScan();
     const std::int64_t through = std::get<std::int64_t>(last->storage());
     const std::string taken = "SELECT id FROM data_quality_findings WHERE scan_id = ? AND id <= ?";
-    // The first entry past the step's share, if their findings hold more.
-    const auto beyond = db.queryOne("SELECT e.finding_id, e.entity_key FROM (" + taken +
-                                        ") f CROSS JOIN data_quality_entries e ON e.finding_id = f.id "
-                                        "ORDER BY e.finding_id, e.entity_key LIMIT 1 OFFSET ?",
-                                    {scanId, through, entries});
+    // The first entry past the step's share, if their findings hold more. The entries are read in
+    // their key order (the bound on the entity key, which every text key meets, keeps the read on
+    // the primary key rather than the page index), so a step reads its share and no more however
+    // many records one finding holds.
+    const auto beyond = db.queryOne(
+        "SELECT f.id AS finding_id, e.entity_key FROM data_quality_findings f CROSS JOIN data_quality_entries e "
+        "ON e.finding_id = f.id AND e.entity_key >= '' WHERE f.scan_id = ? AND f.id <= ? "
+        "ORDER BY f.id, e.entity_key LIMIT 1 OFFSET ?",
+        {scanId, through, entries});
     if (beyond) {
-        db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken +
-                       ") AND (finding_id, entity_key) < (?, ?)",
-                   {scanId, through, beyond->at("finding_id").get<long long>(),
-                    beyond->at("entity_key").get<std::string>()});
+        // Two key ranges: the whole findings before it, then its own finding's entries before it.
+        const long long beyondFinding = beyond->at("finding_id").get<long long>();
+        db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (SELECT id FROM data_quality_findings "
+                   "WHERE scan_id = ? AND id < ?)",
+                   {scanId, beyondFinding});
+        db.execute("DELETE FROM data_quality_entries WHERE finding_id = ? AND entity_key < ?",
+                   {beyondFinding, beyond->at("entity_key").get<std::string>()});
         return false;
     }
     db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken + ")", {scanId, through});
