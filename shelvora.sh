@@ -5,8 +5,16 @@
 #   ./shelvora.sh build  install what is missing, build only
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build_dir=${SHELVORA_BUILD_DIR:-$here/build}
 cmd=${1:-}
+# The tests build in a folder of their own with lighter optimisation (-Og), so that a clean build
+# plus every test stays within CI's budget; the application keeps -O2 in build/.
+if [ "$cmd" = test ]; then
+  build_dir=${SHELVORA_BUILD_DIR:-$here/build-test}
+  optimisation=(-DSHELVORA_OPTIMIZATION=-Og -DSHELVORA_UI_OPTIMIZATION=-Og)
+else
+  build_dir=${SHELVORA_BUILD_DIR:-$here/build}
+  optimisation=()
+fi
 
 bash "$here/scripts/setup.sh"
 
@@ -21,7 +29,7 @@ build() {
     # The benchmarks and screen galleries are developer tools that no test runs; leaving them out
     # saves a fifth of a clean build.
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DSHELVORA_BUILD_BENCH=OFF -DSHELVORA_BUILD_GALLERIES=OFF
+      -DSHELVORA_BUILD_BENCH=OFF -DSHELVORA_BUILD_GALLERIES=OFF "${optimisation[@]}"
   fi
   cmake --build "$build_dir" --parallel "${SHELVORA_JOBS:-$(nproc)}"
 }
