@@ -16,7 +16,7 @@
 namespace shelvora::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kReadLimit{5};
 // Room for one 50 MiB file in a multipart upload (the data transfer's largest file) and its form.
@@ -97,7 +97,7 @@ std::string chunkOf(std::string_view piece) {
 // does not arrive in time.
 std::optional<FakeHttpRequest> readRequest(int connection, const std::atomic<bool>& stop) {
     std::string data;
-    const auto deadline = Clock::now() + kReadLimit;
+    const auto deadline = SteadyClock::now() + kReadLimit;
     std::size_t headEnd = std::string::npos;
     std::optional<std::size_t> bodyLength;
     FakeHttpRequest request;
@@ -134,7 +134,7 @@ std::optional<FakeHttpRequest> readRequest(int connection, const std::atomic<boo
             request.body = data.substr(headEnd + 4, *bodyLength);
             return request;
         }
-        if (stop || Clock::now() >= deadline || data.size() > kMaxRequestBytes) return std::nullopt;
+        if (stop || SteadyClock::now() >= deadline || data.size() > kMaxRequestBytes) return std::nullopt;
         pollfd descriptor{connection, POLLIN, 0};
         const int ready = ::poll(&descriptor, 1, static_cast<int>(kPollStep.count()));
         if (ready < 0 && errno != EINTR) return std::nullopt;
@@ -299,10 +299,10 @@ void FakeHttpServer::run() {
 }
 
 bool FakeHttpServer::waitWhileClientStays(int connection, std::chrono::milliseconds duration) {
-    const auto until = Clock::now() + std::min<std::chrono::milliseconds>(duration, kMaxHold);
-    while (!_stop && Clock::now() < until) {
+    const auto until = SteadyClock::now() + std::min<std::chrono::milliseconds>(duration, kMaxHold);
+    while (!_stop && SteadyClock::now() < until) {
         pollfd descriptor{connection, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
         const int ready = ::poll(&descriptor, 1, static_cast<int>(std::clamp(left, std::chrono::milliseconds(1), kPollStep).count()));
         if (ready > 0) {
             char buffer[512];
