@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,134 @@ TEST_F(ReportRangesTest, ASummaryOfLibrariesFoundByTheirIndexIsReadInKeyRanges) 
         }
     }
     EXPECT_GE(keyRanged, 30);
+}
+
+// A grouped run (titles and copies per category, per department and subject, per title) over more
+// holdings than one range reads its groups in ranges of whole titles over every permitted library
+// at once, so a title held by two libraries is counted once in its group. Each group's parts are
+// added up: figures, the page, its sort and its cells answer as one statement does, over groups
+// that span many ranges, groups told apart only by an empty text against none, a holding deleted
+// under a live title, and pages past the first.
+TEST_F(ReportRangesTest, AGroupedRunReadInRangesOfWholeTitlesEqualsTheOneStatement) {
+    for (int i = 0; i < 9; ++i) {
+        const std::string n = std::to_string(i);
+        addTitle("cat-g" + n, "Geology " + n, "lc-g" + n, i % 3 == 0 ? "lib-branch" : "lib-main", "book", "Mathematics");
+        addCopy("g-" + n, "lc-g" + n, i % 3 == 0 ? "lib-branch" : "lib-main", i % 2 ? "lost" : "available");
+        addCopy("h-" + n, "lc-g" + n, i % 3 == 0 ? "lib-branch" : "lib-main", "available");
+    }
+    // The same title held by both libraries under one category, a group of an empty category, and
+    // groups of an empty department and of none.
+    addTitle("cat-g1", "Geology 1", "lc-g1b", "lib-branch", "book", "Mathematics");
+    addCopy("g-1b", "lc-g1b", "lib-branch", "available");
+    exec("UPDATE library_catalogs SET recorded_category = '', reporting_department = '' WHERE id IN ('lc-g2', 'lc-g4')");
+    exec("UPDATE library_catalogs SET reporting_department = NULL WHERE id IN ('lc-g3', 'lc-g5')");
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM library_catalogs WHERE id LIKE 'lc-g%' AND recorded_category = ''"), 2);
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM library_catalogs WHERE id LIKE 'lc-g%' AND reporting_department IS NULL"), 2);
+    exec("ANALYZE");
+
+    // Checked against a plain count: the groups of the categories, with their distinct titles.
+    const auto plain = rows(
+        "SELECT lc.material_type_key AS m, lc.recorded_category AS c, COUNT(DISTINCT lc.catalog_id) AS t, COUNT(*) AS n "
+        "FROM copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id WHERE cp.tenant_id = 't1' AND "
+        "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0 GROUP BY 1, 2");
+    ReportRunner::setSummaryRowSpanForTesting(2);
+    const Json categories = run("collection", {{"report_key", "collection.category_summary"}, {"date_preset", "all"},
+                                               {"per_page", 100}, {"_defer_audit", true}});
+    std::multiset<std::string> expected;
+    long long titles = 0;
+    for (const auto& row : plain) {
+        expected.insert(Json({{"material_type", row.at("m")}, {"category", row.at("c")}, {"titles", row.at("t")},
+                              {"copies", row.at("n")}})
+                            .dump());
+        titles += row.at("t").get<long long>();
+    }
+    std::multiset<std::string> shown;
+    for (const auto& row : categories["rows"]) shown.insert(row.dump());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(categories["kpis"][0]["value"], plain.size());
+    EXPECT_EQ(categories["kpis"][1]["value"], titles);
+
+    const std::vector<Json> variants = {
+        {{"date_preset", "all"}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 2}, {"sort", {{{"field", "titles"}, {"direction", "desc"}}}}},
+        {{"date_preset", "all"}, {"sort", {{{"field", "category"}, {"direction", "desc"}}, {{"field", "copies"}}}}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 2}, {"rows_only", true}},
+        {{"date_preset", "all"}, {"sort", {{{"field", "total_copies"}, {"direction", "desc"}}, {{"field", "title"}}}}},
+        {{"date_preset", "custom"}, {"date_from", "2025-01-20"}, {"date_to", "2025-02-10"}, {"compare_previous", true}},
+        {{"library_ids", Json::array({"lib-branch"})}, {"date_preset", "all"}, {"search", "geo"}},
+        {{"filters", {{"copy_status", "lost"}}}, {"date_preset", "all"}, {"_action", "preview"}},
+    };
+    int ranged = 0;
+    for (const char* key : {"collection.category_summary", "collection.department_summary", "collection.title_register"}) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = key;
+            request["_defer_audit"] = true;
+            SCOPED_TRACE(request.dump());
+            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
+            const Json expected = run("collection", request);
+            for (const long long span : {1, 2, 7}) {
+                SCOPED_TRACE(span);
+                ReportRunner::setSummaryRowSpanForTesting(span);
+                Json result;
+                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
+                // A page of a shown run (rows_only) answers no figures.
+                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
+                    ASSERT_EQ(result.value(part, Json("absent")), expected.value(part, Json("absent"))) << part;
+                }
+                // Every library holds more than two titles: no statement reads every group at once.
+                for (const auto& sql : statements) {
+                    if (span <= 2) ASSERT_EQ(sql.find("SELECT COUNT(*) AS \"__count\""), std::string::npos) << sql;
+                }
+                ranged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
+                    return sql.find("AND lc.catalog_id > ") != std::string::npos && sql.find("GROUP BY") != std::string::npos;
+                });
+            }
+        }
+    }
+    EXPECT_GE(ranged, 60);
+}
+
+// A shown page whose ids one statement would find only by sorting every row of the permitted
+// libraries (no index gives its order) is read in the summary's ranges, each answering its first
+// rows in report order; the page kept from them is the one statement's, on any page and sort.
+TEST_F(ReportRangesTest, APageSortedOverEveryRowIsKeptFromTheRangesFirstRows) {
+    const std::vector<Json> variants = {
+        {{"date_preset", "all"}, {"group_by", "location"}, {"per_page", 10}, {"page", 2},
+         {"sort", {{{"field", "location"}, {"direction", "desc"}}, {{"field", "status"}}}}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 3}, {"rows_only", true},
+         {"sort", {{{"field", "title"}}}}},
+        {{"library_ids", Json::array({"lib-main", "lib-branch"})}, {"date_preset", "all"}, {"per_page", 10},
+         {"sort", {{{"field", "status"}, {"direction", "desc"}}}}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 9}},
+    };
+    int ranged = 0;
+    for (const char* key : {"collection.by_location", "collection.accession_register", "collection.catalog_summary",
+                            "collection.catalogue_register"}) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = key;
+            request["_defer_audit"] = true;
+            SCOPED_TRACE(request.dump());
+            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
+            ReportRunner::setTallyKeySpanForTesting(0);
+            const Json expected = run("collection", request);
+            for (const long long span : {1, 2, 7}) {
+                SCOPED_TRACE(span);
+                ReportRunner::setSummaryRowSpanForTesting(span);
+                Json result;
+                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
+                for (const char* part : {"kpis", "pagination", "rows"}) {
+                    ASSERT_EQ(result.value(part, Json("absent")), expected.value(part, Json("absent"))) << part;
+                }
+                ranged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
+                    return sql.starts_with("SELECT \"__id\", \"__row\"") && sql.find(" LIMIT ") != std::string::npos &&
+                           (sql.find("rowid BETWEEN ") != std::string::npos || sql.find(".id > ") != std::string::npos);
+                });
+            }
+        }
+    }
+    EXPECT_GE(ranged, 24);
 }
 
 // A long export of few of the table's rows, but more than a thousand that an index finds
