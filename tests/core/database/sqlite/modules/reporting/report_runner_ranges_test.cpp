@@ -279,6 +279,27 @@ TEST_F(ReportRangesTest, AGroupedRunReadInRangesOfWholeTitlesEqualsTheOneStateme
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(categories["kpis"][0]["value"], plain.size());
     EXPECT_EQ(categories["kpis"][1]["value"], titles);
+    // The departments: one without a name and one of an empty name are two groups, each shown once.
+    const auto departments = rows(
+        "SELECT lc.reporting_department AS d, COUNT(DISTINCT lc.catalog_id) AS t, COUNT(*) AS n, "
+        "COALESCE(SUM(cp.acquisition_cost_minor), 0) AS a FROM copies cp JOIN library_catalogs lc ON lc.id = "
+        "cp.library_catalog_id WHERE cp.tenant_id = 't1' AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND "
+        "cp.no_arrival = 0 GROUP BY 1");
+    std::multiset<std::string> expectedDepartments;
+    for (const auto& row : departments) {
+        expectedDepartments.insert(Json({{"department", row.at("d")}, {"subject", nullptr}, {"titles", row.at("t")},
+                                         {"volumes", row.at("n")}, {"acquisition_cost", row.at("a")}})
+                                       .dump());
+    }
+    ASSERT_GE(departments.size(), 3u);
+    for (const long long span : {2LL, 1'000'000'000LL}) {
+        ReportRunner::setSummaryRowSpanForTesting(span);
+        const Json result = run("collection", {{"report_key", "collection.department_summary"}, {"date_preset", "all"},
+                                               {"_defer_audit", true}});
+        std::multiset<std::string> shownDepartments;
+        for (const auto& row : result["rows"]) shownDepartments.insert(row.dump());
+        EXPECT_EQ(shownDepartments, expectedDepartments) << span;
+    }
 
     const std::vector<Json> variants = {
         {{"date_preset", "all"}},
