@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -42,12 +43,13 @@ TEST(ReportPartialSumsTest, PartsAddUpAsOneSumPerKey) {
     EXPECT_THROW(PartialSums::plus(sqlite::Value(9223372036854775807LL), sqlite::Value(1)), StateError);
 }
 
-// The figures of a dataset of one row a record are added up over ranges of its rows: each must be
-// a sum (of ones or of values), which adds up exactly; a distinct count or a largest value would
-// not. Grouped datasets (distinct titles per group) are never read in ranges.
+// The figures of a dataset of one row a record are added up over ranges of its rows, and those of
+// a grouped dataset with a range key over its groups' parts: each must be a sum (of ones or of
+// values), which adds up exactly; a distinct count or a largest value would not. Other grouped
+// datasets (members by their loans) are never read in ranges.
 TEST(ReportPartialSumsTest, EveryFigureReadInRangesIsASum) {
     for (const auto& d : ReportDatasets::all()) {
-        if (d.rowSql.empty() || !d.groupBy.empty()) continue;
+        if (d.groupBy.empty() ? d.rowSql.empty() : d.groupRangeKey.empty()) continue;
         for (const auto& figure : d.figures) {
             SCOPED_TRACE(d.name + " " + figure.key);
             const bool sum = figure.sql.starts_with("SUM(") || figure.sql.starts_with("COALESCE(SUM(");
@@ -124,6 +126,32 @@ protected:
     ~ReportRangesTest() override {
         ReportRunner::setSummaryRowSpanForTesting(_span);
         ReportRunner::setTallyKeySpanForTesting(_keySpan);
+    }
+
+    // Runs the collection request in one statement (a range wider than the table, every tally
+    // whole), then in ranges of 1, 2 and 7 rows, holdings or titles: each answers as the one
+    // statement does, but for the run's own time (a page of a shown run, "rows_only", answers no
+    // figures). Counts in `ranged` the runs of which one statement is picked out by `isRanged`;
+    // `check` sees each run's statements.
+    void expectRangesAnswerAsOneStatement(
+        const Json& request, int& ranged, const std::function<bool(const std::string&)>& isRanged,
+        const std::function<void(long long, const std::vector<std::string>&)>& check = {}) {
+        SCOPED_TRACE(request.dump());
+        ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
+        ReportRunner::setTallyKeySpanForTesting(0);
+        const Json expected = run("collection", request);
+        for (const long long span : {1, 2, 7}) {
+            SCOPED_TRACE(span);
+            ReportRunner::setSummaryRowSpanForTesting(span);
+            ReportRunner::setTallyKeySpanForTesting(span);
+            Json result;
+            const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
+            for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
+                ASSERT_EQ(result.value(part, Json("absent")), expected.value(part, Json("absent"))) << part;
+            }
+            if (check) check(span, statements);
+            ranged += std::any_of(statements.begin(), statements.end(), isRanged);
+        }
     }
 
     long long _span = ReportRunner::summaryRowSpanForTesting();
@@ -212,24 +240,10 @@ TEST_F(ReportRangesTest, ASummaryOfLibrariesFoundByTheirIndexIsReadInKeyRanges) 
             Json request = variant;
             request["report_key"] = definition.key;
             request["_defer_audit"] = true;
-            SCOPED_TRACE(request.dump());
-            // One statement: a range wider than the table.
-            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
-            ReportRunner::setTallyKeySpanForTesting(0);
-            const Json expected = run("collection", request);
-            for (const long long span : {1, 2, 7}) {
-                SCOPED_TRACE(span);
-                ReportRunner::setSummaryRowSpanForTesting(span);
-                ReportRunner::setTallyKeySpanForTesting(span);
-                Json result;
-                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
-                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
-                    ASSERT_EQ(result[part], expected[part]) << part;
-                }
-                keyRanged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
-                    return sql.find("AND cp.id > ") != std::string::npos && sql.find("\"__weight\"") != std::string::npos;
-                });
-            }
+            expectRangesAnswerAsOneStatement(request, keyRanged, [](const std::string& sql) {
+                return sql.find("AND cp.id > ") != std::string::npos && sql.find("\"__weight\"") != std::string::npos;
+            });
+            if (HasFatalFailure()) return;
         }
     }
     EXPECT_GE(keyRanged, 30);
@@ -317,26 +331,18 @@ TEST_F(ReportRangesTest, AGroupedRunReadInRangesOfWholeTitlesEqualsTheOneStateme
             Json request = variant;
             request["report_key"] = key;
             request["_defer_audit"] = true;
-            SCOPED_TRACE(request.dump());
-            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
-            const Json expected = run("collection", request);
-            for (const long long span : {1, 2, 7}) {
-                SCOPED_TRACE(span);
-                ReportRunner::setSummaryRowSpanForTesting(span);
-                Json result;
-                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
-                // A page of a shown run (rows_only) answers no figures.
-                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
-                    ASSERT_EQ(result.value(part, Json("absent")), expected.value(part, Json("absent"))) << part;
-                }
-                // Every library holds more than two titles: no statement reads every group at once.
-                for (const auto& sql : statements) {
-                    if (span <= 2) ASSERT_EQ(sql.find("SELECT COUNT(*) AS \"__count\""), std::string::npos) << sql;
-                }
-                ranged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
+            expectRangesAnswerAsOneStatement(
+                request, ranged,
+                [](const std::string& sql) {
                     return sql.find("AND lc.catalog_id > ") != std::string::npos && sql.find("GROUP BY") != std::string::npos;
+                },
+                [](long long span, const std::vector<std::string>& statements) {
+                    // Every library holds more than two titles: no statement reads every group at once.
+                    for (const auto& sql : statements) {
+                        if (span <= 2) EXPECT_EQ(sql.find("SELECT COUNT(*) AS \"__count\""), std::string::npos) << sql;
+                    }
                 });
-            }
+            if (HasFatalFailure()) return;
         }
     }
     EXPECT_GE(ranged, 60);
@@ -362,23 +368,11 @@ TEST_F(ReportRangesTest, APageSortedOverEveryRowIsKeptFromTheRangesFirstRows) {
             Json request = variant;
             request["report_key"] = key;
             request["_defer_audit"] = true;
-            SCOPED_TRACE(request.dump());
-            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
-            ReportRunner::setTallyKeySpanForTesting(0);
-            const Json expected = run("collection", request);
-            for (const long long span : {1, 2, 7}) {
-                SCOPED_TRACE(span);
-                ReportRunner::setSummaryRowSpanForTesting(span);
-                Json result;
-                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
-                for (const char* part : {"kpis", "pagination", "rows"}) {
-                    ASSERT_EQ(result.value(part, Json("absent")), expected.value(part, Json("absent"))) << part;
-                }
-                ranged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
-                    return sql.starts_with("SELECT \"__id\", \"__row\"") && sql.find(" LIMIT ") != std::string::npos &&
-                           (sql.find("rowid BETWEEN ") != std::string::npos || sql.find(".id > ") != std::string::npos);
-                });
-            }
+            expectRangesAnswerAsOneStatement(request, ranged, [](const std::string& sql) {
+                return sql.starts_with("SELECT \"__id\", \"__row\"") && sql.find(" LIMIT ") != std::string::npos &&
+                       (sql.find("rowid BETWEEN ") != std::string::npos || sql.find(".id > ") != std::string::npos);
+            });
+            if (HasFatalFailure()) return;
         }
     }
     EXPECT_GE(ranged, 24);
