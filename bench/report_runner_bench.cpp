@@ -216,24 +216,35 @@ void BM_ReportLongestHold(benchmark::State& state, const char* key, bool twoLibr
     if (bothLibraries) request["library_ids"] = Json::array({"L1", "L2"});
     runExport(state, request, -1, twoLibraries ? bench::reportTwoLibraryStore() : reportPristineStore(false));
 }
-BENCHMARK_CAPTURE(BM_ReportLongestHold, category_summary, "collection.category_summary", false, false)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, department_summary, "collection.department_summary", false, false)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, title_register, "collection.title_register", false, false)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, catalog_summary, "collection.catalog_summary", false, false)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, catalog_by_material_type, "collection.catalog_by_material_type", false, false)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, catalogue_register, "collection.catalogue_register", false, false)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, issues_by_publication, "collection.issues_by_publication", false, false)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, by_location_of_two_libraries, "collection.by_location", true, true)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ReportLongestHold, missing_copies_of_two_libraries, "collection.missing_copies", true, true)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct LongestHoldRun {
+    const char* name;
+    const char* key;
+    bool twoLibraries;
+    bool bothLibraries;
+};
+
+[[maybe_unused]] const bool kLongestHoldRegistered = [] {
+    for (const LongestHoldRun& run : {
+             LongestHoldRun{"category_summary", "collection.category_summary", false, false},
+             LongestHoldRun{"department_summary", "collection.department_summary", false, false},
+             LongestHoldRun{"title_register", "collection.title_register", false, false},
+             LongestHoldRun{"catalog_summary", "collection.catalog_summary", false, false},
+             LongestHoldRun{"catalog_by_material_type", "collection.catalog_by_material_type", false, false},
+             LongestHoldRun{"catalogue_register", "collection.catalogue_register", false, false},
+             LongestHoldRun{"issues_by_publication", "collection.issues_by_publication", false, false},
+             LongestHoldRun{"by_location_of_two_libraries", "collection.by_location", true, true},
+             LongestHoldRun{"missing_copies_of_two_libraries", "collection.missing_copies", true, true},
+         }) {
+        benchmark::RegisterBenchmark((std::string("BM_ReportLongestHold/") + run.name).c_str(),
+                                     [run](benchmark::State& state) {
+                                         BM_ReportLongestHold(state, run.key, run.twoLibraries, run.bothLibraries);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    return true;
+}();
 
 void BM_ReportListCollectionDefinitions(benchmark::State& state) {
     ReportStore fixture(false);
