@@ -92,7 +92,7 @@ int keepLongestStatement(unsigned, void* longest, void* statement, void* nanosec
 
 // Runs the report while a second thread takes the store's lock for nothing about every
 // millisecond, as the screens do between the reads: the longest it waited is the longest the
-// report kept others out.
+// report kept others out. A negative `expectedRows` checks no row count.
 void runExport(benchmark::State& state, const Json& request, long long expectedRows,
                const std::filesystem::path& pristine = reportPristineStore(false)) {
     ReportStore fixture(pristine);
@@ -114,7 +114,9 @@ void runExport(benchmark::State& state, const Json& request, long long expectedR
     });
     for (auto _ : state) {
         const Json result = fixture.run("collection", request);
-        if (static_cast<long long>(result["rows"].size()) != expectedRows) state.SkipWithError("unexpected row count");
+        if (expectedRows >= 0 && static_cast<long long>(result["rows"].size()) != expectedRows) {
+            state.SkipWithError("unexpected row count");
+        }
         benchmark::DoNotOptimize(result);
     }
     running = false;
@@ -204,6 +206,45 @@ void BM_ReportSummaryOfOneOfTwoLibraries(benchmark::State& state) {
               50, bench::reportTwoLibraryStore());
 }
 BENCHMARK(BM_ReportSummaryOfOneOfTwoLibraries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The shown runs of the collection module whose statements read many rows at once: grouped
+// datasets (distinct title counts per group), the holdings' datasets, a periodical tally, and page
+// reads of runs whose copies an index searched by the library finds (the second store: L2 holds
+// one copy in twenty).
+void BM_ReportLongestHold(benchmark::State& state, const char* key, bool twoLibraries, bool bothLibraries) {
+    Json request = {{"report_key", key}, {"date_preset", "all"}, {"_defer_audit", true}};
+    if (bothLibraries) request["library_ids"] = Json::array({"L1", "L2"});
+    runExport(state, request, -1, twoLibraries ? bench::reportTwoLibraryStore() : reportPristineStore(false));
+}
+
+struct LongestHoldRun {
+    const char* name;
+    const char* key;
+    bool twoLibraries;
+    bool bothLibraries;
+};
+
+[[maybe_unused]] const bool kLongestHoldRegistered = [] {
+    for (const LongestHoldRun& run : {
+             LongestHoldRun{"category_summary", "collection.category_summary", false, false},
+             LongestHoldRun{"department_summary", "collection.department_summary", false, false},
+             LongestHoldRun{"title_register", "collection.title_register", false, false},
+             LongestHoldRun{"catalog_summary", "collection.catalog_summary", false, false},
+             LongestHoldRun{"catalog_by_material_type", "collection.catalog_by_material_type", false, false},
+             LongestHoldRun{"catalogue_register", "collection.catalogue_register", false, false},
+             LongestHoldRun{"issues_by_publication", "collection.issues_by_publication", false, false},
+             LongestHoldRun{"by_location_of_two_libraries", "collection.by_location", true, true},
+             LongestHoldRun{"missing_copies_of_two_libraries", "collection.missing_copies", true, true},
+         }) {
+        benchmark::RegisterBenchmark((std::string("BM_ReportLongestHold/") + run.name).c_str(),
+                                     [run](benchmark::State& state) {
+                                         BM_ReportLongestHold(state, run.key, run.twoLibraries, run.bothLibraries);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    return true;
+}();
 
 void BM_ReportListCollectionDefinitions(benchmark::State& state) {
     ReportStore fixture(false);

@@ -226,10 +226,26 @@ Dataset collectionDataset() {
     return d;
 }
 
+// The holdings of the permitted libraries, every library at once, in title order (the unique
+// title index of a library alone holds them): a range of titles holds every copy of each of its
+// titles, so each group's distinct titles add up over the ranges.
+void readInTitleRanges(Dataset& d, std::vector<std::string> summed) {
+    d.groupRangeRows =
+        "library_catalogs lc WHERE lc.tenant_id = {tenant} AND lc.library_id IN ({libraries})";
+    d.groupRangeKey = "lc.catalog_id";
+    d.summedColumns = std::move(summed);
+}
+
+// A group's id: its keys quoted, so that no two groups share one (an empty text and NULL are two
+// groups).
+std::string groupId(const std::string& first, const std::string& second) {
+    return "quote(" + first + ") || '|' || quote(" + second + ")";
+}
+
 Dataset categoriesDataset() {
     Dataset d = copyDataset("collection_categories");
     d.groupBy = "lc.material_type_key, lc.recorded_category";
-    d.idSql = "IFNULL(lc.material_type_key, '') || '|' || IFNULL(lc.recorded_category, '')";
+    d.idSql = groupId("lc.material_type_key", "lc.recorded_category");
     d.columns = {
         {"material_type", "lc.material_type_key"},
         {"category", "lc.recorded_category"},
@@ -238,13 +254,14 @@ Dataset categoriesDataset() {
     };
     d.figures = {{"titles", "Titles", "COALESCE(SUM(\"titles\"), 0)", Kind::Count, {"titles"}},
                  {"copies", "Copies", "COALESCE(SUM(\"copies\"), 0)", Kind::Count, {"copies"}}};
+    readInTitleRanges(d, {"titles", "copies"});
     return d;
 }
 
 Dataset departmentsDataset() {
     Dataset d = copyDataset("collection_departments");
     d.groupBy = "lc.reporting_department, " + ScopedCatalogSql::subject();
-    d.idSql = "IFNULL(lc.reporting_department, '') || '|' || IFNULL(" + ScopedCatalogSql::subject() + ", '')";
+    d.idSql = groupId("lc.reporting_department", ScopedCatalogSql::subject());
     d.amountColumn = "acquisition_cost";
     d.columns = {
         {"department", "lc.reporting_department"},
@@ -257,6 +274,7 @@ Dataset departmentsDataset() {
                  {"volumes", "Volumes", "COALESCE(SUM(\"volumes\"), 0)", Kind::Count, {"volumes"}},
                  {"amount", "Acquisition Cost", "COALESCE(SUM(\"acquisition_cost\"), 0)", Kind::Minor,
                   {"acquisition_cost"}}};
+    readInTitleRanges(d, {"titles", "volumes", "acquisition_cost"});
     return d;
 }
 
@@ -301,6 +319,8 @@ Dataset titlesDataset() {
     d.figures = {{"total_copies", "Copies", "COALESCE(SUM(\"total_copies\"), 0)", Kind::Count, {"total_copies"}},
                  {"acquisition_cost", "Acquisition Cost", "COALESCE(SUM(\"acquisition_cost\"), 0)", Kind::Minor,
                   {"acquisition_cost"}}};
+    // A title's group is one holding: every range holds it whole.
+    readInTitleRanges(d, {});
     return d;
 }
 
@@ -327,6 +347,9 @@ Dataset catalogsDataset() {
     };
     d.filters = {{"material_type", "lc.material_type_key = {value}"}};
     d.scopes = {{"catalog_active", "lc.deleted_at IS NULL", {}}};
+    // The holdings of a library in id order (dq_library_catalogs_scope).
+    d.scopeRows = "library_catalogs lc WHERE lc.tenant_id = {tenant} AND lc.library_id IN ({libraries})";
+    d.scopeKey = "lc.id";
     return d;
 }
 

@@ -84,7 +84,7 @@ struct Tally {
     std::string weight;
     // For a tally read in key ranges of its index, one library at a time: the index's rows
     // ("copies cp WHERE ..." with {libraries}, which lists one library then) and the key that
-    // follows the library in the index (a NOT NULL column). `from` holds {key_range} where it reads
+    // follows the library in the index (a NOT NULL text column). `from` holds {key_range} where it reads
     // those rows. Empty where the tally is always read whole.
     std::string rangeRows;
     std::string rangeKey;
@@ -141,11 +141,22 @@ struct Dataset {
     Shared shared;
     // The rows of the permitted libraries in the order of an index that begins with the
     // organization and library ("copies cp WHERE ..." with {libraries}), and the key that follows
-    // the library in it (a NOT NULL column): a summary whose plan searches an index by the
+    // the library in it (a NOT NULL text column): a summary whose plan searches an index by the
     // organization and libraries alone is read in key ranges of it, one library at a time. Empty
     // when none.
     std::string scopeRows;
     std::string scopeKey;
+    // For a grouped dataset: the rows of a table the groups' records join ("library_catalogs lc
+    // WHERE ..." with {libraries}, listing every permitted library) and a key of it that the groups
+    // never split a distinct count over: every record with one value of the key falls in one range,
+    // so a long run reads its groups in key ranges of it, each group's parts added up. Empty when
+    // the dataset is always read in one statement.
+    std::string groupRangeRows;
+    std::string groupRangeKey;
+    // The aggregate columns whose value for a group is the sum of their values over its parts
+    // (counts, sums, distinct counts of the range key); every other column is the same in each
+    // part of a group.
+    std::vector<std::string> summedColumns;
 
     const Column* column(std::string_view key) const;
     const Filter* filter(std::string_view key) const;

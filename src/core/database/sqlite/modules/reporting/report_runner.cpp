@@ -68,7 +68,7 @@ bool flagField(const Json& request, const char* key) {
 }
 
 // The rows that one read in key ranges of an index keeps ({key_range} in the SQL): those whose key
-// (never NULL) lies after `after` and up to `last`, each bound open where it is absent.
+// (a text, never NULL) lies after `after` and up to `last`, each bound open where it is absent.
 struct KeyRange {
     std::string column;
     std::optional<sqlite::Value> after;
@@ -121,13 +121,23 @@ struct Sql {
                 placeholders(1);
                 params.emplace_back(bindings.utcOffset);
             } else if (name == "key_range") {
-                if (bindings.keyRange && bindings.keyRange->after) {
-                    text += " AND " + bindings.keyRange->column + " > ?";
-                    params.push_back(*bindings.keyRange->after);
-                }
-                if (bindings.keyRange && bindings.keyRange->last) {
-                    text += " AND " + bindings.keyRange->column + " <= ?";
-                    params.push_back(*bindings.keyRange->last);
+                // A key is a text (its column's affinity): the empty text and the empty blob bound
+                // every key, so that an open end is still a range the planner reads as narrow as
+                // the others (a range open at one end may be read through another index whole).
+                if (bindings.keyRange) {
+                    const std::string& column = bindings.keyRange->column;
+                    if (bindings.keyRange->after) {
+                        text += " AND " + column + " > ?";
+                        params.push_back(*bindings.keyRange->after);
+                    } else {
+                        text += " AND " + column + " >= ''";
+                    }
+                    if (bindings.keyRange->last) {
+                        text += " AND " + column + " <= ?";
+                        params.push_back(*bindings.keyRange->last);
+                    } else {
+                        text += " AND " + column + " < x''";
+                    }
                 }
             } else if (name == "value" && values) {
                 placeholders(values->size());
@@ -263,7 +273,8 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
 
 // The rows a read keeps: those whose `column` (the dataset's id or row position) is one of
 // `values`, or without values, lies between `from` and `to`; or, for a read in key ranges of an
-// index (a tally's or the dataset's scope index), the rows of one library in the range `keys`.
+// index (a tally's or the dataset's scope index), the rows in the range `keys` of one library
+// (every permitted library where `library` is empty).
 struct Only {
     const std::string& column;
     const std::vector<sqlite::Value>* values = nullptr;
@@ -284,7 +295,7 @@ Sql rowQuery(const Plan& whole, const std::vector<std::string>& columnKeys, bool
     Plan narrowed;
     if (only && only->keys) {
         narrowed = whole;
-        narrowed.bindings.libraries = {only->library};
+        if (!only->library.empty()) narrowed.bindings.libraries = {only->library};
         narrowed.bindings.keyRange = only->keys;
     }
     const Plan& plan = only && only->keys ? narrowed : whole;
@@ -562,14 +573,16 @@ std::atomic<long long> tallyKeySpan = 10000;
 using NextPart = std::function<std::optional<Only>()>;
 
 // The key ranges of an index's rows (`rows`, its key after the library `key`), library by
-// library, each from the key after the last range's up to the key `step` entries on in the index
-// (found by one short read of the index just before the range is read, so the range finds the
-// index's pages in the cache), the last range of a library open.
+// library (or over every permitted library at once, `byLibrary` false), each from the key after
+// the last range's up to the key `step` entries on in the index (found by one short read of the
+// index just before the range is read, so the range finds the index's pages in the cache), the
+// last range of a library open.
 class KeyRanges {
 public:
     KeyRanges(const WithConnection& withConnection, const Plan& plan, const std::string& rows, const std::string& key,
-              long long step)
-        : _withConnection(withConnection), _plan(plan), _rows(rows), _key(key), _step(std::max(1LL, step)) {}
+              long long step, bool byLibrary = true)
+        : _withConnection(withConnection), _plan(plan), _rows(rows), _key(key), _step(std::max(1LL, step)),
+          _byLibrary(byLibrary) {}
 
     // Whether one range holds every row: the permitted libraries' rows together are fewer than
     // one range.
@@ -588,9 +601,9 @@ public:
     }
 
     std::optional<Only> operator()() {
-        if (_library >= _plan.bindings.libraries.size()) return std::nullopt;
+        if (_library >= (_byLibrary ? _plan.bindings.libraries.size() : 1)) return std::nullopt;
         std::optional<sqlite::Value> last = lastOfRange();
-        const std::string& library = _plan.bindings.libraries[_library];
+        const std::string library = _byLibrary ? _plan.bindings.libraries[_library] : std::string();
         Only part{_key, nullptr, 0, 0, library, KeyRange{_key, _after, last}};
         if (last) {
             _after = std::move(last);
@@ -606,7 +619,7 @@ private:
     // fewer are left.
     std::optional<sqlite::Value> lastOfRange() const {
         Bindings bindings = _plan.bindings;
-        bindings.libraries = {_plan.bindings.libraries[_library]};
+        if (_byLibrary) bindings.libraries = {_plan.bindings.libraries[_library]};
         bindings.keyRange = KeyRange{_key, _after, std::nullopt};
         Sql probe;
         probe.text = "SELECT " + _key + " AS \"key\" FROM ";
@@ -626,6 +639,7 @@ private:
     const std::string& _rows;
     const std::string& _key;
     long long _step;
+    bool _byLibrary;
     std::size_t _library = 0;
     std::optional<sqlite::Value> _after;
 };
@@ -694,9 +708,41 @@ PartialSums rangedSums(const WithConnection& withConnection, const NextPart& nex
     return added;
 }
 
+// The ranges in which a grouped dataset's run reads its groups, none where one statement reads
+// them: every permitted library's records together are fewer than one range, or the dataset has no
+// range key. Each call gives the ranges anew.
+std::optional<NextPart> groupRanges(const WithConnection& withConnection, const Plan& plan) {
+    const Dataset& d = *plan.dataset;
+    if (d.groupBy.empty() || d.groupRangeKey.empty() || summaryRowSpan.load() <= 0) return std::nullopt;
+    KeyRanges ranges(withConnection, plan, d.groupRangeRows, d.groupRangeKey, summaryRowSpan.load(), false);
+    if (ranges.single()) return std::nullopt;
+    return NextPart(std::move(ranges));
+}
+
 Json figures(const WithConnection& withConnection, const Plan& plan, const std::optional<ReportPeriod::Window>& window,
              const std::string& tenantId) {
     const Dataset& d = *plan.dataset;
+    if (const auto parts = groupRanges(withConnection, plan)) {
+        // Each group's part of every figure (a sum over its one row), added up per group: the
+        // count is the number of groups and each figure the sum over all of them.
+        const PartialSums sums = rangedSums(withConnection, *parts, [&](const Only& only) {
+            Sql sql;
+            sql.text = "SELECT \"__id\" AS \"key\"";
+            for (const auto& figure : d.figures) {
+                sql.text += ", ";
+                sql.add(figure.sql, plan.bindings);
+                sql.text += " AS " + quoted(figure.key);
+            }
+            sql.text += " FROM (";
+            sql.add(rowQuery(plan, figureColumns(d), false, window, tenantId, &only));
+            sql.text += ") GROUP BY \"key\"";
+            return sql;
+        }, d.figures.size());
+        Json row = Json::object();
+        row["__count"] = static_cast<long long>(sums.groups().size());
+        for (std::size_t i = 0; i < d.figures.size(); ++i) row[d.figures[i].key] = sums.total(i).toJson();
+        return kpisOf(d, row);
+    }
     // Every figure is a sum over the rows, so the figures' columns are read only through sums.
     const auto* tally = tallyServing(plan, {}, figureColumns(d), window, false, tenantId);
     const auto statement = [&](const Only* only) {
@@ -1042,6 +1088,102 @@ int columnIndex(const sqlite::Statement& statement, std::string_view name) {
     return -1;
 }
 
+// Report order over rows read apart: each sort key under its collation (NOCASE for text, as
+// orderBy sorts it), descending where asked, then the id.
+class ReportOrder {
+public:
+    explicit ReportOrder(const Plan& plan) {
+        for (const auto& [column, descending] : plan.sort) {
+            _collations.push_back(kindOf(*plan.dataset, column) == ValueKind::Text ? sqlite::Collation::NoCase
+                                                                                 : sqlite::Collation::Binary);
+            _descending.push_back(descending);
+        }
+    }
+
+    // Whether the row of sort keys `a` and id `aId` comes before that of `b` and `bId`.
+    bool before(const std::vector<sqlite::Value>& a, const sqlite::Value& aId, const std::vector<sqlite::Value>& b,
+                const sqlite::Value& bId) const {
+        for (std::size_t k = 0; k < _collations.size(); ++k) {
+            const int c = sqlite::compareForOrder(a[k], b[k], _collations[k]);
+            if (c != 0) return _descending[k] ? c > 0 : c < 0;
+        }
+        return sqlite::compareForOrder(aId, bId, sqlite::Collation::Binary) < 0;
+    }
+
+private:
+    std::vector<sqlite::Collation> _collations;
+    std::vector<bool> _descending;
+};
+
+// Whether the plan of `sql` sorts every row it finds for its ORDER BY (no index gives the order,
+// so no LIMIT stops the read early).
+bool sortsEveryRow(sqlite::Connection& db, const Sql& sql) {
+    for (const auto& step : db.query("EXPLAIN QUERY PLAN " + sql.text, sql.params)) {
+        const std::string detail = step.value("detail", std::string());
+        if (startsWith(detail, "USE TEMP B-TREE FOR") && detail.find("ORDER BY") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The page's ids read in parts (rangedParts) where one statement would sort every row it finds
+// after reading the table whole or every row of the permitted libraries: each part answers its
+// first rows in report order, as many as end the page, and only the first that many of the parts
+// read so far are kept; the page is then cut from them in report order. None where one statement
+// reads the page ids.
+std::optional<PageKeys> rangedPageIds(const WithConnection& withConnection, const Plan& plan,
+                                      const std::string& tenantId) {
+    if (!pageIdsWithRow(plan)) return std::nullopt;
+    const Sql whole = pageIdsSql(plan, tenantId);
+    bool sorts = false;
+    withConnection([&](sqlite::Connection& db) { sorts = sortsEveryRow(db, whole); });
+    if (!sorts) return std::nullopt;
+    const auto parts = rangedParts(withConnection, plan, nullptr, whole);
+    if (!parts) return std::nullopt;
+    std::vector<std::string> sortColumns;
+    for (const auto& [column, descending] : plan.sort) sortColumns.push_back(column);
+    const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
+    const std::size_t end = offset + static_cast<std::size_t>(plan.perPage);
+    struct Kept {
+        sqlite::Value id;
+        sqlite::Value row;
+        std::vector<sqlite::Value> keys;
+    };
+    std::vector<Kept> kept;
+    const ReportOrder order(plan);
+    const auto inOrder = [&](const Kept& a, const Kept& b) { return order.before(a.keys, a.id, b.keys, b.id); };
+    const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
+    while (const auto only = (*parts)()) {
+        Sql sql;
+        sql.text = "SELECT \"__id\", \"__row\"";
+        for (const auto& column : sortColumns) sql.text += ", " + quoted(column);
+        sql.text += " FROM (";
+        sql.add(rowQuery(plan, sortColumns, false, plan.window, tenantId, &*only, nullptr, true));
+        sql.text += ")" + orderBy(plan) + " LIMIT " + std::to_string(end);
+        withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement statement = db.prepare(sql.text);
+            statement.bind(sql.params);
+            while (statement.step()) {
+                Kept row{statement.columnValue(0), statement.columnValue(1), {}};
+                for (std::size_t k = 0; k < sortColumns.size(); ++k) {
+                    row.keys.push_back(statement.columnValue(static_cast<int>(k) + 2));
+                }
+                kept.push_back(std::move(row));
+            }
+        });
+        if (kept.size() > 2 * end) {
+            std::nth_element(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(end), kept.end(), inOrder);
+            kept.resize(end);
+        }
+    }
+    std::sort(kept.begin(), kept.end(), inOrder);
+    PageKeys keys;
+    for (std::size_t i = offset; i < kept.size() && i < end; ++i) {
+        keys.ids.push_back(kept[i].id);
+        keys.rows.push_back(kept[i].row);
+    }
+    return keys;
+}
+
 // Where each shown column of the plan is among a row query's columns (-1 when not read), and the
 // kind of its values.
 std::vector<std::pair<int, ValueKind>> shownCells(const sqlite::Statement& statement, const Plan& plan) {
@@ -1092,6 +1234,89 @@ Json pageRows(const WithConnection& withConnection, const Plan& plan, const std:
     for (const auto& id : ids) {
         const auto found = byId.find(idKey(id));
         if (found != byId.end()) rows.push_back(std::move(found->second));
+    }
+    return rows;
+}
+
+// The page of a grouped run read in ranges (groupRanges): each range's groups with their sort keys
+// and, where the page cannot be read by its ids, their shown cells; a group's parts added up over
+// the ranges (its summed columns) or taken from its first part (the others, the same in every
+// part); then put in report order as the page ids' ORDER BY does, and the page cut from them. A
+// dataset whose group is one record under its id (a title's holding) reads the page's rows by
+// their ids, as a page of one statement does.
+Json groupedPageRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
+                     const NextPart& parts) {
+    const Dataset& d = *plan.dataset;
+    const bool byIds = d.idSql == d.groupBy;
+    std::vector<std::string> columns;
+    const auto need = [&](const std::string& key) {
+        if (d.column(key) && std::find(columns.begin(), columns.end(), key) == columns.end()) columns.push_back(key);
+    };
+    for (const auto& [column, descending] : plan.sort) need(column);
+    if (!byIds) {
+        for (const auto& column : plan.columns) need(column);
+    }
+    const auto at = [&](const std::string& key) {
+        return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), key) - columns.begin());
+    };
+    std::vector<bool> summed;
+    for (const auto& column : columns) {
+        summed.push_back(std::find(d.summedColumns.begin(), d.summedColumns.end(), column) != d.summedColumns.end());
+    }
+    struct Group {
+        sqlite::Value id;
+        std::vector<sqlite::Value> values;  // in the order of `columns`
+        std::vector<sqlite::Value> keys;    // the sort keys, once every part is read
+    };
+    std::vector<Group> groups;
+    std::unordered_map<std::string, std::size_t> byKey;
+    {
+        const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
+        while (const auto only = parts()) {
+            const Sql sql = rowQuery(plan, columns, false, plan.window, tenantId, &*only);
+            withConnection([&](sqlite::Connection& db) {
+                sqlite::Statement statement = db.prepare(sql.text);
+                statement.bind(sql.params);
+                std::vector<int> index;
+                for (const auto& column : columns) index.push_back(columnIndex(statement, column));
+                const int idIndex = columnIndex(statement, "__id");
+                while (statement.step()) {
+                    sqlite::Value id = statement.columnValue(idIndex);
+                    const auto [found, added] = byKey.try_emplace(idKey(id), groups.size());
+                    if (added) {
+                        Group group{std::move(id), {}, {}};
+                        for (const int i : index) group.values.push_back(statement.columnValue(i));
+                        groups.push_back(std::move(group));
+                        continue;
+                    }
+                    Group& group = groups[found->second];
+                    for (std::size_t i = 0; i < columns.size(); ++i) {
+                        if (summed[i]) group.values[i] = PartialSums::plus(group.values[i], statement.columnValue(index[i]));
+                    }
+                }
+            });
+        }
+    }
+    for (auto& group : groups) {
+        for (const auto& [column, descending] : plan.sort) group.keys.push_back(group.values[at(column)]);
+    }
+    const ReportOrder order(plan);
+    std::sort(groups.begin(), groups.end(),
+              [&](const Group& a, const Group& b) { return order.before(a.keys, a.id, b.keys, b.id); });
+    const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
+    const std::size_t end = offset + static_cast<std::size_t>(plan.perPage);
+    if (byIds) {
+        PageKeys keys;
+        for (std::size_t i = offset; i < groups.size() && i < end; ++i) keys.ids.push_back(groups[i].id);
+        return pageRows(withConnection, plan, tenantId, keys);
+    }
+    Json rows = Json::array();
+    for (std::size_t i = offset; i < groups.size() && i < end; ++i) {
+        Json row = Json::object();
+        for (const auto& column : plan.columns) {
+            row[column] = d.column(column) ? cellValue(groups[i].values[at(column)].toJson(), kindOf(d, column)) : Json(nullptr);
+        }
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -1500,9 +1725,17 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     }
 
     // A long page over most of its table is read in table order; any other page by its ids.
-    const auto span = tableOrderSpan(withConnection, plan, rowsOnly ? std::nullopt : std::optional<long long>(total), tenantId);
-    Json rows = span ? tableOrderRows(withConnection, plan, tenantId, *span)
-                     : pageRows(withConnection, plan, tenantId, pageIds(withConnection, plan, tenantId));
+    // A grouped run over many records is read in ranges of whole groups.
+    Json rows;
+    if (const auto parts = groupRanges(withConnection, plan)) {
+        rows = groupedPageRows(withConnection, plan, tenantId, *parts);
+    } else if (const auto span = tableOrderSpan(withConnection, plan,
+                                                rowsOnly ? std::nullopt : std::optional<long long>(total), tenantId)) {
+        rows = tableOrderRows(withConnection, plan, tenantId, *span);
+    } else {
+        const auto ranged = rangedPageIds(withConnection, plan, tenantId);
+        rows = pageRows(withConnection, plan, tenantId, ranged ? *ranged : pageIds(withConnection, plan, tenantId));
+    }
 
     Json result = Json::object();
     Json definition = plan.definition.toJson();

@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -41,12 +43,13 @@ TEST(ReportPartialSumsTest, PartsAddUpAsOneSumPerKey) {
     EXPECT_THROW(PartialSums::plus(sqlite::Value(9223372036854775807LL), sqlite::Value(1)), StateError);
 }
 
-// The figures of a dataset of one row a record are added up over ranges of its rows: each must be
-// a sum (of ones or of values), which adds up exactly; a distinct count or a largest value would
-// not. Grouped datasets (distinct titles per group) are never read in ranges.
+// The figures of a dataset of one row a record are added up over ranges of its rows, and those of
+// a grouped dataset with a range key over its groups' parts: each must be a sum (of ones or of
+// values), which adds up exactly; a distinct count or a largest value would not. Other grouped
+// datasets (members by their loans) are never read in ranges.
 TEST(ReportPartialSumsTest, EveryFigureReadInRangesIsASum) {
     for (const auto& d : ReportDatasets::all()) {
-        if (d.rowSql.empty() || !d.groupBy.empty()) continue;
+        if (d.groupBy.empty() ? d.rowSql.empty() : d.groupRangeKey.empty()) continue;
         for (const auto& figure : d.figures) {
             SCOPED_TRACE(d.name + " " + figure.key);
             const bool sum = figure.sql.starts_with("SUM(") || figure.sql.starts_with("COALESCE(SUM(");
@@ -123,6 +126,32 @@ protected:
     ~ReportRangesTest() override {
         ReportRunner::setSummaryRowSpanForTesting(_span);
         ReportRunner::setTallyKeySpanForTesting(_keySpan);
+    }
+
+    // Runs the collection request in one statement (a range wider than the table, every tally
+    // whole), then in ranges of 1, 2 and 7 rows, holdings or titles: each answers as the one
+    // statement does, but for the run's own time (a page of a shown run, "rows_only", answers no
+    // figures). Counts in `ranged` the runs of which one statement is picked out by `isRanged`;
+    // `check` sees each run's statements.
+    void expectRangesAnswerAsOneStatement(
+        const Json& request, int& ranged, const std::function<bool(const std::string&)>& isRanged,
+        const std::function<void(long long, const std::vector<std::string>&)>& check = {}) {
+        SCOPED_TRACE(request.dump());
+        ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
+        ReportRunner::setTallyKeySpanForTesting(0);
+        const Json expected = run("collection", request);
+        for (const long long span : {1, 2, 7}) {
+            SCOPED_TRACE(span);
+            ReportRunner::setSummaryRowSpanForTesting(span);
+            ReportRunner::setTallyKeySpanForTesting(span);
+            Json result;
+            const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
+            for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
+                ASSERT_EQ(result.value(part, Json("absent")), expected.value(part, Json("absent"))) << part;
+            }
+            if (check) check(span, statements);
+            ranged += std::any_of(statements.begin(), statements.end(), isRanged);
+        }
     }
 
     long long _span = ReportRunner::summaryRowSpanForTesting();
@@ -211,27 +240,142 @@ TEST_F(ReportRangesTest, ASummaryOfLibrariesFoundByTheirIndexIsReadInKeyRanges) 
             Json request = variant;
             request["report_key"] = definition.key;
             request["_defer_audit"] = true;
-            SCOPED_TRACE(request.dump());
-            // One statement: a range wider than the table.
-            ReportRunner::setSummaryRowSpanForTesting(1'000'000'000);
-            ReportRunner::setTallyKeySpanForTesting(0);
-            const Json expected = run("collection", request);
-            for (const long long span : {1, 2, 7}) {
-                SCOPED_TRACE(span);
-                ReportRunner::setSummaryRowSpanForTesting(span);
-                ReportRunner::setTallyKeySpanForTesting(span);
-                Json result;
-                const auto statements = tracedStatements(store(), [&] { result = run("collection", request); });
-                for (const char* part : {"kpis", "comparison", "groups", "chart", "pagination", "rows", "applied"}) {
-                    ASSERT_EQ(result[part], expected[part]) << part;
-                }
-                keyRanged += std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
-                    return sql.find("AND cp.id > ") != std::string::npos && sql.find("\"__weight\"") != std::string::npos;
-                });
-            }
+            expectRangesAnswerAsOneStatement(request, keyRanged, [](const std::string& sql) {
+                return sql.find("AND cp.id > ") != std::string::npos && sql.find("\"__weight\"") != std::string::npos;
+            });
+            if (HasFatalFailure()) return;
         }
     }
     EXPECT_GE(keyRanged, 30);
+}
+
+// A grouped run (titles and copies per category, per department and subject, per title) over more
+// holdings than one range reads its groups in ranges of whole titles over every permitted library
+// at once, so a title held by two libraries is counted once in its group. Each group's parts are
+// added up: figures, the page, its sort and its cells answer as one statement does, over groups
+// that span many ranges, groups told apart only by an empty text against none, a holding deleted
+// under a live title, and pages past the first.
+TEST_F(ReportRangesTest, AGroupedRunReadInRangesOfWholeTitlesEqualsTheOneStatement) {
+    for (int i = 0; i < 9; ++i) {
+        const std::string n = std::to_string(i);
+        addTitle("cat-g" + n, "Geology " + n, "lc-g" + n, i % 3 == 0 ? "lib-branch" : "lib-main", "book", "Mathematics");
+        addCopy("g-" + n, "lc-g" + n, i % 3 == 0 ? "lib-branch" : "lib-main", i % 2 ? "lost" : "available");
+        addCopy("h-" + n, "lc-g" + n, i % 3 == 0 ? "lib-branch" : "lib-main", "available");
+    }
+    // The same title held by both libraries under one category, a group of an empty category, and
+    // groups of an empty department and of none.
+    addTitle("cat-g1", "Geology 1", "lc-g1b", "lib-branch", "book", "Mathematics");
+    addCopy("g-1b", "lc-g1b", "lib-branch", "available");
+    exec("UPDATE library_catalogs SET recorded_category = '', reporting_department = '' WHERE id IN ('lc-g2', 'lc-g4')");
+    exec("UPDATE library_catalogs SET reporting_department = NULL WHERE id IN ('lc-g3', 'lc-g5')");
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM library_catalogs WHERE id LIKE 'lc-g%' AND recorded_category = ''"), 2);
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM library_catalogs WHERE id LIKE 'lc-g%' AND reporting_department IS NULL"), 2);
+    exec("ANALYZE");
+
+    // Checked against a plain count: the groups of the categories, with their distinct titles.
+    const auto plain = rows(
+        "SELECT lc.material_type_key AS m, lc.recorded_category AS c, COUNT(DISTINCT lc.catalog_id) AS t, COUNT(*) AS n "
+        "FROM copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id WHERE cp.tenant_id = 't1' AND "
+        "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.no_arrival = 0 GROUP BY 1, 2");
+    ReportRunner::setSummaryRowSpanForTesting(2);
+    const Json categories = run("collection", {{"report_key", "collection.category_summary"}, {"date_preset", "all"},
+                                               {"per_page", 100}, {"_defer_audit", true}});
+    std::multiset<std::string> expected;
+    long long titles = 0;
+    for (const auto& row : plain) {
+        expected.insert(Json({{"material_type", row.at("m")}, {"category", row.at("c")}, {"titles", row.at("t")},
+                              {"copies", row.at("n")}})
+                            .dump());
+        titles += row.at("t").get<long long>();
+    }
+    std::multiset<std::string> shown;
+    for (const auto& row : categories["rows"]) shown.insert(row.dump());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(categories["kpis"][0]["value"], plain.size());
+    EXPECT_EQ(categories["kpis"][1]["value"], titles);
+    // The departments: one without a name and one of an empty name are two groups, each shown once.
+    const auto departments = rows(
+        "SELECT lc.reporting_department AS d, COUNT(DISTINCT lc.catalog_id) AS t, COUNT(*) AS n, "
+        "COALESCE(SUM(cp.acquisition_cost_minor), 0) AS a FROM copies cp JOIN library_catalogs lc ON lc.id = "
+        "cp.library_catalog_id WHERE cp.tenant_id = 't1' AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND "
+        "cp.no_arrival = 0 GROUP BY 1");
+    std::multiset<std::string> expectedDepartments;
+    for (const auto& row : departments) {
+        expectedDepartments.insert(Json({{"department", row.at("d")}, {"subject", nullptr}, {"titles", row.at("t")},
+                                         {"volumes", row.at("n")}, {"acquisition_cost", row.at("a")}})
+                                       .dump());
+    }
+    ASSERT_GE(departments.size(), 3u);
+    for (const long long span : {2LL, 1'000'000'000LL}) {
+        ReportRunner::setSummaryRowSpanForTesting(span);
+        const Json result = run("collection", {{"report_key", "collection.department_summary"}, {"date_preset", "all"},
+                                               {"_defer_audit", true}});
+        std::multiset<std::string> shownDepartments;
+        for (const auto& row : result["rows"]) shownDepartments.insert(row.dump());
+        EXPECT_EQ(shownDepartments, expectedDepartments) << span;
+    }
+
+    const std::vector<Json> variants = {
+        {{"date_preset", "all"}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 2}, {"sort", {{{"field", "titles"}, {"direction", "desc"}}}}},
+        {{"date_preset", "all"}, {"sort", {{{"field", "category"}, {"direction", "desc"}}, {{"field", "copies"}}}}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 2}, {"rows_only", true}},
+        {{"date_preset", "all"}, {"sort", {{{"field", "total_copies"}, {"direction", "desc"}}, {{"field", "title"}}}}},
+        {{"date_preset", "custom"}, {"date_from", "2025-01-20"}, {"date_to", "2025-02-10"}, {"compare_previous", true}},
+        {{"library_ids", Json::array({"lib-branch"})}, {"date_preset", "all"}, {"search", "geo"}},
+        {{"filters", {{"copy_status", "lost"}}}, {"date_preset", "all"}, {"_action", "preview"}},
+    };
+    int ranged = 0;
+    for (const char* key : {"collection.category_summary", "collection.department_summary", "collection.title_register"}) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = key;
+            request["_defer_audit"] = true;
+            expectRangesAnswerAsOneStatement(
+                request, ranged,
+                [](const std::string& sql) {
+                    return sql.find("AND lc.catalog_id > ") != std::string::npos && sql.find("GROUP BY") != std::string::npos;
+                },
+                [](long long span, const std::vector<std::string>& statements) {
+                    // Every library holds more than two titles: no statement reads every group at once.
+                    for (const auto& sql : statements) {
+                        if (span <= 2) EXPECT_EQ(sql.find("SELECT COUNT(*) AS \"__count\""), std::string::npos) << sql;
+                    }
+                });
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GE(ranged, 60);
+}
+
+// A shown page whose ids one statement would find only by sorting every row of the permitted
+// libraries (no index gives its order) is read in the summary's ranges, each answering its first
+// rows in report order; the page kept from them is the one statement's, on any page and sort.
+TEST_F(ReportRangesTest, APageSortedOverEveryRowIsKeptFromTheRangesFirstRows) {
+    const std::vector<Json> variants = {
+        {{"date_preset", "all"}, {"group_by", "location"}, {"per_page", 10}, {"page", 2},
+         {"sort", {{{"field", "location"}, {"direction", "desc"}}, {{"field", "status"}}}}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 3}, {"rows_only", true},
+         {"sort", {{{"field", "title"}}}}},
+        {{"library_ids", Json::array({"lib-main", "lib-branch"})}, {"date_preset", "all"}, {"per_page", 10},
+         {"sort", {{{"field", "status"}, {"direction", "desc"}}}}},
+        {{"date_preset", "all"}, {"per_page", 10}, {"page", 9}},
+    };
+    int ranged = 0;
+    for (const char* key : {"collection.by_location", "collection.accession_register", "collection.catalog_summary",
+                            "collection.catalogue_register"}) {
+        for (const auto& variant : variants) {
+            Json request = variant;
+            request["report_key"] = key;
+            request["_defer_audit"] = true;
+            expectRangesAnswerAsOneStatement(request, ranged, [](const std::string& sql) {
+                return sql.starts_with("SELECT \"__id\", \"__row\"") && sql.find(" LIMIT ") != std::string::npos &&
+                       (sql.find("rowid BETWEEN ") != std::string::npos || sql.find(".id > ") != std::string::npos);
+            });
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GE(ranged, 24);
 }
 
 // A long export of few of the table's rows, but more than a thousand that an index finds
