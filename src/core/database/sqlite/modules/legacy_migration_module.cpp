@@ -15,6 +15,7 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_target_clearing.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_target_state.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/rollback_journal.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/clock.h"
@@ -151,36 +152,47 @@ LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::P
     std::optional<sqlite::LargerPageCache> largerCache;
     largerCache.emplace([this](const std::function<void(sqlite::Connection&)>& work) { _database.withConnection(work); },
                         kPublicationCacheKiB);
-    try {
-        _database.executeTransaction([&](sqlite::Connection& db) {
-            if (const auto previous = runRow(db, tenantId, fingerprint)) {
-                const std::string previousId = fieldText(*previous, "id");
-                for (const char* table :
-                     {"legacy_migration_messages", "legacy_migration_source_records", "legacy_migration_mappings"}) {
-                    if (db.tableExists(table)) {
-                        db.execute("DELETE FROM " + sqlite::quoteIdentifier(table) + " WHERE migration_run_id = ?",
-                                   {previousId});
-                    }
-                }
-                db.execute("DELETE FROM legacy_migration_runs WHERE id = ?", {previousId});
-            }
-            legacy_store::publishLegacyBundle(
-                db, _database.audit(),
-                {bundle, run, merge, reconcile, appliedAt, actorId, [this](std::string_view moment) { crashPoint(moment); }});
-        });
-    } catch (const std::exception& failure) {
-        largerCache.reset();
+    // Held from before the journal changes until the log is back, so no other work of this store
+    // runs under the journal.
+    _database.withConnection([&](sqlite::Connection& connection) {
+        // The publication writes most of its pages anew: under a rollback journal they are written
+        // once, into the file, instead of into the log and then again by the checkpoint.
+        std::optional<sqlite::RollbackJournal> journal(std::in_place, connection);
+        if (journal->active()) crashPoint("rollback_journal");
         try {
-            _database.withConnection([&](sqlite::Connection& db) {
-                writeFailureRecord(db, run, failure.what(), now(), actorId);
+            _database.executeTransaction([&](sqlite::Connection& db) {
+                if (const auto previous = runRow(db, tenantId, fingerprint)) {
+                    const std::string previousId = fieldText(*previous, "id");
+                    for (const char* table :
+                         {"legacy_migration_messages", "legacy_migration_source_records", "legacy_migration_mappings"}) {
+                        if (db.tableExists(table)) {
+                            db.execute("DELETE FROM " + sqlite::quoteIdentifier(table) + " WHERE migration_run_id = ?",
+                                       {previousId});
+                        }
+                    }
+                    db.execute("DELETE FROM legacy_migration_runs WHERE id = ?", {previousId});
+                }
+                legacy_store::publishLegacyBundle(
+                    db, _database.audit(),
+                    {bundle, run, merge, reconcile, appliedAt, actorId, [this](std::string_view moment) { crashPoint(moment); }});
             });
-        } catch (const std::exception& recordFailure) {
-            SupportLogger::error(kLogSource, "failureRecordFailed", recordFailure.what());
+        } catch (const std::exception& failure) {
+            journal.reset();
+            largerCache.reset();
+            try {
+                writeFailureRecord(connection, run, failure.what(), now(), actorId);
+            } catch (const std::exception& recordFailure) {
+                SupportLogger::error(kLogSource, "failureRecordFailed", recordFailure.what());
+            }
+            throw;
         }
-        throw;
-    }
+        crashPoint("committed");
+        if (journal->active()) {
+            journal->restore();
+            crashPoint("write_ahead_log");
+        }
+    });
     largerCache.reset();
-    crashPoint("committed");
     _database.markAsDirty();
     const auto published = getLegacyMigrationRun(tenantId, fingerprint);
     if (!published || published->value("status", Json()) != Json("completed")) {

@@ -428,9 +428,16 @@ private:
             key += '\x1f';
             params.push_back(std::move(value));
         }
-        auto& sql = _insertSql[table + '\x1e' + key];
-        if (sql.empty()) sql = insertSqlOf(table, key);
-        _db.execute(sql, params);
+        const std::string statementKey = table + '\x1e' + key;
+        auto found = _inserts.find(statementKey);
+        if (found == _inserts.end()) {
+            found = _inserts.emplace(statementKey, sqlite::Statement(_db, insertSqlOf(table, key))).first;
+        }
+        auto& insert = found->second;
+        insert.bind(params);
+        while (insert.step()) {
+        }
+        insert.reset();
     }
 
     // The insert for the columns named in `key`, each followed by \x1f.
@@ -559,7 +566,9 @@ private:
     std::string _startedBy;
     std::unordered_map<std::string, std::set<std::string>> _columns;
     std::unordered_map<std::string, std::vector<ParentLink>> _parents;
-    std::unordered_map<std::string, std::string> _insertSql;
+    // The inserts bound straight from the bundle, prepared once each for the whole publication:
+    // by the bookkeeping, the connection's own statement cache is full of the derived data's.
+    std::unordered_map<std::string, sqlite::Statement> _inserts;
     std::unordered_set<std::string> _skippedKeys;
     // Every holding id of the bundle, and those this publication wrote.
     std::vector<std::string> _catalogueIds;

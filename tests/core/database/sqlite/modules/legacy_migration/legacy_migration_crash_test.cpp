@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
@@ -69,13 +70,17 @@ TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItW
         }
     }
     ASSERT_GT(rows, 30);
-    ASSERT_EQ(steps.back(), "committed");
+    ASSERT_EQ(steps.back(), "write_ahead_log");
     restoreStore();
 
+    // The steps from the commit on (the log put back after it) find the migration done.
+    const auto commit = std::find(steps.begin(), steps.end(), "committed");
+    ASSERT_NE(commit, steps.end());
+    EXPECT_NE(std::find(steps.begin(), commit, "rollback_journal"), commit);
     for (std::size_t step = 0; step < steps.size(); ++step) {
         const std::string name = steps[step];
         inChild(1, [&](std::string_view moment) { return moment == name; }, publish, true);
-        if (name == "committed") {
+        if (step >= static_cast<std::size_t>(commit - steps.begin())) {
             EXPECT_EQ(legacy().getLegacyMigrationRun(kOrg, kFingerprint)->value("status", ""), "completed");
             EXPECT_EQ(applyError(door), "This legacy database has already been migrated.");
         } else {

@@ -110,6 +110,7 @@ protected:
         std::filesystem::copy_file(pristineStore(), storeFile(), std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(storeFile().string() + "-wal");
         std::filesystem::remove(storeFile().string() + "-shm");
+        std::filesystem::remove(storeFile().string() + "-journal");
         store().init();
         signInAdministrator();
     }
