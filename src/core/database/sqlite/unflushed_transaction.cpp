@@ -3,33 +3,60 @@
 #include <exception>
 #include <string>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::sqlite {
 
+namespace {
+
+long long setting(Connection& db, const char* pragma, long long fallback) {
+    const auto value = db.queryValue(std::string("PRAGMA ") + pragma);
+    return value ? value->toJson().get<long long>() : fallback;
+}
+
+// Stands in for the automatic checkpoint during the transaction (which is this same hook of the
+// engine): notes how many pages the log holds after the commit, and copies none.
+int noteLogPages(void* pages, sqlite3*, const char*, int count) {
+    *static_cast<int*>(pages) = count;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+    bool checkpoint = false;
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
-        const auto value = db.queryValue("PRAGMA synchronous");
-        const long long synchronous = value ? value->toJson().get<long long>() : 2;
+        const long long synchronous = setting(db, "synchronous", 2);
+        const long long checkpointPages = setting(db, "wal_autocheckpoint", 1000);
+        int logPages = 0;  // outlives the hook below, which the settings put back remove
         struct Usual {
             Connection& db;
             long long synchronous;
+            long long checkpointPages;
             ~Usual() {
                 try {
+                    // Puts the engine's own hook back too.
+                    db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
                     db.execute("PRAGMA synchronous = " + std::to_string(synchronous));
                 } catch (const std::exception&) {
                     // Only a closed or broken connection refuses a setting.
                 }
             }
-        } restore{db, synchronous};
+        } restore{db, synchronous, checkpointPages};
         // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
-        // still sync the log before copying it and the database after. They come at the usual
-        // size: a larger log left behind would be copied by the next commit of other work, under
-        // the store's lock.
+        // still sync the log before copying it and the database after.
         db.execute("PRAGMA synchronous = NORMAL");
+        sqlite3_wal_hook(db.handle(), noteLogPages, &logPages);
         database.executeTransaction(work);
+        checkpoint = checkpointPages > 0 && logPages >= checkpointPages;
     });
+    // The checkpoint the commit would have run, at the usual size, as a hold of the store of its
+    // own: work that waited for the store meanwhile comes first. So the log left behind is never
+    // larger than usual, and the next commit of other work does not copy a long one.
+    if (checkpoint) flushStore(database);
 }
 
 void flushStore(SqliteDatabase& database) {

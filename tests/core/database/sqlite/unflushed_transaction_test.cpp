@@ -40,9 +40,8 @@ protected:
 };
 
 // The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
-// skips the flush (checkpoints keep their usual size), and the connection's settings are back
-// afterwards either way.
-TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
+// skips the flush and the checkpoint, and the connection's settings are back afterwards either way.
+TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingsBack) {
     long long during = -1;
     long long checkpointPages = -1;
     sqlite::executeUnflushedTransaction(*_store, [&](sqlite::Connection& db) {
@@ -51,7 +50,7 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
         checkpointPages = db.queryValue("PRAGMA wal_autocheckpoint")->toJson().get<long long>();
     });
     EXPECT_EQ(during, 1);  // NORMAL
-    EXPECT_EQ(checkpointPages, 1500);
+    EXPECT_EQ(checkpointPages, 0);
     EXPECT_EQ(value("PRAGMA synchronous"), 3);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
@@ -65,6 +64,30 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
     EXPECT_EQ(value("PRAGMA synchronous"), 3);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
+}
+
+// The checkpoint comes at the usual size of the log, after the commit: a shorter log stays in
+// the log file, and one that reached the size is in the database file when the call returns.
+TEST_F(UnflushedTransaction, CopiesTheLogOnceItReachesTheUsualSize) {
+    _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
+    sqlite::flushStore(*_store);
+    const auto rowsInTheFileAlone = [&](const std::string& name) {
+        const fs::path alone = _data.root() / name;
+        fs::copy_file(file(), alone);
+        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
+        db.key(kKeyA);
+        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
+    };
+    sqlite::executeUnflushedTransaction(
+        *_store, [](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('short')"); });
+    EXPECT_EQ(rowsInTheFileAlone("short.sqlite"), 0);
+
+    // About 50 pages of rows: past the 20 of the setting, with the row of the shorter log.
+    sqlite::executeUnflushedTransaction(*_store, [](sqlite::Connection& db) {
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+    });
+    EXPECT_EQ(rowsInTheFileAlone("long.sqlite"), 201);
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
 }
 
 // After flushStore the database file holds every commit by itself, without its log.
