@@ -11,9 +11,10 @@ class SqliteDatabase;
 namespace shelvora::sqlite {
 
 // Runs work in a transaction of the store (as executeTransaction does) whose commit does not wait
-// for the disk to flush it; the log's checkpoints (two flushes each) still come at the usual size.
-// The connection's own settings are back before the store's lock is let go, so no other work's
-// commit is affected. A power loss may then lose this transaction and those after it that did not
+// for the disk to flush it, nor copy the log: when the log has reached the usual size of a
+// checkpoint (two flushes), the checkpoint follows the commit as a hold of the store of its own,
+// so work that waits for the store comes in between. The connection's own settings are back
+// before the store's lock is let go, so no other work's commit is affected. A power loss may then lose this transaction and those after it that did not
 // flush either, never corrupt the store or lose an earlier flushed one; the next commit that
 // flushes, or flushStore, makes them all durable.
 //
