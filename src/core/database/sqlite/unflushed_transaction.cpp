@@ -1,5 +1,8 @@
 #include "core/database/sqlite/unflushed_transaction.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <exception>
 #include <string>
 
@@ -25,8 +28,8 @@ int noteLogPages(void* pages, sqlite3*, const char*, int count) {
 
 }  // namespace
 
-void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
-    bool checkpoint = false;
+bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+    bool full = false;
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
         const long long synchronous = setting(db, "synchronous", 2);
@@ -51,12 +54,33 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
         db.execute("PRAGMA synchronous = NORMAL");
         sqlite3_wal_hook(db.handle(), noteLogPages, &logPages);
         database.executeTransaction(work);
-        checkpoint = checkpointPages > 0 && logPages >= checkpointPages;
+        full = checkpointPages > 0 && logPages >= checkpointPages;
     });
-    // The checkpoint the commit would have run, at the usual size, as a hold of the store of its
-    // own: work that waited for the store meanwhile comes first. So the log left behind is never
-    // larger than usual, and the next commit of other work does not copy a long one.
-    if (checkpoint) flushStore(database);
+    return full;
+}
+
+void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+    // The checkpoint the commit would have run, at the usual size, after the commit: so the log
+    // left behind is never larger than usual, and the next commit of other work does not copy a
+    // long one.
+    if (!commitUnflushed(database, work)) return;
+    syncLog(logFile(database));
+    flushStore(database);
+}
+
+std::filesystem::path logFile(SqliteDatabase& database) {
+    return database.withConnection([](Connection& db) {
+        const char* file = sqlite3_db_filename(db.handle(), "main");
+        return file && *file ? std::filesystem::path(std::string(file) + "-wal") : std::filesystem::path();
+    });
+}
+
+void syncLog(const std::filesystem::path& log) {
+    if (log.empty()) return;
+    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::close(fd);
 }
 
 void flushStore(SqliteDatabase& database) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include "core/database/sqlite/sqlite_connection.h"
@@ -12,15 +13,28 @@ namespace shelvora::sqlite {
 
 // Runs work in a transaction of the store (as executeTransaction does) whose commit does not wait
 // for the disk to flush it, nor copy the log: when the log has reached the usual size of a
-// checkpoint (two flushes), the checkpoint follows the commit as a hold of the store of its own,
-// so work that waits for the store comes in between. The connection's own settings are back
-// before the store's lock is let go, so no other work's commit is affected. A power loss may then lose this transaction and those after it that did not
-// flush either, never corrupt the store or lose an earlier flushed one; the next commit that
-// flushes, or flushStore, makes them all durable.
+// checkpoint (two flushes), the log is written to the disk without the store's lock, and the
+// checkpoint follows as a hold of the store of its own, so work that waits for the store comes in
+// between. The connection's own settings are back before the store's lock is let go, so no other
+// work's commit is affected. A power loss may then lose this transaction and those after it that
+// did not flush either, never corrupt the store or lose an earlier flushed one; the next commit
+// that flushes, or flushStore, makes them all durable.
 //
 // For long rewrites of rows that can be written again, in many short transactions whose flushes
 // would cost more than their work: the rewrite ends with flushStore.
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work);
+
+// The commit of executeUnflushedTransaction without what follows it: answers whether the log has
+// reached the usual size of a checkpoint. The caller then runs the checkpoint (flushStore) before
+// the log grows by much more, after syncLog where it can.
+bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
+
+// The store's log file (empty for a store in memory).
+std::filesystem::path logFile(SqliteDatabase& database);
+// Writes what the log file holds to the disk, without the store's lock (the store goes on
+// meanwhile): the checkpoint after it flushes only what was committed since. Nothing for an empty
+// path or a missing file; a failure is left to the checkpoint's own flush.
+void syncLog(const std::filesystem::path& log);
 
 // Makes every commit of the store durable, those of executeUnflushedTransaction included: a
 // checkpoint of the write-ahead log, which syncs the log and then the database.
