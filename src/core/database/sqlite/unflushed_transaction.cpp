@@ -26,9 +26,10 @@ int noteLogPages(void* pages, sqlite3*, const char*, int count) {
     return SQLITE_OK;
 }
 
-}  // namespace
-
-bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+// The work's transaction with the usual settings of the connection put back before the store's
+// lock is let go; with noteLog the commit copies nothing of the log, and the answer says whether
+// the log has reached the usual size of a checkpoint.
+bool runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work, bool noteLog) {
     bool full = false;
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
@@ -39,33 +40,37 @@ bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connecti
             Connection& db;
             long long synchronous;
             long long checkpointPages;
+            bool hooked;
             ~Usual() {
                 try {
                     // Puts the engine's own hook back too.
-                    db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
+                    if (hooked) db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
                     db.execute("PRAGMA synchronous = " + std::to_string(synchronous));
                 } catch (const std::exception&) {
                     // Only a closed or broken connection refuses a setting.
                 }
             }
-        } restore{db, synchronous, checkpointPages};
+        } restore{db, synchronous, checkpointPages, noteLog};
         // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
         // still sync the log before copying it and the database after.
         db.execute("PRAGMA synchronous = NORMAL");
-        sqlite3_wal_hook(db.handle(), noteLogPages, &logPages);
+        if (noteLog) sqlite3_wal_hook(db.handle(), noteLogPages, &logPages);
         database.executeTransaction(work);
-        full = checkpointPages > 0 && logPages >= checkpointPages;
+        full = noteLog && checkpointPages > 0 && logPages >= checkpointPages;
     });
     return full;
 }
 
+}  // namespace
+
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
-    // The checkpoint the commit would have run, at the usual size, after the commit: so the log
-    // left behind is never larger than usual, and the next commit of other work does not copy a
-    // long one.
-    if (!commitUnflushed(database, work)) return;
-    syncLog(logFile(database));
-    flushStore(database);
+    // The log's checkpoints come at the usual size, in the commit: a larger log left behind
+    // would be copied by the next commit of other work, under the store's lock.
+    runUnflushed(database, work, false);
+}
+
+bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+    return runUnflushed(database, work, true);
 }
 
 std::filesystem::path logFile(SqliteDatabase& database) {

@@ -12,21 +12,20 @@ class SqliteDatabase;
 namespace shelvora::sqlite {
 
 // Runs work in a transaction of the store (as executeTransaction does) whose commit does not wait
-// for the disk to flush it, nor copy the log: when the log has reached the usual size of a
-// checkpoint (two flushes), the log is written to the disk without the store's lock, and the
-// checkpoint follows as a hold of the store of its own, so work that waits for the store comes in
-// between. The connection's own settings are back before the store's lock is let go, so no other
-// work's commit is affected. A power loss may then lose this transaction and those after it that
-// did not flush either, never corrupt the store or lose an earlier flushed one; the next commit
-// that flushes, or flushStore, makes them all durable.
+// for the disk to flush it; the log's checkpoints (two flushes each) still come at the usual size.
+// The connection's own settings are back before the store's lock is let go, so no other work's
+// commit is affected. A power loss may then lose this transaction and those after it that did not
+// flush either, never corrupt the store or lose an earlier flushed one; the next commit that
+// flushes, or flushStore, makes them all durable.
 //
 // For long rewrites of rows that can be written again, in many short transactions whose flushes
 // would cost more than their work: the rewrite ends with flushStore.
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
-// The commit of executeUnflushedTransaction without what follows it: answers whether the log has
-// reached the usual size of a checkpoint. The caller then runs the checkpoint (flushStore) before
-// the log grows by much more, after syncLog where it can.
+// The same transaction, whose commit copies nothing of the log either: answers whether the log
+// has reached the usual size of a checkpoint. The caller then runs the checkpoint as a hold of its
+// own (flushStore) before the log grows by much more, after syncLog, so that work waiting for the
+// store comes in between and the checkpoint flushes little under the lock.
 bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
 // The store's log file (empty for a store in memory).
