@@ -80,20 +80,57 @@ struct TransferStore {
     }
 };
 
-// Arg: 0 the first chunk, 1 the chunk after the middle of the copies, 2 the last.
+// A second library of the organization, of 3,000 copies whose ids fall among the large library's
+// ("k<n>-s"), so that its pages are not found by reading the copies in the cursor's order from the
+// start. Added once, by the export chunk's cases that scope to a library.
+constexpr const char* kSmallLibrary = "LS-small";
+constexpr int kSmallLibraryCopies = 3000;
+void addSmallLibrary(TransferStore& transfer) {
+    static bool added = false;
+    if (added) return;
+    added = true;
+    transfer.store->withConnection([&](sqlite::Connection& db) {
+        sqlite::Transaction transaction(db);
+        db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Small', 'x')",
+                   {std::string(kSmallLibrary), std::string(kTenant)});
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1) "
+                   "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+                   "barcode, status, copy_metadata_json, created_at, updated_at) "
+                   "SELECT 'k' || (i * 333) || '-s', 'ku' || (i * 333) || '-s', ?2, ?3, 'h' || (i % 50000 + 1), "
+                   "printf('SACC%07d', i), printf('SBC%07d', i), 'Available', '{}', '2026-01-01', '2026-01-01' FROM n",
+                   {sqlite::Value(static_cast<std::int64_t>(kSmallLibraryCopies)), std::string(kTenant),
+                    std::string(kSmallLibrary)});
+        transaction.commit();
+    });
+    transfer.copy.flushToDisk();
+}
+
+// Arg: the organization's copies: 0 the first chunk, 1 the chunk after the middle, 2 the last;
+// the small library's (a few thousand copies beside the 1M of the large one): 3 its first chunk,
+// 4 the chunk after the middle; 5 the large library's first chunk, scoped to it.
 void BM_TransferExportCopiesChunk(benchmark::State& state) {
     TransferStore& transfer = TransferStore::instance();
-    const char* cursors[] = {"", "k5", "k999"};
-    const std::string cursor = cursors[state.range(0)];
+    struct Case {
+        const char* library;
+        const char* cursor;
+    };
+    const Case cases[] = {{"", ""}, {"", "k5"}, {"", "k999"}, {kSmallLibrary, ""}, {kSmallLibrary, "k5"}, {kLibrary, ""}};
+    const Case& chosen = cases[state.range(0)];
+    const std::string cursor = chosen.cursor;
+    std::vector<std::string> libraries;
+    if (*chosen.library) {
+        addSmallLibrary(transfer);
+        libraries.emplace_back(chosen.library);
+    }
     long long records = 0;
     for (auto _ : state) {
         const Json chunk = transfer.migration().readDataMigrationChunk(
-            "copies", kTenant, {}, cursor.empty() ? std::nullopt : std::optional<std::string>(cursor), 500);
+            "copies", kTenant, libraries, cursor.empty() ? std::nullopt : std::optional<std::string>(cursor), 500);
         records = static_cast<long long>(chunk["records"].size());
     }
     state.counters["records"] = static_cast<double>(records);
 }
-BENCHMARK(BM_TransferExportCopiesChunk)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TransferExportCopiesChunk)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One run per iteration: ten catalogue records of a peer with their library rows (not timed),
 // then 500 new copies of them (Arg 0) or the same chunk sent again (Arg 1).

@@ -1,35 +1,91 @@
 #include "core/database/sqlite/unflushed_transaction.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <exception>
 #include <string>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::sqlite {
 
-void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+namespace {
+
+long long setting(Connection& db, const char* pragma, long long fallback) {
+    const auto value = db.queryValue(std::string("PRAGMA ") + pragma);
+    return value ? value->toJson().get<long long>() : fallback;
+}
+
+// Stands in for the automatic checkpoint during the transaction (which is this same hook of the
+// engine): notes how many pages the log holds after the commit, and copies none.
+int noteLogPages(void* pages, sqlite3*, const char*, int count) {
+    *static_cast<int*>(pages) = count;
+    return SQLITE_OK;
+}
+
+// The work's transaction with the usual settings of the connection put back before the store's
+// lock is let go; with noteLog the commit copies nothing of the log, and the answer says whether
+// the log has reached the usual size of a checkpoint.
+bool runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work, bool noteLog) {
+    bool full = false;
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
-        const auto value = db.queryValue("PRAGMA synchronous");
-        const long long synchronous = value ? value->toJson().get<long long>() : 2;
+        const long long synchronous = setting(db, "synchronous", 2);
+        const long long checkpointPages = setting(db, "wal_autocheckpoint", 1000);
+        int logPages = 0;  // outlives the hook below, which the settings put back remove
         struct Usual {
             Connection& db;
             long long synchronous;
+            long long checkpointPages;
+            bool hooked;
             ~Usual() {
                 try {
+                    // Puts the engine's own hook back too.
+                    if (hooked) db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
                     db.execute("PRAGMA synchronous = " + std::to_string(synchronous));
                 } catch (const std::exception&) {
                     // Only a closed or broken connection refuses a setting.
                 }
             }
-        } restore{db, synchronous};
+        } restore{db, synchronous, checkpointPages, noteLog};
         // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
-        // still sync the log before copying it and the database after. They come at the usual
-        // size: a larger log left behind would be copied by the next commit of other work, under
-        // the store's lock.
+        // still sync the log before copying it and the database after.
         db.execute("PRAGMA synchronous = NORMAL");
+        if (noteLog) sqlite3_wal_hook(db.handle(), noteLogPages, &logPages);
         database.executeTransaction(work);
+        full = noteLog && checkpointPages > 0 && logPages >= checkpointPages;
     });
+    return full;
+}
+
+}  // namespace
+
+void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+    // The log's checkpoints come at the usual size, in the commit: a larger log left behind
+    // would be copied by the next commit of other work, under the store's lock.
+    runUnflushed(database, work, false);
+}
+
+bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+    return runUnflushed(database, work, true);
+}
+
+std::filesystem::path logFile(SqliteDatabase& database) {
+    return database.withConnection([](Connection& db) {
+        const char* file = sqlite3_db_filename(db.handle(), "main");
+        return file && *file ? std::filesystem::path(std::string(file) + "-wal") : std::filesystem::path();
+    });
+}
+
+void syncLog(const std::filesystem::path& log) {
+    if (log.empty()) return;
+    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::close(fd);
 }
 
 void flushStore(SqliteDatabase& database) {

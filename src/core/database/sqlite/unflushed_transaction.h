@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include "core/database/sqlite/sqlite_connection.h"
@@ -20,6 +21,19 @@ namespace shelvora::sqlite {
 // For long rewrites of rows that can be written again, in many short transactions whose flushes
 // would cost more than their work: the rewrite ends with flushStore.
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work);
+
+// The same transaction, whose commit copies nothing of the log either: answers whether the log
+// has reached the usual size of a checkpoint. The caller then runs the checkpoint as a hold of its
+// own (flushStore) before the log grows by much more, after syncLog, so that work waiting for the
+// store comes in between and the checkpoint flushes little under the lock.
+bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
+
+// The store's log file (empty for a store in memory).
+std::filesystem::path logFile(SqliteDatabase& database);
+// Writes what the log file holds to the disk, without the store's lock (the store goes on
+// meanwhile): the checkpoint after it flushes only what was committed since. Nothing for an empty
+// path or a missing file; a failure is left to the checkpoint's own flush.
+void syncLog(const std::filesystem::path& log);
 
 // Makes every commit of the store durable, those of executeUnflushedTransaction included: a
 // checkpoint of the write-ahead log, which syncs the log and then the database.

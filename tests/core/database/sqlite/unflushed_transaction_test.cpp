@@ -1,6 +1,7 @@
 #include "core/database/sqlite/unflushed_transaction.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -40,31 +41,74 @@ protected:
 };
 
 // The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
-// skips the flush (checkpoints keep their usual size), and the connection's settings are back
-// afterwards either way.
-TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingBack) {
-    long long during = -1;
-    long long checkpointPages = -1;
-    sqlite::executeUnflushedTransaction(*_store, [&](sqlite::Connection& db) {
-        db.execute("INSERT INTO notes (body) VALUES ('kept')");
-        during = db.queryValue("PRAGMA synchronous")->toJson().get<long long>();
-        checkpointPages = db.queryValue("PRAGMA wal_autocheckpoint")->toJson().get<long long>();
-    });
-    EXPECT_EQ(during, 1);  // NORMAL
-    EXPECT_EQ(checkpointPages, 1500);
-    EXPECT_EQ(value("PRAGMA synchronous"), 3);
-    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
+// skips the flush (checkpoints keep their usual size; commitUnflushed's commit runs none), and the
+// connection's settings are back afterwards either way.
+TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingsBack) {
+    for (const bool noted : {false, true}) {
+        SCOPED_TRACE(noted ? "commitUnflushed" : "executeUnflushedTransaction");
+        const auto run = [&](const std::function<void(sqlite::Connection&)>& work) {
+            if (noted) {
+                sqlite::commitUnflushed(*_store, work);
+            } else {
+                sqlite::executeUnflushedTransaction(*_store, work);
+            }
+        };
+        const long long before = value("SELECT COUNT(*) FROM notes");
+        long long during = -1;
+        long long checkpointPages = -1;
+        run([&](sqlite::Connection& db) {
+            db.execute("INSERT INTO notes (body) VALUES ('kept')");
+            during = db.queryValue("PRAGMA synchronous")->toJson().get<long long>();
+            checkpointPages = db.queryValue("PRAGMA wal_autocheckpoint")->toJson().get<long long>();
+        });
+        EXPECT_EQ(during, 1);  // NORMAL
+        EXPECT_EQ(checkpointPages, noted ? 0 : 1500);
+        EXPECT_EQ(value("PRAGMA synchronous"), 3);
+        EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), before + 1);
 
-    EXPECT_THROW(sqlite::executeUnflushedTransaction(*_store,
-                                                     [](sqlite::Connection& db) {
-                                                         db.execute("INSERT INTO notes (body) VALUES ('lost')");
-                                                         throw std::runtime_error("stopped");
-                                                     }),
-                 std::runtime_error);
-    EXPECT_EQ(value("PRAGMA synchronous"), 3);
-    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), 1);
+        EXPECT_THROW(run([](sqlite::Connection& db) {
+                         db.execute("INSERT INTO notes (body) VALUES ('lost')");
+                         throw std::runtime_error("stopped");
+                     }),
+                     std::runtime_error);
+        EXPECT_EQ(value("PRAGMA synchronous"), 3);
+        EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), before + 1);
+    }
+}
+
+// executeUnflushedTransaction's commit checkpoints once the log reaches the usual size;
+// commitUnflushed's only says so, and the database file alone holds the rows after syncLog and
+// flushStore.
+TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
+    _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
+    sqlite::flushStore(*_store);
+    int copies = 0;
+    const auto rowsInTheFileAlone = [&] {
+        const fs::path alone = _data.root() / ("alone-" + std::to_string(copies++) + ".sqlite");
+        fs::copy_file(file(), alone);
+        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
+        db.key(kKeyA);
+        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
+    };
+    const auto oneRow = [](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('short')"); };
+    // About 50 pages of rows: past the 20 of the setting.
+    const auto manyRows = [](sqlite::Connection& db) {
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+    };
+    sqlite::executeUnflushedTransaction(*_store, oneRow);
+    EXPECT_EQ(rowsInTheFileAlone(), 0);
+    sqlite::executeUnflushedTransaction(*_store, manyRows);
+    EXPECT_EQ(rowsInTheFileAlone(), 201);
+
+    EXPECT_FALSE(sqlite::commitUnflushed(*_store, oneRow));
+    EXPECT_TRUE(sqlite::commitUnflushed(*_store, manyRows));
+    EXPECT_EQ(rowsInTheFileAlone(), 201);
+    sqlite::syncLog(sqlite::logFile(*_store));
+    sqlite::flushStore(*_store);
+    EXPECT_EQ(rowsInTheFileAlone(), 402);
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
 }
 
 // After flushStore the database file holds every commit by itself, without its log.

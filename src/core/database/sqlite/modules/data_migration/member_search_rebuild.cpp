@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -315,11 +318,26 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // for the disk each time: a power loss midway loses at most its last batches, which it
     // writes again when run again; its end makes them all durable at once.
     const bool batched = ids.size() > batch;
+    // Once the log has reached the size of a checkpoint, it is written to the disk on a thread of
+    // its own while the rebuild goes on; the checkpoint follows before the next transaction
+    // (once that writing is done) or at the latest before the next batch's own, so the log grows
+    // by a batch at most past the usual size, and the checkpoint flushes little under the lock.
+    const std::filesystem::path log = batched ? sqlite::logFile(database) : std::filesystem::path();
+    std::future<void> logSynced;
+    const auto checkpoint = [&](bool wait) {
+        if (!logSynced.valid()) return;
+        if (!wait && logSynced.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        logSynced.get();
+        sqlite::flushStore(database);
+    };
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
-        if (batched) {
-            sqlite::executeUnflushedTransaction(database, work);
-        } else {
+        if (!batched) {
             database.executeTransaction(work);
+            return;
+        }
+        checkpoint(false);
+        if (sqlite::commitUnflushed(database, work) && !logSynced.valid()) {
+            logSynced = std::async(std::launch::async, [&log] { sqlite::syncLog(log); });
         }
     };
     std::optional<members::MemberSearchMergePause> merges;
@@ -333,6 +351,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
         });
         // Built without the store's lock.
         BatchWrites writes = plannedWrites(read, organization);
+        checkpoint(true);
         inTransaction([&](sqlite::Connection& db) {
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
@@ -342,6 +361,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     }
     if (!merges) return;
     merges->finish();
+    checkpoint(true);
     sqlite::flushStore(database);
 }
 

@@ -60,21 +60,53 @@ std::map<std::string, std::string> accountUuidsFor(sqlite::Connection& db, const
     return uuids;
 }
 
+bool fewScopedRows(sqlite::Connection& db, const std::string& localTable, const MigrationScope& scope) {
+    if (!scope.byLibrary) return false;
+    // Only where a whole index leads with the scope's columns counts the rows without reading the
+    // table, and where rows have a rowid to be looked up by.
+    const std::string table = sqlite::quoteIdentifier(localTable);
+    if (db.queryValue("SELECT 1 FROM pragma_table_list WHERE name = ? AND wr = 1", {localTable})) return false;
+    bool indexed = false;
+    for (const auto& index : db.query("SELECT name FROM pragma_index_list(?) WHERE partial = 0", {localTable})) {
+        const auto columns = db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno LIMIT 2",
+                                      {migrationText(index, "name")});
+        if (columns.size() == 2 && migrationText(columns[0], "name") == "tenant_id" &&
+            migrationText(columns[1], "name") == "library_id") {
+            indexed = true;
+            break;
+        }
+    }
+    if (!indexed) return false;
+    sqlite::Params params = scope.args;
+    params.emplace_back(static_cast<std::int64_t>(kFewScopedRows));
+    const auto counted =
+        db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + table + " WHERE " + scope.condition + " LIMIT ?)", params);
+    return counted && counted->toJson().get<long long>() < kFewScopedRows;
+}
+
 ChunkQuery chunkQuery(const std::string& localTable, const std::string& cursorColumn, const MigrationScope& scope,
-                      bool accounts, const std::string& after, long long size) {
-    const std::string quotedCursor = sqlite::quoteIdentifier(cursorColumn);
+                      bool accounts, const std::string& after, long long size, bool few) {
+    const std::string table = sqlite::quoteIdentifier(localTable);
+    const std::string quotedCursor = table + "." + sqlite::quoteIdentifier(cursorColumn);
     std::vector<std::string> terms;
     ChunkQuery query{{}, scope.args};
-    // The scope is checked on each row read in the cursor's order (unary plus: its columns choose
-    // no index). Through an index of the scope's columns the first page would read and sort
-    // all of the organization's rows, which are nearly the whole table of this store.
-    if (!scope.condition.empty()) terms.push_back("+(" + scope.condition + ")");
+    if (few) {
+        // The scope's rows through the index of its columns first (the join keeps that order of
+        // its loops), each looked up by rowid and sorted.
+        query.sql = "SELECT " + table + ".* FROM (SELECT rowid AS scoped FROM " + table + " WHERE " + scope.condition +
+                    ") AS scope CROSS JOIN " + table + " ON " + table + ".rowid = scope.scoped";
+    } else {
+        query.sql = "SELECT * FROM " + table;
+        // The scope is checked on each row read in the cursor's order (unary plus: its columns
+        // choose no index). Through an index of the scope's columns the first page would read and
+        // sort all of the organization's rows, which are nearly the whole table of this store.
+        if (!scope.condition.empty()) terms.push_back("+(" + scope.condition + ")");
+    }
     if (accounts) terms.emplace_back("uuid IS NOT NULL AND TRIM(uuid) <> ''");
     if (!after.empty()) {
         terms.push_back(quotedCursor + " > ?");
         query.params.emplace_back(after);
     }
-    query.sql = "SELECT * FROM " + sqlite::quoteIdentifier(localTable);
     if (!terms.empty()) query.sql += " WHERE " + join(terms, " AND ");
     query.sql += " ORDER BY " + quotedCursor + " ASC LIMIT ?";
     query.params.emplace_back(size + 1);
@@ -180,8 +212,9 @@ Json DataMigrationModule::readDataMigrationChunk(const std::string& table, const
         if (!migrationColumns(db, localTable).contains(cursorColumn)) {
             throw StateError("The data set has no stable migration cursor.");
         }
-        const ChunkQuery query =
-            chunkQuery(localTable, cursorColumn, *scope, table == "users", cursor ? trim(*cursor) : std::string(), size);
+        const ChunkQuery query = chunkQuery(localTable, cursorColumn, *scope, table == "users",
+                                            cursor ? trim(*cursor) : std::string(), size,
+                                            fewScopedRows(db, localTable, *scope));
         std::vector<Json> rows = db.query(query.sql, query.params);
         const bool more = static_cast<long long>(rows.size()) > size;
         if (more) rows.resize(static_cast<std::size_t>(size));

@@ -51,6 +51,7 @@ std::optional<MigrationScope> migrationScope(sqlite::Connection& db, const std::
         scope.args = {organization};
         if (libraries && columns.contains("library_id")) {
             scope.condition += " AND library_id IN (" + libraryList(libraryIds, scope.args);
+            scope.byLibrary = true;
         }
         return scope;
     }

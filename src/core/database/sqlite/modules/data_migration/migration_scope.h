@@ -14,6 +14,7 @@ namespace shelvora::data_migration {
 struct MigrationScope {
     std::string condition;  // SQL over the table's own columns; empty: every row
     sqlite::Params args;
+    bool byLibrary = false;  // the condition is "tenant_id = ? AND library_id IN (...)"
 };
 
 // The rows of the local table that belong to the organization and, when libraries are given, to

@@ -26,8 +26,10 @@ struct Setting {
 };
 constexpr Setting kSettings[] = {{"automerge", 4, 0}, {"usermerge", 4, 16}, {"crisismerge", 16, 64}};
 
-// Leaf pages one merge step writes at most: a few tens of milliseconds.
-constexpr long long kStepPages = 256;
+// Leaf pages one merge step writes at most: a few tens of milliseconds. The final merges of a
+// rewrite are the longest of its holds; steps of 256 pages took 64-72 ms (median) on a loaded
+// machine.
+constexpr long long kStepPages = 128;
 
 // The pauses running in this program, by token: their notes are not left behind.
 std::mutex& runningMutex() {

@@ -330,7 +330,8 @@ TEST_F(DataMigrationFiles, ARebuildRewritesOnlyTheTextsThatDiffer) {
 // what rewriting the members one at a time leaves (the text a member save builds, its full-text row
 // replaced through its key), over stale, missing and misplaced texts and rows in an order unlike
 // the members', across more than one batch (of the usual size, and of 7 with hundreds of merge
-// steps between them), with the full-text index sound, old rowids kept and the index's merge
+// steps between them, also with checkpoints after nearly every commit, while the log is written
+// to the disk meanwhile), with the full-text index sound, old rowids kept and the index's merge
 // settings as they were.
 TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
     if (!addRebuildMembers()) GTEST_SKIP() << "no full-text engine";
@@ -367,9 +368,11 @@ TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
     EXPECT_NE(oneByOne.dump().find("lib-"), std::string::npos);  // the field values are in the texts
     const Json settings = mergeSettings();
 
-    for (const std::size_t batch : {data_migration::kMemberSearchRebuildBatch, std::size_t{7}}) {
-        SCOPED_TRACE("batches of " + std::to_string(batch));
+    for (const auto& [batch, checkpointPages] : std::vector<std::pair<std::size_t, int>>{
+             {data_migration::kMemberSearchRebuildBatch, 1000}, {7, 1000}, {7, 2}}) {
+        SCOPED_TRACE("batches of " + std::to_string(batch) + ", checkpoints of " + std::to_string(checkpointPages));
         module().setMemberSearchBatchForTesting(batch);
+        exec("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         damage();
         const auto before = rowids();
         EXPECT_EQ(module().rebuildDataMigrationDerivedData(run, kOrg)["membersSearchIndex"], 2103);
@@ -381,6 +384,7 @@ TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
         EXPECT_TRUE(row("SELECT 1 FROM member_search_fts WHERE member_search_fts MATCH '\"lib-5\"'"));
         EXPECT_EQ(mergeSettings(), settings);
         EXPECT_FALSE(pauseNoted());
+        EXPECT_EQ(row("PRAGMA wal_autocheckpoint")->at("wal_autocheckpoint"), checkpointPages);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <tuple>
 
 #include "core/database/sqlite/modules/data_migration/migration_export.h"
@@ -87,6 +88,60 @@ TEST_F(DataMigrationQueryPlans, EveryExportPageReadsInTheCursorsOrderAtLibrarySi
             }
         }
     }
+}
+
+// A page of a library's few rows is read through the index of the scope's columns and sorted;
+// it holds what the page read in the cursor's order holds, at every cursor, among copies of
+// another library and another organization whose ids fall in between, ids that sort as text
+// ("k10" before "k9"), upper case and digits alone.
+TEST_F(DataMigrationQueryPlans, AFewRowsLibrarysPagesThroughItsIndexMatchTheCursorsOrder) {
+    const auto addCopies = [&](const std::string& tenant, const std::string& library, const std::string& suffix,
+                               int count) {
+        exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1) "
+             "INSERT INTO copies (id, tenant_id, library_id, library_catalog_id) SELECT CASE i % 4 WHEN 0 THEN 'k' "
+             "WHEN 1 THEN 'K' WHEN 2 THEN '' ELSE 'k-' END || (i * 7) || ?2, ?3, ?4, 'h1' FROM n",
+             {sqlite::Value(static_cast<std::int64_t>(count)), suffix, tenant, library});
+    };
+    addCopies(kOrg, "lib-1", "", 300);
+    addCopies(kOrg, "lib-2", "b", 40);
+    addCopies("org-b", "lib-x", "x", 40);
+    addCopies("org-b", "lib-x", "bx", 40);
+    const auto page = [&](const data_migration::ChunkQuery& query) {
+        std::vector<std::string> ids;
+        for (const auto& row : rows(query.sql, query.params)) ids.push_back(row.at("id").get<std::string>());
+        return ids;
+    };
+    for (const std::vector<std::string>& libraries : {std::vector<std::string>{"lib-2"}, {"lib-1", "lib-2"}}) {
+        const auto scope = store().withConnection(
+            [&](sqlite::Connection& db) { return data_migration::migrationScope(db, "copies", kOrg, libraries); });
+        ASSERT_TRUE(scope.has_value());
+        EXPECT_TRUE(store().withConnection(
+            [&](sqlite::Connection& db) { return data_migration::fewScopedRows(db, "copies", *scope); }));
+        std::size_t read = 0;
+        std::string after;
+        for (bool more = true; more;) {
+            const auto few = data_migration::chunkQuery("copies", "id", *scope, false, after, 7, true);
+            const auto ordered = data_migration::chunkQuery("copies", "id", *scope, false, after, 7, false);
+            const auto ids = page(few);
+            ASSERT_EQ(ids, page(ordered)) << after;
+            ASSERT_FALSE(ids.empty());
+            more = ids.size() > 7;
+            read += more ? 7 : ids.size();
+            after = ids[std::min<std::size_t>(ids.size(), 7) - 1];
+            const std::string text = plan(few.sql, few.params);
+            EXPECT_EQ(text.find("SCAN copies"), std::string::npos) << text;
+        }
+        EXPECT_EQ(read, libraries.size() == 1 ? 40u : 340u);
+    }
+    // A library of as many rows as the bound, or the whole organization, pages in the cursor's order.
+    addCopies(kOrg, "lib-1", "c", static_cast<int>(data_migration::kFewScopedRows));
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& [libraries, few] : std::vector<std::pair<std::vector<std::string>, bool>>{
+                 {{"lib-2"}, true}, {{"lib-1"}, false}, {{}, false}}) {
+            const auto scope = data_migration::migrationScope(db, "copies", kOrg, libraries);
+            EXPECT_EQ(data_migration::fewScopedRows(db, "copies", *scope), few) << libraries.size();
+        }
+    });
 }
 
 }  // namespace
