@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -83,17 +85,30 @@ private:
 
 // Answers the modal dialogs the road meets in turn: each step waits for the active modal dialog to
 // be of its kind and answers it once. A timer is not run again while its own slot runs, so a step that opens another
-// modal dialog queues that action.
+// modal dialog queues that action. A step that leaves a shown modal dialog unanswered for `patience`
+// fails the test, and the remaining steps are dropped and the shown modal dialogs rejected: the exec()
+// that waits for the answer then returns, so a missed answer fails by name instead of holding the test
+// until the runner's time-out.
 class DialogAnswers {
 public:
     using Step = std::function<bool(QWidget*)>;  // true: the widget was answered
-    DialogAnswers() {
+    explicit DialogAnswers(std::chrono::milliseconds patience = std::chrono::seconds(60)) : _patience(patience) {
+        _waiting.start();
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || _steps.empty()) return;
+            if (!modal || !modal->isVisible() || _steps.empty()) {
+                _waiting.restart();
+                return;
+            }
             Step step = std::move(_steps.front());
             _steps.erase(_steps.begin());
-            if (!step(modal)) _steps.insert(_steps.begin(), std::move(step));
+            if (step(modal)) {
+                ++_answered;
+                _waiting.restart();
+                return;
+            }
+            _steps.insert(_steps.begin(), std::move(step));
+            if (_waiting.elapsed() >= _patience.count()) giveUp(*modal);
         });
         _timer.start(20);
     }
@@ -101,6 +116,20 @@ public:
     bool done() const { return _steps.empty(); }
 
 private:
+    void giveUp(const QWidget& modal) {
+        ADD_FAILURE() << "dialog answer " << _answered + 1 << " of " << _answered + _steps.size()
+                      << " did not take the shown modal " << modal.metaObject()->className() << " \""
+                      << modal.objectName().toStdString() << "\" within " << _patience.count() << " ms";
+        _steps.clear();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+        }
+    }
+
+    std::chrono::milliseconds _patience;
+    QElapsedTimer _waiting;
+    std::size_t _answered = 0;
     QTimer _timer;
     std::vector<Step> _steps;
 };

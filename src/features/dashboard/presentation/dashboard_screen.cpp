@@ -416,6 +416,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "VisitorManagerPage") {
         VisitorManagerPageServices visitors = VisitorManagerPageServices::forAppConfig(_config, std::move(close));
         if (_options.visitors) visitors.visitors = _options.visitors;
+        if (_options.clock) visitors.now = [clock = _options.clock] { return clock->now(); };
         opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view, std::move(visitors),
                                         _pages);
     } else if (target.page == "DataMigrationPage") {
@@ -481,6 +482,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "ReadingRoomPage") {
         ReadingRoomPageServices desk = ReadingRoomPageServices::forAppConfig(_config, std::move(close));
         if (_options.readingRooms) desk.service = _options.readingRooms;
+        if (_options.clock) desk.now = [clock = _options.clock] { return clock->now(); };
         if (_options.circulation) {
             desk.lookupMembers = [circulation = _options.circulation](const std::string& tenant, const std::string& library,
                                                                       const std::string& query) {

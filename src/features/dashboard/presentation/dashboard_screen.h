@@ -18,6 +18,7 @@
 
 #include "core/models/dashboard_notification_item.h"
 #include "core/models/library.h"
+#include "core/utils/clock.h"
 #include "core/widgets/header_preference_controls.h"
 #include "core/widgets/window_control.h"
 #include "features/settings/presentation/software_update_backend.h"
@@ -108,6 +109,10 @@ struct DashboardScreenOptions {
     // The printer the acquisition manager prints bills and goods receipts to; unset: the
     // system's print dialog over the page.
     std::shared_ptr<DocumentPrinter> printer;
+    // The time the visitor desk and the reading-room desk read for their "today" and the day their
+    // dialogs open on; unset: the system clock. Give the clock the local store reads, so that a page
+    // and the records it shows agree on the day.
+    std::shared_ptr<const Clock> clock;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification

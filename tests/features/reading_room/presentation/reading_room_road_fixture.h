@@ -40,12 +40,21 @@ public:
 };
 
 inline std::shared_ptr<FakeClock> readingRoadClock() {
-    static auto clock = std::make_shared<FakeClock>(std::chrono::system_clock::now());
+    static auto clock = std::make_shared<FakeClock>();
     return clock;
 }
 
-// The road's clock at the fixed reading its store is made under (the road moves it to the time of
-// day before it seats anyone), so every road's store is a copy of the same migrated template.
+// The moment the roads seat and lend at, read by the store and by the pages alike: two minutes
+// before midnight (UTC, the organization's zone), where a page on another clock than its store's
+// would already be in another day.
+inline std::chrono::system_clock::time_point readingRoadNow() {
+    using namespace std::chrono;
+    return sys_days(year(2026) / 3 / 10) + hours(23) + minutes(58);
+}
+
+// The road's clock at the fixed reading its store is made under (the road moves it to
+// readingRoadNow() before it seats anyone), so every road's store is a copy of the same migrated
+// template.
 inline std::shared_ptr<FakeClock> readingRoadClockForANewStore() {
     auto clock = readingRoadClock();
     clock->set(std::chrono::system_clock::time_point(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1)));
@@ -60,7 +69,7 @@ protected:
     ReadingRoomRoad() : CirculationStoreTest(readingRoadClockForANewStore()) {}
 
     void SetUp() override {
-        readingRoadClock()->set(std::chrono::system_clock::now());
+        readingRoadClock()->set(readingRoadNow());
         exec("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Main', 'x')", {kLibrary, kTenant});
         addMember("m-1", {.libraries = {kLibrary}});
         exec("UPDATE members SET library_card_number = 'CARD-1', full_name = 'Rahim Uddin' WHERE id = 'm-1'");
@@ -92,6 +101,7 @@ protected:
         options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
         options.readingRooms = [this] { return readingRooms; };
         options.circulation = [this] { return circulation; };
+        options.clock = readingRoadClock();
         dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 900));
         ASSERT_NE(dashboard, nullptr);
     }

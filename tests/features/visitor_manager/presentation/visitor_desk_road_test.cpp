@@ -51,9 +51,13 @@ public:
     UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
 };
 
-// The store's clock: the desk's card-scan repeat rule is timed, so the road moves time itself.
+// The clock of the store and of the pages: the desk's card-scan repeat rule is timed, so the road
+// moves time itself. It starts two minutes before midnight (UTC, the organization's zone), so the
+// closing-time road runs into the next day and the desk, the register and the store must agree on
+// the day whatever the time the road is run at.
 std::shared_ptr<FakeClock> visitorRoadClock() {
-    static auto clock = std::make_shared<FakeClock>(std::chrono::system_clock::now());
+    using namespace std::chrono;
+    static auto clock = std::make_shared<FakeClock>(sys_days(year(2026) / 3 / 10) + hours(23) + minutes(58));
     return clock;
 }
 
@@ -112,6 +116,7 @@ protected:
         // The local visitor service over the road's store, as local mode builds it.
         auto visitors = std::make_shared<SqliteVisitorService>(*store, [] { return std::string("UTC"); });
         options.visitors = [visitors] { return visitors; };
+        options.clock = visitorRoadClock();
         dashboard = showDashboardRoute(stack, *config, options, QSize(1280, 800));
         ASSERT_NE(dashboard, nullptr);
     }

@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "support/fake_clock.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -16,8 +17,21 @@ using testing::CirculationStoreTest;
 using Json = nlohmann::ordered_json;
 using std::chrono::hours;
 
+// Two minutes before midnight (UTC, the organization's zone): the store reads this moment, so a
+// loan due a minute from now is due today whatever the time of day the test runs at.
+constexpr std::chrono::sys_seconds kLookupNow =
+    std::chrono::sys_days(std::chrono::year(2026) / 3 / 10) + std::chrono::hours(23) + std::chrono::minutes(58);
+
 class CirculationMemberLookupTest : public CirculationStoreTest {
 protected:
+    // The store is made at the clock's first reading (the shared template's), then set to kLookupNow.
+    CirculationMemberLookupTest() : CirculationMemberLookupTest(std::make_shared<testing::FakeClock>()) {}
+    explicit CirculationMemberLookupTest(std::shared_ptr<testing::FakeClock> clock)
+        : CirculationStoreTest(clock), _clock(std::move(clock)) {
+        _clock->set(kLookupNow);
+    }
+
+    std::chrono::system_clock::time_point now() const { return _clock->now(); }
     void named(const std::string& id, const std::string& name, const std::string& card = "") {
         exec("UPDATE members SET full_name = ?, library_card_number = ? WHERE id = ?",
              {name, card.empty() ? sqlite::Value(nullptr) : sqlite::Value(card), id});
@@ -34,6 +48,8 @@ protected:
         exec("UPDATE circulation_transactions SET due_at = ?, metadata_json = ? WHERE id = ?",
              {collection::circulationTimeText(due), metadata.dump(), row["id"].get<std::string>()});
     }
+
+    std::shared_ptr<testing::FakeClock> _clock;
 };
 
 }  // namespace
@@ -101,11 +117,11 @@ TEST_F(CirculationMemberLookupTest, LoansReservationsFieldsAndTheAmountDue) {
 
     const Json overdueLoan = issue("c-1", "m-1");
     // Whole days before now, so that the count of calendar days does not depend on the hour.
-    setDue(overdueLoan, std::chrono::system_clock::now() - hours(24 * 2),
+    setDue(overdueLoan, now() - hours(24 * 2),
            Json{{"fine_policy_snapshotted", true}, {"fine_rate", 1.5}, {"fine_maximum", 100}});
     const Json todayLoan = issue("c-3", "m-1");
     exec("UPDATE circulation_transactions SET due_at = ? WHERE id = ?",
-         {collection::circulationTimeText(std::chrono::system_clock::now() + std::chrono::minutes(2)),
+         {collection::circulationTimeText(now() + std::chrono::minutes(1)),
           todayLoan["id"].get<std::string>()});
     issue("c-2", "m-4");
     const Json first = reserve("c-2", "m-2");
