@@ -492,7 +492,20 @@ TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
               {"INDEX dq_findings_scan_page (scan_id=? AND id<?)", "SEARCH e USING"}},
              {"DELETE FROM data_quality_entries WHERE finding_id IN (SELECT id FROM data_quality_findings WHERE scan_id = "
               "'s' AND id <= 10) AND (finding_id, entity_key) < (3, 'k')",
-              {"PRIMARY KEY (finding_id=?", "INDEX dq_findings_scan_page (scan_id=? AND id<?)"}}}) {
+              {"PRIMARY KEY (finding_id=?", "INDEX dq_findings_scan_page (scan_id=? AND id<?)"}},
+             // The visible findings by category: the page of all checks merges the categories'
+             // runs, a record page finds its finding's row, a removal step takes id ranges.
+             {"SELECT f.id FROM (SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = 's' AND category = "
+              "'a' UNION ALL SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = 's' AND category = 'b' "
+              "ORDER BY finding_id LIMIT 25 OFFSET 50) v JOIN data_quality_findings f ON f.id = v.finding_id ORDER BY "
+              "v.finding_id",
+              {"MERGE (UNION ALL)", "PRIMARY KEY (scan_id=? AND category=?)", "INTEGER PRIMARY KEY (rowid=?)"}},
+             {"SELECT 1 FROM data_quality_findings f JOIN data_quality_visible_findings v ON v.scan_id = 's' AND "
+              "v.category = f.category AND v.finding_id = f.id WHERE f.id = 3",
+              {"PRIMARY KEY (scan_id=? AND category=? AND finding_id=?)"}},
+             {"DELETE FROM data_quality_visible_findings WHERE scan_id = 's' AND category IN (SELECT DISTINCT category "
+              "FROM data_quality_findings WHERE scan_id = 's' AND id BETWEEN 1 AND 10) AND finding_id <= 10",
+              {"PRIMARY KEY (scan_id=? AND category=? AND finding_id<?)"}}}) {
         const std::string text = plan(sql);
         for (const auto& index : indexes) EXPECT_NE(text.find(index), std::string::npos) << sql << "\n" << text;
         EXPECT_EQ(text.find("SCAN data_quality"), std::string::npos) << sql << "\n" << text;

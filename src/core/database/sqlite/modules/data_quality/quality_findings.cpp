@@ -53,7 +53,10 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
         "CREATE TABLE IF NOT EXISTS data_quality_visible_findings ("
         "scan_id TEXT NOT NULL, category TEXT NOT NULL, finding_id INTEGER NOT NULL, "
         "PRIMARY KEY(scan_id, category, finding_id)) WITHOUT ROWID");
-    db.execute("CREATE INDEX IF NOT EXISTS dq_visible_scan_page ON data_quality_visible_findings(scan_id, finding_id)");
+    // Earlier stores also indexed the visible findings by scan and finding alone, for the page of
+    // all checks; it merges the categories' runs instead, and removing a scan had one more row to
+    // take out per visible finding.
+    db.execute("DROP INDEX IF EXISTS dq_visible_scan_page");
     // Earlier stores also indexed the findings by key hash alone and by category: no statement
     // reads either (the unique key serves every lookup by key), and removing a scan had to take
     // each finding out of both, the key hash index in scattered pages.
@@ -343,11 +346,13 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
         db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
         return true;
     };
-    const auto last = db.queryValue(
-        "SELECT MAX(id) FROM (SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT ?)",
+    const auto range = db.queryOne(
+        "SELECT MIN(id) AS first, MAX(id) AS last FROM (SELECT id FROM data_quality_findings WHERE scan_id = ? "
+        "ORDER BY id LIMIT ?)",
         {scanId, findings});
-    if (!last || last->isNull()) return removeScan();
-    const std::int64_t through = std::get<std::int64_t>(last->storage());
+    if (!range || !range->at("last").is_number_integer()) return removeScan();
+    const std::int64_t from = range->at("first").get<std::int64_t>();
+    const std::int64_t through = range->at("last").get<std::int64_t>();
     const std::string taken = "SELECT id FROM data_quality_findings WHERE scan_id = ? AND id <= ?";
     // The first entry past the step's share, if their findings hold more. The entries are read in
     // their key order (the bound on the entity key, which every text key meets, keeps the read on
@@ -369,7 +374,10 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
         return false;
     }
     db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken + ")", {scanId, through});
-    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id <= ?", {scanId, through});
+    // The visible rows are kept by category: one id range per category of these findings.
+    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ?1 AND category IN (SELECT DISTINCT category "
+               "FROM data_quality_findings WHERE scan_id = ?1 AND id BETWEEN ?2 AND ?3) AND finding_id <= ?3",
+               {scanId, from, through});
     db.execute("DELETE FROM data_quality_findings WHERE scan_id = ? AND id <= ?", {scanId, through});
     return db.changes() < findings && removeScan();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -368,6 +369,66 @@ TEST_F(DataQualityScanTest, PagesOfFindingsAndRecordsWithTheirAllowedActions) {
                   "Data quality finding is not available.")
             << finding;
     }
+}
+
+// The page of all checks merges the categories' visible findings in finding order: every page
+// lists what a plain read of the scan's visible findings by id lists, whatever their categories
+// and however another actor's scan, run side by side, interleaves its findings with them.
+TEST_F(DataQualityScanTest, ThePageOfAllChecksListsEveryCategoryInFindingOrder) {
+    for (int i = 0; i < 24; ++i) {
+        const std::string n = std::to_string(i);
+        addRecord("lc" + n, {.title = "Title " + std::to_string(i / 3), .isbn13 = i % 4 == 0 ? sqlite::Value("9780000000000") : nullptr,
+                             .cover = i % 2 == 0 ? sqlite::Value(nullptr) : sqlite::Value("c.jpg")});
+        if (i % 5 == 0) addCopy("cp" + n, "nowhere");
+    }
+    for (int i = 0; i < 6; ++i) {
+        addMember("m" + std::to_string(i), {.name = i % 2 == 0 ? "Anna" : "anna", .card = "C-" + std::to_string(i / 2)});
+    }
+    const auto as = [&](const std::string& actor) { store().setCurrentActorContext(true, {}, actor); };
+    as("local-admin");
+    const std::string id = start()["id"].get<std::string>();
+    as("other-admin");
+    const std::string other = start()["id"].get<std::string>();
+    for (bool running = true; running;) {
+        as("local-admin");
+        running = process(id)["status"] == "running";
+        as("other-admin");
+        running = process(other)["status"] == "running" || running;
+    }
+    as("local-admin");
+    std::vector<std::string> expected;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& found : db.query("SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = ? ORDER "
+                                          "BY finding_id",
+                                          {id})) {
+            expected.push_back(std::to_string(found.at("finding_id").get<long long>()));
+        }
+    });
+    ASSERT_GT(expected.size(), 25u);
+    ASSERT_GE(countWhere("SELECT COUNT(DISTINCT category) FROM data_quality_visible_findings WHERE scan_id = ?", {id}), 4);
+    std::vector<std::string> listed;
+    std::set<std::string> categories;
+    for (long long page = 1; page <= 3; ++page) {
+        const Json answer = findings(id, std::nullopt, page);
+        EXPECT_EQ(answer["total"], static_cast<long long>(expected.size()));
+        for (const auto& item : answer["items"]) {
+            listed.push_back(item["id"].get<std::string>());
+            categories.insert(item["category"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_GE(categories.size(), 4u);
+    // Every listed finding opens; a finding of the other scan does not.
+    for (const auto& finding : listed) {
+        EXPECT_NO_THROW(quality().getDataQualityFindingEntities(kOrg, id, finding, fullAccess(), 1)) << finding;
+    }
+    const auto foreign = row("SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = ?", {other});
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(failureOf([&] {
+                  quality().getDataQualityFindingEntities(kOrg, id, std::to_string(foreign->at("finding_id").get<long long>()),
+                                                          fullAccess(), 1);
+              }),
+              "Data quality finding is not available.");
 }
 
 TEST_F(DataQualityScanTest, StoppedAndFinishedScansStayAsTheyAre) {
