@@ -4,7 +4,9 @@
 #include "core/database/sqlite/modules/data_quality/quality_entry_keys.h"
 #include "core/database/sqlite/modules/data_quality/quality_finding_keys.h"
 #include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
+#include "core/database/sqlite/modules/data_quality/quality_sources.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
+#include "features/data_quality/domain/quality_rules.h"
 
 #include <algorithm>
 #include <map>
@@ -342,17 +344,18 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
     const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
     const auto removeScan = [&] {
+        // Once the findings are gone, no visible row of the scan is left but one of a category
+        // the rules no longer make.
+        db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ?", {scanId});
         db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
         db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
         return true;
     };
-    const auto range = db.queryOne(
-        "SELECT MIN(id) AS first, MAX(id) AS last FROM (SELECT id FROM data_quality_findings WHERE scan_id = ? "
-        "ORDER BY id LIMIT ?)",
+    const auto last = db.queryValue(
+        "SELECT MAX(id) FROM (SELECT id FROM data_quality_findings WHERE scan_id = ? ORDER BY id LIMIT ?)",
         {scanId, findings});
-    if (!range || !range->at("last").is_number_integer()) return removeScan();
-    const std::int64_t from = range->at("first").get<std::int64_t>();
-    const std::int64_t through = range->at("last").get<std::int64_t>();
+    if (!last || last->isNull()) return removeScan();
+    const std::int64_t through = std::get<std::int64_t>(last->storage());
     const std::string taken = "SELECT id FROM data_quality_findings WHERE scan_id = ? AND id <= ?";
     // The first entry past the step's share, if their findings hold more. The entries are read in
     // their key order (the bound on the entity key, which every text key meets, keeps the read on
@@ -374,10 +377,13 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
         return false;
     }
     db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken + ")", {scanId, through});
-    // The visible rows are kept by category: one id range per category of these findings.
-    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ?1 AND category IN (SELECT DISTINCT category "
-               "FROM data_quality_findings WHERE scan_id = ?1 AND id BETWEEN ?2 AND ?3) AND finding_id <= ?3",
-               {scanId, from, through});
+    // The visible rows are kept by category: one id range per category.
+    sqlite::Params visible{scanId};
+    for (const auto category : kQualityCategories) visible.emplace_back(std::string(category));
+    visible.emplace_back(through);
+    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND category IN (" +
+                   placeholders(kQualityCategories.size()) + ") AND finding_id <= ?",
+               visible);
     db.execute("DELETE FROM data_quality_findings WHERE scan_id = ? AND id <= ?", {scanId, through});
     return db.changes() < findings && removeScan();
 }
