@@ -19,7 +19,26 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class DataQualityScanTest : public testing::DataQualityStoreTest {};
+class DataQualityScanTest : public testing::DataQualityStoreTest {
+protected:
+    void as(const std::string& actor) { store().setCurrentActorContext(true, {}, actor); }
+    // A scan of "local-admin" and one of "other-admin", started and run batch by batch in turn,
+    // so that their findings and entries interleave in id order.
+    std::pair<std::string, std::string> scansSideBySide() {
+        as("local-admin");
+        const std::string mine = start()["id"].get<std::string>();
+        as("other-admin");
+        const std::string theirs = start()["id"].get<std::string>();
+        for (bool running = true; running;) {
+            as("local-admin");
+            running = process(mine)["status"] == "running";
+            as("other-admin");
+            running = process(theirs)["status"] == "running" || running;
+        }
+        as("local-admin");
+        return {mine, theirs};
+    }
+};
 
 TEST_F(DataQualityScanTest, StartSortsTheScopeCountsEachRecordOnceAndStartsOnMembers) {
     addMember("m1", {.name = "Anna", .libraries = {"L1", "L2"}});
@@ -384,18 +403,7 @@ TEST_F(DataQualityScanTest, ThePageOfAllChecksListsEveryCategoryInFindingOrder) 
     for (int i = 0; i < 6; ++i) {
         addMember("m" + std::to_string(i), {.name = i % 2 == 0 ? "Anna" : "anna", .card = "C-" + std::to_string(i / 2)});
     }
-    const auto as = [&](const std::string& actor) { store().setCurrentActorContext(true, {}, actor); };
-    as("local-admin");
-    const std::string id = start()["id"].get<std::string>();
-    as("other-admin");
-    const std::string other = start()["id"].get<std::string>();
-    for (bool running = true; running;) {
-        as("local-admin");
-        running = process(id)["status"] == "running";
-        as("other-admin");
-        running = process(other)["status"] == "running" || running;
-    }
-    as("local-admin");
+    const auto [id, other] = scansSideBySide();
     std::vector<std::string> expected;
     store().withConnection([&](sqlite::Connection& db) {
         for (const auto& found : db.query("SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = ? ORDER "
@@ -533,7 +541,6 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsAndAStoppedRemov
     }
     for (int i = 0; i < 7; ++i) addRecord("lc" + std::to_string(i), {.title = "Same", .cover = nullptr});
     addRecord("isbn", {.title = "Broken", .isbn13 = "9780000000000"});
-    const auto as = [&](const std::string& actor) { store().setCurrentActorContext(true, {}, actor); };
     // Every row that belongs to the scan, in one text.
     const auto rowsOf = [&](const std::string& scan) {
         return row("SELECT COALESCE((SELECT group_concat(id || rule || key_hash || record_count || has_variants, ',') "
@@ -568,16 +575,7 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsAndAStoppedRemov
     for (const auto& [rows, keySteps] : {Stop{3}, Stop{5}, Stop{9}, Stop{4000}, Stop{3, -3}, Stop{3, 0}, Stop{3, 2},
                                          Stop{5, -1}, Stop{9, 1}, Stop{4000, 0}}) {
         SCOPED_TRACE(std::to_string(rows) + " rows, stopped " + (keySteps ? std::to_string(*keySteps) : "never"));
-        as("local-admin");
-        const std::string removed = start()["id"].get<std::string>();
-        as("other-admin");
-        const std::string kept = start()["id"].get<std::string>();
-        for (bool running = true; running;) {
-            as("local-admin");
-            running = process(removed)["status"] == "running";
-            as("other-admin");
-            running = process(kept)["status"] == "running" || running;
-        }
+        const auto [removed, kept] = scansSideBySide();
         ASSERT_LT(countWhere("SELECT MIN(id) FROM data_quality_findings WHERE scan_id = ?", {kept}),
                   countWhere("SELECT MAX(id) FROM data_quality_findings WHERE scan_id = ?", {removed}));
         // One finding holds more entries than a small step takes.
