@@ -183,6 +183,8 @@ std::filesystem::path pristineRemovalStore() {
 // is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
+    // A start makes the review's tables ready before it removes the earlier scans.
+    removal.store->withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
     removal.flushToDisk();
     double longest = 0;
     double statements = 0;

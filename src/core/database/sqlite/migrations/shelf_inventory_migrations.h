@@ -12,5 +12,6 @@
     MIGRATION(DataQualityFindingIndexesMigration) \
     MIGRATION(DataQualityFindingKeysMigration) \
     MIGRATION(DataQualityEntryKeysMigration) \
+    MIGRATION(DataQualityVisibleFindingsMigration) \
     MIGRATION(StockVerificationScopeMigration) \
     MIGRATION(InventoryItemLocationKeysMigration)

@@ -324,22 +324,29 @@ Json DataQualityModule::getDataQualityFindings(const std::string& tenantId, cons
         requireScan(db, tenantId, scanId, access);
         if (category && !isQualityCategory(*category)) throw std::invalid_argument(kQualityUnknownCategory);
         const long long bounded = qualityBoundedPage(page);
-        sqlite::Params params{scanId};
-        std::string where = "v.scan_id = ?";
         std::string countSql = "SELECT COALESCE(SUM(total), 0) FROM data_quality_scan_counts WHERE scan_id = ?";
-        if (category) {
-            where += " AND v.category = ?";
-            countSql += " AND category = ?";
-            params.emplace_back(*category);
+        if (category) countSql += " AND category = ?";
+        const auto total = db.queryValue(countSql, category ? sqlite::Params{scanId, *category} : sqlite::Params{scanId});
+        // The visible findings are kept by category: all checks merge the categories' runs, each
+        // in finding order, so that the page reads its rows and those it skips, never a sort.
+        std::vector<std::string> categories;
+        if (category) categories.push_back(*category);
+        else categories.assign(kQualityCategories.begin(), kQualityCategories.end());
+        std::string listed;
+        sqlite::Params params;
+        for (const auto& one : categories) {
+            listed += std::string(listed.empty() ? "" : " UNION ALL ") +
+                      "SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = ? AND category = ?";
+            params.emplace_back(scanId);
+            params.emplace_back(one);
         }
-        const auto total = db.queryValue(countSql, params);
         params.emplace_back(kQualityPageSize);
         params.emplace_back((bounded - 1) * kQualityPageSize);
         Json items = Json::array();
         for (const auto& row : db.query(
-                 "SELECT f.id, f.category, f.rule, f.confidence, f.severity, f.record_count, f.evidence_json "
-                 "FROM data_quality_visible_findings v JOIN data_quality_findings f ON f.id = v.finding_id WHERE " +
-                     where + " ORDER BY v.finding_id LIMIT ? OFFSET ?",
+                 "SELECT f.id, f.category, f.rule, f.confidence, f.severity, f.record_count, f.evidence_json FROM (" +
+                     listed + " ORDER BY finding_id LIMIT ? OFFSET ?) v JOIN data_quality_findings f ON f.id = "
+                              "v.finding_id ORDER BY v.finding_id",
                  params)) {
             const long long findingId = scanInteger(row, "id");
             Json item = Json::object();
@@ -375,7 +382,9 @@ Json DataQualityModule::getDataQualityFindingEntities(const std::string& tenantI
             throw StateError(kQualityFindingNotAvailable);
         }
         const auto listed = db.queryOne(
-            "SELECT 1 FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id = ?", {scanId, id});
+            "SELECT 1 FROM data_quality_findings f JOIN data_quality_visible_findings v ON v.scan_id = ? AND "
+            "v.category = f.category AND v.finding_id = f.id WHERE f.id = ?",
+            {scanId, id});
         if (!listed) throw StateError(kQualityFindingNotAvailable);
         return entityPage(db, id, access, qualityBoundedPage(page), kQualityPageSize);
     });

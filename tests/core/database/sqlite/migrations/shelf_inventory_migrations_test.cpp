@@ -27,6 +27,7 @@ constexpr const char* kItemLocationKeys = "2026_12_20_000710_inventory_item_loca
 constexpr const char* kQualityFindingIndexes = "2026_12_20_001340_data_quality_finding_indexes";
 constexpr const char* kQualityFindingKeys = "2026_12_20_001350_data_quality_finding_keys";
 constexpr const char* kQualityEntryKeys = "2026_12_20_001360_data_quality_entry_keys";
+constexpr const char* kQualityVisibleFindings = "2026_12_20_001370_data_quality_visible_findings";
 
 // "library: code" of every location, in a stable order.
 std::vector<std::string> locations(sqlite::Connection& db) {
@@ -451,6 +452,22 @@ TEST(ShelfInventoryMigrations, RecordsAreKeyedByFindingAndEntityKeyAndEveryRecor
     }
 }
 
+// Earlier stores also indexed the visible findings by scan and finding; the upgrade takes that
+// index away and keeps every visible finding.
+TEST(ShelfInventoryMigrations, VisibleFindingsLoseTheirIndexByScanAndKeepEveryRow) {
+    auto db = migratedThrough(kQualityEntryKeys);
+    db.execute("CREATE INDEX IF NOT EXISTS dq_visible_scan_page ON data_quality_visible_findings(scan_id, finding_id)");
+    db.execute("INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) VALUES ('a', "
+               "'missing_covers', 4), ('a', 'duplicate_members', 2), ('b', 'missing_covers', 3)");
+    const std::string rows = "SELECT group_concat(scan_id || category || finding_id, ',') FROM (SELECT * FROM "
+                             "data_quality_visible_findings ORDER BY scan_id, category, finding_id)";
+    const std::string before = textOf(db, rows);
+    runMigration(db, kQualityVisibleFindings);
+    EXPECT_EQ(textOf(db, rows), before);
+    EXPECT_EQ(valuesOf(db, "SELECT origin FROM pragma_index_list('data_quality_visible_findings')"), Strings{"pk"});
+    EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
+}
+
 // Each statement on the findings, their keys and their records reads by an index, never a whole
 // table.
 TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
@@ -492,7 +509,20 @@ TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
               {"INDEX dq_findings_scan_page (scan_id=? AND id<?)", "SEARCH e USING"}},
              {"DELETE FROM data_quality_entries WHERE finding_id IN (SELECT id FROM data_quality_findings WHERE scan_id = "
               "'s' AND id <= 10) AND (finding_id, entity_key) < (3, 'k')",
-              {"PRIMARY KEY (finding_id=?", "INDEX dq_findings_scan_page (scan_id=? AND id<?)"}}}) {
+              {"PRIMARY KEY (finding_id=?", "INDEX dq_findings_scan_page (scan_id=? AND id<?)"}},
+             // The visible findings by category: the page of all checks merges the categories'
+             // runs, a record page finds its finding's row, a removal step takes id ranges.
+             {"SELECT f.id FROM (SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = 's' AND category = "
+              "'a' UNION ALL SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = 's' AND category = 'b' "
+              "ORDER BY finding_id LIMIT 25 OFFSET 50) v JOIN data_quality_findings f ON f.id = v.finding_id ORDER BY "
+              "v.finding_id",
+              {"MERGE (UNION ALL)", "PRIMARY KEY (scan_id=? AND category=?)", "INTEGER PRIMARY KEY (rowid=?)"}},
+             {"SELECT 1 FROM data_quality_findings f JOIN data_quality_visible_findings v ON v.scan_id = 's' AND "
+              "v.category = f.category AND v.finding_id = f.id WHERE f.id = 3",
+              {"PRIMARY KEY (scan_id=? AND category=? AND finding_id=?)"}},
+             {"DELETE FROM data_quality_visible_findings WHERE scan_id = 's' AND category IN ('a', 'b', 'c') AND "
+              "finding_id <= 10",
+              {"PRIMARY KEY (scan_id=? AND category=? AND finding_id<?)"}}}) {
         const std::string text = plan(sql);
         for (const auto& index : indexes) EXPECT_NE(text.find(index), std::string::npos) << sql << "\n" << text;
         EXPECT_EQ(text.find("SCAN data_quality"), std::string::npos) << sql << "\n" << text;

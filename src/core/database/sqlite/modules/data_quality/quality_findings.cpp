@@ -4,7 +4,9 @@
 #include "core/database/sqlite/modules/data_quality/quality_entry_keys.h"
 #include "core/database/sqlite/modules/data_quality/quality_finding_keys.h"
 #include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
+#include "core/database/sqlite/modules/data_quality/quality_sources.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
+#include "features/data_quality/domain/quality_rules.h"
 
 #include <algorithm>
 #include <map>
@@ -53,7 +55,10 @@ void ensureQualityReviewTables(sqlite::Connection& db) {
         "CREATE TABLE IF NOT EXISTS data_quality_visible_findings ("
         "scan_id TEXT NOT NULL, category TEXT NOT NULL, finding_id INTEGER NOT NULL, "
         "PRIMARY KEY(scan_id, category, finding_id)) WITHOUT ROWID");
-    db.execute("CREATE INDEX IF NOT EXISTS dq_visible_scan_page ON data_quality_visible_findings(scan_id, finding_id)");
+    // Earlier stores also indexed the visible findings by scan and finding alone, for the page of
+    // all checks; it merges the categories' runs instead, and removing a scan had one more row to
+    // take out per visible finding.
+    db.execute("DROP INDEX IF EXISTS dq_visible_scan_page");
     // Earlier stores also indexed the findings by key hash alone and by category: no statement
     // reads either (the unique key serves every lookup by key), and removing a scan had to take
     // each finding out of both, the key hash index in scattered pages.
@@ -339,6 +344,9 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
     const std::int64_t findings = std::max(1, rowsPerTransaction / 4);
     const std::int64_t entries = std::max<std::int64_t>(1, rowsPerTransaction - 2 * findings);
     const auto removeScan = [&] {
+        // Once the findings are gone, no visible row of the scan is left but one of a category
+        // the rules no longer make.
+        db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ?", {scanId});
         db.execute("DELETE FROM data_quality_scan_counts WHERE scan_id = ?", {scanId});
         db.execute("DELETE FROM data_quality_scans WHERE id = ?", {scanId});
         return true;
@@ -369,7 +377,13 @@ bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, in
         return false;
     }
     db.execute("DELETE FROM data_quality_entries WHERE finding_id IN (" + taken + ")", {scanId, through});
-    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND finding_id <= ?", {scanId, through});
+    // The visible rows are kept by category: one id range per category.
+    sqlite::Params visible{scanId};
+    for (const auto category : kQualityCategories) visible.emplace_back(std::string(category));
+    visible.emplace_back(through);
+    db.execute("DELETE FROM data_quality_visible_findings WHERE scan_id = ? AND category IN (" +
+                   placeholders(kQualityCategories.size()) + ") AND finding_id <= ?",
+               visible);
     db.execute("DELETE FROM data_quality_findings WHERE scan_id = ? AND id <= ?", {scanId, through});
     return db.changes() < findings && removeScan();
 }

@@ -10,7 +10,7 @@
 namespace shelvora::data_quality {
 
 // The module's own tables beside the scan tables: per-scan counters of visible findings by
-// category and confidence, and the visible findings in id order, so that neither a scan answer
+// category and confidence, and the visible findings by category in id order, so that neither a scan answer
 // nor a findings page has to walk the invisible findings (a library of 200k members leaves about
 // a million single-record findings behind). Also the findings' keys in a table of their own, their
 // records keyed by finding and entity key, the paging indexes of the three sources and the live copies' tally. Idempotent; run by a migration, so that a large store builds them at its

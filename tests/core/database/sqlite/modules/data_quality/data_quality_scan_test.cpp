@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -18,7 +19,26 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class DataQualityScanTest : public testing::DataQualityStoreTest {};
+class DataQualityScanTest : public testing::DataQualityStoreTest {
+protected:
+    void as(const std::string& actor) { store().setCurrentActorContext(true, {}, actor); }
+    // A scan of "local-admin" and one of "other-admin", started and run batch by batch in turn,
+    // so that their findings and entries interleave in id order.
+    std::pair<std::string, std::string> scansSideBySide() {
+        as("local-admin");
+        const std::string mine = start()["id"].get<std::string>();
+        as("other-admin");
+        const std::string theirs = start()["id"].get<std::string>();
+        for (bool running = true; running;) {
+            as("local-admin");
+            running = process(mine)["status"] == "running";
+            as("other-admin");
+            running = process(theirs)["status"] == "running" || running;
+        }
+        as("local-admin");
+        return {mine, theirs};
+    }
+};
 
 TEST_F(DataQualityScanTest, StartSortsTheScopeCountsEachRecordOnceAndStartsOnMembers) {
     addMember("m1", {.name = "Anna", .libraries = {"L1", "L2"}});
@@ -370,6 +390,55 @@ TEST_F(DataQualityScanTest, PagesOfFindingsAndRecordsWithTheirAllowedActions) {
     }
 }
 
+// The page of all checks merges the categories' visible findings in finding order: every page
+// lists what a plain read of the scan's visible findings by id lists, whatever their categories
+// and however another actor's scan, run side by side, interleaves its findings with them.
+TEST_F(DataQualityScanTest, ThePageOfAllChecksListsEveryCategoryInFindingOrder) {
+    for (int i = 0; i < 24; ++i) {
+        const std::string n = std::to_string(i);
+        addRecord("lc" + n, {.title = "Title " + std::to_string(i / 3), .isbn13 = i % 4 == 0 ? sqlite::Value("9780000000000") : nullptr,
+                             .cover = i % 2 == 0 ? sqlite::Value(nullptr) : sqlite::Value("c.jpg")});
+        if (i % 5 == 0) addCopy("cp" + n, "nowhere");
+    }
+    for (int i = 0; i < 6; ++i) {
+        addMember("m" + std::to_string(i), {.name = i % 2 == 0 ? "Anna" : "anna", .card = "C-" + std::to_string(i / 2)});
+    }
+    const auto [id, other] = scansSideBySide();
+    std::vector<std::string> expected;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& found : db.query("SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = ? ORDER "
+                                          "BY finding_id",
+                                          {id})) {
+            expected.push_back(std::to_string(found.at("finding_id").get<long long>()));
+        }
+    });
+    ASSERT_GT(expected.size(), 25u);
+    ASSERT_GE(countWhere("SELECT COUNT(DISTINCT category) FROM data_quality_visible_findings WHERE scan_id = ?", {id}), 4);
+    std::vector<std::string> listed;
+    std::set<std::string> categories;
+    for (long long page = 1; page <= 3; ++page) {
+        const Json answer = findings(id, std::nullopt, page);
+        EXPECT_EQ(answer["total"], static_cast<long long>(expected.size()));
+        for (const auto& item : answer["items"]) {
+            listed.push_back(item["id"].get<std::string>());
+            categories.insert(item["category"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_GE(categories.size(), 4u);
+    // Every listed finding opens; a finding of the other scan does not.
+    for (const auto& finding : listed) {
+        EXPECT_NO_THROW(quality().getDataQualityFindingEntities(kOrg, id, finding, fullAccess(), 1)) << finding;
+    }
+    const auto foreign = row("SELECT finding_id FROM data_quality_visible_findings WHERE scan_id = ?", {other});
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(failureOf([&] {
+                  quality().getDataQualityFindingEntities(kOrg, id, std::to_string(foreign->at("finding_id").get<long long>()),
+                                                          fullAccess(), 1);
+              }),
+              "Data quality finding is not available.");
+}
+
 TEST_F(DataQualityScanTest, StoppedAndFinishedScansStayAsTheyAre) {
     addMember("m1", {.name = "Anna"});
     const std::string id = start()["id"].get<std::string>();
@@ -472,7 +541,6 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsAndAStoppedRemov
     }
     for (int i = 0; i < 7; ++i) addRecord("lc" + std::to_string(i), {.title = "Same", .cover = nullptr});
     addRecord("isbn", {.title = "Broken", .isbn13 = "9780000000000"});
-    const auto as = [&](const std::string& actor) { store().setCurrentActorContext(true, {}, actor); };
     // Every row that belongs to the scan, in one text.
     const auto rowsOf = [&](const std::string& scan) {
         return row("SELECT COALESCE((SELECT group_concat(id || rule || key_hash || record_count || has_variants, ',') "
@@ -507,16 +575,7 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsAndAStoppedRemov
     for (const auto& [rows, keySteps] : {Stop{3}, Stop{5}, Stop{9}, Stop{4000}, Stop{3, -3}, Stop{3, 0}, Stop{3, 2},
                                          Stop{5, -1}, Stop{9, 1}, Stop{4000, 0}}) {
         SCOPED_TRACE(std::to_string(rows) + " rows, stopped " + (keySteps ? std::to_string(*keySteps) : "never"));
-        as("local-admin");
-        const std::string removed = start()["id"].get<std::string>();
-        as("other-admin");
-        const std::string kept = start()["id"].get<std::string>();
-        for (bool running = true; running;) {
-            as("local-admin");
-            running = process(removed)["status"] == "running";
-            as("other-admin");
-            running = process(kept)["status"] == "running" || running;
-        }
+        const auto [removed, kept] = scansSideBySide();
         ASSERT_LT(countWhere("SELECT MIN(id) FROM data_quality_findings WHERE scan_id = ?", {kept}),
                   countWhere("SELECT MAX(id) FROM data_quality_findings WHERE scan_id = ?", {removed}));
         // One finding holds more entries than a small step takes.
