@@ -21,8 +21,10 @@ for arg in "$@"; do
   esac
   previous=$arg
 done
+# The compile of a header would take an older header of the same name beside it for one of its
+# inputs (the cache then misses in every other checkout): start without it.
 case $output in
-  *.gch) rm -f "$output.sum" ;;
+  *.gch) rm -f "$output" "$output.sum" ;;
 esac
 "$@"
 status=$?
