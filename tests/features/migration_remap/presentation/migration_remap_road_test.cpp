@@ -15,6 +15,7 @@
 #include "core/config/app_config.h"
 #include "core/database/legacy_migration/legacy_canonical_transformer.h"
 #include "core/database/legacy_migration/legacy_migration_service.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/migration_remap_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
