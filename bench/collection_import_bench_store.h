@@ -4,8 +4,17 @@
 #include <string>
 
 #include "bench_store.h"
+#include "core/models/library.h"
 
 namespace shelvora::bench {
+
+// The one library of the import benchmarks' rows and store.
+inline Library collectionImportRunLibrary() {
+    Library main;
+    main.id = "L1";
+    main.name = "Main Library";
+    return main;
+}
 
 // The store a collection import runs into: library L1 ("Main Library") of the local organization,
 // which numbers copies itself (the rows bring no accessions). Kept under its name, copied per run.

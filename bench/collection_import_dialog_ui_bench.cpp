@@ -55,10 +55,7 @@ std::string importCsv(int rows, bool badIsbns) {
 CollectionImportRequest importRequest() {
     CollectionImportRequest request;
     request.materialTypes = builtInCollectionMaterialTypes();
-    Library main;
-    main.id = "L1";
-    main.name = "Main Library";
-    request.libraries = {main};
+    request.libraries = {bench::collectionImportRunLibrary()};
     request.initialMaterialTypeKey = "book";
     request.globalAccessionMode = "auto";
     return request;

@@ -32,10 +32,7 @@ constexpr int kScreensRows = 100'000;
 CollectionImportValidationInputs screensInputs() {
     CollectionImportValidationInputs inputs;
     inputs.materialTypes = builtInCollectionMaterialTypes();
-    Library main;
-    main.id = "L1";
-    main.name = "Main Library";
-    inputs.libraries = {main};
+    inputs.libraries = {bench::collectionImportRunLibrary()};
     inputs.materialTypeKey = "book";
     inputs.globalAccessionMode = "auto";
     inputs.today = "2026-12-19";

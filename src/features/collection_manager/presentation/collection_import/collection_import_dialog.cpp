@@ -629,6 +629,7 @@ void CollectionImportDialog::refreshPageBar(const CollectionImportPreviewPage& p
         const int index = first + slot;
         if (index > last) {
             button->hide();
+            button->setObjectName(QString());
             continue;
         }
         const bool errorPage = page.errorPages.count(index) > 0;
