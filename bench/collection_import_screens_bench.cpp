@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench_store.h"
+#include "collection_import_bench_store.h"
 #include "core/localization/app_localizations.h"
 #include "core/utils/background_executor.h"
 #include "features/collection_manager/data/collection_item_repository.h"
@@ -32,10 +32,7 @@ constexpr int kScreensRows = 100'000;
 CollectionImportValidationInputs screensInputs() {
     CollectionImportValidationInputs inputs;
     inputs.materialTypes = builtInCollectionMaterialTypes();
-    Library main;
-    main.id = "L1";
-    main.name = "Main Library";
-    inputs.libraries = {main};
+    inputs.libraries = {bench::collectionImportRunLibrary()};
     inputs.materialTypeKey = "book";
     inputs.globalAccessionMode = "auto";
     inputs.today = "2026-12-19";
@@ -131,15 +128,8 @@ void BM_ImportRunInLocalMode(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        bench::BenchStoreCopy copy(bench::pristineBenchStore("shelvora-import-screens-v2.sqlite", [](sqlite::Connection& db) {
-            db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', 'local-organization', "
-                       "'Main Library', 'x')");
-            // The organization numbers copies itself, as the rows bring no accessions.
-            db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
-                       "VALUES ('AS1', 'local-organization', 'auto', 1, 'x', 'x') ON CONFLICT(tenant_id) DO UPDATE SET mode = 'auto'");
-        }));
-        copy.store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt,
-                                           std::string("local-organization"));
+        bench::BenchStoreCopy copy(bench::collectionImportRunStore());
+        bench::readyCollectionImportRun(copy);
         SqliteDatabase* database = copy.store.get();
         CollectionRepositoryBackend backend =
             bench::localCollectionBackend([database]() -> SqliteDatabase& { return *database; }, "local-organization");

@@ -1,6 +1,7 @@
 #include "features/collection_manager/domain/collection_import_preview.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 #include "core/utils/support_logger.h"
@@ -15,21 +16,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string asciiLower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
+char asciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool containsLower(std::string_view text, const std::string& query) {
+// Whether `text` holds `query` (lower case) in any ASCII case, without a lowered copy: a keystroke
+// reads every held row.
+bool containsLower(std::string_view text, std::string_view query) {
     if (text.size() < query.size()) return false;
-    return asciiLower(text).find(query) != std::string::npos;
+    return std::search(text.begin(), text.end(), query.begin(), query.end(),
+                       [](char c, char wanted) { return asciiLowerChar(c) == wanted; }) != text.end();
 }
 
 bool rowMatches(const CollectionImportPreviewRow& row, const std::string& query) {
-    if (std::to_string(row.rowNumber).find(query) != std::string::npos) return true;
+    char number[24];
+    const auto written = std::to_chars(number, number + sizeof number, row.rowNumber);
+    if (std::string_view(number, static_cast<std::size_t>(written.ptr - number)).find(query) != std::string_view::npos) {
+        return true;
+    }
     for (const std::string* text : {&row.title, &row.isbn, &row.libraryText, &row.coverName, &row.digitalFileName}) {
         if (containsLower(*text, query)) return true;
     }
@@ -108,7 +110,7 @@ CollectionImportPreviewCounts collectionImportPreviewCounts(const std::vector<Co
 
 CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<CollectionImportPreviewRow>& rows,
                                                         const std::string& filter, const std::string& query, int page) {
-    const std::string needle = asciiLower(trim(query));
+    const std::string needle = toLowerAscii(trim(query));
     CollectionImportPreviewPage result;
     std::vector<std::size_t> filtered;
     filtered.reserve(rows.size());
@@ -131,7 +133,7 @@ CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<Collec
 }
 
 bool collectionImportShowsIssn(const std::string& materialTypeKey) {
-    const std::string key = asciiLower(trim(materialTypeKey));
+    const std::string key = toLowerAscii(trim(materialTypeKey));
     return key == "journal" || key == "magazine" || key == "newspaper" || key == "periodical";
 }
 
@@ -279,11 +281,16 @@ CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionI
     return result;
 }
 
-void CollectionImportFixResult::applyTo(std::vector<CollectionImportPreviewRow>& rows) && {
+std::vector<CollectionImportPreviewRow> CollectionImportFixResult::applyTo(std::vector<CollectionImportPreviewRow>& rows) && {
+    std::vector<CollectionImportPreviewRow> replaced;
+    replaced.reserve(changedRows.size());
     for (auto& [position, row] : changedRows) {
-        if (position < rows.size()) rows[position] = std::move(row);
+        if (position >= rows.size()) continue;
+        std::swap(rows[position], row);
+        replaced.push_back(std::move(row));
     }
     changedRows.clear();
+    return replaced;
 }
 
 }  // namespace shelvora

@@ -96,8 +96,9 @@ struct CollectionImportFixResult {
     std::optional<CollectionImportPreviewRow> row;  // the current row rebuilt
     std::size_t touched = 0;
 
-    // Puts the changed rows into `rows`, the list the fix was worked out on.
-    void applyTo(std::vector<CollectionImportPreviewRow>& rows) &&;
+    // Puts the changed rows into `rows`, the list the fix was worked out on, and answers the rows
+    // they replaced (a column fix replaces every row: the caller may free them off the UI thread).
+    std::vector<CollectionImportPreviewRow> applyTo(std::vector<CollectionImportPreviewRow>& rows) &&;
 };
 
 // Rebuilds the touched rows in groups of 75 (progress after each group for a group fix), then

@@ -177,9 +177,16 @@ TEST(CollectionImportPreviewPageTest, AFixOfOneRowCarriesTheRowsWhoseConflictsIt
     ASSERT_TRUE(result.row);
     EXPECT_TRUE(result.row->valid());
     EXPECT_EQ(result.summary["catalogueRows"], 40);
-    std::move(result).applyTo(rows);
+    const auto replaced = std::move(result).applyTo(rows);
     for (const auto& row : rows) EXPECT_TRUE(row.valid()) << row.rowNumber;
     EXPECT_EQ(rows[5].sourceRow["Accession Number"], "N-5");
+    // The rows replaced come back as they were, for the caller to let go of.
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(replaced[0].rowNumber, 7);
+    EXPECT_EQ(replaced[0].sourceRow["Accession Number"], "N-30");
+    EXPECT_FALSE(replaced[0].valid());
+    EXPECT_EQ(replaced[1].rowNumber, 32);
+    EXPECT_FALSE(replaced[1].valid());
 }
 
 std::string issuesText(const CollectionImportPreviewRow& row) {

@@ -21,6 +21,7 @@
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_dialog.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_fix_dialog.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_issue_card.h"
@@ -264,6 +265,56 @@ TEST_F(CollectionImportDialogTest, ImportRoadFixesAnIsbnImportsAndCountsASecondR
     EXPECT_EQ(page->message()->toStdString(), "3 duplicate items skipped.");
     EXPECT_EQ(page->messageType(), AppNotificationType::warning);
     EXPECT_EQ(page->items().rows().size(), 3u);
+}
+
+// The page strip keeps its buttons from redraw to redraw; each names and opens its own page.
+TEST_F(CollectionImportDialogTest, ThePageStripFollowsTheShownPageAndTheFilter) {
+    std::string csv = "Title,ISBN,Shelf,Library\n";
+    for (int i = 0; i < 1000; ++i) csv += "T" + std::to_string(i) + (i == 740 ? ",12345" : ",") + ",S1,Main\n";
+    auto request = CollectionImportRequest{};
+    request.materialTypes = builtInCollectionMaterialTypes();
+    request.libraries = {makeLibrary("L1", "Main")};
+    request.initialMaterialTypeKey = "book";
+    request.globalAccessionMode = "auto";
+    CollectionImportDialog dialog(std::move(request), environment());
+    dialog.show();
+    files->picks.push_back(pickedBytes("titles.csv", csv));
+    dialog.spreadsheetTile()->click();
+    waitIdle(dialog);
+    dialog.validate();
+    waitIdle(dialog);
+    ASSERT_EQ(dialog.previewRows().size(), 1000u);
+    const auto shownButtons = [&] {
+        std::vector<std::string> texts;
+        for (auto* button : dialog.findChildren<QPushButton*>()) {
+            if (button->objectName().startsWith("collection-import-page-") && button->isVisible()) {
+                texts.push_back(button->objectName().mid(23).toStdString() + ":" + button->text().toStdString());
+            }
+        }
+        return texts;
+    };
+    const auto click = [&](int page) {
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("collection-import-page-%1").arg(page));
+        ASSERT_NE(button, nullptr) << page;
+        button->click();
+    };
+    // 40 pages; row 742 (on page 30) has the one error.
+    EXPECT_EQ(shownButtons().size(), 21u);
+    EXPECT_EQ(shownButtons().front(), "1:1");
+    click(21);
+    EXPECT_EQ(dialog.currentPage().shownPage, 20);
+    EXPECT_EQ(shownButtons().front(), "11:11");
+    EXPECT_EQ(shownButtons()[19], "30:30 \u25CF");
+    EXPECT_EQ(shownButtons().back(), "31:31");
+    click(30);
+    EXPECT_EQ(dialog.currentPage().shownPage, 29);
+    EXPECT_EQ(shownButtons().back(), "40:40");
+    // One page under the errors filter: the other buttons are hidden and named no page.
+    dialog.setRowFilter("errors");
+    EXPECT_EQ(shownButtons(), (std::vector<std::string>{"1:1 \u25CF"}));
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("collection-import-page-2")), nullptr);
+    ASSERT_NE(dialog.statusButton(742), nullptr);
+    EXPECT_EQ(dialog.statusButton(742)->property("importStatus").toString(), "error");
 }
 
 TEST_F(CollectionImportDialogTest, TheImportActionNeedsTheImportPermission) {

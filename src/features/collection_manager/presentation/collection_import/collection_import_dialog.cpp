@@ -44,6 +44,7 @@ using Json = nlohmann::ordered_json;
 
 using collection_import_ui::colorName;
 using collection_import_ui::kAmber;
+using collection_import_ui::setStyleSheetOnce;
 QString importDialogText(std::string_view text) { return collection_import_ui::text(text); }
 QString importDialogText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -292,6 +293,12 @@ void CollectionImportDialog::buildLayout() {
     for (int column = 0; column < 7; ++column) _table->setColumnWidth(column, widths[column]);
     _table->horizontalHeader()->setStretchLastSection(true);
     _table->verticalHeader()->setDefaultSectionSize(36);
+    // The rows' status buttons take their look from the table, so a page of them is quick to build.
+    _table->setStyleSheet(QStringLiteral("QPushButton[importStatus]{color:white;border:none;border-radius:10px;"
+                                         "padding:3px 10px;font-weight:700;margin:3px}"
+                                         "QPushButton[importStatus=\"error\"]{background:%1}"
+                                         "QPushButton[importStatus=\"warning\"]{background:%2}")
+                              .arg(colorName(AppColors::error), colorName(kAmber)));
     previewColumn->addWidget(_table);
 
     _pageBar = new QWidget;
@@ -318,6 +325,15 @@ void CollectionImportDialog::buildLayout() {
     _pageButtons = new QHBoxLayout(stripContent);
     _pageButtons->setContentsMargins(0, 0, 0, 0);
     _pageButtons->setSpacing(6);
+    // The strip's buttons stay; each redraw gives them their pages.
+    for (int slot = 0; slot < kPageStripButtons; ++slot) {
+        auto* button = new QPushButton;
+        button->hide();
+        connect(button, &QPushButton::clicked, this, [this, button] { setPage(button->property("page").toInt()); });
+        _pageButtons->addWidget(button);
+        _pageStrip.push_back(button);
+    }
+    _pageButtons->addStretch(1);
     strip->setWidget(stripContent);
     pagination->addWidget(_previousPage);
     pagination->addWidget(strip, 1);
@@ -451,10 +467,10 @@ void CollectionImportDialog::refresh() {
         tile->setText((loading ? QStringLiteral("\u25CC ") : (name ? QStringLiteral("\u2714 ") : QStringLiteral("\u21A5 "))) +
                       tileText(title, name));
         tile->setEnabled(controls && typeChosen);
-        tile->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:12px 14px;border-radius:14px;"
-                                           "border:1px solid %1;background:%2;color:%3;font-weight:700}")
-                                .arg(name ? accent : colorName(theme.border), colorName(theme.raisedSurface),
-                                     colorName(theme.text)));
+        setStyleSheetOnce(tile, QStringLiteral("QPushButton{text-align:left;padding:12px 14px;border-radius:14px;"
+                                               "border:1px solid %1;background:%2;color:%3;font-weight:700}")
+                                    .arg(name ? accent : colorName(theme.border), colorName(theme.raisedSurface),
+                                         colorName(theme.text)));
     };
     styleTile(_spreadsheetTile, t.spreadsheetTile, _spreadsheetName, "spreadsheet");
     styleTile(_coverTile, t.coverTile, _coverZipName, "coverZip");
@@ -496,8 +512,8 @@ void CollectionImportDialog::refresh() {
     _progressPanel->setVisible(_progress.has_value());
     if (_progress) _progressPanel->setProgress(*_progress);
     _status->setText(statusText());
-    _status->setStyleSheet(QStringLiteral("font-weight:700;color:%1")
-                               .arg(_errorMessage ? colorName(AppColors::error) : accent));
+    setStyleSheetOnce(_status, QStringLiteral("font-weight:700;color:%1")
+                                   .arg(_errorMessage ? colorName(AppColors::error) : accent));
     _secondary->setText(_completed ? importDialogText(t.close) : importDialogText(t.cancel));
     _secondary->setEnabled(!_busy);
     _primary->setText(_busy ? importDialogText(t.working) : (_completed ? importDialogText(t.complete) : importDialogText(t.importValidRows)));
@@ -583,9 +599,7 @@ void CollectionImportDialog::refreshTable(const CollectionImportPreviewPage& pag
             auto* button = new QPushButton(importDialogText(fillCollectionsText(
                 errors ? t.statusErrors : t.statusWarnings,
                 {{"count", std::to_string(errors ? row.errors.size() : row.warnings.size())}})));
-            button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                                 "padding:3px 10px;font-weight:700;margin:3px}")
-                                      .arg(colorName(errors ? AppColors::error : kAmber)));
+            button->setProperty("importStatus", errors ? QStringLiteral("error") : QStringLiteral("warning"));
             const long long number = row.rowNumber;
             connect(button, &QPushButton::clicked, this, [this, number] { showRowIssues(number); });
             _table->setCellWidget(r, 1, button);
@@ -606,22 +620,26 @@ void CollectionImportDialog::refreshPageBar(const CollectionImportPreviewPage& p
                                    k == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
     _previousPage->setEnabled(page.shownPage > 0);
     _nextPage->setEnabled(page.shownPage < page.pageCount - 1);
-    while (QLayoutItem* item = _pageButtons->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     // A window of pages around the shown one keeps the strip quick for files of many thousand rows.
-    const int first = std::max(0, std::min(page.shownPage - 10, page.pageCount - 21));
-    const int last = std::min(page.pageCount - 1, first + 20);
-    for (int index = first; index <= last; ++index) {
+    const int first = std::max(0, std::min(page.shownPage - kPageStripButtons / 2, page.pageCount - kPageStripButtons));
+    const int last = std::min(page.pageCount - 1, first + kPageStripButtons - 1);
+    const auto& theme = AppColors::forTheme(AppTheme::isDarkActive());
+    for (int slot = 0; slot < kPageStripButtons; ++slot) {
+        QPushButton* button = _pageStrip[static_cast<std::size_t>(slot)];
+        const int index = first + slot;
+        if (index > last) {
+            button->hide();
+            button->setObjectName(QString());
+            continue;
+        }
         const bool errorPage = page.errorPages.count(index) > 0;
         const bool shown = index == page.shownPage;
-        auto* button = new QPushButton(errorPage ? QString::number(index + 1) + QStringLiteral(" \u25CF")
-                                                 : QString::number(index + 1));
+        button->setText(errorPage ? QString::number(index + 1) + QStringLiteral(" \u25CF") : QString::number(index + 1));
         button->setObjectName(QStringLiteral("collection-import-page-%1").arg(index + 1));
+        button->setProperty("page", index);
         QString background = QStringLiteral("transparent");
-        QString foreground = colorName(AppColors::forTheme(AppTheme::isDarkActive()).text);
-        QString border = colorName(AppColors::forTheme(AppTheme::isDarkActive()).border);
+        QString foreground = colorName(theme.text);
+        QString border = colorName(theme.border);
         if (errorPage) {
             border = colorName(AppColors::error);
             background = colorName(AppColors::withOpacity(AppColors::error, 0.08));
@@ -631,13 +649,11 @@ void CollectionImportDialog::refreshPageBar(const CollectionImportPreviewPage& p
             background = errorPage ? colorName(AppColors::error) : colorName(AppColors::withOpacity(AppColors::brandTeal, 0.18));
             if (errorPage) foreground = QStringLiteral("white");
         }
-        button->setStyleSheet(QStringLiteral("QPushButton{min-width:34px;padding:4px 8px;border-radius:8px;"
-                                             "border:1px solid %1;background:%2;color:%3;font-weight:700}")
-                                  .arg(border, background, foreground));
-        connect(button, &QPushButton::clicked, this, [this, index] { setPage(index); });
-        _pageButtons->addWidget(button);
+        setStyleSheetOnce(button, QStringLiteral("QPushButton{min-width:34px;padding:4px 8px;border-radius:8px;"
+                                                 "border:1px solid %1;background:%2;color:%3;font-weight:700}")
+                                      .arg(border, background, foreground));
+        button->show();
     }
-    _pageButtons->addStretch(1);
 }
 
 void CollectionImportDialog::setSearchQuery(const std::string& query) {
@@ -677,10 +693,12 @@ void CollectionImportDialog::setPreviewRows(PreviewRows rows) {
     _previewRows = std::make_shared<PreviewRows>(std::move(rows));
     _previewIndex.reset();
     ++_previewGeneration;
+    if (previous && previous.use_count() == 1) releaseRows(std::move(previous));
+}
+
+void CollectionImportDialog::releaseRows(std::shared_ptr<const PreviewRows> rows) {
     // Freeing many thousand rows takes a while: the last holder lets go of them on a worker.
-    if (previous && previous.use_count() == 1 && previous->size() > 1000) {
-        QThreadPool::globalInstance()->start([previous]() mutable { previous.reset(); });
-    }
+    if (rows->size() > 1000) QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.reset(); });
 }
 
 void CollectionImportDialog::setError(const std::string& message) {

@@ -162,6 +162,8 @@ private:
     long long nowMs() const;
     void navigateIssues(long long rowNumber);
     void setPreviewRows(PreviewRows rows);
+    // Lets go of rows no longer shown (the last holder of `rows`).
+    void releaseRows(std::shared_ptr<const PreviewRows> rows);
 
     CollectionImportRequest _request;
     CollectionImportDialogEnvironment _environment;
@@ -230,6 +232,8 @@ private:
     QPushButton* _previousPage = nullptr;
     QPushButton* _nextPage = nullptr;
     QHBoxLayout* _pageButtons = nullptr;
+    static constexpr int kPageStripButtons = 21;
+    std::vector<QPushButton*> _pageStrip;
     QProgressBar* _busyBar = nullptr;
     CollectionImportProgressPanel* _progressPanel = nullptr;
     QLabel* _status = nullptr;

@@ -233,7 +233,7 @@ void CollectionImportDialog::applyRowFix(const CollectionImportPreviewRow& row, 
         },
         [this, done, generation](CollectionImportFixResult result) {
             if (_previewRows.use_count() > 1) _previewRows = std::make_shared<PreviewRows>(*_previewRows);
-            std::move(result).applyTo(*_previewRows);
+            releaseRows(std::make_shared<const PreviewRows>(std::move(result).applyTo(*_previewRows)));
             _previewSummary = std::move(result.summary);
             // An index worked out on rows the page has since replaced is of no use.
             if (generation == _previewGeneration) _previewIndex = std::move(result.index);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QWidget>
 
 #include <chrono>
 #include <string_view>
@@ -20,6 +21,12 @@ inline QString colorName(const QColor& color) { return color.name(QColor::HexArg
 // The text as a bidirectional isolate, so that a value keeps its own order inside a line of the
 // other direction ("10.0 rows/s" or a Latin title in an Arabic line).
 inline QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
+// A widget given the style sheet it already has is polished again all the same (and its children
+// with it); screens that redraw on every keystroke set it only when it changes.
+inline void setStyleSheetOnce(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
 
 inline long long steadyMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
