@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "core/utils/text_shape.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_copy_field_profiles.h"
 #include "features/collection_manager/domain/material_data_field_profiles.h"
@@ -49,12 +50,10 @@ bool isEmptyValue(const Json& value) {
     return false;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Digits, optionally followed by a point and zeros only ("3", "3.0"; not "+3", "3.5", "1e2").
 bool isWholeCountText(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && isDigit(text[i])) ++i;
+    while (i < text.size() && text_shape::isAsciiDigit(text[i])) ++i;
     if (i == 0) return false;
     if (i == text.size()) return true;
     if (text[i] != '.' || i + 1 == text.size()) return false;
@@ -71,17 +70,17 @@ bool isFiniteDecimalText(const std::string& raw) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    while (i < text.size() && text_shape::isAsciiDigit(text[i])) ++i, ++digits;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+        while (i < text.size() && text_shape::isAsciiDigit(text[i])) ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponentDigits = 0;
-        while (i < text.size() && isDigit(text[i])) ++i, ++exponentDigits;
+        while (i < text.size() && text_shape::isAsciiDigit(text[i])) ++i, ++exponentDigits;
         if (exponentDigits == 0) return false;
     }
     if (i != text.size()) return false;

@@ -23,14 +23,14 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kAppendChunk = 1000;
 
-const Json& member(const Json& map, const char* key) {
+const Json& jsonMember(const Json& map, const char* key) {
     static const Json kNull;
     if (!map.is_object()) return kNull;
     const auto found = map.find(key);
     return found == map.end() ? kNull : *found;
 }
 
-std::string jobStatus(const Json& response) { return trim(collectionImportCellText(member(member(response, "job"), "status"))); }
+std::string jobStatus(const Json& response) { return trim(collectionImportCellText(jsonMember(jsonMember(response, "job"), "status"))); }
 
 std::optional<double> realValue(const Json& value) {
     if (value.is_number()) return value.get<double>();
@@ -51,7 +51,7 @@ std::string stripPrefix(std::string text, std::string_view prefix) {
     return text;
 }
 
-std::string textOf(const Json& value) { return value.is_null() ? std::string() : collectionImportCellText(value); }
+std::string cellTextOf(const Json& value) { return value.is_null() ? std::string() : collectionImportCellText(value); }
 
 }  // namespace
 
@@ -73,13 +73,13 @@ void CollectionImportAttemptSlot::clearIf(const std::shared_ptr<CollectionImport
 }
 
 bool collectionImportPayloadHasCoverAsset(const Json& row) {
-    const Json& basic = member(member(row, "dataFields"), "basic");
+    const Json& basic = jsonMember(jsonMember(row, "dataFields"), "basic");
     if (!basic.is_object()) return false;
     for (const char* key : {"coverImage", "itemImage", "primaryImage", "artworkImage", "image"}) {
-        const Json& image = member(basic, key);
+        const Json& image = jsonMember(basic, key);
         if (!image.is_object()) continue;
         for (const char* source : {"dataUrl", "importZipToken"}) {
-            const Json& value = member(image, source);
+            const Json& value = jsonMember(image, source);
             if (value.is_string() && !trim(value.get_ref<const std::string&>()).empty()) return true;
         }
         return false;
@@ -97,7 +97,7 @@ int collectionImportProcessingBatchSize(const std::vector<CollectionImportRow>& 
 long long collectionImportIntValue(const Json& value) {
     if (value.is_number_integer()) return value.get<long long>();
     if (value.is_number_float()) return std::llround(value.get<double>());
-    const std::string text = trim(textOf(value));
+    const std::string text = trim(cellTextOf(value));
     if (text.empty()) return 0;
     std::size_t start = (text[0] == '-' || text[0] == '+') ? 1 : 0;
     if (start == text.size()) return 0;
@@ -137,25 +137,25 @@ std::string collectionImportReadableError(const std::exception_ptr& failure, con
 std::string collectionImportSavedIssueMessage(const Json& issue, const AppLocalizations& localizations) {
     const CollectionImportTexts& rowTexts = collectionImportTexts(localizations);
     const CollectionImportScreenTexts& texts = collectionImportScreenTexts(localizations);
-    const std::string code = textOf(member(issue, "code"));
-    const std::string key = textOf(member(issue, "fieldKey"));
-    const Json& labelValue = member(issue, "label");
+    const std::string code = cellTextOf(jsonMember(issue, "code"));
+    const std::string key = cellTextOf(jsonMember(issue, "fieldKey"));
+    const Json& labelValue = jsonMember(issue, "label");
     const std::string label = collectionFieldLabel(
-        localizations, Json{{"key", key}, {"label", labelValue.is_null() ? key : textOf(labelValue)}});
-    const std::string raw = textOf(member(issue, "rawValue"));
+        localizations, Json{{"key", key}, {"label", labelValue.is_null() ? key : cellTextOf(labelValue)}});
+    const std::string raw = cellTextOf(jsonMember(issue, "rawValue"));
     if (code == "invalid_import_material_type") return fillCollectionsText(rowTexts.invalidMaterialType, {{"value", raw}});
     if (code == "invalid_copy_count") return std::string(rowTexts.invalidCopyCount);
     if (code == "copy_count_accession_mismatch") {
         return fillCollectionsText(rowTexts.copyCountAccessionMismatch,
-                                   {{"count", textOf(member(issue, "count"))},
-                                    {"accessionCount", textOf(member(issue, "accessionCount"))}});
+                                   {{"count", cellTextOf(jsonMember(issue, "count"))},
+                                    {"accessionCount", cellTextOf(jsonMember(issue, "accessionCount"))}});
     }
     if (code == "manual_accession_required") return std::string(rowTexts.manualAccessionRequired);
     if (code == "malformed_accession") return fillCollectionsText(rowTexts.malformedAccession, {{"value", raw}});
     if (code == "invalid_import_field") return fillCollectionsText(texts.invalidImportField, {{"label", label}});
     if (code == "required_import_field") return fillCollectionsText(rowTexts.requiredField, {{"label", label}});
-    const Json& message = member(issue, "message");
-    if (!message.is_null()) return textOf(message);
+    const Json& message = jsonMember(issue, "message");
+    if (!message.is_null()) return cellTextOf(message);
     return std::string(rowTexts.payloadUnmapped);
 }
 
@@ -166,26 +166,26 @@ std::string collectionImportFailureMessage(long long failedCount, const std::str
     std::string detail;
     try {
         const Json answer = fetchJobRows ? fetchJobRows(jobId) : Json();
-        const Json& items = member(answer, "items");
+        const Json& items = jsonMember(answer, "items");
         if (items.is_array() && !items.empty() && items[0].is_object()) {
             const Json& item = items[0];
-            const Json& errors = member(item, "errors");
+            const Json& errors = jsonMember(item, "errors");
             if (errors.is_array()) {
                 for (const auto& entry : errors) {
-                    const std::string text = trim(textOf(entry));
+                    const std::string text = trim(cellTextOf(entry));
                     if (!text.empty()) {
                         detail = text;
                         break;
                     }
                 }
             }
-            const Json& issues = member(member(item, "result"), "issues");
+            const Json& issues = jsonMember(jsonMember(item, "result"), "issues");
             if (issues.is_array() && !issues.empty() && issues[0].is_object()) {
                 detail = collectionImportSavedIssueMessage(issues[0], localizations);
             }
             if (!detail.empty()) {
                 detail = fillCollectionsText(texts.firstFailure,
-                                             {{"row", std::to_string(collectionImportIntValue(member(item, "rowNumber")))},
+                                             {{"row", std::to_string(collectionImportIntValue(jsonMember(item, "rowNumber")))},
                                               {"detail", detail}});
             }
         }
@@ -317,16 +317,16 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
     if (!completed) {
         while (true) {
             last = calls.processJob(jobId, batchSize);
-            const Json& summary = member(last, "summary");
+            const Json& summary = jsonMember(last, "summary");
             CollectionImportProgress importing = build("importing", n);
-            importing.processed = collectionImportIntValue(member(summary, "processed"));
-            importing.imported = collectionImportIntValue(member(summary, "imported"));
-            importing.duplicates = collectionImportIntValue(member(summary, "duplicates"));
-            importing.failed = collectionImportIntValue(member(summary, "failed"));
-            importing.rowsPerSecond = realValue(member(last, "rowsPerSecond"));
+            importing.processed = collectionImportIntValue(jsonMember(summary, "processed"));
+            importing.imported = collectionImportIntValue(jsonMember(summary, "imported"));
+            importing.duplicates = collectionImportIntValue(jsonMember(summary, "duplicates"));
+            importing.failed = collectionImportIntValue(jsonMember(summary, "failed"));
+            importing.rowsPerSecond = realValue(jsonMember(last, "rowsPerSecond"));
             report(importing);
-            if (member(last, "hasMore") != Json(true)) break;
-            if (collectionImportIntValue(member(last, "processed")) == 0) {
+            if (jsonMember(last, "hasMore") != Json(true)) break;
+            if (collectionImportIntValue(jsonMember(last, "processed")) == 0) {
                 if (hooks.sleep) {
                     hooks.sleep(500);
                 } else {
@@ -339,13 +339,13 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
 
     CollectionImportRunOutcome outcome;
     outcome.jobId = jobId;
-    const Json& summary = member(last, "summary");
+    const Json& summary = jsonMember(last, "summary");
     if (summary.is_object()) outcome.summary = summary;
     attemptSlot.clearIf(attempt);
-    if (collectionImportIntValue(member(outcome.summary, "processed")) != n) {
+    if (collectionImportIntValue(jsonMember(outcome.summary, "processed")) != n) {
         throw StateError(std::string(texts.stoppedBeforeAll));
     }
-    const long long failed = collectionImportIntValue(member(outcome.summary, "failed"));
+    const long long failed = collectionImportIntValue(jsonMember(outcome.summary, "failed"));
     if (failed >= 1) {
         outcome.failureMessage =
             collectionImportFailureMessage(failed, jobId, localizations, hooks.source, calls.fetchJobRows);
