@@ -221,7 +221,7 @@ private:
         metadata["materialTypeName"] = member(row.payload, "materialTypeName");
         metadata["copyCount"] = copies.size();
         metadata["dataFields"] =
-            periodicalDataFieldsWithIssueSummary(_hooks, member(row.payload, "dataFields"), row.materialTypeKey, copies);
+            periodicalSanitisedDataFieldsWithIssueSummary(_hooks, row.tenantDataFields, row.materialTypeKey, copies);
         const Json defaults = libraryCatalogAcquisitionDefaults(
             member(row.payload, "copyFields"),
             normalizeAccessionSettingsWithMode(member(row.payload, "accessionSettings"), _accessionMode),
@@ -346,14 +346,14 @@ private:
         _timings.timed("copyWrite", [&] { copyWrites.commit(_db); });
 
         for (const auto& id : holdingOrder) {
-            const HoldingWrite& holding = holdings[id];
+            HoldingWrite& holding = holdings[id];
             if (holding.copyRows.empty()) continue;
             deferred.push_back(Json{{"tenantId", _tenantId},
                                     {"libraryId", holding.libraryId},
                                     {"libraryCatalogId", id},
                                     {"catalogId", holding.catalogId},
                                     {"payload", holding.firstRow->payload},
-                                    {"copyRows", holding.copyRows},
+                                    {"copyRows", std::move(holding.copyRows)},
                                     {"newLibraryCatalog", false}});
         }
     }

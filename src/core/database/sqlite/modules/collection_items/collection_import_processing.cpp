@@ -468,23 +468,27 @@ std::map<std::string, Json> CollectionImportProcessing::processCollectionImportJ
 }
 
 void refreshDeferredImportDerivedData(sqlite::Connection& executor, const std::vector<Json>& entries) {
+    // The entries stay where they are: each carries its row's payload and copies, which only a
+    // new library catalogue's refresh reads.
     std::vector<std::string> order;
-    std::map<std::string, Json> latest;
+    std::map<std::string, const Json*> latest;
     for (const auto& entry : entries) {
-        const std::string id = trim(memberText(entry, "libraryCatalogId"));
+        std::string id = trim(memberText(entry, "libraryCatalogId"));
         if (id.empty()) continue;
-        if (latest.find(id) == latest.end()) order.push_back(id);
-        latest[id] = entry;
+        const auto [found, added] = latest.try_emplace(id, &entry);
+        if (added) order.push_back(std::move(id));
+        else found->second = &entry;
     }
     std::vector<Json> existing;
     for (const auto& id : order) {
-        const Json& entry = latest[id];
+        const Json& entry = *latest.at(id);
         if (member(entry, "newLibraryCatalog") == true) {
             refreshImportedLibraryCatalogDerivedData(executor, memberText(entry, "tenantId"),
                                                      memberText(entry, "libraryId"), id, memberText(entry, "catalogId"),
                                                      member(entry, "payload"), member(entry, "copyRows"));
         } else {
-            existing.push_back(entry);
+            // The bulk refresh reads the library catalogue id alone.
+            existing.push_back(Json{{"libraryCatalogId", entry["libraryCatalogId"]}});
         }
     }
     refreshExistingImportDerivedDataBulk(executor, existing);

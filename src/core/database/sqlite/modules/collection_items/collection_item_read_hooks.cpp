@@ -30,10 +30,17 @@ Json firstMap(const Json& a, const Json& b, const char* key) {
 
 Json periodicalDataFieldsWithIssueSummary(const CollectionItemReadHooks& hooks, const Json& dataFields,
                                           const std::string& materialTypeKey, const Json& copyRows) {
-    if (hooks.periodicalDataFieldsWithIssueSummary) {
-        return hooks.periodicalDataFieldsWithIssueSummary(dataFields, materialTypeKey, copyRows);
+    return periodicalSanitisedDataFieldsWithIssueSummary(hooks, sanitizeTenantCatalogDataFields(dataFields),
+                                                         materialTypeKey, copyRows);
+}
+
+Json periodicalSanitisedDataFieldsWithIssueSummary(const CollectionItemReadHooks& hooks, Json sanitisedFields,
+                                                   const std::string& materialTypeKey, const Json& copyRows) {
+    if (hooks.periodicalSanitisedDataFieldsWithIssueSummary) {
+        return hooks.periodicalSanitisedDataFieldsWithIssueSummary(std::move(sanitisedFields), materialTypeKey,
+                                                                   copyRows);
     }
-    return sanitizeTenantCatalogDataFields(dataFields);
+    return sanitisedFields;
 }
 
 Json collectionItemRowById(const CollectionItemReadHooks& hooks, sqlite::Connection& executor,

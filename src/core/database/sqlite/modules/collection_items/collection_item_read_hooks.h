@@ -12,10 +12,11 @@ namespace shelvora::collection {
 // and cover storage. The module fills them in; an empty hook uses the fallback below, which does
 // the least the writes need.
 struct CollectionItemReadHooks {
-    // The data fields to store for an item: sanitised for the organization's record, with the
-    // periodical summary added for periodicals (data fields, material type key, copy rows).
-    std::function<Json(const Json& dataFields, const std::string& materialTypeKey, const Json& copyRows)>
-        periodicalDataFieldsWithIssueSummary;
+    // The data fields to store for an item, given already sanitised for the organization's
+    // record: with the periodical summary added for periodicals (sanitised data fields, material
+    // type key, copy rows).
+    std::function<Json(Json sanitisedFields, const std::string& materialTypeKey, const Json& copyRows)>
+        periodicalSanitisedDataFieldsWithIssueSummary;
     // The item row of one live library catalogue of the organization, read after a write; an
     // empty map when there is none.
     std::function<Json(const std::string& tenantId, const std::string& libraryCatalogId)> collectionItemRowById;
@@ -28,6 +29,10 @@ struct CollectionItemReadHooks {
 // The hook's answer, else the organization-record sanitising of the data fields alone.
 Json periodicalDataFieldsWithIssueSummary(const CollectionItemReadHooks& hooks, const Json& dataFields,
                                           const std::string& materialTypeKey, const Json& copyRows);
+// The same for data fields already sanitised for the organization's record (the hook's answer,
+// else those fields unchanged).
+Json periodicalSanitisedDataFieldsWithIssueSummary(const CollectionItemReadHooks& hooks, Json sanitisedFields,
+                                                   const std::string& materialTypeKey, const Json& copyRows);
 
 // The hook's answer, else a reduced item row read on the executor: the item's ids, type, library,
 // stored data fields, settings, times and live copy rows (empty map when not found).

@@ -385,19 +385,20 @@ Json CollectionListQuery::readItemRowById(sqlite::Connection& db, const std::str
     return serializeCollectionItemRow(row, copies, true, Json::array(), today(db));
 }
 
-Json CollectionListQuery::periodicalDataFieldsWithIssueSummary(const Json& dataFields,
-                                                               const std::string& materialTypeKey,
-                                                               const Json& copyRows) {
-    return collection::periodicalDataFieldsWithIssueSummary(dataFields, materialTypeKey, copyRows, [&] {
+Json CollectionListQuery::periodicalSanitisedDataFieldsWithIssueSummary(Json sanitisedFields,
+                                                                        const std::string& materialTypeKey,
+                                                                        const Json& copyRows) {
+    return collection::periodicalSanitisedDataFieldsWithIssueSummary(std::move(sanitisedFields), materialTypeKey,
+                                                                     copyRows, [&] {
         return _database.withConnection([&](sqlite::Connection& db) { return today(db); });
     });
 }
 
 CollectionItemReadHooks CollectionListQuery::readHooks() {
     CollectionItemReadHooks hooks;
-    hooks.periodicalDataFieldsWithIssueSummary = [this](const Json& dataFields, const std::string& key,
-                                                        const Json& copyRows) {
-        return periodicalDataFieldsWithIssueSummary(dataFields, key, copyRows);
+    hooks.periodicalSanitisedDataFieldsWithIssueSummary = [this](Json sanitisedFields, const std::string& key,
+                                                                 const Json& copyRows) {
+        return periodicalSanitisedDataFieldsWithIssueSummary(std::move(sanitisedFields), key, copyRows);
     };
     // Writers call this inside their transaction on this thread: the same connection sees their rows.
     hooks.collectionItemRowById = [this](const std::string& tenantId, const std::string& libraryCatalogId) {

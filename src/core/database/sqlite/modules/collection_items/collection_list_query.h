@@ -53,9 +53,10 @@ public:
     // One live item with its copy rows (none above 1,000 copies); an empty map when not found.
     Json getCollectionItemRowById(const std::string& tenantId, const std::string& libraryCatalogId);
 
-    // The periodical summary with the organization's day.
-    Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::string& materialTypeKey,
-                                              const Json& copyRows);
+    // The periodical summary with the organization's day, over data fields already sanitised for
+    // the organization's record.
+    Json periodicalSanitisedDataFieldsWithIssueSummary(Json sanitisedFields, const std::string& materialTypeKey,
+                                                       const Json& copyRows);
     // The hooks that let the catalogue writes answer full item rows.
     CollectionItemReadHooks readHooks();
 

@@ -233,7 +233,12 @@ Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::str
 
 Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::string& materialTypeKey,
                                           const Json& copyRows, const std::function<CalendarDate()>& today) {
-    Json fields = sanitizeTenantCatalogDataFields(dataFields);
+    return periodicalSanitisedDataFieldsWithIssueSummary(sanitizeTenantCatalogDataFields(dataFields), materialTypeKey,
+                                                         copyRows, today);
+}
+
+Json periodicalSanitisedDataFieldsWithIssueSummary(Json fields, const std::string& materialTypeKey, const Json& copyRows,
+                                                   const std::function<CalendarDate()>& today) {
     if (!isPeriodicalMetadataPayload(fields, materialTypeKey, copyRows)) return fields;
     const bool hasCopies = copyRows.is_array() && !copyRows.empty();
     Json periodical = member(fields, "periodical").is_object() ? fields["periodical"] : Json::object();

@@ -21,6 +21,9 @@ Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::str
 // reads the store, which most items (books) never need.
 Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::string& materialTypeKey,
                                           const Json& copyRows, const std::function<CalendarDate()>& today);
+// The same for data fields already sanitised for the organization's record.
+Json periodicalSanitisedDataFieldsWithIssueSummary(Json fields, const std::string& materialTypeKey, const Json& copyRows,
+                                                   const std::function<CalendarDate()>& today);
 
 // A periodical type key, a "periodical" map in the data fields, or a copy with an issue field.
 bool isPeriodicalMetadataPayload(const Json& dataFields, const std::string& materialTypeKey, const Json& copyRows);

@@ -601,9 +601,11 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
                     "k.id = c.catalog_id ORDER BY 1, 2, 3, 4"},
         {"tenant", "SELECT k.primary_title, t.material_type_key, t.detached_at FROM tenant_catalogs t JOIN catalogs k "
                    "ON k.id = t.catalog_id ORDER BY 1"},
+        // The stored data fields of a holding carry the periodical summary of its copies.
         {"holdings", "SELECT k.primary_title, l.library_id, l.material_type_key, l.acquisition_defaults_json, "
-                     "l.deleted_at, l.recorded_category, l.reporting_department, l.list_sort_title FROM "
-                     "library_catalogs l JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"},
+                     "l.deleted_at, l.recorded_category, l.reporting_department, l.list_sort_title, "
+                     "l.local_metadata_json FROM library_catalogs l JOIN catalogs k ON k.id = l.catalog_id "
+                     "ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"},
         {"copies", "SELECT k.primary_title, c.library_id, c.accession_number, c.barcode, c.status, c.shelf_location, "
                    "c.copy_metadata_json, c.created_by, c.acquisition_cost_minor, c.no_arrival, "
                    "c.lending_restricted, c.periodical_received, c.periodical_issue_key, c.periodical_received_at, "
