@@ -15,4 +15,5 @@
     MIGRATION(CopyReportKeptTallyMigration) \
     MIGRATION(PeriodicalRegisterIssueSearchMigration) \
     MIGRATION(PeriodicalRegisterIssuesMigration) \
-    MIGRATION(PeriodicalRegisterCopySearchMigration)
+    MIGRATION(PeriodicalRegisterCopySearchMigration) \
+    MIGRATION(CopyLogUnreadIndexesMigration)

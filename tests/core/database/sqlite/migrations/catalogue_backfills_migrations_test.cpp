@@ -300,6 +300,88 @@ TEST_F(LegacyMappingBackfill, EveryPageOfLegacyRowsIsRepaired) {
     EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM audit_logs WHERE event = 'MIGRATE'"), "600");
 }
 
+// --- Copy log indexes no lookup uses ------------------------------------------------------------
+
+// A store of an older build carries every index of the copy event log, the batches and the
+// identifiers; the migration drops those no lookup uses and leaves the rows and the other indexes.
+TEST(CatalogueBackfillMigrations, CopyLogIndexesNoLookupUsesAreDroppedAndTheRestKept) {
+    constexpr const char* kUnreadIndexes = "2026_12_21_001820_copy_log_unread_indexes";
+    EXPECT_EQ(registered(kUnreadIndexes)->description(),
+              "Drop copy event, batch and identifier indexes that no lookup uses");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE copy_events (id TEXT PRIMARY KEY, copy_id TEXT NOT NULL, copy_uuid TEXT, tenant_id TEXT NOT NULL,
+            library_id TEXT NOT NULL, library_catalog_id TEXT, batch_id TEXT, circulation_transaction_id TEXT,
+            circulation_transaction_uuid TEXT, copy_relation_id TEXT, copy_relation_uuid TEXT, event_type TEXT NOT NULL,
+            performed_by TEXT, performed_at TEXT);
+        CREATE TABLE copy_batches (id TEXT PRIMARY KEY, copy_batch_uuid TEXT UNIQUE, tenant_id TEXT NOT NULL,
+            library_id TEXT, batch_type TEXT NOT NULL, status TEXT, created_by TEXT, updated_by TEXT, created_at TEXT,
+            updated_at TEXT);
+        CREATE TABLE copy_identifiers (id TEXT PRIMARY KEY, copy_id TEXT NOT NULL, copy_uuid TEXT, tenant_id TEXT NOT NULL,
+            library_id TEXT NOT NULL, batch_id TEXT, identifier_type TEXT NOT NULL, is_current INTEGER, assigned_at TEXT,
+            assigned_by TEXT, removed_at TEXT, removed_by TEXT);
+        INSERT INTO copy_events (id, copy_id, tenant_id, library_id, event_type) VALUES ('e1', 'c1', 't', 'l', 'created');
+        INSERT INTO copy_batches (id, tenant_id, batch_type) VALUES ('b1', 't', 'add_copies');
+        INSERT INTO copy_identifiers (id, copy_id, tenant_id, library_id, identifier_type) VALUES ('i1', 'c1', 't', 'l', 'barcode');
+    )sql");
+    const std::vector<std::pair<std::string, std::string>> dropped = {
+        {"idx_copy_events_tenant_copy_timeline", "copy_events(tenant_id, copy_id, performed_at)"},
+        {"idx_copy_events_tenant_copy_uuid_timeline", "copy_events(tenant_id, copy_uuid, performed_at)"},
+        {"idx_copy_events_library_type_lookup", "copy_events(tenant_id, library_id, event_type)"},
+        {"idx_copy_events_actor_timeline", "copy_events(tenant_id, performed_by, performed_at)"},
+        {"idx_copy_events_library_catalog_type_lookup", "copy_events(library_catalog_id, event_type)"},
+        {"idx_copy_events_tenant_library_catalog_timeline",
+         "copy_events(tenant_id, library_catalog_id, event_type, performed_at)"},
+        {"idx_copy_events_batch_lookup", "copy_events(batch_id, event_type)"},
+        {"idx_copy_events_circulation_lookup", "copy_events(circulation_transaction_id, event_type)"},
+        {"idx_copy_events_circulation_uuid_lookup", "copy_events(circulation_transaction_uuid, event_type)"},
+        {"idx_copy_events_tenant_batch_timeline", "copy_events(tenant_id, batch_id, event_type, performed_at)"},
+        {"idx_copy_events_tenant_circulation_timeline",
+         "copy_events(tenant_id, circulation_transaction_id, event_type, performed_at)"},
+        {"idx_copy_events_tenant_circulation_uuid_timeline",
+         "copy_events(tenant_id, circulation_transaction_uuid, event_type, performed_at)"},
+        {"idx_copy_events_relation_lookup", "copy_events(copy_relation_id, event_type)"},
+        {"idx_copy_events_relation_uuid_lookup", "copy_events(copy_relation_uuid, event_type)"},
+        {"idx_copy_events_tenant_relation_timeline", "copy_events(tenant_id, copy_relation_id, event_type, performed_at)"},
+        {"idx_copy_events_tenant_relation_uuid_timeline",
+         "copy_events(tenant_id, copy_relation_uuid, event_type, performed_at)"},
+        {"idx_copy_batches_tenant_type_lookup", "copy_batches(tenant_id, batch_type)"},
+        {"idx_copy_batches_library_type_created_lookup", "copy_batches(tenant_id, library_id, batch_type, created_at)"},
+        {"idx_copy_batches_status_created_lookup", "copy_batches(tenant_id, status, created_at)"},
+        {"idx_copy_batches_actor_created_lookup", "copy_batches(tenant_id, created_by, created_at)"},
+        {"idx_copy_batches_actor_updated_lookup", "copy_batches(tenant_id, updated_by, updated_at)"},
+        {"idx_copy_batches_tenant_created_lookup", "copy_batches(tenant_id, created_at)"},
+        {"idx_copy_identifier_assigned_actor_timeline", "copy_identifiers(tenant_id, assigned_by, assigned_at)"},
+        {"idx_copy_identifier_removed_actor_timeline", "copy_identifiers(tenant_id, removed_by, removed_at)"},
+        {"idx_copy_identifier_batch_timeline", "copy_identifiers(tenant_id, batch_id, assigned_at)"},
+        {"idx_copy_identifier_copy_timeline", "copy_identifiers(copy_id, assigned_at)"},
+        {"idx_copy_identifier_copy_uuid_timeline", "copy_identifiers(copy_uuid, assigned_at)"},
+    };
+    const std::vector<std::pair<std::string, std::string>> kept = {
+        {"idx_copy_events_copy_timeline", "copy_events(copy_id, performed_at)"},
+        {"idx_copy_events_copy_uuid_timeline", "copy_events(copy_uuid, performed_at)"},
+        {"idx_copy_events_library_timeline", "copy_events(tenant_id, library_id, performed_at)"},
+        {"idx_copy_batches_uuid", "copy_batches(copy_batch_uuid)"},
+        {"idx_copy_batches_library_lookup", "copy_batches(tenant_id, library_id)"},
+        {"idx_copy_identifier_uuid_current_lookup", "copy_identifiers(copy_uuid, identifier_type, is_current)"},
+        {"idx_copy_identifier_copy_current_active_lookup",
+         "copy_identifiers(copy_id, identifier_type, is_current, removed_at)"},
+    };
+    for (const auto* list : {&dropped, &kept}) {
+        for (const auto& [name, definition] : *list) db.execute("CREATE INDEX " + name + " ON " + definition);
+    }
+
+    runMigration(db, kUnreadIndexes);
+    for (const auto& [name, definition] : dropped) EXPECT_FALSE(indexExists(db, name)) << name;
+    for (const auto& [name, definition] : kept) EXPECT_TRUE(indexExists(db, name)) << name;
+    EXPECT_EQ(textOf(db, "SELECT (SELECT COUNT(*) FROM copy_events) || (SELECT COUNT(*) FROM copy_batches) || "
+                         "(SELECT COUNT(*) FROM copy_identifiers)"),
+              "111");
+    // A new store has none of them: the migration finds nothing to drop.
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kUnreadIndexes));
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -151,15 +151,10 @@ void ensureBatchAndDerivedTables(sqlite::Connection& db) {
                          {"updated_at", "TEXT"},
                      }});
     fillUuid(db, "copy_batches", "copy_batch_uuid");
+    // Batches are read by organization and library alone (an organization's rows moved or sent).
     createIndexes(db, "copy_batches",
                   {{"idx_copy_batches_uuid", "copy_batch_uuid", true},
-                   {"idx_copy_batches_tenant_type_lookup", "tenant_id, batch_type"},
-                   {"idx_copy_batches_library_lookup", "tenant_id, library_id"},
-                   {"idx_copy_batches_library_type_created_lookup", "tenant_id, library_id, batch_type, created_at"},
-                   {"idx_copy_batches_status_created_lookup", "tenant_id, status, created_at"},
-                   {"idx_copy_batches_actor_created_lookup", "tenant_id, created_by, created_at"},
-                   {"idx_copy_batches_actor_updated_lookup", "tenant_id, updated_by, updated_at"},
-                   {"idx_copy_batches_tenant_created_lookup", "tenant_id, created_at"}});
+                   {"idx_copy_batches_library_lookup", "tenant_id, library_id"}});
 
     createTable(db, {"library_catalog_copy_summary", "library_catalog_id TEXT PRIMARY KEY",
                      {

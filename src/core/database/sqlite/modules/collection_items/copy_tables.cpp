@@ -127,11 +127,6 @@ void ensureCopyIdentifiersTable(sqlite::Connection& db) {
         // No index here is the leading columns of another: the longer one serves both lookups.
         {{"idx_copy_identifier_copy_current_active_lookup", "copy_id, identifier_type, is_current, removed_at"},
          {"idx_copy_identifier_uuid_current_lookup", "copy_uuid, identifier_type, is_current"},
-         {"idx_copy_identifier_copy_timeline", "copy_id, assigned_at"},
-         {"idx_copy_identifier_copy_uuid_timeline", "copy_uuid, assigned_at"},
-         {"idx_copy_identifier_assigned_actor_timeline", "tenant_id, assigned_by, assigned_at"},
-         {"idx_copy_identifier_removed_actor_timeline", "tenant_id, removed_by, removed_at"},
-         {"idx_copy_identifier_batch_timeline", "tenant_id, batch_id, assigned_at"},
          {"idx_copy_identifier_catalog_current_lookup", "library_catalog_id, identifier_type, is_current, removed_at"},
          {"idx_copy_identifier_catalog_value_lookup",
           "tenant_id, library_catalog_id, identifier_type, normalized_value, is_current, removed_at"},
@@ -184,29 +179,12 @@ void ensureCopyEventsTable(sqlite::Connection& db) {
                          {"created_at", "TEXT"},
                          {"updated_at", "TEXT"},
                      }});
-    createIndexes(
-        db, "copy_events",
-        {{"idx_copy_events_copy_timeline", "copy_id, performed_at"},
-         {"idx_copy_events_copy_uuid_timeline", "copy_uuid, performed_at"},
-         {"idx_copy_events_tenant_copy_timeline", "tenant_id, copy_id, performed_at"},
-         {"idx_copy_events_tenant_copy_uuid_timeline", "tenant_id, copy_uuid, performed_at"},
-         {"idx_copy_events_library_type_lookup", "tenant_id, library_id, event_type"},
-         {"idx_copy_events_library_timeline", "tenant_id, library_id, performed_at"},
-         {"idx_copy_events_actor_timeline", "tenant_id, performed_by, performed_at"},
-         {"idx_copy_events_library_catalog_type_lookup", "library_catalog_id, event_type"},
-         {"idx_copy_events_tenant_library_catalog_timeline", "tenant_id, library_catalog_id, event_type, performed_at"},
-         {"idx_copy_events_batch_lookup", "batch_id, event_type"},
-         {"idx_copy_events_circulation_lookup", "circulation_transaction_id, event_type"},
-         {"idx_copy_events_circulation_uuid_lookup", "circulation_transaction_uuid, event_type"},
-         {"idx_copy_events_tenant_batch_timeline", "tenant_id, batch_id, event_type, performed_at"},
-         {"idx_copy_events_tenant_circulation_timeline",
-          "tenant_id, circulation_transaction_id, event_type, performed_at"},
-         {"idx_copy_events_tenant_circulation_uuid_timeline",
-          "tenant_id, circulation_transaction_uuid, event_type, performed_at"},
-         {"idx_copy_events_relation_lookup", "copy_relation_id, event_type"},
-         {"idx_copy_events_relation_uuid_lookup", "copy_relation_uuid, event_type"},
-         {"idx_copy_events_tenant_relation_timeline", "tenant_id, copy_relation_id, event_type, performed_at"},
-         {"idx_copy_events_tenant_relation_uuid_timeline", "tenant_id, copy_relation_uuid, event_type, performed_at"}});
+    // The event log is read by copy (id or uuid) and by library (a library's events cleared or
+    // sent); every event a copy gains pays for each index.
+    createIndexes(db, "copy_events",
+                  {{"idx_copy_events_copy_timeline", "copy_id, performed_at"},
+                   {"idx_copy_events_copy_uuid_timeline", "copy_uuid, performed_at"},
+                   {"idx_copy_events_library_timeline", "tenant_id, library_id, performed_at"}});
 }
 
 void linkIdentifiersAndEvents(sqlite::Connection& db) {

@@ -62,27 +62,14 @@ const std::set<std::string> kIndexes = words(
     "idx_collection_import_jobs_idempotency_unique idx_collection_import_jobs_status_lookup "
     "idx_copies_copy_uuid idx_copies_library_accession idx_copies_library_barcode "
     "idx_copies_library_catalog_active_lookup idx_copies_library_qr idx_copies_library_rfid "
-    "idx_copies_tenant_library_active_lookup idx_copy_batches_actor_created_lookup "
+    "idx_copies_tenant_library_active_lookup "
     "idx_copies_library_accession_number_key idx_copies_library_barcode_key idx_copies_library_qr_code_key "
-    "idx_copies_library_rfid_uid_key "
-    "idx_copy_batches_actor_updated_lookup idx_copy_batches_library_lookup "
-    "idx_copy_batches_library_type_created_lookup idx_copy_batches_status_created_lookup "
-    "idx_copy_batches_tenant_created_lookup idx_copy_batches_tenant_type_lookup idx_copy_batches_uuid "
-    "idx_copy_events_actor_timeline idx_copy_events_batch_lookup idx_copy_events_circulation_lookup "
-    "idx_copy_events_circulation_uuid_lookup idx_copy_events_copy_timeline "
-    "idx_copy_events_copy_uuid_timeline idx_copy_events_library_catalog_type_lookup "
-    "idx_copy_events_library_timeline idx_copy_events_library_type_lookup "
-    "idx_copy_events_relation_lookup idx_copy_events_relation_uuid_lookup "
-    "idx_copy_events_tenant_batch_timeline idx_copy_events_tenant_circulation_timeline "
-    "idx_copy_events_tenant_circulation_uuid_timeline idx_copy_events_tenant_copy_timeline "
-    "idx_copy_events_tenant_copy_uuid_timeline idx_copy_events_tenant_library_catalog_timeline "
-    "idx_copy_events_tenant_relation_timeline idx_copy_events_tenant_relation_uuid_timeline "
-    "idx_copy_identifier_assigned_actor_timeline idx_copy_identifier_batch_timeline "
+    "idx_copies_library_rfid_uid_key idx_copy_batches_library_lookup idx_copy_batches_uuid "
+    "idx_copy_events_copy_timeline idx_copy_events_copy_uuid_timeline "
+    "idx_copy_events_library_timeline "
     "idx_copy_identifier_catalog_current_lookup idx_copy_identifier_catalog_value_lookup "
-    "idx_copy_identifier_copy_current_active_lookup idx_copy_identifier_copy_timeline "
-    "idx_copy_identifier_copy_uuid_timeline "
-    "idx_copy_identifier_current_unique "
-    "idx_copy_identifier_removed_actor_timeline idx_copy_identifier_uuid_current_lookup "
+    "idx_copy_identifier_copy_current_active_lookup "
+    "idx_copy_identifier_current_unique idx_copy_identifier_uuid_current_lookup "
     "idx_copy_identifier_value_current_active_lookup "
     "idx_copy_relations_active_unique idx_copy_relations_child_lookup "
     "idx_copy_relations_child_uuid_lookup idx_copy_relations_created_actor_timeline "
@@ -193,6 +180,64 @@ TEST_F(CollectionSchemaTest, FreshDatabaseGainsEveryTableIndexAndMigrationArtefa
         EXPECT_NE(std::find(columns.begin(), columns.end(), "recorded_category"), columns.end());
     });
     EXPECT_TRUE(schema().tablesReady());
+}
+
+// Every lookup of the copy event log, the copy batches and the copy identifiers that the stores
+// run (as they run it, with values in place of their parameters) still searches an index once the
+// indexes that none of them used are gone: none reads the whole table.
+TEST_F(CollectionSchemaTest, CopyLogLookupsEachSearchAKeptIndex) {
+    ensure();
+    const auto indexes = masterNames("index");
+    for (const char* gone : {"idx_copy_events_batch_lookup", "idx_copy_events_tenant_copy_timeline",
+                             "idx_copy_events_circulation_lookup", "idx_copy_events_relation_uuid_lookup",
+                             "idx_copy_events_library_catalog_type_lookup", "idx_copy_batches_status_created_lookup",
+                             "idx_copy_batches_actor_updated_lookup", "idx_copy_identifier_batch_timeline",
+                             "idx_copy_identifier_copy_timeline", "idx_copy_identifier_copy_uuid_timeline"}) {
+        EXPECT_FALSE(indexes.contains(gone)) << gone;
+    }
+    const struct {
+        const char* table;
+        const char* sql;
+    } lookups[] = {
+        // a copy's newest loss or damage report, its newest event (by id, then by uuid), whether it
+        // has its created event, and its history
+        {"ce", "SELECT ce.id FROM copy_events ce WHERE ce.copy_id = 'c' AND ce.event_type IN ('marked_lost', "
+               "'marked_damaged', 'marked_missing', 'status_changed') ORDER BY ce.performed_at DESC LIMIT 1"},
+        {"copy_events", "SELECT event_type FROM copy_events WHERE copy_id = 'c' ORDER BY performed_at DESC LIMIT 1"},
+        {"copy_events", "SELECT event_type FROM copy_events WHERE copy_uuid = 'u' AND copy_id IS NOT 'c' "
+                        "ORDER BY performed_at DESC LIMIT 1"},
+        {"copy_events", "SELECT 1 FROM copy_events WHERE copy_id = 'c' AND event_type = 'created' LIMIT 1"},
+        {"copy_events", "SELECT * FROM copy_events WHERE tenant_id = 't' AND rowid IN (SELECT rowid FROM copy_events "
+                        "WHERE copy_id = 'c' UNION SELECT rowid FROM copy_events WHERE copy_uuid = 'u') "
+                        "ORDER BY performed_at DESC, created_at DESC LIMIT 50"},
+        // a library's events cleared, an organization's or a library's sent, uuids filled
+        {"copy_events", "DELETE FROM copy_events WHERE tenant_id = 't' AND library_id = 'l'"},
+        {"copy_events", "SELECT rowid AS scoped FROM copy_events WHERE tenant_id = 't'"},
+        {"copy_events", "SELECT rowid AS scoped FROM copy_events WHERE tenant_id = 't' AND library_id = 'l'"},
+        {"copy_events", "UPDATE copy_events SET copy_uuid = copy_id WHERE copy_uuid IS NULL OR copy_uuid = ''"},
+        // an organization's batches found, moved and sent
+        {"copy_batches", "SELECT 1 FROM copy_batches WHERE tenant_id = 't' LIMIT 1"},
+        {"copy_batches", "UPDATE copy_batches SET tenant_id = 'n', updated_at = 'x' WHERE tenant_id = 't'"},
+        {"copy_batches", "SELECT rowid AS scoped FROM copy_batches WHERE tenant_id = 't' AND library_id = 'l'"},
+        {"copy_batches", "SELECT * FROM copy_batches WHERE copy_batch_uuid = 'u'"},
+        // a copy's current identifiers, a library's cleared, uuids filled
+        {"copy_identifiers", "SELECT id FROM copy_identifiers WHERE copy_id = 'c' AND is_current = 1 "
+                             "AND removed_at IS NULL"},
+        {"copy_identifiers", "SELECT id, value FROM copy_identifiers WHERE copy_id = 'c' AND identifier_type = 'barcode' "
+                             "AND is_current = 1 ORDER BY rowid"},
+        {"copy_identifiers", "DELETE FROM copy_identifiers WHERE tenant_id = 't' AND library_id = 'l'"},
+        {"copy_identifiers", "SELECT rowid AS scoped FROM copy_identifiers WHERE tenant_id = 't'"},
+        {"copy_identifiers", "UPDATE copy_identifiers SET copy_uuid = copy_id WHERE copy_uuid IS NULL OR copy_uuid = ''"},
+    };
+    for (const auto& lookup : lookups) {
+        std::string plan;
+        for (const auto& step : rows(std::string("EXPLAIN QUERY PLAN ") + lookup.sql)) {
+            plan += step.value("detail", std::string()) + "\n";
+        }
+        EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookup.sql << "\n" << plan;
+        EXPECT_EQ(plan.find(std::string("SCAN ") + lookup.table + "\n"), std::string::npos) << lookup.sql << "\n" << plan;
+        EXPECT_EQ(plan.find(std::string("SCAN ") + lookup.table + " USING"), std::string::npos) << lookup.sql << "\n" << plan;
+    }
 }
 
 TEST_F(CollectionSchemaTest, SecondCallTakesTheQuickPathWithTwoReadsAndNoDdl) {
