@@ -16,4 +16,5 @@
     MIGRATION(PeriodicalRegisterIssueSearchMigration) \
     MIGRATION(PeriodicalRegisterIssuesMigration) \
     MIGRATION(PeriodicalRegisterCopySearchMigration) \
-    MIGRATION(CopyLogUnreadIndexesMigration)
+    MIGRATION(CopyLogUnreadIndexesMigration) \
+    MIGRATION(ImportItemPayloadsMigration)

@@ -382,6 +382,53 @@ TEST(CatalogueBackfillMigrations, CopyLogIndexesNoLookupUsesAreDroppedAndTheRest
     EXPECT_NO_THROW(runMigration(fresh, kUnreadIndexes));
 }
 
+// --- Staged import payloads in a table of their own -----------------------------------------------
+
+// Rows staged by an older build carry their payload in the row. The move keeps each payload byte
+// for byte under its job and row number and drops the column; the row keeps everything else. On a
+// store older still (no error flag yet), the flag step moves them first and flags rows by them.
+TEST(CatalogueBackfillMigrations, StagedImportPayloadsMoveBesideTheirRowsUnchanged) {
+    constexpr const char* kPayloads = "2026_12_21_001830_import_item_payloads";
+    constexpr const char* kErrorFlag = "2026_12_18_000030_collection_import_error_flag";
+    EXPECT_EQ(registered(kPayloads)->description(), "Keep staged import row payloads in a table of their own");
+    const std::string withErrors = R"({"importErrors":["Bad ISBN"],"dataFields":{"basic":{"title":"A | B"}}})";
+    const std::string plain = R"({"dataFields":{"basic":{"title":"  Spaced  "}},"libraryIds":["L1"]})";
+    for (const bool flagged : {true, false}) {
+        SCOPED_TRACE(flagged ? "error flag present" : "no error flag yet");
+        auto db = baseline();
+        db.execute(std::string("CREATE TABLE collection_import_job_items (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+                               "collection_import_job_id TEXT NOT NULL, row_number INTEGER NOT NULL, status TEXT "
+                               "DEFAULT 'pending', processing_token TEXT, payload_json TEXT NOT NULL, result_json TEXT, "
+                               "error_message TEXT, attempts INTEGER DEFAULT 0, processed_at TEXT, created_at TEXT, "
+                               "updated_at TEXT") +
+                   (flagged ? ", has_import_errors INTEGER NOT NULL DEFAULT 0)" : ")"));
+        const sqlite::Params rows[] = {{"i1", "job-1", 1, withErrors, "completed", R"({"ok":true})"},
+                                       {"i2", "job-1", 2, plain, "pending", nullptr},
+                                       {"i3", "job-2", 1, plain, "failed", nullptr}};
+        for (const auto& row : rows) {
+            db.execute("INSERT INTO collection_import_job_items (id, tenant_id, collection_import_job_id, row_number, "
+                       "payload_json, status, result_json) VALUES (?, 't', ?, ?, ?, ?, ?)",
+                       {row[0], row[1], row[2], row[3], row[4], row[5]});
+        }
+        runMigration(db, flagged ? kPayloads : kErrorFlag);
+
+        EXPECT_EQ(columnsOf(db, "collection_import_job_items").find("payload_json"), std::string::npos);
+        EXPECT_EQ(valuesOf(db, "SELECT collection_import_job_id || ':' || row_number || '=' || payload_json FROM "
+                               "collection_import_job_item_payloads ORDER BY 1"),
+                  (std::vector<std::string>{"job-1:1=" + withErrors, "job-1:2=" + plain, "job-2:1=" + plain}));
+        EXPECT_EQ(valuesOf(db, "SELECT id || ':' || status || ':' || IFNULL(result_json, '-') FROM "
+                               "collection_import_job_items ORDER BY id"),
+                  (std::vector<std::string>{R"(i1:completed:{"ok":true})", "i2:pending:-", "i3:failed:-"}));
+        if (!flagged) {
+            EXPECT_EQ(textOf(db, "SELECT group_concat(id) FROM collection_import_job_items WHERE has_import_errors = 1"),
+                      "i1");
+        }
+        // Run again (a later step, a repeated migration): nothing moves twice.
+        runMigration(db, kPayloads);
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM collection_import_job_item_payloads"), "3");
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/import_error_flag.h"
+#include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 
 // The local circulation engine's tables and the import engine's job tables, with the repair of
 // open loan keys and the events made from transactions that have none.
@@ -264,7 +265,6 @@ void ensureImportJobTables(sqlite::Connection& db) {
                          {"row_number", "INTEGER", "NOT NULL"},
                          {"status", "TEXT DEFAULT 'pending'"},
                          {"processing_token", "TEXT"},
-                         {"payload_json", "TEXT", "NOT NULL"},
                          {"result_json", "TEXT"},
                          {"error_message", "TEXT"},
                          {"attempts", "INTEGER DEFAULT 0"},
@@ -272,6 +272,7 @@ void ensureImportJobTables(sqlite::Connection& db) {
                          {"created_at", "TEXT"},
                          {"updated_at", "TEXT"},
                      }});
+    ensureImportItemPayloads(db);
     createIndexes(db, "collection_import_job_items",
                   {{"idx_collection_import_items_job_status_lookup", "collection_import_job_id, status, row_number"},
                    {"idx_collection_import_items_processing_lookup", "collection_import_job_id, processing_token"},

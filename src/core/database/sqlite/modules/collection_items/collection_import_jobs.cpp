@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/copy_state.h"
 #include "core/database/sqlite/modules/collection_items/import_error_flag.h"
+#include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -136,8 +137,8 @@ Json CollectionImportJobs::appendCollectionImportJobRows(const std::string& tena
 
         // The rows already stored in this range, read once: a replay must carry the same payload.
         std::map<long long, std::string> stored;
-        for (const auto& row : db.query("SELECT row_number, payload_json FROM collection_import_job_items WHERE "
-                                        "collection_import_job_id = ? AND row_number BETWEEN ? AND ?",
+        for (const auto& row : db.query(std::string("SELECT row_number, payload_json FROM ") + kImportItemPayloadsTable +
+                                            " WHERE collection_import_job_id = ? AND row_number BETWEEN ? AND ?",
                                         {id, first, last})) {
             stored[row["row_number"].get<long long>()] = scalarText(row["payload_json"]);
         }
@@ -171,12 +172,13 @@ Json CollectionImportJobs::appendCollectionImportJobRows(const std::string& tena
         {
             const sqlite::StatementCacheScope statements(db);
             for (const std::size_t i : fresh) {
+                const long long rowNumber = first + static_cast<long long>(i);
                 db.execute(std::string("INSERT INTO collection_import_job_items (id, tenant_id, collection_import_job_id, "
-                                       "row_number, status, payload_json, attempts, ") +
-                               kImportErrorFlagColumn + ", created_at, updated_at) VALUES (?, ?, ?, ?, 'pending', ?, 0, "
+                                       "row_number, status, attempts, ") +
+                               kImportErrorFlagColumn + ", created_at, updated_at) VALUES (?, ?, ?, ?, 'pending', 0, "
                                                         "?, ?, ?)",
-                           {newId(), tenant, id, first + static_cast<long long>(i), rows[i].dump(),
-                            payloadHasImportErrors(rows[i]) ? 1 : 0, at, at});
+                           {newId(), tenant, id, rowNumber, payloadHasImportErrors(rows[i]) ? 1 : 0, at, at});
+                insertImportItemPayload(db, id, rowNumber, rows[i].dump());
             }
         }
         db.execute("UPDATE collection_import_jobs SET status = 'ready', phase = 'uploaded', target_library_ids_json = ?, "
@@ -244,7 +246,8 @@ Json CollectionImportJobs::getCollectionImportJobItems(const std::string& tenant
         params.emplace_back(limit);
         params.emplace_back(offset);
         Json items = Json::array();
-        for (const auto& row : db.query("SELECT row_number, status, payload_json, result_json" + page +
+        for (const auto& row : db.query(std::string("SELECT row_number, status, ") + kImportItemPayloadColumn +
+                                            ", result_json" + page +
                                             " ORDER BY row_number LIMIT ? OFFSET ?",
                                         params)) {
             items.push_back(collectionImportItemView(row));
@@ -263,9 +266,9 @@ Json CollectionImportJobs::getCollectionImportJobItem(const std::string& tenantI
     return _database.withConnection([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         _database.requireCurrentActorLibraryAccess(collectionImportJobTargets(job));
-        const auto row = db.queryOne("SELECT row_number, status, payload_json, result_json FROM "
-                                     "collection_import_job_items WHERE tenant_id = ? AND collection_import_job_id = ? "
-                                     "AND row_number = ? LIMIT 1",
+        const auto row = db.queryOne(std::string("SELECT row_number, status, ") + kImportItemPayloadColumn +
+                                         ", result_json FROM collection_import_job_items WHERE tenant_id = ? AND "
+                                         "collection_import_job_id = ? AND row_number = ? LIMIT 1",
                                      {tenant, scalarText(job["id"]), rowNumber});
         if (!row) throw StateError("Import record was not found.");
         Json view = collectionImportItemView(*row);

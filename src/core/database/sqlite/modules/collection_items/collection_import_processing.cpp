@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
+#include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -261,9 +262,9 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
 
 void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk) {
     // The rows this call still holds: a cancel between the claim and now took its rows back.
-    const auto claimed = db.query("SELECT id, row_number, payload_json, attempts FROM collection_import_job_items "
-                                  "WHERE collection_import_job_id = ? AND processing_token = ? AND status = "
-                                  "'processing' ORDER BY row_number",
+    const auto claimed = db.query(std::string("SELECT id, row_number, ") + kImportItemPayloadColumn +
+                                      ", attempts FROM collection_import_job_items WHERE collection_import_job_id = ? "
+                                      "AND processing_token = ? AND status = 'processing' ORDER BY row_number",
                                   {chunk.jobId, chunk.token});
     chunk.claimed = claimed.size();
     chunk.timing["claim"] = chunkMillisecondsSince(chunk.claimEnded);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
 
 namespace shelvora::collection {
@@ -21,9 +22,13 @@ void ensureImportErrorFlag(sqlite::Connection& db) {
     if (!hasColumn) {
         db.execute(std::string("ALTER TABLE collection_import_job_items ADD COLUMN ") + kImportErrorFlagColumn +
                    " INTEGER NOT NULL DEFAULT 0");
+        ensureImportItemPayloads(db);
         db.execute(std::string("UPDATE collection_import_job_items SET ") + kImportErrorFlagColumn +
-                   " = 1 WHERE json_valid(payload_json) AND json_type(payload_json, '$.importErrors') = 'array' AND "
-                   "json_array_length(payload_json, '$.importErrors') > 0");
+                   " = 1 WHERE EXISTS (SELECT 1 FROM " + kImportItemPayloadsTable +
+                   " p WHERE p.collection_import_job_id = collection_import_job_items.collection_import_job_id AND "
+                   "p.row_number = collection_import_job_items.row_number AND json_valid(p.payload_json) AND "
+                   "json_type(p.payload_json, '$.importErrors') = 'array' AND "
+                   "json_array_length(p.payload_json, '$.importErrors') > 0)");
     }
     sqlite::createIndexWithStatistics(db, kIndex,
                                       std::string("collection_import_job_items (collection_import_job_id, row_number) "

@@ -186,8 +186,8 @@ TEST_F(CollectionSchemaTest, ImportJobKeysAreUniquePerOrganizationOnlyWhenNotEmp
     for (const auto* id : {"job-6", "job-7"}) exec(insert, {id, "t1", nullptr});
     EXPECT_EQ(count("collection_import_jobs"), 6);
 
-    exec("INSERT INTO collection_import_job_items (id, tenant_id, collection_import_job_id, row_number, payload_json) "
-         "VALUES ('item', 't1', 'job-1', 1, '{}')");
+    exec("INSERT INTO collection_import_job_items (id, tenant_id, collection_import_job_id, row_number) "
+         "VALUES ('item', 't1', 'job-1', 1)");
     EXPECT_EQ(text("SELECT status || ':' || attempts FROM collection_import_job_items"), "pending:0");
 }
 

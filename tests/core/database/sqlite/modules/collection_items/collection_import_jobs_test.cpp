@@ -363,8 +363,11 @@ TEST_F(CollectionImportJobsTest, CreatePathFailuresOfTheFirstTenRowsAndEveryFive
     // Rows naming an unknown library are refused by the create path; they are staged directly.
     for (int i = 1; i <= 12; ++i) {
         exec("INSERT INTO collection_import_job_items (id, tenant_id, collection_import_job_id, row_number, status, "
-             "payload_json, attempts) VALUES (?, ?, ?, ?, 'pending', ?, 0)",
-             {"item-" + std::to_string(i), kTenant, id, i == 12 ? 500 : i, rows[i - 1].dump()});
+             "attempts) VALUES (?, ?, ?, ?, 'pending', 0)",
+             {"item-" + std::to_string(i), kTenant, id, i == 12 ? 500 : i});
+        exec("INSERT INTO collection_import_job_item_payloads (collection_import_job_id, row_number, payload_json) "
+             "VALUES (?, ?, ?)",
+             {id, i == 12 ? 500 : i, rows[i - 1].dump()});
     }
     if (!SupportLogger::isEnabled()) SupportLogger::toggleLogging();
     jobs().processCollectionImportJob(kTenant, id, 50);

@@ -27,7 +27,7 @@ const std::set<std::string> kTables = words(
     "catalogs catalog_publications catalog_contributors catalog_classifications tenant_catalogs library_catalogs "
     "copies copy_identifiers copy_events copy_relations circulation_transactions circulation_events "
     "circulation_borrowing_rules copy_batches library_catalog_copy_summary copy_search_index collection_import_jobs "
-    "collection_import_job_items catalog_identifier_sequences catalog_contribution_suggestions "
+    "collection_import_job_items collection_import_job_item_payloads catalog_identifier_sequences catalog_contribution_suggestions "
     "collection_marc_sources library_locations");
 
 const std::set<std::string> kIndexes = words(
