@@ -7,7 +7,8 @@
 // each run works on a copy of it, written out to the disk before the timed part. The 10,000-row
 // run is a quick look. The statements counter is the most statements one call ran (triggers'
 // statements not counted): it grows with the groups of 400 values a chunk reads and with the rows
-// it writes, never with a query per row.
+// it writes, never with a query per row. The pages counter is the store pages the import wrote
+// (to the write-ahead log) per imported row, a figure the machine's load does not move.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -81,6 +82,8 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
         long long statements = 0;
         copy.store->withConnection([&](Connection& db) {
             sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, countStatement, &statements);
+            int current = 0, highest = 0;
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
         });
         const auto started = std::chrono::steady_clock::now();
         double slowest = 0;
@@ -98,6 +101,11 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
         state.counters["rowsPerSecond"] = total / seconds;
         state.counters["slowestCallSeconds"] = slowest;
         state.counters["statementsPerCall"] = static_cast<double>(mostStatements);
+        copy.store->withConnection([&](Connection& db) {
+            int written = 0, highest = 0;
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);
+            state.counters["pagesWrittenPerRow"] = static_cast<double>(written) / total;
+        });
         state.PauseTiming();
         copy.store->withConnection([](Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
         copy.store->close();
