@@ -155,12 +155,13 @@ std::filesystem::path pristineRemovalStore() {
                    {kTenant});
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
-            "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
-            "record_count, first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', "
-            "lower(hex(randomblob(32))), 'confirmed', 'warning', 1, lower(hex(randomblob(32))), '{}' FROM n");
+            "INSERT INTO data_quality_findings (scan_id, category, rule, confidence, severity, record_count, "
+            "first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', 'confirmed', "
+            "'warning', 1, lower(hex(randomblob(32))), '{}' FROM n");
         db.execute(
             "INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) "
-            "SELECT scan_id, category, rule, key_hash, id FROM data_quality_findings ORDER BY key_hash");
+            "SELECT scan_id, category, rule, lower(hex(randomblob(32))) AS key_hash, id FROM data_quality_findings "
+            "ORDER BY key_hash");
         db.execute(
             "INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) "
             "SELECT scan_id, category, id FROM data_quality_findings WHERE scan_id = 'old'");
