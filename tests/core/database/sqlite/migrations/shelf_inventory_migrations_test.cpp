@@ -283,10 +283,10 @@ TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {
     db.execute(R"sql(
         INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at)
             VALUES ('scan-1', 'org-1', 'staff-1', '{}', 't', 't'), ('scan-2', 'org-1', 'staff-1', '{}', 't', 't');
-        INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, first_variant_hash,
+        INSERT INTO data_quality_findings (scan_id, category, rule, confidence, severity, first_variant_hash,
                                            evidence_json)
-            VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}'),
-                   ('scan-2', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}');
+            VALUES ('scan-1', 'members', 'duplicate_email', 'high', 'warning', 'v', '{}'),
+                   ('scan-2', 'members', 'duplicate_email', 'high', 'warning', 'v', '{}');
         INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id)
             VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 1), ('scan-2', 'members', 'duplicate_email', 'h1', 2);
         INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json)
