@@ -181,7 +181,8 @@ std::filesystem::path pristineRemovalStore() {
 // transaction above 200 ms (reported as the counter "longest_ms", and "transactions"; of them
 // "longest_step_ms" for the steps and "checkpoint_ms" for the last checkpoint). Its steps
 // commit as a new scan's start commits them, without waiting for the disk. The
-// statements' share is "statements_ms"; the rest is the commits, checkpoints included. "keys_ms"
+// statements' share is "statements_ms" (the longest step's "longest_statements_ms"); the rest is
+// the commits, checkpoints included. "keys_ms"
 // is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
@@ -190,6 +191,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     removal.flushToDisk();
     double longest = 0;
     double longestStep = 0;
+    double longestStatements = 0;
     double checkpoint = 0;
     double statements = 0;
     double keys = 0;
@@ -209,7 +211,9 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
                 run.transaction([&](sqlite::Connection& db) {
                     const auto inside = std::chrono::steady_clock::now();
                     step(db);
-                    statements += since(inside);
+                    const double work = since(inside);
+                    statements += work;
+                    longestStatements = std::max(longestStatements, work);
                 });
                 const double took = since(begin);
                 longest = std::max(longest, took);
@@ -235,6 +239,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     state.counters["longest_step_ms"] = longestStep;
     state.counters["checkpoint_ms"] = checkpoint;
     state.counters["statements_ms"] = statements;
+    state.counters["longest_statements_ms"] = longestStatements;
     state.counters["keys_ms"] = keys;
     state.counters["transactions"] = transactions;
 }
