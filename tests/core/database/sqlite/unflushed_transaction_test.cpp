@@ -33,6 +33,14 @@ protected:
         });
     }
     fs::path file() const { return _data.root() / "store.sqlite"; }
+    // The rows of notes in a copy of the database file without its log.
+    long long rowsInTheFileAlone() {
+        const fs::path alone = _data.root() / ("alone-" + std::to_string(_copies++) + ".sqlite");
+        fs::copy_file(file(), alone);
+        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
+        db.key(kKeyA);
+        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
+    }
     long long value(const std::string& sql) {
         return _store->withConnection(
             [&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
@@ -40,6 +48,7 @@ protected:
 
     IsolatedDataFolder _data;
     std::unique_ptr<SqliteDatabase> _store;
+    int _copies = 0;
 };
 
 // The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
@@ -86,14 +95,6 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingsBack) {
 TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
     _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
     sqlite::flushStore(*_store);
-    int copies = 0;
-    const auto rowsInTheFileAlone = [&] {
-        const fs::path alone = _data.root() / ("alone-" + std::to_string(copies++) + ".sqlite");
-        fs::copy_file(file(), alone);
-        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
-        db.key(kKeyA);
-        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
-    };
     const auto oneRow = [](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('short')"); };
     // About 50 pages of rows: past the 20 of the setting.
     const auto manyRows = [](sqlite::Connection& db) {
@@ -119,14 +120,6 @@ TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
 TEST_F(UnflushedTransaction, ARunCheckpointsOnlyOnceItsLogIsWrittenOutAndFinishesDurable) {
     _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
     sqlite::flushStore(*_store);
-    int copies = 0;
-    const auto rowsInTheFileAlone = [&] {
-        const fs::path alone = _data.root() / ("run-" + std::to_string(copies++) + ".sqlite");
-        fs::copy_file(file(), alone);
-        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
-        db.key(kKeyA);
-        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
-    };
     const auto oneRow = [](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('short')"); };
     const auto manyRows = [](sqlite::Connection& db) {
         for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});

@@ -352,6 +352,21 @@ Strings findingRows(sqlite::Connection& db) {
     return rows;
 }
 
+// Findings as an earlier version stored them, each with its key hash: two scans' findings
+// interleave, with gaps where findings were removed; the newest finding ever made (12) is gone too.
+void insertEarlierFindingRows(sqlite::Connection& db) {
+    db.execute(
+        "INSERT INTO data_quality_findings (id, scan_id, category, rule, key_hash, confidence, severity, "
+        "minimum_count, require_variants, record_count, has_variants, first_variant_hash, evidence_json) VALUES "
+        "(3, 'a', 'duplicate_members', 'member_name_match', 'ff', 'candidate', 'warning', 2, 1, 2, 1, 'v1', "
+        "'{\"name\":\"Anna\"}'), (5, 'b', 'duplicate_members', 'member_name_match', 'ff', 'candidate', "
+        "'warning', 2, 1, 1, 0, 'v2', '{}'), (7, 'a', 'invalid_isbn', 'isbn_check', '0a', 'confirmed', "
+        "'error', 1, 0, 1, 0, '', '{\"isbn\":\"978\"}'), (11, 'a', 'duplicate_members', "
+        "'member_name_match', '1b', 'candidate', 'warning', 2, 1, 1, 0, 'v3', '{}')");
+    db.execute("DELETE FROM sqlite_sequence WHERE name = 'data_quality_findings'");
+    db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('data_quality_findings', 12)");
+}
+
 TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingStaysWithItsId) {
     for (const bool withFindings : {true, false}) {
         SCOPED_TRACE(withFindings);
@@ -360,18 +375,7 @@ TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingS
         makeEarlierFindings(db);
         makeEarlierEntries(db);
         if (withFindings) {
-            // Two scans' findings interleave, with gaps where findings were removed; the newest
-            // finding ever made (12) is gone too.
-            db.execute(
-                "INSERT INTO data_quality_findings (id, scan_id, category, rule, key_hash, confidence, severity, "
-                "minimum_count, require_variants, record_count, has_variants, first_variant_hash, evidence_json) VALUES "
-                "(3, 'a', 'duplicate_members', 'member_name_match', 'ff', 'candidate', 'warning', 2, 1, 2, 1, 'v1', "
-                "'{\"name\":\"Anna\"}'), (5, 'b', 'duplicate_members', 'member_name_match', 'ff', 'candidate', "
-                "'warning', 2, 1, 1, 0, 'v2', '{}'), (7, 'a', 'invalid_isbn', 'isbn_check', '0a', 'confirmed', "
-                "'error', 1, 0, 1, 0, '', '{\"isbn\":\"978\"}'), (11, 'a', 'duplicate_members', "
-                "'member_name_match', '1b', 'candidate', 'warning', 2, 1, 1, 0, 'v3', '{}')");
-            db.execute("DELETE FROM sqlite_sequence WHERE name = 'data_quality_findings'");
-            db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('data_quality_findings', 12)");
+            insertEarlierFindingRows(db);
             db.execute("INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES (3, 'm1', '{}'), "
                        "(3, 'm2', '{}'), (5, 'm3', '{}'), (7, 'lc1', '{}'), (11, 'm4', '{}')");
         }
@@ -490,19 +494,11 @@ TEST(ShelfInventoryMigrations, FindingsLeaveTheirKeyHashToTheKeysTableAndKeepEve
             "evidence_json TEXT NOT NULL, FOREIGN KEY(scan_id) REFERENCES data_quality_scans(id) ON DELETE CASCADE)");
         db.execute("CREATE INDEX dq_findings_scan_page ON data_quality_findings(scan_id,id)");
         if (withFindings) {
-            // Two scans' findings interleave, with gaps; the newest finding ever made (12) is gone.
-            db.execute(
-                "INSERT INTO data_quality_findings (id, scan_id, category, rule, key_hash, confidence, severity, "
-                "minimum_count, require_variants, record_count, has_variants, first_variant_hash, evidence_json) VALUES "
-                "(3, 'a', 'duplicate_members', 'member_name_match', 'ff', 'candidate', 'warning', 2, 1, 2, 1, 'v1', "
-                "'{\"name\":\"Anna\"}'), (5, 'b', 'duplicate_members', 'member_name_match', 'ff', 'candidate', "
-                "'warning', 2, 1, 1, 0, 'v2', '{}'), (7, 'a', 'invalid_isbn', 'isbn_check', '0a', 'confirmed', "
-                "'error', 1, 0, 1, 0, '', '{\"isbn\":\"978\"}')");
-            db.execute("UPDATE sqlite_sequence SET seq = 12 WHERE name = 'data_quality_findings'");
-            if (db.changes() == 0) db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('data_quality_findings', 12)");
+            insertEarlierFindingRows(db);
             db.execute("INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) VALUES "
                        "('a', 'duplicate_members', 'member_name_match', 'ff', 3), ('b', 'duplicate_members', "
-                       "'member_name_match', 'ff', 5), ('a', 'invalid_isbn', 'isbn_check', '0a', 7)");
+                       "'member_name_match', 'ff', 5), ('a', 'invalid_isbn', 'isbn_check', '0a', 7), ('a', "
+                       "'duplicate_members', 'member_name_match', '1b', 11)");
             db.execute("INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json) VALUES (1, 3, 'm1', "
                        "'{}'), (2, 3, 'm2', '{}'), (1, 5, 'm3', '{}'), (1, 7, 'lc1', '{}')");
         }
