@@ -8,7 +8,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_findings.h"
 #include "core/database/sqlite/modules/data_quality_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
-#include "core/database/sqlite/unflushed_transaction.h"
+#include "core/database/sqlite/unflushed_run.h"
 
 // The data-quality review at library scale: one library with 200k members, 300k catalogue records
 // (one in three without a cover, titles shared by pairs) and 1M copies.
@@ -155,12 +155,13 @@ std::filesystem::path pristineRemovalStore() {
                    {kTenant});
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
-            "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
-            "record_count, first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', "
-            "lower(hex(randomblob(32))), 'confirmed', 'warning', 1, lower(hex(randomblob(32))), '{}' FROM n");
+            "INSERT INTO data_quality_findings (scan_id, category, rule, confidence, severity, record_count, "
+            "first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', 'confirmed', "
+            "'warning', 1, lower(hex(randomblob(32))), '{}' FROM n");
         db.execute(
             "INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) "
-            "SELECT scan_id, category, rule, key_hash, id FROM data_quality_findings ORDER BY key_hash");
+            "SELECT scan_id, category, rule, lower(hex(randomblob(32))) AS key_hash, id FROM data_quality_findings "
+            "ORDER BY key_hash");
         db.execute(
             "INSERT INTO data_quality_visible_findings (scan_id, category, finding_id) "
             "SELECT scan_id, category, id FROM data_quality_findings WHERE scan_id = 'old'");
@@ -177,9 +178,11 @@ std::filesystem::path pristineRemovalStore() {
 }
 
 // Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
-// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"). Its steps
+// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"; of them
+// "longest_step_ms" for the steps and "checkpoint_ms" for the last checkpoint). Its steps
 // commit as a new scan's start commits them, without waiting for the disk. The
-// statements' share is "statements_ms"; the rest is the commits, checkpoints included. "keys_ms"
+// statements' share is "statements_ms" (the longest step's "longest_statements_ms"); the rest is
+// the commits, checkpoints included. "keys_ms"
 // is the time of the steps that take the keys, commits included.
 void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     bench::BenchStoreCopy removal(pristineRemovalStore());
@@ -187,6 +190,9 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     removal.store->withConnection([](sqlite::Connection& db) { data_quality::ensureQualityReviewTables(db); });
     removal.flushToDisk();
     double longest = 0;
+    double longestStep = 0;
+    double longestStatements = 0;
+    double checkpoint = 0;
     double statements = 0;
     double keys = 0;
     int transactions = 0;
@@ -194,6 +200,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     };
     for (auto _ : state) {
+        sqlite::UnflushedRun run(*removal.store);
         data_quality::removeQualityScan(
             [&](const std::function<void(sqlite::Connection&)>& step) {
                 const bool keyStep = removal.store->withConnection([](sqlite::Connection& db) {
@@ -201,22 +208,26 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
                         .has_value();
                 });
                 const auto begin = std::chrono::steady_clock::now();
-                sqlite::executeUnflushedTransaction(*removal.store, [&](sqlite::Connection& db) {
+                run.transaction([&](sqlite::Connection& db) {
                     const auto inside = std::chrono::steady_clock::now();
                     step(db);
-                    statements += since(inside);
+                    const double work = since(inside);
+                    statements += work;
+                    longestStatements = std::max(longestStatements, work);
                 });
                 const double took = since(begin);
                 longest = std::max(longest, took);
+                longestStep = std::max(longestStep, took);
                 if (keyStep) keys += took;
                 ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
-        // The new scan's commit makes the removal durable; here a checkpoint does, counted as one
-        // more hold of the store.
+        // The new scan's commit makes the removal durable, after the checkpoint that is due;
+        // here a checkpoint does, counted as one more hold of the store.
         const auto begin = std::chrono::steady_clock::now();
-        sqlite::flushStore(*removal.store);
-        longest = std::max(longest, since(begin));
+        run.finish();
+        checkpoint = since(begin);
+        longest = std::max(longest, checkpoint);
     }
     const auto left = removal.store->withConnection([](sqlite::Connection& db) {
         return db.queryValue("SELECT (SELECT COUNT(*) FROM data_quality_entries) + (SELECT COUNT(*) FROM "
@@ -225,7 +236,10 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     });
     if (!left || std::get<std::int64_t>(left->storage()) != 0) state.SkipWithError("rows of the scan are left");
     state.counters["longest_ms"] = longest;
+    state.counters["longest_step_ms"] = longestStep;
+    state.counters["checkpoint_ms"] = checkpoint;
     state.counters["statements_ms"] = statements;
+    state.counters["longest_statements_ms"] = longestStatements;
     state.counters["keys_ms"] = keys;
     state.counters["transactions"] = transactions;
 }

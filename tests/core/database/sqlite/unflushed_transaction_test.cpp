@@ -1,5 +1,7 @@
 #include "core/database/sqlite/unflushed_transaction.h"
 
+#include "core/database/sqlite/unflushed_run.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +33,14 @@ protected:
         });
     }
     fs::path file() const { return _data.root() / "store.sqlite"; }
+    // The rows of notes in a copy of the database file without its log.
+    long long rowsInTheFileAlone() {
+        const fs::path alone = _data.root() / ("alone-" + std::to_string(_copies++) + ".sqlite");
+        fs::copy_file(file(), alone);
+        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
+        db.key(kKeyA);
+        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
+    }
     long long value(const std::string& sql) {
         return _store->withConnection(
             [&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
@@ -38,6 +48,7 @@ protected:
 
     IsolatedDataFolder _data;
     std::unique_ptr<SqliteDatabase> _store;
+    int _copies = 0;
 };
 
 // The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
@@ -84,14 +95,6 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingsBack) {
 TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
     _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
     sqlite::flushStore(*_store);
-    int copies = 0;
-    const auto rowsInTheFileAlone = [&] {
-        const fs::path alone = _data.root() / ("alone-" + std::to_string(copies++) + ".sqlite");
-        fs::copy_file(file(), alone);
-        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
-        db.key(kKeyA);
-        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
-    };
     const auto oneRow = [](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('short')"); };
     // About 50 pages of rows: past the 20 of the setting.
     const auto manyRows = [](sqlite::Connection& db) {
@@ -109,6 +112,32 @@ TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
     sqlite::flushStore(*_store);
     EXPECT_EQ(rowsInTheFileAlone(), 402);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
+}
+
+// A run's transactions leave the log to the disk's writing; its checkpoint comes once the log is
+// written out, before the next transaction or at checkpoint(), and finish() leaves every commit in
+// the database file alone.
+TEST_F(UnflushedTransaction, ARunCheckpointsOnlyOnceItsLogIsWrittenOutAndFinishesDurable) {
+    _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
+    sqlite::flushStore(*_store);
+    const auto oneRow = [](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('short')"); };
+    const auto manyRows = [](sqlite::Connection& db) {
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+    };
+    {
+        sqlite::UnflushedRun run(*_store);
+        run.transaction(oneRow);
+        run.transaction(manyRows);
+        EXPECT_EQ(rowsInTheFileAlone(), 0);
+        run.checkpoint();
+        EXPECT_EQ(rowsInTheFileAlone(), 201);
+        run.transaction(manyRows);
+        run.transaction(oneRow);  // after the checkpoint that was due, if the log was written out by then
+        run.finish();
+        EXPECT_EQ(rowsInTheFileAlone(), 402);
+    }
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
+    EXPECT_EQ(value("PRAGMA synchronous"), 3);
 }
 
 // After flushStore the database file holds every commit by itself, without its log.

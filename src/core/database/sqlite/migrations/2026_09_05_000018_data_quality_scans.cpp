@@ -21,14 +21,14 @@ void dataQualityStep(sqlite::Connection& db) {
         "created_at TEXT NOT NULL, "
         "updated_at TEXT NOT NULL)");
     db.execute("CREATE INDEX IF NOT EXISTS dq_scans_actor ON data_quality_scans(tenant_id,actor_id,created_at)");
-    // A finding's key is unique through data_quality_finding_keys, which also finds it by key.
+    // A finding's key hash is kept in data_quality_finding_keys alone, which keeps it unique and
+    // finds the finding by key.
     db.execute(
         "CREATE TABLE IF NOT EXISTS data_quality_findings ("
         "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "scan_id TEXT NOT NULL, "
         "category TEXT NOT NULL, "
         "rule TEXT NOT NULL, "
-        "key_hash TEXT NOT NULL, "
         "confidence TEXT NOT NULL, "
         "severity TEXT NOT NULL, "
         "minimum_count INTEGER NOT NULL DEFAULT 1, "

@@ -13,5 +13,6 @@
     MIGRATION(DataQualityFindingKeysMigration) \
     MIGRATION(DataQualityEntryKeysMigration) \
     MIGRATION(DataQualityVisibleFindingsMigration) \
+    MIGRATION(DataQualityFindingKeyHashesMigration) \
     MIGRATION(StockVerificationScopeMigration) \
     MIGRATION(InventoryItemLocationKeysMigration)

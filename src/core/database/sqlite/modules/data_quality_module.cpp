@@ -10,7 +10,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_sources.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/unflushed_transaction.h"
+#include "core/database/sqlite/unflushed_run.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
@@ -189,18 +189,20 @@ Json DataQualityModule::startDataQualityScan(const std::string& tenantId, const 
     }
 
     // The page never shows an earlier scan again: this actor's earlier scans go first, a few
-    // thousand rows per transaction. Those commits do not wait for the disk: a power loss midway
-    // leaves part of an earlier scan, which the next start removes, and the new scan's commit below
-    // makes them all durable.
+    // thousand rows per transaction. Those commits do not wait for the disk, and the log is
+    // written out while the removal goes on: a power loss midway leaves part of an earlier scan,
+    // which the next start removes, and the new scan's commit below makes them all durable.
     const auto earlier = _database.withConnection([&](sqlite::Connection& db) {
         return db.query("SELECT id FROM data_quality_scans WHERE tenant_id = ? AND actor_id = ?", {tenantId, actor});
     });
-    for (const auto& row : earlier) {
-        data_quality::removeQualityScan(
-            [&](const std::function<void(sqlite::Connection&)>& step) {
-                sqlite::executeUnflushedTransaction(_database, step);
-            },
-            scanText(row, "id"), kRemovalRowsPerTransaction);
+    if (!earlier.empty()) {
+        sqlite::UnflushedRun removal(_database);
+        for (const auto& row : earlier) {
+            data_quality::removeQualityScan(
+                [&](const std::function<void(sqlite::Connection&)>& step) { removal.transaction(step); },
+                scanText(row, "id"), kRemovalRowsPerTransaction);
+        }
+        removal.checkpoint();
     }
 
     const std::string id = SecurityService::generateUuidV7();

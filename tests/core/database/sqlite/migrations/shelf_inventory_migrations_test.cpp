@@ -28,6 +28,7 @@ constexpr const char* kQualityFindingIndexes = "2026_12_20_001340_data_quality_f
 constexpr const char* kQualityFindingKeys = "2026_12_20_001350_data_quality_finding_keys";
 constexpr const char* kQualityEntryKeys = "2026_12_20_001360_data_quality_entry_keys";
 constexpr const char* kQualityVisibleFindings = "2026_12_20_001370_data_quality_visible_findings";
+constexpr const char* kQualityFindingKeyHashes = "2026_12_20_001380_data_quality_finding_key_hashes";
 
 // "library: code" of every location, in a stable order.
 std::vector<std::string> locations(sqlite::Connection& db) {
@@ -282,10 +283,10 @@ TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {
     db.execute(R"sql(
         INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at)
             VALUES ('scan-1', 'org-1', 'staff-1', '{}', 't', 't'), ('scan-2', 'org-1', 'staff-1', '{}', 't', 't');
-        INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, first_variant_hash,
+        INSERT INTO data_quality_findings (scan_id, category, rule, confidence, severity, first_variant_hash,
                                            evidence_json)
-            VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}'),
-                   ('scan-2', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}');
+            VALUES ('scan-1', 'members', 'duplicate_email', 'high', 'warning', 'v', '{}'),
+                   ('scan-2', 'members', 'duplicate_email', 'high', 'warning', 'v', '{}');
         INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id)
             VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 1), ('scan-2', 'members', 'duplicate_email', 'h1', 2);
         INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json)
@@ -341,9 +342,29 @@ void makeEarlierEntries(sqlite::Connection& db) {
 // Every finding and entry in id order, as one text per row.
 Strings findingRows(sqlite::Connection& db) {
     Strings rows;
-    for (const auto& row : db.query("SELECT * FROM data_quality_findings ORDER BY id")) rows.push_back(row.dump());
+    // Their key hash is left out: the keys' table holds it.
+    for (const auto& row : db.query("SELECT id, scan_id, category, rule, confidence, severity, minimum_count, "
+                                    "require_variants, record_count, has_variants, first_variant_hash, evidence_json "
+                                    "FROM data_quality_findings ORDER BY id")) {
+        rows.push_back(row.dump());
+    }
     for (const auto& row : db.query("SELECT * FROM data_quality_entries ORDER BY finding_id, id")) rows.push_back(row.dump());
     return rows;
+}
+
+// Findings as an earlier version stored them, each with its key hash: two scans' findings
+// interleave, with gaps where findings were removed; the newest finding ever made (12) is gone too.
+void insertEarlierFindingRows(sqlite::Connection& db) {
+    db.execute(
+        "INSERT INTO data_quality_findings (id, scan_id, category, rule, key_hash, confidence, severity, "
+        "minimum_count, require_variants, record_count, has_variants, first_variant_hash, evidence_json) VALUES "
+        "(3, 'a', 'duplicate_members', 'member_name_match', 'ff', 'candidate', 'warning', 2, 1, 2, 1, 'v1', "
+        "'{\"name\":\"Anna\"}'), (5, 'b', 'duplicate_members', 'member_name_match', 'ff', 'candidate', "
+        "'warning', 2, 1, 1, 0, 'v2', '{}'), (7, 'a', 'invalid_isbn', 'isbn_check', '0a', 'confirmed', "
+        "'error', 1, 0, 1, 0, '', '{\"isbn\":\"978\"}'), (11, 'a', 'duplicate_members', "
+        "'member_name_match', '1b', 'candidate', 'warning', 2, 1, 1, 0, 'v3', '{}')");
+    db.execute("DELETE FROM sqlite_sequence WHERE name = 'data_quality_findings'");
+    db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('data_quality_findings', 12)");
 }
 
 TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingStaysWithItsId) {
@@ -354,18 +375,7 @@ TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingS
         makeEarlierFindings(db);
         makeEarlierEntries(db);
         if (withFindings) {
-            // Two scans' findings interleave, with gaps where findings were removed; the newest
-            // finding ever made (12) is gone too.
-            db.execute(
-                "INSERT INTO data_quality_findings (id, scan_id, category, rule, key_hash, confidence, severity, "
-                "minimum_count, require_variants, record_count, has_variants, first_variant_hash, evidence_json) VALUES "
-                "(3, 'a', 'duplicate_members', 'member_name_match', 'ff', 'candidate', 'warning', 2, 1, 2, 1, 'v1', "
-                "'{\"name\":\"Anna\"}'), (5, 'b', 'duplicate_members', 'member_name_match', 'ff', 'candidate', "
-                "'warning', 2, 1, 1, 0, 'v2', '{}'), (7, 'a', 'invalid_isbn', 'isbn_check', '0a', 'confirmed', "
-                "'error', 1, 0, 1, 0, '', '{\"isbn\":\"978\"}'), (11, 'a', 'duplicate_members', "
-                "'member_name_match', '1b', 'candidate', 'warning', 2, 1, 1, 0, 'v3', '{}')");
-            db.execute("DELETE FROM sqlite_sequence WHERE name = 'data_quality_findings'");
-            db.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('data_quality_findings', 12)");
+            insertEarlierFindingRows(db);
             db.execute("INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES (3, 'm1', '{}'), "
                        "(3, 'm2', '{}'), (5, 'm3', '{}'), (7, 'lc1', '{}'), (11, 'm4', '{}')");
         }
@@ -384,8 +394,8 @@ TEST(ShelfInventoryMigrations, FindingKeysMoveToATableOfTheirOwnAndEveryFindingS
                   Strings{"dq_findings_scan_page"});
         EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
         // No id is handed out again: the next finding comes after the newest one ever made.
-        db.execute("INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
-                   "first_variant_hash, evidence_json) VALUES ('a', 'c', 'r', 'k', 'confirmed', 'error', '', '{}')");
+        db.execute("INSERT INTO data_quality_findings (scan_id, category, rule, confidence, severity, "
+                   "first_variant_hash, evidence_json) VALUES ('a', 'c', 'r', 'confirmed', 'error', '', '{}')");
         EXPECT_EQ(db.lastInsertRowId(), withFindings ? 13 : 1);
         // A second finding of one key is refused by the keys' table.
         db.execute("INSERT INTO data_quality_finding_keys VALUES ('a', 'c', 'r', 'k', 13)");
@@ -468,6 +478,63 @@ TEST(ShelfInventoryMigrations, VisibleFindingsLoseTheirIndexByScanAndKeepEveryRo
     EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
 }
 
+// Earlier stores kept each finding's key hash on the finding as well as in the keys' table; the
+// upgrade rebuilds the findings without it, every finding with its id and its other values, the
+// keys untouched and the id sequence kept.
+TEST(ShelfInventoryMigrations, FindingsLeaveTheirKeyHashToTheKeysTableAndKeepEveryRow) {
+    for (const bool withFindings : {true, false}) {
+        SCOPED_TRACE(withFindings);
+        auto db = migratedThrough(kQualityVisibleFindings);
+        db.execute("DROP TABLE data_quality_findings");
+        db.execute(
+            "CREATE TABLE data_quality_findings (id INTEGER PRIMARY KEY AUTOINCREMENT, scan_id TEXT NOT NULL, category "
+            "TEXT NOT NULL, rule TEXT NOT NULL, key_hash TEXT NOT NULL, confidence TEXT NOT NULL, severity TEXT NOT "
+            "NULL, minimum_count INTEGER NOT NULL DEFAULT 1, require_variants INTEGER NOT NULL DEFAULT 0, record_count "
+            "INTEGER NOT NULL DEFAULT 0, has_variants INTEGER NOT NULL DEFAULT 0, first_variant_hash TEXT NOT NULL, "
+            "evidence_json TEXT NOT NULL, FOREIGN KEY(scan_id) REFERENCES data_quality_scans(id) ON DELETE CASCADE)");
+        db.execute("CREATE INDEX dq_findings_scan_page ON data_quality_findings(scan_id,id)");
+        if (withFindings) {
+            insertEarlierFindingRows(db);
+            db.execute("INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) VALUES "
+                       "('a', 'duplicate_members', 'member_name_match', 'ff', 3), ('b', 'duplicate_members', "
+                       "'member_name_match', 'ff', 5), ('a', 'invalid_isbn', 'isbn_check', '0a', 7), ('a', "
+                       "'duplicate_members', 'member_name_match', '1b', 11)");
+            db.execute("INSERT INTO data_quality_entries (id, finding_id, entity_key, entity_json) VALUES (1, 3, 'm1', "
+                       "'{}'), (2, 3, 'm2', '{}'), (1, 5, 'm3', '{}'), (1, 7, 'lc1', '{}')");
+        }
+        const std::string keys = "SELECT group_concat(scan_id || category || rule || key_hash || finding_id, ',') FROM "
+                                 "(SELECT * FROM data_quality_finding_keys ORDER BY scan_id, category, rule, key_hash)";
+        const Strings before = findingRows(db);
+        const std::string keysBefore = textOf(db, keys);
+        runMigration(db, kQualityFindingKeyHashes);
+
+        EXPECT_EQ(findingRows(db), before);
+        EXPECT_EQ(textOf(db, keys), keysBefore);
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM pragma_table_info('data_quality_findings') WHERE name = 'key_hash'"),
+                  "0");
+        // The table and its index are those a new store makes.
+        auto fresh = migratedThrough(kQualityFindingKeyHashes);
+        for (const char* name : {"data_quality_findings", "dq_findings_scan_page"}) {
+            const std::string sql = "SELECT sql FROM sqlite_master WHERE name = '" + std::string(name) + "'";
+            EXPECT_EQ(textOf(db, sql), textOf(fresh, sql)) << name;
+        }
+        EXPECT_FALSE(db.tableExists("dq_findings_rebuild"));
+        EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
+        // No id is handed out again.
+        db.execute("INSERT INTO data_quality_findings (scan_id, category, rule, confidence, severity, "
+                   "first_variant_hash, evidence_json) VALUES ('a', 'c', 'r', 'confirmed', 'error', '', '{}')");
+        EXPECT_EQ(db.lastInsertRowId(), withFindings ? 13 : 1);
+
+        // Each opening runs the steps again: they change nothing.
+        const auto schema = schemaSnapshot(db);
+        const Strings after = findingRows(db);
+        dataQualityStep(db);
+        runMigration(db, kQualityFindingKeyHashes);
+        EXPECT_EQ(findingRows(db), after);
+        EXPECT_EQ(schemaSnapshot(db), schema);
+    }
+}
+
 // Each statement on the findings, their keys and their records reads by an index, never a whole
 // table.
 TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
@@ -481,9 +548,9 @@ TEST(ShelfInventoryMigrations, EveryFindingsStatementKeepsAnIndex) {
         return text;
     };
     for (const auto& [sql, indexes] : std::vector<std::pair<std::string, Strings>>{
-             {"SELECT id FROM data_quality_findings WHERE id IN (SELECT k.finding_id FROM (VALUES ('c', 'r', 'k'), "
-              "('c', 'r', 'l')) AS wanted CROSS JOIN data_quality_finding_keys k ON k.category = wanted.column1 AND "
-              "k.rule = wanted.column2 AND k.key_hash = wanted.column3 AND k.scan_id = 's')",
+             {"SELECT k.key_hash, f.id FROM (VALUES ('c', 'r', 'k'), ('c', 'r', 'l')) AS wanted CROSS JOIN "
+              "data_quality_finding_keys k ON k.category = wanted.column1 AND k.rule = wanted.column2 AND k.key_hash = "
+              "wanted.column3 AND k.scan_id = 's' CROSS JOIN data_quality_findings f ON f.id = k.finding_id",
               {"PRIMARY KEY (scan_id=? AND category=? AND rule=? AND key_hash=?)", "INTEGER PRIMARY KEY (rowid=?)"}},
              {"SELECT category FROM data_quality_finding_keys WHERE scan_id = 's' ORDER BY category, rule, key_hash "
               "LIMIT 1 OFFSET 10",

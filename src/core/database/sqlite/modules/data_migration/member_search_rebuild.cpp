@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <filesystem>
-#include <future>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -14,7 +11,7 @@
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/unflushed_transaction.h"
+#include "core/database/sqlite/unflushed_run.h"
 
 namespace shelvora::data_migration {
 
@@ -318,27 +315,14 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // for the disk each time: a power loss midway loses at most its last batches, which it
     // writes again when run again; its end makes them all durable at once.
     const bool batched = ids.size() > batch;
-    // Once the log has reached the size of a checkpoint, it is written to the disk on a thread of
-    // its own while the rebuild goes on; the checkpoint follows before the next transaction
-    // (once that writing is done) or at the latest before the next batch's own, so the log grows
-    // by a batch at most past the usual size, and the checkpoint flushes little under the lock.
-    const std::filesystem::path log = batched ? sqlite::logFile(database) : std::filesystem::path();
-    std::future<void> logSynced;
-    const auto checkpoint = [&](bool wait) {
-        if (!logSynced.valid()) return;
-        if (!wait && logSynced.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        logSynced.get();
-        sqlite::flushStore(database);
-    };
+    // The log is written to the disk on a thread of its own while the rebuild goes on; the
+    // checkpoint comes at the latest before the next batch's own transaction, so the log grows by
+    // a batch at most past the usual size.
+    std::optional<sqlite::UnflushedRun> run;
+    if (batched) run.emplace(database);
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
-        if (!batched) {
-            database.executeTransaction(work);
-            return;
-        }
-        checkpoint(false);
-        if (sqlite::commitUnflushed(database, work) && !logSynced.valid()) {
-            logSynced = std::async(std::launch::async, [&log] { sqlite::syncLog(log); });
-        }
+        if (run) run->transaction(work);
+        else database.executeTransaction(work);
     };
     std::optional<members::MemberSearchMergePause> merges;
     if (batched) merges.emplace(inTransaction);
@@ -351,7 +335,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
         });
         // Built without the store's lock.
         BatchWrites writes = plannedWrites(read, organization);
-        checkpoint(true);
+        if (run) run->checkpoint();
         inTransaction([&](sqlite::Connection& db) {
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
@@ -361,8 +345,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     }
     if (!merges) return;
     merges->finish();
-    checkpoint(true);
-    sqlite::flushStore(database);
+    run->finish();
 }
 
 }  // namespace shelvora::data_migration

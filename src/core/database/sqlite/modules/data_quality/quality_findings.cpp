@@ -139,9 +139,10 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
         specKeys.push_back(stageFindingKey(stageText(spec, "category"), stageText(spec, "rule"), stageText(spec, "key_hash")));
         if (findings.try_emplace(specKeys.back()).second) distinctSpecs.push_back(&spec);
     }
-    const auto keep = [&](const sqlite::Row& row) {
-        auto& finding = findings[stageFindingKey(row.at("category").get<std::string>(), row.at("rule").get<std::string>(),
-                                                 row.at("key_hash").get<std::string>())];
+    // A stored finding under its key; the key hash is kept with the finding's key alone.
+    const auto keep = [&](const sqlite::Row& row, const std::string& keyHash) {
+        auto& finding =
+            findings[stageFindingKey(row.at("category").get<std::string>(), row.at("rule").get<std::string>(), keyHash)];
         finding.id = stageInteger(row, "id");
         finding.category = row.at("category").get<std::string>();
         finding.confirmed = row.at("confidence") == "confirmed";
@@ -153,7 +154,7 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
         finding.firstVariantHash = row.at("first_variant_hash").get<std::string>();
     };
     const std::string stored =
-        "id, category, rule, key_hash, confidence, minimum_count, require_variants, record_count, has_variants, "
+        "id, category, rule, confidence, minimum_count, require_variants, record_count, has_variants, "
         "first_variant_hash";
     stageInChunks(distinctSpecs.size(), [&](std::size_t first, std::size_t count) {
         sqlite::Params params;
@@ -161,14 +162,16 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
             for (const char* key : {"category", "rule", "key_hash"}) params.emplace_back(stageText(*distinctSpecs[i], key));
         }
         params.emplace_back(scanId);
-        for (const auto& row : db.query("SELECT " + stored +
-                                            " FROM data_quality_findings WHERE id IN (SELECT k.finding_id FROM (VALUES " +
+        for (const auto& row : db.query("SELECT k.key_hash, f.id, f.category, f.rule, f.confidence, f.minimum_count, "
+                                        "f.require_variants, f.record_count, f.has_variants, f.first_variant_hash "
+                                        "FROM (VALUES " +
                                             stageValueRows(count, 3) +
                                             ") AS wanted CROSS JOIN data_quality_finding_keys k ON k.category = "
                                             "wanted.column1 AND k.rule = wanted.column2 AND k.key_hash = "
-                                            "wanted.column3 AND k.scan_id = ?)",
+                                            "wanted.column3 AND k.scan_id = ? CROSS JOIN data_quality_findings f ON "
+                                            "f.id = k.finding_id",
                                         params)) {
-            keep(row);
+            keep(row, row.at("key_hash").get<std::string>());
         }
     });
     std::vector<const Json*> unseen;
@@ -178,34 +181,40 @@ void stageQualitySpecs(sqlite::Connection& db, const std::string& scanId, const 
             unseen.push_back(spec);
         }
     }
+    // New findings take the ids after the newest one ever made, given here rather than by the
+    // engine, so that each is known by its spec without reading its key back.
+    const auto newest = db.queryValue(
+        "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'data_quality_findings'), 0), "
+        "COALESCE((SELECT MAX(id) FROM data_quality_findings), 0))");
+    const long long firstNewId = std::get<std::int64_t>(newest->storage()) + 1;
     stageInChunks(unseen.size(), [&](std::size_t first, std::size_t count) {
         sqlite::Params params;
+        sqlite::Params keys{scanId};
         for (std::size_t i = first; i < first + count; ++i) {
             const Json& spec = *unseen[i];
+            const long long id = firstNewId + static_cast<long long>(i);
             for (const sqlite::Value& value :
-                 {sqlite::Value(scanId), sqlite::Value(stageText(spec, "category")), sqlite::Value(stageText(spec, "rule")),
-                  sqlite::Value(stageText(spec, "key_hash")), sqlite::Value(stageText(spec, "confidence")),
+                 {sqlite::Value(id), sqlite::Value(scanId), sqlite::Value(stageText(spec, "category")),
+                  sqlite::Value(stageText(spec, "rule")), sqlite::Value(stageText(spec, "confidence")),
                   sqlite::Value(stageText(spec, "severity")), sqlite::Value(spec.value("minimum_count", 1)),
                   sqlite::Value(spec.value("require_variants", false)),
                   sqlite::Value(stageText(spec, "first_variant_hash")), sqlite::Value(stageText(spec, "evidence_json"))}) {
                 params.push_back(value);
             }
+            for (const char* key : {"category", "rule", "key_hash"}) keys.emplace_back(stageText(spec, key));
+            keys.emplace_back(id);
         }
-        const auto made = db.query(
-            "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
-            "minimum_count, require_variants, first_variant_hash, evidence_json) VALUES " +
-                stageValueRows(count, 10) + " RETURNING " + stored,
-            params);
-        sqlite::Params keys{scanId};
-        for (const auto& row : made) {
-            keep(row);
-            for (const char* column : {"category", "rule", "key_hash"}) keys.emplace_back(row.at(column).get<std::string>());
-            keys.emplace_back(stageInteger(row, "id"));
+        for (const auto& row : db.query("INSERT INTO data_quality_findings (id, scan_id, category, rule, confidence, "
+                                        "severity, minimum_count, require_variants, first_variant_hash, evidence_json) "
+                                        "VALUES " +
+                                            stageValueRows(count, 10) + " RETURNING " + stored,
+                                        params)) {
+            keep(row, stageText(*unseen[static_cast<std::size_t>(stageInteger(row, "id") - firstNewId)], "key_hash"));
         }
         // The key's primary key refuses a second finding of one key.
         db.execute("INSERT INTO data_quality_finding_keys (scan_id, category, rule, key_hash, finding_id) SELECT ?, "
                    "column1, column2, column3, column4 FROM (VALUES " +
-                       stageValueRows(made.size(), 4) + ")",
+                       stageValueRows(count, 4) + ")",
                    keys);
     });
 

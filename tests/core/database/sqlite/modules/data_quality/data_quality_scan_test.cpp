@@ -324,8 +324,7 @@ TEST_F(DataQualityScanTest, FindingsSpanningBatchesCountEachRecordOnceWhenReadAg
         // One key per finding, each naming its own finding.
         EXPECT_EQ(count("data_quality_finding_keys"), count("data_quality_findings"));
         EXPECT_EQ(countWhere("SELECT COUNT(*) FROM data_quality_finding_keys k JOIN data_quality_findings f ON f.id = "
-                             "k.finding_id AND f.scan_id = k.scan_id AND f.category = k.category AND f.rule = k.rule "
-                             "AND f.key_hash = k.key_hash"),
+                             "k.finding_id AND f.scan_id = k.scan_id AND f.category = k.category AND f.rule = k.rule"),
                   count("data_quality_findings"));
     };
     auto [scan, calls] = runToEnd(id, accessTo({"L1"}, {}));
@@ -543,7 +542,7 @@ TEST_F(DataQualityScanTest, RemovingAScanInStepsTakesOnlyItsRowsAndAStoppedRemov
     addRecord("isbn", {.title = "Broken", .isbn13 = "9780000000000"});
     // Every row that belongs to the scan, in one text.
     const auto rowsOf = [&](const std::string& scan) {
-        return row("SELECT COALESCE((SELECT group_concat(id || rule || key_hash || record_count || has_variants, ',') "
+        return row("SELECT COALESCE((SELECT group_concat(id || rule || record_count || has_variants, ',') "
                    "FROM (SELECT * FROM data_quality_findings WHERE scan_id = ?1 ORDER BY id)), '') || '|' || "
                    "COALESCE((SELECT group_concat(e.id || e.finding_id || e.entity_key, ',') FROM (SELECT e.* FROM "
                    "data_quality_entries e JOIN data_quality_findings f ON f.id = e.finding_id WHERE f.scan_id = ?1 "
