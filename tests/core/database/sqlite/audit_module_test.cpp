@@ -341,6 +341,59 @@ TEST_F(AuditModuleTest, FailureToAuditNeverFailsTheCaller) {
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("SQLite: Failed to record audit"));
 }
 
+TEST_F(AuditModuleTest, ABatchWritesTheRowsThatEntriesOneByOneWouldAndLeavesOutAFailedOne) {
+    const std::vector<AuditRecord> entries = {
+        {"w1", "widget", "CREATE", "org", "user-7", {}, Json{{"name", "One"}, {"password", "secret"}}, "corr-1"},
+        {"w2", "widget", "UPDATE", "org", {}, Json{{"name", "A"}, {"size", 1}}, Json{{"name", "B"}, {"size", 1}}, {}},
+        // Cannot be written as JSON: the entry is missing, the rest are written.
+        {"w3", "widget", "CREATE", {}, {}, {}, Json{{"name", std::string("\xff")}}, {}},
+        {"w4", "widget", "DELETE", "org", {}, Json{{"name", "Four"}}, {}, {}},
+    };
+    const auto rows = [&] {
+        return store().withConnection([](Connection& db) {
+            return db.query(
+                "SELECT tenant_id, user_id, event, auditable_type, auditable_id, old_values, new_values, "
+                "correlation_id FROM audit_logs ORDER BY auditable_id");
+        });
+    };
+    // Signed in, and signed out (the first users row stands in).
+    for (const auto& actor : {std::optional<std::string>("staff-uuid"), std::optional<std::string>()}) {
+        store().setCurrentActorContext(true, {}, actor);
+        ::testing::internal::CaptureStderr();
+        store().executeTransaction([&](Connection& db) {
+            for (const auto& entry : entries) audit().recordAudit(db, entry);
+        });
+        const auto oneByOne = rows();
+        store().executeTransaction([](Connection& db) { db.execute("DELETE FROM audit_logs"); });
+
+        const auto before = store().changeCounter();
+        store().executeTransaction([&](Connection& db) {
+            audit().recordAudits(db, entries.size(), [&](std::size_t index) { return entries[index]; });
+        });
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("SQLite: Failed to record audit: "));
+        EXPECT_GT(store().changeCounter(), before);
+        const auto batch = rows();
+        ASSERT_EQ(batch.size(), 3u);
+        EXPECT_EQ(batch, oneByOne);
+        EXPECT_EQ(batch[1]["user_id"], actor ? Json(*actor) : Json("admin-uuid"));
+        store().executeTransaction([](Connection& db) { db.execute("DELETE FROM audit_logs"); });
+    }
+
+    // A broken audit table fails every entry; the columns each attempt added go with it.
+    store().executeTransaction([](Connection& db) {
+        db.execute("DROP TABLE audit_logs");
+        db.execute("CREATE TABLE audit_logs (id TEXT PRIMARY KEY, must_have TEXT NOT NULL)");
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(store().executeTransaction([&](Connection& db) {
+        audit().recordAudits(db, 2, [&](std::size_t index) { return entries[index]; });
+        db.execute("INSERT INTO widgets VALUES ('w5', 'Five')");
+    }));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM widgets"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_info('audit_logs')"), 2);
+}
+
 TEST_F(AuditModuleTest, RecordsTheSignedInActorAndReadsItBack) {
     store().setCurrentActorContext(false, {"lib-1"}, std::string("staff-uuid"), std::vector<std::string>{});
     audit().recordAudit({"w1", "widget", "CREATE", "org", {}, {}, Json{{"name", "One"}}, {}});

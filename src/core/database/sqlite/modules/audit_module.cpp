@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <functional>
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -216,24 +217,35 @@ std::optional<std::string> fallbackActor(sqlite::Connection& connection) {
     return std::nullopt;
 }
 
-void writeEntry(sqlite::Connection& connection, const AuditRecord& record,
-                const std::optional<std::string>& sessionActorId, SystemTime now) {
+EntryWriter::EntryWriter(sqlite::Connection& connection, std::optional<std::string> sessionActorId)
+    : _connection(connection), _sessionActorId(std::move(sessionActorId)) {
     ensureAuditColumns(connection);
+}
+
+void EntryWriter::write(const AuditRecord& record, SystemTime now) {
     const std::string id = SecurityService::generateUuidV7();
     const std::string timestamp = formatUtcIsoTime(now);
 
     // The signed-in actor outranks the first user row, which only stands in when nobody is
     // signed in (start-up, migrations).
     std::optional<std::string> userId = record.userId;
-    if (!userId && sessionActorId && !isBlank(*sessionActorId)) userId = sessionActorId;
-    if (!userId) userId = fallbackActor(connection);
+    if (!userId && _sessionActorId && !isBlank(*_sessionActorId)) userId = _sessionActorId;
+    if (!userId) {
+        if (!_fallbackActor) _fallbackActor = fallbackActor(_connection);
+        userId = *_fallbackActor;
+    }
 
     const auto values = encodeValues(record.event, record.oldValues, record.newValues);
-    connection.execute(
+    _connection.execute(
         "INSERT INTO audit_logs (id, tenant_id, user_id, event, auditable_type, auditable_id, old_values, "
         "new_values, correlation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {id, record.tenantId, userId, record.event, record.auditableType, record.auditableId, values.oldValues,
          values.newValues, record.correlationId, timestamp});
+}
+
+void writeEntry(sqlite::Connection& connection, const AuditRecord& record,
+                const std::optional<std::string>& sessionActorId, SystemTime now) {
+    EntryWriter(connection, sessionActorId).write(record, now);
 }
 
 std::vector<sqlite::Row> readEntries(sqlite::Connection& connection, const std::string& auditableId,
@@ -267,14 +279,6 @@ std::vector<sqlite::Row> readEntries(sqlite::Connection& connection, const std::
 }  // namespace AuditLog
 
 AuditModule::AuditModule(SqliteDatabase& database) : _database(database) {}
-
-void AuditModule::record(sqlite::Connection& connection, const AuditRecord& record) {
-    // A savepoint keeps a half-written entry out of the caller's transaction.
-    sqlite::Savepoint savepoint(connection, "audit_entry");
-    AuditLog::writeEntry(connection, record, _database.currentActorId(), std::chrono::system_clock::now());
-    savepoint.release();
-    _database.markAsDirty();
-}
 
 namespace {
 // The libraries an audited entity belongs to; none for an organization-wide entity (settings,
@@ -315,18 +319,31 @@ void reportAuditFailure(const std::exception_ptr& failure) {
         debugPrint("SQLite: Failed to record audit: unknown error");
     }
 }
+
+// Writes one entry in a savepoint, which keeps a half-written entry out of the caller's
+// transaction. A failure is reported and absorbed, unless the engine ended the caller's
+// transaction: its writes are gone then, and it must not commit what comes after as if they were
+// not. True when the entry was written.
+bool writeOrReport(sqlite::Connection& connection, const std::function<void()>& write) {
+    const bool insideCallerTransaction = connection.inTransaction();
+    try {
+        sqlite::Savepoint savepoint(connection, "audit_entry");
+        write();
+        savepoint.release();
+        return true;
+    } catch (...) {
+        if (insideCallerTransaction && !connection.inTransaction()) throw;
+        reportAuditFailure(std::current_exception());
+        return false;
+    }
+}
 }  // namespace
 
 void AuditModule::recordOrReport(sqlite::Connection& connection, const AuditRecord& entry) {
-    const bool insideCallerTransaction = connection.inTransaction();
-    try {
-        record(connection, entry);
-    } catch (...) {
-        // The engine ended the caller's transaction: its writes are gone, and it must not commit
-        // what comes after as if they were not.
-        if (insideCallerTransaction && !connection.inTransaction()) throw;
-        reportAuditFailure(std::current_exception());
-    }
+    const bool written = writeOrReport(connection, [&] {
+        AuditLog::writeEntry(connection, entry, _database.currentActorId(), std::chrono::system_clock::now());
+    });
+    if (written) _database.markAsDirty();
 }
 
 void AuditModule::recordAudit(const AuditRecord& entry) {
@@ -347,6 +364,23 @@ void AuditModule::recordAudit(const AuditRecord& entry) {
 
 void AuditModule::recordAudit(sqlite::Connection& executor, const AuditRecord& entry) {
     recordOrReport(executor, entry);
+}
+
+void AuditModule::recordAudits(sqlite::Connection& executor, std::size_t count,
+                               const std::function<AuditRecord(std::size_t)>& entryAt) {
+    std::optional<AuditLog::EntryWriter> writer;
+    bool written = false;
+    for (std::size_t index = 0; index < count; ++index) {
+        const AuditRecord entry = entryAt(index);
+        const bool entryWritten = writeOrReport(executor, [&] {
+            if (!writer) writer.emplace(executor, _database.currentActorId());
+            writer->write(entry, std::chrono::system_clock::now());
+        });
+        // A failed entry's savepoint may have taken back what the writer's check added.
+        if (!entryWritten) writer.reset();
+        written = written || entryWritten;
+    }
+    if (written) _database.markAsDirty();
 }
 
 std::vector<sqlite::Row> AuditModule::getAuditLogRows(const std::string& auditableId,

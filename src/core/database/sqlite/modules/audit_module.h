@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +57,20 @@ void ensureUserActorColumns(sqlite::Connection& connection);
 // TransactionAbortedError, which passes.
 std::optional<std::string> fallbackActor(sqlite::Connection& connection);
 
+// Writes rows one after another on one connection, each as writeEntry writes it: the table and
+// its columns are checked once, when the writer is made, and the first users row is read at most
+// once. Only while nothing else changes audit_logs or users in between.
+class EntryWriter {
+public:
+    EntryWriter(sqlite::Connection& connection, std::optional<std::string> sessionActorId);
+    void write(const AuditRecord& record, SystemTime now);
+
+private:
+    sqlite::Connection& _connection;
+    std::optional<std::string> _sessionActorId;
+    std::optional<std::optional<std::string>> _fallbackActor;
+};
+
 // Writes one row. The acting user is record.userId, else sessionActorId, else fallbackActor.
 void writeEntry(sqlite::Connection& connection, const AuditRecord& record,
                 const std::optional<std::string>& sessionActorId, SystemTime now);
@@ -84,6 +100,12 @@ public:
     // The same on the caller's transaction, so the entry commits or rolls back with the change it
     // describes. The caller already holds the store's lock through that transaction.
     void recordAudit(sqlite::Connection& executor, const AuditRecord& record);
+    // Many entries on the caller's transaction, each as recordAudit(executor, record) records it
+    // (a failed entry is reported and missing), with the table checked once for all of them.
+    // entryAt(i) gives the i-th of `count` entries; it is called once each, in order, so a long
+    // list need not be held whole.
+    void recordAudits(sqlite::Connection& executor, std::size_t count,
+                      const std::function<AuditRecord(std::size_t)>& entryAt);
 
     // The trail of one record (see AuditLog::readEntries). Throws StateError "The current staff
     // role cannot perform this action." unless the actor holds "audit_logs.view". Database errors
@@ -97,8 +119,8 @@ public:
     void deleteAuditLogRow(const std::string& id);
 
 private:
-    void record(sqlite::Connection& connection, const AuditRecord& record);
-    // record(), with failures reported and absorbed unless the caller's transaction is gone.
+    // Writes one entry in a savepoint; failures reported and absorbed unless the caller's
+    // transaction is gone.
     void recordOrReport(sqlite::Connection& connection, const AuditRecord& record);
 
     SqliteDatabase& _database;

@@ -488,7 +488,8 @@ private:
     void recordAudits() {
         if (_publishedCatalogs.empty()) return;
         const std::string sourceFile = fieldText(_request.run, "source_file_name");
-        for (const auto& catalogId : _publishedCatalogs) {
+        _audit.recordAudits(_db, _publishedCatalogs.size(), [&](std::size_t index) {
+            const auto& catalogId = _publishedCatalogs[index];
             Json itemIds = Json::array();
             Json accessions = Json::array();
             if (const auto found = _publishedCopies.find(catalogId); found != _publishedCopies.end()) {
@@ -508,8 +509,8 @@ private:
                                     {"migrated_item_ids", std::move(itemIds)},
                                     {"accession_numbers", std::move(accessions)}};
             record.correlationId = _runId;
-            _audit.recordAudit(_db, record);
-        }
+            return record;
+        });
     }
 
     // The mappings, messages and source records, bound straight from the bundle's rows; the
