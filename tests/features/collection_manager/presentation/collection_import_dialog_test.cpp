@@ -13,6 +13,7 @@
 #include <set>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -165,6 +166,26 @@ protected:
         return path.string();
     }
 
+    // A shown dialog that has read and validated `count` titles of library "Main", the rows at
+    // `badIsbns` with ISBN 12345.
+    std::unique_ptr<CollectionImportDialog> validatedTitles(int count, const std::set<int>& badIsbns) {
+        std::string csv = "Title,ISBN,Shelf,Library\n";
+        for (int i = 0; i < count; ++i) csv += "T" + std::to_string(i) + (badIsbns.contains(i) ? ",12345" : ",") + ",S1,Main\n";
+        auto request = CollectionImportRequest{};
+        request.materialTypes = builtInCollectionMaterialTypes();
+        request.libraries = {makeLibrary("L1", "Main")};
+        request.initialMaterialTypeKey = "book";
+        request.globalAccessionMode = "auto";
+        auto dialog = std::make_unique<CollectionImportDialog>(std::move(request), environment());
+        dialog->show();
+        files->picks.push_back(pickedBytes("titles.csv", csv));
+        dialog->spreadsheetTile()->click();
+        waitIdle(*dialog);
+        dialog->validate();
+        waitIdle(*dialog);
+        return dialog;
+    }
+
     std::shared_ptr<CollectionItemRepository> repository;
     std::shared_ptr<CollectionAccessionSettingsRepository> accession;
     std::shared_ptr<FakeImportFiles> files;
@@ -271,20 +292,8 @@ TEST_F(CollectionImportDialogTest, ImportRoadFixesAnIsbnImportsAndCountsASecondR
 
 // The page strip keeps its buttons from redraw to redraw; each names and opens its own page.
 TEST_F(CollectionImportDialogTest, ThePageStripFollowsTheShownPageAndTheFilter) {
-    std::string csv = "Title,ISBN,Shelf,Library\n";
-    for (int i = 0; i < 1000; ++i) csv += "T" + std::to_string(i) + (i == 740 ? ",12345" : ",") + ",S1,Main\n";
-    auto request = CollectionImportRequest{};
-    request.materialTypes = builtInCollectionMaterialTypes();
-    request.libraries = {makeLibrary("L1", "Main")};
-    request.initialMaterialTypeKey = "book";
-    request.globalAccessionMode = "auto";
-    CollectionImportDialog dialog(std::move(request), environment());
-    dialog.show();
-    files->picks.push_back(pickedBytes("titles.csv", csv));
-    dialog.spreadsheetTile()->click();
-    waitIdle(dialog);
-    dialog.validate();
-    waitIdle(dialog);
+    auto owned = validatedTitles(1000, {740});
+    CollectionImportDialog& dialog = *owned;
     ASSERT_EQ(dialog.previewRows().size(), 1000u);
     const auto shownButtons = [&] {
         std::vector<std::string> texts;
@@ -323,20 +332,8 @@ TEST_F(CollectionImportDialogTest, ThePageStripFollowsTheShownPageAndTheFilter) 
 // from the rows, the other cells stay as they were, and the page strip and readiness follow the
 // rows. A column skip, which changes every row, does the same for the whole page.
 TEST_F(CollectionImportDialogTest, AFixRedrawsTheShownRowsItChangedAsAFullRedrawWould) {
-    std::string csv = "Title,ISBN,Shelf,Library\n";
-    for (int i = 0; i < 60; ++i) csv += "T" + std::to_string(i) + (i == 3 || i == 40 ? ",12345" : ",") + ",S1,Main\n";
-    auto request = CollectionImportRequest{};
-    request.materialTypes = builtInCollectionMaterialTypes();
-    request.libraries = {makeLibrary("L1", "Main")};
-    request.initialMaterialTypeKey = "book";
-    request.globalAccessionMode = "auto";
-    CollectionImportDialog dialog(std::move(request), environment());
-    dialog.show();
-    files->picks.push_back(pickedBytes("titles.csv", csv));
-    dialog.spreadsheetTile()->click();
-    waitIdle(dialog);
-    dialog.validate();
-    waitIdle(dialog);
+    auto owned = validatedTitles(60, {3, 40});
+    CollectionImportDialog& dialog = *owned;
     ASSERT_EQ(dialog.previewRows().size(), 60u);
     QTableWidget* table = dialog.table();
     // Each cell's text (a status button's as "[text]") and whether it has the error tint.
