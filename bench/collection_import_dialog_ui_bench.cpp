@@ -1,7 +1,8 @@
 // The collection import dialog, offscreen, over 100,000 validated rows (new titles, every 50th
-// with a bad ISBN), each figure from the call to the redrawn dialog:
+// with a bad ISBN), each figure from the call to the redrawn dialog (what it put off carried out,
+// then the whole of it painted):
 // - a keystroke in the preview search, then a filter change (goal 50 ms);
-// - a fix of one row (goal 30 ms);
+// - a fix of one row on the shown page (goal 30 ms);
 // - "Skip this column" over every row (goal 5 s), with the progress reports the bar received;
 // - a local run of 10,000 and of 100,000 rows from "Import valid rows" to "Import completed"
 //   through a runner as the collections page's into a store (goal 3 minutes for 100,000).
@@ -134,13 +135,21 @@ struct HeldRowsDialog {
     }
 };
 
+// Lets the dialog carry out what it has put off (layouts, deleted widgets, the paint of what
+// changed), then paints the whole of it.
+void settle(CollectionImportDialog& dialog) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    dialog.repaint();
+}
+
 // Runs one fix through the dialog until its rebuilt row is back and the dialog redrawn.
 void applyAndWait(CollectionImportDialog& dialog, const CollectionImportPreviewRow& row, const CollectionImportFix& fix,
                   std::function<void(const CollectionImportProgress&)> onProgress = {}) {
     bool finished = false;
     dialog.applyRowFix(row, fix, std::move(onProgress), [&](std::optional<CollectionImportPreviewRow>) { finished = true; });
     bench::waitUntil([&] { return finished; }, kLongWaitMs);
-    dialog.repaint();
+    settle(dialog);
 }
 
 void BM_ImportDialogSearchKeystroke(benchmark::State& state) {
@@ -149,7 +158,7 @@ void BM_ImportDialogSearchKeystroke(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         dialog.setSearchQuery(queries[next++ % 5]);
-        dialog.repaint();
+        settle(dialog);
     }
     dialog.setSearchQuery("");
     state.counters["rows"] = static_cast<double>(dialog.previewRows().size());
@@ -162,7 +171,7 @@ void BM_ImportDialogFilterChange(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         dialog.setRowFilter(filters[next++ % 4]);
-        dialog.repaint();
+        settle(dialog);
     }
     dialog.setRowFilter("all");
 }
@@ -184,6 +193,9 @@ void BM_ImportDialogFixOneRow(benchmark::State& state) {
             break;
         }
         const CollectionImportPreviewRow row = rows[position];
+        // The fix dialog opens from the row's status button: its page is the one shown.
+        dialog.setPage(static_cast<int>(position) / kCollectionImportPageSize);
+        settle(dialog);
         state.ResumeTiming();
         applyAndWait(dialog, row, fix);
     }

@@ -93,6 +93,8 @@ void CollectionImportPlanTally::remove(std::size_t position, const Entry& entry)
 void CollectionImportPlanTally::set(std::size_t position, const CollectionImportPlannedRow& row) {
     if (position >= _rows.size()) return;
     const Entry entry = entryOf(row, _rows[position].mappings);
+    // A column fix sets every row, most of them as they were.
+    if (entry == _rows[position]) return;
     remove(position, _rows[position]);
     _rows[position] = entry;
     add(position, entry);

@@ -33,6 +33,8 @@ private:
         long long copies = 0;  // counted only for a valid row
         int mode = -1;         // none: no mode text
         int mappings = -1;     // none: no mapping list
+
+        bool operator==(const Entry&) const = default;
     };
     struct Group {
         nlohmann::ordered_json value;

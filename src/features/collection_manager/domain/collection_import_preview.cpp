@@ -43,12 +43,23 @@ bool rowMatches(const CollectionImportPreviewRow& row, const std::string& query)
     return false;
 }
 
-bool keptByFilter(const CollectionImportPreviewRow& row, const std::string& filter) {
-    if (filter == "errors") return !row.errors.empty();
-    if (filter == "warnings") return row.errors.empty() && !row.warnings.empty();
-    if (filter == "ready") return row.valid();
-    return true;
-}
+// The state bits a filter reads and the value they must have.
+struct StateFilter {
+    std::uint8_t mask = 0;
+    std::uint8_t wanted = 0;
+
+    explicit StateFilter(const std::string& filter) {
+        if (filter == "errors") {
+            mask = wanted = kCollectionImportRowErrors;
+        } else if (filter == "warnings") {
+            mask = kCollectionImportRowErrors | kCollectionImportRowWarnings;
+            wanted = kCollectionImportRowWarnings;
+        } else if (filter == "ready") {
+            mask = wanted = kCollectionImportRowValid;
+        }
+    }
+    bool keeps(std::uint8_t state) const { return (state & mask) == wanted; }
+};
 
 // Leading white space and control characters do not hide a formula from a spreadsheet.
 bool startsFormula(std::string_view cell) {
@@ -95,14 +106,35 @@ bool collectionImportRowHasFileConflict(const CollectionImportPreviewRow& row) {
                        [](const CollectionImportIssue& issue) { return issue.code == "file_accession_conflict"; });
 }
 
+std::uint8_t collectionImportRowState(const CollectionImportPreviewRow& row) {
+    std::uint8_t state = 0;
+    if (!row.errors.empty()) state |= kCollectionImportRowErrors;
+    if (!row.warnings.empty()) state |= kCollectionImportRowWarnings;
+    if (row.valid()) state |= kCollectionImportRowValid;
+    return state;
+}
+
+CollectionImportRowStates collectionImportRowStates(const std::vector<CollectionImportPreviewRow>& rows) {
+    CollectionImportRowStates states;
+    states.reserve(rows.size());
+    for (const auto& row : rows) states.push_back(collectionImportRowState(row));
+    return states;
+}
+
 CollectionImportPreviewCounts collectionImportPreviewCounts(const std::vector<CollectionImportPreviewRow>& rows) {
+    return collectionImportPreviewCounts(collectionImportRowStates(rows));
+}
+
+CollectionImportPreviewCounts collectionImportPreviewCounts(const CollectionImportRowStates& states) {
     CollectionImportPreviewCounts counts;
-    counts.rows = rows.size();
-    bool allReady = !rows.empty();
-    for (const auto& row : rows) {
-        if (row.valid()) ++counts.valid;
-        if (collectionImportRowHasIssues(row)) ++counts.issues;
-        if (!collectionImportRowReady(row)) allReady = false;
+    counts.rows = states.size();
+    bool allReady = !states.empty();
+    for (const std::uint8_t state : states) {
+        const bool valid = (state & kCollectionImportRowValid) != 0;
+        const bool issues = (state & (kCollectionImportRowErrors | kCollectionImportRowWarnings)) != 0;
+        if (valid) ++counts.valid;
+        if (issues) ++counts.issues;
+        if (!valid || (state & kCollectionImportRowWarnings) != 0) allReady = false;
     }
     counts.allReady = allReady;
     return counts;
@@ -110,12 +142,19 @@ CollectionImportPreviewCounts collectionImportPreviewCounts(const std::vector<Co
 
 CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<CollectionImportPreviewRow>& rows,
                                                         const std::string& filter, const std::string& query, int page) {
+    return collectionImportPreviewPage(rows, collectionImportRowStates(rows), filter, query, page);
+}
+
+CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<CollectionImportPreviewRow>& rows,
+                                                        const CollectionImportRowStates& states,
+                                                        const std::string& filter, const std::string& query, int page) {
     const std::string needle = toLowerAscii(trim(query));
     CollectionImportPreviewPage result;
+    const StateFilter kept(filter);
     std::vector<std::size_t> filtered;
-    filtered.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!keptByFilter(rows[i], filter)) continue;
+    filtered.reserve(states.size());
+    for (std::size_t i = 0; i < states.size() && i < rows.size(); ++i) {
+        if (!kept.keeps(states[i])) continue;
         if (!needle.empty() && !rowMatches(rows[i], needle)) continue;
         filtered.push_back(i);
     }
@@ -124,7 +163,9 @@ CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<Collec
     result.pageCount = std::max<int>(1, static_cast<int>((filtered.size() + size - 1) / size));
     result.shownPage = std::clamp(page, 0, result.pageCount - 1);
     for (std::size_t position = 0; position < filtered.size(); ++position) {
-        if (!rows[filtered[position]].errors.empty()) result.errorPages.insert(static_cast<int>(position / size));
+        if ((states[filtered[position]] & kCollectionImportRowErrors) != 0) {
+            result.errorPages.insert(static_cast<int>(position / size));
+        }
     }
     result.errorPageCount = filter == "errors" ? result.pageCount : static_cast<int>(result.errorPages.size());
     const std::size_t from = static_cast<std::size_t>(result.shownPage) * size;

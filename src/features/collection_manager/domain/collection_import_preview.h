@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,17 @@ bool collectionImportRowReady(const CollectionImportPreviewRow& row);
 bool collectionImportRowHasIssues(const CollectionImportPreviewRow& row);
 bool collectionImportRowHasFileConflict(const CollectionImportPreviewRow& row);
 
+// What the filters and counts read of a row, one byte each: a pass over the states of 100,000
+// rows takes far less than one over the rows themselves, which are some hundred bytes apart.
+enum CollectionImportRowStateBit : std::uint8_t {
+    kCollectionImportRowErrors = 1,
+    kCollectionImportRowWarnings = 2,
+    kCollectionImportRowValid = 4,
+};
+using CollectionImportRowStates = std::vector<std::uint8_t>;
+std::uint8_t collectionImportRowState(const CollectionImportPreviewRow& row);
+CollectionImportRowStates collectionImportRowStates(const std::vector<CollectionImportPreviewRow>& rows);
+
 struct CollectionImportPreviewCounts {
     std::size_t rows = 0;
     std::size_t valid = 0;
@@ -33,6 +45,7 @@ struct CollectionImportPreviewCounts {
     bool allReady = false;
 };
 CollectionImportPreviewCounts collectionImportPreviewCounts(const std::vector<CollectionImportPreviewRow>& rows);
+CollectionImportPreviewCounts collectionImportPreviewCounts(const CollectionImportRowStates& states);
 
 struct CollectionImportPreviewPage {
     std::vector<std::size_t> rows;  // positions in the preview rows of the shown page
@@ -46,6 +59,11 @@ struct CollectionImportPreviewPage {
 
 // Filter ("all", "errors", "warnings", "ready"), search (row number, texts, messages) and the page.
 CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<CollectionImportPreviewRow>& rows,
+                                                        const std::string& filter, const std::string& query, int page);
+// The same with the rows' states at hand (those of `rows`, position by position); only a search
+// reads the rows.
+CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<CollectionImportPreviewRow>& rows,
+                                                        const CollectionImportRowStates& states,
                                                         const std::string& filter, const std::string& query, int page);
 
 // A type whose key is "journal", "magazine", "newspaper" or "periodical" shows ISSN, not ISBN.

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <set>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -163,6 +166,26 @@ protected:
         return path.string();
     }
 
+    // A shown dialog that has read and validated `count` titles of library "Main", the rows at
+    // `badIsbns` with ISBN 12345.
+    std::unique_ptr<CollectionImportDialog> validatedTitles(int count, const std::set<int>& badIsbns) {
+        std::string csv = "Title,ISBN,Shelf,Library\n";
+        for (int i = 0; i < count; ++i) csv += "T" + std::to_string(i) + (badIsbns.contains(i) ? ",12345" : ",") + ",S1,Main\n";
+        auto request = CollectionImportRequest{};
+        request.materialTypes = builtInCollectionMaterialTypes();
+        request.libraries = {makeLibrary("L1", "Main")};
+        request.initialMaterialTypeKey = "book";
+        request.globalAccessionMode = "auto";
+        auto dialog = std::make_unique<CollectionImportDialog>(std::move(request), environment());
+        dialog->show();
+        files->picks.push_back(pickedBytes("titles.csv", csv));
+        dialog->spreadsheetTile()->click();
+        waitIdle(*dialog);
+        dialog->validate();
+        waitIdle(*dialog);
+        return dialog;
+    }
+
     std::shared_ptr<CollectionItemRepository> repository;
     std::shared_ptr<CollectionAccessionSettingsRepository> accession;
     std::shared_ptr<FakeImportFiles> files;
@@ -269,20 +292,8 @@ TEST_F(CollectionImportDialogTest, ImportRoadFixesAnIsbnImportsAndCountsASecondR
 
 // The page strip keeps its buttons from redraw to redraw; each names and opens its own page.
 TEST_F(CollectionImportDialogTest, ThePageStripFollowsTheShownPageAndTheFilter) {
-    std::string csv = "Title,ISBN,Shelf,Library\n";
-    for (int i = 0; i < 1000; ++i) csv += "T" + std::to_string(i) + (i == 740 ? ",12345" : ",") + ",S1,Main\n";
-    auto request = CollectionImportRequest{};
-    request.materialTypes = builtInCollectionMaterialTypes();
-    request.libraries = {makeLibrary("L1", "Main")};
-    request.initialMaterialTypeKey = "book";
-    request.globalAccessionMode = "auto";
-    CollectionImportDialog dialog(std::move(request), environment());
-    dialog.show();
-    files->picks.push_back(pickedBytes("titles.csv", csv));
-    dialog.spreadsheetTile()->click();
-    waitIdle(dialog);
-    dialog.validate();
-    waitIdle(dialog);
+    auto owned = validatedTitles(1000, {740});
+    CollectionImportDialog& dialog = *owned;
     ASSERT_EQ(dialog.previewRows().size(), 1000u);
     const auto shownButtons = [&] {
         std::vector<std::string> texts;
@@ -315,6 +326,84 @@ TEST_F(CollectionImportDialogTest, ThePageStripFollowsTheShownPageAndTheFilter) 
     EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("collection-import-page-2")), nullptr);
     ASSERT_NE(dialog.statusButton(742), nullptr);
     EXPECT_EQ(dialog.statusButton(742)->property("importStatus").toString(), "error");
+}
+
+// A fix builds again only the shown rows it changed: the table then reads as one drawn afresh
+// from the rows, the other cells stay as they were, and the page strip and readiness follow the
+// rows. A column skip, which changes every row, does the same for the whole page.
+TEST_F(CollectionImportDialogTest, AFixRedrawsTheShownRowsItChangedAsAFullRedrawWould) {
+    auto owned = validatedTitles(60, {3, 40});
+    CollectionImportDialog& dialog = *owned;
+    ASSERT_EQ(dialog.previewRows().size(), 60u);
+    QTableWidget* table = dialog.table();
+    // Each cell's text (a status button's as "[text]") and whether it has the error tint.
+    const auto cells = [&] {
+        std::vector<std::string> texts;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c = 0; c < table->columnCount(); ++c) {
+                std::string text;
+                if (auto* button = qobject_cast<QPushButton*>(table->cellWidget(r, c))) {
+                    text = "[" + button->text().toStdString() + "]";
+                } else if (auto* item = table->item(r, c)) {
+                    text = item->text().toStdString() + (item->background().style() != Qt::NoBrush ? " (tinted)" : "");
+                }
+                texts.push_back(text);
+            }
+        }
+        return texts;
+    };
+    const auto redrawnAfresh = [&] {
+        const int page = dialog.currentPage().shownPage;
+        dialog.setPage(page == 0 ? 1 : 0);
+        dialog.setPage(page);
+        return cells();
+    };
+    const auto fixAndWait = [&](long long rowNumber, CollectionImportFix fix) {
+        const auto& rows = dialog.previewRows();
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.rowNumber == rowNumber; });
+        ASSERT_NE(found, rows.end());
+        bool finished = false;
+        dialog.applyRowFix(*found, fix, {}, [&](std::optional<CollectionImportPreviewRow>) { finished = true; });
+        EXPECT_TRUE(processEventsUntil([&] { return finished; }));
+    };
+    EXPECT_EQ(dialog.currentPage().errorPages, (std::set<int>{0, 1}));
+    ASSERT_NE(dialog.statusButton(5), nullptr);
+    QTableWidgetItem* keptTitle = table->item(0, 2);
+
+    CollectionImportFix isbn;
+    isbn.key = "isbn";
+    isbn.columnUpdates = Json{{"isbn", "978-0-14-143951-8"}};
+    fixAndWait(5, isbn);
+    EXPECT_EQ(dialog.statusButton(5), nullptr);
+    EXPECT_EQ(table->item(3, 1)->text().toStdString(), "Ready");
+    EXPECT_EQ(table->item(3, 3)->text().toStdString(), dialog.previewRows()[3].isbn);
+    EXPECT_EQ(table->item(0, 2), keptTitle);
+    EXPECT_EQ(dialog.currentPage().errorPages, (std::set<int>{1}));
+    EXPECT_FALSE(dialog.allRowsReadyToImport());
+    const auto afterFix = cells();
+    EXPECT_EQ(afterFix, redrawnAfresh());
+
+    // A fix of a row on another page leaves the shown one as it is.
+    keptTitle = table->item(0, 2);
+    CollectionImportFix bad;
+    bad.key = "isbn";
+    bad.columnUpdates = Json{{"isbn", "99999"}};
+    fixAndWait(7, bad);
+    EXPECT_EQ(table->item(0, 2), keptTitle);
+    ASSERT_NE(dialog.statusButton(7), nullptr);
+    EXPECT_EQ(cells(), redrawnAfresh());
+
+    CollectionImportFix skip;
+    skip.key = "isbn";
+    skip.applyColumn = true;
+    skip.columnUpdates = Json{{"isbn", ""}};
+    fixAndWait(7, skip);
+    EXPECT_EQ(dialog.statusButton(7), nullptr);
+    EXPECT_TRUE(dialog.currentPage().errorPages.empty());
+    EXPECT_TRUE(dialog.allRowsReadyToImport());
+    EXPECT_EQ(cells(), redrawnAfresh());
+    dialog.setRowFilter("errors");
+    EXPECT_EQ(dialog.currentPage().filteredRows, 0u);
 }
 
 TEST_F(CollectionImportDialogTest, TheImportActionNeedsTheImportPermission) {

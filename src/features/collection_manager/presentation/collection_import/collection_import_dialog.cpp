@@ -27,6 +27,7 @@
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/card_shadow_plate.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_screen_texts.h"
@@ -52,8 +53,13 @@ QFrame* makeCard(const QString& name) {
     auto* card = new QFrame;
     card->setObjectName(name);
     AppTheme::setCard(card);
-    card->setGraphicsEffect(AppDesignTokens::createShadowEffect(AppDesignTokens::shadowM(AppTheme::isDarkActive()), card));
     return card;
+}
+
+// The cards' content changes at every keystroke and fix; their shadows are drawn beneath them.
+void addCard(QVBoxLayout* column, QFrame* card) {
+    column->addWidget(card);
+    CardShadowPlate::attach(card, AppDesignTokens::shadowM(AppTheme::isDarkActive()));
 }
 
 QString tileText(std::string_view title, const std::optional<std::string>& fileName) {
@@ -111,10 +117,10 @@ bool CollectionImportDialog::supportsDigitalZip() const {
     return collectionMaterialTypeSupportsDigitalFiles(selectedMaterialType());
 }
 
-bool CollectionImportDialog::allRowsReadyToImport() const { return collectionImportPreviewCounts(*_previewRows).allReady; }
+bool CollectionImportDialog::allRowsReadyToImport() const { return collectionImportPreviewCounts(_rowStates).allReady; }
 
 CollectionImportPreviewPage CollectionImportDialog::currentPage() const {
-    return collectionImportPreviewPage(*_previewRows, _rowFilter, _searchQuery, _page);
+    return collectionImportPreviewPage(*_previewRows, _rowStates, _rowFilter, _searchQuery, _page);
 }
 
 CollectionImportValidationInputs CollectionImportDialog::validationInputs() const {
@@ -208,7 +214,7 @@ void CollectionImportDialog::buildLayout() {
     uploadRow->addWidget(_spreadsheetTile, 1);
     uploadRow->addWidget(_coverTile, 1);
     uploadRow->addWidget(_digitalTile, 1);
-    bodyColumn->addWidget(upload);
+    addCard(bodyColumn, upload);
 
     // Preview.
     auto* preview = makeCard(QStringLiteral("collection-import-preview"));
@@ -340,7 +346,7 @@ void CollectionImportDialog::buildLayout() {
     pagination->addWidget(_nextPage);
     pageRow->addLayout(pagination, 64);
     previewColumn->addWidget(_pageBar);
-    bodyColumn->addWidget(preview);
+    addCard(bodyColumn, preview);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
@@ -384,6 +390,7 @@ void CollectionImportDialog::buildLayout() {
 
 void CollectionImportDialog::retranslate() {
     const auto& t = texts();
+    _tableShown = false;
     setWindowTitle(importDialogText(t.title));
     _title->setText(importDialogText(t.title));
     _subtitle->setText(importDialogText(t.subtitle));
@@ -459,7 +466,8 @@ void CollectionImportDialog::refresh() {
     _guideButton->setEnabled(controls);
     _templateButton->setEnabled(controls);
     _closeButton->setEnabled(controls);
-    _typeSelect->setValue(_materialTypeKey.empty() ? std::nullopt : std::optional<std::string>(_materialTypeKey));
+    const auto typeKey = _materialTypeKey.empty() ? std::nullopt : std::optional<std::string>(_materialTypeKey);
+    if (_typeSelect->value() != typeKey) _typeSelect->setValue(typeKey);
     _typeSelect->setEnabled(controls);
     const auto styleTile = [&](QPushButton* tile, std::string_view title, const std::optional<std::string>& name,
                                const char* kind) {
@@ -477,7 +485,7 @@ void CollectionImportDialog::refresh() {
     styleTile(_digitalTile, t.digitalTile, _digitalZipName, "digitalZip");
     _digitalTile->setVisible(supportsDigitalZip());
 
-    const auto counts = collectionImportPreviewCounts(*_previewRows);
+    const auto counts = collectionImportPreviewCounts(_rowStates);
     const auto stat = [&](QLabel* label, std::string_view name, std::size_t value, QRgb color) {
         label->setText(QStringLiteral("%1: <b style='color:%2'>%3</b>")
                            .arg(importDialogText(name).toHtmlEscaped(), colorName(color), QString::number(value)));
@@ -487,7 +495,7 @@ void CollectionImportDialog::refresh() {
     stat(_statAttention, t.needAttention, counts.issues, kAmber);
     _search->setEnabled(!_busy);
     if (_search->text().toStdString() != _searchQuery) _search->setText(importDialogText(_searchQuery));
-    _filterSelect->setValue(_rowFilter);
+    if (_filterSelect->value() != _rowFilter) _filterSelect->setValue(_rowFilter);
     _validateButton->setText(_previewRows->empty() ? importDialogText(t.validate) : importDialogText(t.retryValidation));
     _validateButton->setEnabled(!_busy && _spreadsheetBytes.has_value());
     _exportButton->setEnabled(counts.issues > 0);
@@ -540,7 +548,7 @@ void CollectionImportDialog::refreshPlan() {
     }
     lines << importDialogText(t.totalsNote);
     _planModes->setText(lines.join(QLatin1Char('\n')));
-    _mappings->clear();
+    QStringList entries;
     if (const auto mappings = _previewSummary.find("mappings"); mappings != _previewSummary.end() && mappings->is_array()) {
         for (const auto& mapping : *mappings) {
             if (!mapping.is_object()) continue;
@@ -550,10 +558,16 @@ void CollectionImportDialog::refreshPlan() {
             std::string label = collectionFieldLabel(LocalizationScope::current(), Json{{"key", key}, {"label", field}});
             if (label.empty()) label = field;
             const QString arrow = layoutDirection() == Qt::RightToLeft ? QStringLiteral("  \u2190  ") : QStringLiteral("  \u2192  ");
-            _mappings->addItem(collection_import_ui::isolated(importDialogText(column)) + arrow +
-                               collection_import_ui::isolated(importDialogText(label)));
+            entries << collection_import_ui::isolated(importDialogText(column)) + arrow +
+                           collection_import_ui::isolated(importDialogText(label));
         }
     }
+    // A fix seldom changes the mappings; the list is only built again when it does.
+    bool same = _mappings->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i) same = _mappings->item(i)->text() == entries[i];
+    if (same) return;
+    _mappings->clear();
+    _mappings->addItems(entries);
 }
 
 QPushButton* CollectionImportDialog::statusButton(long long rowNumber) const {
@@ -568,46 +582,65 @@ QPushButton* CollectionImportDialog::statusButton(long long rowNumber) const {
 void CollectionImportDialog::refreshTable(const CollectionImportPreviewPage& page) {
     const auto& t = texts();
     const bool issn = collectionImportShowsIssn(selectedMaterialType().key);
+    // The same page of the same rows keeps its cells; only the rows a fix changed are built again.
+    if (_tableShown && issn == _tableShowsIssn && !page.rows.empty() && page.rows == _tableRows) {
+        for (int r = 0; r < static_cast<int>(page.rows.size()); ++r) {
+            const std::size_t position = page.rows[static_cast<std::size_t>(r)];
+            if (_tableRowsChanged.contains(position)) fillTableRow(r, (*_previewRows)[position], issn);
+        }
+        _tableRowsChanged.clear();
+        return;
+    }
+    _tableShown = true;
+    _tableShowsIssn = issn;
+    _tableRows = page.rows;
+    _tableRowsChanged.clear();
     _table->setHorizontalHeaderLabels({importDialogText(t.columnRow), importDialogText(t.columnStatus), importDialogText(t.columnTitle),
                                        issn ? QStringLiteral("ISSN") : QStringLiteral("ISBN"), importDialogText(t.columnLibrary),
                                        importDialogText(t.columnCover), importDialogText(t.columnDigitalFile)});
     _table->clearContents();
-    const auto cell = [](const std::string& text) {
-        return new QTableWidgetItem(text.empty() ? QStringLiteral("-") : QString::fromStdString(text));
-    };
     if (page.rows.empty()) {
         _table->setRowCount(1);
         _table->setItem(0, 1, new QTableWidgetItem(importDialogText(t.noRowsMatch)));
         return;
     }
     _table->setRowCount(static_cast<int>(page.rows.size()));
-    const QColor tint = AppColors::withOpacity(AppColors::error, 0.08);
     for (int r = 0; r < static_cast<int>(page.rows.size()); ++r) {
-        const auto& row = (*_previewRows)[page.rows[static_cast<std::size_t>(r)]];
-        _table->setItem(r, 0, new QTableWidgetItem(QString::number(row.rowNumber)));
-        _table->setItem(r, 2, cell(row.title));
-        _table->setItem(r, 3, cell(issn ? row.issn : row.isbn));
-        _table->setItem(r, 4, cell(row.libraryText));
-        _table->setItem(r, 5, cell(row.coverName));
-        _table->setItem(r, 6, cell(row.digitalFileName));
-        if (row.errors.empty() && row.warnings.empty()) {
-            auto* ready = new QTableWidgetItem(importDialogText(t.ready));
-            ready->setForeground(QColor::fromRgba(AppColors::brandTeal));
-            _table->setItem(r, 1, ready);
-        } else {
-            const bool errors = !row.errors.empty();
-            auto* button = new QPushButton(importDialogText(fillCollectionsText(
-                errors ? t.statusErrors : t.statusWarnings,
-                {{"count", std::to_string(errors ? row.errors.size() : row.warnings.size())}})));
-            button->setProperty("importStatus", errors ? QStringLiteral("error") : QStringLiteral("warning"));
-            const long long number = row.rowNumber;
-            connect(button, &QPushButton::clicked, this, [this, number] { showRowIssues(number); });
-            _table->setCellWidget(r, 1, button);
-        }
-        if (!row.errors.empty()) {
-            for (int column = 0; column < 7; ++column) {
-                if (auto* item = _table->item(r, column)) item->setBackground(tint);
-            }
+        fillTableRow(r, (*_previewRows)[page.rows[static_cast<std::size_t>(r)]], issn);
+    }
+}
+
+void CollectionImportDialog::fillTableRow(int r, const CollectionImportPreviewRow& row, bool issn) {
+    const auto& t = texts();
+    const auto cell = [](const std::string& text) {
+        return new QTableWidgetItem(text.empty() ? QStringLiteral("-") : QString::fromStdString(text));
+    };
+    _table->setItem(r, 0, new QTableWidgetItem(QString::number(row.rowNumber)));
+    _table->setItem(r, 2, cell(row.title));
+    _table->setItem(r, 3, cell(issn ? row.issn : row.isbn));
+    _table->setItem(r, 4, cell(row.libraryText));
+    _table->setItem(r, 5, cell(row.coverName));
+    _table->setItem(r, 6, cell(row.digitalFileName));
+    if (row.errors.empty() && row.warnings.empty()) {
+        if (_table->cellWidget(r, 1)) _table->removeCellWidget(r, 1);
+        auto* ready = new QTableWidgetItem(importDialogText(t.ready));
+        ready->setForeground(QColor::fromRgba(AppColors::brandTeal));
+        _table->setItem(r, 1, ready);
+    } else {
+        delete _table->takeItem(r, 1);
+        const bool errors = !row.errors.empty();
+        auto* button = new QPushButton(importDialogText(fillCollectionsText(
+            errors ? t.statusErrors : t.statusWarnings,
+            {{"count", std::to_string(errors ? row.errors.size() : row.warnings.size())}})));
+        button->setProperty("importStatus", errors ? QStringLiteral("error") : QStringLiteral("warning"));
+        const long long number = row.rowNumber;
+        connect(button, &QPushButton::clicked, this, [this, number] { showRowIssues(number); });
+        _table->setCellWidget(r, 1, button);
+    }
+    if (!row.errors.empty()) {
+        const QColor tint = AppColors::withOpacity(AppColors::error, 0.08);
+        for (int column = 0; column < 7; ++column) {
+            if (auto* item = _table->item(r, column)) item->setBackground(tint);
         }
     }
 }
@@ -691,8 +724,10 @@ void CollectionImportDialog::setMaterialTypeKey(const std::string& key) {
 void CollectionImportDialog::setPreviewRows(PreviewRows rows) {
     std::shared_ptr<const PreviewRows> previous = std::move(_previewRows);
     _previewRows = std::make_shared<PreviewRows>(std::move(rows));
+    _rowStates = collectionImportRowStates(*_previewRows);
     _previewIndex.reset();
     ++_previewGeneration;
+    _tableShown = false;
     if (previous && previous.use_count() == 1) releaseRows(std::move(previous));
 }
 

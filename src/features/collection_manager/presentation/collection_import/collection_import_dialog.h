@@ -143,6 +143,7 @@ private:
     void buildLayout();
     void refresh();
     void refreshTable(const CollectionImportPreviewPage& page);
+    void fillTableRow(int tableRow, const CollectionImportPreviewRow& row, bool issn);
     void refreshPageBar(const CollectionImportPreviewPage& page);
     void refreshPlan();
     void retranslate();
@@ -182,6 +183,8 @@ private:
     std::vector<std::string> _digitalFileNames;
     // Shared read-only with background work; changed in place only while nothing else holds it.
     std::shared_ptr<PreviewRows> _previewRows;
+    // The state of each of those rows, kept with them.
+    CollectionImportRowStates _rowStates;
     Json _previewSummary = Json::object();
     // The summary and accessions of the rows, kept up to date by each fix; a fix in progress holds
     // it, and a fix without one builds it from the rows.
@@ -227,6 +230,12 @@ private:
     QListWidget* _mappings = nullptr;
     QLabel* _previewHint = nullptr;
     QTableWidget* _table = nullptr;
+    // What the table shows: the positions of its rows (while `_tableShown`) and those of them a
+    // fix has changed since.
+    bool _tableShown = false;
+    bool _tableShowsIssn = false;
+    std::vector<std::size_t> _tableRows;
+    std::set<std::size_t> _tableRowsChanged;
     QWidget* _pageBar = nullptr;
     QLabel* _pageBarText = nullptr;
     QPushButton* _previousPage = nullptr;

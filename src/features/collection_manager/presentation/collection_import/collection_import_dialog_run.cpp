@@ -2,6 +2,7 @@
 // dialog. The work runs on workers; each result is applied on the UI thread in one change.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -233,7 +234,14 @@ void CollectionImportDialog::applyRowFix(const CollectionImportPreviewRow& row, 
         },
         [this, done, generation](CollectionImportFixResult result) {
             if (_previewRows.use_count() > 1) _previewRows = std::make_shared<PreviewRows>(*_previewRows);
+            std::vector<std::size_t> positions;
+            for (const auto& changed : result.changedRows) positions.push_back(changed.first);
             releaseRows(std::make_shared<const PreviewRows>(std::move(result).applyTo(*_previewRows)));
+            for (const std::size_t position : positions) {
+                if (position >= _rowStates.size()) continue;
+                _rowStates[position] = collectionImportRowState((*_previewRows)[position]);
+                if (std::binary_search(_tableRows.begin(), _tableRows.end(), position)) _tableRowsChanged.insert(position);
+            }
             _previewSummary = std::move(result.summary);
             // An index worked out on rows the page has since replaced is of no use.
             if (generation == _previewGeneration) _previewIndex = std::move(result.index);

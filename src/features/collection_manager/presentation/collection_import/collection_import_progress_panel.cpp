@@ -18,6 +18,7 @@
 namespace shelvora {
 
 using collection_import_ui::colorName;
+using collection_import_ui::setStyleSheetOnce;
 
 CollectionImportProgressPanel::CollectionImportProgressPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("collection-import-progress"));
@@ -69,17 +70,20 @@ void CollectionImportProgressPanel::changeEvent(QEvent* event) {
 }
 
 void CollectionImportProgressPanel::refresh() {
+    // The panel is brought up to date at every tick of the elapsed time and at every report: the
+    // style sheets are only given when they change (Qt polishes the panel again even for the same
+    // sheet) and the metric labels stay, taking their new texts.
     const bool dark = AppTheme::isDarkActive();
     const auto& theme = AppColors::forTheme(dark);
     const QString accent = colorName(AppColors::brandTeal);
-    setStyleSheet(QStringLiteral("#collection-import-progress{background:%1;border:1px solid %2;border-radius:14px}")
-                      .arg(colorName(theme.raisedSurface), colorName(theme.border)));
-    _bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px}"
-                                       "QProgressBar::chunk{background:%2;border-radius:4px}")
-                            .arg(dark ? QStringLiteral("#334155") : QStringLiteral("#E2E8F0"), accent));
+    setStyleSheetOnce(this, QStringLiteral("#collection-import-progress{background:%1;border:1px solid %2;border-radius:14px}")
+                                .arg(colorName(theme.raisedSurface), colorName(theme.border)));
+    setStyleSheetOnce(_bar, QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px}"
+                                           "QProgressBar::chunk{background:%2;border-radius:4px}")
+                                .arg(dark ? QStringLiteral("#334155") : QStringLiteral("#E2E8F0"), accent));
     _title->setText(QString::fromStdString(collectionImportProgressTitle(_progress.phase)));
     _headline->setText(collection_import_ui::isolated(QString::fromStdString(collectionImportProgressHeadline(_progress))));
-    _headline->setStyleSheet(QStringLiteral("font-weight:800;color:%1").arg(accent));
+    setStyleSheetOnce(_headline, QStringLiteral("font-weight:800;color:%1").arg(accent));
     _bar->setValue(static_cast<int>(std::lround(collectionImportProgressFraction(_progress) * 1000)));
     const auto& texts = collectionImportScreenTexts(LocalizationScope::current());
     const CollectionImportProgressMetricLabels labels{
@@ -87,19 +91,22 @@ void CollectionImportProgressPanel::refresh() {
         std::string(texts.metricFailed),   std::string(texts.metricDuplicates), std::string(texts.metricTimeTaken),
         std::string(texts.metricLastSpeed)};
     const auto metrics = collectionImportProgressMetrics(_progress, labels);
-    while (QLayoutItem* item = _metrics->takeAt(0)) {
+    while (_metrics->count() > static_cast<int>(metrics.size())) {
+        QLayoutItem* item = _metrics->takeAt(_metrics->count() - 1);
         delete item->widget();
         delete item;
     }
-    for (const auto& metric : metrics) {
-        const QString label = QString::fromStdString(metric.label);
-        const QString value = QString::fromStdString(metric.value);
-        auto* text = new QLabel(QStringLiteral("<span style='color:%1;font-weight:600'>%2</span> "
-                                               "<span style='font-weight:800'>%3</span>")
-                                    .arg(colorName(theme.mutedText), label.toHtmlEscaped(),
-                                         collection_import_ui::isolated(value).toHtmlEscaped()));
+    while (_metrics->count() < static_cast<int>(metrics.size())) _metrics->addWidget(new QLabel);
+    for (std::size_t i = 0; i < metrics.size(); ++i) {
+        auto* text = qobject_cast<QLabel*>(_metrics->itemAt(static_cast<int>(i))->widget());
+        if (!text) continue;
+        const QString label = QString::fromStdString(metrics[i].label);
+        const QString value = QString::fromStdString(metrics[i].value);
+        text->setText(QStringLiteral("<span style='color:%1;font-weight:600'>%2</span> "
+                                     "<span style='font-weight:800'>%3</span>")
+                          .arg(colorName(theme.mutedText), label.toHtmlEscaped(),
+                               collection_import_ui::isolated(value).toHtmlEscaped()));
         text->setProperty("plain", label + QLatin1Char(' ') + value);
-        _metrics->addWidget(text);
     }
 }
 
