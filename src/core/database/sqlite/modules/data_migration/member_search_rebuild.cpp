@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <filesystem>
-#include <future>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "core/database/sqlite/background_checkpoint.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
@@ -318,31 +317,35 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // for the disk each time: a power loss midway loses at most its last batches, which it
     // writes again when run again; its end makes them all durable at once.
     const bool batched = ids.size() > batch;
-    // Once the log has reached the size of a checkpoint, it is written to the disk on a thread of
-    // its own while the rebuild goes on; the checkpoint follows before the next transaction
-    // (once that writing is done) or at the latest before the next batch's own, so the log grows
-    // by a batch at most past the usual size, and the checkpoint flushes little under the lock.
-    const std::filesystem::path log = batched ? sqlite::logFile(database) : std::filesystem::path();
-    std::future<void> logSynced;
-    const auto checkpoint = [&](bool wait) {
-        if (!logSynced.valid()) return;
-        if (!wait && logSynced.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        logSynced.get();
-        sqlite::flushStore(database);
-    };
+    // Once a commit has filled the log to the size of a checkpoint, the log is copied into the
+    // database file on a connection and a thread of its own, without the store's lock: between
+    // batches while the rebuild reads and builds the next one, during the final merges at once.
+    // The next commit waits for the copy, so the copy takes the whole log and that commit starts
+    // the log anew.
+    std::optional<sqlite::BackgroundCheckpoint> checkpoint;
+    if (batched) checkpoint.emplace(database);
+    bool logFull = false;
+    bool finishing = false;
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
         if (!batched) {
             database.executeTransaction(work);
             return;
         }
-        checkpoint(false);
-        if (sqlite::commitUnflushed(database, work) && !logSynced.valid()) {
-            logSynced = std::async(std::launch::async, [&log] { sqlite::syncLog(log); });
+        checkpoint->wait();
+        if (!sqlite::commitUnflushed(database, work)) return;
+        if (finishing) {
+            checkpoint->start();
+        } else {
+            logFull = true;
         }
     };
     std::optional<members::MemberSearchMergePause> merges;
     if (batched) merges.emplace(inTransaction);
     for (const auto& slice : members::chunks(ids, batch)) {
+        if (logFull) {
+            logFull = false;
+            checkpoint->start();
+        }
         BatchRead read;
         std::pair<long long, long long> mark;
         database.withConnection([&](sqlite::Connection& db) {
@@ -351,7 +354,6 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
         });
         // Built without the store's lock.
         BatchWrites writes = plannedWrites(read, organization);
-        checkpoint(true);
         inTransaction([&](sqlite::Connection& db) {
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
@@ -360,9 +362,12 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
         if (batchWritten) batchWritten();
     }
     if (!merges) return;
+    finishing = true;
     merges->finish();
-    checkpoint(true);
-    sqlite::flushStore(database);
+    // The end makes every batch durable: the last checkpoint flushes the log.
+    checkpoint->wait();
+    checkpoint->start();
+    checkpoint->wait();
 }
 
 }  // namespace shelvora::data_migration

@@ -330,8 +330,8 @@ TEST_F(DataMigrationFiles, ARebuildRewritesOnlyTheTextsThatDiffer) {
 // what rewriting the members one at a time leaves (the text a member save builds, its full-text row
 // replaced through its key), over stale, missing and misplaced texts and rows in an order unlike
 // the members', across more than one batch (of the usual size, and of 7 with hundreds of merge
-// steps between them, also with checkpoints after nearly every commit, while the log is written
-// to the disk meanwhile), with the full-text index sound, old rowids kept and the index's merge
+// steps between them, also with checkpoints after nearly every commit, each copying the log on a
+// connection of its own while the rebuild goes on), with the full-text index sound, old rowids kept and the index's merge
 // settings as they were.
 TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
     if (!addRebuildMembers()) GTEST_SKIP() << "no full-text engine";
