@@ -1,5 +1,6 @@
 #include "core/database/sqlite/background_checkpoint.h"
 
+#include <chrono>
 #include <exception>
 
 #include "core/database/sqlite/sqlite_database.h"
@@ -26,6 +27,10 @@ void BackgroundCheckpoint::start() {
         return;
     }
     _running = std::async(std::launch::async, [this] { checkpointAside(); });
+}
+
+bool BackgroundCheckpoint::done() const {
+    return !_running.valid() || _running.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void BackgroundCheckpoint::wait() {

@@ -16,9 +16,9 @@ namespace shelvora::sqlite {
 // and others' short writes go on meanwhile. The engine starts the log anew at the next commit
 // only once a checkpoint has copied all of it and flushed the database file.
 //
-// For a long rewrite whose commits skip the checkpoint (commitUnflushed): the rewrite commits
-// nothing while a checkpoint runs (wait() before each commit), so that each checkpoint copies the
-// whole log and the log does not grow past a checkpoint's size by more than one commit.
+// For a long rewrite whose commits skip the checkpoint (commitUnflushed): a checkpoint copies what
+// was committed before it began; for the log to be started anew, the rewrite now and then commits
+// nothing until a checkpoint that began after its last commit has ended.
 class BackgroundCheckpoint {
 public:
     explicit BackgroundCheckpoint(SqliteDatabase& database);
@@ -30,6 +30,8 @@ public:
 
     // Starts a checkpoint unless one runs. The first opens the connection, keyed as the store is.
     void start();
+    // Whether no checkpoint runs (wait() would return at once).
+    bool done() const;
     // Returns once the running checkpoint (if any) has ended. One that failed (no connection of
     // its own: a store without a file or key provider; the engine's error) is run again under
     // the store's lock, as are all after it.

@@ -21,11 +21,11 @@ namespace shelvora::sqlite {
 // would cost more than their work: the rewrite ends with flushStore.
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
-// The same transaction, whose commit copies nothing of the log either: answers whether the log
-// has reached the usual size of a checkpoint. The caller then has the log copied before it grows
-// by much more (BackgroundCheckpoint, or flushStore), as a step of its own that work waiting for
-// the store can come before.
-bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
+// The same transaction, whose commit copies nothing of the log either: answers how many times the
+// log holds the usual size of a checkpoint (0 below it). From 1 on, the caller has the log copied
+// before it grows by much more (BackgroundCheckpoint, or flushStore), as a step of its own that
+// work waiting for the store can come before.
+int commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
 // Makes every commit of the store durable, those of executeUnflushedTransaction included: a
 // checkpoint of the write-ahead log, which syncs the log and then the database.

@@ -21,6 +21,10 @@ namespace {
 
 // A member's full-text row to write: its text, the row it replaces if any, and whether the key
 // names that row for the organization already.
+// How many times the usual size of a checkpoint a long rebuild lets the log grow to before its
+// next commit waits for the log to be copied whole.
+constexpr int kLogCheckpoints = 3;
+
 struct FullTextRow {
     std::string id;
     std::string text;
@@ -318,34 +322,41 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // writes again when run again; its end makes them all durable at once.
     const bool batched = ids.size() > batch;
     // Once a commit has filled the log to the size of a checkpoint, the log is copied into the
-    // database file on a connection and a thread of its own, without the store's lock: between
-    // batches while the rebuild reads and builds the next one, during the final merges at once.
-    // The next commit waits for the copy, so the copy takes the whole log and that commit starts
-    // the log anew.
+    // database file on a connection and a thread of its own, without the store's lock, while the
+    // rebuild goes on; each copy takes what was committed before it began. Only once the log holds
+    // kLogCheckpoints times that size does the next commit wait for the copies to take all of it,
+    // so that it starts the log anew.
     std::optional<sqlite::BackgroundCheckpoint> checkpoint;
     if (batched) checkpoint.emplace(database);
-    bool logFull = false;
-    bool finishing = false;
+    bool copying = false;
+    bool committedSince = false;  // since the running copy began
+    bool logLong = false;
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
         if (!batched) {
             database.executeTransaction(work);
             return;
         }
-        checkpoint->wait();
-        if (!sqlite::commitUnflushed(database, work)) return;
-        if (finishing) {
-            checkpoint->start();
-        } else {
-            logFull = true;
+        if (logLong) {
+            checkpoint->wait();
+            if (!copying || committedSince) {
+                checkpoint->start();
+                checkpoint->wait();
+            }
+            copying = committedSince = logLong = false;
         }
+        const int full = sqlite::commitUnflushed(database, work);
+        committedSince = copying;
+        if (full == 0) return;
+        logLong = full >= kLogCheckpoints;
+        if (copying && !checkpoint->done()) return;
+        checkpoint->wait();
+        checkpoint->start();
+        copying = true;
+        committedSince = false;
     };
     std::optional<members::MemberSearchMergePause> merges;
     if (batched) merges.emplace(inTransaction);
     for (const auto& slice : members::chunks(ids, batch)) {
-        if (logFull) {
-            logFull = false;
-            checkpoint->start();
-        }
         BatchRead read;
         std::pair<long long, long long> mark;
         database.withConnection([&](sqlite::Connection& db) {
@@ -362,7 +373,6 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
         if (batchWritten) batchWritten();
     }
     if (!merges) return;
-    finishing = true;
     merges->finish();
     // The end makes every batch durable: the last checkpoint flushes the log.
     checkpoint->wait();
