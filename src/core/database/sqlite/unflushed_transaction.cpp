@@ -27,10 +27,10 @@ int noteLogPages(void* pages, sqlite3*, const char*, int count) {
 }
 
 // The work's transaction with the usual settings of the connection put back before the store's
-// lock is let go; with noteLog the commit copies nothing of the log, and the answer says whether
-// the log has reached the usual size of a checkpoint.
-bool runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work, bool noteLog) {
-    bool full = false;
+// lock is let go; with noteLog the commit copies nothing of the log, and the answer says how many
+// times the log holds the usual size of a checkpoint.
+int runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work, bool noteLog) {
+    int full = 0;
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
         const long long synchronous = setting(db, "synchronous", 2);
@@ -56,7 +56,7 @@ bool runUnflushed(SqliteDatabase& database, const std::function<void(Connection&
         db.execute("PRAGMA synchronous = NORMAL");
         if (noteLog) sqlite3_wal_hook(db.handle(), noteLogPages, &logPages);
         database.executeTransaction(work);
-        full = noteLog && checkpointPages > 0 && logPages >= checkpointPages;
+        if (noteLog && checkpointPages > 0) full = static_cast<int>(logPages / checkpointPages);
     });
     return full;
 }
@@ -69,7 +69,7 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
     runUnflushed(database, work, false);
 }
 
-bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+int commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
     return runUnflushed(database, work, true);
 }
 

@@ -22,11 +22,11 @@ namespace shelvora::sqlite {
 // would cost more than their work: the rewrite ends with flushStore.
 void executeUnflushedTransaction(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
-// The same transaction, whose commit copies nothing of the log either: answers whether the log
-// has reached the usual size of a checkpoint. The caller then runs the checkpoint as a hold of its
-// own (flushStore) before the log grows by much more, after syncLog, so that work waiting for the
-// store comes in between and the checkpoint flushes little under the lock.
-bool commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
+// The same transaction, whose commit copies nothing of the log either: answers how many times the
+// log holds the usual size of a checkpoint (0 below it). From 1 on, the caller has the log copied
+// before it grows by much more (BackgroundCheckpoint, UnflushedRun or flushStore), as a step of its own that
+// work waiting for the store can come before.
+int commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
 // The store's log file (empty for a store in memory).
 std::filesystem::path logFile(SqliteDatabase& database);

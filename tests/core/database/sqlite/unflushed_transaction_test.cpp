@@ -90,8 +90,7 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingsBack) {
 }
 
 // executeUnflushedTransaction's commit checkpoints once the log reaches the usual size;
-// commitUnflushed's only says so, and the database file alone holds the rows after syncLog and
-// flushStore.
+// commitUnflushed's only says so, and the database file alone holds the rows after flushStore.
 TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
     _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
     sqlite::flushStore(*_store);
@@ -108,7 +107,6 @@ TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
     EXPECT_FALSE(sqlite::commitUnflushed(*_store, oneRow));
     EXPECT_TRUE(sqlite::commitUnflushed(*_store, manyRows));
     EXPECT_EQ(rowsInTheFileAlone(), 201);
-    sqlite::syncLog(sqlite::logFile(*_store));
     sqlite::flushStore(*_store);
     EXPECT_EQ(rowsInTheFileAlone(), 402);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "core/database/sqlite/background_checkpoint.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/unflushed_run.h"
+#include "core/database/sqlite/unflushed_transaction.h"
 
 namespace shelvora::data_migration {
 
@@ -19,6 +21,10 @@ namespace {
 
 // A member's full-text row to write: its text, the row it replaces if any, and whether the key
 // names that row for the organization already.
+// How many times the usual size of a checkpoint a long rebuild lets the log grow to before its
+// next commit waits for the log to be copied whole.
+constexpr int kLogCheckpoints = 3;
+
 struct FullTextRow {
     std::string id;
     std::string text;
@@ -315,14 +321,38 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // for the disk each time: a power loss midway loses at most its last batches, which it
     // writes again when run again; its end makes them all durable at once.
     const bool batched = ids.size() > batch;
-    // The log is written to the disk on a thread of its own while the rebuild goes on; the
-    // checkpoint comes at the latest before the next batch's own transaction, so the log grows by
-    // a batch at most past the usual size.
-    std::optional<sqlite::UnflushedRun> run;
-    if (batched) run.emplace(database);
+    // Once a commit has filled the log to the size of a checkpoint, the log is copied into the
+    // database file on a connection and a thread of its own, without the store's lock, while the
+    // rebuild goes on; each copy takes what was committed before it began. Only once the log holds
+    // kLogCheckpoints times that size does the next commit wait for the copies to take all of it,
+    // so that it starts the log anew.
+    std::optional<sqlite::BackgroundCheckpoint> checkpoint;
+    if (batched) checkpoint.emplace(database);
+    bool copying = false;
+    bool committedSince = false;  // since the running copy began
+    bool logLong = false;
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
-        if (run) run->transaction(work);
-        else database.executeTransaction(work);
+        if (!batched) {
+            database.executeTransaction(work);
+            return;
+        }
+        if (logLong) {
+            checkpoint->wait();
+            if (!copying || committedSince) {
+                checkpoint->start();
+                checkpoint->wait();
+            }
+            copying = committedSince = logLong = false;
+        }
+        const int full = sqlite::commitUnflushed(database, work);
+        committedSince = copying;
+        if (full == 0) return;
+        logLong = full >= kLogCheckpoints;
+        if (copying && !checkpoint->done()) return;
+        checkpoint->wait();
+        checkpoint->start();
+        copying = true;
+        committedSince = false;
     };
     std::optional<members::MemberSearchMergePause> merges;
     if (batched) merges.emplace(inTransaction);
@@ -335,7 +365,6 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
         });
         // Built without the store's lock.
         BatchWrites writes = plannedWrites(read, organization);
-        if (run) run->checkpoint();
         inTransaction([&](sqlite::Connection& db) {
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
@@ -345,7 +374,10 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     }
     if (!merges) return;
     merges->finish();
-    run->finish();
+    // The end makes every batch durable: the last checkpoint flushes the log.
+    checkpoint->wait();
+    checkpoint->start();
+    checkpoint->wait();
 }
 
 }  // namespace shelvora::data_migration

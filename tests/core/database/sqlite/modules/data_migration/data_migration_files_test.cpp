@@ -330,8 +330,8 @@ TEST_F(DataMigrationFiles, ARebuildRewritesOnlyTheTextsThatDiffer) {
 // what rewriting the members one at a time leaves (the text a member save builds, its full-text row
 // replaced through its key), over stale, missing and misplaced texts and rows in an order unlike
 // the members', across more than one batch (of the usual size, and of 7 with hundreds of merge
-// steps between them, also with checkpoints after nearly every commit, while the log is written
-// to the disk meanwhile), with the full-text index sound, old rowids kept and the index's merge
+// steps between them, also with checkpoints after nearly every commit, each copying the log on a
+// connection of its own while the rebuild goes on), with the full-text index sound, old rowids kept and the index's merge
 // settings as they were.
 TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
     if (!addRebuildMembers()) GTEST_SKIP() << "no full-text engine";
@@ -374,6 +374,7 @@ TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
         module().setMemberSearchBatchForTesting(batch);
         exec("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         damage();
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");
         const auto before = rowids();
         EXPECT_EQ(module().rebuildDataMigrationDerivedData(run, kOrg)["membersSearchIndex"], 2103);
         EXPECT_EQ(state(), oneByOne);
@@ -385,6 +386,12 @@ TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
         EXPECT_EQ(mergeSettings(), settings);
         EXPECT_FALSE(pauseNoted());
         EXPECT_EQ(row("PRAGMA wal_autocheckpoint")->at("wal_autocheckpoint"), checkpointPages);
+        if (checkpointPages == 2) {
+            // The log was started anew again and again: it stays a few commits long (about 1 MB
+            // here), where copied but never started anew it grows to tens of megabytes.
+            const fs::path log = row("PRAGMA database_list")->at("file").get<std::string>() + "-wal";
+            EXPECT_LT(fs::file_size(log), 4u * 1024 * 1024);
+        }
     }
 }
 

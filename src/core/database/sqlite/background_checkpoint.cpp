@@ -1,0 +1,61 @@
+#include "core/database/sqlite/background_checkpoint.h"
+
+#include <chrono>
+#include <exception>
+
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/database/sqlite/unflushed_transaction.h"
+
+namespace shelvora::sqlite {
+
+BackgroundCheckpoint::BackgroundCheckpoint(SqliteDatabase& database) : _database(database) {}
+
+BackgroundCheckpoint::~BackgroundCheckpoint() {
+    if (!_running.valid()) return;
+    try {
+        _running.get();
+    } catch (const std::exception&) {
+        // Left to the store's own checkpoints.
+    }
+}
+
+void BackgroundCheckpoint::start() {
+    if (_running.valid()) return;
+    if (_underLock) {
+        flushStore(_database);
+        return;
+    }
+    _running = std::async(std::launch::async, [this] { checkpointAside(); });
+}
+
+bool BackgroundCheckpoint::done() const {
+    return !_running.valid() || _running.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void BackgroundCheckpoint::wait() {
+    if (!_running.valid()) return;
+    try {
+        _running.get();
+    } catch (const std::exception&) {
+        _underLock = true;
+        _aside.reset();
+        flushStore(_database);
+    }
+}
+
+void BackgroundCheckpoint::checkpointAside() {
+    if (!_aside) {
+        const auto file = _database.databasePath();
+        if (!file) throw StateError("The local database is not open.");
+        // Keyed with the store's key, read-write.
+        _aside.emplace(_database.openPortableDatabase(*file, true));
+        // A checkpoint flushes the log before its copy and the database file after it.
+        _aside->execute("PRAGMA synchronous = FULL");
+    }
+    // PASSIVE: copies what no reader still needs and waits for no one; the store's commits and
+    // reads go on during the copy.
+    _aside->execute("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+}  // namespace shelvora::sqlite

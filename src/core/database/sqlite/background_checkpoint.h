@@ -1,0 +1,49 @@
+#pragma once
+
+#include <future>
+#include <optional>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora {
+class SqliteDatabase;
+}
+
+namespace shelvora::sqlite {
+
+// Checkpoints the store's write-ahead log on a connection and a thread of its own, so that the
+// copy and its two flushes (the log, then the database file) never hold the store's lock: reads
+// and others' short writes go on meanwhile. The engine starts the log anew at the next commit
+// only once a checkpoint has copied all of it and flushed the database file.
+//
+// For a long rewrite whose commits skip the checkpoint (commitUnflushed): a checkpoint copies what
+// was committed before it began; for the log to be started anew, the rewrite now and then commits
+// nothing until a checkpoint that began after its last commit has ended.
+class BackgroundCheckpoint {
+public:
+    explicit BackgroundCheckpoint(SqliteDatabase& database);
+    // Waits for the running checkpoint; its errors are dropped (the store's own checkpoints copy
+    // the log later).
+    ~BackgroundCheckpoint();
+    BackgroundCheckpoint(const BackgroundCheckpoint&) = delete;
+    BackgroundCheckpoint& operator=(const BackgroundCheckpoint&) = delete;
+
+    // Starts a checkpoint unless one runs. The first opens the connection, keyed as the store is.
+    void start();
+    // Whether no checkpoint runs (wait() would return at once).
+    bool done() const;
+    // Returns once the running checkpoint (if any) has ended. One that failed (no connection of
+    // its own: a store without a file or key provider; the engine's error) is run again under
+    // the store's lock, as are all after it.
+    void wait();
+
+private:
+    void checkpointAside();
+
+    SqliteDatabase& _database;
+    std::optional<Connection> _aside;  // used by one checkpoint's thread at a time
+    std::future<void> _running;
+    bool _underLock = false;
+};
+
+}  // namespace shelvora::sqlite
