@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
+#include "core/database/sqlite/modules/collection_items/library_title_page.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -166,9 +167,20 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
             args.emplace_back(tenantId);
         } else {
             const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, request.filter);
-            sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex, false,
-                                                 narrowingOrNone(narrowing));
-            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId, narrowingOrNone(narrowing));
+            // A page in title order near the top is cut from its candidates; other orders sort every row.
+            std::optional<std::string> candidates;
+            if (limited && !narrowing && offset + limit <= kSortedCandidateLimit &&
+                collectionOrderIsLibraryListTitle(request.sortKey, joinIndex)) {
+                candidates = libraryTitlePageCandidates(db, tenantId, libraryId, where, request.sortAsc, offset + limit);
+            }
+            if (candidates) {
+                sql = selectFromListedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns);
+                args = {*candidates, libraryId, tenantId};
+            } else {
+                sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex,
+                                                     false, narrowingOrNone(narrowing));
+                args = selectedLibraryCollectionSlotArgs(tenantId, libraryId, narrowingOrNone(narrowing));
+            }
         }
         sql += " " + where.sql + " " + collectionItemOrder(request.sortKey, request.sortAsc, periodicals, joinIndex,
                                                                  libraryId.empty());
