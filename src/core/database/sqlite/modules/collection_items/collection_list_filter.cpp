@@ -332,8 +332,10 @@ std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool 
     } else if (searchIndexJoined) {
         expression = "COALESCE(csi_sort.title_text, " + ScopedCatalogSql::title() + ")";
     } else if (holdingsOnly) {
-        // The stored scoped title of the holding, kept by triggers.
-        expression = "lc.list_sort_title";
+        // The stored scoped title of the holding, kept by triggers; equal titles in the order of
+        // its index.
+        const std::string direction = sortAsc ? " ASC" : " DESC";
+        return "ORDER BY lc.list_sort_title" + direction + ", lc.rowid" + direction;
     } else {
         // A virtual row has no holding: its scoped title is the record's. Equal titles keep the
         // order of the title indexes (libraryTitlePageCandidates): holdings first, then by row.
@@ -410,10 +412,12 @@ std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSe
     return sql + selectFromLibrarySlots(columns, joinSearchIndex, slotsOnly);
 }
 
-std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord) {
+std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord,
+                                   bool walkListTitle) {
     std::string sql = "SELECT " + std::string(columns) +
-        " FROM library_catalogs lc INNER JOIN catalogs c ON c.id = lc.catalog_id "
-        "LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id";
+                      (walkListTitle ? " FROM library_catalogs lc INDEXED BY library_catalogs_list_sort_title CROSS JOIN "
+                                     : " FROM library_catalogs lc INNER JOIN ") +
+                      "catalogs c ON c.id = lc.catalog_id LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id";
     if (sameTenantRecord) sql += " AND tc.tenant_id = lc.tenant_id";
     sql += " LEFT JOIN libraries l ON l.id = lc.library_id "
            "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";

@@ -96,7 +96,10 @@ sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, co
                                                  const SelectedLibrarySlotNarrowing* narrowing = nullptr);
 // "SELECT <columns> FROM" the all-libraries row source, ending in "WHERE lc.tenant_id = ? AND
 // lc.deleted_at IS NULL". With sameTenantRecord the organization record is joined only when it
-// belongs to the same organization.
-std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord = false);
+// belongs to the same organization. With walkListTitle the rows are read in the organization's list
+// title order from its index (library_catalogs_list_sort_title, which must exist), whatever the
+// statistics say, so that a title-ordered page stops at its last row.
+std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord = false,
+                                   bool walkListTitle = false);
 
 }  // namespace shelvora::collection

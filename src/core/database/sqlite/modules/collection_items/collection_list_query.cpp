@@ -160,17 +160,22 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
         const bool joinIndex = CollectionSchema::needsSearchIndex(request.filter.search, request.filter.searchField);
         const bool periodicals = collectionRequestTargetsPeriodicals(request.filter);
 
+        // A page near the top of the title order, without a search or a chosen row, is read by
+        // walking the title indexes; every other page sorts all of its matches.
+        const bool titleWalk = limited && offset + limit <= kSortedCandidateLimit && !request.libraryCatalogId &&
+                               trimmedOr(request.filter.search).empty() &&
+                               collectionOrderIsLibraryListTitle(request.sortKey, joinIndex);
+
         std::string sql;
         sqlite::Params args;
         if (libraryId.empty()) {
-            sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex);
+            sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex,
+                                         false, titleWalk && holdingTitleIndexExists(db));
             args.emplace_back(tenantId);
         } else {
             const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, request.filter);
-            // A page in title order near the top is cut from its candidates; other orders sort every row.
             std::optional<std::string> candidates;
-            if (limited && !narrowing && offset + limit <= kSortedCandidateLimit &&
-                collectionOrderIsLibraryListTitle(request.sortKey, joinIndex)) {
+            if (titleWalk && !narrowing) {
                 candidates = libraryTitlePageCandidates(db, tenantId, libraryId, where, request.sortAsc, offset + limit);
             }
             if (candidates) {

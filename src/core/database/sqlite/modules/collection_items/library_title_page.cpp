@@ -36,6 +36,8 @@ void appendSlots(Json& slots, const std::vector<sqlite::Row>& rows) {
 
 }  // namespace
 
+bool holdingTitleIndexExists(sqlite::Connection& db) { return indexExists(db, "library_catalogs_list_sort_title"); }
+
 std::optional<std::string> libraryTitlePageCandidates(sqlite::Connection& db, const std::string& tenantId,
                                                       const std::string& libraryId, const WhereParts& where,
                                                       bool ascending, int rows) {

@@ -11,6 +11,9 @@ class Connection;
 
 namespace shelvora::collection {
 
+// Whether the organization's list title index exists (made by the catalogue step).
+bool holdingTitleIndexExists(sqlite::Connection& db);
+
 // One library's list in title order holds its own holdings (ordered by their stored list title)
 // and the organization's records it does not hold (virtual rows, ordered by the record's title).
 // Sorting every row of a large library to show one page would hold the store for seconds, so the

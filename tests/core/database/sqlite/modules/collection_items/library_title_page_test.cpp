@@ -62,8 +62,8 @@ protected:
     }
 };
 
-// The whole list (no limit) still sorts every row of the library; each page, cut from the title
-// walks, must be its slice: the same rows, fields and order, ties included.
+// The whole list (no limit) still sorts every row; each page, cut from the title walks, must be
+// its slice (the same rows, fields and order, ties included), for one library and for all.
 TEST_F(LibraryTitlePageTest, PagesAreSlicesOfTheWholeSortedList) {
     CollectionListFilter noPeriodicals;
     noPeriodicals.materialTypeKeys = {"journal", "magazine"};
@@ -75,7 +75,8 @@ TEST_F(LibraryTitlePageTest, PagesAreSlicesOfTheWholeSortedList) {
     const std::vector<std::pair<std::string, CollectionListFilter>> filters{
         {"none", {}}, {"no periodicals", noPeriodicals}, {"no copies", noCopies}, {"dvd", dvds}};
     for (const auto& [name, base] : filters) {
-        const auto filter = library(base);
+      for (const bool oneLibrary : {true, false}) {
+        const auto filter = oneLibrary ? library(base) : base;
         for (const bool ascending : {true, false}) {
             const Json whole = pageOf(filter, 0, 0, ascending);
             ASSERT_GT(whole.size(), 0u) << name;
@@ -85,9 +86,11 @@ TEST_F(LibraryTitlePageTest, PagesAreSlicesOfTheWholeSortedList) {
                 for (int offset = 0; offset < static_cast<int>(whole.size()) + limit; offset += limit) {
                     for (auto& row : pageOf(filter, limit, offset, ascending)) joined.push_back(std::move(row));
                 }
-                EXPECT_EQ(joined, whole) << name << (ascending ? " ascending" : " descending") << " limit " << limit;
+                EXPECT_EQ(joined, whole) << name << (oneLibrary ? " L1" : " every library")
+                                         << (ascending ? " ascending" : " descending") << " limit " << limit;
             }
         }
+      }
     }
 
     // What the list shows: L1's holdings (the one of a detached record too) and the records it does
@@ -120,6 +123,9 @@ TEST_F(LibraryTitlePageTest, ThePageReadsThroughIndexesWhateverTheStatistics) {
         noPeriodicals.materialTypeMode = "exclude";
         pageOf(noPeriodicals, 25, 0, true);
         pageOf(library(), 2, 4, false);
+        CollectionListFilter everyLibrary = noPeriodicals;
+        everyLibrary.libraryId.reset();
+        pageOf(everyLibrary, 25, 0, true);  // the list of every library walks its own title index
         // The walks of the two title indexes stop at the page's candidates; nothing else scans.
         std::vector<std::string> found;
         forEachPlanStep(store(), trace.statements(), tables, "SCAN ",
