@@ -75,22 +75,22 @@ TEST_F(LibraryTitlePageTest, PagesAreSlicesOfTheWholeSortedList) {
     const std::vector<std::pair<std::string, CollectionListFilter>> filters{
         {"none", {}}, {"no periodicals", noPeriodicals}, {"no copies", noCopies}, {"dvd", dvds}};
     for (const auto& [name, base] : filters) {
-      for (const bool oneLibrary : {true, false}) {
-        const auto filter = oneLibrary ? library(base) : base;
-        for (const bool ascending : {true, false}) {
-            const Json whole = pageOf(filter, 0, 0, ascending);
-            ASSERT_GT(whole.size(), 0u) << name;
-            EXPECT_EQ(count(filter), static_cast<std::int64_t>(whole.size())) << name;
-            for (const int limit : {1, 3, 100}) {
-                Json joined = Json::array();
-                for (int offset = 0; offset < static_cast<int>(whole.size()) + limit; offset += limit) {
-                    for (auto& row : pageOf(filter, limit, offset, ascending)) joined.push_back(std::move(row));
+        for (const bool oneLibrary : {true, false}) {
+            const auto filter = oneLibrary ? library(base) : base;
+            for (const bool ascending : {true, false}) {
+                const Json whole = pageOf(filter, 0, 0, ascending);
+                ASSERT_GT(whole.size(), 0u) << name;
+                EXPECT_EQ(count(filter), static_cast<std::int64_t>(whole.size())) << name;
+                for (const int limit : {1, 3, 100}) {
+                    Json joined = Json::array();
+                    for (int offset = 0; offset < static_cast<int>(whole.size()) + limit; offset += limit) {
+                        for (auto& row : pageOf(filter, limit, offset, ascending)) joined.push_back(std::move(row));
+                    }
+                    EXPECT_EQ(joined, whole) << name << (oneLibrary ? " L1" : " every library")
+                                             << (ascending ? " ascending" : " descending") << " limit " << limit;
                 }
-                EXPECT_EQ(joined, whole) << name << (oneLibrary ? " L1" : " every library")
-                                         << (ascending ? " ascending" : " descending") << " limit " << limit;
             }
         }
-      }
     }
 
     // What the list shows: L1's holdings (the one of a detached record too) and the records it does
