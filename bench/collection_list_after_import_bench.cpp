@@ -4,8 +4,8 @@
 // 0, a new store after 100,000 rows imported through the import jobs (imported_collection_store.h);
 // 1, the set-based generator with 100,000 holdings and 1,000,000 copies in four libraries, its
 // statistics dropped. Goal: the page within 100 ms and no hold of the store above about 100 ms.
-// "longestHoldMs" is the longest another caller waited for the store meanwhile (a probe thread
-// takes it over and over). A read still running after 120 s is interrupted and reported.
+// "longestHoldMs" is the longest another caller waited for the store meanwhile (LockWaitProbe).
+// A read still running after 120 s is interrupted and reported.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -22,6 +22,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "imported_collection_store.h"
+#include "store_lock_probe.h"
 
 namespace shelvora {
 namespace {
@@ -49,31 +50,6 @@ collection::CollectionListFilter pageFilter(bool oneLibrary) {
     if (oneLibrary) filter.libraryId = "L1";
     return filter;
 }
-
-// Takes the store over and over on its own thread; the longest wait is the longest time anyone
-// else held it.
-class StoreHoldProbe {
-public:
-    explicit StoreHoldProbe(SqliteDatabase& store) : _thread([this, &store] {
-        while (!_stop) {
-            const auto asked = std::chrono::steady_clock::now();
-            store.withConnection([](sqlite::Connection&) {});
-            const double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-            _longest = std::max(_longest.load(), waited);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }) {}
-    ~StoreHoldProbe() {
-        _stop = true;
-        _thread.join();
-    }
-    double longestMs() const { return _longest; }
-
-private:
-    std::atomic<bool> _stop{false};
-    std::atomic<double> _longest{0};
-    std::thread _thread;
-};
 
 // Interrupts the store's statements once the cap has passed, until disarmed.
 class ReadCap {
@@ -117,23 +93,27 @@ void BM_CollectionsFirstPageAfterImport(benchmark::State& state) {
     request.filter = pageFilter(state.range(1) == 1);
     double longestHold = 0;
     double pageMs = 0;
+    double countMs = 0;
     for (auto _ : state) {
-        StoreHoldProbe probe(*copy.store);
+        bench::LockWaitProbe probe(*copy.store);
         ReadCap cap(handle);
         try {
             const auto started = std::chrono::steady_clock::now();
             const auto rows = list.getCollectionItemRows(request);
             pageMs = std::max(pageMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
             if (rows.size() != 25) state.SkipWithError(("the page holds " + std::to_string(rows.size()) + " rows").c_str());
+            const auto counted = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(list.countCollectionItemRows(kTenant, request.filter));
+            countMs = std::max(countMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - counted).count());
         } catch (const std::exception& error) {
             const std::string message = (cap.fired() ? "interrupted after 120 s: " : "failed: ") + std::string(error.what());
             state.SkipWithError(message.c_str());
             break;
         }
-        longestHold = std::max(longestHold, probe.longestMs());
+        longestHold = std::max(longestHold, probe.longest());
     }
     state.counters["pageMs"] = pageMs;
+    state.counters["countMs"] = countMs;
     state.counters["longestHoldMs"] = longestHold;
 }
 BENCHMARK(BM_CollectionsFirstPageAfterImport)
