@@ -22,6 +22,7 @@
 #include "bench_store.h"
 #include "earlier_loans_seed.h"
 #include "library_startup_fixture.h"
+#include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
@@ -72,35 +73,10 @@ bench::BenchStoreCopy& deskStore() {
 
 collection::CirculationStore& circulation() { return deskStore().store->collectionItems().circulation(); }
 
-// The longest a tiny read waits for the store's lock while it lives: the store's one connection
-// serves the desk's lookups too, so this is how long a barcode scan could stall.
-class LockWaitProbe {
-public:
-    explicit LockWaitProbe(SqliteDatabase& store) : _thread([this, &store] {
-        while (!_stop) {
-            const auto asked = SteadyClock::now();
-            store.withConnection([](Connection& db) { db.queryValue("SELECT 1"); });
-            const auto waited = std::chrono::duration<double, std::milli>(SteadyClock::now() - asked).count();
-            _longest = std::max(_longest.load(), waited);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }) {}
-    ~LockWaitProbe() {
-        _stop = true;
-        _thread.join();
-    }
-    double longest() const { return _longest; }
-
-private:
-    std::atomic<bool> _stop{false};
-    std::atomic<double> _longest{0};
-    std::thread _thread;
-};
-
 void BM_DeskSummaryAtLibrarySize(benchmark::State& state) {
     auto& store = *deskStore().store;
     circulation().getCirculationManagerSummary(kTenant, kLibrary);  // the session's first summary
-    LockWaitProbe probe(store);
+    bench::LockWaitProbe probe(store);
     for (auto _ : state) benchmark::DoNotOptimize(circulation().getCirculationManagerSummary(kTenant, kLibrary));
     state.counters["longestLockWaitMs"] = probe.longest();
 }

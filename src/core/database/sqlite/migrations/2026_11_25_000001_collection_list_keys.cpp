@@ -38,6 +38,10 @@ void collectionListKeysStep(sqlite::Connection& db) {
     db.execute(
         "CREATE INDEX IF NOT EXISTS library_catalogs_list_sort_title ON library_catalogs(tenant_id, "
         "list_sort_title) WHERE deleted_at IS NULL");
+    // One library's list walks its own holdings in title order.
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS library_catalogs_library_list_title ON library_catalogs(tenant_id, library_id, "
+        "list_sort_title) WHERE deleted_at IS NULL");
     db.execute("CREATE INDEX IF NOT EXISTS library_catalogs_catalog_lookup ON library_catalogs(catalog_id)");
     const std::string refreshNew = " BEGIN UPDATE library_catalogs SET list_sort_title = " +
                                    scopedTitleOfRow("NEW.rowid") + " WHERE rowid = NEW.rowid; END";

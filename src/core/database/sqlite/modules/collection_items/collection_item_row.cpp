@@ -172,8 +172,10 @@ std::map<std::string, Json> collectionOwningLibrariesByTenantCatalog(sqlite::Con
     std::map<std::string, Json> owners;
     if (ids.empty()) return owners;
     std::string sql =
+        // Named index and join order: statistics taken while the store was small would read every holding.
         "SELECT lc.tenant_catalog_id, l.id AS library_id, l.name AS library_name FROM library_catalogs lc "
-        "INNER JOIN libraries l ON l.id = lc.library_id WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL "
+        "INDEXED BY idx_library_catalog_tenant_catalog_lookup "
+        "CROSS JOIN libraries l ON l.id = lc.library_id WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL "
         "AND EXISTS (SELECT 1 FROM copies cp WHERE cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL) "
         "AND lc.tenant_catalog_id IN (";
     sqlite::Params args{tenantId};

@@ -332,13 +332,25 @@ std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool 
     } else if (searchIndexJoined) {
         expression = "COALESCE(csi_sort.title_text, " + ScopedCatalogSql::title() + ")";
     } else if (holdingsOnly) {
-        // The stored scoped title of the holding, kept by triggers.
-        expression = "lc.list_sort_title";
+        // The stored scoped title of the holding, kept by triggers; equal titles in the order of
+        // its index.
+        const std::string direction = sortAsc ? " ASC" : " DESC";
+        return "ORDER BY lc.list_sort_title" + direction + ", lc.rowid" + direction;
     } else {
-        // A virtual row has no holding: its scoped title is the record's.
-        expression = "CASE WHEN lc.id IS NULL THEN c.primary_title ELSE lc.list_sort_title END";
+        // A virtual row has no holding: its scoped title is the record's. Equal titles keep the
+        // order of the title indexes (libraryTitlePageCandidates): holdings first, then by row.
+        const std::string direction = sortAsc ? " ASC" : " DESC";
+        return "ORDER BY CASE WHEN lc.id IS NULL THEN c.primary_title ELSE lc.list_sort_title END" + direction +
+               ", lc.id IS NULL ASC, COALESCE(lc.rowid, c.rowid)" + direction;
     }
     return "ORDER BY " + expression + (sortAsc ? " ASC" : " DESC");
+}
+
+bool collectionOrderIsLibraryListTitle(const std::optional<std::string>& sortKey, bool searchIndexJoined) {
+    static constexpr std::array<std::string_view, 7> kOtherKeys = {"type",   "libraryAccess", "isbn13", "isbn10",
+                                                                   "identifiers", "copies",   "status"};
+    const std::string key = sortKey ? *sortKey : std::string();
+    return !searchIndexJoined && std::find(kOtherKeys.begin(), kOtherKeys.end(), key) == kOtherKeys.end();
 }
 
 sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId,
@@ -354,6 +366,28 @@ sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, co
     args.emplace_back(libraryId);
     args.emplace_back(tenantId);
     return args;
+}
+
+namespace {
+
+// "SELECT <columns> FROM" the slots named collection_slots and the joins of one library's rows.
+std::string selectFromLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly) {
+    std::string sql = "SELECT " + std::string(columns) + " FROM collection_slots slot ";
+    if (!slotsOnly) sql += "INNER JOIN catalogs c ON c.id = slot.catalog_id ";
+    sql += "INNER JOIN libraries l ON l.id = ? AND l.tenant_id = ? "
+           "LEFT JOIN tenant_catalogs tc ON tc.id = slot.tenant_catalog_id "
+           "LEFT JOIN library_catalogs lc ON lc.id = slot.library_catalog_id ";
+    if (!slotsOnly) sql += "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";
+    if (joinSearchIndex) sql += "LEFT JOIN copy_search_index csi_sort ON csi_sort.library_catalog_id = lc.id ";
+    return sql + "WHERE 1 = 1";
+}
+
+}  // namespace
+
+std::string selectFromListedLibrarySlots(std::string_view columns) {
+    return "WITH collection_slots(tenant_catalog_id, catalog_id, library_catalog_id) AS (SELECT "
+           "json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]') FROM json_each(?)) " +
+           selectFromLibrarySlots(columns, false, false);
 }
 
 std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly,
@@ -374,22 +408,16 @@ std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSe
         (narrowing ? "AND " + narrowing->ownSlots.sql + " " : std::string()) +
         "AND NOT EXISTS (SELECT 1 FROM tenant_catalogs own_tc WHERE own_tc.id = own_lc.tenant_catalog_id "
         "AND own_tc.tenant_id = own_lc.tenant_id AND own_tc.catalog_id = own_lc.catalog_id "
-        "AND own_tc.detached_at IS NULL)) SELECT " +
-        std::string(columns) +
-        " FROM collection_slots slot ";
-    if (!slotsOnly) sql += "INNER JOIN catalogs c ON c.id = slot.catalog_id ";
-    sql += "INNER JOIN libraries l ON l.id = ? AND l.tenant_id = ? "
-           "LEFT JOIN tenant_catalogs tc ON tc.id = slot.tenant_catalog_id "
-           "LEFT JOIN library_catalogs lc ON lc.id = slot.library_catalog_id ";
-    if (!slotsOnly) sql += "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";
-    if (joinSearchIndex) sql += "LEFT JOIN copy_search_index csi_sort ON csi_sort.library_catalog_id = lc.id ";
-    return sql + "WHERE 1 = 1";
+        "AND own_tc.detached_at IS NULL)) ";
+    return sql + selectFromLibrarySlots(columns, joinSearchIndex, slotsOnly);
 }
 
-std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord) {
+std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord,
+                                   bool walkListTitle) {
     std::string sql = "SELECT " + std::string(columns) +
-        " FROM library_catalogs lc INNER JOIN catalogs c ON c.id = lc.catalog_id "
-        "LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id";
+                      (walkListTitle ? " FROM library_catalogs lc INDEXED BY library_catalogs_list_sort_title CROSS JOIN "
+                                     : " FROM library_catalogs lc INNER JOIN ") +
+                      "catalogs c ON c.id = lc.catalog_id LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id";
     if (sameTenantRecord) sql += " AND tc.tenant_id = lc.tenant_id";
     sql += " LEFT JOIN libraries l ON l.id = lc.library_id "
            "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";

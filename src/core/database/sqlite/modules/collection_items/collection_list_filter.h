@@ -66,6 +66,9 @@ std::optional<SelectedLibrarySlotNarrowing> selectedLibrarySearchCandidates(cons
 std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool sortAsc, bool targetsPeriodicals,
                                 bool searchIndexJoined, bool holdingsOnly = false);
 
+// Whether that order is one library's list title order (the default, and any key it does not know).
+bool collectionOrderIsLibraryListTitle(const std::optional<std::string>& sortKey, bool searchIndexJoined);
+
 // Whether the material type filter names a periodical type (journal, magazine, newspaper, periodical).
 bool collectionRequestTargetsPeriodicals(const CollectionListFilter& filter);
 
@@ -86,11 +89,17 @@ inline constexpr const char* kEffectiveMaterialType = "COALESCE(lc.material_type
 // the same narrowing. slotsOnly leaves out the catalogue record and the copy summary (the fast count).
 std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly = false,
                                            const SelectedLibrarySlotNarrowing* narrowing = nullptr);
+// The same select over listed slots: its first argument is a JSON array of [tenant_catalog_id,
+// catalog_id, library_catalog_id] (libraryTitlePageCandidates), then the library and organization.
+std::string selectFromListedLibrarySlots(std::string_view columns);
 sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId,
                                                  const SelectedLibrarySlotNarrowing* narrowing = nullptr);
 // "SELECT <columns> FROM" the all-libraries row source, ending in "WHERE lc.tenant_id = ? AND
 // lc.deleted_at IS NULL". With sameTenantRecord the organization record is joined only when it
-// belongs to the same organization.
-std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord = false);
+// belongs to the same organization. With walkListTitle the rows are read in the organization's list
+// title order from its index (library_catalogs_list_sort_title, which must exist), whatever the
+// statistics say, so that a title-ordered page stops at its last row.
+std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord = false,
+                                   bool walkListTitle = false);
 
 }  // namespace shelvora::collection

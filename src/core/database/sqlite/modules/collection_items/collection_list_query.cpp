@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
+#include "core/database/sqlite/modules/collection_items/library_title_page.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -159,16 +160,32 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
         const bool joinIndex = CollectionSchema::needsSearchIndex(request.filter.search, request.filter.searchField);
         const bool periodicals = collectionRequestTargetsPeriodicals(request.filter);
 
+        // A page near the top of the title order, without a search or a chosen row, is read by
+        // walking the title indexes; every other page sorts all of its matches.
+        const bool titleWalk = limited && offset + limit <= kSortedCandidateLimit && !request.libraryCatalogId &&
+                               trimmedOr(request.filter.search).empty() &&
+                               collectionOrderIsLibraryListTitle(request.sortKey, joinIndex);
+
         std::string sql;
         sqlite::Params args;
         if (libraryId.empty()) {
-            sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex);
+            sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex,
+                                         false, titleWalk && holdingTitleIndexExists(db));
             args.emplace_back(tenantId);
         } else {
             const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, request.filter);
-            sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex, false,
-                                                 narrowingOrNone(narrowing));
-            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId, narrowingOrNone(narrowing));
+            std::optional<std::string> candidates;
+            if (titleWalk && !narrowing) {
+                candidates = libraryTitlePageCandidates(db, tenantId, libraryId, where, request.sortAsc, offset + limit);
+            }
+            if (candidates) {
+                sql = selectFromListedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns);
+                args = {*candidates, libraryId, tenantId};
+            } else {
+                sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex,
+                                                     false, narrowingOrNone(narrowing));
+                args = selectedLibraryCollectionSlotArgs(tenantId, libraryId, narrowingOrNone(narrowing));
+            }
         }
         sql += " " + where.sql + " " + collectionItemOrder(request.sortKey, request.sortAsc, periodicals, joinIndex,
                                                                  libraryId.empty());
