@@ -276,7 +276,9 @@ void Connection::execute(std::string_view sql, const Params& params) {
 }
 
 Statement Connection::prepare(std::string_view sql) {
-    // Enough for the statements of any one batch; texts built per item (IN lists) stay uncached.
+    // Enough for the statements of any one batch and the store's common reads. Texts built per
+    // item (IN lists, names) fill it in the end: then the statements not in use are let go and the
+    // cache fills again with what runs from then on.
     constexpr std::size_t kMaxKeptStatements = 256;
     if (_statementCacheScopes == 0 || _db == nullptr) return Statement(*this, sql);
     const std::string key(sql);
@@ -286,7 +288,17 @@ Statement Connection::prepare(std::string_view sql) {
         found->second.inUse = true;
         return Statement(*this, found->second.statement);
     }
-    if (_keptStatements.size() >= kMaxKeptStatements) return Statement(*this, sql);
+    if (_keptStatements.size() >= kMaxKeptStatements) {
+        for (auto it = _keptStatements.begin(); it != _keptStatements.end();) {
+            if (it->second.inUse) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize(it->second.statement);
+            it = _keptStatements.erase(it);
+        }
+        if (_keptStatements.size() >= kMaxKeptStatements) return Statement(*this, sql);
+    }
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                       &raw, nullptr);

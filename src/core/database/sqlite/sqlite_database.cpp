@@ -330,6 +330,10 @@ void SqliteDatabase::initDatabase() {
     {
         std::lock_guard lock(_lock);
         _connection = std::move(*handle);
+        // The store runs the same few hundred statements over and over (a range read per range, a
+        // row written per item): each is compiled once per connection, not once per run. Closing
+        // the connection finalizes them.
+        _connection.openStatementCache();
     }
     try {
         runMigrations();

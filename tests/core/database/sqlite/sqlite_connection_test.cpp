@@ -207,6 +207,34 @@ TEST(SqliteConnection, StatementCacheScopeReusesStatementsWithoutChangingResults
     EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 7);
 }
 
+// A scope that lives as long as the connection meets more texts than it keeps: once full, it lets
+// go of the statements not in use and fills again, a statement still stepping is never dropped,
+// and every run answers as an uncached one does.
+TEST(SqliteConnection, AFullStatementCacheLetsGoOfTheStatementsNotInUseAndKeepsReadsInUse) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (k INTEGER)");
+    db.execute("INSERT INTO t VALUES (1), (2), (3)");
+    const StatementCacheScope kept(db);
+    Statement open = db.prepare("SELECT k FROM t ORDER BY k");  // kept, and stepping throughout
+    open.bind({});
+    ASSERT_TRUE(open.step());
+    const std::string hot = "SELECT count(*) FROM t WHERE k > ?";
+    for (int i = 0; i < 600; ++i) {
+        // 600 texts of one use each, with one text run again between them.
+        EXPECT_EQ(db.queryValue("SELECT " + std::to_string(i) + " + k FROM t WHERE k = ?", {1})->toJson(), i + 1);
+        EXPECT_EQ(db.queryValue(hot, {i % 3})->toJson(), 3 - i % 3);
+    }
+    const auto count = preparedStatementsOf(db);
+    EXPECT_LE(count.prepared, 256);
+    EXPECT_EQ(count.running, 1);
+    // The read open before all of them goes on where it was.
+    ASSERT_TRUE(open.step());
+    EXPECT_EQ(open.columnInt(0), 2);
+    // The text run last is kept: running it again prepares nothing new.
+    db.queryValue(hot, {0});
+    EXPECT_EQ(preparedStatementsOf(db).prepared, count.prepared);
+}
+
 // The loaded-schema check answers as the stored-schema read does: tables (also virtual ones) of
 // the main schema only, and a table another connection adds once a statement of a transaction ran.
 TEST(SqliteConnection, TableInLoadedSchemaAnswersAsTheStoredSchemaRead) {

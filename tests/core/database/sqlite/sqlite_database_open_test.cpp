@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/config/env.h"
 #include "core/database/store_open_failure.h"
@@ -21,6 +22,7 @@
 #include "core/utils/support_logger.h"
 #include "store_test_support.h"
 #include "support/memory_credential_store.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -256,6 +258,39 @@ TEST_F(SqliteDatabaseOpenTest, FilesThatDoNotOpenRaiseTheirTypedErrorAndStayByte
         EXPECT_EQ(folderBytes(databaseFile().parent_path()), before);
         EXPECT_EQ(fileBytes(_data.dataDirectory() / SupportLogger::kLogFileName).find("Creating NEW database file"),
                   std::string::npos);
+    }
+}
+
+// How many statements the connection holds prepared whose text is `sql`.
+int preparedCopiesOf(sqlite::Connection& db, const std::string& sql) {
+    int copies = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(db.handle(), s)) {
+        copies += sql == sqlite3_sql(s);
+    }
+    return copies;
+}
+
+// The store compiles a statement once per connection, however many holds of its lock run it (a
+// range read per range), and closing lets the statements go with the connection: the file opens
+// again and the same statement answers as before.
+TEST_F(SqliteDatabaseOpenTest, AStatementRunInManyHoldsIsCompiledOnceAndClosingLetsItGo) {
+    seedMigratedStore(databaseFile(), kKeyA);
+    const std::string sql = "SELECT count(*) FROM sqlite_master WHERE type = ?";
+    SqliteDatabase store(storeOptions(databaseFile(), keys()));
+    for (int opening = 0; opening < 2; ++opening) {
+        store.init();
+        long long first = -1;
+        for (int hold = 0; hold < 3; ++hold) {
+            store.withConnection([&](sqlite::Connection& db) {
+                const long long tables = count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+                const auto answer = db.queryValue(sql, {"table"})->toJson().get<long long>();
+                EXPECT_EQ(answer, tables);
+                if (first < 0) first = answer;
+                EXPECT_EQ(answer, first);
+                EXPECT_EQ(preparedCopiesOf(db, sql), 1) << "hold " << hold;
+            });
+        }
+        store.close();
     }
 }
 

@@ -145,12 +145,19 @@ private:
 // error or running out of memory, wherever a page happens to be needed: the n-th statement from
 // now that writes (1 = the next one; a trigger's statements do not count) is interrupted before
 // it changes anything, and the engine rolls the whole transaction back (SQLITE_INTERRUPT).
+// The interrupt comes from the progress handler, at the statement's next instruction: a kept
+// statement that a schema change has outdated is compiled again inside its run, and the engine
+// forgets an sqlite3_interrupt made before that.
 class EngineRollbackAt {
 public:
     EngineRollbackAt(sqlite::Connection& db, int n) : _db(db.handle()), _remaining(n) {
         sqlite3_trace_v2(_db, SQLITE_TRACE_STMT, &EngineRollbackAt::onStatement, this);
+        sqlite3_progress_handler(_db, 1, &EngineRollbackAt::onProgress, this);
     }
-    ~EngineRollbackAt() { sqlite3_trace_v2(_db, 0, nullptr, nullptr); }
+    ~EngineRollbackAt() {
+        sqlite3_progress_handler(_db, 0, nullptr, nullptr);
+        sqlite3_trace_v2(_db, 0, nullptr, nullptr);
+    }
     EngineRollbackAt(const EngineRollbackAt&) = delete;
     EngineRollbackAt& operator=(const EngineRollbackAt&) = delete;
 
@@ -163,12 +170,19 @@ private:
         const auto* text = static_cast<const char*>(sql);
         if (text != nullptr && text[0] == '-' && text[1] == '-') return 0;  // inside a trigger
         if (sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement)) != 0) return 0;
-        if (self->_remaining > 0 && --self->_remaining == 0) sqlite3_interrupt(self->_db);
+        if (self->_remaining > 0 && --self->_remaining == 0) self->_interrupt = true;
         return 0;
+    }
+    static int onProgress(void* context) {
+        auto* self = static_cast<EngineRollbackAt*>(context);
+        if (!self->_interrupt) return 0;
+        self->_interrupt = false;
+        return 1;
     }
 
     sqlite3* _db;
     int _remaining;
+    bool _interrupt = false;
 };
 
 inline std::string fileBytes(const std::filesystem::path& file) { return readWholeFile(file).value_or(""); }
