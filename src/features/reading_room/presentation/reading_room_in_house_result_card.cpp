@@ -22,7 +22,7 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-const ReadingRoomInHouseTexts& texts() { return readingRoomInHouseTexts(LocalizationScope::current().language()); }
+const ReadingRoomInHouseTexts& resultCardTexts() { return readingRoomInHouseTexts(LocalizationScope::current().language()); }
 
 // A line of the card that lets taps through to the card and wraps long titles.
 QLabel* cardLine(const QString& text, bool bold, qreal scale, QWidget* parent) {
@@ -41,7 +41,7 @@ QLabel* cardLine(const QString& text, bool bold, qreal scale, QWidget* parent) {
 }  // namespace
 
 QLabel* inHouseStatusChip(const Json& item, QWidget* parent) {
-    const ReadingRoomInHouseTexts& t = texts();
+    const ReadingRoomInHouseTexts& t = resultCardTexts();
     const bool dark = AppTheme::isDarkActive();
     auto* chip = new QLabel(deskText(ihl::isAssigned(item) ? t.assigned : t.available), parent);
     chip->setObjectName(QStringLiteral("reading-room-in-house-result-status"));
@@ -58,7 +58,7 @@ QLabel* inHouseStatusChip(const Json& item, QWidget* parent) {
 }
 
 InHouseResultCard::InHouseResultCard(const Json& item, bool showCover, QWidget* parent) : QPushButton(parent) {
-    const ReadingRoomInHouseTexts& t = texts();
+    const ReadingRoomInHouseTexts& t = resultCardTexts();
     const bool dark = AppTheme::isDarkActive();
     const bool eligible = ihl::isEligible(item);
     setObjectName(QStringLiteral("reading-room-in-house-result-card"));

@@ -30,7 +30,7 @@ using Json = nlohmann::ordered_json;
 namespace reg = periodical_register;
 
 const PeriodicalRegisterTexts& tableTexts() { return periodicalRegisterTexts(LocalizationScope::current()); }
-QString tableText(std::string_view text) { return LocalizationScope::text(text); }
+QString registerTableText(std::string_view text) { return LocalizationScope::text(text); }
 
 QTableWidgetItem* textItem(const std::string& text, Qt::Alignment alignment, const std::optional<QFont>& font = {}) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
@@ -249,13 +249,13 @@ void PeriodicalRegisterTable::retranslate() {
     _view->setColumnCount(static_cast<int>(texts.size()));
     auto* header = _view->horizontalHeader();
     for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
-        auto* item = new QTableWidgetItem(tableText(texts[column]));
+        auto* item = new QTableWidgetItem(registerTableText(texts[column]));
         item->setTextAlignment(column == 1 ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
         _view->setHorizontalHeaderItem(column, item);
         header->resizeSection(column, widths[column]);
     }
     header->setSectionResizeMode(QHeaderView::Fixed);
-    _headerTick->setAccessibleName(tableText(t.selectAll));
+    _headerTick->setAccessibleName(registerTableText(t.selectAll));
     const int arrow = sortArrowColumn();
     header->setSortIndicatorShown(arrow >= 0);
     if (arrow >= 0) header->setSortIndicator(arrow, _state.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -355,15 +355,15 @@ void PeriodicalRegisterTable::makeRowWidgets(int index) {
     if (_withAccessions) {
         auto open = _callbacks.openCopies;
         centredCell<PeriodicalRegisterAccessionsCell>(_view, index, column++, reg::accessions(row),
-                                                      tableText(t.columnAccessions), [open, row] {
+                                                      registerTableText(t.columnAccessions), [open, row] {
                                                           if (open) open(row);
                                                       });
     }
     ++column;
     const auto status = reg::statusStyle(reg::text(row, "status"), t);
-    centredCell<PeriodicalRegisterStatusBadge>(_view, index, column++, status.key, tableText(status.label));
+    centredCell<PeriodicalRegisterStatusBadge>(_view, index, column++, status.key, registerTableText(status.label));
     TableActionMenuOptions options;
-    options.label = tableText(t.columnActions);
+    options.label = registerTableText(t.columnActions);
     options.useBottomSheetOnNarrow = true;
     centredCell<TableActionMenu>(_view, index, column++,
                                  _callbacks.rowActions ? _callbacks.rowActions(row) : TableActionItems{}, options);
