@@ -12,6 +12,7 @@
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/unflushed_transaction.h"
+#include "file_alone_rows.h"
 #include "store_test_support.h"
 #include "support/test_environment.h"
 
@@ -34,13 +35,10 @@ protected:
         sqlite::flushStore(*_store);
     }
     fs::path file() const { return _data.root() / "store.sqlite"; }
-    // The rows a copy of the database file holds without its log.
+    // The rows of notes in a copy of the database file without its log.
     long long rowsInTheFileAlone() {
-        const fs::path alone = _data.root() / ("alone-" + std::to_string(_copies++) + ".sqlite");
-        fs::copy_file(file(), alone);
-        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
-        db.key(kKeyA);
-        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
+        return shelvora::testing::rowsInTheFileAlone(
+            file(), _data.root() / ("alone-" + std::to_string(_copies++) + ".sqlite"), kKeyA, "notes");
     }
     // About 50 pages of rows, past the 20 of a checkpoint: answers whether the log is full.
     bool commitManyRows() {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/sqlite_database.h"
+#include "file_alone_rows.h"
 #include "store_test_support.h"
 #include "support/test_environment.h"
 
@@ -35,11 +36,8 @@ protected:
     fs::path file() const { return _data.root() / "store.sqlite"; }
     // The rows of notes in a copy of the database file without its log.
     long long rowsInTheFileAlone() {
-        const fs::path alone = _data.root() / ("alone-" + std::to_string(_copies++) + ".sqlite");
-        fs::copy_file(file(), alone);
-        auto db = sqlite::Connection::open(alone, sqlite::Connection::OpenMode::ReadWrite);
-        db.key(kKeyA);
-        return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>();
+        return shelvora::testing::rowsInTheFileAlone(
+            file(), _data.root() / ("alone-" + std::to_string(_copies++) + ".sqlite"), kKeyA, "notes");
     }
     long long value(const std::string& sql) {
         return _store->withConnection(
