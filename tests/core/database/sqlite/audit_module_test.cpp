@@ -9,6 +9,8 @@
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/errors/errors.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "core/utils/iso_time.h"
+#include "support/fake_clock.h"
 #include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
@@ -264,8 +266,9 @@ protected:
     AuditModuleTest() {
         const auto file = _data.root() / "store" / "shelvora.sqlite";
         testing::seedMigratedStore(file, testing::kKeyA);
-        _store = std::make_unique<SqliteDatabase>(
-            testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
+        auto options = testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA));
+        options.clock = _clock;
+        _store = std::make_unique<SqliteDatabase>(options);
         _store->init();
         _store->setCurrentActorContext(true, {}, std::string("admin-uuid"));
         _audit = std::make_unique<AuditModule>(*_store);
@@ -283,6 +286,7 @@ protected:
             [&](Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
     }
 
+    std::shared_ptr<testing::FakeClock> _clock = std::make_shared<testing::FakeClock>();
     testing::IsolatedDataFolder _data;
     std::unique_ptr<SqliteDatabase> _store;
     std::unique_ptr<AuditModule> _audit;
@@ -406,6 +410,27 @@ TEST_F(AuditModuleTest, RecordsTheSignedInActorAndReadsItBack) {
     std::set<std::string> actors;
     for (const auto& row : rows) actors.insert(row["user_id"].get<std::string>());
     EXPECT_EQ(actors, (std::set<std::string>{"staff-uuid", "admin-uuid"}));
+}
+
+// Entries are stamped by the store's clock, one by one and in a batch alike.
+TEST_F(AuditModuleTest, EntriesAreStampedByTheStoresClock) {
+    _clock->set(std::chrono::system_clock::time_point{std::chrono::seconds(1798761600)});  // 2027-01-01
+    audit().recordAudit({"w1", "widget", "CREATE", "org", {}, {}, Json{{"name", "One"}}, {}});
+    _clock->advance(std::chrono::hours(1));
+    store().executeTransaction([&](Connection& db) {
+        audit().recordAudits(db, 1, [](std::size_t) {
+            return AuditRecord{"w1", "widget", "UPDATE", "org", {}, Json{{"name", "One"}}, Json{{"name", "Uno"}}, {}};
+        });
+    });
+    const auto stamp = [&](const std::string& event) {
+        return store().withConnection([&](Connection& db) {
+            return db.queryValue("SELECT timestamp FROM audit_logs WHERE auditable_id = 'w1' AND event = ?", {event})
+                ->toJson()
+                .get<std::string>();
+        });
+    };
+    EXPECT_EQ(stamp("CREATE"), formatUtcIsoTime(std::chrono::system_clock::time_point{std::chrono::seconds(1798761600)}));
+    EXPECT_EQ(stamp("UPDATE"), formatUtcIsoTime(_clock->now()));
 }
 
 TEST_F(AuditModuleTest, DeletingNeedsTheAuditDeletePermission) {

@@ -341,7 +341,7 @@ bool writeOrReport(sqlite::Connection& connection, const std::function<void()>& 
 
 void AuditModule::recordOrReport(sqlite::Connection& connection, const AuditRecord& entry) {
     const bool written = writeOrReport(connection, [&] {
-        AuditLog::writeEntry(connection, entry, _database.currentActorId(), std::chrono::system_clock::now());
+        AuditLog::writeEntry(connection, entry, _database.currentActorId(), _database.clock().now());
     });
     if (written) _database.markAsDirty();
 }
@@ -374,7 +374,7 @@ void AuditModule::recordAudits(sqlite::Connection& executor, std::size_t count,
         const AuditRecord entry = entryAt(index);
         const bool entryWritten = writeOrReport(executor, [&] {
             if (!writer) writer.emplace(executor, _database.currentActorId());
-            writer->write(entry, std::chrono::system_clock::now());
+            writer->write(entry, _database.clock().now());
         });
         // A failed entry's savepoint may have taken back what the writer's check added.
         if (!entryWritten) writer.reset();
