@@ -39,22 +39,29 @@ std::map<std::string, TenantCatalogRef> fastImportTenantCatalogs(sqlite::Connect
     return found;
 }
 
+std::string fastImportLibraryCatalogSql(std::size_t catalogs, std::size_t libraries, bool deleted) {
+    // Each (library, catalogue) pair is one probe of the unique key. Left to itself, in a large
+    // store analysed before its newer holding indexes existed, the planner takes the library and
+    // deleted_at index for the live holdings and walks every live holding of the named libraries
+    // for each group (a quarter of a million, growing as the import adds to them).
+    return std::string("SELECT id, library_id, catalog_id FROM library_catalogs INDEXED BY "
+                       "idx_library_catalog_unique_catalog WHERE tenant_id = ? AND deleted_at IS ") +
+           (deleted ? "NOT NULL" : "NULL") + " AND catalog_id IN (" + questionMarks(catalogs) + ") AND library_id IN (" +
+           questionMarks(libraries) + ")";
+}
+
 std::map<std::string, std::string> fastImportLibraryCatalogs(sqlite::Connection& db, const std::string& tenantId,
                                                              const std::vector<std::string>& catalogIds,
                                                              const std::vector<std::string>& libraryIds,
                                                              bool deleted) {
     std::map<std::string, std::string> found;
     if (libraryIds.empty()) return found;
-    const std::string libraries = questionMarks(libraryIds.size());
-    forEachValueGroup(catalogIds, kBulkCatalogGroup, [&](const std::string& marks, const sqlite::Params& group) {
+    forEachValueGroup(catalogIds, kBulkCatalogGroup, [&](const std::string&, const sqlite::Params& group) {
         sqlite::Params params{tenantId};
         params.insert(params.end(), group.begin(), group.end());
         for (const auto& id : libraryIds) params.emplace_back(id);
-        for (const auto& row : db.query(std::string("SELECT id, library_id, catalog_id FROM library_catalogs WHERE "
-                                                    "tenant_id = ? AND deleted_at IS ") +
-                                            (deleted ? "NOT NULL" : "NULL") + " AND catalog_id IN (" + marks +
-                                            ") AND library_id IN (" + libraries + ")",
-                                        params)) {
+        for (const auto& row :
+             db.query(fastImportLibraryCatalogSql(group.size(), libraryIds.size(), deleted), params)) {
             const std::string id = scalarText(member(row, "id"));
             if (id.empty()) continue;
             keepGreatestId(found, scalarText(member(row, "library_id")) + "|" + scalarText(member(row, "catalog_id")),

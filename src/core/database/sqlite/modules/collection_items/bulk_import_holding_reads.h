@@ -24,6 +24,10 @@ struct TenantCatalogRef {
 std::map<std::string, TenantCatalogRef> fastImportTenantCatalogs(sqlite::Connection& db, const std::string& tenantId,
                                                                  const std::vector<std::string>& catalogIds);
 
+// The holdings' lookup for a group of `catalogs` catalogue ids in `libraries` libraries: the
+// organization, the catalogue ids, then the library ids.
+std::string fastImportLibraryCatalogSql(std::size_t catalogs, std::size_t libraries, bool deleted);
+
 // "library id|catalogue id" -> library catalogue id, live ones or (deleted) soft-deleted ones, of
 // the catalogues in the libraries.
 std::map<std::string, std::string> fastImportLibraryCatalogs(sqlite::Connection& db, const std::string& tenantId,

@@ -1,4 +1,6 @@
 #include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_holding_reads.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_support.h"
 #include "core/database/sqlite/modules/collection_items/catalog_title_keys.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/modules/material_types/material_type_tables.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -548,6 +551,29 @@ TEST_F(BulkImportTest, IsbnLookupsUseAnIndexWhereMostRecordsHaveNoIsbn) {
     // The bulk lookup still finds the numbered record among them.
     const Outcome outcome = runFast(withFillers(Json::array({book("Numbered", isbn13(1), Json::array({copy("N-2")}))})));
     EXPECT_EQ(resultOf(outcome, 1)["catalogId"], text("SELECT id FROM catalogs WHERE isbn_13 = ?", {isbn13(1)}));
+}
+
+// The holdings' lookup of a full group (300 catalogues in four libraries), planned as over a
+// library of a quarter of a million live holdings whose title-order index came after its last
+// analysis (it has no statistics, as in a store that was upgraded): each pair is a probe of the
+// unique key. Left to itself the planner then took the library and deleted_at index and walked
+// every live holding of the four libraries for each group. (What the lookup finds is the
+// held-record test's.)
+TEST_F(BulkImportTest, TheHoldingLookupProbesEachCatalogueInALargeLibrary) {
+    seed(book("Held", isbn13(1), Json::array({copy("H-1")})));
+    testing::planAsAtScale(
+        store(), {{"library_catalogs", 250'000, {{"tenant_id", 250'000}, {"library_id", 62'500}, {"deleted_at", 250'000}}}});
+    exec("DELETE FROM sqlite_stat1 WHERE idx = 'library_catalogs_library_list_title'");
+    exec("ANALYZE sqlite_schema");
+    for (const bool deleted : {false, true}) {
+        const std::string sql = collection::fastImportLibraryCatalogSql(collection::kBulkCatalogGroup, 4, deleted);
+        std::string plan;
+        for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql, sqlite::Params(1 + collection::kBulkCatalogGroup + 4,
+                                                                                 sqlite::Value("x")))) {
+            plan += step["detail"].get<std::string>() + "\n";
+        }
+        EXPECT_NE(plan.find("(tenant_id=? AND library_id=? AND catalog_id=?)"), std::string::npos) << plan;
+    }
 }
 
 TEST_F(BulkImportTest, TheTitleKeyStepFillsRecordsWrittenWithoutOne) {
