@@ -17,10 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collection_import_bench_store.h"
@@ -228,6 +230,54 @@ void BM_ImportDialogSkipColumnOverEveryRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportDialogSkipColumnOverEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The worker's time in each kind of job call over one run, summed, and the whole run on the
+// worker; what is left of the run is the runner's own work and its pauses.
+struct JobCallTimes {
+    struct Kind {
+        const char* name;
+        std::atomic<long long> microseconds{0};
+        std::atomic<long long> calls{0};
+    };
+    Kind create{"create"}, fetch{"fetch"}, append{"append"}, start{"start"}, process{"process"}, rows{"fetchRows"};
+    std::atomic<long long> runMicroseconds{0};
+    std::atomic<long long> pauses{0};
+
+    template <typename Call>
+    static auto timed(Kind& kind, Call call) {
+        return [&kind, call = std::move(call)](auto&&... arguments) {
+            const auto started = std::chrono::steady_clock::now();
+            auto answer = call(std::forward<decltype(arguments)>(arguments)...);
+            kind.microseconds += std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count();
+            ++kind.calls;
+            return answer;
+        };
+    }
+    CollectionImportJobCalls wrap(CollectionImportJobCalls calls) {
+        calls.createJob = timed(create, std::move(calls.createJob));
+        calls.fetchJob = timed(fetch, std::move(calls.fetchJob));
+        calls.appendRows = timed(append, std::move(calls.appendRows));
+        calls.startJob = timed(start, std::move(calls.startJob));
+        calls.processJob = timed(process, std::move(calls.processJob));
+        calls.fetchJobRows = timed(rows, std::move(calls.fetchJobRows));
+        return calls;
+    }
+    // "<kind>Ms" and "<kind>Calls" for every kind called, "workerMs", "runnerOwnMs" and "pauses".
+    void report(benchmark::State& state) const {
+        long long inCalls = 0;
+        for (const Kind* kind : {&create, &fetch, &append, &start, &process, &rows}) {
+            inCalls += kind->microseconds;
+            if (kind->calls == 0) continue;
+            state.counters[std::string(kind->name) + "Ms"] = static_cast<double>(kind->microseconds) / 1000.0;
+            state.counters[std::string(kind->name) + "Calls"] = static_cast<double>(kind->calls);
+        }
+        state.counters["workerMs"] = static_cast<double>(runMicroseconds) / 1000.0;
+        state.counters["runnerOwnMs"] = static_cast<double>(runMicroseconds - inCalls) / 1000.0;
+        state.counters["pauses"] = static_cast<double>(pauses);
+    }
+};
+
 // A fresh copy of the run store and the dialog's runner over it, as the collections page runs
 // the rows: on a worker, its reports passed to the UI thread. (The page also reloads its list
 // after a run; over a new catalogue of 100,000 records that reload is slow in its own right, so
@@ -236,6 +286,7 @@ struct RunStore {
     bench::BenchStoreCopy copy{bench::collectionImportRunStore()};
     std::shared_ptr<CollectionItemRepository> items;
     std::shared_ptr<CollectionImportAttemptSlot> slot = std::make_shared<CollectionImportAttemptSlot>();
+    std::shared_ptr<JobCallTimes> times = std::make_shared<JobCallTimes>();
 
     RunStore() {
         bench::readyCollectionImportRun(copy);
@@ -255,10 +306,19 @@ struct RunStore {
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [onProgress, progress] { (*onProgress)(progress); }, Qt::QueuedConnection);
             };
+            hooks.sleep = [times = times](int milliseconds) {
+                ++times->pauses;
+                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            };
             runInBackground(
                 owner,
-                [rows, calls = collectionImportJobCalls(items), slot = slot, hooks] {
-                    return runCollectionImportRows(*rows, calls, *slot, hooks, LocalizationScope::current());
+                [rows, calls = times->wrap(collectionImportJobCalls(items)), slot = slot, hooks, times = times] {
+                    const auto started = std::chrono::steady_clock::now();
+                    auto outcome = runCollectionImportRows(*rows, calls, *slot, hooks, LocalizationScope::current());
+                    times->runMicroseconds += std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - started)
+                                                  .count();
+                    return outcome;
                 },
                 [done](CollectionImportRunOutcome outcome) {
                     if (outcome.failureMessage) {
@@ -308,6 +368,7 @@ void BM_ImportDialogRunInLocalMode(benchmark::State& state) {
         state.counters["longestUiGapMs"] = static_cast<double>(uiGap);
         state.counters["longestTickerGapMs"] = static_cast<double>(ticker.longest);
         state.counters["imported"] = static_cast<double>(dialog->progress() ? dialog->progress()->imported : 0);
+        run.times->report(state);
         const bool completed = dialog->completed();
         const std::string error = dialog->errorMessage().value_or("the run did not complete");
         dialog.reset();

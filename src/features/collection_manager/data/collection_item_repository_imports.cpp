@@ -82,16 +82,21 @@ Json CollectionItemRepository::createImportJob(std::optional<long long> expected
 Json CollectionItemRepository::appendImportJobRows(const std::string& jobId, const Json& rows,
                                                    std::optional<long long> startRow) {
     if (rows.is_array() && rows.size() > 1000) throw StateError("Collection import rows are limited to 1000 per request.");
-    const std::string now = formatUtcIsoTime(std::chrono::system_clock::now());
-    Json prepared = Json::array();
-    if (rows.is_array()) {
-        for (const auto& row : rows) {
-            Json safe = normalizePeriodicalImportMasterRow(jsonSafeItem(row), now);
-            const Json& copies = field(safe, "copyRows");
-            if (copies.is_array() && copies.size() > 1000) {
-                throw StateError("Copy table saves are limited to 1000 rows per request.");
-            }
-            prepared.push_back(std::move(safe));
+    // A row goes on as it came unless it carries image bytes or is a periodical's master row;
+    // only a list with such a row is copied.
+    const bool asIs = rows.is_array() && std::all_of(rows.begin(), rows.end(), [](const Json& row) {
+        return row.is_object() && jsonSafeAsIs(row) && !isPeriodicalImportKey(textOf(field(row, "materialTypeKey")));
+    });
+    Json rewritten = Json::array();
+    if (rows.is_array() && !asIs) {
+        const std::string now = formatUtcIsoTime(std::chrono::system_clock::now());
+        for (const auto& row : rows) rewritten.push_back(normalizePeriodicalImportMasterRow(jsonSafeItem(row), now));
+    }
+    const Json& prepared = asIs ? rows : rewritten;
+    for (const auto& row : prepared) {
+        const Json& copies = field(row, "copyRows");
+        if (copies.is_array() && copies.size() > 1000) {
+            throw StateError("Copy table saves are limited to 1000 rows per request.");
         }
     }
     const auto started = std::chrono::steady_clock::now();

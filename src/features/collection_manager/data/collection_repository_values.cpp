@@ -83,6 +83,16 @@ Json jsonSafeValue(const Json& value) {
     return map;
 }
 
+bool jsonSafeAsIs(const Json& value) {
+    if (value.is_binary()) return false;
+    if (value.is_array()) return std::all_of(value.begin(), value.end(), [](const Json& entry) { return jsonSafeAsIs(entry); });
+    if (!value.is_object()) return true;
+    for (const auto& [key, entry] : value.items()) {
+        if (key == "bytes" || !jsonSafeAsIs(entry)) return false;
+    }
+    return true;
+}
+
 Json jsonSafeItem(const Json& value) { return value.is_object() ? jsonSafeValue(value) : Json::object(); }
 
 std::string collectionCategoryValue(const Json& value) {

@@ -36,6 +36,8 @@ public:
 Json jsonSafeValue(const Json& value);
 // jsonSafeValue of a map; an empty map for anything else.
 Json jsonSafeItem(const Json& value);
+// jsonSafeValue would give the value back unchanged: it holds no byte array and no map with "bytes".
+bool jsonSafeAsIs(const Json& value);
 // "png", "webp", "gif" (any letter case) to their types; anything else "image/jpeg".
 std::string imageMimeType(const std::string& extension);
 

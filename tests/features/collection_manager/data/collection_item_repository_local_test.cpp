@@ -135,6 +135,46 @@ TEST_F(LocalCollectionRepositoryTest, ImportJobsReplayChunksRefuseGapsAndImportT
     EXPECT_EQ(repository->uploadImportCoverZip("/nowhere.zip", "book"), Json::object());
 }
 
+// Rows that need no rewriting are stored as they came; a list with an image given as bytes or a
+// periodical's master row stores every row in its rewritten form, as before.
+TEST_F(LocalCollectionRepositoryTest, AppendedRowsAreStoredInTheirSafeForm) {
+    const Json plain = Json::array({importRow("One", "L1", "ONE-"), importRow("Two", "L1", "TWO-")});
+    Json covered = importRow("Covered", "L1", "COV-");
+    covered["dataFields"]["basic"]["coverImage"] = Json{{"bytes", Json::binary({1, 2, 3})}, {"extension", "png"}};
+    Json journal = importRow("Journal", "L1", "J-");
+    journal["materialTypeKey"] = "journal";
+    journal["copyCount"] = 2;
+    journal["copyRows"][0]["receivedAt"] = "2026-12-01T00:00:00Z";
+    const Json mixed = Json::array({importRow("Three", "L1", "THREE-"), covered, journal});
+    const auto stored = [&](const std::string& job) {
+        std::vector<std::string> texts;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& row : db.query("SELECT payload_json FROM collection_import_job_item_payloads WHERE "
+                                            "collection_import_job_id = ? ORDER BY row_number",
+                                            {job})) {
+                texts.push_back(row["payload_json"].get<std::string>());
+            }
+        });
+        return texts;
+    };
+    const std::string plainJob = repository->createImportJob()["job"]["id"];
+    repository->appendImportJobRows(plainJob, plain, 1);
+    EXPECT_EQ(stored(plainJob), (std::vector<std::string>{plain[0].dump(), plain[1].dump()}));
+
+    const std::string mixedJob = repository->createImportJob()["job"]["id"];
+    repository->appendImportJobRows(mixedJob, mixed, 1);
+    const auto texts = stored(mixedJob);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], mixed[0].dump());
+    const Json cover = Json::parse(texts[1])["dataFields"]["basic"]["coverImage"];
+    EXPECT_EQ(cover.dump(), R"({"extension":"png","dataUrl":"data:image/png;base64,AQID"})");
+    const Json master = Json::parse(texts[2]);
+    EXPECT_EQ(master["copyCount"], 2);
+    ASSERT_EQ(master["copyRows"].size(), 2u);
+    EXPECT_EQ(master["copyRows"][0]["receivedAt"], "2026-12-01T00:00:00Z");
+    EXPECT_EQ(master["copyRows"][1]["periodicalStatus"], "received");
+}
+
 TEST_F(LocalCollectionRepositoryTest, ACancelledJobKeepsItsFailedRowsReadable) {
     const std::string id = repository->createImportJob()["job"]["id"];
     // The library check of the append passes; the row's copies then fail in the create path.

@@ -33,6 +33,32 @@ TEST(CollectionRepositoryValuesTest, BytesNeverLeaveAndAnImageGivenOnlyAsBytesBe
     EXPECT_EQ(imageMimeType(".png"), "image/jpeg");
 }
 
+// A value counted as safe as it is must come back from jsonSafeValue unchanged; one with bytes
+// anywhere must not be counted so.
+TEST(CollectionRepositoryValuesTest, OnlyValuesTheSafeFormLeavesUnchangedCountAsSafeAsTheyAre) {
+    const Json withBinary = Json{{"dataFields", Json{{"basic", Json{{"coverImage", Json{{"data", Json::binary({1})}}}}}}}};
+    const Json withBytesKey = Json{{"copyRows", Json::array({Json{{"bytes", "text"}}})}};
+    const Json deepList = Json{{"a", Json::array({Json::array({Json{{"bytes", nullptr}}})})}};
+    const struct {
+        Json value;
+        bool asIs;
+    } cases[] = {
+        {Json{{"title", "Dune"}, {"copyRows", Json::array({Json{{"n", 1}}, nullptr, 2.5, true})}}, true},
+        {Json::object(), true},
+        {Json::array({"x", Json{{"dataUrl", "data:image/png;base64,AA=="}}}), true},
+        {"text", true},
+        {withBinary, false},
+        {withBytesKey, false},
+        {deepList, false},
+        {Json::binary({7}), false},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(jsonSafeAsIs(entry.value), entry.asIs) << entry.value.dump();
+        if (entry.asIs) EXPECT_EQ(jsonSafeValue(entry.value).dump(), entry.value.dump());
+        if (!entry.asIs) EXPECT_NE(jsonSafeValue(entry.value), entry.value) << entry.value.dump();
+    }
+}
+
 TEST(CollectionRepositoryValuesTest, MaterialTypeKeysAndCategoryValues) {
     EXPECT_EQ(materialTypeKeysParam({" book", "book", "", "map"}), "book,map");
     EXPECT_EQ(materialTypeKeysParam({}), "");
