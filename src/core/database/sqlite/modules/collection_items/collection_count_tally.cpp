@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <string_view>
 #include <vector>
 
+#include "core/database/sqlite/kept_tally.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -177,39 +177,21 @@ std::vector<std::string> triggers() {
     };
 }
 
-bool hasColumns(sqlite::Connection& db, const char* table, const auto& needed) {
-    if (!db.tableExists(table)) return false;
-    const auto columns = db.columnNames(table);
-    return std::all_of(needed.begin(), needed.end(), [&](const char* column) {
-        return std::find(columns.begin(), columns.end(), column) != columns.end();
-    });
-}
+constexpr std::array<const char*, 2> kTables = {kTally, kUnlinked};
+constexpr const char* kTriggerPrefix = "collection_count_tally_";
 
-std::set<std::string> presentTriggers(sqlite::Connection& db) {
-    std::set<std::string> present;
-    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ? ESCAPE '\\'",
-                                    {std::string("collection\\_count\\_tally\\_%")})) {
-        if (row.at("name").is_string()) present.insert(row.at("name").get<std::string>());
-    }
-    return present;
-}
-
-bool ready(sqlite::Connection& db) {
-    if (!db.tableExists(kTally) || !db.tableExists(kUnlinked)) return false;
-    const auto present = presentTriggers(db);
-    return std::all_of(kTriggers.begin(), kTriggers.end(),
-                       [&](std::string_view name) { return present.count(std::string(name)) > 0; });
-}
+bool ready(sqlite::Connection& db) { return sqlite::tallyTablesAndTriggersPresent(db, kTables, kTriggerPrefix, kTriggers); }
 
 void ensure(sqlite::Connection& db) {
-    if (!hasColumns(db, "library_catalogs", kHoldingColumns) || !hasColumns(db, "tenant_catalogs", kRecordColumns)) {
+    if (!sqlite::tableHasColumns(db, "library_catalogs", kHoldingColumns) ||
+        !sqlite::tableHasColumns(db, "tenant_catalogs", kRecordColumns)) {
         return;
     }
     if (ready(db)) return;
 
     // All or nothing: readers trust the tally once its triggers exist.
     sqlite::Savepoint savepoint(db, "collection_count_tally");
-    for (const auto& name : presentTriggers(db)) db.execute("DROP TRIGGER IF EXISTS " + sqlite::quoteIdentifier(name));
+    for (const auto& name : sqlite::triggersNamedFrom(db, kTriggerPrefix)) db.execute("DROP TRIGGER IF EXISTS " + sqlite::quoteIdentifier(name));
     db.execute(std::string("CREATE TABLE IF NOT EXISTS ") + kTally +
                " (tally_key TEXT NOT NULL PRIMARY KEY, tenant_id, part TEXT NOT NULL, library_id, material_type_key, "
                "item_count INTEGER NOT NULL) WITHOUT ROWID");
