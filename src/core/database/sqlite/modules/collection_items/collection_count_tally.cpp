@@ -43,18 +43,22 @@ constexpr const char* kAttached =
 
 // The tally rows of the live holdings `holdings` (a FROM item named h) joined to their record rows
 // by `recordJoin` (a join naming t), times `sign`. `where` narrows the holdings ("" or "AND ...").
+// Each holding gives up to three rows (p.k): its every-library row, its slot, and the slot its
+// record's row gives up to it; one pass over the holdings reads each of them and its record once.
 std::string holdingRows(const std::string& holdings, const std::string& recordJoin, const std::string& where,
                         const std::string& sign) {
-    // The unary plus keeps the deletion mark from choosing the index: the narrowing does.
-    const std::string from = " FROM " + holdings + " " + recordJoin + " WHERE +h.deleted_at IS NULL " + where;
     const std::string listType = kListType;
     const std::string recordType = kRecordType;
     const std::string attached = kAttached;
-    return "SELECT h.tenant_id AS tenant_id, 'holdings' AS part, h.library_id AS library_id, " + listType +
-           " AS type, " + sign + " AS n" + from + " UNION ALL SELECT h.tenant_id, 'slots', h.library_id, CASE WHEN " +
-           attached + " THEN " + listType + " ELSE " + kOwnType + " END, " + sign + from + " AND NOT (" + attached +
-           " AND " + listType + " = " + recordType + ") UNION ALL SELECT h.tenant_id, 'slots', h.library_id, " +
-           recordType + ", -(" + sign + ")" + from + " AND " + attached + " AND " + listType + " <> " + recordType;
+    // The unary plus keeps the deletion mark from choosing the index: the narrowing does.
+    return "SELECT h.tenant_id AS tenant_id, p.part AS part, h.library_id AS library_id, CASE p.k WHEN 1 THEN " +
+           listType + " WHEN 2 THEN CASE WHEN " + attached + " THEN " + listType + " ELSE " + kOwnType + " END ELSE " +
+           recordType + " END AS type, CASE p.k WHEN 3 THEN -(" + sign + ") ELSE " + sign + " END AS n FROM " +
+           holdings + " " + recordJoin +
+           " CROSS JOIN (SELECT 1 AS k, 'holdings' AS part UNION ALL SELECT 2, 'slots' UNION ALL SELECT 3, 'slots') p "
+           "WHERE +h.deleted_at IS NULL " + where + " AND (p.k = 1 OR (p.k = 2 AND NOT (" + attached + " AND " +
+           listType + " = " + recordType + ")) OR (p.k = 3 AND " + attached + " AND " + listType + " <> " +
+           recordType + "))";
 }
 
 // The tally row of the record `from` names t, when it is attached.
