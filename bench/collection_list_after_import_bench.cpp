@@ -5,12 +5,15 @@
 // 1, the set-based generator with 100,000 holdings and 1,000,000 copies in four libraries, its
 // statistics dropped. Goal: the page within 100 ms and no hold of the store above about 100 ms.
 // "longestHoldMs" is the longest another caller waited for the store meanwhile (LockWaitProbe).
-// A read still running after 120 s is interrupted and reported.
+// A read still running after 120 s is interrupted and reported. BM_CollectionsSortedPageAfterImport
+// times the first page in the other sort orders (third Arg: type, copies, status, ISBN-13) on
+// store 0, each sorting every match.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -118,6 +121,33 @@ void BM_CollectionsFirstPageAfterImport(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionsFirstPageAfterImport)
     ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_CollectionsSortedPageAfterImport(benchmark::State& state) {
+    static constexpr std::array<const char*, 4> kSortKeys = {"type", "copies", "status", "isbn13"};
+    bench::BenchStoreCopy copy(state.range(0) == 0 ? bench::importedCollectionStore() : largeCopyStore());
+    copy.store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string(kTenant));
+    copy.store->withConnection([](sqlite::Connection& db) { db.execute("DROP TABLE IF EXISTS sqlite_stat1"); });
+    copy.flushToDisk();
+    auto& list = copy.store->collectionItems().itemList();
+    collection::CollectionItemPageRequest request;
+    request.tenantId = kTenant;
+    request.limit = 25;
+    request.sortKey = kSortKeys.at(static_cast<std::size_t>(state.range(2)));
+    request.filter = pageFilter(state.range(1) == 1);
+    double longestHold = 0;
+    for (auto _ : state) {
+        bench::LockWaitProbe probe(*copy.store);
+        const auto rows = list.getCollectionItemRows(request);
+        if (rows.size() != 25) state.SkipWithError(("the page holds " + std::to_string(rows.size()) + " rows").c_str());
+        longestHold = std::max(longestHold, probe.longest());
+    }
+    state.SetLabel(*request.sortKey);
+    state.counters["longestHoldMs"] = longestHold;
+}
+BENCHMARK(BM_CollectionsSortedPageAfterImport)
+    ->ArgsProduct({{0}, {0, 1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

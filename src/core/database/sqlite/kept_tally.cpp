@@ -1,5 +1,7 @@
 #include "core/database/sqlite/kept_tally.h"
 
+#include <algorithm>
+
 namespace shelvora::sqlite {
 namespace {
 
@@ -80,6 +82,33 @@ void ensureKeptTally(Connection& db, const KeptTally& tally) {
     db.execute("INSERT INTO " + table + " (" + keys + ", " + std::string(tally.countColumn) + ") SELECT " +
                keyValues(tally, "counted_row") + ", COUNT(*) FROM " + source + " counted_row WHERE " +
                countedRow(tally, "counted_row") + " GROUP BY " + keyValues(tally, "counted_row"));
+}
+
+bool tableHasColumns(Connection& db, const char* table, std::span<const char* const> columns) {
+    if (!db.tableExists(table)) return false;
+    const auto present = db.columnNames(table);
+    return std::all_of(columns.begin(), columns.end(), [&](const char* column) {
+        return std::find(present.begin(), present.end(), column) != present.end();
+    });
+}
+
+std::set<std::string> triggersNamedFrom(Connection& db, std::string_view prefix) {
+    std::set<std::string> present;
+    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ? ESCAPE '\\'",
+                                    {escapeLike(prefix) + "%"})) {
+        if (row.at("name").is_string()) present.insert(row.at("name").get<std::string>());
+    }
+    return present;
+}
+
+bool tallyTablesAndTriggersPresent(Connection& db, std::span<const char* const> tables, std::string_view prefix,
+                                   std::span<const std::string_view> triggers) {
+    if (!std::all_of(tables.begin(), tables.end(), [&](const char* table) { return db.tableExists(table); })) {
+        return false;
+    }
+    const auto present = triggersNamedFrom(db, prefix);
+    return std::all_of(triggers.begin(), triggers.end(),
+                       [&](std::string_view name) { return present.count(std::string(name)) > 0; });
 }
 
 }  // namespace shelvora::sqlite

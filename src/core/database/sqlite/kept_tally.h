@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +37,14 @@ bool keptTallyReady(Connection& db, const KeptTally& tally);
 // Creates the tally and its triggers and counts the existing rows once. Nothing when they are
 // there already or the counted table is missing.
 void ensureKeptTally(Connection& db, const KeptTally& tally);
+
+// For tallies whose triggers span several tables (written by hand, not from a KeptTally):
+// whether the table exists with every one of the columns;
+bool tableHasColumns(Connection& db, const char* table, std::span<const char* const> columns);
+// the triggers whose names begin with the prefix (one of the store's own names, never input);
+std::set<std::string> triggersNamedFrom(Connection& db, std::string_view prefix);
+// and whether the tables exist and every one of the triggers of that prefix.
+bool tallyTablesAndTriggersPresent(Connection& db, std::span<const char* const> tables, std::string_view prefix,
+                                   std::span<const std::string_view> triggers);
 
 }  // namespace shelvora::sqlite

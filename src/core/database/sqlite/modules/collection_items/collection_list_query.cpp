@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
+#include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
 #include "core/database/sqlite/modules/collection_items/collection_item_row.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
@@ -118,6 +119,18 @@ std::optional<SelectedLibrarySlotNarrowing> narrowSelectedLibrarySlots(sqlite::C
 
 const SelectedLibrarySlotNarrowing* narrowingOrNone(const std::optional<SelectedLibrarySlotNarrowing>& narrowing) {
     return narrowing ? &*narrowing : nullptr;
+}
+
+// The sum of the kept counts of the types the keys take in (or, excluding, leave out); every type
+// when there are no keys.
+std::int64_t keptCountOfTypes(const std::map<std::string, std::int64_t>& counts, const std::vector<std::string>& keys,
+                              bool exclude) {
+    std::int64_t total = 0;
+    for (const auto& [type, count] : counts) {
+        const bool named = std::find(keys.begin(), keys.end(), type) != keys.end();
+        if (keys.empty() || named != exclude) total += count;
+    }
+    return total;
 }
 
 long long millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -263,6 +276,12 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
         sqlite::Params args;
         if (!accessible && canUseFastCollectionCount(filter)) {
             const auto keys = normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys);
+            const bool exclude = trimmedOr(filter.materialTypeMode) == "exclude";
+            // The kept tally answers the unfiltered count from a few rows; the query below counts
+            // while the tally is not in place.
+            if (const auto kept = keptCollectionCountsByType(db, tenantId, libraryId)) {
+                return keptCountOfTypes(*kept, keys, exclude);
+            }
             if (libraryId.empty()) {
                 // The organization record only decides the material type: without keys the count
                 // reads the holdings' own index alone.
@@ -275,7 +294,6 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
                 args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
             }
             if (!keys.empty()) {
-                const bool exclude = trimmedOr(filter.materialTypeMode) == "exclude";
                 sql += std::string(" AND ") + kEffectiveMaterialType + (exclude ? " NOT IN (" : " IN (");
                 for (std::size_t i = 0; i < keys.size(); ++i) {
                     sql += i == 0 ? "?" : ", ?";

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/catalog_isbn_lookup.h"
 #include "core/database/sqlite/modules/collection_items/catalog_title_keys.h"
+#include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
@@ -52,6 +53,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureLendingRestrictionFlag(executor);
     collection::ensureCopyReportValues(executor);
     collection::ensureCopyReportTally(executor);
+    collection::ensureCollectionCountTally(executor);
     collection::ensureCirculationDeskIndexes(executor);
     collection::ensureCatalogTitleKeys(executor);
     collection::ensureCatalogIsbnLookupIndexes(executor);

@@ -8,6 +8,7 @@
 
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
+#include "core/database/sqlite/kept_tally.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -141,34 +142,16 @@ std::vector<Trigger> triggers() {
     };
 }
 
-bool hasColumns(sqlite::Connection& db, const char* table, const std::vector<const char*>& needed) {
-    if (!db.tableExists(table)) return false;
-    const auto columns = db.columnNames(table);
-    return std::all_of(needed.begin(), needed.end(), [&](const char* column) {
-        return std::find(columns.begin(), columns.end(), column) != columns.end();
-    });
-}
+constexpr std::array<const char*, 2> kTables = {kCopyReportTallyTable, kHoldings};
+constexpr const char* kTriggerPrefix = "copy_report_tally_";
 
-std::set<std::string> presentTriggers(sqlite::Connection& db) {
-    std::set<std::string> present;
-    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ? ESCAPE '\\'",
-                                    {std::string("copy\\_report\\_tally\\_%")})) {
-        if (row.at("name").is_string()) present.insert(row.at("name").get<std::string>());
-    }
-    return present;
-}
-
-bool ready(sqlite::Connection& db) {
-    if (!db.tableExists(kCopyReportTallyTable) || !db.tableExists(kHoldings)) return false;
-    const auto present = presentTriggers(db);
-    return std::all_of(kTriggers.begin(), kTriggers.end(),
-                       [&](std::string_view name) { return present.count(std::string(name)) > 0; });
-}
+bool ready(sqlite::Connection& db) { return sqlite::tallyTablesAndTriggersPresent(db, kTables, kTriggerPrefix, kTriggers); }
 
 void ensure(sqlite::Connection& db) {
-    if (!hasColumns(db, "copies", {kCopyColumns.begin(), kCopyColumns.end()}) ||
-        !hasColumns(db, "library_catalogs", {kHoldingColumns.begin(), kHoldingColumns.end()}) ||
-        !hasColumns(db, "catalogs", {"id"})) {
+    static constexpr std::array<const char*, 1> kRecordColumns = {"id"};
+    if (!sqlite::tableHasColumns(db, "copies", kCopyColumns) ||
+        !sqlite::tableHasColumns(db, "library_catalogs", kHoldingColumns) ||
+        !sqlite::tableHasColumns(db, "catalogs", kRecordColumns)) {
         return;
     }
     if (ready(db)) return;
@@ -176,7 +159,7 @@ void ensure(sqlite::Connection& db) {
     // All or nothing: readers trust the tally once its triggers exist.
     sqlite::Savepoint savepoint(db, "copy_report_tally");
     ensureHoldingUpkeepDeferral(db);
-    for (const auto& name : presentTriggers(db)) {
+    for (const auto& name : sqlite::triggersNamedFrom(db, kTriggerPrefix)) {
         // This version's triggers and those of earlier ones.
         db.execute("DROP TRIGGER IF EXISTS " + sqlite::quoteIdentifier(name));
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+#include "core/database/sqlite/modules/collection_items/collection_count_tally_check.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally_check.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
@@ -279,6 +280,7 @@ TEST_F(BulkImportTest, TheCollectionReportTallyCountsEveryImportedCopy) {
     EXPECT_EQ(countWhere("SELECT COALESCE(SUM(copies), 0) FROM copy_report_tally"), count("copies"));
     store().withConnection([&](sqlite::Connection& db) {
         EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
+        EXPECT_EQ(testing::collectionCountTallyDisagreements(db), "");
     });
 }
 
@@ -322,6 +324,7 @@ TEST_F(BulkImportTest, HoldingsAlreadyPresentReceiveCopiesOnlyWhenTheRowNamesIts
     // The restored holding's copies count again in the kept tally.
     store().withConnection([&](sqlite::Connection& db) {
         EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
+        EXPECT_EQ(testing::collectionCountTallyDisagreements(db), "");
     });
 }
 
@@ -697,6 +700,7 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
     }
     store().withConnection([&](sqlite::Connection& db) {
         EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
+        EXPECT_EQ(testing::collectionCountTallyDisagreements(db), "");
     });
     // The holdings' search text, written once at the chunk's end, is what a rebuild from the stored
     // rows gives (its summary part differs between the paths as the summaries themselves do).

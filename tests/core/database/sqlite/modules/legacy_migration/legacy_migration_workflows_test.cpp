@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/collection_items/collection_count_tally_check.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
 
 namespace shelvora {
@@ -21,6 +22,11 @@ protected:
     }
     static bool has(const std::vector<std::string>& list, const std::string& value) {
         return std::find(list.begin(), list.end(), value) != list.end();
+    }
+    // The collections page's kept counts agree with its query after the run.
+    void expectKeptCollectionCounts() {
+        store().withConnection(
+            [&](sqlite::Connection& db) { EXPECT_EQ(testing::collectionCountTallyDisagreements(db), ""); });
     }
     std::string digest(const std::string& sql) {
         std::string text;
@@ -130,9 +136,11 @@ TEST_F(LegacyMigrationWorkflowsTest, ClearingKeepsAccountsSharedMembersAndRecord
     EXPECT_TRUE(row("SELECT 1 FROM catalogs WHERE id = 'cat-shared'").has_value());
     EXPECT_TRUE(row("SELECT 1 FROM catalogs WHERE id = 'cat-orphan'").has_value());
     EXPECT_TRUE(row("SELECT 1 FROM copies WHERE id = 'c-l2'").has_value());
+    expectKeptCollectionCounts();
 
     // The cleared library now takes a plain migration.
     EXPECT_EQ(legacy().applyLegacyMigrationBundle(bundle())["status"], "completed");
+    expectKeptCollectionCounts();
 }
 
 TEST_F(LegacyMigrationWorkflowsTest, AReconciliationUpdatesByIdAndRemovesLeftoverLegacyRecords) {
@@ -156,6 +164,7 @@ TEST_F(LegacyMigrationWorkflowsTest, AReconciliationUpdatesByIdAndRemovesLeftove
     EXPECT_FALSE(row("SELECT 1 FROM library_catalogs WHERE id = 'lc-left'").has_value());
     EXPECT_FALSE(row("SELECT 1 FROM catalogs WHERE id = 'cat-left'").has_value());
     EXPECT_TRUE(row("SELECT 1 FROM library_catalogs WHERE id = 'lc-mine'").has_value());
+    expectKeptCollectionCounts();
     EXPECT_EQ(count("legacy_migration_mappings"), mappings);
     EXPECT_EQ(count("legacy_migration_runs"), 1);
 

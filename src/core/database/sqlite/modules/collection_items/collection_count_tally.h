@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace shelvora::sqlite {
+class Connection;
+}
+
+// The collections page's unfiltered counts, kept by triggers on holdings and organization records
+// in the transaction of every write, so that the page total reads a few tally rows instead of
+// every holding or list slot with a lookup per row.
+//
+// collection_count_tally holds, per organization and effective material type:
+// - "holdings": the live holdings of each library, typed as the every-library list types them
+//   (the holding's own type, else its record's, else book); their sum is that list's count.
+// - "records": the organization's attached records, typed by the record (else book).
+// - "slots": per library, what turns the records into that library's list: a record it holds is
+//   shown with its holding's type (+1 there, -1 under the record's type), and a live holding
+//   without an attached record of its own shows with its own type (+1).
+// One library's count is the records plus that library's slots.
+//
+// collection_count_unlinked_holdings: the live holdings whose record row does not exist, so that
+// a record inserted later moves exactly those holdings without a lookup on every insert.
+namespace shelvora::collection {
+
+// Creates the tally, the unlinked list and their triggers and counts every holding and record once
+// when one of them is missing (a new store, an older one, or one restored without its triggers).
+// Nothing while library_catalogs or tenant_catalogs is missing; cheap when all is in place.
+void ensureCollectionCountTally(sqlite::Connection& db);
+
+// Whether the tally, the unlinked list and every trigger that keeps them exist.
+bool collectionCountTallyReady(sqlite::Connection& db);
+
+// The rows the unfiltered list shows per effective material type, from the tally: one library's
+// list (its holdings and the organization's records it does not hold) when libraryId is not empty,
+// else every library's holdings. Empty when the library is not the organization's. None while
+// the tally is not ready or holds a type that is not text.
+std::optional<std::map<std::string, std::int64_t>> keptCollectionCountsByType(sqlite::Connection& db,
+                                                                             const std::string& tenantId,
+                                                                             const std::string& libraryId);
+
+}  // namespace shelvora::collection

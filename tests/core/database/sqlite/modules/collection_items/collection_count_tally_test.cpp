@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
+#include "core/database/sqlite/modules/collection_items/collection_count_tally_check.h"
+#include "core/database/sqlite/modules/collection_items/summary_seed.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using collection::Json;
+
+// Records and holdings of two libraries and another organization, with every shape the lists
+// tell apart: a holding typed by itself or by its record, a detached record, a holding without a
+// record row, one whose record is of another work, a deleted one, and one naming another
+// organization's record.
+class CollectionCountTally : public DerivedRowsStoreTest {
+protected:
+    CollectionCountTally() {
+        exec("INSERT OR IGNORE INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', ?, 'Main', 'x'), "
+             "('L2', ?, 'Branch', 'x'), ('X1', 'other-org', 'Elsewhere', 'x')",
+             {kTenant, kTenant});
+        for (const char* id : {"R1", "R2", "R3", "R4", "R5", "R6", "R7"}) addRecord(id, std::string("Title ") + id);
+        addTenantRecord("T1", "R1", "book");
+        addTenantRecord("T2", "R2", "journal");
+        addTenantRecord("T3", "R3", nullptr);
+        addTenantRecord("T4", "R4", "dvd", "2026-02-01T00:00:00Z");
+        addTenantRecord("T5", "R5", "map");
+        addTenantRecord("O1", "R1", "kit", nullptr, "other-org");
+        holding("H1", "L1", "R1", "T1", "book");
+        holding("H2", "L1", "R2", "T2", nullptr);
+        holding("H3", "L1", "R3", "T3", "dvd");
+        holding("H4", "L1", "R4", "T4", "map");
+        holding("H5", "L1", "R6", nullptr, nullptr);
+        holding("H6", "L1", "R5", "T5", "book", "2026-02-01T00:00:00Z");
+        holding("H7", "L2", "R2", "T2", "magazine");
+        holding("H8", "L2", "R1", "T5", nullptr);
+        holding("H9", "X1", "R1", "T1", nullptr, nullptr, "other-org");
+        holding("H10", "L1", "R7", "T9", nullptr);
+    }
+
+    void addTenantRecord(const std::string& id, const std::string& recordId, const sqlite::Value& type,
+                         const sqlite::Value& detachedAt = nullptr, const std::string& tenant = kTenant) {
+        insert("tenant_catalogs", Json{{"id", id}, {"tenant_catalog_uuid", id}, {"tenant_id", tenant},
+                                       {"catalog_id", recordId}, {"material_type_key", type.toJson()},
+                                       {"detached_at", detachedAt.toJson()}, {"created_at", "x"}, {"updated_at", "x"}});
+    }
+    void holding(const std::string& id, const std::string& library, const std::string& recordId,
+                 const sqlite::Value& tenantRecord, const sqlite::Value& type, const sqlite::Value& deletedAt = nullptr,
+                 const std::string& tenant = kTenant) {
+        addHolding(id, recordId, nullptr, "book",
+                   Json{{"library_id", library}, {"tenant_id", tenant}, {"tenant_catalog_id", tenantRecord.toJson()},
+                        {"material_type_key", type.toJson()}, {"deleted_at", deletedAt.toJson()}});
+    }
+
+    std::string disagreements() {
+        std::string text;
+        store().withConnection([&](sqlite::Connection& db) { text = collectionCountTallyDisagreements(db); });
+        return text;
+    }
+    std::map<std::string, std::int64_t> kept(const std::string& library) {
+        std::map<std::string, std::int64_t> counts;
+        store().withConnection([&](sqlite::Connection& db) {
+            counts = collection::keptCollectionCountsByType(db, kTenant, library).value();
+        });
+        return counts;
+    }
+};
+
+TEST_F(CollectionCountTally, EqualsTheListsCountAfterEveryKindOfWrite) {
+    ASSERT_EQ(disagreements(), "");
+    // L1 shows T1 (H1), T2 (H2, the record's journal), T3 (H3's dvd), T5 (not held: H6 is
+    // deleted), and its holdings without an attached record: H4 (detached record), H5, H10.
+    EXPECT_EQ(kept("L1"), (std::map<std::string, std::int64_t>{{"book", 3}, {"dvd", 1}, {"journal", 1}, {"map", 2}}));
+    EXPECT_EQ(kept(""), (std::map<std::string, std::int64_t>{
+                            {"book", 3}, {"dvd", 1}, {"journal", 1}, {"magazine", 1}, {"map", 2}}));
+    struct Step {
+        const char* what;
+        std::string sql;
+    };
+    const std::vector<Step> steps = {
+        {"a holding added", "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
+                            "tenant_catalog_id, catalog_id, material_type_key, created_at, updated_at) VALUES ('H11', "
+                            "'H11', 'local-organization', 'L2', 'T4', 'R4', 'kit', 'x', 'x')"},
+        {"a holding deleted", "UPDATE library_catalogs SET deleted_at = 'x' WHERE id = 'H1'"},
+        {"a holding restored", "UPDATE library_catalogs SET deleted_at = NULL WHERE id = 'H6'"},
+        {"a record detached", "UPDATE tenant_catalogs SET detached_at = 'x' WHERE id = 'T2'"},
+        {"a record attached again", "UPDATE tenant_catalogs SET detached_at = NULL WHERE id = 'T4'"},
+        {"a holding's type", "UPDATE library_catalogs SET material_type_key = 'thesis' WHERE id = 'H3'"},
+        {"a holding's type cleared", "UPDATE library_catalogs SET material_type_key = NULL WHERE id = 'H7'"},
+        {"a held record's type", "UPDATE tenant_catalogs SET material_type_key = 'newspaper' WHERE id = 'T2'"},
+        {"an unheld record's type", "UPDATE tenant_catalogs SET material_type_key = NULL WHERE id = 'T5'"},
+        {"a holding moved to another library", "UPDATE library_catalogs SET library_id = 'L2' WHERE id = 'H3'"},
+        {"a holding given another record", "UPDATE library_catalogs SET tenant_catalog_id = 'T1' WHERE id = 'H8'"},
+        {"a record of another work", "UPDATE tenant_catalogs SET catalog_id = 'R6' WHERE id = 'T3'"},
+        {"a missing record added", "INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, "
+                                   "material_type_key, created_at, updated_at) VALUES ('T9', 'T9', "
+                                   "'local-organization', 'R7', 'score', 'x', 'x')"},
+        {"a record's id", "UPDATE tenant_catalogs SET id = 'T1b' WHERE id = 'T1'"},
+        {"a record given the id holdings wait for", "UPDATE tenant_catalogs SET id = 'T1' WHERE id = 'T1b'"},
+        {"a record removed", "DELETE FROM tenant_catalogs WHERE id = 'T4'"},
+        {"its record back", "INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, "
+                            "material_type_key, created_at, updated_at) VALUES ('T4', 'T4', 'local-organization', "
+                            "'R4', 'dvd', 'x', 'x')"},
+        {"another organization's record", "UPDATE tenant_catalogs SET material_type_key = 'atlas' WHERE id = 'O1'"},
+        {"a holding's organization", "UPDATE library_catalogs SET tenant_id = 'other-org' WHERE id = 'H5'"},
+        {"a holding's id", "UPDATE library_catalogs SET id = 'H10b' WHERE id = 'H10'"},
+        {"a holding removed", "DELETE FROM library_catalogs WHERE id = 'H3'"},
+        {"many holdings at once", "UPDATE library_catalogs SET material_type_key = NULL"},
+        {"many records at once", "UPDATE tenant_catalogs SET material_type_key = 'book'"},
+        {"every record detached", "UPDATE tenant_catalogs SET detached_at = 'x'"},
+    };
+    for (const auto& step : steps) {
+        exec(step.sql);
+        EXPECT_EQ(disagreements(), "") << step.what;
+    }
+}
+
+TEST_F(CollectionCountTally, TheListsCountReadsItWithTheSameAnswersAsTheQuery) {
+    struct Case {
+        const char* library;
+        std::vector<std::string> keys;
+        const char* mode;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, "", 8},
+        {"", {"journal", "magazine", "newspaper", "periodical"}, "exclude", 6},
+        {"", {"book", " dvd ", "book"}, "include", 4},
+        {"L1", {}, "", 7},
+        {"L1", {"journal", "magazine", "newspaper", "periodical"}, "exclude", 6},
+        {"L1", {"map"}, "", 2},
+        {"L2", {}, "", 5},
+        {"X1", {}, "", 0},
+        {"NONE", {}, "", 0},
+    };
+    auto& list = collectionItems().itemList();
+    const auto count = [&](const Case& c) {
+        collection::CollectionListFilter filter;
+        if (*c.library) filter.libraryId = c.library;
+        filter.materialTypeKeys = c.keys;
+        if (*c.mode) filter.materialTypeMode = c.mode;
+        return list.countCollectionItemRows(kTenant, filter);
+    };
+    for (const auto& c : cases) EXPECT_EQ(count(c), c.expected) << c.library << " " << c.mode;
+    // Without one of its triggers the tally is not trusted: the query counts, with the same answers.
+    exec("DROP TRIGGER collection_count_tally_v1_records_update");
+    EXPECT_EQ(disagreements(), "not ready");
+    for (const auto& c : cases) EXPECT_EQ(count(c), c.expected) << "query: " << c.library << " " << c.mode;
+}
+
+TEST_F(CollectionCountTally, AStoreWithoutItIsCountedOnceAndKeptFromThen) {
+    for (const auto& row : rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                "'collection_count_tally_%'")) {
+        exec("DROP TRIGGER " + row.at("name").get<std::string>());
+    }
+    exec("DROP TABLE collection_count_tally");
+    exec("UPDATE library_catalogs SET deleted_at = 'x' WHERE id = 'H2'");
+    holding("H11", "L2", "R3", "T3", "kit");
+    inTransaction([&](sqlite::Connection& db) {
+        EXPECT_FALSE(collection::collectionCountTallyReady(db));
+        collection::ensureCollectionCountTally(db);
+        EXPECT_TRUE(collection::collectionCountTallyReady(db));
+    });
+    EXPECT_EQ(disagreements(), "");
+    // H10 still waits for its record.
+    exec("INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, material_type_key, created_at, "
+         "updated_at) VALUES ('T9', 'T9', 'local-organization', 'R7', 'score', 'x', 'x')");
+    EXPECT_EQ(disagreements(), "");
+    EXPECT_EQ(kept("L1").at("score"), 1);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
