@@ -17,4 +17,5 @@
     MIGRATION(PeriodicalRegisterIssuesMigration) \
     MIGRATION(PeriodicalRegisterCopySearchMigration) \
     MIGRATION(CopyLogUnreadIndexesMigration) \
-    MIGRATION(ImportItemPayloadsMigration)
+    MIGRATION(ImportItemPayloadsMigration) \
+    MIGRATION(LoanUnreadIndexesMigration)
