@@ -1,3 +1,4 @@
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -16,17 +17,13 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const char* name : {
-                 "idx_circulation_transactions_library_status_lookup",
-                 "idx_circulation_transactions_copy_uuid_active_lookup",
-                 "idx_circulation_transactions_tenant_copy_uuid_active_lookup",
-                 "idx_circulation_transactions_tenant_active_copy_key_lookup",
-                 "idx_circulation_transactions_tenant_member_status_lookup",
-                 "idx_circulation_transactions_created_actor_timeline",
-                 "idx_circulation_transactions_updated_actor_timeline",
-             }) {
-            executor.execute(std::string("DROP INDEX IF EXISTS ") + name);
-        }
+        dropIndexesIfPresent(executor, {"idx_circulation_transactions_library_status_lookup",
+                                        "idx_circulation_transactions_copy_uuid_active_lookup",
+                                        "idx_circulation_transactions_tenant_copy_uuid_active_lookup",
+                                        "idx_circulation_transactions_tenant_active_copy_key_lookup",
+                                        "idx_circulation_transactions_tenant_member_status_lookup",
+                                        "idx_circulation_transactions_created_actor_timeline",
+                                        "idx_circulation_transactions_updated_actor_timeline"});
     }
 };
 
