@@ -4,7 +4,7 @@
 
 namespace shelvora::sqlite {
 
-IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::initializer_list<std::string_view> keep)
+IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep)
     : _db(db) {
     if (!db.inTransaction()) return;
     // origin 'c': made by CREATE INDEX; the stored text makes it again as it was.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,9 @@ namespace shelvora::sqlite {
 // statistics, since without them it looks more selective than the measured ones.
 class IndexesSetAside {
 public:
-    IndexesSetAside(Connection& db, const std::string& table, std::initializer_list<std::string_view> keep = {});
+    IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep);
+    IndexesSetAside(Connection& db, const std::string& table, std::initializer_list<std::string_view> keep = {})
+        : IndexesSetAside(db, table, std::span<const std::string_view>(keep.begin(), keep.size())) {}
     // Makes the indexes again when restore() did not and the transaction is still open.
     ~IndexesSetAside();
     IndexesSetAside(const IndexesSetAside&) = delete;

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -15,10 +16,8 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const char* name : {"idx_copy_identifier_current_lookup", "idx_copy_identifier_value_lookup",
-                                 "idx_copy_identifier_library_type_lookup"}) {
-            executor.execute(std::string("DROP INDEX IF EXISTS ") + name);
-        }
+        dropIndexesIfPresent(executor, {"idx_copy_identifier_current_lookup", "idx_copy_identifier_value_lookup",
+                                        "idx_copy_identifier_library_type_lookup"});
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -17,37 +18,33 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const char* name : {
-                 "idx_copy_events_tenant_copy_timeline",
-                 "idx_copy_events_tenant_copy_uuid_timeline",
-                 "idx_copy_events_library_type_lookup",
-                 "idx_copy_events_actor_timeline",
-                 "idx_copy_events_library_catalog_type_lookup",
-                 "idx_copy_events_tenant_library_catalog_timeline",
-                 "idx_copy_events_circulation_lookup",
-                 "idx_copy_events_circulation_uuid_lookup",
-                 "idx_copy_events_batch_lookup",
-                 "idx_copy_events_tenant_batch_timeline",
-                 "idx_copy_events_tenant_circulation_timeline",
-                 "idx_copy_events_tenant_circulation_uuid_timeline",
-                 "idx_copy_events_relation_lookup",
-                 "idx_copy_events_relation_uuid_lookup",
-                 "idx_copy_events_tenant_relation_timeline",
-                 "idx_copy_events_tenant_relation_uuid_timeline",
-                 "idx_copy_batches_tenant_type_lookup",
-                 "idx_copy_batches_library_type_created_lookup",
-                 "idx_copy_batches_status_created_lookup",
-                 "idx_copy_batches_actor_created_lookup",
-                 "idx_copy_batches_actor_updated_lookup",
-                 "idx_copy_batches_tenant_created_lookup",
-                 "idx_copy_identifier_assigned_actor_timeline",
-                 "idx_copy_identifier_removed_actor_timeline",
-                 "idx_copy_identifier_batch_timeline",
-                 "idx_copy_identifier_copy_timeline",
-                 "idx_copy_identifier_copy_uuid_timeline",
-             }) {
-            executor.execute(std::string("DROP INDEX IF EXISTS ") + name);
-        }
+        dropIndexesIfPresent(executor, {"idx_copy_events_tenant_copy_timeline",
+                                        "idx_copy_events_tenant_copy_uuid_timeline",
+                                        "idx_copy_events_library_type_lookup",
+                                        "idx_copy_events_actor_timeline",
+                                        "idx_copy_events_library_catalog_type_lookup",
+                                        "idx_copy_events_tenant_library_catalog_timeline",
+                                        "idx_copy_events_circulation_lookup",
+                                        "idx_copy_events_circulation_uuid_lookup",
+                                        "idx_copy_events_batch_lookup",
+                                        "idx_copy_events_tenant_batch_timeline",
+                                        "idx_copy_events_tenant_circulation_timeline",
+                                        "idx_copy_events_tenant_circulation_uuid_timeline",
+                                        "idx_copy_events_relation_lookup",
+                                        "idx_copy_events_relation_uuid_lookup",
+                                        "idx_copy_events_tenant_relation_timeline",
+                                        "idx_copy_events_tenant_relation_uuid_timeline",
+                                        "idx_copy_batches_tenant_type_lookup",
+                                        "idx_copy_batches_library_type_created_lookup",
+                                        "idx_copy_batches_status_created_lookup",
+                                        "idx_copy_batches_actor_created_lookup",
+                                        "idx_copy_batches_actor_updated_lookup",
+                                        "idx_copy_batches_tenant_created_lookup",
+                                        "idx_copy_identifier_assigned_actor_timeline",
+                                        "idx_copy_identifier_removed_actor_timeline",
+                                        "idx_copy_identifier_batch_timeline",
+                                        "idx_copy_identifier_copy_timeline",
+                                        "idx_copy_identifier_copy_uuid_timeline"});
     }
 };
 

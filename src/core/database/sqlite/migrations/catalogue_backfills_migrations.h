@@ -18,4 +18,5 @@
     MIGRATION(PeriodicalRegisterCopySearchMigration) \
     MIGRATION(CopyLogUnreadIndexesMigration) \
     MIGRATION(ImportItemPayloadsMigration) \
-    MIGRATION(CollectionCountTallyMigration)
+    MIGRATION(CollectionCountTallyMigration) \
+    MIGRATION(LoanUnreadIndexesMigration)

@@ -58,4 +58,8 @@ std::string encodePermissionKeys(const std::vector<std::string>& keys) {
     return array.dump();
 }
 
+void dropIndexesIfPresent(sqlite::Connection& db, std::initializer_list<const char*> names) {
+    for (const char* name : names) db.execute(std::string("DROP INDEX IF EXISTS ") + name);
+}
+
 }  // namespace shelvora::migrations

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ bool hasColumnNamed(const std::vector<std::string>& columns, std::string_view co
 // missing. Answers true when the unique index exists afterwards.
 bool createUniqueIndexOrLookup(sqlite::Connection& db, std::string_view name, std::string_view table,
                                std::string_view columns);
+
+// Drops each named index the store still has; a name it does not have is passed over.
+void dropIndexesIfPresent(sqlite::Connection& db, std::initializer_list<const char*> names);
 
 // A staff role's "permissions" column: a compact JSON array of keys. A value that is not a
 // readable array counts as no keys (it must never stop start-up).

@@ -382,6 +382,54 @@ TEST(CatalogueBackfillMigrations, CopyLogIndexesNoLookupUsesAreDroppedAndTheRest
     EXPECT_NO_THROW(runMigration(fresh, kUnreadIndexes));
 }
 
+// --- Loan indexes no lookup uses ------------------------------------------------------------------
+
+// A store of an older build carries every loan index; the migration drops those no lookup uses and
+// leaves the rows and the indexes the lookups read through.
+TEST(CatalogueBackfillMigrations, LoanIndexesNoLookupUsesAreDroppedAndTheRestKept) {
+    constexpr const char* kLoanIndexes = "2026_12_21_002210_loan_unread_indexes";
+    EXPECT_EQ(registered(kLoanIndexes)->description(), "Drop loan indexes that no lookup uses");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE circulation_transactions (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, copy_id TEXT,
+            copy_uuid TEXT, member_id TEXT, active_copy_lookup_key TEXT, transaction_type TEXT, status TEXT,
+            opened_at TEXT, due_at TEXT, closed_at TEXT, created_by TEXT, updated_by TEXT, created_at TEXT,
+            updated_at TEXT);
+        INSERT INTO circulation_transactions (id, tenant_id, library_id, copy_id, member_id, transaction_type, status)
+            VALUES ('t1', 't', 'l', 'c1', 'm1', 'issue', 'issued');
+    )sql");
+    const std::vector<std::pair<std::string, std::string>> dropped = {
+        {"idx_circulation_transactions_library_status_lookup", "(tenant_id, library_id, status)"},
+        {"idx_circulation_transactions_copy_uuid_active_lookup", "(copy_uuid, closed_at, transaction_type, status)"},
+        {"idx_circulation_transactions_tenant_copy_uuid_active_lookup",
+         "(tenant_id, library_id, copy_uuid, closed_at, transaction_type, status)"},
+        {"idx_circulation_transactions_tenant_active_copy_key_lookup",
+         "(tenant_id, library_id, active_copy_lookup_key, closed_at)"},
+        {"idx_circulation_transactions_tenant_member_status_lookup", "(tenant_id, member_id, status)"},
+        {"idx_circulation_transactions_created_actor_timeline", "(tenant_id, created_by, created_at)"},
+        {"idx_circulation_transactions_updated_actor_timeline", "(tenant_id, updated_by, updated_at)"},
+    };
+    const std::vector<std::pair<std::string, std::string>> kept = {
+        {"idx_circulation_transactions_copy_uuid_status_lookup", "(copy_uuid, status)"},
+        {"idx_circulation_transactions_member_status_lookup", "(member_id, status)"},
+        {"idx_circulation_transactions_tenant_member_opened_lookup", "(tenant_id, member_id, opened_at)"},
+        {"idx_circulation_transactions_due_lookup", "(tenant_id, library_id, due_at)"},
+    };
+    for (const auto* list : {&dropped, &kept}) {
+        for (const auto& [name, columns] : *list) {
+            db.execute("CREATE INDEX " + name + " ON circulation_transactions" + columns);
+        }
+    }
+
+    runMigration(db, kLoanIndexes);
+    for (const auto& [name, columns] : dropped) EXPECT_FALSE(indexExists(db, name)) << name;
+    for (const auto& [name, columns] : kept) EXPECT_TRUE(indexExists(db, name)) << name;
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM circulation_transactions"), "1");
+    // A new store has none of them: the migration finds nothing to drop.
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kLoanIndexes));
+}
+
 // --- Staged import payloads in a table of their own -----------------------------------------------
 
 // Rows staged by an older build carry their payload in the row. The move keeps each payload byte

@@ -78,30 +78,23 @@ void circImportEnsureTransactionsTable(sqlite::Connection& db) {
                "AND NOT EXISTS (SELECT 1 FROM circulation_transactions k WHERE k.active_copy_lookup_key = " +
                kCircImportActiveCopyKey + ")");
 
+    // Only the indexes some lookup reads through: every loan written updates each of them, and a
+    // large import builds each one again over the whole table.
     createIndexes(
         db, "circulation_transactions",
         {{"idx_circulation_transactions_active_copy_unique", "active_copy_lookup_key", true},
-         {"idx_circulation_transactions_library_status_lookup", "tenant_id, library_id, status"},
          {"idx_circulation_transactions_copy_status_lookup", "copy_id, status"},
          {"idx_circulation_transactions_copy_uuid_status_lookup", "copy_uuid, status"},
-         {"idx_circulation_transactions_copy_uuid_active_lookup", "copy_uuid, closed_at, transaction_type, status"},
          {"idx_circulation_transactions_tenant_copy_active_lookup",
           "tenant_id, library_id, copy_id, closed_at, transaction_type, status"},
-         {"idx_circulation_transactions_tenant_copy_uuid_active_lookup",
-          "tenant_id, library_id, copy_uuid, closed_at, transaction_type, status"},
-         {"idx_circulation_transactions_tenant_active_copy_key_lookup",
-          "tenant_id, library_id, active_copy_lookup_key, closed_at"},
          {"idx_circulation_transactions_member_status_lookup", "member_id, status"},
-         {"idx_circulation_transactions_tenant_member_status_lookup", "tenant_id, member_id, status"},
          {"idx_circulation_transactions_tenant_member_opened_lookup", "tenant_id, member_id, opened_at"},
          {"idx_circulation_transactions_library_catalog_active_lookup",
           "library_catalog_id, closed_at, transaction_type, status"},
          {"idx_circulation_transactions_tenant_library_catalog_active_lookup",
           "tenant_id, library_id, library_catalog_id, closed_at, transaction_type, status"},
          {"idx_circulation_transactions_opened_lookup", "tenant_id, library_id, opened_at"},
-         {"idx_circulation_transactions_due_lookup", "tenant_id, library_id, due_at"},
-         {"idx_circulation_transactions_created_actor_timeline", "tenant_id, created_by, created_at"},
-         {"idx_circulation_transactions_updated_actor_timeline", "tenant_id, updated_by, updated_at"}});
+         {"idx_circulation_transactions_due_lookup", "tenant_id, library_id, due_at"}});
 }
 
 // One legacy event per transaction and mapped type. INSERT OR IGNORE skips a row that breaks a

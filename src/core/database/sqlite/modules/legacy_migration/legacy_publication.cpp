@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -74,7 +75,7 @@ public:
                 if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
                 if (listed(kIndexesAsideTables, table) && indexesAside(table, _request.bundle.rowCount(table))) {
-                    plainIndexes.emplace(_db, table, std::initializer_list<std::string_view>{kIndexKeptDuringLoad});
+                    plainIndexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
                 }
                 publishTable(table);
                 if (plainIndexes) plainIndexes->restore();

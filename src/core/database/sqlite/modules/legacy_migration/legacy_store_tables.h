@@ -27,7 +27,16 @@ inline constexpr std::array<std::string_view, 29> kPublicationOrder = {
 inline constexpr std::array<std::string_view, 7> kIndexesAsideTables = {
     "catalogs", "tenant_catalogs", "library_catalogs", "copies", "copy_identifiers", "circulation_transactions",
     "circulation_events"};
-inline constexpr std::string_view kIndexKeptDuringLoad = "idx_copies_periodical_register";
+// The plain indexes that stay while their table loads: the periodical register's, which a copy's
+// trigger reads, and the loans' open-loan and reservation indexes (the dashboard's among them,
+// where the store has it). Those hold only the open loans and reservations, few of a library's
+// history: kept, each costs a test of its condition per loan, where building it again afterwards
+// would read the whole table once more.
+inline constexpr std::array<std::string_view, 9> kIndexesKeptDuringLoad = {
+    "idx_copies_periodical_register", "idx_circulation_open_loans_due", "idx_circulation_open_loans_opened",
+    "idx_circulation_open_reference_loans", "idx_circulation_scheduled_loans_due",
+    "idx_circulation_scheduled_loans_opened", "idx_circulation_open_reservations", "idx_circulation_ready_pickups",
+    "idx_circulation_transactions_dashboard_open"};
 
 // Shared configuration a merge reuses when the library already holds it.
 inline constexpr std::array<std::string_view, 7> kReferenceTables = {

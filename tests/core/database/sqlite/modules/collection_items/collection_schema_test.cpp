@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "schema_seed.h"
 
 namespace shelvora::testing {
@@ -44,19 +45,12 @@ const std::set<std::string> kIndexes = words(
     "idx_circulation_events_member_timeline idx_circulation_events_root_timeline "
     "idx_circulation_events_transaction_type idx_circulation_events_uuid "
     "idx_circulation_transactions_active_copy_unique idx_circulation_transactions_copy_status_lookup "
-    "idx_circulation_transactions_copy_uuid_active_lookup "
-    "idx_circulation_transactions_copy_uuid_status_lookup "
-    "idx_circulation_transactions_created_actor_timeline idx_circulation_transactions_due_lookup "
+    "idx_circulation_transactions_copy_uuid_status_lookup idx_circulation_transactions_due_lookup "
     "idx_circulation_transactions_library_catalog_active_lookup "
-    "idx_circulation_transactions_library_status_lookup "
     "idx_circulation_transactions_member_status_lookup idx_circulation_transactions_opened_lookup "
-    "idx_circulation_transactions_tenant_active_copy_key_lookup "
     "idx_circulation_transactions_tenant_copy_active_lookup "
-    "idx_circulation_transactions_tenant_copy_uuid_active_lookup "
     "idx_circulation_transactions_tenant_library_catalog_active_lookup "
-    "idx_circulation_transactions_tenant_member_opened_lookup "
-    "idx_circulation_transactions_tenant_member_status_lookup "
-    "idx_circulation_transactions_updated_actor_timeline idx_circulation_transactions_uuid "
+    "idx_circulation_transactions_tenant_member_opened_lookup idx_circulation_transactions_uuid "
     "idx_collection_import_items_job_row_lookup idx_collection_import_items_job_status_lookup "
     "idx_collection_import_items_processing_lookup idx_collection_import_jobs_created_lookup "
     "idx_collection_import_jobs_idempotency_unique idx_collection_import_jobs_status_lookup "
@@ -237,6 +231,61 @@ TEST_F(CollectionSchemaTest, CopyLogLookupsEachSearchAKeptIndex) {
         EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookup.sql << "\n" << plan;
         EXPECT_EQ(plan.find(std::string("SCAN ") + lookup.table + "\n"), std::string::npos) << lookup.sql << "\n" << plan;
         EXPECT_EQ(plan.find(std::string("SCAN ") + lookup.table + " USING"), std::string::npos) << lookup.sql << "\n" << plan;
+    }
+}
+
+// The loans' reads that went through the indexes now gone, planned as over a large library (one
+// organization and library, a copy's or member's loans a handful): each still narrows by the copy
+// or the member through a kept index, and none reads the whole table.
+TEST_F(CollectionSchemaTest, LoanLookupsOfTheDroppedIndexesNarrowThroughKeptOnes) {
+    ensure();
+    const auto indexes = masterNames("index");
+    for (const char* gone : {"idx_circulation_transactions_library_status_lookup",
+                             "idx_circulation_transactions_copy_uuid_active_lookup",
+                             "idx_circulation_transactions_tenant_copy_uuid_active_lookup",
+                             "idx_circulation_transactions_tenant_active_copy_key_lookup",
+                             "idx_circulation_transactions_tenant_member_status_lookup",
+                             "idx_circulation_transactions_created_actor_timeline",
+                             "idx_circulation_transactions_updated_actor_timeline"}) {
+        EXPECT_FALSE(indexes.contains(gone)) << gone;
+    }
+    planAsAtScale(store(), {{"circulation_transactions",
+                             220000,
+                             {{"tenant_id", 220000}, {"library_id", 220000}, {"status", 180000},
+                              {"transaction_type", 200000}, {"closed_at", 110000}, {"library_catalog_id", 11},
+                              {"member_id", 2}, {"copy_id", 3}, {"copy_uuid", 3}, {"created_by", 220000},
+                              {"updated_by", 220000}}}});
+    const struct {
+        const char* sql;
+        const char* narrowedBy;
+    } lookups[] = {
+        // whether a copy is out, by its uuid; the copy uuids filled
+        {"SELECT 1 FROM circulation_transactions WHERE tenant_id = 't' AND library_id = 'l' AND copy_uuid = 'u' "
+         "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') LIMIT 1",
+         "copy_uuid=?"},
+        {"UPDATE circulation_transactions SET copy_uuid = COALESCE((SELECT NULLIF(c.copy_uuid, '') FROM copies c "
+         "WHERE c.id = circulation_transactions.copy_id), copy_id) WHERE copy_uuid IS NULL OR copy_uuid = ''",
+         "copy_uuid=?"},
+        // the open loans and reservations of a page of members, and the members among them with loans
+        {"SELECT ct.id FROM circulation_transactions ct WHERE ct.tenant_id = 't' AND ct.member_id IN ('m1', 'm2') "
+         "AND ct.closed_at IS NULL AND lower(ct.transaction_type) IN ('issue', 'renewal') ORDER BY ct.opened_at DESC",
+         "member_id=?"},
+        {"SELECT ct.id FROM circulation_transactions ct WHERE ct.tenant_id = 't' AND ct.member_id IN ('m1', 'm2') "
+         "AND ct.closed_at IS NULL AND lower(ct.transaction_type) = 'reservation' AND lower(ct.status) IN "
+         "('queued', 'ready_for_pickup', 'reserved') ORDER BY ct.opened_at",
+         "member_id=?"},
+        {"SELECT DISTINCT member_id FROM circulation_transactions WHERE member_id IN ('m1') AND COALESCE(closed_at, '') "
+         "= '' AND LOWER(transaction_type) IN ('issue', 'renewal') AND LOWER(status) IN ('issued', 'renewed')",
+         "member_id=?"},
+    };
+    for (const auto& lookup : lookups) {
+        std::string plan;
+        for (const auto& step : rows(std::string("EXPLAIN QUERY PLAN ") + lookup.sql)) {
+            plan += step.value("detail", std::string()) + "\n";
+        }
+        EXPECT_NE(plan.find(lookup.narrowedBy), std::string::npos) << lookup.sql << "\n" << plan;
+        EXPECT_EQ(plan.find("SCAN circulation_transactions"), std::string::npos) << lookup.sql << "\n" << plan;
+        EXPECT_EQ(plan.find("SCAN ct"), std::string::npos) << lookup.sql << "\n" << plan;
     }
 }
 

@@ -56,8 +56,16 @@ TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEve
     const auto broken = rows("PRAGMA foreign_key_check");
     EXPECT_TRUE(broken.empty()) << (broken.empty() ? "" : broken[0].dump());
     EXPECT_FALSE(legacy().getLegacyMigrationTargetState(kOrg, "L1")["is_fresh"].get<bool>());
-    // The loans' indexes, built again after their tables, are as they were and hold every row.
+    // The loans' indexes, built again after their tables or kept through the load, are as they
+    // were and hold every row; the sample's open loans are found through the open-loan index.
     EXPECT_EQ(indexes(), indexesBefore);
+    const std::string openLoans = " WHERE tenant_id = ? AND library_id = 'L1' AND closed_at IS NULL AND "
+                                  "lower(transaction_type) IN ('issue', 'renewal') AND due_at >= ''";
+    const auto open = scalar("SELECT COUNT(*) FROM circulation_transactions NOT INDEXED" + openLoans, {kOrg});
+    EXPECT_GT(open, 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM circulation_transactions INDEXED BY idx_circulation_open_loans_due" + openLoans,
+                     {kOrg}),
+              open);
     EXPECT_EQ(rows("PRAGMA integrity_check"), rows("SELECT 'ok' AS integrity_check"));
 }
 
