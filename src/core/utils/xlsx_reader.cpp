@@ -52,7 +52,7 @@ std::string describeBytes(std::uint64_t bytes) {
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-bool isValidUtf8(std::string_view text) {
+bool isWellFormedUtf8(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
@@ -128,7 +128,7 @@ std::uint64_t countXmlNodes(std::string_view text) {
 
 std::unique_ptr<pugi::xml_document> parseWorkbookPartXml(const std::string& text, std::string_view part,
                                                          std::uint64_t maxXmlNodes) {
-    if (!isValidUtf8(text)) {
+    if (!isWellFormedUtf8(text)) {
         throw XlsxReadError("The workbook part " + quoted(part) + " is not valid UTF-8.");
     }
     if (countXmlNodes(text) > maxXmlNodes) {
@@ -446,7 +446,7 @@ bool XlsxReader::streamEntry(std::string_view name, const std::function<void(std
 
 std::optional<std::string> XlsxReader::entryText(std::string_view name) {
     std::optional<std::string> text = readEntry(name);
-    if (text && !isValidUtf8(*text)) {
+    if (text && !isWellFormedUtf8(*text)) {
         throw XlsxReadError("The workbook part " + quoted(name) + " is not valid UTF-8.");
     }
     return text;

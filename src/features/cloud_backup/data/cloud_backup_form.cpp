@@ -6,7 +6,7 @@
 namespace shelvora {
 namespace {
 
-int hexValue(char c) {
+int formHexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -20,8 +20,8 @@ std::string decode(std::string_view text) {
         if (text[i] == '+') {
             out += ' ';
         } else if (text[i] == '%' && i + 2 < text.size() &&
-                   hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+                   formHexDigit(text[i + 1]) >= 0 && formHexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(formHexDigit(text[i + 1]) * 16 + formHexDigit(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr const char* kDigitalLogSource = "CollectionDigitalResource";
 constexpr const char* kUploadFailed = "Unable to upload digital resource.";
 constexpr const char* kStoreFailed = "Unable to store digital resource.";
-constexpr const char* kNoOrganization = "The organization of this upload is unknown. Sign in again and retry.";
+constexpr const char* kUnknownUploadOrganization = "The organization of this upload is unknown. Sign in again and retry.";
 
 struct DigitalStoringRun {
     const DigitalResourceContext& context;
@@ -130,8 +130,8 @@ Json normalizeDigitalResourceStorage(const DigitalResourceContext& context, cons
     if (materialType.nature != "Digital") return payload;
     if (context.cloudMode && context.storeFiles && trim(context.organizationId).empty()) {
         // A path under a made-up organization would mix files of different organizations.
-        SupportLogger::error(kDigitalLogSource, "upload", kNoOrganization, "mode=cloud");
-        throw DigitalResourceError(kNoOrganization);
+        SupportLogger::error(kDigitalLogSource, "upload", kUnknownUploadOrganization, "mode=cloud");
+        throw DigitalResourceError(kUnknownUploadOrganization);
     }
     DigitalStoringRun run{context, digitalResourceFolderForMaterial(materialType), {}};
     if (!context.cloudMode) {
