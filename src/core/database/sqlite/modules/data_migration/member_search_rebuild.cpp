@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/database/sqlite/background_checkpoint.h"
+#include "core/database/sqlite/hold_paced_batch.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
@@ -19,12 +20,19 @@ namespace shelvora::data_migration {
 
 namespace {
 
-// A member's full-text row to write: its text, the row it replaces if any, and whether the key
-// names that row for the organization already.
 // How many times the usual size of a checkpoint a long rebuild lets the log grow to before its
 // next commit waits for the log to be copied whole.
 constexpr int kLogCheckpoints = 3;
 
+// How long a batch's write may hold the store before the next batch is made smaller, and the
+// share of the largest batch the first one takes: the first batches find the store's pages cold
+// (the members' rows and the indexes of their texts) and write two to three times slower than
+// the batches after them.
+constexpr std::chrono::milliseconds kBatchWriteAim{60};
+constexpr std::size_t kFirstBatchShare = 4;
+
+// A member's full-text row to write: its text, the row it replaces if any, and whether the key
+// names that row for the organization already.
 struct FullTextRow {
     std::string id;
     std::string text;
@@ -331,6 +339,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     bool copying = false;
     bool committedSince = false;  // since the running copy began
     bool logLong = false;
+    std::chrono::steady_clock::duration lastHeld{};  // by the last commit below
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
         if (!batched) {
             database.executeTransaction(work);
@@ -344,7 +353,9 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
             }
             copying = committedSince = logLong = false;
         }
+        const auto began = std::chrono::steady_clock::now();
         const int full = sqlite::commitUnflushed(database, work);
+        lastHeld = std::chrono::steady_clock::now() - began;
         committedSince = copying;
         if (full == 0) return;
         logLong = full >= kLogCheckpoints;
@@ -356,7 +367,14 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     };
     std::optional<members::MemberSearchMergePause> merges;
     if (batched) merges.emplace(inTransaction);
-    for (const auto& slice : members::chunks(ids, batch)) {
+    // A long rebuild sizes each batch by how long the last batch's write held the store.
+    std::optional<sqlite::HoldPacedBatch> pace;
+    if (batched) pace.emplace(batch, batch / kFirstBatchShare, kBatchWriteAim);
+    for (std::size_t at = 0; at < ids.size();) {
+        const std::size_t size = std::min(ids.size() - at, pace ? pace->size() : ids.size());
+        const std::vector<std::string> slice(ids.begin() + static_cast<std::ptrdiff_t>(at),
+                                             ids.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
         BatchRead read;
         std::pair<long long, long long> mark;
         database.withConnection([&](sqlite::Connection& db) {
@@ -369,6 +387,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
         });
+        if (pace) pace->held(lastHeld);
         if (merges) merges->step();
         if (batchWritten) batchWritten();
     }
