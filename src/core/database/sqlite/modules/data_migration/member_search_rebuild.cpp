@@ -22,8 +22,9 @@ namespace {
 // How long a batch's write may hold the store before the next batch is made smaller, and the
 // share of the largest batch the first one takes: the first batches find the store's pages cold
 // (the members' rows and the indexes of their texts) and write two to three times slower than
-// the batches after them.
-constexpr std::chrono::milliseconds kBatchWriteAim{60};
+// the batches after them. Warm batches of 1,000 write in 40-90 ms on a loaded machine; an aim of
+// 60 ms made them smaller there, for more commits and merges and no fewer long waits.
+constexpr std::chrono::milliseconds kBatchWriteAim{80};
 constexpr std::size_t kFirstBatchShare = 4;
 
 // A member's full-text row to write: its text, the row it replaces if any, and whether the key

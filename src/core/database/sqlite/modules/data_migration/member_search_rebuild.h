@@ -25,7 +25,7 @@ namespace shelvora::data_migration {
 // write came between). The full-text index's merges wait meanwhile and run in short steps of
 // their own (MemberSearchMergePause). `batchWritten` is called after each batch. A rebuild of
 // more than `batch` members begins with a quarter of it and sizes each next batch by how long the
-// last one's write held the store (about 60 ms). Batches of 1,000 write in 40-90 ms once the
+// last one's write held the store (about 80 ms). Batches of 1,000 write in 40-90 ms once the
 // pages are warm; against batches of 500 they make half the commits and full-text segments, and
 // save about a tenth of the rebuild's work.
 constexpr std::size_t kMemberSearchRebuildBatch = 1000;
