@@ -178,9 +178,10 @@ std::filesystem::path pristineRemovalStore() {
 }
 
 // Goal: an earlier scan of 1M entries (600k findings) removed in at most 10 s, no single
-// transaction above 200 ms (reported as the counter "longest_ms", and "transactions"; of them
-// "longest_step_ms" for the steps and "checkpoint_ms" for the last checkpoint). Its steps
-// commit as a new scan's start commits them, without waiting for the disk. The
+// transaction holding the store above 200 ms (reported as the counter "longest_ms", and
+// "transactions"; "longest_call_ms" is the longest step with its wait for the log's copy, and
+// "checkpoint_ms" the last copy, without the store's lock). Its steps commit as a new scan's
+// start commits them, without waiting for the disk. The
 // statements' share is "statements_ms" (the longest step's "longest_statements_ms"); the rest is
 // the commits, checkpoints included. "keys_ms"
 // is the time of the steps that take the keys, commits included.
@@ -191,6 +192,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     removal.flushToDisk();
     double longest = 0;
     double longestStep = 0;
+    double longestCall = 0;
     double longestStatements = 0;
     double checkpoint = 0;
     double statements = 0;
@@ -208,26 +210,26 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
                         .has_value();
                 });
                 const auto begin = std::chrono::steady_clock::now();
-                run.transaction([&](sqlite::Connection& db) {
+                const auto held = run.transaction([&](sqlite::Connection& db) {
                     const auto inside = std::chrono::steady_clock::now();
                     step(db);
                     const double work = since(inside);
                     statements += work;
                     longestStatements = std::max(longestStatements, work);
                 });
-                const double took = since(begin);
+                // The store is held for the commit alone; a wait for the log's copy comes before it.
+                const double took = std::chrono::duration<double, std::milli>(held).count();
                 longest = std::max(longest, took);
                 longestStep = std::max(longestStep, took);
+                longestCall = std::max(longestCall, since(begin));
                 if (keyStep) keys += took;
                 ++transactions;
             },
             "old", DataQualityModule::kRemovalRowsPerTransaction);
-        // The new scan's commit makes the removal durable, after the checkpoint that is due;
-        // here a checkpoint does, counted as one more hold of the store.
+        // The removal's end copies the whole log and makes it durable, without the store's lock.
         const auto begin = std::chrono::steady_clock::now();
         run.finish();
         checkpoint = since(begin);
-        longest = std::max(longest, checkpoint);
     }
     const auto left = removal.store->withConnection([](sqlite::Connection& db) {
         return db.queryValue("SELECT (SELECT COUNT(*) FROM data_quality_entries) + (SELECT COUNT(*) FROM "
@@ -237,6 +239,7 @@ void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
     if (!left || std::get<std::int64_t>(left->storage()) != 0) state.SkipWithError("rows of the scan are left");
     state.counters["longest_ms"] = longest;
     state.counters["longest_step_ms"] = longestStep;
+    state.counters["longest_call_ms"] = longestCall;
     state.counters["checkpoint_ms"] = checkpoint;
     state.counters["statements_ms"] = statements;
     state.counters["longest_statements_ms"] = longestStatements;

@@ -1,37 +1,49 @@
 #include "core/database/sqlite/unflushed_run.h"
 
-#include <chrono>
-
 #include "core/database/sqlite/unflushed_transaction.h"
 
 namespace shelvora::sqlite {
 
-UnflushedRun::UnflushedRun(SqliteDatabase& database) : _database(database), _log(logFile(database)) {}
+namespace {
 
-UnflushedRun::~UnflushedRun() {
-    // The log's writing refers to this run's path.
-    if (_logSynced.valid()) _logSynced.wait();
-}
+// How many times the usual size of a checkpoint the log may grow to before the next transaction
+// waits for the log to be copied whole.
+constexpr int kLogCheckpoints = 3;
 
-void UnflushedRun::checkpointIfDue(bool wait) {
-    if (!_logSynced.valid()) return;
-    if (!wait && _logSynced.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    _logSynced.get();
-    flushStore(_database);
-}
+}  // namespace
 
-void UnflushedRun::transaction(const std::function<void(Connection&)>& work) {
-    checkpointIfDue(false);
-    if (commitUnflushed(_database, work) && !_logSynced.valid()) {
-        _logSynced = std::async(std::launch::async, [this] { syncLog(_log); });
+UnflushedRun::UnflushedRun(SqliteDatabase& database) : _database(database), _checkpoint(database) {}
+
+std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work) {
+    if (_logLong) {
+        // A copy that began after the last commit takes all of the log: the commit below starts it
+        // anew.
+        _checkpoint.wait();
+        if (!_copying || _committedSince) {
+            _checkpoint.start();
+            _checkpoint.wait();
+        }
+        _copying = _committedSince = _logLong = false;
     }
+    const auto began = std::chrono::steady_clock::now();
+    const int full = commitUnflushed(_database, work);
+    const auto held = std::chrono::steady_clock::now() - began;
+    _committedSince = _copying;
+    if (full == 0) return held;
+    _logLong = full >= kLogCheckpoints;
+    if (_copying && !_checkpoint.done()) return held;
+    _checkpoint.wait();
+    _checkpoint.start();
+    _copying = true;
+    _committedSince = false;
+    return held;
 }
-
-void UnflushedRun::checkpoint() { checkpointIfDue(true); }
 
 void UnflushedRun::finish() {
-    checkpointIfDue(true);
-    flushStore(_database);
+    _checkpoint.wait();
+    _checkpoint.start();
+    _checkpoint.wait();
+    _copying = _committedSince = _logLong = false;
 }
 
 }  // namespace shelvora::sqlite

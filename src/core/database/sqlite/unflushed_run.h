@@ -1,9 +1,9 @@
 #pragma once
 
-#include <filesystem>
+#include <chrono>
 #include <functional>
-#include <future>
 
+#include "core/database/sqlite/background_checkpoint.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
@@ -13,31 +13,32 @@ class SqliteDatabase;
 namespace shelvora::sqlite {
 
 // A long rewrite in many short transactions, none of which waits for the disk (commitUnflushed).
-// Once the log has reached the size of a checkpoint, it is written to the disk on a thread of its
-// own while the transactions go on; the checkpoint follows before the next transaction once that
-// writing is done, or at checkpoint(), so the checkpoint under the store's lock flushes little and
-// the rewrite does not stand still for the log's flush. A power loss midway loses at most the
-// last transactions, never corrupts the store; finish() makes them all durable.
+// Once a commit has filled the log to the size of a checkpoint, the log is copied into the
+// database file on a connection and a thread of its own (BackgroundCheckpoint), without the
+// store's lock, while the transactions go on; each copy takes what was committed before it
+// began. Only once the log holds a few times that size does the next transaction wait for the
+// copies to take all of it, so that its commit starts the log anew and the log stays short. A
+// power loss midway loses at most the last transactions, never corrupts the store; finish()
+// makes them all durable.
 class UnflushedRun {
 public:
     explicit UnflushedRun(SqliteDatabase& database);
-    ~UnflushedRun();
     UnflushedRun(const UnflushedRun&) = delete;
     UnflushedRun& operator=(const UnflushedRun&) = delete;
 
-    // One transaction of the rewrite, after the checkpoint that is due if the log is on the disk.
-    void transaction(const std::function<void(Connection&)>& work);
-    // The checkpoint that is due, once the log's writing is done.
-    void checkpoint();
-    // The due checkpoint, then one that makes every transaction of the rewrite durable.
+    // One transaction of the rewrite, after the copies it waits for (without the store's lock);
+    // answers how long its commit held the store.
+    std::chrono::steady_clock::duration transaction(const std::function<void(Connection&)>& work);
+    // Copies the whole log into the database file and flushes both: every transaction so far is
+    // durable, and the next commit starts the log anew.
     void finish();
 
 private:
-    void checkpointIfDue(bool wait);
-
     SqliteDatabase& _database;
-    std::filesystem::path _log;
-    std::future<void> _logSynced;
+    BackgroundCheckpoint _checkpoint;
+    bool _copying = false;
+    bool _committedSince = false;  // since the running copy began
+    bool _logLong = false;
 };
 
 }  // namespace shelvora::sqlite

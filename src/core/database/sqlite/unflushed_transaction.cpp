@@ -1,8 +1,5 @@
 #include "core/database/sqlite/unflushed_transaction.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <exception>
 #include <string>
 
@@ -71,21 +68,6 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
 
 int commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
     return runUnflushed(database, work, true);
-}
-
-std::filesystem::path logFile(SqliteDatabase& database) {
-    return database.withConnection([](Connection& db) {
-        const char* file = sqlite3_db_filename(db.handle(), "main");
-        return file && *file ? std::filesystem::path(std::string(file) + "-wal") : std::filesystem::path();
-    });
-}
-
-void syncLog(const std::filesystem::path& log) {
-    if (log.empty()) return;
-    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fdatasync(fd);
-    ::close(fd);
 }
 
 void flushStore(SqliteDatabase& database) {

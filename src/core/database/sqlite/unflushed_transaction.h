@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 
 #include "core/database/sqlite/sqlite_connection.h"
@@ -24,16 +23,9 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
 
 // The same transaction, whose commit copies nothing of the log either: answers how many times the
 // log holds the usual size of a checkpoint (0 below it). From 1 on, the caller has the log copied
-// before it grows by much more (BackgroundCheckpoint, UnflushedRun or flushStore), as a step of its own that
-// work waiting for the store can come before.
+// before it grows by much more (UnflushedRun, BackgroundCheckpoint or flushStore), as a step of
+// its own that work waiting for the store can come before.
 int commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
-
-// The store's log file (empty for a store in memory).
-std::filesystem::path logFile(SqliteDatabase& database);
-// Writes what the log file holds to the disk, without the store's lock (the store goes on
-// meanwhile): the checkpoint after it flushes only what was committed since. Nothing for an empty
-// path or a missing file; a failure is left to the checkpoint's own flush.
-void syncLog(const std::filesystem::path& log);
 
 // Makes every commit of the store durable, those of executeUnflushedTransaction included: a
 // checkpoint of the write-ahead log, which syncs the log and then the database.

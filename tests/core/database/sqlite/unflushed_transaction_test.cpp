@@ -110,28 +110,28 @@ TEST_F(UnflushedTransaction, CheckpointsOrTellsOnceTheLogReachesTheUsualSize) {
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
 }
 
-// A run's transactions leave the log to the disk's writing; its checkpoint comes once the log is
-// written out, before the next transaction or at checkpoint(), and finish() leaves every commit in
-// the database file alone.
-TEST_F(UnflushedTransaction, ARunCheckpointsOnlyOnceItsLogIsWrittenOutAndFinishesDurable) {
-    _store->withConnection([](sqlite::Connection& db) { db.execute("PRAGMA wal_autocheckpoint = 20"); });
-    sqlite::flushStore(*_store);
+// A run's commits leave the log to copies on a connection of their own, which keep it a few
+// checkpoints long however many transactions come (never started anew, it would grow past 6 MB
+// here), and finish() leaves every commit in the database file alone. The connection's own
+// settings are as they were.
+TEST_F(UnflushedTransaction, ARunKeepsItsLogAFewCheckpointsLongAndFinishesDurable) {
+    _store->withConnection([](sqlite::Connection& db) {
+        db.execute("PRAGMA wal_autocheckpoint = 20");
+        db.query("PRAGMA wal_checkpoint(TRUNCATE)");  // the log the store's set-up left
+    });
     const auto oneRow = [](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('short')"); };
+    // About 50 pages of rows: past the 20 of the setting.
     const auto manyRows = [](sqlite::Connection& db) {
         for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
     };
     {
         sqlite::UnflushedRun run(*_store);
-        run.transaction(oneRow);
-        run.transaction(manyRows);
-        EXPECT_EQ(rowsInTheFileAlone(), 0);
-        run.checkpoint();
-        EXPECT_EQ(rowsInTheFileAlone(), 201);
-        run.transaction(manyRows);
-        run.transaction(oneRow);  // after the checkpoint that was due, if the log was written out by then
+        EXPECT_GT(run.transaction(oneRow).count(), 0);
+        for (int i = 0; i < 30; ++i) run.transaction(manyRows);
         run.finish();
-        EXPECT_EQ(rowsInTheFileAlone(), 402);
+        EXPECT_EQ(rowsInTheFileAlone(), 6001);
     }
+    EXPECT_LT(fs::file_size(file().string() + "-wal"), 1024u * 1024);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
     EXPECT_EQ(value("PRAGMA synchronous"), 3);
 }

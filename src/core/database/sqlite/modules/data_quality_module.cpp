@@ -190,8 +190,9 @@ Json DataQualityModule::startDataQualityScan(const std::string& tenantId, const 
 
     // The page never shows an earlier scan again: this actor's earlier scans go first, a few
     // thousand rows per transaction. Those commits do not wait for the disk, and the log is
-    // written out while the removal goes on: a power loss midway leaves part of an earlier scan,
-    // which the next start removes, and the new scan's commit below makes them all durable.
+    // copied into the database file while the removal goes on, without the store's lock: a power
+    // loss midway leaves part of an earlier scan, which the next start removes; the removal's end
+    // makes them all durable.
     const auto earlier = _database.withConnection([&](sqlite::Connection& db) {
         return db.query("SELECT id FROM data_quality_scans WHERE tenant_id = ? AND actor_id = ?", {tenantId, actor});
     });
@@ -202,7 +203,7 @@ Json DataQualityModule::startDataQualityScan(const std::string& tenantId, const 
                 [&](const std::function<void(sqlite::Connection&)>& step) { removal.transaction(step); },
                 scanText(row, "id"), kRemovalRowsPerTransaction);
         }
-        removal.checkpoint();
+        removal.finish();
     }
 
     const std::string id = SecurityService::generateUuidV7();

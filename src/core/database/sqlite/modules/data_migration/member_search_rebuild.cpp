@@ -8,23 +8,27 @@
 #include <optional>
 #include <set>
 
-#include "core/database/sqlite/background_checkpoint.h"
+#include "core/database/sqlite/hold_paced_batch.h"
 #include "core/database/sqlite/modules/data_migration/migration_values.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/unflushed_transaction.h"
+#include "core/database/sqlite/unflushed_run.h"
 
 namespace shelvora::data_migration {
 
 namespace {
 
+// How long a batch's write may hold the store before the next batch is made smaller, and the
+// share of the largest batch the first one takes: the first batches find the store's pages cold
+// (the members' rows and the indexes of their texts) and write two to three times slower than
+// the batches after them. Warm batches of 1,000 write in 40-90 ms on a loaded machine; an aim of
+// 60 ms made them smaller there, for more commits and merges and no fewer long waits.
+constexpr std::chrono::milliseconds kBatchWriteAim{80};
+constexpr std::size_t kFirstBatchShare = 4;
+
 // A member's full-text row to write: its text, the row it replaces if any, and whether the key
 // names that row for the organization already.
-// How many times the usual size of a checkpoint a long rebuild lets the log grow to before its
-// next commit waits for the log to be copied whole.
-constexpr int kLogCheckpoints = 3;
-
 struct FullTextRow {
     std::string id;
     std::string text;
@@ -321,42 +325,28 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // for the disk each time: a power loss midway loses at most its last batches, which it
     // writes again when run again; its end makes them all durable at once.
     const bool batched = ids.size() > batch;
-    // Once a commit has filled the log to the size of a checkpoint, the log is copied into the
-    // database file on a connection and a thread of its own, without the store's lock, while the
-    // rebuild goes on; each copy takes what was committed before it began. Only once the log holds
-    // kLogCheckpoints times that size does the next commit wait for the copies to take all of it,
-    // so that it starts the log anew.
-    std::optional<sqlite::BackgroundCheckpoint> checkpoint;
-    if (batched) checkpoint.emplace(database);
-    bool copying = false;
-    bool committedSince = false;  // since the running copy began
-    bool logLong = false;
+    // The log is copied into the database file on a connection and a thread of its own while the
+    // rebuild goes on (UnflushedRun).
+    std::optional<sqlite::UnflushedRun> run;
+    if (batched) run.emplace(database);
+    std::chrono::steady_clock::duration lastHeld{};  // by the last commit below
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
-        if (!batched) {
+        if (run) {
+            lastHeld = run->transaction(work);
+        } else {
             database.executeTransaction(work);
-            return;
         }
-        if (logLong) {
-            checkpoint->wait();
-            if (!copying || committedSince) {
-                checkpoint->start();
-                checkpoint->wait();
-            }
-            copying = committedSince = logLong = false;
-        }
-        const int full = sqlite::commitUnflushed(database, work);
-        committedSince = copying;
-        if (full == 0) return;
-        logLong = full >= kLogCheckpoints;
-        if (copying && !checkpoint->done()) return;
-        checkpoint->wait();
-        checkpoint->start();
-        copying = true;
-        committedSince = false;
     };
     std::optional<members::MemberSearchMergePause> merges;
     if (batched) merges.emplace(inTransaction);
-    for (const auto& slice : members::chunks(ids, batch)) {
+    // A long rebuild sizes each batch by how long the last batch's write held the store.
+    std::optional<sqlite::HoldPacedBatch> pace;
+    if (batched) pace.emplace(batch, batch / kFirstBatchShare, kBatchWriteAim);
+    for (std::size_t at = 0; at < ids.size();) {
+        const std::size_t size = std::min(ids.size() - at, pace ? pace->size() : ids.size());
+        const std::vector<std::string> slice(ids.begin() + static_cast<std::ptrdiff_t>(at),
+                                             ids.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
         BatchRead read;
         std::pair<long long, long long> mark;
         database.withConnection([&](sqlite::Connection& db) {
@@ -369,15 +359,14 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
         });
+        if (pace) pace->held(lastHeld);
         if (merges) merges->step();
         if (batchWritten) batchWritten();
     }
     if (!merges) return;
     merges->finish();
-    // The end makes every batch durable: the last checkpoint flushes the log.
-    checkpoint->wait();
-    checkpoint->start();
-    checkpoint->wait();
+    // The end makes every batch durable.
+    run->finish();
 }
 
 }  // namespace shelvora::data_migration

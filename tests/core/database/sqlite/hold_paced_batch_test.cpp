@@ -1,0 +1,49 @@
+#include "core/database/sqlite/hold_paced_batch.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace std::chrono_literals;
+using Held = std::chrono::steady_clock::duration;
+
+// Each case: the largest and first sizes, the holds of the batches one after another, and the
+// sizes the batches after them take.
+TEST(HoldPacedBatch, TheNextBatchShrinksOrGrowsWithTheLastHoldWithinItsBounds) {
+    struct Case {
+        const char* name;
+        std::size_t largest;
+        std::size_t first;
+        std::vector<Held> held;
+        std::vector<std::size_t> sizes;
+    };
+    const std::vector<Case> cases{
+        {"a slow batch makes the next smaller in proportion", 1000, 1000, {120ms, 90ms}, {500, 333}},
+        {"quick batches grow at most to twice, then to the largest", 1000, 250, {10ms, 10ms, 10ms}, {500, 1000, 1000}},
+        {"a batch near the aim grows by as much as it was quicker", 1000, 250, {50ms}, {300}},
+        {"a hold too short to measure doubles the batch", 1000, 100, {0ms}, {200}},
+        {"a stalled batch leaves batches of one, never none", 1000, 10, {10s, 10s}, {1, 1}},
+        {"the first size stays within the bounds", 7, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite::HoldPacedBatch pace(c.largest, c.first, 60ms);
+        EXPECT_GE(pace.size(), 1u);
+        EXPECT_LE(pace.size(), c.largest);
+        for (std::size_t i = 0; i < c.held.size(); ++i) {
+            pace.held(c.held[i]);
+            EXPECT_EQ(pace.size(), c.sizes[i]) << "after batch " << i + 1;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
