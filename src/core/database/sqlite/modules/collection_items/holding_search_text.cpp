@@ -4,6 +4,7 @@
 #include <variant>
 #include <string_view>
 
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_text_index.h"
@@ -222,6 +223,16 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
     if (!db.inTransaction() && db.queryValue("SELECT 1 FROM holding_search_deferral LIMIT 1")) {
         rebuildPendingHoldingSearchText(db);
     }
+}
+
+void noteHoldingsForSearchText(sqlite::Connection& db, const std::vector<std::string>& ids) {
+    if (ids.empty() || !db.tableInLoadedSchema("holding_search_deferral") ||
+        !db.tableInLoadedSchema("holding_search_pending") || !db.queryValue("SELECT 1 FROM holding_search_deferral")) {
+        return;
+    }
+    db.execute("INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc "
+               "WHERE lc.id IN (SELECT value FROM json_each(?))",
+               {Json(ids).dump()});
 }
 
 HoldingSearchTextDeferral::HoldingSearchTextDeferral(sqlite::Connection& db)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+#include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -475,10 +476,11 @@ TEST_F(HoldingSearchTextValues, TheTextHoldsEveryComparedValueAndNothingItsIndex
             for (const auto& value : holding.values) {
                 EXPECT_NE(holding.body.find(value), std::string::npos) << when << " " << id << ": " << value;
             }
-            // The index row's text comes last; no other line repeats a part of it.
+            // The index row's text comes last (a deleted holding loses its row in a bulk refresh);
+            // no other line repeats a part of it.
             const auto lines = split(holding.body, '\n');
             ASSERT_FALSE(lines.empty()) << id;
-            EXPECT_EQ(lines.back(), holding.searchText) << when << " " << id;
+            if (!holding.searchText.empty()) EXPECT_EQ(lines.back(), holding.searchText) << when << " " << id;
             for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
                 EXPECT_EQ(holding.searchText.find(lines[i]), std::string::npos)
                     << when << " " << id << ": a repeated line " << lines[i];
@@ -486,6 +488,14 @@ TEST_F(HoldingSearchTextValues, TheTextHoldsEveryComparedValueAndNothingItsIndex
         }
     };
     check("as written");
+    // The bulk refresh writes other index rows (every copy's texts with repeats) and notes its
+    // holdings itself: their text follows the new rows.
+    inTransaction([&](sqlite::Connection& db) {
+        std::vector<std::string> ids;
+        for (const auto& row : db.query("SELECT id FROM library_catalogs")) ids.push_back(row["id"].get<std::string>());
+        collection::refreshLegacyMigrationCollectionDerivedData(db, ids);
+    });
+    check("after a bulk refresh");
     expectTextOfAFreshRebuild();
     check("rebuilt");
 }
