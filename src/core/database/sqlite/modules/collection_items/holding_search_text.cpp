@@ -230,8 +230,9 @@ void noteHoldingsForSearchText(sqlite::Connection& db, const std::vector<std::st
         !db.tableInLoadedSchema("holding_search_pending") || !db.queryValue("SELECT 1 FROM holding_search_deferral")) {
         return;
     }
-    db.execute("INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc "
-               "WHERE lc.id IN (SELECT value FROM json_each(?))",
+    // The ids lead the join, so each finds its holding by the key whatever the statistics say.
+    db.execute("INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM json_each(?) ids "
+               "CROSS JOIN library_catalogs lc ON lc.id = ids.value",
                {Json(ids).dump()});
 }
 
