@@ -105,22 +105,31 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The copy summaries and copy search rows alone: the holdings' search text waits behind an
-// enclosing deferral, which the rollback ends.
-void BM_DerivedRefresh(benchmark::State& state) {
+// Each iteration in a transaction of its own, rolled back: `run` works on the run's holdings and
+// answers the seconds of its timed part.
+template <typename Run>
+void rolledBackRuns(benchmark::State& state, Run run) {
     shelvora::bench::BenchStoreCopy copy(pristine());
     const int count = static_cast<int>(state.range(0));
     copy.store->withConnection([&](Connection& db) {
         const auto ids = holdingIds(db, count);
         for (auto _ : state) {
             shelvora::sqlite::Transaction transaction(db);
-            db.execute("INSERT INTO holding_search_deferral (id) VALUES (1)");
-            if (count >= kHoldings) deleteDerivedRows(db);
-            const auto start = std::chrono::steady_clock::now();
-            shelvora::collection::refreshLegacyMigrationCollectionDerivedData(db, ids);
-            state.SetIterationTime(secondsSince(start));
+            state.SetIterationTime(run(db, ids, count >= kHoldings));
         }
         state.counters["holdings"] = static_cast<double>(ids.size());
+    });
+}
+
+// The copy summaries and copy search rows alone: the holdings' search text waits behind an
+// enclosing deferral, which the rollback ends.
+void BM_DerivedRefresh(benchmark::State& state) {
+    rolledBackRuns(state, [](Connection& db, const std::vector<std::string>& ids, bool wholeLibrary) {
+        db.execute("INSERT INTO holding_search_deferral (id) VALUES (1)");
+        if (wholeLibrary) deleteDerivedRows(db);
+        const auto start = std::chrono::steady_clock::now();
+        shelvora::collection::refreshLegacyMigrationCollectionDerivedData(db, ids);
+        return secondsSince(start);
     });
 }
 BENCHMARK(BM_DerivedRefresh)->Arg(100000)->Arg(2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -138,28 +147,22 @@ void clearHoldingSearchText(Connection& db) {
 // The holdings' search text of `count` holdings noted by a bulk write: a whole library (a fill
 // into an empty index, then its merge) or one import chunk (a rewrite inside the full index).
 void BM_HoldingSearchTextRebuild(benchmark::State& state) {
-    shelvora::bench::BenchStoreCopy copy(pristine());
-    const int count = static_cast<int>(state.range(0));
-    copy.store->withConnection([&](Connection& db) {
-        const auto ids = holdingIds(db, count);
-        for (auto _ : state) {
-            shelvora::sqlite::Transaction transaction(db);
-            if (count >= kHoldings) clearHoldingSearchText(db);
-            shelvora::collection::HoldingSearchTextDeferral searchText(db);
-            shelvora::sqlite::Statement note(db, "INSERT INTO holding_search_pending (library_catalog_id) VALUES (?)");
-            for (const auto& id : ids) {
-                note.reset();
-                note.bind({id});
-                while (note.step()) {
-                }
+    rolledBackRuns(state, [&](Connection& db, const std::vector<std::string>& ids, bool wholeLibrary) {
+        if (wholeLibrary) clearHoldingSearchText(db);
+        shelvora::collection::HoldingSearchTextDeferral searchText(db);
+        shelvora::sqlite::Statement note(db, "INSERT INTO holding_search_pending (library_catalog_id) VALUES (?)");
+        for (const auto& id : ids) {
+            note.reset();
+            note.bind({id});
+            while (note.step()) {
             }
-            const auto start = std::chrono::steady_clock::now();
-            searchText.finish();
-            state.SetIterationTime(secondsSince(start));
-            state.counters["indexRows"] = static_cast<double>(
-                db.queryValue("SELECT COUNT(*) FROM holding_search_fts_data")->toJson().get<long long>());
         }
-        state.counters["holdings"] = static_cast<double>(ids.size());
+        const auto start = std::chrono::steady_clock::now();
+        searchText.finish();
+        const double seconds = secondsSince(start);
+        state.counters["indexRows"] = static_cast<double>(
+            db.queryValue("SELECT COUNT(*) FROM holding_search_fts_data")->toJson().get<long long>());
+        return seconds;
     });
 }
 BENCHMARK(BM_HoldingSearchTextRebuild)->Arg(100000)->Arg(2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
