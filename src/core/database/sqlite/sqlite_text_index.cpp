@@ -18,7 +18,6 @@ void mergeTextIndexSegments(Connection& db, std::string_view table) {
 
 namespace {
 
-constexpr long long kBulkFillHashSize = 32LL * 1024 * 1024;
 // The engine's own values when the config table names none.
 constexpr long long kUsualHashSize = 1024 * 1024;
 constexpr long long kUsualAutoMerge = 4;
@@ -36,11 +35,12 @@ void setConfigValue(Connection& db, const std::string& table, const char* key, l
 
 }  // namespace
 
-TextIndexBulkFill::TextIndexBulkFill(Connection& db, std::string_view table) : _db(db), _table(table) {
+TextIndexBulkFill::TextIndexBulkFill(Connection& db, std::string_view table, long long hashSize)
+    : _db(db), _table(table) {
     if (!db.tableExists(table) || !db.tableExists(_table + "_config")) return;
     const Usual usual{configValue(db, _table, "hashsize", kUsualHashSize),
                       configValue(db, _table, "automerge", kUsualAutoMerge)};
-    setConfigValue(db, _table, "hashsize", std::max(usual.hashSize, kBulkFillHashSize));
+    setConfigValue(db, _table, "hashsize", std::max(usual.hashSize, hashSize));
     setConfigValue(db, _table, "automerge", 0);
     _usual = usual;
 }

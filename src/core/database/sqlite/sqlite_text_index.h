@@ -21,7 +21,8 @@ void mergeTextIndexSegments(Connection& db, std::string_view table);
 bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int pages);
 
 // While it lives, the FTS5 index `table` gathers a much larger batch of new terms in memory before
-// it writes them as a segment (32 MiB instead of 1 MiB) and merges no segments on its own; both
+// it writes them as a segment (32 MiB or `hashSize` bytes instead of 1 MiB; a fill that fits is
+// written once, as one segment) and merges no segments on its own; both
 // settings are put back at restore() or destruction. For a one-pass fill of many rows in one
 // transaction that ends with mergeTextIndexSegments: the fill writes a few large segments instead
 // of hundreds of small ones merged again and again, and the final merge reads the few. The
@@ -29,7 +30,8 @@ bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int page
 // Does nothing when the table does not exist.
 class TextIndexBulkFill {
 public:
-    TextIndexBulkFill(Connection& db, std::string_view table);
+    static constexpr long long kDefaultHashSize = 32LL * 1024 * 1024;
+    TextIndexBulkFill(Connection& db, std::string_view table, long long hashSize = kDefaultHashSize);
     ~TextIndexBulkFill();
     TextIndexBulkFill(const TextIndexBulkFill&) = delete;
     TextIndexBulkFill& operator=(const TextIndexBulkFill&) = delete;

@@ -89,6 +89,8 @@ public:
         for (const auto& id : chunk) {
             if (!liveSet.contains(id)) goneIds.push_back(id);
         }
+        // The chunk's rows change the holdings' search text: noted at once, not by a trigger per row.
+        noteHoldingsForSearchText(_executor, chunk);
         bulkRefreshDeleteDerivedRows(_executor, goneIds);
         if (liveIds.empty()) return;
 

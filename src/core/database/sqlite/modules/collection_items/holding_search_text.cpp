@@ -4,6 +4,7 @@
 #include <variant>
 #include <string_view>
 
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_text_index.h"
@@ -12,21 +13,27 @@ namespace shelvora::collection {
 
 namespace {
 
+// A value of the text, left out when the holding's search index row already holds it verbatim
+// (most values are part of that row): a substring of it is then a substring of that row.
+std::string unlessIndexed(const std::string& value) {
+    return "CASE WHEN instr(hst_index.search_text, " + value + ") > 0 THEN NULL ELSE " + value + " END";
+}
+
 // The searchable text of each holding lc (with its record c), one value a line. Every value the
 // list search compares appears verbatim, so a substring of any one of them is a substring here.
 std::string holdingSearchBodySelect() {
-    return "SELECT lc.id, concat_ws(char(10), " + ScopedCatalogSql::title() + ", " + ScopedCatalogSql::subtitle() +
-           ", " + ScopedCatalogSql::publisher() + ", " + ScopedCatalogSql::isbn10() + ", " +
-           ScopedCatalogSql::isbn13() +
-           ", CASE WHEN json_valid(lc.local_metadata_json) THEN json_extract(lc.local_metadata_json, "
-           "'$.dataFields.basic.author') END, "
-           "(SELECT group_concat(hst_author.name, char(10)) FROM catalog_contributors hst_author WHERE "
-           "hst_author.catalog_id = lc.catalog_id), "
-           "(SELECT group_concat(hst_ident.value, char(10)) FROM copy_identifiers hst_ident WHERE "
-           "hst_ident.library_catalog_id = lc.id), "
-           "(SELECT concat_ws(char(10), hst_index.copy_identifier_text, hst_index.search_text) FROM "
-           "copy_search_index hst_index WHERE hst_index.library_catalog_id = lc.id)) "
-           "FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = lc.catalog_id";
+    return "SELECT lc.id, concat_ws(char(10), " + unlessIndexed(ScopedCatalogSql::title()) + ", " +
+           unlessIndexed(ScopedCatalogSql::subtitle()) + ", " + unlessIndexed(ScopedCatalogSql::publisher()) + ", " +
+           unlessIndexed(ScopedCatalogSql::isbn10()) + ", " + unlessIndexed(ScopedCatalogSql::isbn13()) + ", " +
+           unlessIndexed("CASE WHEN json_valid(lc.local_metadata_json) THEN json_extract(lc.local_metadata_json, "
+                         "'$.dataFields.basic.author') END") +
+           ", (SELECT group_concat(" + unlessIndexed("hst_author.name") +
+           ", char(10)) FROM catalog_contributors hst_author WHERE hst_author.catalog_id = lc.catalog_id), "
+           "(SELECT group_concat(" + unlessIndexed("hst_ident.value") +
+           ", char(10)) FROM copy_identifiers hst_ident WHERE hst_ident.library_catalog_id = lc.id), " +
+           unlessIndexed("hst_index.copy_identifier_text") +
+           ", hst_index.search_text) FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = lc.catalog_id "
+           "LEFT JOIN copy_search_index hst_index ON hst_index.library_catalog_id = lc.id";
 }
 
 // Whether a bulk write has put the per-row rebuild off (HoldingSearchTextDeferral).
@@ -49,11 +56,22 @@ struct HoldingSearchTrigger {
     std::string_view name;
     std::string_view event;
     std::string_view condition;
+    // The id of the one holding the change touches, when it touches one.
+    std::string_view holding = {};
 };
+
+// Skips a one-holding trigger while a bulk write has already noted its holding: the rebuild at
+// its end reads whatever the holding holds by then. Outside a bulk write nothing is noted, so the
+// trigger always runs.
+std::string unlessNoted(std::string_view holding) {
+    if (holding.empty()) return "";
+    return " WHEN NOT EXISTS (SELECT 1 FROM holding_search_pending WHERE library_catalog_id = " + std::string(holding) +
+           ")";
+}
 
 // What changes a holding's text, and which holdings it touches.
 constexpr std::array<HoldingSearchTrigger, 14> kHoldingSearchTriggers = {{
-    {"holding_search_text_holding_insert", "AFTER INSERT ON library_catalogs", "lc.rowid = NEW.rowid"},
+    {"holding_search_text_holding_insert", "AFTER INSERT ON library_catalogs", "lc.rowid = NEW.rowid", "NEW.id"},
     {"holding_search_text_holding_update", "AFTER UPDATE OF id, local_metadata_json, catalog_id ON library_catalogs",
      "lc.rowid = NEW.rowid"},
     {"holding_search_text_record_insert", "AFTER INSERT ON catalogs", "lc.catalog_id = NEW.id"},
@@ -64,17 +82,29 @@ constexpr std::array<HoldingSearchTrigger, 14> kHoldingSearchTriggers = {{
     {"holding_search_text_author_delete", "AFTER DELETE ON catalog_contributors", "lc.catalog_id = OLD.catalog_id"},
     {"holding_search_text_author_update", "AFTER UPDATE OF name, catalog_id ON catalog_contributors",
      "lc.catalog_id IN (OLD.catalog_id, NEW.catalog_id)"},
-    {"holding_search_text_identifier_insert", "AFTER INSERT ON copy_identifiers", "lc.id = NEW.library_catalog_id"},
-    {"holding_search_text_identifier_delete", "AFTER DELETE ON copy_identifiers", "lc.id = OLD.library_catalog_id"},
+    {"holding_search_text_identifier_insert", "AFTER INSERT ON copy_identifiers", "lc.id = NEW.library_catalog_id",
+     "NEW.library_catalog_id"},
+    {"holding_search_text_identifier_delete", "AFTER DELETE ON copy_identifiers", "lc.id = OLD.library_catalog_id",
+     "OLD.library_catalog_id"},
     {"holding_search_text_identifier_update", "AFTER UPDATE OF value, library_catalog_id ON copy_identifiers",
      "lc.id IN (OLD.library_catalog_id, NEW.library_catalog_id)"},
-    {"holding_search_text_index_insert", "AFTER INSERT ON copy_search_index", "lc.id = NEW.library_catalog_id"},
-    {"holding_search_text_index_delete", "AFTER DELETE ON copy_search_index", "lc.id = OLD.library_catalog_id"},
+    {"holding_search_text_index_insert", "AFTER INSERT ON copy_search_index", "lc.id = NEW.library_catalog_id",
+     "NEW.library_catalog_id"},
+    {"holding_search_text_index_delete", "AFTER DELETE ON copy_search_index", "lc.id = OLD.library_catalog_id",
+     "OLD.library_catalog_id"},
     {"holding_search_text_index_update",
      "AFTER UPDATE OF library_catalog_id, copy_identifier_text, search_text ON copy_search_index",
      "lc.id IN (OLD.library_catalog_id, NEW.library_catalog_id)"},
     {"holding_search_text_holding_delete", "AFTER DELETE ON library_catalogs", ""},
 }};
+
+// What follows the event in the trigger's statement.
+std::string triggerBody(const HoldingSearchTrigger& trigger) {
+    if (trigger.condition.empty()) {
+        return " BEGIN DELETE FROM holding_search_text WHERE library_catalog_id = OLD.id; END";
+    }
+    return unlessNoted(trigger.holding) + refreshHoldingSearchText(std::string(trigger.condition));
+}
 
 }  // namespace
 
@@ -105,6 +135,11 @@ void dropHoldingSearchTriggersWithoutSources(sqlite::Connection& db) {
 
 namespace {
 
+// The new terms a whole fill gathers in memory before it writes them: a library of about 100k
+// holdings fits, so its fill writes one segment and the final merge has nothing to merge. A
+// larger library writes a segment at each 128 MiB, so the memory stays flat.
+constexpr long long kWholeFillHashSize = 128LL * 1024 * 1024;
+
 // Rewrites the text of every holding a deferred bulk write noted, then ends the deferral.
 void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
     const auto pending = db.queryValue("SELECT COUNT(*) FROM holding_search_pending")->toJson().get<long long>();
@@ -120,7 +155,7 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
                                ->toJson()
                                .get<long long>() <= pending;
     std::optional<sqlite::TextIndexBulkFill> bulkFill;
-    if (wholeFill) bulkFill.emplace(db, "holding_search_fts");
+    if (wholeFill) bulkFill.emplace(db, "holding_search_fts", kWholeFillHashSize);
     db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +
                " WHERE lc.id IN (SELECT library_catalog_id FROM holding_search_pending)");
     db.execute("DELETE FROM holding_search_pending");
@@ -130,16 +165,18 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
     bulkFill->restore();
 }
 
-// Triggers made before bulk writes could defer them rebuild per row whatever the deferral says:
-// they are made again.
-void dropHoldingSearchTriggersWithoutDeferral(sqlite::Connection& db) {
+// Triggers of an earlier form are made again: those made before bulk writes could defer them
+// rebuild per row whatever the deferral says, those made before a noted holding could be skipped
+// run for every row of a bulk write, and older ones write an older form of the text.
+void dropHoldingSearchTriggersOfEarlierForms(sqlite::Connection& db) {
     for (const auto& trigger : kHoldingSearchTriggers) {
         if (trigger.condition.empty()) continue;
         const auto sql =
             db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {trigger.name});
         if (!sql || sql->isNull()) continue;
         const auto* text = std::get_if<std::string>(&sql->storage());
-        if (text != nullptr && text->find("holding_search_pending") == std::string::npos) {
+        if (text == nullptr) continue;
+        if (text->find(triggerBody(trigger)) == std::string::npos) {
             db.execute("DROP TRIGGER IF EXISTS " + std::string(trigger.name));
         }
     }
@@ -176,20 +213,27 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
         db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect());
         sqlite::mergeTextIndexSegments(db, "holding_search_fts");
     }
-    dropHoldingSearchTriggersWithoutDeferral(db);
+    dropHoldingSearchTriggersOfEarlierForms(db);
     for (const auto& trigger : kHoldingSearchTriggers) {
-        const std::string body =
-            trigger.condition.empty()
-                ? std::string(" BEGIN DELETE FROM holding_search_text WHERE library_catalog_id = OLD.id; END")
-                : refreshHoldingSearchText(std::string(trigger.condition));
         db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(trigger.name) + " " + std::string(trigger.event) +
-                   body);
+                   triggerBody(trigger));
     }
     // A deferral left behind outside any transaction (a bulk write that committed without its
     // end) would keep every later edit from the index: its holdings are rebuilt now.
     if (!db.inTransaction() && db.queryValue("SELECT 1 FROM holding_search_deferral LIMIT 1")) {
         rebuildPendingHoldingSearchText(db);
     }
+}
+
+void noteHoldingsForSearchText(sqlite::Connection& db, const std::vector<std::string>& ids) {
+    if (ids.empty() || !db.tableInLoadedSchema("holding_search_deferral") ||
+        !db.tableInLoadedSchema("holding_search_pending") || !db.queryValue("SELECT 1 FROM holding_search_deferral")) {
+        return;
+    }
+    // The ids lead the join, so each finds its holding by the key whatever the statistics say.
+    db.execute("INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM json_each(?) ids "
+               "CROSS JOIN library_catalogs lc ON lc.id = ids.value",
+               {Json(ids).dump()});
 }
 
 HoldingSearchTextDeferral::HoldingSearchTextDeferral(sqlite::Connection& db)

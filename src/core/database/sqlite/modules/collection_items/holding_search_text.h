@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace shelvora::sqlite {
 class Connection;
@@ -34,6 +35,11 @@ class HoldingSearchTextDeferral : public SearchTextDeferral {
 public:
     explicit HoldingSearchTextDeferral(sqlite::Connection& db);
 };
+
+// While a bulk write defers the rebuild, notes the holdings among `ids` for the rebuild at its end
+// in one statement, as the triggers would one row at a time; the triggers then skip those
+// holdings' rows. Does nothing when no bulk write defers the rebuild.
+void noteHoldingsForSearchText(sqlite::Connection& db, const std::vector<std::string>& ids);
 
 // Whether the index exists on this database.
 bool holdingSearchTextExists(sqlite::Connection& db);

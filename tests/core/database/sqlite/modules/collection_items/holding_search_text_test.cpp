@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+#include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/utils/text.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -394,6 +397,156 @@ TEST_F(HoldingSearchTextTest, ABulkRebuildOfMostHoldingsLeavesTheIndexInOneSegme
     EXPECT_EQ(count(allFields("bulk pass")), 4);
     EXPECT_EQ(count(allFields("edited iva")), 1);
     EXPECT_EQ(count(allFields("acc-emma")), 1);
+    expectTextOfAFreshRebuild();
+}
+
+// Holdings whose values repeat in their search index row and holdings whose values do not: Bengali
+// and Arabic titles and names, a holding in two libraries with copies in both, one without copies,
+// a subtitle that differs from the row's text only by case, a name found nowhere else, a deleted one.
+class HoldingSearchTextValues : public HoldingSearchTextTest {
+protected:
+    void seedAwkwardHoldings() {
+        itemBy("বাংলা সাহিত্যের ইতিহাস", "রবীন্দ্রনাথ ঠাকুর", {"L1"}, Json::array({copyRow("বাং-1")}));
+        itemBy("تاريخ المكتبات العربية", "ابن خلدون", {"L2"}, Json::array({copyRow("AR-7"), copyRow("AR-8")}));
+        itemBy("Split", "Ursula Vance", {"L1", "L2"},
+               Json::array({copyRow("SPL-1", "L1"), copyRow("SPL-2", "L2"), copyRow("SPL-3", "L2")}));
+        itemBy("Bare", "Frank Herbert", {"L2"});
+        const Json cased = itemBy("Cased", "Frank Herbert", {"L1"}, Json::array({copyRow("CAS-1")}));
+        exec("UPDATE catalogs SET subtitle = 'MIXED Case' WHERE id = (SELECT catalog_id FROM library_catalogs WHERE "
+             "id = ?)",
+             {cased["id"].get<std::string>()});
+        exec("UPDATE copy_search_index SET search_text = search_text || ' mixed case' WHERE library_catalog_id = ?",
+             {cased["id"].get<std::string>()});
+        exec("INSERT INTO catalog_contributors (id, catalog_id, name, role) SELECT 'CC-only', catalog_id, "
+             "'Wilhelmina Only', 'editor' FROM library_catalogs WHERE id = ?",
+             {cased["id"].get<std::string>()});
+        const Json gone = itemBy("Deleted gem", "Frank Herbert", {"L2"}, Json::array({copyRow("GEM-1")}));
+        exec("UPDATE library_catalogs SET deleted_at = '2026-02-01T00:00:00Z' WHERE id = ?",
+             {gone["id"].get<std::string>()});
+    }
+
+    struct HoldingValues {
+        std::string body;
+        std::string searchText;
+        std::vector<std::string> values;
+    };
+
+    // Each holding's text, its index row's search text and every value the list search compares.
+    std::map<std::string, HoldingValues> holdingValues() {
+        std::map<std::string, HoldingValues> result;
+        store().withConnection([&](sqlite::Connection& db) {
+            const auto text = [](const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); };
+            for (const auto& row : db.query(
+                     "SELECT lc.id, t.body, i.search_text, i.copy_identifier_text, " + ScopedCatalogSql::title() +
+                     " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " + ScopedCatalogSql::publisher() +
+                     " AS publisher, " + ScopedCatalogSql::isbn10() + " AS isbn10, " + ScopedCatalogSql::isbn13() +
+                     " AS isbn13, CASE WHEN json_valid(lc.local_metadata_json) THEN json_extract(lc.local_metadata_json, "
+                     "'$.dataFields.basic.author') END AS author FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = "
+                     "lc.catalog_id LEFT JOIN copy_search_index i ON i.library_catalog_id = lc.id JOIN "
+                     "holding_search_text t ON t.library_catalog_id = lc.id")) {
+                const std::string id = text(row["id"]);
+                auto& holding = result[id];
+                holding.body = text(row["body"]);
+                holding.searchText = text(row["search_text"]);
+                for (const char* column : {"search_text", "copy_identifier_text", "title", "subtitle", "publisher",
+                                           "isbn10", "isbn13", "author"}) {
+                    holding.values.push_back(text(row[column]));
+                }
+                for (const auto& name : db.query("SELECT name FROM catalog_contributors WHERE catalog_id = (SELECT "
+                                                 "catalog_id FROM library_catalogs WHERE id = ?)",
+                                                 {id})) {
+                    holding.values.push_back(text(name["name"]));
+                }
+                for (const auto& value :
+                     db.query("SELECT value FROM copy_identifiers WHERE library_catalog_id = ?", {id})) {
+                    holding.values.push_back(text(value["value"]));
+                }
+            }
+        });
+        return result;
+    }
+};
+
+TEST_F(HoldingSearchTextValues, TheTextHoldsEveryComparedValueAndNothingItsIndexRowRepeats) {
+    seedAwkwardHoldings();
+    const auto check = [&](const std::string& when) {
+        const auto holdings = holdingValues();
+        ASSERT_EQ(holdings.size(), 7u) << when;  // "Split" is held twice
+        for (const auto& [id, holding] : holdings) {
+            for (const auto& value : holding.values) {
+                EXPECT_NE(holding.body.find(value), std::string::npos) << when << " " << id << ": " << value;
+            }
+            // The index row's text comes last (a deleted holding loses its row in a bulk refresh);
+            // no other line repeats a part of it.
+            const auto lines = split(holding.body, '\n');
+            ASSERT_FALSE(lines.empty()) << id;
+            if (!holding.searchText.empty()) EXPECT_EQ(lines.back(), holding.searchText) << when << " " << id;
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+                EXPECT_EQ(holding.searchText.find(lines[i]), std::string::npos)
+                    << when << " " << id << ": a repeated line " << lines[i];
+            }
+        }
+    };
+    check("as written");
+    // The bulk refresh writes other index rows (every copy's texts with repeats) and notes its
+    // holdings itself: their text follows the new rows.
+    inTransaction([&](sqlite::Connection& db) {
+        std::vector<std::string> ids;
+        for (const auto& row : db.query("SELECT id FROM library_catalogs")) ids.push_back(row["id"].get<std::string>());
+        collection::refreshLegacyMigrationCollectionDerivedData(db, ids);
+    });
+    check("after a bulk refresh");
+    expectTextOfAFreshRebuild();
+    check("rebuilt");
+}
+
+TEST_F(HoldingSearchTextValues, SearchesAnswerAsTheFullScanDoes) {
+    seedAwkwardHoldings();
+    const std::vector<CollectionListFilter> filters{
+        allFields("সাহিত্য"), allFields("ঠাকুর"), allFields("বাং-1"), allFields("المكتبات"), allFields("خلدون"),
+        allFields("ar-8"),    allFields("spl-2"), allFields("vance"), allFields("mixed"),   allFields("MIXED case"),
+        allFields("wilhelmina"), allFields("bare"), allFields("gem"),  allFields("herbert"), allFields("l2 spl"),
+    };
+    const auto indexed = answersWithIds(filters);
+    EXPECT_EQ(indexed[0].substr(0, indexed[0].find(" offset")), "বাংলা সাহিত্যের ইতিহাস|");
+    EXPECT_EQ(indexed[3].substr(0, indexed[3].find(" offset")), "تاريخ المكتبات العربية|");
+    EXPECT_EQ(indexed[8].substr(0, indexed[8].find(" offset")), "Cased|");
+    dropSearchText();
+    EXPECT_EQ(answersWithIds(filters), indexed);
+}
+
+TEST_F(HoldingSearchTextValues, TriggersOfAnEarlierFormAreMadeAgain) {
+    seedAwkwardHoldings();
+    const auto triggers = [&] {
+        std::vector<std::string> sql;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& row : db.query("SELECT name || ':' || sql AS text FROM sqlite_master WHERE type = "
+                                            "'trigger' AND name LIKE 'holding_search_text_%' ORDER BY name")) {
+                sql.push_back(row["text"].get<std::string>());
+            }
+        });
+        return sql;
+    };
+    const auto current = triggers();
+    ASSERT_EQ(current.size(), 14u);
+    // The insert trigger of the index rows as made before it skipped a noted holding, which a bulk
+    // write would run for every row.
+    store().withConnection([&](sqlite::Connection& db) {
+        auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE name = 'holding_search_text_index_insert'")
+                       ->toJson()
+                       .get<std::string>();
+        const auto when = sql.find(" WHEN NOT EXISTS");
+        ASSERT_NE(when, std::string::npos);
+        sql.erase(when, sql.find(" BEGIN") - when);
+        db.execute("DROP TRIGGER holding_search_text_index_insert");
+        db.execute(sql);
+    });
+    EXPECT_NE(triggers(), current);
+    store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingSearchText(db); });
+    EXPECT_EQ(triggers(), current);
+    // Made again from what they are, the triggers stay.
+    store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingSearchText(db); });
+    EXPECT_EQ(triggers(), current);
     expectTextOfAFreshRebuild();
 }
 
