@@ -21,6 +21,7 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/background_executor.h"
+#include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
@@ -69,8 +70,10 @@ CollectionRepositoryBackend CollectionRepositoryBackend::forAppConfig(AppConfig&
     return backend;
 }
 
-CollectionItemRepository::CollectionItemRepository(CollectionRepositoryBackend backend)
+CollectionItemRepository::CollectionItemRepository(CollectionRepositoryBackend backend,
+                                                   std::shared_ptr<const Clock> clock)
     : _backend(std::move(backend)),
+      _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       _coverCache(std::make_unique<CloudCollectionCoverCache>(
           _backend.cloudDataDirectory ? _backend.cloudDataDirectory
                                       : std::function<std::filesystem::path()>(PathHelper::getCloudDataDirectory))) {}

@@ -21,6 +21,7 @@
 
 namespace shelvora {
 
+class Clock;
 class CloudCollectionCoverCache;
 class SecureApiClient;
 class SqliteDatabase;
@@ -109,7 +110,9 @@ public:
     using RegisterOptions = AccessionRegisterOptions;
     using Filters = CollectionListFilters;
 
-    explicit CollectionItemRepository(CollectionRepositoryBackend backend);
+    // `clock` stamps what the repository dates itself (a periodical copy's receipt); the system
+    // clock when none is given.
+    explicit CollectionItemRepository(CollectionRepositoryBackend backend, std::shared_ptr<const Clock> clock = nullptr);
     ~CollectionItemRepository();
 
     CollectionItemPageResult list(const std::string& libraryId, int limit, int offset, const std::string& search,
@@ -199,6 +202,7 @@ private:
                    std::optional<int> timeoutSeconds = std::nullopt) const;
 
     CollectionRepositoryBackend _backend;
+    std::shared_ptr<const Clock> _clock;
     std::unique_ptr<CloudCollectionCoverCache> _coverCache;
     std::mutex _queuedMutex;
     std::set<std::string> _queuedCoverIds;

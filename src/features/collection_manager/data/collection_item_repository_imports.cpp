@@ -12,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/implementations/cloud/cloud_request.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -89,7 +90,7 @@ Json CollectionItemRepository::appendImportJobRows(const std::string& jobId, con
     });
     Json rewritten = Json::array();
     if (rows.is_array() && !asIs) {
-        const std::string now = formatUtcIsoTime(std::chrono::system_clock::now());
+        const std::string now = formatUtcIsoTime(_clock->now());
         for (const auto& row : rows) rewritten.push_back(normalizePeriodicalImportMasterRow(jsonSafeItem(row), now));
     }
     const Json& prepared = asIs ? rows : rewritten;

@@ -8,6 +8,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/background_executor.h"
 #include "support/error_text.h"
+#include "support/fake_clock.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -27,7 +28,7 @@ protected:
             searched.push_back(isbn);
             return DiscoveredCover{"https://covers.example.org/" + isbn + ".jpg", "merged"};
         };
-        repository = std::make_unique<CollectionItemRepository>(std::move(backend));
+        repository = std::make_unique<CollectionItemRepository>(std::move(backend), clock);
     }
 
     std::string createItem(const std::string& title, const std::string& type, const std::string& isbn) {
@@ -47,6 +48,7 @@ protected:
 
     std::shared_ptr<ManualBackgroundExecutor> background = std::make_shared<ManualBackgroundExecutor>();
     std::vector<std::string> searched;
+    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
     std::unique_ptr<CollectionItemRepository> repository;
 };
 
@@ -172,6 +174,8 @@ TEST_F(LocalCollectionRepositoryTest, AppendedRowsAreStoredInTheirSafeForm) {
     EXPECT_EQ(master["copyCount"], 2);
     ASSERT_EQ(master["copyRows"].size(), 2u);
     EXPECT_EQ(master["copyRows"][0]["receivedAt"], "2026-12-01T00:00:00Z");
+    // A copy the row did not give is received "now", by the repository's clock.
+    EXPECT_EQ(master["copyRows"][1]["receivedAt"], "2026-01-01T00:00:00.000Z");
     EXPECT_EQ(master["copyRows"][1]["periodicalStatus"], "received");
 }
 
