@@ -1,18 +1,13 @@
 #include "core/database/sqlite/unflushed_run.h"
 
+#include <algorithm>
+
 #include "core/database/sqlite/unflushed_transaction.h"
 
 namespace shelvora::sqlite {
 
-namespace {
-
-// How many times the usual size of a checkpoint the log may grow to before the next transaction
-// waits for the log to be copied whole.
-constexpr int kLogCheckpoints = 3;
-
-}  // namespace
-
-UnflushedRun::UnflushedRun(SqliteDatabase& database) : _database(database), _checkpoint(database) {}
+UnflushedRun::UnflushedRun(SqliteDatabase& database, int logCheckpoints)
+    : _database(database), _checkpoint(database), _logCheckpoints(std::max(logCheckpoints, 1)) {}
 
 std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work) {
     if (_logLong) {
@@ -30,7 +25,7 @@ std::chrono::steady_clock::duration UnflushedRun::transaction(const std::functio
     const auto held = std::chrono::steady_clock::now() - began;
     _committedSince = _copying;
     if (full == 0) return held;
-    _logLong = full >= kLogCheckpoints;
+    _logLong = full >= _logCheckpoints;
     if (_copying && !_checkpoint.done()) return held;
     _checkpoint.wait();
     _checkpoint.start();

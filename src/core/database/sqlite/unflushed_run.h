@@ -16,13 +16,19 @@ namespace shelvora::sqlite {
 // Once a commit has filled the log to the size of a checkpoint, the log is copied into the
 // database file on a connection and a thread of its own (BackgroundCheckpoint), without the
 // store's lock, while the transactions go on; each copy takes what was committed before it
-// began. Only once the log holds a few times that size does the next transaction wait for the
-// copies to take all of it, so that its commit starts the log anew and the log stays short. A
-// power loss midway loses at most the last transactions, never corrupts the store; finish()
-// makes them all durable.
+// began. Only once the log holds `logCheckpoints` times that size does the next transaction wait
+// for the copies to take all of it, so that its commit starts the log anew and the log stays
+// short. A power loss midway loses at most the last transactions, never corrupts the store;
+// finish() makes them all durable.
+//
+// The commit that starts the log anew flushes the log's new header before it goes on, with the
+// store held (the engine does so at every level of `synchronous` but OFF); on a busy disk that
+// flush alone keeps others waiting for a hundred milliseconds and more. A longer log starts anew
+// less often, and its whole copies keep the rewrite waiting less often.
 class UnflushedRun {
 public:
-    explicit UnflushedRun(SqliteDatabase& database);
+    static constexpr int kUsualLogCheckpoints = 3;
+    explicit UnflushedRun(SqliteDatabase& database, int logCheckpoints = kUsualLogCheckpoints);
     UnflushedRun(const UnflushedRun&) = delete;
     UnflushedRun& operator=(const UnflushedRun&) = delete;
 
@@ -32,10 +38,14 @@ public:
     // Copies the whole log into the database file and flushes both: every transaction so far is
     // durable, and the next commit starts the log anew.
     void finish();
+    // Whether the next transaction waits for a whole copy and its commit starts the log anew (a
+    // rewrite makes that transaction small: its hold is mostly the header's flush).
+    bool startsLogAnew() const { return _logLong; }
 
 private:
     SqliteDatabase& _database;
     BackgroundCheckpoint _checkpoint;
+    int _logCheckpoints;
     bool _copying = false;
     bool _committedSince = false;  // since the running copy began
     bool _logLong = false;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -134,6 +135,43 @@ TEST_F(UnflushedTransaction, ARunKeepsItsLogAFewCheckpointsLongAndFinishesDurabl
     EXPECT_LT(fs::file_size(file().string() + "-wal"), 1024u * 1024);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
     EXPECT_EQ(value("PRAGMA synchronous"), 3);
+}
+
+// A run given a longer log lets it grow to that many checkpoints before a transaction waits for a
+// whole copy and starts it anew (startsLogAnew says so before that transaction): it starts the log
+// anew less often, and the log never grows much past its length.
+TEST_F(UnflushedTransaction, ALongerLogStartsAnewLessOftenAndStaysWithinItsLength) {
+    constexpr int kCheckpointPages = 20;
+    _store->withConnection([&](sqlite::Connection& db) {
+        db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages));
+    });
+    // About 50 pages of rows.
+    const auto manyRows = [](sqlite::Connection& db) {
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+    };
+    // A frame of the log: a page and its header.
+    const long long frame = _store->withConnection([](sqlite::Connection& db) {
+        const Json size = db.queryValue("PRAGMA page_size")->toJson();
+        return (size.is_string() ? std::stoll(size.get<std::string>()) : size.get<long long>()) + 24;
+    });
+    std::map<int, int> anew;
+    for (const int checkpoints : {sqlite::UnflushedRun::kUsualLogCheckpoints, 8}) {
+        SCOPED_TRACE(std::to_string(checkpoints) + " checkpoints");
+        _store->withConnection([](sqlite::Connection& db) { db.query("PRAGMA wal_checkpoint(TRUNCATE)"); });
+        sqlite::UnflushedRun run(*_store, checkpoints);
+        for (int i = 0; i < 40; ++i) {
+            if (run.startsLogAnew()) ++anew[checkpoints];
+            run.transaction(manyRows);
+        }
+        run.finish();
+        EXPECT_FALSE(run.startsLogAnew());
+        // Its length, then at most one more transaction before the whole copy.
+        EXPECT_LE(static_cast<long long>(fs::file_size(file().string() + "-wal")),
+                  (checkpoints * kCheckpointPages + 60) * frame);
+    }
+    EXPECT_GT(anew[8], 0);
+    EXPECT_LT(anew[8], anew[sqlite::UnflushedRun::kUsualLogCheckpoints]);
+    EXPECT_EQ(rowsInTheFileAlone(), 2 * 40 * 200);
 }
 
 // After flushStore the database file holds every commit by itself, without its log.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -25,7 +26,16 @@ namespace {
 // the batches after them. Warm batches of 1,000 write in 40-90 ms on a loaded machine; an aim of
 // 60 ms made them smaller there, for more commits and merges and no fewer long waits.
 constexpr std::chrono::milliseconds kBatchWriteAim{80};
-constexpr std::size_t kFirstBatchShare = 4;
+constexpr std::size_t kFirstBatchShare = 8;
+// The batch whose commit starts the log anew takes this share of the largest: that commit flushes
+// the log's new header with the store held, which on a busy disk takes as long as a whole batch's
+// write, so the batch's own work is kept small; its hold does not size the batches after it.
+constexpr std::size_t kLogAnewBatchShare = 8;
+// How many times the usual size of a checkpoint the log grows to before it is copied whole and
+// started anew: a batch of 1,000 writes about 1,000 pages, so the usual 3 (12 MB at the usual page
+// size) had a rebuild of 200k members wait for about 40 whole copies on a busy disk, a few hundred
+// milliseconds each, and as many flushes of a new header with the store held.
+constexpr int kLogCheckpoints = 8;
 
 // A member's full-text row to write: its text, the row it replaces if any, and whether the key
 // names that row for the organization already.
@@ -315,6 +325,21 @@ std::pair<long long, long long> writeMark(sqlite::Connection& db) {
     return {wholeNumber(db, "SELECT total_changes()"), wholeNumber(db, "PRAGMA data_version")};
 }
 
+// A read-only connection to the store's file, keyed as the store is, for the batches' reads
+// without the store's lock; none for a store without a file, or when it cannot be opened (the
+// batches are then read under the lock).
+std::optional<sqlite::Connection> openBatchReader(SqliteDatabase& database) {
+    const auto file = database.databasePath();
+    if (!file) return std::nullopt;
+    try {
+        sqlite::Connection reader = database.openPortableDatabase(*file, true, true);
+        reader.queryValue("SELECT COUNT(*) FROM sqlite_master");  // the key is the store's
+        return reader;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organization,
@@ -328,7 +353,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // The log is copied into the database file on a connection and a thread of its own while the
     // rebuild goes on (UnflushedRun).
     std::optional<sqlite::UnflushedRun> run;
-    if (batched) run.emplace(database);
+    if (batched) run.emplace(database, kLogCheckpoints);
     std::chrono::steady_clock::duration lastHeld{};  // by the last commit below
     const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
         if (run) {
@@ -342,25 +367,39 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // A long rebuild sizes each batch by how long the last batch's write held the store.
     std::optional<sqlite::HoldPacedBatch> pace;
     if (batched) pace.emplace(batch, batch / kFirstBatchShare, kBatchWriteAim);
+    // A long rebuild reads its batches on a connection of its own, without the store's lock (a
+    // batch's read finds pages no other work has read lately, and waits for the disk for them).
+    // The mark is taken before the read, so a commit that came during the read or after it makes
+    // the batch's transaction read it again.
+    std::optional<sqlite::Connection> reader;
+    if (batched) reader = openBatchReader(database);
     for (std::size_t at = 0; at < ids.size();) {
-        const std::size_t size = std::min(ids.size() - at, pace ? pace->size() : ids.size());
+        const bool logAnew = run && run->startsLogAnew();
+        std::size_t size = std::min(ids.size() - at, pace ? pace->size() : ids.size());
+        if (logAnew) size = std::min(size, std::max<std::size_t>(batch / kLogAnewBatchShare, 1));
         const std::vector<std::string> slice(ids.begin() + static_cast<std::ptrdiff_t>(at),
                                              ids.begin() + static_cast<std::ptrdiff_t>(at + size));
         at += size;
         BatchRead read;
         std::pair<long long, long long> mark;
-        database.withConnection([&](sqlite::Connection& db) {
-            read = readBatch(db, organization, slice, memberColumns);
-            mark = writeMark(db);
-        });
+        if (reader) {
+            database.withConnection([&](sqlite::Connection& db) { mark = writeMark(db); });
+            read = readBatch(*reader, organization, slice, memberColumns);
+        } else {
+            database.withConnection([&](sqlite::Connection& db) {
+                read = readBatch(db, organization, slice, memberColumns);
+                mark = writeMark(db);
+            });
+        }
         // Built without the store's lock.
         BatchWrites writes = plannedWrites(read, organization);
         inTransaction([&](sqlite::Connection& db) {
             if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
             writeBatch(db, organization, writes);
         });
-        if (pace) pace->held(lastHeld);
-        if (merges) merges->step();
+        if (pace && !logAnew) pace->held(lastHeld);
+        // A merge step is left out where it would be the commit that starts the log anew.
+        if (merges && !run->startsLogAnew()) merges->step();
         if (batchWritten) batchWritten();
     }
     if (!merges) return;

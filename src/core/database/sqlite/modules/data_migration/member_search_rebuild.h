@@ -20,11 +20,12 @@ namespace shelvora::data_migration {
 // member whose stored text and full-text row hold the rebuilt text already is only read.
 //
 // Works in batches of at most `batch` members that keep no other work from the store for more
-// than about 100 ms: each batch is read under the store's lock, its texts are built without it,
+// than about 100 ms: each batch is read (on a connection of its own when there are many batches
+// and the store has a file, else under the store's lock), its texts are built without the lock,
 // and its changes are written in a transaction of their own (read again inside it when another
 // write came between). The full-text index's merges wait meanwhile and run in short steps of
 // their own (MemberSearchMergePause). `batchWritten` is called after each batch. A rebuild of
-// more than `batch` members begins with a quarter of it and sizes each next batch by how long the
+// more than `batch` members begins with an eighth of it and sizes each next batch by how long the
 // last one's write held the store (about 80 ms). Batches of 1,000 write in 40-90 ms once the
 // pages are warm; against batches of 500 they make half the commits and full-text segments, and
 // save about a tenth of the rebuild's work.

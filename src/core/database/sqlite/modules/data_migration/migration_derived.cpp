@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kFillBatch = 2000;
 // Mappings read under one hold of the store's lock.
-constexpr std::size_t kMappingPage = 5000;
+constexpr std::size_t kMappingPage = 1000;
 
 Json storedRun(sqlite::Connection& db, const std::string& runId, const std::string& organization) {
     const auto run = db.queryOne("SELECT * FROM data_migration_runs WHERE id = ? AND tenant_id = ?", {runId, organization});

@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "core/config/paths.h"
 #include "core/database/sqlite/modules/data_migration/member_search_rebuild.h"
@@ -140,6 +142,39 @@ protected:
     bool pauseNoted() {
         return row("SELECT 1 FROM sqlite_master WHERE name = 'member_search_merge_pause'") &&
                row("SELECT 1 FROM member_search_merge_pause");
+    }
+    // Writes the member's text and full-text row as a member save does (nothing for no member).
+    void saveMemberText(const std::string& id) {
+        const auto member = row("SELECT * FROM members WHERE id = ?", {id});
+        if (!member) return;
+        const auto byId = [&](const char* table, const char* column) {
+            const Json& key = member->at(column);
+            const auto found =
+                key.is_string() ? row("SELECT * FROM " + std::string(table) + " WHERE id = ?", {key.get<std::string>()})
+                                : std::nullopt;
+            return found ? *found : Json::object();
+        };
+        Json values = Json::array();
+        for (const auto& v : rows("SELECT display_value, value_json FROM member_field_values WHERE member_id = ? "
+                                  "ORDER BY display_order, rowid",
+                                  {id})) {
+            values.push_back({{"display_value", v.at("display_value")},
+                              {"value", Json::parse(v.at("value_json").get<std::string>()).at("value")}});
+        }
+        const std::string text = members::buildMemberSearchIndex(
+            *member, byId("membership_plans", "membership_plan_id"), byId("member_types", "member_type_id"), values);
+        exec("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
+        store().withConnection([&](sqlite::Connection& db) { members::syncMemberSearchFts(db, text, id, kOrg); });
+    }
+    // The run's members one at a time, as member saves write their texts.
+    void saveEachMappedMember() {
+        store().executeTransaction([&](sqlite::Connection&) {
+            for (const auto& mapped : rows("SELECT DISTINCT destination_id FROM data_migration_mappings WHERE "
+                                           "migration_run_id = ? AND table_name = 'members'",
+                                           {run})) {
+                saveMemberText(mapped.at("destination_id").get<std::string>());
+            }
+        });
     }
 
 
@@ -337,33 +372,7 @@ TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
     if (!addRebuildMembers()) GTEST_SKIP() << "no full-text engine";
     // One member at a time, as a member save writes its text.
     damage();
-    store().executeTransaction([&](sqlite::Connection&) {
-        for (const auto& mapped : rows("SELECT DISTINCT destination_id FROM data_migration_mappings WHERE "
-                                       "migration_run_id = ? AND table_name = 'members'",
-                                       {run})) {
-            const std::string id = mapped.at("destination_id").get<std::string>();
-            const auto member = row("SELECT * FROM members WHERE id = ?", {id});
-            if (!member) continue;
-            const auto byId = [&](const char* table, const char* column) {
-                const Json& key = member->at(column);
-                const auto found = key.is_string() ? row("SELECT * FROM " + std::string(table) + " WHERE id = ?",
-                                                         {key.get<std::string>()})
-                                                   : std::nullopt;
-                return found ? *found : Json::object();
-            };
-            Json values = Json::array();
-            for (const auto& v : rows("SELECT display_value, value_json FROM member_field_values WHERE member_id = ? "
-                                      "ORDER BY display_order, rowid",
-                                      {id})) {
-                values.push_back({{"display_value", v.at("display_value")},
-                                  {"value", Json::parse(v.at("value_json").get<std::string>()).at("value")}});
-            }
-            const std::string text = members::buildMemberSearchIndex(
-                *member, byId("membership_plans", "membership_plan_id"), byId("member_types", "member_type_id"), values);
-            exec("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
-            store().withConnection([&](sqlite::Connection& db) { members::syncMemberSearchFts(db, text, id, kOrg); });
-        }
-    });
+    saveEachMappedMember();
     const Json oneByOne = state();
     EXPECT_NE(oneByOne.dump().find("lib-"), std::string::npos);  // the field values are in the texts
     const Json settings = mergeSettings();
@@ -393,6 +402,34 @@ TEST_F(DataMigrationFiles, ABatchRebuildLeavesWhatRewritingEachMemberLeaves) {
             EXPECT_LT(fs::file_size(log), 4u * 1024 * 1024);
         }
     }
+}
+
+// Members renamed and saved while a rebuild reads its batches without the store's lock: a batch
+// read before such a save is read again in its transaction, so no save's text is written over
+// with an older one. What the rebuild leaves, saving each member once more leaves unchanged.
+TEST_F(DataMigrationFiles, MembersSavedDuringARebuildKeepTheTextsOfTheirSaves) {
+    if (!addRebuildMembers()) GTEST_SKIP() << "no full-text engine";
+    module().setMemberSearchBatchForTesting(7);
+    damage();
+    std::atomic<bool> done{false};
+    int saves = 0;
+    std::thread desk([&] {
+        for (int n = 0; !done; ++n) {
+            const std::string id = "bulk-" + std::to_string(n * 37 % 2111);
+            store().executeTransaction([&](sqlite::Connection&) {
+                exec("UPDATE members SET full_name = ? WHERE id = ?", {"Renamed " + std::to_string(n), id});
+                saveMemberText(id);
+            });
+            ++saves;
+        }
+    });
+    module().rebuildDataMigrationDerivedData(run, kOrg);
+    done = true;
+    desk.join();
+    EXPECT_GT(saves, 0);
+    const Json rebuilt = state();
+    saveEachMappedMember();
+    EXPECT_EQ(state(), rebuilt);
 }
 
 // A rebuild that fails midway puts the full-text index's merge settings back as it ends; one killed
