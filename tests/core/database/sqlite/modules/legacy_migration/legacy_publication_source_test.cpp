@@ -61,6 +61,24 @@ TEST_F(LegacySpooledPublicationTest, ASpooledBundlePublishesTheSameLibraryAsTheW
     // A table with rows only in memory beside the spooled ones, and one with no rows at all.
     bundle.addRow("legacy_notes", Json{{"id", "n1"}});
     bundle.tables["legacy_empty"] = Json::array();
+    // Spooled rows read from their text with values of every kind: nested maps and lists (bound
+    // as their text), numbers in several forms, text that needs escapes, a column the table
+    // lacks, and a row without its time.
+    bundle.addSourceRecord(Json{{"id", "sr-awkward-1"},
+                                {"source_table", "itemDetails"},
+                                {"source_key", 1.5e-7},
+                                {"record_json", Json{{"b", Json::array({1, 2.5, nullptr, "é"})}, {"a", Json::object()}}},
+                                {"unknown_column", "left out"},
+                                {"created_at", "2026-01-01T00:00:00Z"}});
+    bundle.addSourceRecord(Json{{"id", "sr-awkward-2"},
+                                {"source_table", "itemDetails"},
+                                {"source_key", static_cast<std::uint64_t>(18446744073709551615ULL)},
+                                {"record_json", "quote \" backslash \\ line\nবাংলা \x01"}});
+    bundle.addSourceRecord(Json{{"id", "sr-awkward-3"},
+                                {"source_table", "itemDetails"},
+                                {"source_key", true},
+                                {"record_json", Json::array({Json::object({{"k", -0.0}})})}});
+    ASSERT_GT(bundle.spool->count("source_records"), 0);
     for (const char* table : {"members", "library_catalogs", "copies", "circulation_transactions"}) {
         ASSERT_LT(static_cast<std::int64_t>(bundle.rows(table).size()), bundle.rowCount(table)) << table;
     }
