@@ -100,6 +100,34 @@ TEST_F(LegacySpooledPublicationTest, ASpooledBundlePublishesTheSameLibraryAsTheW
     EXPECT_TRUE(legacy().validateLegacyMigrationResult(kOrg, "L1")["valid"].get<bool>());
 }
 
+TEST_F(LegacySpooledPublicationTest, ARowThatConflictsIsNamedInTheFailureWhetherReadFromTextOrParsed) {
+    auto bundle = spooledBundle();
+    Json first;
+    bundle.forEachRow("copies", [&](const Json& row) {
+        if (first.is_null()) first = row;
+    });
+    // The same copy again, read back from the spool's text: its insert takes the row's values,
+    // and the failure must still name the record.
+    bundle.addRow("copies", first);
+    ASSERT_GT(bundle.spool->count("table:copies"), 0);
+    const std::string expected = "The migrated record " + first["id"].get<std::string>() +
+                                 " of copies conflicts with a record the library already holds (";
+    const Json door = bundle.toDoorBundle();
+    keepStoreAside();
+    std::string parsedError = "(no error)";
+    try {
+        legacy().applyLegacyMigrationBundle(door);
+    } catch (const std::exception& error) {
+        parsedError = error.what();
+    }
+    restoreStore();
+    const std::string textError = publishError(bundle);
+
+    EXPECT_EQ(textError.rfind(expected, 0), 0u) << textError;
+    EXPECT_EQ(textError, parsedError);
+    EXPECT_EQ(count("copies"), 0);
+}
+
 TEST_F(LegacySpooledPublicationTest, AHalfWrittenSpoolFailsThePublicationAndLeavesNothingOfIt) {
     // The mappings are written last, after every table: the whole library must go again.
     struct Case {
