@@ -87,7 +87,7 @@ std::int64_t LegacyBundleSpool::count(const std::string& list) const {
     return found == _files.end() ? 0 : found->second.rows;
 }
 
-void LegacyBundleSpool::forEach(const std::string& list, const std::function<void(const Json&)>& visit) const {
+void LegacyBundleSpool::forEachLine(const std::string& list, const std::function<bool(std::string_view)>& visit) const {
     const auto found = _files.find(list);
     if (found == _files.end()) return;
     if (std::fflush(found->second.out) != 0) throw spoolError();
@@ -96,13 +96,20 @@ void LegacyBundleSpool::forEach(const std::string& list, const std::function<voi
     std::string line;
     std::int64_t read = 0;
     while (read < found->second.rows && std::getline(in, line)) {
-        // Every line was written whole; one that does not parse was cut or changed since.
-        Json row = Json::parse(line, nullptr, false);
-        if (row.is_discarded()) throw spoolError();
-        visit(row);
+        // Every line was written whole; one that does not read was cut or changed since.
+        if (!visit(line)) throw spoolError();
         ++read;
     }
     if (read != found->second.rows) throw spoolError();
+}
+
+void LegacyBundleSpool::forEach(const std::string& list, const std::function<void(const Json&)>& visit) const {
+    forEachLine(list, [&](std::string_view line) {
+        const Json row = Json::parse(line, nullptr, false);
+        if (row.is_discarded()) return false;
+        visit(row);
+        return true;
+    });
 }
 
 void LegacyBundleSpool::retain(const std::string& list, const std::function<bool(const Json&)>& keep) {

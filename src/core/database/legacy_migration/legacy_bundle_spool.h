@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "core/database/legacy_migration/legacy_migration_models.h"
 
@@ -36,6 +37,10 @@ public:
     std::int64_t count(const std::string& list) const;
     // Each spooled row of the list in order.
     void forEach(const std::string& list, const std::function<void(const Json&)>& visit) const;
+    // The JSON text of each spooled row of the list in order, one line without its line break:
+    // for a reader that takes the values it needs from the text without the parsed row. The visit
+    // returns false for a line that does not read as JSON (cut or changed since): the read fails.
+    void forEachLine(const std::string& list, const std::function<bool(std::string_view)>& visit) const;
     // Keeps the rows the test accepts, in order.
     void retain(const std::string& list, const std::function<bool(const Json&)>& keep);
     void drop(const std::string& list);

@@ -82,6 +82,12 @@ void LegacyCanonicalBundle::visit(const std::string& list, const Json& rows, con
     for (const auto& row : rows) visitRow(row);
 }
 
+void LegacyCanonicalBundle::visitText(const std::string& list, const Json& rows, const VisitText& text,
+                                      const Visit& row) const {
+    if (spool) spool->forEachLine(list, text);
+    for (const auto& held : rows) row(held);
+}
+
 std::int64_t LegacyCanonicalBundle::rowCount(const std::string& table) const {
     return countOf(tableList(table), rows(table));
 }
@@ -96,6 +102,19 @@ void LegacyCanonicalBundle::forEachMapping(const Visit& visitRow) const { visit(
 void LegacyCanonicalBundle::forEachMessage(const Visit& visitRow) const { visit(kMessages, messages, visitRow); }
 void LegacyCanonicalBundle::forEachSourceRecord(const Visit& visitRow) const {
     visit(kSourceRecords, sourceRecords, visitRow);
+}
+
+void LegacyCanonicalBundle::forEachRowText(const std::string& table, const VisitText& text, const Visit& row) const {
+    visitText(tableList(table), rows(table), text, row);
+}
+void LegacyCanonicalBundle::forEachMappingText(const VisitText& text, const Visit& row) const {
+    visitText(kMappings, mappings, text, row);
+}
+void LegacyCanonicalBundle::forEachMessageText(const VisitText& text, const Visit& row) const {
+    visitText(kMessages, messages, text, row);
+}
+void LegacyCanonicalBundle::forEachSourceRecordText(const VisitText& text, const Visit& row) const {
+    visitText(kSourceRecords, sourceRecords, text, row);
 }
 
 void LegacyCanonicalBundle::removeTable(const std::string& table) {

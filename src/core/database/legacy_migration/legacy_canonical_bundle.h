@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database/legacy_migration/legacy_migration_models.h"
@@ -69,6 +70,13 @@ struct LegacyCanonicalBundle {
     void forEachMapping(const Visit& visit) const;
     void forEachMessage(const Visit& visit) const;
     void forEachSourceRecord(const Visit& visit) const;
+    // As the four above, but a row read back from the spool comes as its JSON text, unparsed (the
+    // visit returns false when the text does not read), and a row held in memory as it is.
+    using VisitText = std::function<bool(std::string_view)>;
+    void forEachRowText(const std::string& table, const VisitText& text, const Visit& row) const;
+    void forEachMappingText(const VisitText& text, const Visit& row) const;
+    void forEachMessageText(const VisitText& text, const Visit& row) const;
+    void forEachSourceRecordText(const VisitText& text, const Visit& row) const;
 
     void removeTable(const std::string& table);
     void retainMappings(const std::function<bool(const Json&)>& keep);
@@ -87,6 +95,7 @@ private:
     bool spoolRow(const std::string& list, const Json& row);
     std::int64_t countOf(const std::string& list, const Json& rows) const;
     void visit(const std::string& list, const Json& rows, const Visit& visit) const;
+    void visitText(const std::string& list, const Json& rows, const VisitText& text, const Visit& row) const;
 
     std::map<std::string, std::int64_t> _mappingsInto;
 };

@@ -16,6 +16,7 @@
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
@@ -157,12 +158,16 @@ private:
         _db.execute(insertSql("INSERT", "legacy_migration_runs", row), rowParams(row));
     }
 
-    static std::string conflictKey(const Json& row) {
+    static std::string conflictKey(const std::function<std::string(std::string_view)>& textOf) {
         for (const auto field : kConflictKeyFields) {
-            const std::string value = fieldText(row, field);
+            const std::string value = textOf(field);
             if (!value.empty()) return value;
         }
         return "unidentified";
+    }
+
+    static std::string conflictKey(const Json& row) {
+        return conflictKey([&row](std::string_view field) { return fieldText(row, field); });
     }
 
     void checkScope(const std::string& table, const Json& row) const {
@@ -336,16 +341,22 @@ private:
         // A plain migration inserts most rows as they come: no copy of the row is made.
         const bool direct = !_request.merge && !_request.reconcile && !isReferenceTable(table);
         long long& imported = _counts.imported[table];
-        _request.bundle.forEachRow(table, [&](const Json& source) {
-            if (table == "library_catalogs") noteCatalogue(source);
-            if (!source.is_object()) return;
-            if (direct) {
+        if (direct) {
+            _request.bundle.forEachFields(BundleList::tableRows, table, [&](RowFields& source) {
+                if (table == "library_catalogs") noteCatalogue(source.text("id"));
+                if (!source.isObject()) return;
+                // Noted before the insert takes the values: a row that fails fails the publication.
+                markPublished(table, source);
                 insertDirect(table, source);
                 moment("row");
                 ++imported;
-                markPublished(table, source);
-                return;
-            }
+            });
+            if (imported == 0) _counts.imported.erase(table);
+            return;
+        }
+        _request.bundle.forEachRow(table, [&](const Json& source) {
+            if (table == "library_catalogs") noteCatalogue(fieldText(source, "id"));
+            if (!source.is_object()) return;
             Json row = knownColumns(table, source);
             checkScope(table, row);
             bool published = false;
@@ -357,43 +368,48 @@ private:
             moment("row");
             if (!published) return;
             ++imported;
-            markPublished(table, source);
+            if (marked(table)) {
+                readRowFields(source, _markedRow);
+                markPublished(table, _markedRow);
+            }
         });
         if (imported == 0) _counts.imported.erase(table);
     }
 
     // Every holding of the bundle, written or not, gets its derived data refreshed.
-    void noteCatalogue(const Json& source) {
-        const std::string id = fieldText(source, "id");
-        if (!id.empty()) _catalogueIds.push_back(id);
+    void noteCatalogue(std::string id) {
+        if (!id.empty()) _catalogueIds.push_back(std::move(id));
+    }
+
+    static bool marked(const std::string& table) {
+        return table == "library_catalogs" || table == "copies" || table == "members";
     }
 
     // What the later steps need of a written row, kept as it is written so the bundle is read once.
-    void markPublished(const std::string& table, const Json& source) {
-        if (table != "library_catalogs" && table != "copies" && table != "members") return;
-        std::string id = fieldText(source, "id");
+    void markPublished(const std::string& table, const RowFields& source) {
+        if (!marked(table)) return;
+        std::string id = source.text("id");
         if (id.empty()) return;
         if (table == "library_catalogs") {
             _publishedCatalogs.push_back(std::move(id));
         } else if (table == "copies") {
-            const auto accession = source.find("accession_number");
-            auto& copies = _publishedCopies[fieldText(source, "library_catalog_id")];
-            copies.push_back({std::move(id), accession != source.end() ? *accession : Json()});
+            auto& copies = _publishedCopies[source.text("library_catalog_id")];
+            copies.push_back({std::move(id), source.json("accession_number")});
         } else if (_publishedMemberIds.insert(id).second) {
-            _publishedMembers.emplace_back(std::move(id), fieldText(source, "search_index"));
+            _publishedMembers.emplace_back(std::move(id), source.text("search_index"));
         }
     }
 
     // The row's values for the table's columns, bound straight from the bundle; the statement
     // text is made once per table and set of columns.
-    void insertDirect(const std::string& table, const Json& source) {
+    void insertDirect(const std::string& table, RowFields& source) {
         const auto& columns = columnsOf(table);
         const bool tenantHeld = columns.count("tenant_id") && source.contains("tenant_id");
-        if (tenantHeld && fieldText(source, "tenant_id") != _tenantId) {
+        if (tenantHeld && source.text("tenant_id") != _tenantId) {
             throw std::runtime_error("Tenant scope mismatch in " + table + ".");
         }
         if (columns.count("library_id")) {
-            const std::string library = fieldText(source, "library_id");
+            const std::string library = source.text("library_id");
             if (!library.empty() && library != _libraryId) throw std::runtime_error("Library scope mismatch in " + table + ".");
         }
         try {
@@ -402,37 +418,48 @@ private:
             throw;
         } catch (const sqlite::SqliteError& error) {
             if (!error.isConstraintViolation()) throw;
-            throw std::runtime_error("The migrated record " + conflictKey(knownColumns(table, source)) + " of " + table +
+            // The values the insert took go back to the row, which names the record.
+            for (std::size_t i = 0; i < _boundFields.size(); ++i) source[_boundFields[i]].value = std::move(_params[i]);
+            const std::string key = conflictKey([&](std::string_view field) {
+                return columns.count(std::string(field)) ? source.text(field) : std::string();
+            });
+            throw std::runtime_error("The migrated record " + key + " of " + table +
                                      " conflicts with a record the library already holds (" + error.what() + ").");
         }
     }
 
     // Inserts the source's values for the table's columns, with `fixed` in place of the source's
-    // own values of those columns; no copy of the row is made.
-    void insertBound(const std::string& table, const Json& source,
+    // own values of those columns. The values move from the source into the statement: no copy
+    // of the row is made.
+    void insertBound(const std::string& table, RowFields& source,
                      std::vector<std::pair<std::string_view, sqlite::Value>> fixed) {
         const auto& columns = columnsOf(table);
         const auto isFixed = [&fixed](const std::string& column) {
             return std::any_of(fixed.begin(), fixed.end(), [&](const auto& value) { return value.first == column; });
         };
-        std::string key;
-        sqlite::Params params;
-        params.reserve(source.size() + fixed.size());
-        for (auto it = source.begin(); it != source.end(); ++it) {
-            if (!columns.count(it.key()) || isFixed(it.key())) continue;
-            key += it.key();
+        std::string& key = _statementKey;
+        key.assign(table);
+        key += '\x1e';
+        sqlite::Params& params = _params;
+        params.clear();
+        _boundFields.clear();
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            auto& field = source[i];
+            if (!columns.count(field.key) || isFixed(field.key)) continue;
+            key += field.key;
             key += '\x1f';
-            params.push_back(boundValue(it.value()));
+            params.push_back(std::move(field.value));
+            _boundFields.push_back(i);
         }
         for (auto& [column, value] : fixed) {
             key += column;
             key += '\x1f';
             params.push_back(std::move(value));
         }
-        const std::string statementKey = table + '\x1e' + key;
-        auto found = _inserts.find(statementKey);
+        auto found = _inserts.find(key);
         if (found == _inserts.end()) {
-            found = _inserts.emplace(statementKey, sqlite::Statement(_db, insertSqlOf(table, key))).first;
+            const std::string statement = insertSqlOf(table, key.substr(table.size() + 1));
+            found = _inserts.emplace(key, sqlite::Statement(_db, statement)).first;
         }
         auto& insert = found->second;
         insert.bind(params);
@@ -518,21 +545,30 @@ private:
     // warnings are counted on the way.
     void writeBookkeeping() {
         const auto writer = [this](const std::string& table, bool withTenant) {
-            return [this, table, withTenant](const Json& source) {
-                if (!source.is_object()) return;
+            return [this, table, withTenant](RowFields& source) {
+                if (!source.isObject()) return;
                 std::vector<std::pair<std::string_view, sqlite::Value>> fixed{{"migration_run_id", _runId}};
                 if (withTenant) fixed.emplace_back("tenant_id", _tenantId);
-                if (fieldText(source, "created_at").empty()) fixed.emplace_back("created_at", _request.now);
+                if (source.text("created_at").empty()) fixed.emplace_back("created_at", _request.now);
                 insertBound(table, source, std::move(fixed));
             };
         };
-        _request.bundle.forEachMapping(writer("legacy_migration_mappings", true));
+        {
+            // A library's first migration brings every mapping the table will hold: its lookup
+            // indexes are built once afterwards. The unique index stays and checks every row.
+            std::optional<sqlite::IndexesSetAside> mappingIndexes;
+            if (indexesAside("legacy_migration_mappings", _request.bundle.mappingCount())) {
+                mappingIndexes.emplace(_db, "legacy_migration_mappings");
+            }
+            _request.bundle.forEachFields(BundleList::mappings, {}, writer("legacy_migration_mappings", true));
+            if (mappingIndexes) mappingIndexes->restore();
+        }
         const auto writeMessage = writer("legacy_migration_messages", false);
-        _request.bundle.forEachMessage([&](const Json& message) {
+        _request.bundle.forEachFields(BundleList::messages, {}, [&](RowFields& message) {
+            if (message.isObject() && message.text("severity") == "warning") ++_warnings;
             writeMessage(message);
-            if (message.is_object() && fieldText(message, "severity") == "warning") ++_warnings;
         });
-        _request.bundle.forEachSourceRecord(writer("legacy_migration_source_records", true));
+        _request.bundle.forEachFields(BundleList::sourceRecords, {}, writer("legacy_migration_source_records", true));
     }
 
     void completeRun() {
@@ -571,6 +607,12 @@ private:
     // The inserts bound straight from the bundle, prepared once each for the whole publication:
     // by the bookkeeping, the connection's own statement cache is full of the derived data's.
     std::unordered_map<std::string, sqlite::Statement> _inserts;
+    // The key and values of the insert being bound, and which of the row's fields the values came
+    // from, kept for their room from row to row.
+    std::string _statementKey;
+    sqlite::Params _params;
+    std::vector<std::size_t> _boundFields;
+    RowFields _markedRow;
     std::unordered_set<std::string> _skippedKeys;
     // Every holding id of the bundle, and those this publication wrote.
     std::vector<std::string> _catalogueIds;

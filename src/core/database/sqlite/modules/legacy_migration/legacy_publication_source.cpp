@@ -4,6 +4,20 @@
 
 namespace shelvora::legacy_store {
 
+void PublicationSource::forEachFields(BundleList list, const std::string& table, const VisitFields& visit) const {
+    RowFields fields;
+    const Visit parsed = [&](const Json& row) {
+        readRowFields(row, fields);
+        visit(fields);
+    };
+    switch (list) {
+        case BundleList::tableRows: forEachRow(table, parsed); return;
+        case BundleList::mappings: forEachMapping(parsed); return;
+        case BundleList::messages: forEachMessage(parsed); return;
+        case BundleList::sourceRecords: forEachSourceRecord(parsed); return;
+    }
+}
+
 const Json& DoorBundleSource::objectAt(const char* key) const {
     static const Json none = Json::object();
     const auto found = _bundle.is_object() ? _bundle.find(key) : _bundle.end();
@@ -39,11 +53,31 @@ const Json& CanonicalBundleSource::run() const { return _bundle.run; }
 const Json& CanonicalBundleSource::report() const { return _bundle.report; }
 std::vector<std::string> CanonicalBundleSource::tableNames() const { return _bundle.tableNames(); }
 std::int64_t CanonicalBundleSource::rowCount(const std::string& table) const { return _bundle.rowCount(table); }
+std::int64_t CanonicalBundleSource::mappingCount() const { return _bundle.mappingCount(); }
 void CanonicalBundleSource::forEachRow(const std::string& table, const Visit& visit) const {
     _bundle.forEachRow(table, visit);
 }
 void CanonicalBundleSource::forEachMapping(const Visit& visit) const { _bundle.forEachMapping(visit); }
 void CanonicalBundleSource::forEachMessage(const Visit& visit) const { _bundle.forEachMessage(visit); }
 void CanonicalBundleSource::forEachSourceRecord(const Visit& visit) const { _bundle.forEachSourceRecord(visit); }
+
+void CanonicalBundleSource::forEachFields(BundleList list, const std::string& table, const VisitFields& visit) const {
+    RowFields fields;
+    const legacy_migration::LegacyCanonicalBundle::VisitText text = [&](std::string_view line) {
+        if (!readRowFieldsOfText(line, fields)) return false;
+        visit(fields);
+        return true;
+    };
+    const Visit parsed = [&](const Json& row) {
+        readRowFields(row, fields);
+        visit(fields);
+    };
+    switch (list) {
+        case BundleList::tableRows: _bundle.forEachRowText(table, text, parsed); return;
+        case BundleList::mappings: _bundle.forEachMappingText(text, parsed); return;
+        case BundleList::messages: _bundle.forEachMessageText(text, parsed); return;
+        case BundleList::sourceRecords: _bundle.forEachSourceRecordText(text, parsed); return;
+    }
+}
 
 }  // namespace shelvora::legacy_store

@@ -61,6 +61,24 @@ TEST_F(LegacySpooledPublicationTest, ASpooledBundlePublishesTheSameLibraryAsTheW
     // A table with rows only in memory beside the spooled ones, and one with no rows at all.
     bundle.addRow("legacy_notes", Json{{"id", "n1"}});
     bundle.tables["legacy_empty"] = Json::array();
+    // Spooled rows read from their text with values of every kind: nested maps and lists (bound
+    // as their text), numbers in several forms, text that needs escapes, a column the table
+    // lacks, and a row without its time.
+    bundle.addSourceRecord(Json{{"id", "sr-awkward-1"},
+                                {"source_table", "itemDetails"},
+                                {"source_key", 1.5e-7},
+                                {"record_json", Json{{"b", Json::array({1, 2.5, nullptr, "é"})}, {"a", Json::object()}}},
+                                {"unknown_column", "left out"},
+                                {"created_at", "2026-01-01T00:00:00Z"}});
+    bundle.addSourceRecord(Json{{"id", "sr-awkward-2"},
+                                {"source_table", "itemDetails"},
+                                {"source_key", static_cast<std::uint64_t>(18446744073709551615ULL)},
+                                {"record_json", "quote \" backslash \\ line\nবাংলা \x01"}});
+    bundle.addSourceRecord(Json{{"id", "sr-awkward-3"},
+                                {"source_table", "itemDetails"},
+                                {"source_key", true},
+                                {"record_json", Json::array({Json::object({{"k", -0.0}})})}});
+    ASSERT_GT(bundle.spool->count("source_records"), 0);
     for (const char* table : {"members", "library_catalogs", "copies", "circulation_transactions"}) {
         ASSERT_LT(static_cast<std::int64_t>(bundle.rows(table).size()), bundle.rowCount(table)) << table;
     }
@@ -80,6 +98,34 @@ TEST_F(LegacySpooledPublicationTest, ASpooledBundlePublishesTheSameLibraryAsTheW
     EXPECT_EQ(streamed["migrated_counts"]["copies"], bundle.rowCount("copies"));
     EXPECT_EQ(count("copies"), bundle.rowCount("copies"));
     EXPECT_TRUE(legacy().validateLegacyMigrationResult(kOrg, "L1")["valid"].get<bool>());
+}
+
+TEST_F(LegacySpooledPublicationTest, ARowThatConflictsIsNamedInTheFailureWhetherReadFromTextOrParsed) {
+    auto bundle = spooledBundle();
+    Json first;
+    bundle.forEachRow("copies", [&](const Json& row) {
+        if (first.is_null()) first = row;
+    });
+    // The same copy again, read back from the spool's text: its insert takes the row's values,
+    // and the failure must still name the record.
+    bundle.addRow("copies", first);
+    ASSERT_GT(bundle.spool->count("table:copies"), 0);
+    const std::string expected = "The migrated record " + first["id"].get<std::string>() +
+                                 " of copies conflicts with a record the library already holds (";
+    const Json door = bundle.toDoorBundle();
+    keepStoreAside();
+    std::string parsedError = "(no error)";
+    try {
+        legacy().applyLegacyMigrationBundle(door);
+    } catch (const std::exception& error) {
+        parsedError = error.what();
+    }
+    restoreStore();
+    const std::string textError = publishError(bundle);
+
+    EXPECT_EQ(textError.rfind(expected, 0), 0u) << textError;
+    EXPECT_EQ(textError, parsedError);
+    EXPECT_EQ(count("copies"), 0);
 }
 
 TEST_F(LegacySpooledPublicationTest, AHalfWrittenSpoolFailsThePublicationAndLeavesNothingOfIt) {

@@ -1,0 +1,186 @@
+#include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
+
+#include <optional>
+
+#include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
+#include "core/utils/text.h"
+
+namespace shelvora::legacy_store {
+
+const RowFields::Field* RowFields::find(std::string_view key) const {
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (_fields[i].key == key) return &_fields[i];
+    }
+    return nullptr;
+}
+
+std::string RowFields::text(std::string_view key) const {
+    const Field* field = find(key);
+    if (field == nullptr) return {};
+    if (const auto* text = std::get_if<std::string>(&field->value.storage())) {
+        // A list or map is held as its compact text, which is the text the parsed value writes.
+        return trim(*text);
+    }
+    return trimmedText(json(key));
+}
+
+Json RowFields::json(std::string_view key) const {
+    const Field* field = find(key);
+    if (field == nullptr) return nullptr;
+    const auto& storage = field->value.storage();
+    switch (field->type) {
+        case Json::value_t::boolean: return std::get<std::int64_t>(storage) != 0;
+        case Json::value_t::number_integer: return std::get<std::int64_t>(storage);
+        case Json::value_t::number_unsigned: return static_cast<std::uint64_t>(std::get<std::int64_t>(storage));
+        case Json::value_t::number_float: return std::get<double>(storage);
+        case Json::value_t::string: return std::get<std::string>(storage);
+        case Json::value_t::object:
+        case Json::value_t::array: return Json::parse(std::get<std::string>(storage));
+        default: return nullptr;
+    }
+}
+
+void RowFields::clear(bool object) {
+    _count = 0;
+    _object = object;
+}
+
+void RowFields::set(std::string_view key, sqlite::Value value, Json::value_t type) {
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (_fields[i].key == key) {
+            _fields[i].value = std::move(value);
+            _fields[i].type = type;
+            return;
+        }
+    }
+    if (_count == _fields.size()) _fields.emplace_back();
+    Field& field = _fields[_count++];
+    field.key.assign(key);
+    field.value = std::move(value);
+    field.type = type;
+}
+
+void readRowFields(const Json& row, RowFields& out) {
+    out.clear(row.is_object());
+    if (!row.is_object()) return;
+    for (auto it = row.begin(); it != row.end(); ++it) out.set(it.key(), boundValue(it.value()), it.value().type());
+}
+
+namespace {
+
+// Reads one row's text as parse events: each top-level field is set as its value is read, and a
+// list or map inside the row is built whole and set as its compact text, as boundValue gives it.
+class RowFieldsReader {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit RowFieldsReader(RowFields& out) : _out(out) {}
+
+    // Whether the text held a value other than a map.
+    bool notAnObject() const { return _notAnObject; }
+
+    bool null() { return nested() ? _parser->null() : field(nullptr, Json::value_t::null); }
+    bool boolean(bool value) { return nested() ? _parser->boolean(value) : field(value, Json::value_t::boolean); }
+    bool number_integer(number_integer_t value) {
+        return nested() ? _parser->number_integer(value)
+                        : field(static_cast<long long>(value), Json::value_t::number_integer);
+    }
+    bool number_unsigned(number_unsigned_t value) {
+        return nested() ? _parser->number_unsigned(value)
+                        : field(static_cast<long long>(value), Json::value_t::number_unsigned);
+    }
+    bool number_float(number_float_t value, const string_t& text) {
+        return nested() ? _parser->number_float(value, text) : field(value, Json::value_t::number_float);
+    }
+    bool string(string_t& value) {
+        return nested() ? _parser->string(value) : field(std::move(value), Json::value_t::string);
+    }
+    bool binary(binary_t& value) { return nested() && _parser->binary(value); }
+    bool key(string_t& key) {
+        if (nested()) return _parser->key(key);
+        _key = std::move(key);
+        return true;
+    }
+    bool start_object(std::size_t size) {
+        if (!_inRow && !nested()) {
+            if (_read) return false;
+            _inRow = true;
+            return true;
+        }
+        return open(Json::value_t::object) && _parser->start_object(size);
+    }
+    bool end_object() {
+        if (!nested()) {
+            _inRow = false;
+            _read = true;
+            return true;
+        }
+        const bool ok = _parser->end_object();
+        return ok && close();
+    }
+    bool start_array(std::size_t size) { return open(Json::value_t::array) && _parser->start_array(size); }
+    bool end_array() { return nested() && _parser->end_array() && close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    bool nested() const { return _parser.has_value(); }
+
+    bool field(sqlite::Value value, Json::value_t type) {
+        if (!_inRow) {
+            // A scalar where the row should be.
+            _notAnObject = true;
+            return false;
+        }
+        _out.set(_key, std::move(value), type);
+        return true;
+    }
+
+    bool open(Json::value_t type) {
+        if (!_inRow && !nested()) {
+            _notAnObject = true;
+            return false;
+        }
+        if (!nested()) {
+            _nested = Json();
+            _nestedType = type;
+            _parser.emplace(_nested, false);
+        }
+        ++_depth;
+        return true;
+    }
+
+    bool close() {
+        if (--_depth > 0) return true;
+        _parser.reset();
+        _out.set(_key, _nested.dump(), _nestedType);
+        return true;
+    }
+
+    RowFields& _out;
+    std::string _key;
+    bool _inRow = false;
+    bool _read = false;
+    bool _notAnObject = false;
+    Json _nested;
+    Json::value_t _nestedType = Json::value_t::null;
+    std::optional<nlohmann::detail::json_sax_dom_parser<Json>> _parser;
+    int _depth = 0;
+};
+
+}  // namespace
+
+bool readRowFieldsOfText(std::string_view text, RowFields& out) {
+    out.clear();
+    RowFieldsReader reader(out);
+    if (Json::sax_parse(text, &reader)) return true;
+    if (!reader.notAnObject()) return false;
+    // Rows are maps; any other value is read whole, only to learn whether its text holds.
+    out.clear(false);
+    return !Json::parse(text, nullptr, false).is_discarded();
+}
+
+}  // namespace shelvora::legacy_store

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "core/database/legacy_migration/legacy_json_writer.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using legacy_store::RowFields;
+using Json = nlohmann::ordered_json;
+
+std::string describe(const RowFields& fields) {
+    std::string out = fields.isObject() ? "object" : "not an object";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& field = fields[i];
+        out += "\n" + field.key + " (" + std::to_string(static_cast<int>(field.type)) + ") = ";
+        std::visit(
+            [&](const auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                    out += "NULL";
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    out += "int " + std::to_string(value);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    char text[40];
+                    std::snprintf(text, sizeof text, "real %.17g", value);
+                    out += text;
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    out += "text '" + value + "'";
+                } else {
+                    out += "blob";
+                }
+            },
+            field.value.storage());
+    }
+    return out;
+}
+
+// What the publication bound before it read rows from their text: the row parsed whole, then
+// each field through boundValue.
+std::string boundFromParsedRow(const std::string& text) {
+    RowFields fields;
+    legacy_store::readRowFields(Json::parse(text), fields);
+    return describe(fields);
+}
+
+// The rows a spool holds are written by the bundle's own writer: invalid UTF-8 is replaced there.
+std::string spooledLine(const Json& row) { return legacy_migration::legacyJsonText(row); }
+
+TEST(LegacyRowFields, TheTextOfARowBindsWhatTheParsedRowBinds) {
+    const std::vector<std::string> rows = {
+        R"({"id":"c1","tenant_id":" org-1 ","title":"Plain","copies":3,"missing":null})",
+        // Number forms: negative, beyond the signed range, zero with a sign, fractions and exponents.
+        R"({"a":-42,"b":18446744073709551615,"c":9223372036854775807,"d":-0.0,"e":1.0,"f":1e3,"g":1.5E-7,)"
+        R"("h":0.1,"i":123456789012345678901234567890,"j":true,"k":false})",
+        // Escapes, surrogate pairs, a NUL, Bengali and Arabic text.
+        R"({"t":"line\nbreak \"quoted\" \\ tab\t \u00e9 \ud83d\ude00 \u0000 end","bn":"রবীন্দ্রনাথ","ar":"مكتبة"})",
+        // Lists and maps inside a row are bound as their compact text; spaces around them go.
+        R"({"meta": {"b": [1, 2.50, {"x": null}], "a": "é", "n": {}}, "list": [ ], "tags":["a","b"], "last":"x"})",
+        // A key given twice keeps its first place and takes its later value.
+        R"({"a":1,"b":2,"a":"again","c":{"d":1,"d":2}})",
+        // A row with no fields, and keys that are empty or need escaping.
+        R"({})",
+        R"({"":"empty key","k\"ey":"quoted key","sp ace":1})",
+        // Not a map: read, but no fields.
+        R"([1,2,{"a":3}])",
+        R"("a text")",
+        R"(42)",
+        R"(null)",
+        spooledLine(Json{{"id", "bad"}, {"title", std::string("caf\xC3\xA9 \xFF\xFE broken \xE0\xA4")}}),
+        spooledLine(Json{{"nested", Json{{"name", std::string("\xC0\xAF")}, {"ok", 1}}}}),
+    };
+    RowFields fields;
+    for (const auto& text : rows) {
+        ASSERT_TRUE(legacy_store::readRowFieldsOfText(text, fields)) << text;
+        EXPECT_EQ(describe(fields), boundFromParsedRow(text)) << text;
+        // What the publication reads of a row's fields, as it read them from the parsed row.
+        const Json parsed = Json::parse(text);
+        if (!parsed.is_object()) continue;
+        for (const auto& [key, value] : parsed.items()) {
+            EXPECT_EQ(fields.text(key), legacy_store::fieldText(parsed, key)) << text << " " << key;
+            EXPECT_EQ(fields.json(key), value) << text << " " << key;
+        }
+        EXPECT_EQ(fields.text("absent"), "");
+        EXPECT_EQ(fields.json("absent"), Json());
+    }
+}
+
+TEST(LegacyRowFields, TextThatIsNotOneJsonValueDoesNotRead) {
+    RowFields fields;
+    for (const std::string text : {"", "{", R"({"a":1)", R"({"a":1} x)", R"({"a":})", R"({"a":1,})", "{\"a\":\"\xFF\"}",
+                                   R"({"a":[1,2})", R"({"a":{"b":1}]})", "{} {}", "[1] [2]"}) {
+        EXPECT_FALSE(legacy_store::readRowFieldsOfText(text, fields)) << text;
+        EXPECT_TRUE(Json::parse(text, nullptr, false).is_discarded()) << text;
+    }
+}
+
+TEST(LegacyRowFields, EachRowReadIntoTheSameFieldsHoldsOnlyItsOwn) {
+    RowFields fields;
+    ASSERT_TRUE(legacy_store::readRowFieldsOfText(R"({"a":"long row","b":{"x":1},"c":3,"d":null})", fields));
+    ASSERT_EQ(fields.size(), 4u);
+    ASSERT_TRUE(legacy_store::readRowFieldsOfText(R"({"c":"short","a":2})", fields));
+    EXPECT_EQ(describe(fields), boundFromParsedRow(R"({"c":"short","a":2})"));
+    EXPECT_FALSE(fields.contains("b"));
+    ASSERT_TRUE(legacy_store::readRowFieldsOfText("[1]", fields));
+    EXPECT_FALSE(fields.isObject());
+    EXPECT_EQ(fields.size(), 0u);
+    legacy_store::readRowFields(Json{{"z", 1.5}}, fields);
+    EXPECT_TRUE(fields.isObject());
+    EXPECT_EQ(describe(fields), boundFromParsedRow(R"({"z":1.5})"));
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
