@@ -127,8 +127,8 @@ void ensureLibraryCatalogsTable(sqlite::Connection& db,
     }
     // An organization's holdings are read through its record key index and by type through the
     // category index, so no plain index by organization and deletion, nor by type, is kept. The one
-    // by library and deletion stays: an export reads a library's live holdings in ranges of table
-    // rows through it (its entries end with the row id).
+    // by library and deletion stays: a large report reads a library's live holdings in ranges of
+    // table rows through it (its entries end with the row id).
     createIndexes(db, "library_catalogs",
                   {{"idx_library_catalog_unique_catalog", "tenant_id, library_id, catalog_id", true},
                    {"idx_library_catalog_unique_tenant_catalog", "tenant_id, library_id, tenant_catalog_id", true},
