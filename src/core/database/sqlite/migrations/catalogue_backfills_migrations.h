@@ -19,4 +19,5 @@
     MIGRATION(CopyLogUnreadIndexesMigration) \
     MIGRATION(ImportItemPayloadsMigration) \
     MIGRATION(CollectionCountTallyMigration) \
-    MIGRATION(LoanUnreadIndexesMigration)
+    MIGRATION(LoanUnreadIndexesMigration) \
+    MIGRATION(HoldingCopyUnreadIndexesMigration)

@@ -62,4 +62,15 @@ void dropIndexesIfPresent(sqlite::Connection& db, std::initializer_list<const ch
     for (const char* name : names) db.execute(std::string("DROP INDEX IF EXISTS ") + name);
 }
 
+bool columnKeptUniqueBesides(sqlite::Connection& db, std::string_view table, std::string_view column,
+                             std::string_view besides) {
+    // A partial unique index keeps only some rows unique, so it does not count.
+    return db
+        .queryValue("SELECT 1 FROM pragma_index_list(?1) AS l WHERE l.\"unique\" = 1 AND l.partial = 0 "
+                    "AND l.name <> ?2 AND (SELECT COUNT(*) FROM pragma_index_info(l.name)) = 1 "
+                    "AND (SELECT name FROM pragma_index_info(l.name)) = ?3",
+                    {std::string(table), std::string(besides), std::string(column)})
+        .has_value();
+}
+
 }  // namespace shelvora::migrations

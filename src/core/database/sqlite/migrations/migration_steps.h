@@ -31,6 +31,12 @@ bool createUniqueIndexOrLookup(sqlite::Connection& db, std::string_view name, st
 // Drops each named index the store still has; a name it does not have is passed over.
 void dropIndexesIfPresent(sqlite::Connection& db, std::initializer_list<const char*> names);
 
+// Whether `table` has a unique index over `column` alone other than the one named `besides`: a
+// column declared UNIQUE when its table was made has one of its own; a column added to an older
+// table later has none, and then only the named index keeps it unique.
+bool columnKeptUniqueBesides(sqlite::Connection& db, std::string_view table, std::string_view column,
+                             std::string_view besides);
+
 // A staff role's "permissions" column: a compact JSON array of keys. A value that is not a
 // readable array counts as no keys (it must never stop start-up).
 std::vector<std::string> decodePermissionKeys(std::string_view json);

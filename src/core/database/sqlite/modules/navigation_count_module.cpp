@@ -233,12 +233,13 @@ PeriodicalKeysInUse periodicalKeysInUse(sqlite::Connection& db, const std::strin
     sqlite::Params params{tenantId};
     const std::string condition = periodicalCondition(keys, params);  // its "?" number from 2 on
     PeriodicalKeysInUse inUse;
-    // The material index is the narrowest that lists the keys in order.
+    // The category index lists the keys in order with deletion beside them, so the distinct keys
+    // are read from it alone.
     const bool materialIndex = db.queryValue(
-        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_library_catalog_material_lookup'").has_value();
+        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'library_catalogs_category_lookup'").has_value();
     for (const auto& row : db.query(std::string("SELECT lc.material_type_key AS material_type_key FROM (SELECT DISTINCT "
                                                 "material_type_key FROM library_catalogs ") +
-                                        (materialIndex ? "INDEXED BY idx_library_catalog_material_lookup " : "") +
+                                        (materialIndex ? "INDEXED BY library_catalogs_category_lookup " : "") +
                                         "WHERE tenant_id = ?1 AND deleted_at IS NULL) lc WHERE " + condition,
                                     params)) {
         const auto& key = row["material_type_key"];

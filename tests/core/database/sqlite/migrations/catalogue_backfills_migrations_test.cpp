@@ -430,6 +430,65 @@ TEST(CatalogueBackfillMigrations, LoanIndexesNoLookupUsesAreDroppedAndTheRestKep
     EXPECT_NO_THROW(runMigration(fresh, kLoanIndexes));
 }
 
+// --- Holding and copy indexes no lookup needs ----------------------------------------------------
+
+// A store of an older build carries the holdings' plain indexes by organization and deletion and
+// by type, and the uuid indexes. The migration drops the plain ones and keeps those by library and
+// deletion, and drops a uuid index only where the column's own constraint keeps it unique: a table
+// whose uuid column was added later (no constraint) keeps its index, and a duplicate uuid still
+// fails there.
+TEST(CatalogueBackfillMigrations, HoldingAndCopyIndexesNoLookupNeedsAreDroppedAndUniqueUuidsKept) {
+    constexpr const char* kHoldingCopyIndexes = "2026_12_22_001210_holding_copy_unread_indexes";
+    EXPECT_EQ(registered(kHoldingCopyIndexes)->description(), "Drop holding and copy indexes that no lookup needs");
+    const auto olderStore = [](bool uuidConstraint) {
+        auto db = baseline();
+        const std::string uuid = uuidConstraint ? " UNIQUE" : "";
+        db.execute("CREATE TABLE library_catalogs (id TEXT PRIMARY KEY, library_catalog_uuid TEXT" + uuid +
+                   ", tenant_id TEXT, library_id TEXT, tenant_catalog_id TEXT, catalog_id TEXT, material_type_key TEXT, "
+                   "deleted_at TEXT)");
+        db.execute("CREATE TABLE copies (id TEXT PRIMARY KEY, copy_uuid TEXT" + uuid +
+                   ", tenant_id TEXT, library_id TEXT, library_catalog_id TEXT, accession_number TEXT, deleted_at TEXT)");
+        db.execute(R"sql(
+            INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id) VALUES ('h1', 'hu1', 't', 'l', 'c1');
+            INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id) VALUES ('c1', 'cu1', 't', 'l', 'h1');
+            CREATE INDEX idx_copies_tenant_library_active_lookup ON copies(tenant_id, library_id, deleted_at);
+            CREATE INDEX idx_library_catalog_tenant_deleted_lookup ON library_catalogs(tenant_id, deleted_at);
+            CREATE INDEX idx_library_catalog_library_deleted_lookup ON library_catalogs(tenant_id, library_id, deleted_at);
+            CREATE INDEX idx_library_catalog_material_lookup ON library_catalogs(tenant_id, material_type_key, deleted_at);
+            CREATE UNIQUE INDEX idx_copies_copy_uuid ON copies(copy_uuid);
+            CREATE UNIQUE INDEX idx_library_catalogs_uuid ON library_catalogs(library_catalog_uuid);
+            CREATE INDEX idx_library_catalog_tenant_catalog_lookup ON library_catalogs(tenant_id, tenant_catalog_id);
+        )sql");
+        return db;
+    };
+    const std::vector<std::string> plain = {"idx_library_catalog_tenant_deleted_lookup", "idx_library_catalog_material_lookup"};
+    for (const bool uuidConstraint : {true, false}) {
+        auto db = olderStore(uuidConstraint);
+        runMigration(db, kHoldingCopyIndexes);
+        for (const auto& name : plain) EXPECT_FALSE(indexExists(db, name)) << name;
+        for (const char* name : {"idx_copies_tenant_library_active_lookup", "idx_library_catalog_library_deleted_lookup",
+                                 "idx_library_catalog_tenant_catalog_lookup"}) {
+            EXPECT_TRUE(indexExists(db, name)) << name;
+        }
+        EXPECT_EQ(indexExists(db, "idx_copies_copy_uuid"), !uuidConstraint);
+        EXPECT_EQ(indexExists(db, "idx_library_catalogs_uuid"), !uuidConstraint);
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM copies"), "1");
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM library_catalogs"), "1");
+        // Either way a second row with the same uuid is refused.
+        EXPECT_THROW(db.execute("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id) "
+                                "VALUES ('c2', 'cu1', 't', 'l', 'h1')"),
+                     sqlite::SqliteError)
+            << uuidConstraint;
+        EXPECT_THROW(db.execute("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id) "
+                                "VALUES ('h2', 'hu1', 't', 'l', 'c2')"),
+                     sqlite::SqliteError)
+            << uuidConstraint;
+    }
+    // A new store has none of them: the migration finds nothing to drop.
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kHoldingCopyIndexes));
+}
+
 // --- Staged import payloads in a table of their own -----------------------------------------------
 
 // Rows staged by an older build carry their payload in the row. The move keeps each payload byte

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 
 // The record layers, batches, derived tables, numbering series and contribution suggestions.
@@ -120,14 +121,19 @@ void ensureLibraryCatalogsTable(sqlite::Connection& db,
                      }});
     fillUuid(db, "library_catalogs", "library_catalog_uuid");
     if (moveAcquisitionDefaults) moveAcquisitionDefaults(db);
+    // As for copies: the uuid column's own constraint keeps it unique, but not in an older table.
+    if (!migrations::columnKeptUniqueBesides(db, "library_catalogs", "library_catalog_uuid", "idx_library_catalogs_uuid")) {
+        createIndexes(db, "library_catalogs", {{"idx_library_catalogs_uuid", "library_catalog_uuid", true}});
+    }
+    // An organization's holdings are read through its record key index and by type through the
+    // category index, so no plain index by organization and deletion, nor by type, is kept. The one
+    // by library and deletion stays: a large report reads a library's live holdings in ranges of
+    // table rows through it (its entries end with the row id).
     createIndexes(db, "library_catalogs",
-                  {{"idx_library_catalogs_uuid", "library_catalog_uuid", true},
-                   {"idx_library_catalog_unique_catalog", "tenant_id, library_id, catalog_id", true},
+                  {{"idx_library_catalog_unique_catalog", "tenant_id, library_id, catalog_id", true},
                    {"idx_library_catalog_unique_tenant_catalog", "tenant_id, library_id, tenant_catalog_id", true},
                    {"idx_library_catalog_tenant_catalog_lookup", "tenant_id, tenant_catalog_id"},
-                   {"idx_library_catalog_tenant_deleted_lookup", "tenant_id, deleted_at"},
-                   {"idx_library_catalog_library_deleted_lookup", "tenant_id, library_id, deleted_at"},
-                   {"idx_library_catalog_material_lookup", "tenant_id, material_type_key, deleted_at"}});
+                   {"idx_library_catalog_library_deleted_lookup", "tenant_id, library_id, deleted_at"}});
 }
 
 void ensureBatchAndDerivedTables(sqlite::Connection& db) {

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifier_probe.h"
@@ -97,7 +98,11 @@ void ensureCopiesTable(sqlite::Connection& db) {
         "WHERE (library_id IS NULL OR TRIM(library_id) = '') AND library_catalog_id IS NOT NULL "
         "AND EXISTS (SELECT 1 FROM library_catalogs lc WHERE lc.id = copies.library_catalog_id "
         "AND TRIM(COALESCE(lc.library_id, '')) <> '')");
-    createIndexes(db, "copies", {{"idx_copies_copy_uuid", "copy_uuid", true}});
+    // A table made whole keeps copy_uuid unique by its column's own constraint; only an older table,
+    // whose column was added later, needs an index for it.
+    if (!migrations::columnKeptUniqueBesides(db, "copies", "copy_uuid", "idx_copies_copy_uuid")) {
+        createIndexes(db, "copies", {{"idx_copies_copy_uuid", "copy_uuid", true}});
+    }
 }
 
 void ensureCopyIdentifiersTable(sqlite::Connection& db) {

@@ -54,7 +54,7 @@ const std::set<std::string> kIndexes = words(
     "idx_collection_import_items_job_row_lookup idx_collection_import_items_job_status_lookup "
     "idx_collection_import_items_processing_lookup idx_collection_import_jobs_created_lookup "
     "idx_collection_import_jobs_idempotency_unique idx_collection_import_jobs_status_lookup "
-    "idx_copies_copy_uuid idx_copies_library_accession idx_copies_library_barcode "
+    "idx_copies_library_accession idx_copies_library_barcode "
     "idx_copies_library_catalog_active_lookup idx_copies_library_qr idx_copies_library_rfid "
     "idx_copies_tenant_library_active_lookup "
     "idx_copies_library_accession_number_key idx_copies_library_barcode_key idx_copies_library_qr_code_key "
@@ -75,16 +75,16 @@ const std::set<std::string> kIndexes = words(
     "idx_copy_search_index_library_material_lookup idx_copy_search_index_library_refreshed_lookup "
     "idx_copy_search_index_library_title_lookup idx_copy_search_index_material_lookup "
     "idx_copy_search_index_title_lookup idx_library_catalog_library_deleted_lookup "
-    "idx_library_catalog_material_lookup idx_library_catalog_summary_library_lookup "
+    "idx_library_catalog_summary_library_lookup "
     "idx_library_catalog_summary_library_status_lookup idx_library_catalog_summary_status_lookup "
-    "idx_library_catalog_tenant_catalog_lookup idx_library_catalog_tenant_deleted_lookup "
+    "idx_library_catalog_tenant_catalog_lookup "
     "idx_library_catalog_unique_catalog idx_library_catalog_unique_tenant_catalog "
-    "idx_library_catalogs_uuid idx_tenant_catalogs_active_lookup idx_tenant_catalogs_catalog_lookup "
+    "idx_tenant_catalogs_active_lookup idx_tenant_catalogs_catalog_lookup "
     "idx_tenant_catalogs_material_lookup idx_tenant_catalogs_unique_catalog idx_tenant_catalogs_uuid ");
 
 const std::set<std::string> kUniqueIndexes = words(
-    "idx_catalogs_uuid idx_tenant_catalogs_uuid idx_tenant_catalogs_unique_catalog idx_library_catalogs_uuid "
-    "idx_library_catalog_unique_catalog idx_library_catalog_unique_tenant_catalog idx_copies_copy_uuid "
+    "idx_catalogs_uuid idx_tenant_catalogs_uuid idx_tenant_catalogs_unique_catalog "
+    "idx_library_catalog_unique_catalog idx_library_catalog_unique_tenant_catalog "
     "idx_copy_identifier_current_unique idx_copy_relations_uuid idx_copy_relations_active_unique "
     "idx_copy_batches_uuid idx_catalog_identifier_sequence_unique idx_catalog_contribution_suggestions_unique "
     "idx_catalog_contribution_payload_unique idx_circulation_transactions_uuid "
@@ -599,7 +599,7 @@ TEST_F(CollectionSchemaTest, HooksRunInOrderAndAHookCallingBackIntoTheStepDoesNo
     CollectionSchema::Hooks hooks;
     hooks.moveLibraryCatalogAcquisitionDefaults = [&](sqlite::Connection& db) {
         // Runs before the library_catalogs indexes exist.
-        EXPECT_FALSE(db.queryValue("SELECT 1 FROM sqlite_master WHERE name = 'idx_library_catalogs_uuid'"));
+        EXPECT_FALSE(db.queryValue("SELECT 1 FROM sqlite_master WHERE name = 'idx_library_catalog_unique_catalog'"));
         order.push_back("acquisition");
     };
     hooks.runBackfillsIfNeeded = [&](sqlite::Connection& db) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -922,6 +924,44 @@ TEST_F(ReportRunTest, ThePageIdsAndTheTotalOfEveryDatasetAreFoundThroughIndexes)
         EXPECT_EQ(totals, 1);
     }
     EXPECT_EQ(datasets.size(), reports.size());
+}
+
+// At the size of a large library (a million copies and 250,000 holdings in four libraries), every
+// report reads the holdings and copies through an index that narrows by organization, library,
+// holding or status: none walks either table or a whole index of it.
+TEST_F(ReportRunTest, AtLibraryScaleEveryReportReadsHoldingsAndCopiesThroughAnIndex) {
+    testing::planAsAtScale(
+        store(), {{"copies", 1'000'000,
+                   {{"tenant_id", 1'000'000}, {"library_id", 250'000}, {"status", 500'000}, {"library_catalog_id", 3},
+                    {"deleted_at", 1'000'000}}},
+                  {"library_catalogs", 250'000,
+                   {{"tenant_id", 250'000}, {"library_id", 62'500}, {"deleted_at", 250'000}, {"material_type_key", 125'000}}},
+                  {"catalogs", 250'000, {}}});
+    std::vector<std::string> statements;
+    for (const auto& definition : localDefinitions()) {
+        const auto traced = tracedStatements(store(), [&] {
+            run(definition.module, {{"report_key", definition.key}, {"date_preset", "all"}});
+        });
+        statements.insert(statements.end(), traced.begin(), traced.end());
+    }
+    // A scan of a subquery's rows (the copies' tally under the copies' alias) reads no table.
+    std::vector<std::string> scans;
+    testing::forEachPlanStep(store(), statements, {"copies", "library_catalogs"}, "SCAN ",
+                             [&](sqlite::Connection& db, const std::string& step, const std::string& sql) {
+                                 const std::string alias = step.substr(5, step.find(' ', 5) - 5);
+                                 bool subquery = false;
+                                 sqlite3_stmt* plan = nullptr;
+                                 sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr);
+                                 while (plan && sqlite3_step(plan) == SQLITE_ROW) {
+                                     const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                                     subquery = subquery || detail == "CO-ROUTINE " + alias || detail == "MATERIALIZE " + alias;
+                                 }
+                                 sqlite3_finalize(plan);
+                                 if (!subquery) scans.push_back(step + ": " + sql);
+                             });
+    std::string listed;
+    for (const auto& scan : scans) listed += scan + "\n";
+    EXPECT_TRUE(scans.empty()) << listed;
 }
 
 }  // namespace
