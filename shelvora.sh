@@ -6,13 +6,16 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cmd=${1:-}
-# The tests build in a folder of their own with lighter optimisation (-Og), so that a clean build
-# plus every test stays within CI's budget; the application keeps -O2 in build/.
+# The tests build in a folder of their own with lighter optimisation (-Og) and without line tables
+# (Release: no -g1), so that a clean build plus every test stays within CI's budget; the application
+# keeps -O2 and its line tables in build/.
 if [ "$cmd" = test ]; then
   build_dir=${SHELVORA_BUILD_DIR:-$here/build-test}
+  build_type=Release
   optimisation=(-DSHELVORA_OPTIMIZATION=-Og -DSHELVORA_UI_OPTIMIZATION=-Og)
 else
   build_dir=${SHELVORA_BUILD_DIR:-$here/build}
+  build_type=RelWithDebInfo
   optimisation=()
 fi
 
@@ -28,7 +31,7 @@ build() {
   if [ ! -f "$build_dir/build.ninja" ]; then
     # The benchmarks and screen galleries are developer tools that no test runs; leaving them out
     # saves a fifth of a clean build.
-    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       -DSHELVORA_BUILD_BENCH=OFF -DSHELVORA_BUILD_GALLERIES=OFF "${optimisation[@]}"
   fi
   cmake --build "$build_dir" --parallel "${SHELVORA_JOBS:-$(nproc)}"

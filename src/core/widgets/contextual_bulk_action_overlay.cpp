@@ -18,7 +18,7 @@
 
 namespace shelvora {
 
-namespace rules = BulkActionOverlayRules;
+namespace overlay_rules = BulkActionOverlayRules;
 
 ContextualBulkActionOverlay::ContextualBulkActionOverlay(QWidget* toolbar, QWidget* content, int maxWidth, QWidget* parent)
     : QWidget(parent), _content(content), _toolbar(toolbar), _maxWidth(maxWidth), _animation(new QVariantAnimation(this)) {
@@ -46,7 +46,7 @@ ContextualBulkActionOverlay::ContextualBulkActionOverlay(QWidget* toolbar, QWidg
     _bar->hide();
     _bar->installEventFilter(this);
 
-    _animation->setDuration(rules::kInsetAnimationMilliseconds);
+    _animation->setDuration(overlay_rules::kInsetAnimationMilliseconds);
     _animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _inset = value.toDouble();
@@ -54,9 +54,9 @@ ContextualBulkActionOverlay::ContextualBulkActionOverlay(QWidget* toolbar, QWidg
     });
 }
 
-double ContextualBulkActionOverlay::maxBarHeight() const { return rules::maxBarHeight(static_cast<double>(height())); }
+double ContextualBulkActionOverlay::maxBarHeight() const { return overlay_rules::maxBarHeight(static_cast<double>(height())); }
 
-double ContextualBulkActionOverlay::targetInset() const { return _visible ? rules::contentInset(_measured) : 0; }
+double ContextualBulkActionOverlay::targetInset() const { return _visible ? overlay_rules::contentInset(_measured) : 0; }
 
 void ContextualBulkActionOverlay::setVisibleBar(bool visible) {
     if (_visible == visible) return;
@@ -68,7 +68,7 @@ void ContextualBulkActionOverlay::setVisibleBar(bool visible) {
 }
 
 void ContextualBulkActionOverlay::handleToolbarSize(double height) {
-    if (!_visible || !rules::heightChanged(_measured, height)) return;
+    if (!_visible || !overlay_rules::heightChanged(_measured, height)) return;
     _measured = height;
     animateInset();
 }
@@ -103,7 +103,7 @@ void ContextualBulkActionOverlay::placeChildren() {
     const int inset = static_cast<int>(std::lround(_inset));
     _content->setGeometry(0, 0, width(), std::max(0, height() - inset));
     if (!_visible) return;
-    const int margin = rules::kEdgeMargin;
+    const int margin = overlay_rules::kEdgeMargin;
     const int barWidth = std::max(0, std::min(_maxWidth, width() - 2 * margin));
     const int wanted = _toolbar->sizeHint().expandedTo(_toolbar->minimumSize()).height();
     const int barHeight = std::max(0, std::min(wanted, static_cast<int>(std::floor(maxBarHeight()))));

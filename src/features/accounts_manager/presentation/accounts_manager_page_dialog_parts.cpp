@@ -36,8 +36,6 @@ public:
 
 QValidator* amountFilter(QObject* parent) { return new AccountAmountFilter(parent); }
 
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
 QWidget* labelledField(QBoxLayout* layout, const QString& label, bool required, QWidget* field, QLabel** error) {
     auto* box = new QWidget(field->parentWidget());
     auto* column = new QVBoxLayout(box);

@@ -8,6 +8,7 @@
 
 #include "core/utils/calendar_date.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/localization_scope.h"
 
 class QBoxLayout;
 class QScrollArea;
@@ -26,7 +27,8 @@ namespace accounts_dialog_parts {
 
 inline constexpr const char* kLogSource = "AccountsManagerPage";
 
-QString text(std::string_view utf8);
+// A catalogue text (UTF-8) as a QString.
+using LocalizationScope::text;
 // A field's label line (with the red marker when required) over the field, with an error line
 // under it when `error` is given; added to `layout`, answered as one widget.
 QWidget* labelledField(QBoxLayout* layout, const QString& label, bool required, QWidget* field,

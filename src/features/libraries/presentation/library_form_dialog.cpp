@@ -31,7 +31,7 @@ namespace shelvora {
 namespace {
 
 using libraries::LibraryFieldProblem;
-using T = LibraryManagerTexts;
+using LibraryTexts = LibraryManagerTexts;
 
 constexpr int kLibraryFormMaxWidth = 820;
 constexpr int kLibraryFormMaxHeight = 760;
@@ -40,13 +40,13 @@ constexpr int kLibraryFormTwoColumnsFrom = 620;
 
 QString libraryFieldMessage(LibraryFieldProblem problem) {
     switch (problem) {
-        case LibraryFieldProblem::InvalidDate: return libraryText(&T::invalidDate);
-        case LibraryFieldProblem::InvalidTime: return libraryText(&T::invalidTime);
-        case LibraryFieldProblem::OpensNotBeforeCloses: return libraryText(&T::opensBeforeCloses);
-        case LibraryFieldProblem::InvalidLatitude: return libraryText(&T::invalidLatitude);
-        case LibraryFieldProblem::InvalidLongitude: return libraryText(&T::invalidLongitude);
-        case LibraryFieldProblem::InvalidTimezone: return libraryText(&T::invalidTimezone);
-        case LibraryFieldProblem::InvalidEmail: return libraryText(&T::invalidEmail);
+        case LibraryFieldProblem::InvalidDate: return libraryText(&LibraryTexts::invalidDate);
+        case LibraryFieldProblem::InvalidTime: return libraryText(&LibraryTexts::invalidTime);
+        case LibraryFieldProblem::OpensNotBeforeCloses: return libraryText(&LibraryTexts::opensBeforeCloses);
+        case LibraryFieldProblem::InvalidLatitude: return libraryText(&LibraryTexts::invalidLatitude);
+        case LibraryFieldProblem::InvalidLongitude: return libraryText(&LibraryTexts::invalidLongitude);
+        case LibraryFieldProblem::InvalidTimezone: return libraryText(&LibraryTexts::invalidTimezone);
+        case LibraryFieldProblem::InvalidEmail: return libraryText(&LibraryTexts::invalidEmail);
     }
     return {};
 }
@@ -58,7 +58,7 @@ std::string libraryErrorSlot(const std::string& field) {
     return field;
 }
 
-QLabel* librarySectionHeading(std::string_view T::*text, QWidget* parent) {
+QLabel* librarySectionHeading(std::string_view LibraryTexts::*text, QWidget* parent) {
     auto* heading = new QLabel(libraryText(text), parent);
     AppTheme::setTextRole(heading, TextRole::TitleMedium);
     heading->setAlignment(readingSideAlignment());
@@ -75,18 +75,18 @@ QLineEdit* libraryLineEdit(const QString& text, const QString& accessible, const
 // The profile fields in the order the form shows them, with their labels and input kinds.
 struct LibraryProfileFieldShape {
     const char* key;
-    std::string_view T::*label;
+    std::string_view LibraryTexts::*label;
     Qt::InputMethodHints hints;
 };
 constexpr LibraryProfileFieldShape kLibraryProfileShapes[] = {
-    {"address", &T::address, Qt::ImhNone},
-    {"phone", &T::phone, Qt::ImhDialableCharactersOnly},
-    {"email", &T::email, Qt::ImhEmailCharactersOnly},
-    {"website", &T::website, Qt::ImhUrlCharactersOnly},
-    {"timezone", &T::timezone, Qt::ImhNone},
-    {"public_status_message", &T::statusMessage, Qt::ImhNone},
-    {"latitude", &T::latitude, Qt::ImhFormattedNumbersOnly},
-    {"longitude", &T::longitude, Qt::ImhFormattedNumbersOnly},
+    {"address", &LibraryTexts::address, Qt::ImhNone},
+    {"phone", &LibraryTexts::phone, Qt::ImhDialableCharactersOnly},
+    {"email", &LibraryTexts::email, Qt::ImhEmailCharactersOnly},
+    {"website", &LibraryTexts::website, Qt::ImhUrlCharactersOnly},
+    {"timezone", &LibraryTexts::timezone, Qt::ImhNone},
+    {"public_status_message", &LibraryTexts::statusMessage, Qt::ImhNone},
+    {"latitude", &LibraryTexts::latitude, Qt::ImhFormattedNumbersOnly},
+    {"longitude", &LibraryTexts::longitude, Qt::ImhFormattedNumbersOnly},
 };
 
 }  // namespace
@@ -96,7 +96,7 @@ LibraryFormDialog::LibraryFormDialog(const std::optional<Library>& library, cons
     : QDialog(parent), _state(library), _save(std::move(save)), _pickImage(std::move(pickImage)) {
     setObjectName(QStringLiteral("library-form"));
     setModal(true);
-    const QString title = libraryText(library ? &T::editTitle : &T::addTitle);
+    const QString title = libraryText(library ? &LibraryTexts::editTitle : &LibraryTexts::addTitle);
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
@@ -125,17 +125,17 @@ LibraryFormDialog::LibraryFormDialog(const std::optional<Library>& library, cons
     column->setContentsMargins(0, 4, 6, 0);
     column->setSpacing(0);
 
-    column->addWidget(new RequiredFieldLabel(libraryText(&T::name), true, content));
+    column->addWidget(new RequiredFieldLabel(libraryText(&LibraryTexts::name), true, content));
     column->addSpacing(6);
-    _name = libraryLineEdit(QString::fromStdString(_state.name()), libraryText(&T::name), "library-form-name", content);
+    _name = libraryLineEdit(QString::fromStdString(_state.name()), libraryText(&LibraryTexts::name), "library-form-name", content);
     _name->setEnabled(!_state.isMainLibrary());
     column->addWidget(_name);
     column->addSpacing(14);
-    column->addWidget(new RequiredFieldLabel(libraryText(&T::description), false, content));
+    column->addWidget(new RequiredFieldLabel(libraryText(&LibraryTexts::description), false, content));
     column->addSpacing(6);
     _description = new QPlainTextEdit(QString::fromStdString(_state.description()), content);
     _description->setObjectName(QStringLiteral("library-form-description"));
-    _description->setAccessibleName(libraryText(&T::description));
+    _description->setAccessibleName(libraryText(&LibraryTexts::description));
     _description->setPlaceholderText(descriptionHint);
     _description->setTabChangesFocus(true);
     const int line = _description->fontMetrics().lineSpacing();
@@ -144,21 +144,21 @@ LibraryFormDialog::LibraryFormDialog(const std::optional<Library>& library, cons
     column->addWidget(_description);
     column->addSpacing(20);
 
-    column->addWidget(librarySectionHeading(&T::publicProfile, content));
+    column->addWidget(librarySectionHeading(&LibraryTexts::publicProfile, content));
     column->addSpacing(12);
     column->addWidget(buildBannerBlock(content));
     column->addSpacing(14);
     column->addWidget(buildProfileFields(content));
     column->addSpacing(20);
 
-    column->addWidget(librarySectionHeading(&T::weeklyHours, content));
+    column->addWidget(librarySectionHeading(&LibraryTexts::weeklyHours, content));
     column->addSpacing(8);
     for (const auto weekday : libraries::kWeekdays) column->addWidget(buildDayRow(weekday, content));
     column->addSpacing(20);
 
     auto* closuresHeading = new QHBoxLayout;
-    closuresHeading->addWidget(librarySectionHeading(&T::closures, content), 1);
-    _addClosure = new QPushButton(libraryText(&T::addClosure), content);
+    closuresHeading->addWidget(librarySectionHeading(&LibraryTexts::closures, content), 1);
+    _addClosure = new QPushButton(libraryText(&LibraryTexts::addClosure), content);
     _addClosure->setObjectName(QStringLiteral("library-form-add-closure"));
     _addClosure->setAutoDefault(false);
     _addClosure->setStyleSheet(catalogueOutlinedButtonStyle());
@@ -179,7 +179,7 @@ LibraryFormDialog::LibraryFormDialog(const std::optional<Library>& library, cons
     outer->addWidget(_scroll, 1);
 
     outer->addSpacing(18);
-    const auto footer = addCatalogueDialogFooter(this, outer, libraryText(&T::cancel), libraryText(&T::save));
+    const auto footer = addCatalogueDialogFooter(this, outer, libraryText(&LibraryTexts::cancel), libraryText(&LibraryTexts::save));
     _cancel = footer.cancel;
     _cancel->setObjectName(QStringLiteral("library-form-cancel"));
     _saveButton = footer.save;
@@ -206,26 +206,26 @@ QWidget* LibraryFormDialog::buildBannerBlock(QWidget* parent) {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* title = new QLabel(libraryText(&T::bannerTitle), block);
+    auto* title = new QLabel(libraryText(&LibraryTexts::bannerTitle), block);
     title->setAlignment(readingSideAlignment());
     title->setStyleSheet(QStringLiteral("font-weight:700;"));
     column->addWidget(title);
     _banner = new LibraryBannerPreview(block);
     _banner->setObjectName(QStringLiteral("library-form-banner"));
-    _banner->setAccessibleName(libraryText(&T::chooseBanner));
+    _banner->setAccessibleName(libraryText(&LibraryTexts::chooseBanner));
     connect(_banner, &LibraryBannerPreview::clicked, this, [this] {
         if (!_saving) pickImage();
     });
     column->addWidget(_banner);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    _chooseImage = new QPushButton(libraryText(&T::chooseBanner), block);
+    _chooseImage = new QPushButton(libraryText(&LibraryTexts::chooseBanner), block);
     _chooseImage->setObjectName(QStringLiteral("library-form-choose-image"));
     _chooseImage->setAutoDefault(false);
     _chooseImage->setStyleSheet(catalogueOutlinedButtonStyle());
     connect(_chooseImage, &QPushButton::clicked, this, &LibraryFormDialog::pickImage);
     buttons->addWidget(_chooseImage);
-    _removeImage = new QPushButton(libraryText(&T::removeBanner), block);
+    _removeImage = new QPushButton(libraryText(&LibraryTexts::removeBanner), block);
     _removeImage->setObjectName(QStringLiteral("library-form-remove-image"));
     _removeImage->setAutoDefault(false);
     AppTheme::setButtonVariant(_removeImage, ButtonVariant::Text);
@@ -320,7 +320,7 @@ QWidget* LibraryFormDialog::buildDayRow(std::string_view weekday, QWidget* paren
     auto* times = new QHBoxLayout(day.times);
     times->setContentsMargins(0, 0, 0, 0);
     times->setSpacing(8);
-    const auto timeField = [&](std::string_view T::*caption, const std::string& value, const std::string& objectName) {
+    const auto timeField = [&](std::string_view LibraryTexts::*caption, const std::string& value, const std::string& objectName) {
         auto* title = new QLabel(libraryText(caption), day.times);
         times->addWidget(title);
         auto* field = libraryLineEdit(QString::fromStdString(value), libraryText(caption) + QStringLiteral(" ") + label,
@@ -332,8 +332,8 @@ QWidget* LibraryFormDialog::buildDayRow(std::string_view weekday, QWidget* paren
         times->addWidget(field);
         return field;
     };
-    day.opens = timeField(&T::opens, _state.opens(key), "library-form-opens-" + key);
-    day.closes = timeField(&T::closes, _state.closes(key), "library-form-closes-" + key);
+    day.opens = timeField(&LibraryTexts::opens, _state.opens(key), "library-form-opens-" + key);
+    day.closes = timeField(&LibraryTexts::closes, _state.closes(key), "library-form-closes-" + key);
     line->addWidget(day.times);
     line->addStretch(1);
     column->addLayout(line);
@@ -382,8 +382,8 @@ void LibraryFormDialog::rebuildClosures() {
         const std::string suffix = std::to_string(index);
         auto* dateColumn = new QVBoxLayout;
         dateColumn->setSpacing(4);
-        dateColumn->addWidget(new RequiredFieldLabel(libraryText(&T::closureDate), false, row.row));
-        row.date = libraryLineEdit(QString::fromStdString(_state.closureDate(index)), libraryText(&T::closureDate),
+        dateColumn->addWidget(new RequiredFieldLabel(libraryText(&LibraryTexts::closureDate), false, row.row));
+        row.date = libraryLineEdit(QString::fromStdString(_state.closureDate(index)), libraryText(&LibraryTexts::closureDate),
                                    ("library-form-closure-date-" + suffix).c_str(), row.row);
         row.date->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
         row.date->setMaxLength(10);
@@ -391,15 +391,15 @@ void LibraryFormDialog::rebuildClosures() {
         line->addLayout(dateColumn, 1);
         auto* reasonColumn = new QVBoxLayout;
         reasonColumn->setSpacing(4);
-        reasonColumn->addWidget(new RequiredFieldLabel(libraryText(&T::reason), false, row.row));
-        row.reason = libraryLineEdit(QString::fromStdString(_state.closureReason(index)), libraryText(&T::reason),
+        reasonColumn->addWidget(new RequiredFieldLabel(libraryText(&LibraryTexts::reason), false, row.row));
+        row.reason = libraryLineEdit(QString::fromStdString(_state.closureReason(index)), libraryText(&LibraryTexts::reason),
                                      ("library-form-closure-reason-" + suffix).c_str(), row.row);
         reasonColumn->addWidget(row.reason);
         line->addLayout(reasonColumn, 2);
         row.remove = new QPushButton(row.row);
         row.remove->setObjectName(QString::fromStdString("library-form-closure-remove-" + suffix));
-        row.remove->setToolTip(libraryText(&T::removeClosure));
-        row.remove->setAccessibleName(libraryText(&T::removeClosure));
+        row.remove->setToolTip(libraryText(&LibraryTexts::removeClosure));
+        row.remove->setAccessibleName(libraryText(&LibraryTexts::removeClosure));
         row.remove->setAutoDefault(false);
         row.remove->setIcon(QIcon(TableIcons::deleteBin(18, QColor(0xEF, 0x44, 0x44))));
         AppTheme::setButtonVariant(row.remove, ButtonVariant::Text);
@@ -482,7 +482,7 @@ void LibraryFormDialog::showFieldErrors(const std::vector<libraries::LibraryFiel
 void LibraryFormDialog::refreshButtons() {
     _cancel->setEnabled(!_saving);
     _saveButton->setEnabled(!_saving && _state.hasChanges());
-    _saveButton->setText(_saving ? QString() : libraryText(&T::save));
+    _saveButton->setText(_saving ? QString() : libraryText(&LibraryTexts::save));
     showCatalogueButtonBusy(_saveButton, _saving);
     _chooseImage->setEnabled(!_saving);
     _removeImage->setEnabled(!_saving);
@@ -490,7 +490,7 @@ void LibraryFormDialog::refreshButtons() {
     _banner->setEnabled(!_saving);
     for (auto& [key, day] : _days) day.times->setVisible(_state.isOpen(key));
     for (auto& [key, day] : _days) {
-        day.open->setText(libraryText(_state.isOpen(key) ? &T::open : &T::closed));
+        day.open->setText(libraryText(_state.isOpen(key) ? &LibraryTexts::open : &LibraryTexts::closed));
     }
 }
 
@@ -503,7 +503,7 @@ void LibraryFormDialog::setError(const QString& error) {
 
 void LibraryFormDialog::pickImage() {
     if (_saving || !_pickImage) return;
-    const QString refused = libraryText(&T::imageRefused);
+    const QString refused = libraryText(&LibraryTexts::imageRefused);
     QPointer<LibraryFormDialog> self(this);
     try {
         const std::optional<QString> chosen = _pickImage(this);
@@ -526,13 +526,13 @@ void LibraryFormDialog::pickImage() {
 void LibraryFormDialog::submit() {
     if (_saving || !_state.hasChanges()) return;
     if (_state.nameToSave().empty()) {
-        setError(libraryText(&T::nameRequired));
+        setError(libraryText(&LibraryTexts::nameRequired));
         return;
     }
     const auto errors = _state.fieldErrors();
     showFieldErrors(errors);
     if (!errors.empty()) {
-        setError(libraryText(&T::fixFields));
+        setError(libraryText(&LibraryTexts::fixFields));
         return;
     }
     _saving = true;
@@ -549,7 +549,7 @@ void LibraryFormDialog::submit() {
         }
         _saving = false;
         const QString message = response.error ? QString::fromStdString(*response.error).trimmed() : QString();
-        setError(message.isEmpty() ? libraryText(&T::saveFailed) : message);
+        setError(message.isEmpty() ? libraryText(&LibraryTexts::saveFailed) : message);
         refreshButtons();
     });
 }

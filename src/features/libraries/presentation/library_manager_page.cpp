@@ -38,7 +38,7 @@ namespace shelvora {
 
 namespace {
 
-using T = LibraryManagerTexts;
+using LibraryTexts = LibraryManagerTexts;
 
 constexpr const char* kLibraryManagerSource = "LibraryManagerPage";
 constexpr int kLibraryManagerCardsBelow = 640;
@@ -80,7 +80,7 @@ LibraryManagerPageServices LibraryManagerPageServices::withDefaults(AppConfig& c
     }
     if (!out.pickImage) {
         out.pickImage = [](QWidget* parent) -> std::optional<QString> {
-            const QString path = QFileDialog::getOpenFileName(parent, libraryText(&T::chooseBanner), QString(),
+            const QString path = QFileDialog::getOpenFileName(parent, libraryText(&LibraryTexts::chooseBanner), QString(),
                                                               QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
             if (path.isEmpty()) return std::nullopt;
             return path;
@@ -96,7 +96,7 @@ LibraryManagerPage::LibraryManagerPage(AppConfig& config, std::function<void(std
     QPointer<LibraryManagerPage> self(this);
     auto frame = makeCataloguePageFrame(
         this, config,
-        {libraryText(&T::title), can("library.create") ? libraryText(&T::addLibrary) : QString(),
+        {libraryText(&LibraryTexts::title), can("library.create") ? libraryText(&LibraryTexts::addLibrary) : QString(),
          QStringLiteral("library"),
          [self] {
              if (self) self->closeWithLibraries();
@@ -106,7 +106,7 @@ LibraryManagerPage::LibraryManagerPage(AppConfig& config, std::function<void(std
     _count = frame.count;
     _count->setObjectName(QStringLiteral("library-manager-count"));
     _refresh = frame.refresh;
-    _refresh->setText(libraryText(&T::refresh));
+    _refresh->setText(libraryText(&LibraryTexts::refresh));
     _refresh->setObjectName(QStringLiteral("library-manager-refresh"));
     connect(_refresh, &QPushButton::clicked, this, [this] { refresh(); });
     _add = frame.add;
@@ -122,7 +122,7 @@ LibraryManagerPage::LibraryManagerPage(AppConfig& config, std::function<void(std
     frame.body->addWidget(_stack, 1);
     _skeleton = new StaffRolesSkeleton(_stack);
     _skeleton->setObjectName(QStringLiteral("library-manager-skeleton"));
-    _skeleton->setAccessibleName(libraryText(&T::loading));
+    _skeleton->setAccessibleName(libraryText(&LibraryTexts::loading));
     _stack->addWidget(_skeleton);
     _scroll = new QScrollArea(_stack);
     _scroll->setObjectName(QStringLiteral("library-manager-scroll"));
@@ -137,7 +137,7 @@ LibraryManagerPage::LibraryManagerPage(AppConfig& config, std::function<void(std
     column->setSpacing(0);
     _pullIndicator = new BusySpinner(22, QColor(0x14, 0xB8, 0xA6), content);
     _pullIndicator->setObjectName(QStringLiteral("library-manager-pull"));
-    _pullIndicator->setAccessibleName(libraryText(&T::loading));
+    _pullIndicator->setAccessibleName(libraryText(&LibraryTexts::loading));
     _pullIndicator->hide();
     column->addWidget(_pullIndicator, 0, Qt::AlignHCenter);
     frame.card->setParent(content);
@@ -222,7 +222,7 @@ void LibraryManagerPage::load(bool showLoading) {
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kLibraryManagerSource, "load", failureDetail(failure));
-            _error = libraryText(&T::loadFailed);
+            _error = libraryText(&LibraryTexts::loadFailed);
             finishLoad();
         },
         BackgroundOptions{&_loads});
@@ -344,20 +344,20 @@ TableActionItems LibraryManagerPage::actionsFor(const Library& library) const {
         item.enabled = entry.enabled;
         switch (entry.action) {
             case libraries::LibraryRowAction::ViewHistory:
-                item.label = libraryText(&T::viewHistory);
+                item.label = libraryText(&LibraryTexts::viewHistory);
                 item.icon = QIcon(TableIcons::history(18, muted));
                 item.onSelected = [self, library] {
                     if (self) self->showAuditHistory(library);
                 };
                 break;
             case libraries::LibraryRowAction::Edit:
-                item.label = libraryText(&T::edit);
+                item.label = libraryText(&LibraryTexts::edit);
                 item.onSelected = [self, library] {
                     if (self) self->saveLibrary(library);
                 };
                 break;
             case libraries::LibraryRowAction::Delete:
-                item.label = libraryText(&T::deleteAction);
+                item.label = libraryText(&LibraryTexts::deleteAction);
                 item.icon = QIcon(TableIcons::deleteBin(18, red));
                 item.destructive = true;
                 item.onSelected = [self, library] {
@@ -365,10 +365,10 @@ TableActionItems LibraryManagerPage::actionsFor(const Library& library) const {
                 };
                 break;
             case libraries::LibraryRowAction::CannotDelete:
-                item.label = libraryText(&T::cannotDelete);
+                item.label = libraryText(&LibraryTexts::cannotDelete);
                 item.icon = QIcon(TableIcons::deleteBin(18, red));
                 item.destructive = true;
-                item.tooltip = libraryText(&T::cannotDeleteTip);
+                item.tooltip = libraryText(&LibraryTexts::cannotDeleteTip);
                 break;
         }
         items.push_back(std::move(item));
@@ -391,12 +391,12 @@ QWidget* LibraryManagerPage::buildCard(const Library& library, const QString& de
     cardColumn->addWidget(makeCatalogueText(description, 3));
     auto* pills = new QHBoxLayout;
     pills->setSpacing(8);
-    const auto pill = [&](std::string_view T::*label, long long value) {
+    const auto pill = [&](std::string_view LibraryTexts::*label, long long value) {
         pills->addWidget(makeStaffRoleMetricPill(libraryText(label) + QStringLiteral(": ") + QString::number(value)));
     };
-    pill(&T::totalCollection, library.totalCollection);
-    pill(&T::totalMember, library.totalMember);
-    pill(&T::totalStaff, library.totalStaff);
+    pill(&LibraryTexts::totalCollection, library.totalCollection);
+    pill(&LibraryTexts::totalMember, library.totalMember);
+    pill(&LibraryTexts::totalStaff, library.totalStaff);
     pills->addStretch(1);
     cardColumn->addLayout(pills);
     return card;
@@ -419,15 +419,15 @@ void LibraryManagerPage::rebuildTable() {
         rows.push_back(std::move(row));
     }
     CatalogueTableShape shape;
-    shape.columns = {{libraryText(&T::name), 270},
-                     {libraryText(&T::description), 350},
-                     {libraryText(&T::totalCollection), 140, Qt::AlignCenter},
-                     {libraryText(&T::totalMember), 130, Qt::AlignCenter},
-                     {libraryText(&T::totalStaff), 120, Qt::AlignCenter},
-                     {libraryText(&T::actions), 156, Qt::AlignCenter, true}};
+    shape.columns = {{libraryText(&LibraryTexts::name), 270},
+                     {libraryText(&LibraryTexts::description), 350},
+                     {libraryText(&LibraryTexts::totalCollection), 140, Qt::AlignCenter},
+                     {libraryText(&LibraryTexts::totalMember), 130, Qt::AlignCenter},
+                     {libraryText(&LibraryTexts::totalStaff), 120, Qt::AlignCenter},
+                     {libraryText(&LibraryTexts::actions), 156, Qt::AlignCenter, true}};
     shape.rowHeight = 88;
     shape.compactBreakpoint = kLibraryManagerCardsBelow;
-    auto* table = makeCatalogueTable(shape, std::move(rows), libraryText(&T::empty), this);
+    auto* table = makeCatalogueTable(shape, std::move(rows), libraryText(&LibraryTexts::empty), this);
     table->setObjectName(QStringLiteral("library-manager-table"));
     _table = replaceCatalogueTable(_tableHost, _table, table);
 }
@@ -479,7 +479,7 @@ void LibraryManagerPage::saveLibrary(const std::optional<Library>& library) {
     delete dialog;
     if (answer != QDialog::Accepted || !saved || _closed) return;
     libraries::mergeSavedLibrary(_libraries, *saved);
-    setMessages(libraryText(isNew ? &T::created : &T::updated), {});
+    setMessages(libraryText(isNew ? &LibraryTexts::created : &LibraryTexts::updated), {});
     rebuildTable();
 }
 
@@ -505,7 +505,7 @@ void LibraryManagerPage::deleteLibrary(const Library& library) {
             libraries::removeLibrary(_libraries, id);
             SupportLogger::log("LibraryManagerPage: deleteLibrary SUCCESS id=" + id);
             _busy = false;
-            setMessages(libraryText(&T::deleted), {});
+            setMessages(libraryText(&LibraryTexts::deleted), {});
             rebuildTable();
         },
         [this, id](std::exception_ptr failure) {
@@ -524,7 +524,7 @@ void LibraryManagerPage::showAuditHistory(const Library& library) {
     request.tenantId = !library.tenantId.empty() ? library.tenantId : _tenantId.value_or("");
     request.entityType = "library";
     request.entityId = library.id;
-    request.title = libraryText(&T::auditTitle).arg(QString::fromStdString(library.name));
+    request.title = libraryText(&LibraryTexts::auditTitle).arg(QString::fromStdString(library.name));
     // The dialog offers deletion only to holders of "audit_logs.delete".
     request.allowDelete = true;
     _services.showAudit(this, request);

@@ -35,7 +35,7 @@ QPushButton* segment(const QString& label, const QString& name, QWidget* parent)
     return button;
 }
 
-void styleSegment(QPushButton* button, bool selected) {
+void styleCardSegment(QPushButton* button, bool selected) {
     button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: #14B8A6; color: white; border: none; border-radius: 8px;"
                                                     " padding: 0 10px; font-size: 12px; font-weight: 900; }")
                                    : QStringLiteral("QPushButton { background: transparent; color: palette(window-text); border: none;"
@@ -125,10 +125,10 @@ void LibraryCardsPreviewPanel::render() {
     const auto shown = shownTemplate();
     const PreviewSide side = shown.hasBack ? _page->previewSide() : PreviewSide::Front;
     _back->setVisible(shown.hasBack);
-    styleSegment(_front, side == PreviewSide::Front);
-    styleSegment(_back, side == PreviewSide::Back);
+    styleCardSegment(_front, side == PreviewSide::Front);
+    styleCardSegment(_back, side == PreviewSide::Back);
     for (auto mode : {PreviewDataMode::Ideal, PreviewDataMode::Minimum, PreviewDataMode::Maximum}) {
-        styleSegment(modeButton(mode), _page->previewMode() == mode);
+        styleCardSegment(modeButton(mode), _page->previewMode() == mode);
     }
     _fetch->setBusy(_page->isRefreshingPreviewSample());
     QPointer<LibraryCardsPage> page = _page;

@@ -37,8 +37,8 @@ namespace reg = periodical_register;
 
 constexpr const char* kRegisterDialogSource = "PeriodicalRegisterPage";
 
-const PeriodicalRegisterTexts& dialogTexts() { return periodicalRegisterTexts(LocalizationScope::current()); }
-QString dialogText(std::string_view text) { return LocalizationScope::text(text); }
+const PeriodicalRegisterTexts& registerDialogTexts() { return periodicalRegisterTexts(LocalizationScope::current()); }
+QString registerDialogText(std::string_view text) { return LocalizationScope::text(text); }
 QString dialogString(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* dialogLabel(const QString& text, const QString& style = {}) {
@@ -98,8 +98,8 @@ PeriodicalRegisterDialogFrame::PeriodicalRegisterDialogFrame(const QString& titl
     _close->setObjectName(QStringLiteral("periodical-register-dialog-close"));
     _close->setIcon(ControlIcons::icon(ControlIcons::close(18, QColor::fromRgba(colors.mutedText))));
     _close->setAutoRaise(true);
-    _close->setToolTip(dialogText(dialogTexts().close));
-    _close->setAccessibleName(dialogText(dialogTexts().close));
+    _close->setToolTip(registerDialogText(registerDialogTexts().close));
+    _close->setAccessibleName(registerDialogText(registerDialogTexts().close));
     connect(_close, &QToolButton::clicked, this, &PeriodicalRegisterDialogFrame::reject);
     head->addWidget(tile);
     head->addWidget(heading, 1);
@@ -178,7 +178,7 @@ QWidget* makePeriodicalRegisterFact(const QString& label, const QString& value, 
     column->setSpacing(4);
     QLabel* caption = dialogLabel(label, QStringLiteral("color:#64748B;font-size:12px;font-weight:800"));
     caption->setObjectName(QStringLiteral("periodical-register-fact-label"));
-    const QString shown = value.trimmed().isEmpty() ? dialogText(dialogTexts().notAvailable) : value;
+    const QString shown = value.trimmed().isEmpty() ? registerDialogText(registerDialogTexts().notAvailable) : value;
     QLabel* text = dialogLabel(shown, QStringLiteral("font-weight:700"));
     text->setObjectName(QStringLiteral("periodical-register-fact-value"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -191,8 +191,8 @@ QWidget* makePeriodicalRegisterFact(const QString& label, const QString& value, 
 
 PeriodicalRegisterDialogFrame* makePeriodicalRegisterDetailDialog(const Json& row, const std::string& datePattern,
                                                                   QWidget* parent) {
-    const auto& t = dialogTexts();
-    auto* dialog = new PeriodicalRegisterDialogFrame(dialogText(t.viewDetails), QStringLiteral("\u2139"), parent);
+    const auto& t = registerDialogTexts();
+    auto* dialog = new PeriodicalRegisterDialogFrame(registerDialogText(t.viewDetails), QStringLiteral("\u2139"), parent);
     dialog->setObjectName(QStringLiteral("periodical-register-details"));
     const auto dateValue = [&](const char* key) {
         const std::string value = reg::text(row, key);
@@ -213,7 +213,7 @@ PeriodicalRegisterDialogFrame* makePeriodicalRegisterDetailDialog(const Json& ro
         {t.columnStatus, std::string(t.statusReceived)}};
     auto* wrap = new QWidget;
     auto* flow = new FlowLayout(wrap, 12, 12);
-    for (const auto& [label, value] : facts) flow->addWidget(makePeriodicalRegisterFact(dialogText(label), dialogString(value), 330));
+    for (const auto& [label, value] : facts) flow->addWidget(makePeriodicalRegisterFact(registerDialogText(label), dialogString(value), 330));
     dialog->body()->addWidget(wrap);
     dialog->body()->addStretch(1);
     return dialog;
@@ -221,8 +221,8 @@ PeriodicalRegisterDialogFrame* makePeriodicalRegisterDetailDialog(const Json& ro
 
 PeriodicalRegisterDialogFrame* makePeriodicalRegisterTimelineDialog(const QString& heading, const Json& events,
                                                                     QWidget* parent) {
-    const auto& t = dialogTexts();
-    auto* dialog = new PeriodicalRegisterDialogFrame(dialogText(t.viewIssueHistory), QStringLiteral("\u23F2"), parent);
+    const auto& t = registerDialogTexts();
+    auto* dialog = new PeriodicalRegisterDialogFrame(registerDialogText(t.viewIssueHistory), QStringLiteral("\u23F2"), parent);
     dialog->setObjectName(QStringLiteral("periodical-register-history"));
     QLabel* title = dialogLabel(heading, QStringLiteral("color:#14B8A6;background:rgba(20,184,166,0.10);"
                                                        "border-radius:12px;padding:8px 12px;font-weight:900"));
@@ -230,7 +230,7 @@ PeriodicalRegisterDialogFrame* makePeriodicalRegisterTimelineDialog(const QStrin
     dialog->body()->addWidget(title);
     const bool any = events.is_array() && !events.empty();
     if (!any) {
-        QLabel* none = dialogLabel(dialogText(t.noActivity));
+        QLabel* none = dialogLabel(registerDialogText(t.noActivity));
         none->setObjectName(QStringLiteral("periodical-register-history-empty"));
         dialog->body()->addWidget(none);
     } else {
@@ -256,16 +256,16 @@ PeriodicalRegisterDialogFrame* makePeriodicalRegisterTimelineDialog(const QStrin
 }
 
 PeriodicalRegisterDialogFrame* makePeriodicalRegisterCopiesDialog(const Json& row, QWidget* parent) {
-    const auto& t = dialogTexts();
-    auto* dialog = new PeriodicalRegisterDialogFrame(dialogText(t.copyInformation), QStringLiteral("\u2116"), parent);
+    const auto& t = registerDialogTexts();
+    auto* dialog = new PeriodicalRegisterDialogFrame(registerDialogText(t.copyInformation), QStringLiteral("\u2116"), parent);
     dialog->setObjectName(QStringLiteral("periodical-register-copies"));
     const auto numbers = reg::accessions(row);
     if (numbers.empty()) {
-        dialog->body()->addWidget(dialogLabel(dialogText(t.noAccessionToCopy)));
+        dialog->body()->addWidget(dialogLabel(registerDialogText(t.noAccessionToCopy)));
     } else {
         auto* list = new QVBoxLayout;
         list->setSpacing(10);
-        for (const auto& number : numbers) list->addWidget(makePeriodicalRegisterFact(dialogText(t.accessionNumber), dialogString(number)));
+        for (const auto& number : numbers) list->addWidget(makePeriodicalRegisterFact(registerDialogText(t.accessionNumber), dialogString(number)));
         dialog->body()->addLayout(list);
     }
     dialog->body()->addStretch(1);
@@ -345,12 +345,12 @@ bool PeriodicalRegisterDateField::eventFilter(QObject* watched, QEvent* event) {
 
 PeriodicalRegisterEditDialog::PeriodicalRegisterEditDialog(const Json& row, std::string datePattern, Save save,
                                                            QWidget* parent)
-    : PeriodicalRegisterDialogFrame(dialogText(dialogTexts().editCopyDetails), QStringLiteral("\u270E"), parent, 600),
+    : PeriodicalRegisterDialogFrame(registerDialogText(registerDialogTexts().editCopyDetails), QStringLiteral("\u270E"), parent, 600),
       _opened(reg::openedIssueValues(row)),
       _datePattern(std::move(datePattern)),
       _save(std::move(save)) {
     setObjectName(QStringLiteral("periodical-register-edit"));
-    const auto& t = dialogTexts();
+    const auto& t = registerDialogTexts();
     auto* content = new QWidget;
     content->setMaximumWidth(520);
     auto* column = new QVBoxLayout(content);
@@ -362,10 +362,10 @@ PeriodicalRegisterEditDialog::PeriodicalRegisterEditDialog(const Json& row, std:
                                                               {"vendor", t.vendor},
                                                               {"pricePerCopy", t.pricePerCopy}};
     for (const auto& [key, label] : texts) {
-        column->addWidget(dialogLabel(dialogText(label), QStringLiteral("font-weight:700")));
+        column->addWidget(dialogLabel(registerDialogText(label), QStringLiteral("font-weight:700")));
         auto* edit = new QLineEdit;
         edit->setObjectName(QStringLiteral("periodical-register-edit-") + QString::fromLatin1(key));
-        edit->setAccessibleName(dialogText(label));
+        edit->setAccessibleName(registerDialogText(label));
         edit->setMinimumHeight(40);
         // The field holds the stored text as it is; only the comparison and the save trim it.
         const auto stored = row.is_object() ? row.find(key) : row.end();
@@ -375,10 +375,10 @@ PeriodicalRegisterEditDialog::PeriodicalRegisterEditDialog(const Json& row, std:
         column->addWidget(edit);
         _fields.emplace_back(key, edit);
     }
-    _issueDate = new PeriodicalRegisterDateField(dialogText(t.issueDate), _datePattern);
+    _issueDate = new PeriodicalRegisterDateField(registerDialogText(t.issueDate), _datePattern);
     _issueDate->setObjectName(QStringLiteral("periodical-register-edit-issueDate"));
     _issueDate->setValue(reg::dateInput(row, "issueDate"));
-    _publicationDate = new PeriodicalRegisterDateField(dialogText(t.publicationDate), _datePattern);
+    _publicationDate = new PeriodicalRegisterDateField(registerDialogText(t.publicationDate), _datePattern);
     _publicationDate->setObjectName(QStringLiteral("periodical-register-edit-publicationDate"));
     _publicationDate->setValue(reg::dateInput(row, "publicationDate"));
     for (auto* field : {_issueDate, _publicationDate}) {
@@ -389,9 +389,9 @@ PeriodicalRegisterEditDialog::PeriodicalRegisterEditDialog(const Json& row, std:
     column->addWidget(_error);
     body()->addWidget(content);
     body()->addStretch(1);
-    _cancel = addAction(dialogText(t.cancel));
+    _cancel = addAction(registerDialogText(t.cancel));
     connect(_cancel, &QPushButton::clicked, this, &PeriodicalRegisterEditDialog::reject);
-    _update = addAction(dialogText(t.update));
+    _update = addAction(registerDialogText(t.update));
     _update->setObjectName(QStringLiteral("periodical-register-edit-update"));
     _update->setDefault(true);
     connect(_update, &QPushButton::clicked, this, &PeriodicalRegisterEditDialog::submit);
@@ -424,13 +424,13 @@ PeriodicalRegisterDateField* PeriodicalRegisterEditDialog::dateField(const std::
 }
 
 void PeriodicalRegisterEditDialog::refresh() {
-    const auto& t = dialogTexts();
+    const auto& t = registerDialogTexts();
     for (const auto& entry : _fields) entry.second->setEnabled(!_saving);
     _issueDate->setEnabled(!_saving);
     _publicationDate->setEnabled(!_saving);
     _cancel->setEnabled(!_saving);
     _update->setEnabled(!_saving && dirty());
-    setButtonBusy(_update, _saving, dialogText(t.update), dialogText(t.update));
+    setButtonBusy(_update, _saving, registerDialogText(t.update), registerDialogText(t.update));
     _error->setVisible(_saveError.has_value());
     _error->setText(_saveError.value_or(QString()));
     setBusy(_saving);
@@ -464,23 +464,23 @@ void PeriodicalRegisterEditDialog::submit() {
 // --- Delete ---------------------------------------------------------------------------------
 
 PeriodicalRegisterDeleteDialog::PeriodicalRegisterDeleteDialog(std::string confirmText, Confirm confirm, QWidget* parent)
-    : PeriodicalRegisterDialogFrame(dialogText(dialogTexts().deleteEntry), QStringLiteral("\u2716"), parent, 600),
+    : PeriodicalRegisterDialogFrame(registerDialogText(registerDialogTexts().deleteEntry), QStringLiteral("\u2716"), parent, 600),
       _confirmText(std::move(confirmText)),
       _confirm(std::move(confirm)) {
     setObjectName(QStringLiteral("periodical-register-delete"));
-    const auto& t = dialogTexts();
+    const auto& t = registerDialogTexts();
     auto* content = new QWidget;
     content->setMaximumWidth(520);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(dialogLabel(dialogText(t.typeToConfirm)));
+    column->addWidget(dialogLabel(registerDialogText(t.typeToConfirm)));
     QLabel* word = selectableHeavyLabel(dialogString(_confirmText));
     word->setObjectName(QStringLiteral("periodical-register-delete-word"));
     column->addWidget(word);
     _input = new QLineEdit;
     _input->setObjectName(QStringLiteral("periodical-register-delete-input"));
-    _input->setAccessibleName(dialogText(t.typeToConfirm));
+    _input->setAccessibleName(registerDialogText(t.typeToConfirm));
     _input->setMinimumHeight(40);
     connect(_input, &QLineEdit::textChanged, this, &PeriodicalRegisterDeleteDialog::refresh);
     connect(_input, &QLineEdit::returnPressed, this, &PeriodicalRegisterDeleteDialog::submit);
@@ -489,10 +489,10 @@ PeriodicalRegisterDeleteDialog::PeriodicalRegisterDeleteDialog(std::string confi
     column->addWidget(_error);
     body()->addWidget(content);
     body()->addStretch(1);
-    _cancel = addAction(dialogText(t.cancel));
+    _cancel = addAction(registerDialogText(t.cancel));
     _cancel->setAutoDefault(false);
     connect(_cancel, &QPushButton::clicked, this, &PeriodicalRegisterDeleteDialog::reject);
-    _delete = addAction(dialogText(t.deleteAction));
+    _delete = addAction(registerDialogText(t.deleteAction));
     _delete->setObjectName(QStringLiteral("periodical-register-delete-confirm"));
     _delete->setAutoDefault(false);
     _delete->setStyleSheet(QStringLiteral("QPushButton{color:white;background:#EF4444;border-radius:10px;padding:0 16px;"
@@ -507,11 +507,11 @@ bool PeriodicalRegisterDeleteDialog::matched() const {
 }
 
 void PeriodicalRegisterDeleteDialog::refresh() {
-    const auto& t = dialogTexts();
+    const auto& t = registerDialogTexts();
     _input->setEnabled(!_deleting);
     _cancel->setEnabled(!_deleting);
     _delete->setEnabled(!_deleting && matched());
-    setButtonBusy(_delete, _deleting, QStringLiteral("\U0001F5D1 ") + dialogText(t.deleteAction), dialogText(t.deleting));
+    setButtonBusy(_delete, _deleting, QStringLiteral("\U0001F5D1 ") + registerDialogText(t.deleteAction), registerDialogText(t.deleting));
     _error->setVisible(_deleteError.has_value());
     _error->setText(_deleteError.value_or(QString()));
     setBusy(_deleting);

@@ -39,7 +39,7 @@ namespace {
 namespace reg = periodical_register;
 constexpr const char* kRegisterPageSource = "PeriodicalRegisterPage";
 
-QString pageText(std::string_view text) { return LocalizationScope::text(text); }
+QString registerPageText(std::string_view text) { return LocalizationScope::text(text); }
 
 QLabel* metricPill(const char* name) {
     auto* pill = new QLabel;
@@ -359,27 +359,27 @@ void PeriodicalRegisterPage::changeEvent(QEvent* event) {
 
 void PeriodicalRegisterPage::retranslate() {
     const auto& t = texts();
-    _titleLabel->setText(pageText(t.title));
-    _refreshButton->setText(pageText(t.refresh));
+    _titleLabel->setText(registerPageText(t.title));
+    _refreshButton->setText(registerPageText(t.refresh));
     _refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
     _exportButton->setIcon(ControlIcons::icon(ControlIcons::download(16, QColor::fromRgb(0x14B8A6))));
-    _searchFieldBox->setToolTip(pageText(t.searchBy));
-    _searchFieldBox->setAccessibleName(pageText(t.searchBy));
-    _matchBox->setToolTip(pageText(t.matchMode));
-    _matchBox->setAccessibleName(pageText(t.matchMode));
-    _searchBox->setPlaceholderText(pageText(t.searchHint));
-    _searchBox->setAccessibleName(pageText(t.searchHint));
-    _searchButton->setText(pageText(t.search));
-    _libraryBox->setToolTip(pageText(t.library));
-    _libraryBox->setAccessibleName(pageText(t.library));
-    _clearFilterButton->setText(pageText(t.clear));
-    _doneButton->setText(pageText(t.done));
-    _emptyText->setText(pageText(t.empty));
-    _retryButton->setText(pageText(t.refresh));
-    _selectionButtons[0]->setText(pageText(t.exportCsv));
-    _selectionButtons[1]->setText(pageText(t.exportExcel));
-    _selectionButtons[2]->setText(pageText(t.exportPdf));
-    _selectionButtons[3]->setText(pageText(t.clear));
+    _searchFieldBox->setToolTip(registerPageText(t.searchBy));
+    _searchFieldBox->setAccessibleName(registerPageText(t.searchBy));
+    _matchBox->setToolTip(registerPageText(t.matchMode));
+    _matchBox->setAccessibleName(registerPageText(t.matchMode));
+    _searchBox->setPlaceholderText(registerPageText(t.searchHint));
+    _searchBox->setAccessibleName(registerPageText(t.searchHint));
+    _searchButton->setText(registerPageText(t.search));
+    _libraryBox->setToolTip(registerPageText(t.library));
+    _libraryBox->setAccessibleName(registerPageText(t.library));
+    _clearFilterButton->setText(registerPageText(t.clear));
+    _doneButton->setText(registerPageText(t.done));
+    _emptyText->setText(registerPageText(t.empty));
+    _retryButton->setText(registerPageText(t.refresh));
+    _selectionButtons[0]->setText(registerPageText(t.exportCsv));
+    _selectionButtons[1]->setText(registerPageText(t.exportExcel));
+    _selectionButtons[2]->setText(registerPageText(t.exportPdf));
+    _selectionButtons[3]->setText(registerPageText(t.clear));
     _table->retranslate();
 }
 
@@ -392,30 +392,30 @@ void PeriodicalRegisterPage::rebuild() {
     _spinner->setVisible(_loading);
     _refreshButton->setEnabled(!_refreshing);
     if (!_refreshing) _refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
-    setButtonBusy(_refreshButton, _refreshing, pageText(t.refresh), pageText(t.refresh));
+    setButtonBusy(_refreshButton, _refreshing, registerPageText(t.refresh), registerPageText(t.refresh));
     _exportButton->setEnabled(!_exporting && !_loading);
-    setButtonBusy(_exportButton, _exporting, pageText(t.exportAction), pageText(t.preparingExport));
+    setButtonBusy(_exportButton, _exporting, registerPageText(t.exportAction), registerPageText(t.preparingExport));
 
     const bool accessions = showAccessions();
-    std::vector<std::pair<std::string, QString>> fields{{"all", pageText(t.fieldAll)},
-                                                        {"title", pageText(t.fieldTitle)},
-                                                        {"issue", pageText(t.fieldIssue)}};
-    if (accessions) fields.emplace_back("accession", pageText(t.fieldAccession));
-    fields.emplace_back("library", pageText(t.fieldLibrary));
+    std::vector<std::pair<std::string, QString>> fields{{"all", registerPageText(t.fieldAll)},
+                                                        {"title", registerPageText(t.fieldTitle)},
+                                                        {"issue", registerPageText(t.fieldIssue)}};
+    if (accessions) fields.emplace_back("accession", registerPageText(t.fieldAccession));
+    fields.emplace_back("library", registerPageText(t.fieldLibrary));
     fillSelect(_searchFieldBox, fields, _request.searchField);
     fillSelect(_matchBox,
-               {{"contains", pageText(t.matchContains)}, {"starts", pageText(t.matchStarts)}, {"exact", pageText(t.matchExact)}},
+               {{"contains", registerPageText(t.matchContains)}, {"starts", registerPageText(t.matchStarts)}, {"exact", registerPageText(t.matchExact)}},
                _request.searchMatch);
     _searchButton->setEnabled(!_loading);
     const int filterCount = _request.activeFilterCount();
-    _filtersButton->setText(pageText(t.filters) + (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
+    _filtersButton->setText(registerPageText(t.filters) + (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
     const QString active = QStringLiteral("QPushButton{color:#14B8A6;border:1px solid #14B8A6;"
                                           "background:rgba(20,184,166,0.08);border-radius:16px;min-height:40px}");
     const QString inactive = QStringLiteral("QPushButton{color:palette(text);border:1px solid rgba(100,116,139,0.45);"
                                             "background:transparent;border-radius:16px;min-height:40px}");
     _filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : inactive);
     _filterPanel->setVisible(_showFilters);
-    std::vector<std::pair<std::string, QString>> libraries{{"", pageText(t.fieldAll)}};
+    std::vector<std::pair<std::string, QString>> libraries{{"", registerPageText(t.fieldAll)}};
     for (const auto& library : _libraries) libraries.emplace_back(library.id, QString::fromStdString(library.name));
     fillSelect(_libraryBox, libraries, _request.libraryId);
     _clearFilterButton->setVisible(filterCount > 0);
@@ -515,7 +515,7 @@ void PeriodicalRegisterPage::loadThen(bool refresh, std::function<void(bool)> do
             SupportLogger::error(kRegisterPageSource, "load", failureDetail(failure));
             if (!self->_loads.isNewest(generation)) return;
             // The same sentence whatever failed; the rows of the last load stay in memory.
-            self->_error = pageText(self->texts().loadFailed);
+            self->_error = registerPageText(self->texts().loadFailed);
             self->_loading = false;
             self->_refreshing = false;
             self->rebuild();
@@ -542,7 +542,7 @@ void PeriodicalRegisterPage::refresh() {
     if (_refreshing) return;
     QPointer<PeriodicalRegisterPage> self(this);
     loadThen(true, [self](bool succeeded) {
-        if (self && succeeded && !self->_error) self->showFeedback(pageText(self->texts().refreshed));
+        if (self && succeeded && !self->_error) self->showFeedback(registerPageText(self->texts().refreshed));
     });
 }
 

@@ -26,7 +26,7 @@ namespace {
 namespace reg = periodical_register;
 constexpr const char* kRegisterActionSource = "PeriodicalRegisterPage";
 
-QString actionText(std::string_view text) { return LocalizationScope::text(text); }
+QString registerActionText(std::string_view text) { return LocalizationScope::text(text); }
 
 // Shows a dialog modally and deletes it afterwards.
 void execRegisterDialog(QDialog* dialog) {
@@ -47,7 +47,7 @@ TableActionItems PeriodicalRegisterPage::rowActions(const Json& row) {
     const auto shared = std::make_shared<const Json>(row);
     for (const reg::RowAction action : reg::rowActions(row, _services.hasPermission, admin)) {
         TableActionItem item;
-        item.label = actionText(reg::actionLabel(action, t));
+        item.label = registerActionText(reg::actionLabel(action, t));
         item.destructive = reg::isDestructive(action);
         item.onSelected = [self, action, shared] {
             if (!self) return;
@@ -92,7 +92,7 @@ void PeriodicalRegisterPage::openTimeline(const Json& row) {
         },
         [self](std::exception_ptr failure) {
             SupportLogger::error(kRegisterActionSource, "openTimeline", failureDetail(failure));
-            self->showFeedback(actionText(self->texts().timelineFailed), true);
+            self->showFeedback(registerActionText(self->texts().timelineFailed), true);
         });
 }
 
@@ -105,7 +105,7 @@ void PeriodicalRegisterPage::showIssueCopies(const Json& row) {
 void PeriodicalRegisterPage::copyAccessions(const Json& row) {
     const auto numbers = reg::accessions(row);
     if (numbers.empty()) {
-        showFeedback(actionText(texts().noAccessionToCopy), true);
+        showFeedback(registerActionText(texts().noAccessionToCopy), true);
         return;
     }
     QStringList lines;
@@ -119,14 +119,14 @@ void PeriodicalRegisterPage::copyAccessions(const Json& row) {
     }
     clipboard->setText(lines.join(QLatin1Char('\n')));
     SupportLogger::action(kRegisterActionSource, "copyAccessions", "count=" + std::to_string(numbers.size()));
-    showFeedback(actionText(texts().accessionCopied));
+    showFeedback(registerActionText(texts().accessionCopied));
 }
 
 void PeriodicalRegisterPage::openAuditLog(const Json& row) {
     if (!can("audit_logs.view") || !_services.openAuditHistory) return;
     const std::string record = reg::text(row, "libraryCatalogId");
     if (record.empty()) return;
-    const QString title = actionText(texts().auditHistory) + QStringLiteral(": ") + QString::fromStdString(reg::text(row, "title"));
+    const QString title = registerActionText(texts().auditHistory) + QStringLiteral(": ") + QString::fromStdString(reg::text(row, "title"));
     _services.openAuditHistory(this, record, title);
 }
 
@@ -144,7 +144,7 @@ void PeriodicalRegisterPage::exportRows(const std::string& format) {
         payload = reg::exportPayload(rows, showAccessions(), texts(), datePattern(), LocalizationScope::currentLanguage());
     } catch (const std::exception& failure) {
         SupportLogger::error(kRegisterActionSource, "exportVisible", failure.what());
-        showFeedback(actionText(texts().exportFailed), true);
+        showFeedback(registerActionText(texts().exportFailed), true);
         finishExport();
         return;
     }
@@ -157,7 +157,7 @@ void PeriodicalRegisterPage::writeExport(Json payload, const std::string& format
     QPointer<PeriodicalRegisterPage> self(this);
     const auto fail = [self](std::exception_ptr failure) {
         SupportLogger::error(kRegisterActionSource, "exportVisible", failureDetail(failure));
-        self->showFeedback(actionText(self->texts().exportFailed), true);
+        self->showFeedback(registerActionText(self->texts().exportFailed), true);
         self->finishExport();
     };
     // The file is built on a worker while the page stays usable; then the user picks where it goes.
@@ -169,7 +169,7 @@ void PeriodicalRegisterPage::writeExport(Json payload, const std::string& format
         [self, format, count, fail](std::string bytes) {
             std::optional<std::string> path;
             if (self->_services.chooseSavePath) {
-                path = self->_services.chooseSavePath(self, actionText(self->texts().title), reg::exportFileName(format),
+                path = self->_services.chooseSavePath(self, registerActionText(self->texts().title), reg::exportFileName(format),
                                                       format);
             }
             // The page may have closed while the save dialog was open.
@@ -183,7 +183,7 @@ void PeriodicalRegisterPage::writeExport(Json payload, const std::string& format
                 self, [bytes = std::move(bytes), target] { writeFileAtomically(target, bytes, FilePermissions::OwnerOnly); },
                 [self, count] {
                     SupportLogger::action(kRegisterActionSource, "exportVisibleSuccess", "count=" + std::to_string(count));
-                    self->showFeedback(actionText(self->texts().exportReady));
+                    self->showFeedback(registerActionText(self->texts().exportReady));
                     self->finishExport();
                 },
                 fail);
@@ -203,7 +203,7 @@ void PeriodicalRegisterPage::runIssueBatch(QObject* dialog, const Json& row, con
                                            std::function<void(Json)> done, std::function<void(const QString&)> failed) {
     const std::vector<std::string> ids = reg::copyIds(row);
     if (!_services.batchCopyAction || ids.empty()) {
-        failed(actionText(texts().copiesUnavailable));
+        failed(registerActionText(texts().copiesUnavailable));
         return;
     }
     auto batch = _services.batchCopyAction;
@@ -226,7 +226,7 @@ void PeriodicalRegisterPage::editIssue(const Json& row) {
     PeriodicalRegisterEditDialog dialog(
         row, datePattern(),
         [self, row](const Json& changed, std::function<void(Json)> done, std::function<void(const QString&)> failed) {
-            if (!self) return failed(actionText(periodicalRegisterTexts(LocalizationScope::current()).copiesUnavailable));
+            if (!self) return failed(registerActionText(periodicalRegisterTexts(LocalizationScope::current()).copiesUnavailable));
             // Only the values the user changed go to every copy of the issue.
             CollectionCopyBatchOptions options;
             options.reason = "periodical_register_issue_edit";
@@ -246,7 +246,7 @@ void PeriodicalRegisterPage::deleteIssue(const Json& row) {
     PeriodicalRegisterDeleteDialog dialog(
         reg::deleteConfirmText(row),
         [self, row](std::function<void(Json)> done, std::function<void(const QString&)> failed) {
-            if (!self) return failed(actionText(periodicalRegisterTexts(LocalizationScope::current()).copiesUnavailable));
+            if (!self) return failed(registerActionText(periodicalRegisterTexts(LocalizationScope::current()).copiesUnavailable));
             // Copies with any circulation history refuse the whole delete.
             CollectionCopyBatchOptions options;
             options.reason = "periodical_register_issue_delete";
@@ -272,8 +272,8 @@ void PeriodicalRegisterPage::reportIssueCondition(const Json& row, const std::st
     std::string number = reg::text(row, "accessionNumber");
     if (number.empty()) number = reg::text(row, "copyId");
     if (!_services.confirm ||
-        !_services.confirm(this, actionText(t.reportCondition), question, QString::fromStdString(number),
-                           actionText(t.cancel), actionText(t.reportCondition))) {
+        !_services.confirm(this, registerActionText(t.reportCondition), question, QString::fromStdString(number),
+                           registerActionText(t.cancel), registerActionText(t.reportCondition))) {
         return;
     }
     auto report = _services.reportCondition;
@@ -293,7 +293,7 @@ void PeriodicalRegisterPage::reportIssueCondition(const Json& row, const std::st
         },
         [self](std::exception_ptr failure) {
             SupportLogger::error(kRegisterActionSource, "reportIssueCondition", failureDetail(failure));
-            self->showFeedback(actionText(self->texts().reportFailed), true);
+            self->showFeedback(registerActionText(self->texts().reportFailed), true);
         });
 }
 

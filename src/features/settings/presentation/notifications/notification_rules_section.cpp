@@ -58,7 +58,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent, QFont::Weight weight) {
 
 std::optional<std::string> ruleTemplateId(const Map* rule) {
     if (!rule) return std::nullopt;
-    return textOf(fieldOf(*rule, "templateId"));
+    return notification_management::textOf(fieldOf(*rule, "templateId"));
 }
 
 }  // namespace

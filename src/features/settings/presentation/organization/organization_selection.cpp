@@ -18,8 +18,6 @@ namespace {
 constexpr int kDialogWidth = 540;
 constexpr int kDialogHeight = 430;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 OrganizationSelectionField::OrganizationSelectionField(const QString& objectName, Open open, QWidget* parent)
@@ -139,8 +137,9 @@ void OrganizationSelectionDialog::filter(const QString& text) {
     for (std::size_t index : _shown) {
         const SelectionOption& option = _options[index];
         const bool current = option.value == _setup.currentValue;
-        auto* item = new QListWidgetItem(qs(option.title) + (option.subtitle.empty() ? QString() : "\n" + qs(option.subtitle)));
-        item->setData(Qt::UserRole, qs(option.value));
+        const QString subtitle = option.subtitle.empty() ? QString() : "\n" + QString::fromStdString(option.subtitle);
+        auto* item = new QListWidgetItem(QString::fromStdString(option.title) + subtitle);
+        item->setData(Qt::UserRole, QString::fromStdString(option.value));
         if (current) {
             item->setText(item->text() + QStringLiteral("  ✓"));
             item->setForeground(teal);

@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 15> kOfferedDatePatterns{
     "j/n/Y", "n/j/Y", "j-n-Y", "n-j-Y", "d M Y", "j M Y", "M j, Y"};
 constexpr int kStackBelowWidth = 450;
 
-QString settingsText(std::string_view text) { return LocalizationScope::text(text); }
+QString systemSettingsText(std::string_view text) { return LocalizationScope::text(text); }
 
 }  // namespace
 
@@ -90,8 +90,8 @@ SystemSettingsStep::SystemSettingsStep(SetupStepContext& context, QWidget* paren
 
     AppConfig& c = config();
     _timezone = new AppSelectField<std::string>(
-        {.label = settingsText(t.timezone), .dense = true, .labelAbove = true, .searchable = true,
-         .searchHint = settingsText(t.timezoneSearchHint)},
+        {.label = systemSettingsText(t.timezone), .dense = true, .labelAbove = true, .searchable = true,
+         .searchHint = systemSettingsText(t.timezoneSearchHint)},
         {}, std::nullopt,
         [this, &c](std::optional<std::string> zone) {
             if (!zone) return;
@@ -104,7 +104,7 @@ SystemSettingsStep::SystemSettingsStep(SetupStepContext& context, QWidget* paren
         dateItems.push_back({std::string(pattern), QString::fromStdString(TimezoneUtils::getDateFormatExample(pattern))});
     }
     _dateFormat = new AppSelectField<std::string>(
-        {.label = settingsText(t.dateFormat), .dense = true, .labelAbove = true}, std::move(dateItems), std::nullopt,
+        {.label = systemSettingsText(t.dateFormat), .dense = true, .labelAbove = true}, std::move(dateItems), std::nullopt,
         [this, &c](std::optional<std::string> pattern) {
             if (!pattern) return;
             saves().post(QStringLiteral("dateFormat"), [&c, pattern] { c.updateSystemSettings({.dateTimeFormat = *pattern}); });
@@ -112,7 +112,7 @@ SystemSettingsStep::SystemSettingsStep(SetupStepContext& context, QWidget* paren
         this);
     _dateFormat->setObjectName(QStringLiteral("date_format_field"));
     _timeFormat = new AppSelectField<std::string>(
-        {.label = settingsText(t.timeFormat), .dense = true, .labelAbove = true}, {}, std::nullopt,
+        {.label = systemSettingsText(t.timeFormat), .dense = true, .labelAbove = true}, {}, std::nullopt,
         [this, &c](std::optional<std::string> pattern) {
             if (!pattern) return;
             saves().post(QStringLiteral("timeFormat"), [&c, pattern] { c.updateSystemSettings({.timeFormat = *pattern}); });
@@ -169,9 +169,9 @@ void SystemSettingsStep::refreshTimeItems() {
     const SetupWizardTexts& t = texts();
     const std::string zone = c.timezone();
     _timeFormat->setItems({
-        {"H:i", settingsText(t.hour24) + QStringLiteral(" (") +
+        {"H:i", systemSettingsText(t.hour24) + QStringLiteral(" (") +
                     QString::fromStdString(TimezoneUtils::getTimeInTimezone(zone, "H:i")) + QStringLiteral(")")},
-        {"h:i A", settingsText(t.hour12) + QStringLiteral(" (") +
+        {"h:i A", systemSettingsText(t.hour12) + QStringLiteral(" (") +
                       QString::fromStdString(TimezoneUtils::getTimeInTimezone(zone, "h:i A")) + QStringLiteral(")")},
     });
     _timeFormat->setValue(c.timeFormat());
@@ -216,7 +216,7 @@ bool SystemSettingsStep::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SystemSettingsStep::chooseBackupFolder() {
-    const QString title = settingsText(texts().backupHint);
+    const QString title = systemSettingsText(texts().backupHint);
     const QString folder = options().chooseFolder ? options().chooseFolder(this, title)
                                                   : QFileDialog::getExistingDirectory(this, title);
     if (folder.isEmpty()) return;
@@ -249,7 +249,7 @@ void SystemSettingsStep::openCurrencyDialog() {
     auto* column = new QVBoxLayout(&dialog);
     auto* search = new QLineEdit(&dialog);
     search->setObjectName(QStringLiteral("currency_search_field"));
-    search->setPlaceholderText(settingsText(texts().currencySearchHint));
+    search->setPlaceholderText(systemSettingsText(texts().currencySearchHint));
     auto* list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("currency_list"));
     column->addWidget(search);
@@ -300,15 +300,15 @@ void SystemSettingsStep::openCurrencyDialog() {
 
 void SystemSettingsStep::retranslate() {
     const SetupWizardTexts& t = texts();
-    _title->setText(settingsText(t.systemTitle));
-    _subtitle->setText(settingsText(t.systemSubtitle));
-    _currencyLabel->setText(settingsText(t.currencyName));
-    _backup.label->setText(settingsText(t.backupLocation));
-    _backup.edit->setPlaceholderText(settingsText(t.backupHint));
-    _backupNote->setText(QStringLiteral("ⓘ ") + settingsText(t.backupNote));
-    _regional->setText(settingsText(t.regionalSettings));
-    _regionalNote->setText(settingsText(t.regionalSubtitle));
-    _dst->setText(QStringLiteral("ⓘ  ") + settingsText(t.dstNote));
+    _title->setText(systemSettingsText(t.systemTitle));
+    _subtitle->setText(systemSettingsText(t.systemSubtitle));
+    _currencyLabel->setText(systemSettingsText(t.currencyName));
+    _backup.label->setText(systemSettingsText(t.backupLocation));
+    _backup.edit->setPlaceholderText(systemSettingsText(t.backupHint));
+    _backupNote->setText(QStringLiteral("ⓘ ") + systemSettingsText(t.backupNote));
+    _regional->setText(systemSettingsText(t.regionalSettings));
+    _regionalNote->setText(systemSettingsText(t.regionalSubtitle));
+    _dst->setText(QStringLiteral("ⓘ  ") + systemSettingsText(t.dstNote));
 }
 
 }  // namespace shelvora
