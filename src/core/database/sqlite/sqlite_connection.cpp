@@ -138,10 +138,20 @@ Value Statement::columnValue(int index) const {
     }
 }
 
+nlohmann::ordered_json Statement::columnJson(int index) const {
+    switch (sqlite3_column_type(_statement, index)) {
+        case SQLITE_INTEGER: return columnInt(index);
+        case SQLITE_FLOAT: return columnDouble(index);
+        case SQLITE_TEXT: return std::string(columnTextView(index));
+        case SQLITE_NULL: return nullptr;
+        default: return columnValue(index).toJson();
+    }
+}
+
 Row Statement::currentRow() const {
     Row row = Row::object();
     const int count = columnCount();
-    for (int i = 0; i < count; ++i) row[columnName(i)] = columnValue(i).toJson();
+    for (int i = 0; i < count; ++i) row[columnName(i)] = columnJson(i);
     return row;
 }
 
