@@ -111,8 +111,6 @@ public:
     // The text without a copy; valid until the next step, reset or column read of this statement.
     std::string_view columnTextView(int index) const;
     Value columnValue(int index) const;
-    // The column as JSON, as columnValue(index).toJson() gives it, with one copy of a text.
-    nlohmann::ordered_json columnJson(int index) const;
     Row currentRow() const;
 
 private:

@@ -36,6 +36,9 @@ std::string bulkRefreshPlaceholders(std::size_t count) {
 
 sqlite::Params bulkRefreshIdParams(const std::vector<std::string>& ids) { return sqlite::Params(ids.begin(), ids.end()); }
 
+// A column as the JSON row of a query holds it.
+Json columnJson(const sqlite::Statement& statement, int column) { return statement.columnValue(column).toJson(); }
+
 std::int64_t intOf(const Json& value) { return value.is_number() ? value.get<std::int64_t>() : 0; }
 
 std::map<std::string, std::string> createdAtById(sqlite::Connection& executor, derived::DerivedTable table,
@@ -46,8 +49,8 @@ std::map<std::string, std::string> createdAtById(sqlite::Connection& executor, d
                                       bulkRefreshPlaceholders(ids.size()) + ")");
     statement.bind(bulkRefreshIdParams(ids));
     while (statement.step()) {
-        if (auto createdAt = nullableText(statement.columnJson(1))) {
-            result[derived::columnText(statement.columnJson(0))] = std::move(*createdAt);
+        if (auto createdAt = nullableText(columnJson(statement, 1))) {
+            result[derived::columnText(columnJson(statement, 0))] = std::move(*createdAt);
         }
     }
     return result;
@@ -159,19 +162,19 @@ private:
         statement.bind(bulkRefreshIdParams(ids));
         std::vector<CatalogRow> rows;
         rows.reserve(ids.size());
-        const auto text = [&](int column) { return derived::columnText(statement.columnJson(column)); };
+        const auto text = [&](int column) { return derived::columnText(columnJson(statement, column)); };
         while (statement.step()) {
             CatalogRow& row = rows.emplace_back();
             row.id = text(0);
             row.tenantId = text(1);
             row.libraryId = text(2);
             row.catalogId = text(3);
-            row.materialTypeKey = statement.columnJson(4);
+            row.materialTypeKey = columnJson(statement, 4);
             row.deletedAt = text(6);
-            row.columns = {statement.columnJson(5),  statement.columnJson(7),  statement.columnJson(8),
-                           statement.columnJson(9),  statement.columnJson(10), statement.columnJson(11),
-                           statement.columnJson(12), statement.columnJson(13), statement.columnJson(14),
-                           statement.columnJson(15)};
+            row.columns = {columnJson(statement, 5),  columnJson(statement, 7),  columnJson(statement, 8),
+                           columnJson(statement, 9),  columnJson(statement, 10), columnJson(statement, 11),
+                           columnJson(statement, 12), columnJson(statement, 13), columnJson(statement, 14),
+                           columnJson(statement, 15)};
         }
         return rows;
     }
@@ -199,9 +202,9 @@ private:
         std::unordered_map<std::string, CopyAggregate> result;
         result.reserve(ids.size());
         // A count reads as JSON does it (a null one is 0); the texts are those GROUP_CONCAT gives.
-        const auto count = [&](int column) { return intOf(statement.columnJson(column)); };
+        const auto count = [&](int column) { return intOf(columnJson(statement, column)); };
         while (statement.step()) {
-            CopyAggregate& row = result[derived::columnText(statement.columnJson(0))];
+            CopyAggregate& row = result[derived::columnText(columnJson(statement, 0))];
             row.total = count(1);
             row.available = count(2);
             row.lost = count(3);
@@ -210,10 +213,10 @@ private:
             row.attention = count(6);
             row.restricted = count(7);
             row.identified = count(8);
-            row.identifierText = derived::columnText(statement.columnJson(9));
-            row.shelfText = derived::columnText(statement.columnJson(10));
-            row.statusText = derived::columnText(statement.columnJson(11));
-            row.metadataText = derived::columnText(statement.columnJson(12));
+            row.identifierText = derived::columnText(columnJson(statement, 9));
+            row.shelfText = derived::columnText(columnJson(statement, 10));
+            row.statusText = derived::columnText(columnJson(statement, 11));
+            row.metadataText = derived::columnText(columnJson(statement, 12));
         }
         return result;
     }
@@ -248,7 +251,7 @@ private:
             "AND LOWER(status) IN (?, ?, ?, ?) GROUP BY library_catalog_id");
         statement.bind(params);
         while (statement.step()) {
-            result[derived::columnText(statement.columnJson(0))] = intOf(statement.columnJson(1));
+            result[derived::columnText(columnJson(statement, 0))] = intOf(columnJson(statement, 1));
         }
         return result;
     }
