@@ -138,10 +138,25 @@ Value Statement::columnValue(int index) const {
     }
 }
 
+namespace {
+
+// A column as JSON, as Value::toJson gives it, with one copy of a text.
+nlohmann::ordered_json columnJson(const Statement& statement, sqlite3_stmt* raw, int index) {
+    switch (sqlite3_column_type(raw, index)) {
+        case SQLITE_INTEGER: return statement.columnInt(index);
+        case SQLITE_FLOAT: return statement.columnDouble(index);
+        case SQLITE_TEXT: return std::string(statement.columnTextView(index));
+        case SQLITE_NULL: return nullptr;
+        default: return statement.columnValue(index).toJson();
+    }
+}
+
+}  // namespace
+
 Row Statement::currentRow() const {
     Row row = Row::object();
     const int count = columnCount();
-    for (int i = 0; i < count; ++i) row[columnName(i)] = columnValue(i).toJson();
+    for (int i = 0; i < count; ++i) row[columnName(i)] = columnJson(*this, _statement, i);
     return row;
 }
 

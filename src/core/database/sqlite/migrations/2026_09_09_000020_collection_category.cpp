@@ -6,6 +6,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
+#include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -50,6 +51,8 @@ std::string collectionLibraryCategoryValue(const std::string& row) {
     return categoryExpression(libraryMetadata(row));
 }
 
+std::string collectionCategoryValue(const std::string& json) { return categoryExpression(json); }
+
 void collectionCategoryStep(sqlite::Connection& db) {
     const auto tenantColumns = db.columnNames("tenant_catalogs");
     const auto libraryColumns = db.columnNames("library_catalogs");
@@ -65,12 +68,12 @@ void collectionCategoryStep(sqlite::Connection& db) {
             db.execute("UPDATE " + table + " SET recorded_category = " + categoryExpression(source));
         }
         const std::string deleted(target.deletedColumn);
+        const std::string source = target.inherits ? libraryMetadata("NEW") : "NEW.local_metadata_json";
         db.execute("CREATE INDEX IF NOT EXISTS " + table + "_category_lookup ON " + table +
                    "(tenant_id, material_type_key, recorded_category, " + deleted + ")");
         db.execute("CREATE INDEX IF NOT EXISTS " + table + "_category_filter ON " + table +
                    "(tenant_id, recorded_category, " + deleted + ")");
 
-        const std::string source = target.inherits ? libraryMetadata("NEW") : "NEW.local_metadata_json";
         const std::string body = " BEGIN UPDATE " + table + " SET recorded_category = " + categoryExpression(source) +
                                  " WHERE id = NEW.id; END";
         // A bulk write of holdings works the new rows' categories out once at its end.
@@ -79,6 +82,12 @@ void collectionCategoryStep(sqlite::Connection& db) {
             collection::ensureHoldingUpkeepDeferral(db);
             collection::dropTriggerWithoutHoldingUpkeepCondition(db, table + "_category_insert");
             insertWhen = " WHEN " + collection::holdingUpkeepNotDeferred();
+        } else {
+            // A row inserted with its category already worked out (as a bulk import writes it) is
+            // not written a second time.
+            const std::string differs = "NEW.recorded_category IS NOT ";
+            collection::dropTriggerWithout(db, table + "_category_insert", differs);
+            insertWhen = " WHEN " + differs + categoryExpression(source);
         }
         db.execute("CREATE TRIGGER IF NOT EXISTS " + table + "_category_insert AFTER INSERT ON " + table + insertWhen +
                    body);

@@ -22,6 +22,9 @@ std::string collectionDepartmentValue(const std::string& row);
 void collectionCategoryStep(sqlite::Connection& db);
 // The recorded category of the library_catalogs row `row` (a table name or alias).
 std::string collectionLibraryCategoryValue(const std::string& row);
+// The recorded category of the catalogue metadata `json` (an SQL expression), as a tenant_catalogs
+// row keeps it.
+std::string collectionCategoryValue(const std::string& json);
 
 // The catalogue list's stored keys: library_catalogs.list_sort_title (the scoped title, kept by
 // triggers) and the indexes behind the list, identifier and register lookups.

@@ -138,6 +138,49 @@ TEST(CatalogueSettingsMigrations, CategoryIsFilledOnceForStoredRowsAndKeptByTrig
     }
 }
 
+TEST(CatalogueSettingsMigrations, OrganizationRowsInsertedWithTheirCategoryAreNotWrittenAgain) {
+    auto db = olderCatalogueDatabase();
+    runMigration(db, kCategory);
+    db.execute("CREATE TEMP TABLE rewrites (id TEXT)");
+    db.execute("CREATE TEMP TRIGGER count_rewrites AFTER UPDATE OF recorded_category ON tenant_catalogs "
+               "BEGIN INSERT INTO rewrites VALUES (NEW.id); END");
+    const auto rewritten = [&](const std::string& id) {
+        return textOf(db, "SELECT COUNT(*) FROM rewrites WHERE id = ?", {id}) != "0";
+    };
+    const std::string given = "INSERT INTO tenant_catalogs (id, tenant_id, local_metadata_json, recorded_category) "
+                              "VALUES (?1, 'org-1', ?2, " + collectionCategoryValue("?2") + ")";
+    for (size_t i = 0; i < kCategoryCases.size(); ++i) {
+        const auto metadata = kCategoryCases[i].first ? sqlite::Value(kCategoryCases[i].first) : sqlite::Value();
+        const std::string expected = kCategoryCases[i].second;
+        const std::string label = kCategoryCases[i].first ? kCategoryCases[i].first : "NULL";
+        const std::string n = std::to_string(i);
+
+        // Written with the value worked out (a bulk import): what the trigger would store, left alone.
+        db.execute(given, {"given-" + n, metadata});
+        EXPECT_EQ(category(db, "tenant_catalogs", "given-" + n), expected) << label;
+        EXPECT_FALSE(rewritten("given-" + n)) << label;
+
+        // Without the column, or with a value that does not match: the trigger writes it.
+        db.execute("INSERT INTO tenant_catalogs (id, tenant_id, local_metadata_json) VALUES (?, 'org-1', ?)",
+                   {"plain-" + n, metadata});
+        EXPECT_EQ(category(db, "tenant_catalogs", "plain-" + n), expected) << label;
+        EXPECT_EQ(rewritten("plain-" + n), !expected.empty()) << label;
+        db.execute("INSERT INTO tenant_catalogs (id, tenant_id, local_metadata_json, recorded_category) "
+                   "VALUES (?, 'org-1', ?, 'stale')",
+                   {"stale-" + n, metadata});
+        EXPECT_EQ(category(db, "tenant_catalogs", "stale-" + n), expected) << label;
+    }
+
+    // An insert trigger of the earlier form, which wrote every row again, is made again in this one.
+    db.execute("DROP TRIGGER tenant_catalogs_category_insert");
+    db.execute("CREATE TRIGGER tenant_catalogs_category_insert AFTER INSERT ON tenant_catalogs BEGIN "
+               "UPDATE tenant_catalogs SET recorded_category = 'old form' WHERE id = NEW.id; END");
+    collectionCategoryStep(db);
+    db.execute(given, {"after-step", kCategoryCases[0].first});
+    EXPECT_EQ(category(db, "tenant_catalogs", "after-step"), kCategoryCases[0].second);
+    EXPECT_FALSE(rewritten("after-step"));
+}
+
 TEST(CatalogueSettingsMigrations, LibraryRowsInheritCategoryOnlyFromTheirOwnOrganizationAndDepartmentAlways) {
     auto db = olderCatalogueDatabase();
     const auto metadata = [](const char* category, const char* department) {

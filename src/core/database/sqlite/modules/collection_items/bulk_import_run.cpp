@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_accessions.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_catalogs.h"
@@ -191,6 +192,11 @@ private:
                         "detached_at IS NOT NULL AND id IN (" + marks + ")",
                         params);
         });
+        // Each row's recorded category is written with it, so that the category trigger has nothing to redo.
+        static const std::string insertSql =
+            "INSERT OR IGNORE INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, material_type_key, "
+            "local_overrides_json, local_metadata_json, detached_at, created_at, updated_at, recorded_category) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, NULL, ?6, NULL, ?7, ?8, " + migrations::collectionCategoryValue("?6") + ")";
         QueuedWrites inserts;
         for (const FastImportRow* row : rows) {
             const std::string& catalogId = _catalogOf.at(row);
@@ -200,10 +206,7 @@ private:
             Json metadata = Json::object();
             metadata["materialTypeName"] = member(row->payload, "materialTypeName");
             metadata["dataFields"] = row->tenantDataFields;
-            inserts.add("INSERT OR IGNORE INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, "
-                        "material_type_key, local_overrides_json, local_metadata_json, detached_at, created_at, "
-                        "updated_at) VALUES (?, ?, ?, ?, ?, NULL, ?, NULL, ?, ?)",
-                        {id, id, _tenantId, catalogId, row->materialTypeKey, metadata.dump(), _now, _now});
+            inserts.add(insertSql, {id, id, _tenantId, catalogId, row->materialTypeKey, metadata.dump(), _now, _now});
         }
         _timings.timed("tenantCatalogWrite", [&] { inserts.commit(_db); });
     }

@@ -36,19 +36,39 @@ std::string bulkRefreshPlaceholders(std::size_t count) {
 
 sqlite::Params bulkRefreshIdParams(const std::vector<std::string>& ids) { return sqlite::Params(ids.begin(), ids.end()); }
 
+// A column as the JSON row of a query holds it.
+Json columnJson(const sqlite::Statement& statement, int column) { return statement.columnValue(column).toJson(); }
+
 std::int64_t intOf(const Json& value) { return value.is_number() ? value.get<std::int64_t>() : 0; }
 
 std::map<std::string, std::string> createdAtById(sqlite::Connection& executor, derived::DerivedTable table,
                                                  const std::vector<std::string>& ids) {
     std::map<std::string, std::string> result;
-    for (const auto& row : executor.query(std::string("SELECT library_catalog_id, created_at FROM ") +
-                                              derived::tableName(table) + " WHERE library_catalog_id IN (" +
-                                              bulkRefreshPlaceholders(ids.size()) + ")",
-                                          bulkRefreshIdParams(ids))) {
-        if (auto createdAt = nullableText(row["created_at"])) result[derived::columnText(row["library_catalog_id"])] = *createdAt;
+    auto statement = executor.prepare(std::string("SELECT library_catalog_id, created_at FROM ") +
+                                      derived::tableName(table) + " WHERE library_catalog_id IN (" +
+                                      bulkRefreshPlaceholders(ids.size()) + ")");
+    statement.bind(bulkRefreshIdParams(ids));
+    while (statement.step()) {
+        if (auto createdAt = nullableText(columnJson(statement, 1))) {
+            result[derived::columnText(columnJson(statement, 0))] = std::move(*createdAt);
+        }
     }
     return result;
 }
+
+// The columns of one library catalogue and its record that the refresh reads.
+struct CatalogRow {
+    std::string id, tenantId, libraryId, catalogId, deletedAt;
+    Json materialTypeKey;
+    derived::CatalogColumns columns;
+};
+
+// One library catalogue's copy aggregates (live copies only).
+struct CopyAggregate {
+    std::int64_t total = 0, available = 0, lost = 0, damaged = 0, withdrawn = 0, attention = 0, restricted = 0,
+                 identified = 0;
+    std::string identifierText, shelfText, statusText, metadataText;
+};
 
 void bulkRefreshDeleteDerivedRows(sqlite::Connection& executor, const std::vector<std::string>& ids) {
     if (ids.empty()) return;
@@ -75,15 +95,15 @@ public:
 
     void refreshChunk(const std::vector<std::string>& chunk) {
         const auto catalogs = readCatalogs(chunk);
-        std::vector<const Json*> live;
+        std::vector<const CatalogRow*> live;
         std::vector<std::string> liveIds;
         std::vector<std::string> goneIds;
         std::unordered_set<std::string> liveSet;
         for (const auto& row : catalogs) {
-            const auto id = trim(derived::columnText(row["id"]));
-            if (trim(derived::columnText(row["deleted_at"])).empty() && liveSet.insert(id).second) {
+            auto id = trim(row.id);
+            if (trim(row.deletedAt).empty() && liveSet.insert(id).second) {
                 live.push_back(&row);
-                liveIds.push_back(id);
+                liveIds.push_back(std::move(id));
             }
         }
         for (const auto& id : chunk) {
@@ -95,30 +115,28 @@ public:
         if (liveIds.empty()) return;
 
         const auto aggregates = readAggregates(liveIds);
-        const auto periodicals = readPeriodicalCopies(live);
+        const auto periodicals = readPeriodicalCopies(live, liveIds);
         const auto circulations = readCirculations(liveIds);
         const auto summaryCreated = createdAtById(_executor, derived::DerivedTable::Summary, liveIds);
         const auto indexCreated = createdAtById(_executor, derived::DerivedTable::SearchIndex, liveIds);
 
         // Every row is built before the first write, so a refused status leaves nothing half-written.
+        const CopyAggregate none;
         std::vector<std::pair<sqlite::Params, sqlite::Params>> writes;
+        writes.reserve(live.size());
         for (std::size_t i = 0; i < live.size(); ++i) {
-            const Json& catalog = *live[i];
+            const CatalogRow& catalog = *live[i];
             const auto& id = liveIds[i];
-            const auto tenantId = derived::columnText(catalog["tenant_id"]);
-            const auto libraryId = derived::columnText(catalog["library_id"]);
-            const auto catalogId = derived::columnText(catalog["catalog_id"]);
-            if (tenantId.empty() || libraryId.empty() || catalogId.empty()) continue;
+            if (catalog.tenantId.empty() || catalog.libraryId.empty() || catalog.catalogId.empty()) continue;
             const auto aggregate = aggregates.find(id);
-            const Json counts = aggregate != aggregates.end() ? aggregate->second : Json::object();
+            const CopyAggregate& counts = aggregate != aggregates.end() ? aggregate->second : none;
             const auto circulation = circulations.find(id);
             const std::int64_t issued = circulation != circulations.end() ? circulation->second : 0;
             const auto periodical = periodicals.find(id);
             const std::int64_t periodicalCount =
                 periodical != periodicals.end() ? periodicalCurrentIssueCount(periodical->second) : 0;
-            writes.emplace_back(
-                summaryParams(id, tenantId, libraryId, counts, issued, periodicalCount, summaryCreated),
-                searchIndexParams(id, tenantId, libraryId, catalogId, catalog, counts, indexCreated));
+            writes.emplace_back(summaryParams(id, catalog, counts, issued, periodicalCount, summaryCreated),
+                                searchIndexParams(id, catalog, counts, indexCreated));
         }
         for (const auto& [summary, searchIndex] : writes) {
             run(_insertSummary, summary);
@@ -135,48 +153,79 @@ private:
         statement.reset();
     }
 
-    std::vector<Json> readCatalogs(const std::vector<std::string>& ids) {
-        return _executor.query(
+    std::vector<CatalogRow> readCatalogs(const std::vector<std::string>& ids) {
+        auto statement = _executor.prepare(
             "SELECT lc.id, lc.tenant_id, lc.library_id, lc.catalog_id, lc.material_type_key, lc.local_metadata_json, "
             "lc.deleted_at, c.primary_title, c.subtitle, c.publisher_name, c.published_year, c.isbn_10, c.isbn_13, "
             "c.lccn, c.subjects_json, c.metadata_json FROM library_catalogs lc INNER JOIN catalogs c "
-            "ON c.id = lc.catalog_id WHERE lc.id IN (" + bulkRefreshPlaceholders(ids.size()) + ")",
-            bulkRefreshIdParams(ids));
+            "ON c.id = lc.catalog_id WHERE lc.id IN (" + bulkRefreshPlaceholders(ids.size()) + ")");
+        statement.bind(bulkRefreshIdParams(ids));
+        std::vector<CatalogRow> rows;
+        rows.reserve(ids.size());
+        const auto text = [&](int column) { return derived::columnText(columnJson(statement, column)); };
+        while (statement.step()) {
+            CatalogRow& row = rows.emplace_back();
+            row.id = text(0);
+            row.tenantId = text(1);
+            row.libraryId = text(2);
+            row.catalogId = text(3);
+            row.materialTypeKey = columnJson(statement, 4);
+            row.deletedAt = text(6);
+            row.columns = {columnJson(statement, 5),  columnJson(statement, 7),  columnJson(statement, 8),
+                           columnJson(statement, 9),  columnJson(statement, 10), columnJson(statement, 11),
+                           columnJson(statement, 12), columnJson(statement, 13), columnJson(statement, 14),
+                           columnJson(statement, 15)};
+        }
+        return rows;
     }
 
-    std::unordered_map<std::string, Json> readAggregates(const std::vector<std::string>& ids) {
+    std::unordered_map<std::string, CopyAggregate> readAggregates(const std::vector<std::string>& ids) {
         const std::string status = kBulkRefreshStatusWord;
-        std::unordered_map<std::string, Json> result;
-        for (auto& row : _executor.query(
-                 "SELECT library_catalog_id, COUNT(*) AS total, "
-                 "SUM(CASE WHEN " + status + " = 'available' THEN 1 ELSE 0 END) AS available, "
-                 "SUM(CASE WHEN " + status + " = 'lost' THEN 1 ELSE 0 END) AS lost, "
-                 "SUM(CASE WHEN " + status + " = 'damaged' THEN 1 ELSE 0 END) AS damaged, "
-                 "SUM(CASE WHEN " + status + " = 'withdrawn' THEN 1 ELSE 0 END) AS withdrawn, "
-                 "SUM(CASE WHEN " + status + " IN ('lost', 'damaged', 'under repair', 'withdrawn', 'retired') "
-                 "THEN 1 ELSE 0 END) AS attention, "
-                 "SUM(CASE WHEN " + restrictedCopyCondition(_executor) + " THEN 1 ELSE 0 END) AS restricted, "
-                 "SUM(CASE WHEN " + std::string(derived::kCopyHasIdentifierCondition) + " THEN 1 ELSE 0 END) AS identified, "
-                 "GROUP_CONCAT(COALESCE(accession_number, '') || ' ' || COALESCE(barcode, '') || ' ' || "
-                 "COALESCE(qr_code, '') || ' ' || COALESCE(rfid_uid, ''), ' ') AS identifier_text, "
-                 "GROUP_CONCAT(COALESCE(shelf_location, ''), ' ') AS shelf_text, "
-                 "GROUP_CONCAT(COALESCE(status, ''), '|') AS status_text, "
-                 "GROUP_CONCAT(COALESCE(copy_metadata_json, ''), ' ') AS metadata_text "
-                 "FROM copies WHERE library_catalog_id IN (" + bulkRefreshPlaceholders(ids.size()) + ") AND deleted_at IS NULL "
-                 "GROUP BY library_catalog_id",
-                 bulkRefreshIdParams(ids))) {
-            auto id = derived::columnText(row["library_catalog_id"]);
-            result[std::move(id)] = std::move(row);
+        auto statement = _executor.prepare(
+            "SELECT library_catalog_id, COUNT(*) AS total, "
+            "SUM(CASE WHEN " + status + " = 'available' THEN 1 ELSE 0 END) AS available, "
+            "SUM(CASE WHEN " + status + " = 'lost' THEN 1 ELSE 0 END) AS lost, "
+            "SUM(CASE WHEN " + status + " = 'damaged' THEN 1 ELSE 0 END) AS damaged, "
+            "SUM(CASE WHEN " + status + " = 'withdrawn' THEN 1 ELSE 0 END) AS withdrawn, "
+            "SUM(CASE WHEN " + status + " IN ('lost', 'damaged', 'under repair', 'withdrawn', 'retired') "
+            "THEN 1 ELSE 0 END) AS attention, "
+            "SUM(CASE WHEN " + restrictedCopyCondition(_executor) + " THEN 1 ELSE 0 END) AS restricted, "
+            "SUM(CASE WHEN " + std::string(derived::kCopyHasIdentifierCondition) + " THEN 1 ELSE 0 END) AS identified, "
+            "GROUP_CONCAT(COALESCE(accession_number, '') || ' ' || COALESCE(barcode, '') || ' ' || "
+            "COALESCE(qr_code, '') || ' ' || COALESCE(rfid_uid, ''), ' ') AS identifier_text, "
+            "GROUP_CONCAT(COALESCE(shelf_location, ''), ' ') AS shelf_text, "
+            "GROUP_CONCAT(COALESCE(status, ''), '|') AS status_text, "
+            "GROUP_CONCAT(COALESCE(copy_metadata_json, ''), ' ') AS metadata_text "
+            "FROM copies WHERE library_catalog_id IN (" + bulkRefreshPlaceholders(ids.size()) + ") AND deleted_at IS NULL "
+            "GROUP BY library_catalog_id");
+        statement.bind(bulkRefreshIdParams(ids));
+        std::unordered_map<std::string, CopyAggregate> result;
+        result.reserve(ids.size());
+        // A count reads as JSON does it (a null one is 0); the texts are those GROUP_CONCAT gives.
+        const auto count = [&](int column) { return intOf(columnJson(statement, column)); };
+        while (statement.step()) {
+            CopyAggregate& row = result[derived::columnText(columnJson(statement, 0))];
+            row.total = count(1);
+            row.available = count(2);
+            row.lost = count(3);
+            row.damaged = count(4);
+            row.withdrawn = count(5);
+            row.attention = count(6);
+            row.restricted = count(7);
+            row.identified = count(8);
+            row.identifierText = derived::columnText(columnJson(statement, 9));
+            row.shelfText = derived::columnText(columnJson(statement, 10));
+            row.statusText = derived::columnText(columnJson(statement, 11));
+            row.metadataText = derived::columnText(columnJson(statement, 12));
         }
         return result;
     }
 
-    std::unordered_map<std::string, Json> readPeriodicalCopies(const std::vector<const Json*>& live) {
+    std::unordered_map<std::string, Json> readPeriodicalCopies(const std::vector<const CatalogRow*>& live,
+                                                               const std::vector<std::string>& liveIds) {
         std::vector<std::string> ids;
-        for (const Json* row : live) {
-            if (isPeriodicalMaterialType(derived::optionalText((*row)["material_type_key"]))) {
-                ids.push_back(trim(derived::columnText((*row)["id"])));
-            }
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (isPeriodicalMaterialType(derived::optionalText(live[i]->materialTypeKey))) ids.push_back(liveIds[i]);
         }
         std::unordered_map<std::string, Json> result;
         if (ids.empty()) return result;
@@ -195,41 +244,42 @@ private:
         auto params = bulkRefreshIdParams(ids);
         for (const char* word : {"issue", "renewal", "issued", "renewed", "active", "open"}) params.emplace_back(word);
         std::unordered_map<std::string, std::int64_t> result;
-        for (const auto& row : _executor.query(
-                 std::string("SELECT library_catalog_id, COUNT(DISTINCT ") + derived::kCirculationCopyKey +
-                     ") AS count FROM circulation_transactions WHERE library_catalog_id IN (" +
-                     bulkRefreshPlaceholders(ids.size()) + ") AND closed_at IS NULL AND LOWER(transaction_type) IN (?, ?) "
-                     "AND LOWER(status) IN (?, ?, ?, ?) GROUP BY library_catalog_id",
-                 params)) {
-            result[derived::columnText(row["library_catalog_id"])] = intOf(row["count"]);
+        auto statement = _executor.prepare(
+            std::string("SELECT library_catalog_id, COUNT(DISTINCT ") + derived::kCirculationCopyKey +
+            ") AS count FROM circulation_transactions WHERE library_catalog_id IN (" +
+            bulkRefreshPlaceholders(ids.size()) + ") AND closed_at IS NULL AND LOWER(transaction_type) IN (?, ?) "
+            "AND LOWER(status) IN (?, ?, ?, ?) GROUP BY library_catalog_id");
+        statement.bind(params);
+        while (statement.step()) {
+            result[derived::columnText(columnJson(statement, 0))] = intOf(columnJson(statement, 1));
         }
         return result;
     }
 
-    sqlite::Params summaryParams(const std::string& id, const std::string& tenantId, const std::string& libraryId,
-                                 const Json& counts, std::int64_t issued, std::int64_t periodicalCount,
+    sqlite::Params summaryParams(const std::string& id, const CatalogRow& catalog, const CopyAggregate& counts,
+                                 std::int64_t issued, std::int64_t periodicalCount,
                                  const std::map<std::string, std::string>& created) const {
-        const auto total = intOf(counts.value("total", Json()));
-        const auto available = std::max<std::int64_t>(0, intOf(counts.value("available", Json())) - issued);
+        const auto total = counts.total;
+        const auto available = std::max<std::int64_t>(0, counts.available - issued);
         std::vector<std::string> statuses;
-        for (const auto& part : split(derived::columnText(counts.value("status_text", Json())), '|')) {
+        for (const auto& part : split(counts.statusText, '|')) {
             if (!isBlank(part)) statuses.push_back(normalizeCopyInventoryStatus(Json(part)));
         }
         const auto statusText = statusSummaryTextFromValues(statuses);
         const auto createdAt = created.find(id);
         return {derived::textOrNull(id),
-                derived::textOrNull(tenantId),
-                derived::textOrNull(libraryId),
+                derived::textOrNull(catalog.tenantId),
+                derived::textOrNull(catalog.libraryId),
                 total,
                 periodicalCount,
                 available,
                 issued,
-                intOf(counts.value("lost", Json())),
-                intOf(counts.value("damaged", Json())),
-                intOf(counts.value("withdrawn", Json())),
-                intOf(counts.value("attention", Json())),
-                intOf(counts.value("restricted", Json())),
-                intOf(counts.value("identified", Json())),
+                counts.lost,
+                counts.damaged,
+                counts.withdrawn,
+                counts.attention,
+                counts.restricted,
+                counts.identified,
                 derived::textOrNull(statusSummaryFromValues(statuses, available, total)),
                 derived::textOrNull(statusText.value_or("")),
                 _refreshedAt,
@@ -237,22 +287,20 @@ private:
                 _refreshedAt};
     }
 
-    sqlite::Params searchIndexParams(const std::string& id, const std::string& tenantId, const std::string& libraryId,
-                                     const std::string& catalogId, const Json& catalog, const Json& counts,
+    sqlite::Params searchIndexParams(const std::string& id, const CatalogRow& catalog, const CopyAggregate& counts,
                                      const std::map<std::string, std::string>& created) const {
-        const auto parts = derived::catalogSearchParts(catalog);
-        const auto identifierText = trim(derived::columnText(counts.value("identifier_text", Json())));
-        const auto shelfText = trim(derived::columnText(counts.value("shelf_text", Json())));
-        const auto statusText = trim(derived::columnText(counts.value("status_text", Json())));
-        const auto metadataText = trim(derived::columnText(counts.value("metadata_text", Json())));
-        const auto searchText = derived::joinNonEmpty({parts.titleText, parts.identifierText, parts.catalogPart, identifierText,
-                                              shelfText, statusText, metadataText});
+        const auto parts = derived::catalogSearchParts(catalog.columns);
+        const auto identifierText = trim(counts.identifierText);
+        const auto shelfText = trim(counts.shelfText);
+        const auto statusText = trim(counts.statusText);
+        const auto searchText = derived::joinNonEmpty({parts.titleText, parts.identifierText, parts.catalogPart,
+                                                       identifierText, shelfText, statusText, trim(counts.metadataText)});
         const auto createdAt = created.find(id);
         return {derived::textOrNull(id),
-                derived::textOrNull(tenantId),
-                derived::textOrNull(libraryId),
-                derived::textOrNull(catalogId),
-                derived::textOrNull(derived::columnText(catalog["material_type_key"])),
+                derived::textOrNull(catalog.tenantId),
+                derived::textOrNull(catalog.libraryId),
+                derived::textOrNull(catalog.catalogId),
+                derived::textOrNull(derived::columnText(catalog.materialTypeKey)),
                 derived::textOrNull(parts.titleText),
                 derived::textOrNull(parts.identifierText),
                 derived::textOrNull(identifierText),

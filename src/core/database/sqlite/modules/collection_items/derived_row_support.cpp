@@ -68,42 +68,54 @@ std::string joinNonEmpty(const std::vector<std::string>& parts) {
     return text;
 }
 
-CatalogSearchParts catalogSearchParts(const Json& catalogRow) {
-    const Json localMetadata = mapFromJson(catalogRow["local_metadata_json"]);
+CatalogColumns catalogColumnsOf(const Json& catalogRow) {
+    const auto column = [&](const char* name) {
+        const auto it = catalogRow.find(name);
+        return it != catalogRow.end() ? *it : Json();
+    };
+    return {column("local_metadata_json"), column("primary_title"), column("subtitle"), column("publisher_name"),
+            column("published_year"), column("isbn_10"), column("isbn_13"), column("lccn"), column("subjects_json"),
+            column("metadata_json")};
+}
+
+CatalogSearchParts catalogSearchParts(const Json& catalogRow) { return catalogSearchParts(catalogColumnsOf(catalogRow)); }
+
+CatalogSearchParts catalogSearchParts(const CatalogColumns& catalog) {
+    const Json localMetadata = mapFromJson(catalog.localMetadataJson);
     const Json dataFields = group(localMetadata, "dataFields");
     const Json basic = group(dataFields, "basic");
     const Json publication = group(dataFields, "publication");
     const Json classification = group(dataFields, "classification");
 
     // A present ISBN key decides, even when its value is null or invalid.
-    auto isbn = [&](const char* key, const char* column, bool ten) -> std::optional<std::string> {
+    auto isbn = [&](const char* key, const Json& column, bool ten) -> std::optional<std::string> {
         if (basic.contains(key)) return normalizeIsbn(basic[key]);
         if (basic.contains("isbn")) {
             const auto pair = splitIsbn(basic["isbn"]);
             return ten ? pair.isbn10 : pair.isbn13;
         }
-        return nullableText(catalogRow[column]);
+        return nullableText(column);
     };
-    const auto isbn10 = isbn("isbn10", "isbn_10", true);
-    const auto isbn13 = isbn("isbn13", "isbn_13", false);
+    const auto isbn10 = isbn("isbn10", catalog.isbn10, true);
+    const auto isbn13 = isbn("isbn13", catalog.isbn13, false);
     const auto issn = nullableText(basic, "issn");
     Json lccnValue = classification.contains("lccn") ? classification["lccn"] : Json();
-    if (lccnValue.is_null()) lccnValue = catalogRow["lccn"];
+    if (lccnValue.is_null()) lccnValue = catalog.lccn;
     const auto lccn = nullableText(lccnValue);
 
-    const auto title = nullableText(keyOrFallback(basic, "title", catalogRow["primary_title"]));
-    const auto subtitle = nullableText(keyOrFallback(basic, "subtitle", catalogRow["subtitle"]));
-    const auto publisher = nullableText(keyOrFallback(basic, "publisher", catalogRow["publisher_name"]));
+    const auto title = nullableText(keyOrFallback(basic, "title", catalog.primaryTitle));
+    const auto subtitle = nullableText(keyOrFallback(basic, "subtitle", catalog.subtitle));
+    const auto publisher = nullableText(keyOrFallback(basic, "publisher", catalog.publisherName));
     auto year = nullableText(publication, "publicationYear");
-    if (!year) year = nullableText(catalogRow["published_year"]);
+    if (!year) year = nullableText(catalog.publishedYear);
 
     CatalogSearchParts parts;
     parts.titleText = joinNonEmpty({title.value_or(""), subtitle.value_or("")});
     parts.identifierText = identifierText(isbn10, isbn13, issn, lccn);
     parts.catalogPart = joinNonEmpty({publisher.value_or(""), year.value_or(""),
-                                      jsonSearchText(catalogRow["subjects_json"]).value_or(""),
-                                      jsonSearchText(catalogRow["metadata_json"]).value_or(""),
-                                      jsonSearchText(catalogRow["local_metadata_json"]).value_or("")});
+                                      jsonSearchText(catalog.subjectsJson).value_or(""),
+                                      jsonSearchText(catalog.metadataJson).value_or(""),
+                                      jsonSearchText(catalog.localMetadataJson).value_or("")});
     return parts;
 }
 

@@ -58,13 +58,22 @@ struct SearchIndexRow {
 };
 void writeSearchIndexRow(sqlite::Connection& executor, const SearchIndexRow& row, const std::string& refreshedAt);
 
-// The catalogue parts of a search-index row, from the library catalogue joined to its record
-// (columns of refreshCopySearchIndex's read); the same for the single and the bulk refresh.
+// The columns of a library catalogue joined to its record that its search-index row's catalogue
+// parts are built from, each as the row read gives it (null, number or text).
+struct CatalogColumns {
+    Json localMetadataJson, primaryTitle, subtitle, publisherName, publishedYear, isbn10, isbn13, lccn, subjectsJson,
+        metadataJson;
+};
+// The same columns of a row read by name (refreshCopySearchIndex's read).
+CatalogColumns catalogColumnsOf(const Json& catalogRow);
+
+// The catalogue parts of a search-index row; the same for the single and the bulk refresh.
 struct CatalogSearchParts {
     std::string titleText;
     std::string identifierText;
     std::string catalogPart;
 };
+CatalogSearchParts catalogSearchParts(const CatalogColumns& catalog);
 CatalogSearchParts catalogSearchParts(const Json& catalogRow);
 
 // The non-empty parts, each trimmed, joined by one blank.

@@ -628,8 +628,8 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
                     "FROM catalog_publications p JOIN catalogs k ON k.id = p.catalog_id UNION ALL SELECT "
                     "k.primary_title, 'k', c.scheme, c.value, NULL FROM catalog_classifications c JOIN catalogs k ON "
                     "k.id = c.catalog_id ORDER BY 1, 2, 3, 4"},
-        {"tenant", "SELECT k.primary_title, t.material_type_key, t.detached_at FROM tenant_catalogs t JOIN catalogs k "
-                   "ON k.id = t.catalog_id ORDER BY 1"},
+        {"tenant", "SELECT k.primary_title, t.material_type_key, t.detached_at, t.recorded_category FROM tenant_catalogs t "
+                   "JOIN catalogs k ON k.id = t.catalog_id ORDER BY 1"},
         // The stored data fields of a holding carry the periodical summary of its copies.
         {"holdings", "SELECT k.primary_title, l.library_id, l.material_type_key, l.acquisition_defaults_json, "
                      "l.deleted_at, l.recorded_category, l.reporting_department, l.list_sort_title, "

@@ -243,6 +243,44 @@ TEST_F(BulkRefresh, HoldingWithoutCopies) {
     EXPECT_EQ(index["search_text"], "Title 0 ISBN-13 9780000000000 Pub");
 }
 
+// The bulk form reads its columns one by one: values given as numbers, blanks and padding, JSON of
+// unexpected shapes and an override of the year in the holding's own fields give the rows the
+// single refresh writes (a holding without copies: the whole search-index row).
+TEST_F(BulkRefresh, UnusualColumnValuesReadAsTheSingleRefreshReadsThem) {
+    addRecord("numbers", "1984",
+              Json{{"subtitle", 2.5}, {"published_year", 1999}, {"publisher_name", 42}, {"isbn_13", 9780441172719LL},
+                   {"lccn", 12345}, {"subjects_json", R"(["Fiction", 7])"}, {"metadata_json", R"({"edition":2})"}});
+    addRecord("reals", "  Dune  ", Json{{"subtitle", ""}, {"published_year", 1999.5}, {"metadata_json", R"([1, "x"])"}});
+    addRecord("blank", " ", Json{{"published_year", "  "}, {"subjects_json", "[]"}});
+    addHolding("H-numbers", "numbers");
+    addHolding("H-reals", "reals",
+               Json{{"dataFields", {{"publication", {{"publicationYear", 2001}}}, {"basic", {{"subtitle", 3}}}}}}.dump(),
+               "magazine", Json{{"library_id", "L2"}});
+    addHolding("H-blank", "blank", R"({"dataFields": 5})", "book", Json{{"library_id", "L3"}});
+    addHolding("H-copies", "numbers", nullptr, "book", Json{{"library_id", "L4"}});
+    addCopy("H-copies", {.id = "n1", .accession = "A-1"});
+    const std::vector<std::string> ids{"H-numbers", "H-reals", "H-blank", "H-copies"};
+
+    const auto rowsOf = [&] {
+        Json result = derivedRows(ids);
+        for (const char* id : {"H-numbers", "H-reals", "H-blank"}) {
+            auto index = *indexRow(id);
+            for (const char* time : {"created_at", "updated_at", "refreshed_at"}) index.erase(time);
+            result[id]["wholeIndex"] = index;
+        }
+        return result;
+    };
+    inTransaction([&](sqlite::Connection& db) {
+        for (const auto& id : ids) collection::refreshLibraryCatalogDerivedData(db, id);
+    });
+    const auto single = rowsOf();
+    clearDerivedRows();
+    refreshBulk(ids);
+    EXPECT_EQ(rowsOf(), single);
+    EXPECT_EQ(single["H-numbers"]["wholeIndex"]["search_text"],
+              "1984 2.5 ISBN-13 9780441172719 LCCN 12345 42 1999 Fiction 7 2");
+}
+
 TEST_F(BulkRefresh, FailurePartWayLeavesNothing) {
     const auto ids = seedVariedHoldings(12);
     refresh("H3");
