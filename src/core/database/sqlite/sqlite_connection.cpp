@@ -324,12 +324,19 @@ Statement Connection::prepare(std::string_view sql) {
 }
 
 bool Connection::returnKeptStatement(sqlite3_stmt* statement) {
-    for (auto& [sql, kept] : _keptStatements) {
-        if (kept.statement != statement) continue;
+    const auto giveBack = [&](KeptStatement& kept) {
         // Reset at once: a kept read must not hold its snapshot or lock until the next run.
         sqlite3_reset(statement);
         kept.inUse = false;
         return true;
+    };
+    // A kept statement is found under the text it was prepared from (the engine keeps that text).
+    if (const char* text = sqlite3_sql(statement); text != nullptr) {
+        const auto found = _keptStatements.find(std::string(text));
+        if (found != _keptStatements.end() && found->second.statement == statement) return giveBack(found->second);
+    }
+    for (auto& [sql, kept] : _keptStatements) {
+        if (kept.statement == statement) return giveBack(kept);
     }
     return false;
 }

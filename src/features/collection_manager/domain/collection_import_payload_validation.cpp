@@ -221,6 +221,23 @@ const Json& collectionImportRequiredDefaults() {
     return table;
 }
 
+namespace {
+
+// Each type's required standard copy fields merged by key, as a row without copy field
+// definitions of its own checks them; worked out once.
+const Json& requiredCopyFieldsOf(const std::string& tableKey) {
+    static const std::map<std::string, Json> merged = [] {
+        std::map<std::string, Json> byType;
+        for (const auto& [key, entry] : collectionImportRequiredDefaults().items()) {
+            byType.emplace(key, mergeDefinitions(entry["copyFields"]["standard"], Json::array()));
+        }
+        return byType;
+    }();
+    return merged.at(tableKey);
+}
+
+}  // namespace
+
 void validateCollectionImportPayload(Json& payload, const std::string& accessionMode, const Json& definition) {
     const bool hasDefinition = definition.is_object();
     IssueList issues;
@@ -286,19 +303,23 @@ void validateCollectionImportPayload(Json& payload, const std::string& accession
     }
 
     const Json& table = collectionImportRequiredDefaults();
-    const Json& defaults = table.contains(typeKey) ? table[typeKey] : table["custom"];
+    const std::string tableKey = table.contains(typeKey) ? typeKey : std::string("custom");
+    const Json& defaults = table[tableKey];
 
-    // Data fields: the required defaults' groups with the definition's laid over them.
-    Json groups = Json::object();
-    for (const auto& [group, definitions] : defaults["dataFields"].items()) groups[group] = definitions;
+    // Data fields: the required defaults' groups with the definition's laid over them (the
+    // defaults themselves when the definition has no data fields).
+    const Json* groups = &defaults["dataFields"];
+    Json merged;
     if (memberOf(definition, "dataFields").is_object()) {
+        merged = *groups;
         for (const auto& [group, definitions] : definition["dataFields"].items()) {
-            groups[group] = mergeDefinitions(memberOf(groups, group), definitions);
+            merged[group] = mergeDefinitions(memberOf(merged, group), definitions);
         }
+        groups = &merged;
     }
     const Json& givenFields = memberOf(payload, "dataFields");
     Json checkedGroups = Json::object();
-    for (const auto& [group, definitions] : groups.items()) {
+    for (const auto& [group, definitions] : groups->items()) {
         Json values = memberOf(givenFields, group).is_object() ? givenFields[group] : Json::object();
         for (const auto& field : definitions) {
             fillDefault(field, values);
@@ -316,7 +337,9 @@ void validateCollectionImportPayload(Json& payload, const std::string& accession
             for (const auto& field : copyFields[list]) overrides.push_back(field);
         }
     }
-    for (const auto& field : mergeDefinitions(defaults["copyFields"]["standard"], overrides)) {
+    const Json mergedCopyFields =
+        overrides.empty() ? Json() : mergeDefinitions(defaults["copyFields"]["standard"], overrides);
+    for (const auto& field : overrides.empty() ? requiredCopyFieldsOf(tableKey) : mergedCopyFields) {
         if (definitionKey(field) == "accessionNumber") continue;
         for (std::size_t j = 0; j < copyRows.size(); ++j) {
             fillDefault(field, copyRows[j]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "features/collection_manager/domain/collection_import_payload_validation.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -179,6 +180,32 @@ TEST(CollectionImportPayloadValidation, RequiredDefaultsCoverEveryBuiltInType) {
     for (const auto& [key, entry] : table.items()) {
         ASSERT_FALSE(entry["dataFields"]["basic"].empty()) << key;
         EXPECT_EQ(entry["dataFields"]["basic"][0]["key"], "title") << key;
+    }
+}
+
+// A row of each type is checked against its required copy fields worked out once for the type,
+// and must come out as when the definition's own copy fields make them be merged for the row.
+TEST(CollectionImportPayloadValidation, EveryTypesRequiredCopyFieldsCheckAsWhenMergedForTheRow) {
+    const Json hidden = {{"copyFields", {{"custom", {{{"key", "unusedCheck"}, {"visible", false}}}}}}};
+    for (const auto& [key, entry] : collectionImportRequiredDefaults().items()) {
+        for (const Json& copies : {Json::array({Json::object()}),
+                                   Json::array({{{"accessionNumber", "A-1"}, {"status", ""}}, {{"condition", "Good"}}})}) {
+            Json row = bookRow();
+            row["materialTypeKey"] = key;
+            row["copyRows"] = copies;
+            Json merged = row;
+            // A type key outside the built-in ones passes only with a definition.
+            Json issues = Json::array();
+            for (const auto& issue : issuesOf(row, "auto")) {
+                if (issue["code"] != "invalid_import_material_type") issues.push_back(issue);
+            }
+            EXPECT_EQ(issuesOf(merged, "auto", hidden), issues) << key;
+            if (issues.empty() && isBuiltInMaterialTypeKey(key)) {
+                validateCollectionImportPayload(row, "auto", Json());
+                validateCollectionImportPayload(merged, "auto", hidden);
+                EXPECT_EQ(merged, row) << key;
+            }
+        }
     }
 }
 

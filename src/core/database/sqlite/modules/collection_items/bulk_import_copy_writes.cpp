@@ -21,16 +21,21 @@ std::string copyUuidOf(const Json& copy) {
 
 }  // namespace
 
-void fastImportQueueCopyEvent(QueuedWrites& batch, const Json& copy, const std::string& actor,
+void fastImportQueueCopyEvent(QueuedWrites& batch, const Json& copy, const Json& metadata, const std::string& actor,
                               const std::string& copyBatchId, const std::string& now) {
+    static const std::string kEventMetadata = Json{{"batch_type", kBulkImportBatchType}}.dump();
+    // The event's value takes the metadata from the map it was written from, not from its text.
+    Json state = copyStateFromData(copy);
+    state["copy_metadata_json"] = nullptr;
+    Json value = copyEventValueForStorage(state);
+    value["copy_metadata_json"] = copyEventMetadataValue(metadata);
     batch.add("INSERT INTO copy_events (id, copy_id, copy_uuid, tenant_id, library_id, library_catalog_id, batch_id, "
               "event_type, event_subtype, from_value_json, to_value_json, metadata_json, performed_by, performed_at, "
               "source, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'created', NULL, NULL, ?, ?, ?, ?, "
               "'shelvora', ?, ?)",
               {newId(), memberText(copy, "id"), copyUuidOf(copy), memberText(copy, "tenant_id"),
-               memberText(copy, "library_id"), memberText(copy, "library_catalog_id"), copyBatchId,
-               copyEventValueForStorage(copyStateFromData(copy)).dump(),
-               Json{{"batch_type", kBulkImportBatchType}}.dump(), textOrNull(actor), now, now, now});
+               memberText(copy, "library_id"), memberText(copy, "library_catalog_id"), copyBatchId, value.dump(),
+               kEventMetadata, textOrNull(actor), now, now, now});
 }
 
 void fastImportQueueIdentifiers(QueuedWrites& batch, const Json& copy, const std::string& actor,

@@ -69,6 +69,7 @@ public:
 
     std::map<std::string, Json> run(std::vector<FastImportRow>& rows, const std::optional<std::string>& actorId,
                                     std::vector<Json>& deferred) {
+        _rows = &rows;
         _now = formatUtcIsoTime(_database.clock().now());
         _timings.timed("autoAccessions",
                        [&] { fastImportApplyAutoAccessions(_db, _tenantId, _accessionMode, rows, _now); });
@@ -225,10 +226,7 @@ private:
         metadata["copyCount"] = copies.size();
         metadata["dataFields"] =
             periodicalSanitisedDataFieldsWithIssueSummary(_hooks, row.tenantDataFields, row.materialTypeKey, copies);
-        const Json defaults = libraryCatalogAcquisitionDefaults(
-            member(row.payload, "copyFields"),
-            normalizeAccessionSettingsWithMode(member(row.payload, "accessionSettings"), _accessionMode),
-            member(row.payload, "barcodeSettings"));
+        const std::string& defaults = acquisitionDefaultsText(row.payload);
         const std::string& tenantCatalogId = _tenantCatalogOf.at(catalogId);
 
         std::string id;
@@ -236,17 +234,34 @@ private:
             id = deleted->second;
             batch.add("UPDATE library_catalogs SET tenant_catalog_id = ?, material_type_key = ?, local_metadata_json = ?, "
                       "acquisition_defaults_json = ?, deleted_at = NULL, updated_at = ? WHERE id = ?",
-                      {tenantCatalogId, row.materialTypeKey, metadata.dump(), defaults.dump(), _now, id});
+                      {tenantCatalogId, row.materialTypeKey, metadata.dump(), defaults, _now, id});
         } else {
             id = newId();
             batch.add("INSERT OR IGNORE INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
                       "tenant_catalog_id, catalog_id, material_type_key, local_metadata_json, "
                       "acquisition_defaults_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       {id, id, _tenantId, libraryId, tenantCatalogId, catalogId, row.materialTypeKey, metadata.dump(),
-                       defaults.dump(), _now, _now});
+                       defaults, _now, _now});
         }
         _holdingOf[key] = id;
         return id;
+    }
+
+    // The stored acquisition defaults of a row's settings; rows of one file mostly give the same
+    // settings, so the text of the last ones is kept and used again while they stay equal.
+    const std::string& acquisitionDefaultsText(const Json& payload) {
+        const Json& copyFields = member(payload, "copyFields");
+        const Json& accession = member(payload, "accessionSettings");
+        const Json& barcode = member(payload, "barcodeSettings");
+        if (_defaults && _defaults->copyFields == copyFields && _defaults->accession == accession &&
+            _defaults->barcode == barcode) {
+            return _defaults->text;
+        }
+        std::string text = libraryCatalogAcquisitionDefaults(
+                               copyFields, normalizeAccessionSettingsWithMode(accession, _accessionMode), barcode)
+                               .dump();
+        _defaults = AcquisitionDefaults{copyFields, accession, barcode, std::move(text)};
+        return _defaults->text;
     }
 
     void writeHoldings(const std::vector<const FastImportRow*>& rows, const std::vector<std::string>& catalogIds,
@@ -348,18 +363,29 @@ private:
         }
         _timings.timed("copyWrite", [&] { copyWrites.commit(_db); });
 
+        // Nothing reads a row's payload after this: its last entry takes it, any earlier one a copy.
+        std::map<const FastImportRow*, std::size_t> entriesLeft;
+        for (const auto& id : holdingOrder) {
+            if (!holdings[id].copyRows.empty()) ++entriesLeft[holdings[id].firstRow];
+        }
         for (const auto& id : holdingOrder) {
             HoldingWrite& holding = holdings[id];
             if (holding.copyRows.empty()) continue;
-            deferred.push_back(Json{{"tenantId", _tenantId},
-                                    {"libraryId", holding.libraryId},
-                                    {"libraryCatalogId", id},
-                                    {"catalogId", holding.catalogId},
-                                    {"payload", holding.firstRow->payload},
-                                    {"copyRows", std::move(holding.copyRows)},
-                                    {"newLibraryCatalog", false}});
+            Json entry = Json::object();
+            entry["tenantId"] = _tenantId;
+            entry["libraryId"] = holding.libraryId;
+            entry["libraryCatalogId"] = id;
+            entry["catalogId"] = holding.catalogId;
+            entry["payload"] = --entriesLeft[holding.firstRow] == 0 ? std::move(ownRow(holding.firstRow).payload)
+                                                                    : holding.firstRow->payload;
+            entry["copyRows"] = std::move(holding.copyRows);
+            entry["newLibraryCatalog"] = false;
+            deferred.push_back(std::move(entry));
         }
     }
+
+    // The run's own (mutable) row behind a pointer the steps share.
+    FastImportRow& ownRow(const FastImportRow* row) { return (*_rows)[static_cast<std::size_t>(row - _rows->data())]; }
 
     sqlite::Value actorValue() const {
         if (_actor.empty()) return nullptr;
@@ -467,7 +493,7 @@ private:
                    "barcode, qr_code, rfid_uid, shelf_location, status, copy_metadata_json, created_at, created_by, "
                    "updated_by, updated_at, deleted_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)",
                    std::move(values));
-        fastImportQueueCopyEvent(writes, record, _actor, holding.copyBatchId, _now);
+        fastImportQueueCopyEvent(writes, record, metadata, _actor, holding.copyBatchId, _now);
         fastImportQueueIdentifiers(writes, record, _actor, holding.copyBatchId, _now);
     }
 
@@ -477,6 +503,14 @@ private:
     std::string _tenantId;
     std::string _accessionMode;
     StepTimings _timings;
+    struct AcquisitionDefaults {
+        Json copyFields;
+        Json accession;
+        Json barcode;
+        std::string text;
+    };
+    std::optional<AcquisitionDefaults> _defaults;
+    std::vector<FastImportRow>* _rows = nullptr;
     std::string _now;
     std::string _actor;
     std::map<std::string, Json> _results;

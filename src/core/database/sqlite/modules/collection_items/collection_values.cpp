@@ -42,9 +42,13 @@ std::optional<std::string> nullableText(const Json& map, const std::string& key)
 Json mapFromJson(const Json& value) {
     if (value.is_object()) return value;
     if (value.is_string()) {
-        const auto text = trimmed(value.get<std::string>());
-        if (!text.empty()) {
-            auto decoded = Json::parse(text, nullptr, false);
+        // Parsed in place, between the outer white space.
+        const auto& text = value.get_ref<const std::string&>();
+        const auto first = text.find_first_not_of(" \t\r\n\f\v");
+        if (first != std::string::npos) {
+            const auto last = text.find_last_not_of(" \t\r\n\f\v");
+            auto decoded = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(first),
+                                       text.begin() + static_cast<std::ptrdiff_t>(last + 1), nullptr, false);
             if (!decoded.is_discarded() && decoded.is_object()) return decoded;
         }
     }

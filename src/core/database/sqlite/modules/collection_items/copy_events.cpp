@@ -29,9 +29,7 @@ Json storedMetadataText(const std::string& text) {
     if (trimmed.empty()) return text;
     const auto decoded = Json::parse(trimmed, nullptr, false);
     if (decoded.is_discarded()) return text;
-    const auto filtered = copyStateMetadataForComparison(decoded);
-    if (filtered.is_object() && filtered.empty()) return Json();
-    return filtered.dump();
+    return copyEventMetadataValue(decoded);
 }
 
 sqlite::Value jsonMapOrNull(const Json& map) {
@@ -45,6 +43,12 @@ void assertNonCirculationCopyEventType(const std::string& eventType) {
     if (isCirculationWord(eventType)) {
         throw StateError("Circulation business actions must be recorded as circulation transactions.");
     }
+}
+
+Json copyEventMetadataValue(const Json& metadata) {
+    const auto filtered = copyStateMetadataForComparison(metadata);
+    if (filtered.is_object() && filtered.empty()) return Json();
+    return filtered.dump();
 }
 
 Json copyEventValueForStorage(const Json& value) {

@@ -33,6 +33,10 @@ void recordCopyEvent(sqlite::Connection& executor, const std::string& eventType,
 // text decoded and stripped of its column copies (null when that leaves an empty map).
 Json copyEventValueForStorage(const Json& value);
 
+// The stored form of one copy's decoded metadata inside such a value: its text without the
+// column copies, null when that leaves an empty map.
+Json copyEventMetadataValue(const Json& metadata);
+
 // Throws StateError("Circulation business actions must be recorded as circulation
 // transactions.") when the type is a circulation word.
 void assertNonCirculationCopyEventType(const std::string& eventType);

@@ -11,7 +11,9 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_count_tally_check.h"
+#include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally_check.h"
+#include "core/database/sqlite/modules/collection_items/copy_state.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
@@ -262,6 +264,62 @@ TEST_F(BulkImportTest, RowsOfOneIsbnShareOneRecordAndOneHoldingWhoseRefreshCarri
                              "insertCatalogs", "confirmCatalogs", "catalogRelatedRows", "tenantCatalogWrite",
                              "libraryCatalogWrite", "copyWrite"}) {
         EXPECT_TRUE(outcome.timing.contains(step)) << step;
+    }
+}
+
+// A new copy's "created" event keeps its state as the stored copies row gives it, its metadata
+// stripped of the column copies (null when nothing else is left), over awkward metadata; and a
+// row that fills two libraries hands its payload to both holdings' refresh.
+TEST_F(BulkImportTest, CreatedEventsKeepTheStateTheirStoredCopiesGiveOverAwkwardMetadata) {
+    const std::vector<Json> awkward = {
+        Json{{"status", "Available"}, {"shelfLocation", "Stack A"}},
+        Json{{"remarks", "R\u00e9serve \u2013 \u66f8\u5eab \"quoted\" back\\slash\nline"},
+             {"price", 12.0},
+             {"weight", 1.5e-7},
+             {"pages", 12345678901234LL},
+             {"offset", -3},
+             {"signed", true},
+             {"none", nullptr},
+             {"blank", ""},
+             {"note", {{"b", Json::array({1, {{"z", "y"}}})}, {"a", "x"}}}},
+        Json{{"Barcode", "B-77"}, {"copy_id", "c-1"}, {"ID", "kept"}, {"Shelf Location", "S-2"}, {"status", "Lost"}},
+        Json{{"remarks", "tab\tand \u0001 control"}, {"accessionNumber", "AW-4"}, {"condition", "Good"}},
+    };
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < awkward.size(); ++i) {
+        Json copy = awkward[i];
+        if (!copy.contains("status")) copy["status"] = "Available";
+        if (!copy.contains("accessionNumber")) copy["accessionNumber"] = "AW-" + std::to_string(i);
+        if (!copy.contains("shelfLocation")) copy["shelfLocation"] = "Stack B";
+        rows.push_back(book("Awkward " + std::to_string(i), isbn13(500 + static_cast<int>(i)), Json::array({copy}),
+                            i == 1 ? std::vector<std::string>{"L1", "L2"} : std::vector<std::string>{"L1"}));
+    }
+    const Outcome outcome = runFast(withFillers(rows));
+    ASSERT_EQ(outcome.results.size(), 25u);
+    for (int row = 1; row <= 4; ++row) EXPECT_EQ(resultOf(outcome, row)["status"], "imported") << row;
+
+    const auto copies = this->rows("SELECT * FROM copies");
+    ASSERT_EQ(copies.size(), 26u);
+    std::size_t nullMetadata = 0;
+    for (const auto& stored : copies) {
+        const std::string id = stored["id"];
+        const Json expected = collection::copyEventValueForStorage(collection::copyStateFromRow(stored));
+        if (expected["copy_metadata_json"].is_null()) ++nullMetadata;
+        EXPECT_EQ(text("SELECT to_value_json FROM copy_events WHERE copy_id = ? AND event_type = 'created'", {id}),
+                  expected.dump())
+            << stored["copy_metadata_json"];
+    }
+    EXPECT_GT(nullMetadata, 0u);
+    EXPECT_EQ(count("copy_events"), 26);
+
+    const Json& twoLibraries = resultOf(outcome, 2);
+    ASSERT_EQ(twoLibraries["libraryCatalogIds"].size(), 2u);
+    for (const auto& holding : twoLibraries["libraryCatalogIds"]) {
+        const auto entry = std::find_if(outcome.deferred.begin(), outcome.deferred.end(),
+                                        [&](const Json& candidate) { return candidate["libraryCatalogId"] == holding; });
+        ASSERT_NE(entry, outcome.deferred.end());
+        EXPECT_EQ((*entry)["payload"]["dataFields"]["basic"]["title"], "Awkward 1");
+        EXPECT_EQ((*entry)["copyRows"].size(), 1u);
     }
 }
 

@@ -83,6 +83,9 @@ TEST(CollectionValues, SharedReaders) {
     EXPECT_EQ(mapFromJson("[1,2]"), Json::object());
     EXPECT_EQ(mapFromJson("not json"), Json::object());
     EXPECT_EQ(mapFromJson(R"( {"a":1} )"), (Json{{"a", 1}}));
+    EXPECT_EQ(mapFromJson("\n\t{\"a\":[1, \" b \"]}\r\f\v"), (Json{{"a", Json::array({1, " b "})}}));
+    EXPECT_EQ(mapFromJson(" \n "), Json::object());
+    EXPECT_EQ(mapFromJson(R"({"a":1} x)"), Json::object());
     EXPECT_EQ(nullableText(Json("  x ")), "x");
     EXPECT_EQ(nullableText(Json(" ")), std::nullopt);
     EXPECT_EQ(normalizedKey("Shelf Location"), "shelflocation");
