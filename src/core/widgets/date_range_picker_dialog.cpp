@@ -94,3 +94,5 @@ void DateRangePickerDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_date_range_picker_dialog.cpp"

@@ -151,3 +151,5 @@ void AcquisitionDateField::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_acquisition_date_field.cpp"

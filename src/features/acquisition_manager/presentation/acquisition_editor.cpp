@@ -535,3 +535,5 @@ QWidget* AcquisitionEditor::field(const QString& key) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_acquisition_editor.cpp"

@@ -608,3 +608,5 @@ void AcquisitionManagerPage::printFinancialDocument(const AcquisitionItem& row) 
 }
 
 }  // namespace shelvora
+
+#include "moc_acquisition_page.cpp"

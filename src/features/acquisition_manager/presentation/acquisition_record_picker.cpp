@@ -229,3 +229,5 @@ void AcquisitionRecordPicker::render() {
 }
 
 }  // namespace shelvora
+
+#include "moc_acquisition_record_picker.cpp"

@@ -541,3 +541,5 @@ bool DataQualityPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_data_quality_page.cpp"

@@ -268,3 +268,5 @@ void QualityFindingDialog::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_quality_finding_dialog.cpp"

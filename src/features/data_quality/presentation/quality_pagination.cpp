@@ -80,3 +80,5 @@ void QualityPagination::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_quality_pagination.cpp"

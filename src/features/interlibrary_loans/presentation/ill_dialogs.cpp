@@ -585,3 +585,5 @@ void IllDetailDialog::present(QWidget* parent, const std::string&, const Json& d
 }
 
 }  // namespace shelvora
+
+#include "moc_ill_dialogs.cpp"

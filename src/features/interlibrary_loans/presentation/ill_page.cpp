@@ -825,3 +825,5 @@ void InterlibraryLoansPage::saveSettings(const Json& values) {
 }
 
 }  // namespace shelvora
+
+#include "moc_ill_page.cpp"

@@ -232,3 +232,5 @@ QCheckBox* IllSettingsPanel::eventBox(const std::string& event) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_ill_settings_panel.cpp"

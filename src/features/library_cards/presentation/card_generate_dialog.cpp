@@ -256,3 +256,5 @@ void CardGenerateDialog::reject() {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_generate_dialog.cpp"

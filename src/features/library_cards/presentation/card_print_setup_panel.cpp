@@ -216,3 +216,5 @@ void CardPrintSetupPanel::makeRow(int r) {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_print_setup_panel.cpp"

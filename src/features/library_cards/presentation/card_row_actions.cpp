@@ -107,3 +107,5 @@ QString cardRowActionsStyleSheet() {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_row_actions.cpp"

@@ -281,3 +281,5 @@ void LibraryCardsGenerateTab::renderTable() {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_cards_generate_tab.cpp"

@@ -540,3 +540,5 @@ void LibraryCardsPage::openGuide() {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_cards_page.cpp"

@@ -239,3 +239,5 @@ void MagnifiedCardPreview::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_cards_preview_panel.cpp"

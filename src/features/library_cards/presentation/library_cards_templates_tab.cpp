@@ -147,3 +147,5 @@ void LibraryCardsTemplatesTab::renderTable() {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_cards_templates_tab.cpp"

@@ -886,3 +886,5 @@ void LibraryLocationsPage::rebuildList() {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_locations_page.cpp"

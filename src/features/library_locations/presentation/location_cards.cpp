@@ -285,3 +285,5 @@ void LocationGrid::place(int width) {
 }
 
 }  // namespace shelvora
+
+#include "moc_location_cards.cpp"

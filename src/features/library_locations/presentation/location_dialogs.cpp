@@ -302,3 +302,5 @@ void LocationBulkDeleteDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_location_dialogs.cpp"

@@ -70,3 +70,5 @@ LocationImageViewer::LocationImageViewer(const nlohmann::ordered_json& location,
 }
 
 }  // namespace shelvora
+
+#include "moc_location_image_viewer.cpp"

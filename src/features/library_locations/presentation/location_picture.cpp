@@ -299,3 +299,5 @@ HoverImagePreview* makeLocationThumbnail(const QString& source, LocationPictureC
 }
 
 }  // namespace shelvora
+
+#include "moc_location_picture.cpp"

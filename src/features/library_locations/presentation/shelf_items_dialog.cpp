@@ -476,3 +476,5 @@ ShelfItemsCountButton::ShelfItemsCountButton(long long count, const QString& lab
 }
 
 }  // namespace shelvora
+
+#include "moc_shelf_items_dialog.cpp"

@@ -29,3 +29,5 @@ ModuleReportsPage::ModuleReportsPage(AppConfig& config, std::string module, Modu
 }
 
 }  // namespace shelvora
+
+#include "moc_module_reports_page.cpp"

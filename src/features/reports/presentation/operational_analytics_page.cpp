@@ -100,3 +100,5 @@ void OperationalAnalyticsPage::setPeriod(const std::string& preset) {
 }
 
 }  // namespace shelvora
+
+#include "moc_operational_analytics_page.cpp"

@@ -142,3 +142,5 @@ void ReportAnalyticsCard::show(const nlohmann::ordered_json& result) {
 }
 
 }  // namespace shelvora
+
+#include "moc_report_analytics_card.cpp"

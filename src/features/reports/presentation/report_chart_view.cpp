@@ -164,3 +164,5 @@ void ReportChartView::applyTheme() {
 }
 
 }  // namespace shelvora
+
+#include "moc_report_chart_view.cpp"

@@ -211,3 +211,5 @@ void ReportExportDialog::showPreview() {
 }
 
 }  // namespace shelvora
+
+#include "moc_report_export_dialog.cpp"

@@ -968,3 +968,5 @@ void ReportWorkspace::chooseView(const std::string& viewId) {
 }
 
 }  // namespace shelvora
+
+#include "moc_report_workspace.cpp"

@@ -73,3 +73,5 @@ void VisitorReportsPage::showModule(const std::string& module) {
 }
 
 }  // namespace shelvora
+
+#include "moc_visitor_reports_page.cpp"

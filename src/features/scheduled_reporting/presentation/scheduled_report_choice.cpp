@@ -223,3 +223,5 @@ void ScheduledReportChoice::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_scheduled_report_choice.cpp"

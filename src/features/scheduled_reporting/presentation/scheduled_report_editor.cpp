@@ -741,3 +741,5 @@ QStringList ScheduledReportEditor::choiceTexts(const std::string& kind) const {
 QStringList ScheduledReportEditor::notes() const { return _notes; }
 
 }  // namespace shelvora
+
+#include "moc_scheduled_report_editor.cpp"

@@ -655,3 +655,5 @@ std::vector<std::vector<QString>> ScheduledReportingPage::tableRows() const {
 }
 
 }  // namespace shelvora
+
+#include "moc_scheduled_reporting_page.cpp"

@@ -457,3 +457,5 @@ void DataMigrationPage::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_data_migration_page.cpp"

@@ -107,3 +107,5 @@ void DataMigrationRunHolder::end(const QString& failure) {
 }
 
 }  // namespace shelvora
+
+#include "moc_data_migration_run_holder.cpp"

@@ -136,3 +136,5 @@ void VisitorItemCover::showPicture(const QImage& image) {
 }
 
 }  // namespace shelvora
+
+#include "moc_visitor_avatar.cpp"

@@ -357,3 +357,5 @@ QStringList VisitorDetailsDialog::shownTexts() const {
 }
 
 }  // namespace shelvora
+
+#include "moc_visitor_desk_dialogs.cpp"

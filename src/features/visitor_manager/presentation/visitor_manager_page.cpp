@@ -1027,3 +1027,5 @@ void VisitorManagerPage::setStatusFilter(const std::string& key) {
 }
 
 }  // namespace shelvora
+
+#include "moc_visitor_manager_page.cpp"

@@ -368,3 +368,5 @@ std::optional<VisitorCorrectionDialog::Instant> VisitorCorrectionDialog::pickInZ
 }
 
 }  // namespace shelvora
+
+#include "moc_visitor_register_dialogs.cpp"

@@ -155,3 +155,5 @@ void PeriodicalArchiveDialog::submit() {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodical_archive_dialog.cpp"

@@ -254,3 +254,5 @@ void PeriodicalBatchDeleteDialog::startDelete() {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodical_batch_dialogs.cpp"

@@ -100,3 +100,5 @@ void PeriodicalCoverThumbnail::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodical_cover_cache.cpp"

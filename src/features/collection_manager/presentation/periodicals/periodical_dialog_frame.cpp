@@ -159,3 +159,5 @@ QLabel* periodicalDialogNotice(const QString& text, QWidget* parent) {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodical_dialog_frame.cpp"

@@ -269,3 +269,5 @@ void PeriodicalReceiveDialog::submit() {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodical_receive_dialog.cpp"

@@ -89,3 +89,5 @@ void PeriodicalsBatchBar::setState(long long selectedCount, long long totalCount
 }
 
 }  // namespace shelvora
+
+#include "moc_periodicals_batch_bar.cpp"

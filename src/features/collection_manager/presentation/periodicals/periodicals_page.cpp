@@ -948,3 +948,5 @@ void PeriodicalsPage::rebuildGrid() {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodicals_page.cpp"

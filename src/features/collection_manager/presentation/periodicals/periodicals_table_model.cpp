@@ -158,3 +158,5 @@ QVariant PeriodicalsTableModel::headerData(int section, Qt::Orientation orientat
 }
 
 }  // namespace shelvora
+
+#include "moc_periodicals_table_model.cpp"

@@ -482,3 +482,5 @@ void LabelDesignerCanvasPanel::setView(const LabelDesignerView& view) {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_designer_canvas.cpp"

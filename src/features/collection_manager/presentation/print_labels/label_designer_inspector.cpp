@@ -247,3 +247,5 @@ void LabelDesignerInspector::rebuildProperties() {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_designer_inspector.cpp"

@@ -238,3 +238,5 @@ bool LabelDesignerWorkspace::addAndReveal(const std::string& type) {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_designer_workspace.cpp"

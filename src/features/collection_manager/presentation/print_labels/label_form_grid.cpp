@@ -54,3 +54,5 @@ void LabelResponsiveBar::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_form_grid.cpp"

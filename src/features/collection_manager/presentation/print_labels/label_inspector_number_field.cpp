@@ -87,3 +87,5 @@ bool LabelInspectorNumberField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_inspector_number_field.cpp"

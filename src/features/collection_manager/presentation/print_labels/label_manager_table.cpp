@@ -167,3 +167,5 @@ QWidget* labelMarkChips(const std::vector<std::pair<QString, bool>>& marks, QWid
 }
 
 }  // namespace shelvora
+
+#include "moc_label_manager_table.cpp"

@@ -212,3 +212,5 @@ void LabelPreview::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_preview.cpp"

@@ -187,3 +187,5 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<print_labels::Json>& ro
 }
 
 }  // namespace shelvora
+
+#include "moc_label_preview_panel.cpp"

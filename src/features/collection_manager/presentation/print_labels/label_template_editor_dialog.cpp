@@ -303,3 +303,5 @@ std::optional<Json> openLabelTemplateEditor(QWidget* parent, const Json& draft, 
 }
 
 }  // namespace shelvora
+
+#include "moc_label_template_editor_dialog.cpp"

@@ -331,3 +331,5 @@ void LabelTemplateElementEditor::mousePressEvent(QMouseEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_template_element_editor.cpp"

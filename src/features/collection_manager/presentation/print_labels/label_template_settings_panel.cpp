@@ -181,3 +181,5 @@ void LabelTemplateSettingsPanel::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_template_settings_panel.cpp"

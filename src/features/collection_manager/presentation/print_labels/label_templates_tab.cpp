@@ -256,3 +256,5 @@ QWidget* LabelTemplatesTab::buildPreview() {
 }
 
 }  // namespace shelvora
+
+#include "moc_label_templates_tab.cpp"

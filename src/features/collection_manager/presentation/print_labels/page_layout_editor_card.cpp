@@ -188,3 +188,5 @@ std::optional<Json> openPageLayoutEditor(QWidget* context, const print_labels::L
 }
 
 }  // namespace shelvora
+
+#include "moc_page_layout_editor_card.cpp"

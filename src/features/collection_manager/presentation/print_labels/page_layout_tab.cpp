@@ -141,3 +141,5 @@ PageLayoutTab::PageLayoutTab(View view, Actions actions, QWidget* parent)
 }
 
 }  // namespace shelvora
+
+#include "moc_page_layout_tab.cpp"

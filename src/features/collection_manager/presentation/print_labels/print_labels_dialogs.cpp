@@ -439,3 +439,5 @@ std::optional<print_labels::SystemPrinter> pickSystemPrinterDialog(
 }
 
 }  // namespace shelvora
+
+#include "moc_print_labels_dialogs.cpp"

@@ -522,3 +522,5 @@ void PrintLabelsGenerateTab::rebuildSide() {
 }
 
 }  // namespace shelvora
+
+#include "moc_print_labels_generate_tab.cpp"

@@ -592,3 +592,5 @@ void PrintLabelsPage::openGuide() {
 }
 
 }  // namespace shelvora
+
+#include "moc_print_labels_page.cpp"

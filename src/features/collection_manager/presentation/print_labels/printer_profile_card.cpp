@@ -281,3 +281,5 @@ std::optional<Json> openPrinterProfileEditor(QWidget* context, const Json* profi
 }
 
 }  // namespace shelvora
+
+#include "moc_printer_profile_card.cpp"

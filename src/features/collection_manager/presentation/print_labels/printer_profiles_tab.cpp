@@ -134,3 +134,5 @@ PrinterProfilesTab::PrinterProfilesTab(View view, Actions actions, QWidget* pare
 }
 
 }  // namespace shelvora
+
+#include "moc_printer_profiles_tab.cpp"

@@ -442,3 +442,5 @@ void CardDesignerCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_designer_canvas.cpp"

@@ -253,3 +253,5 @@ std::optional<QRgb> pickCardColor(QWidget* parent, const QString& title, QRgb st
 }
 
 }  // namespace shelvora
+
+#include "moc_card_designer_fields.cpp"

@@ -498,3 +498,5 @@ void CardDesignerInspector::refreshSheet() {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_designer_inspector.cpp"

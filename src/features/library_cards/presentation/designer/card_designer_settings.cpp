@@ -207,3 +207,5 @@ void CardDesignerSettings::arrange() {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_designer_settings.cpp"

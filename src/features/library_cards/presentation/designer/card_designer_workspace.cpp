@@ -341,3 +341,5 @@ void CardDesignerWorkspace::arrange() {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_designer_workspace.cpp"

@@ -208,3 +208,5 @@ std::optional<library_cards::CardTemplate> openCardTemplateDesigner(QWidget* par
 }
 
 }  // namespace shelvora
+
+#include "moc_card_template_designer_dialog.cpp"

@@ -156,3 +156,5 @@ void CardSamplePrinter::fail(const CardSamplePrintRequest& request, const std::s
 }
 
 }  // namespace shelvora
+
+#include "moc_card_sample_printing.cpp"

@@ -60,3 +60,5 @@ void CardSurfaceView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_card_surface_view.cpp"

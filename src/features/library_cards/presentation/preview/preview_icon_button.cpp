@@ -82,3 +82,5 @@ QPixmap PreviewIconButton::printerIcon(int size, const QColor& colour) {
 }
 
 }  // namespace shelvora
+
+#include "moc_preview_icon_button.cpp"

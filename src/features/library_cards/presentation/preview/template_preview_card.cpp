@@ -121,3 +121,5 @@ void TemplatePreviewCard::restyle() {
 }
 
 }  // namespace shelvora
+
+#include "moc_template_preview_card.cpp"

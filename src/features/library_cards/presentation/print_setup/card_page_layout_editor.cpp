@@ -274,3 +274,5 @@ std::optional<library_cards::CardPrintEditorResult> openCardPageLayoutEditor(
 }
 
 }  // namespace shelvora
+
+#include "moc_card_page_layout_editor.cpp"

@@ -125,3 +125,5 @@ QLabel* addPrintSummaryLine(QVBoxLayout* into, QWidget* parent, const QString& o
 }
 
 }  // namespace shelvora
+
+#include "moc_card_print_editor_card.cpp"

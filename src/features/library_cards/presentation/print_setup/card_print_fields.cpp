@@ -169,3 +169,5 @@ QVBoxLayout* addPrintEditorPanel(QBoxLayout* into, const QString& title, QWidget
 }
 
 }  // namespace shelvora
+
+#include "moc_card_print_fields.cpp"

@@ -204,3 +204,5 @@ std::optional<library_cards::CardPrintEditorResult> openCardPrinterProfileEditor
 }
 
 }  // namespace shelvora
+
+#include "moc_card_printer_profile_editor.cpp"

@@ -181,3 +181,5 @@ QStringList InventoryItemTile::chipTexts() const {
 }
 
 }  // namespace shelvora
+
+#include "moc_inventory_item_tile.cpp"

@@ -128,3 +128,5 @@ void InventoryCheckDialog::reject() {
 }
 
 }  // namespace shelvora
+
+#include "moc_inventory_start_dialog.cpp"

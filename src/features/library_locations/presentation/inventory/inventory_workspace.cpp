@@ -483,3 +483,5 @@ void InventoryWorkspace::print(bool checklist) {
 }
 
 }  // namespace shelvora
+
+#include "moc_inventory_workspace.cpp"

@@ -71,3 +71,5 @@ void InventoryWorkspaceHeader::refreshTexts() {
 }
 
 }  // namespace shelvora
+
+#include "moc_inventory_workspace_header.cpp"

@@ -47,3 +47,5 @@ void NotificationChannelChoiceChip::restyle() {
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_channel_choice_chip.cpp"

@@ -75,3 +75,5 @@ NotificationCreateTemplateDialog::NotificationCreateTemplateDialog(const Map& ev
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_create_template_dialog.cpp"

@@ -458,3 +458,5 @@ QString NotificationGatewayDialog::errorText() const { return _errorLabel->text(
 bool NotificationGatewayDialog::showsSavedSecretNote() const { return _savedSecret != nullptr; }
 
 }  // namespace shelvora
+
+#include "moc_notification_gateway_dialog.cpp"

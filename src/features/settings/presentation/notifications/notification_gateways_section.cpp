@@ -89,3 +89,5 @@ NotificationGatewayDialog* NotificationGatewaysSection::openGateway(const std::s
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_gateways_section.cpp"

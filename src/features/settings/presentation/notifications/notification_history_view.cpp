@@ -477,3 +477,5 @@ std::vector<std::vector<QString>> NotificationHistoryView::tableRows() const {
 std::vector<QStringList> NotificationHistoryView::cardLines() const { return _cardLines; }
 
 }  // namespace shelvora
+
+#include "moc_notification_history_view.cpp"

@@ -435,3 +435,5 @@ void NotificationManagementPage::saveRules() {
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_management_page.cpp"

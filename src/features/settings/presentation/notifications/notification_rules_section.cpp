@@ -320,3 +320,5 @@ QLabel* NotificationRulesSection::infoIcon(const std::string& eventKey, const st
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_rules_section.cpp"

@@ -420,3 +420,5 @@ void NotificationTemplateEditor::sendTest() {
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_template_editor.cpp"

@@ -114,3 +114,5 @@ NotificationTemplateEditor* NotificationTemplatesSection::editTemplate(const Map
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_templates_section.cpp"

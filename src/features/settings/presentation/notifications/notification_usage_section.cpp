@@ -174,3 +174,5 @@ QStringList NotificationUsageSection::figures(int card) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_notification_usage_section.cpp"
