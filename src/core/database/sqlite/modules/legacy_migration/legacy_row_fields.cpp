@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
@@ -171,9 +172,108 @@ private:
     int _depth = 0;
 };
 
+// Most spooled rows are one map of plain fields: text of printable ASCII without escapes, whole
+// numbers of at most 18 digits, true, false and null. Such a row is read here in one pass, giving
+// the reader the events the parser would; at anything else (an escape, a byte outside ASCII, a
+// fraction, a list or map, text that does not hold) it stops and the parser reads the row.
+class PlainRowScanner {
+public:
+    PlainRowScanner(std::string_view text, RowFieldsReader& reader)
+        : _at(text.data()), _end(text.data() + text.size()), _reader(reader) {}
+
+    bool read() {
+        skipSpace();
+        if (!take('{')) return false;
+        _reader.start_object(static_cast<std::size_t>(-1));
+        skipSpace();
+        if (!take('}')) {
+            do {
+                skipSpace();
+                if (!text() || !_reader.key(_text)) return false;
+                skipSpace();
+                if (!take(':')) return false;
+                skipSpace();
+                if (!value()) return false;
+                skipSpace();
+            } while (take(','));
+            if (!take('}')) return false;
+        }
+        _reader.end_object();
+        skipSpace();
+        return _at == _end;
+    }
+
+private:
+    void skipSpace() {
+        while (_at != _end && (*_at == ' ' || *_at == '\t' || *_at == '\n' || *_at == '\r')) ++_at;
+    }
+
+    bool take(char expected) {
+        if (_at == _end || *_at != expected) return false;
+        ++_at;
+        return true;
+    }
+
+    bool text() {
+        if (!take('"')) return false;
+        const char* start = _at;
+        while (_at != _end && *_at != '"') {
+            const auto byte = static_cast<unsigned char>(*_at);
+            if (byte == '\\' || byte < 0x20 || byte >= 0x80) return false;
+            ++_at;
+        }
+        if (_at == _end) return false;
+        _text.assign(start, _at);
+        ++_at;
+        return true;
+    }
+
+    bool word(std::string_view expected) {
+        if (static_cast<std::size_t>(_end - _at) < expected.size() || std::string_view(_at, expected.size()) != expected) {
+            return false;
+        }
+        _at += expected.size();
+        return true;
+    }
+
+    bool number() {
+        const bool negative = take('-');
+        const char* digits = _at;
+        std::uint64_t value = 0;
+        while (_at != _end && *_at >= '0' && *_at <= '9') value = value * 10 + static_cast<std::uint64_t>(*_at++ - '0');
+        const auto count = _at - digits;
+        // No digits, a leading zero, more digits than a signed integer always holds, or a fraction.
+        if (count == 0 || count > 18 || (*digits == '0' && count > 1)) return false;
+        if (_at != _end && (*_at == '.' || *_at == 'e' || *_at == 'E')) return false;
+        if (negative) return _reader.number_integer(-static_cast<std::int64_t>(value));
+        return _reader.number_unsigned(value);
+    }
+
+    bool value() {
+        if (_at == _end) return false;
+        switch (*_at) {
+            case '"': return text() && _reader.string(_text);
+            case 't': return word("true") && _reader.boolean(true);
+            case 'f': return word("false") && _reader.boolean(false);
+            case 'n': return word("null") && _reader.null();
+            default: return number();
+        }
+    }
+
+    const char* _at;
+    const char* _end;
+    RowFieldsReader& _reader;
+    std::string _text;
+};
+
 }  // namespace
 
 bool readRowFieldsOfText(std::string_view text, RowFields& out) {
+    out.clear();
+    {
+        RowFieldsReader reader(out);
+        if (PlainRowScanner(text, reader).read()) return true;
+    }
     out.clear();
     RowFieldsReader reader(out);
     if (Json::sax_parse(text, &reader)) return true;

@@ -71,6 +71,15 @@ TEST(LegacyRowFields, TheTextOfARowBindsWhatTheParsedRowBinds) {
         R"(null)",
         spooledLine(Json{{"id", "bad"}, {"title", std::string("caf\xC3\xA9 \xFF\xFE broken \xE0\xA4")}}),
         spooledLine(Json{{"nested", Json{{"name", std::string("\xC0\xAF")}, {"ok", 1}}}}),
+        // Plain fields with spaces between them, whole numbers at and past the 18 digits read in
+        // one pass, and a negative zero.
+        " {\r\n \"a\" : -0 ,\t\"b\":0, \"c\":123456789012345678,\"d\":1234567890123456789,\"e\":-123456789012345678,"
+        "\"f\":-1234567890123456789, \"g\" : true ,\"h\":false,\"i\":null, \"\":\"\"} \n",
+        // Plain fields first, then one that is not: an escape, text outside ASCII, a fraction, a list.
+        R"({"a":1,"b":"plain","c":"tab\tbreak"})",
+        R"({"a":1,"b":"café"})",
+        R"({"a":1,"b":2.5,"c":-7})",
+        R"({"a":1,"b":[1,"x"],"c":{"d":null}})",
     };
     RowFields fields;
     for (const auto& text : rows) {
@@ -91,7 +100,10 @@ TEST(LegacyRowFields, TheTextOfARowBindsWhatTheParsedRowBinds) {
 TEST(LegacyRowFields, TextThatIsNotOneJsonValueDoesNotRead) {
     RowFields fields;
     for (const std::string text : {"", "{", R"({"a":1)", R"({"a":1} x)", R"({"a":})", R"({"a":1,})", "{\"a\":\"\xFF\"}",
-                                   R"({"a":[1,2})", R"({"a":{"b":1}]})", "{} {}", "[1] [2]"}) {
+                                   R"({"a":[1,2})", R"({"a":{"b":1}]})", "{} {}", "[1] [2]",
+                                   // Plain fields that do not hold.
+                                   R"({"a":01})", R"({"a":-})", R"({"a":tru})", R"({"a":1 "b":2})", R"({"a":"x)",
+                                   R"({"a":1}x)", R"({"a":nulls})", R"({a:1})", "{\"a\":\"x\ny\"}"}) {
         EXPECT_FALSE(legacy_store::readRowFieldsOfText(text, fields)) << text;
         EXPECT_TRUE(Json::parse(text, nullptr, false).is_discarded()) << text;
     }
