@@ -172,10 +172,10 @@ private:
     int _depth = 0;
 };
 
-// Most spooled rows are one map of plain fields: text of printable ASCII without escapes, whole
-// numbers of at most 18 digits, true, false and null. Such a row is read here in one pass, giving
-// the reader the events the parser would; at anything else (an escape, a byte outside ASCII, a
-// fraction, a list or map, text that does not hold) it stops and the parser reads the row.
+// Most spooled rows are one map of plain fields: text (with the short escapes, not \u ones),
+// whole numbers of at most 18 digits, true, false and null. Such a row is read here in one pass,
+// giving the reader the events the parser would; at anything else (a \u escape, a fraction, a
+// list or map, text that does not hold) it stops and the parser reads the row.
 class PlainRowScanner {
 public:
     PlainRowScanner(std::string_view text, RowFieldsReader& reader)
@@ -216,16 +216,69 @@ private:
 
     bool text() {
         if (!take('"')) return false;
-        const char* start = _at;
+        _text.clear();
+        const char* run = _at;
         while (_at != _end && *_at != '"') {
             const auto byte = static_cast<unsigned char>(*_at);
-            if (byte == '\\' || byte < 0x20 || byte >= 0x80) return false;
-            ++_at;
+            if (byte < 0x20) return false;
+            if (byte >= 0x80) {
+                if (!utf8Character()) return false;
+                continue;
+            }
+            if (byte != '\\') {
+                ++_at;
+                continue;
+            }
+            _text.append(run, _at);
+            if (++_at == _end) return false;
+            const char escaped = unescaped(*_at++);
+            // \u escapes (and any unknown one) go to the parser.
+            if (escaped == 0) return false;
+            _text.push_back(escaped);
+            run = _at;
         }
         if (_at == _end) return false;
-        _text.assign(start, _at);
+        _text.append(run, _at);
         ++_at;
         return true;
+    }
+
+    static char unescaped(char escape) {
+        switch (escape) {
+            case '"': return '"';
+            case '\\': return '\\';
+            case '/': return '/';
+            case 'b': return '\b';
+            case 'f': return '\f';
+            case 'n': return '\n';
+            case 'r': return '\r';
+            case 't': return '\t';
+            default: return 0;
+        }
+    }
+
+    // One well-formed UTF-8 character of two to four bytes, as the parser accepts them: no
+    // overlong forms, no surrogates, nothing past U+10FFFF.
+    bool utf8Character() {
+        const auto byte = [this](std::ptrdiff_t offset) {
+            return _end - _at > offset ? static_cast<unsigned char>(_at[offset]) : 0u;
+        };
+        const auto within = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
+        const unsigned lead = byte(0);
+        std::ptrdiff_t length = 0;
+        if (within(lead, 0xC2, 0xDF)) {
+            length = within(byte(1), 0x80, 0xBF) ? 2 : 0;
+        } else if (within(lead, 0xE0, 0xEF)) {
+            const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+            length = within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) ? 3 : 0;
+        } else if (within(lead, 0xF0, 0xF4)) {
+            const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+            length = within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) && within(byte(3), 0x80, 0xBF) ? 4 : 0;
+        }
+        _at += length;
+        return length > 0;
     }
 
     bool word(std::string_view expected) {
