@@ -1,6 +1,7 @@
 #include "core/database/sqlite/indexes_set_aside.h"
 
 #include <algorithm>
+#include <set>
 
 namespace shelvora::sqlite {
 
@@ -9,12 +10,29 @@ IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::
     if (!db.inTransaction()) return;
     // origin 'c': made by CREATE INDEX; the stored text makes it again as it was.
     const auto indexes = db.query(
-        "SELECT m.name, m.sql FROM pragma_index_list(?) l JOIN sqlite_master m ON m.type = 'index' AND m.name = l.name "
-        "WHERE l.origin = 'c' AND l.\"unique\" = 0 AND m.sql IS NOT NULL ORDER BY m.rowid",
+        "SELECT l.name, l.\"unique\" AS is_unique, l.origin, l.partial, m.sql, (SELECT group_concat(k, ',') FROM "
+        "(SELECT CASE WHEN x.cid < 0 THEN NULL ELSE quote(x.name) || ' ' || quote(x.coll) END AS k "
+        "FROM pragma_index_xinfo(l.name) x WHERE x.key = 1 ORDER BY k)) AS columns, "
+        "(SELECT COUNT(*) FROM pragma_index_xinfo(l.name) x WHERE x.key = 1 AND x.cid < 0) AS expressions "
+        "FROM pragma_index_list(?) l LEFT JOIN sqlite_master m ON m.type = 'index' AND m.name = l.name "
+        "ORDER BY l.origin = 'c', m.rowid",
         {table});
+    // The column sets whose uniqueness a staying key or unique index checks as each row is written.
+    std::set<std::string> checked;
     for (const auto& index : indexes) {
         const std::string name = index.at("name").get<std::string>();
-        if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
+        const bool unique = index.at("is_unique").get<long long>() != 0;
+        const bool created = index.at("origin").get<std::string>() == "c" && index.at("sql").is_string();
+        const bool whole = index.at("partial").get<long long>() == 0 && index.at("expressions").get<long long>() == 0 &&
+                           index.at("columns").is_string();
+        const std::string columns = whole ? index.at("columns").get<std::string>() : std::string();
+        const bool kept = std::find(keep.begin(), keep.end(), name) != keep.end();
+        // A unique index over the very columns another staying one holds unique checks nothing more.
+        const bool twin = unique && whole && checked.count(columns) > 0;
+        if (!created || kept || (unique && !twin)) {
+            if (unique && whole) checked.insert(columns);
+            continue;
+        }
         db.execute("DROP INDEX " + quoteIdentifier(name));
         _definitions.emplace_back(name, index.at("sql").get<std::string>());
     }

@@ -74,6 +74,51 @@ TEST(IndexesSetAside, AKeptIndexStaysAndTheIndexesMadeAgainAreMeasuredAgain) {
     EXPECT_TRUE(measured("loans_open_due"));
 }
 
+// A unique index over the columns of a key that stays checks nothing its twin does not: it
+// leaves for the load too. One that differs from every staying key in its columns, its collation
+// or its condition still checks rows of its own and stays.
+TEST(IndexesSetAside, AUniqueIndexThatTwinsAStayingKeyLeavesAndOnesThatDifferStay) {
+    auto db = Connection::openInMemory();
+    db.execute(R"(
+        CREATE TABLE events (id TEXT PRIMARY KEY, uuid TEXT NOT NULL UNIQUE, legacy_key TEXT UNIQUE, code TEXT,
+                             label TEXT UNIQUE, closed TEXT);
+        CREATE UNIQUE INDEX events_uuid ON events (uuid);
+        CREATE UNIQUE INDEX events_legacy_key ON events (legacy_key);
+        CREATE UNIQUE INDEX events_uuid_again ON events (uuid);
+        CREATE UNIQUE INDEX events_label_nocase ON events (label COLLATE NOCASE);
+        CREATE UNIQUE INDEX events_open_legacy_key ON events (legacy_key) WHERE closed IS NULL;
+        CREATE UNIQUE INDEX events_code ON events (code);
+        CREATE UNIQUE INDEX events_lower_code ON events (lower(code));
+        INSERT INTO events VALUES ('e0', 'U0', 'K0', 'C0', 'L0', NULL);
+    )");
+    const std::string before = indexes(db);
+    {
+        sqlite::Transaction transaction(db);
+        sqlite::IndexesSetAside aside(db, "events");
+        EXPECT_EQ(aside.count(), 3u);
+        for (const char* gone : {"events_uuid", "events_legacy_key", "events_uuid_again"}) {
+            EXPECT_FALSE(db.queryValue("SELECT 1 FROM sqlite_master WHERE name = ?", {std::string(gone)}).has_value())
+                << gone;
+        }
+        for (const char* stays : {"events_label_nocase", "events_open_legacy_key", "events_code", "events_lower_code"}) {
+            EXPECT_TRUE(db.queryValue("SELECT 1 FROM sqlite_master WHERE name = ?", {std::string(stays)}).has_value())
+                << stays;
+        }
+        // The columns' own keys still refuse a repeated value while their twins are away.
+        EXPECT_THROW(db.execute("INSERT INTO events VALUES ('e8', 'U0', 'K8', 'C8', 'L8', NULL)"), sqlite::SqliteError);
+        EXPECT_THROW(db.execute("INSERT INTO events VALUES ('e9', 'U9', 'K0', 'C9', 'L9', NULL)"), sqlite::SqliteError);
+        for (int i = 1; i <= 20; ++i) {
+            const std::string n = std::to_string(i);
+            db.execute("INSERT INTO events VALUES (?, ?, ?, ?, ?, NULL)", {"e" + n, "U" + n, "K" + n, "C" + n, "L" + n});
+        }
+        aside.restore();
+        transaction.commit();
+    }
+    EXPECT_EQ(indexes(db), before);
+    EXPECT_EQ(db.queryValue("PRAGMA integrity_check")->toJson(), "ok");
+    EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM events INDEXED BY events_uuid WHERE uuid >= 'U'")->toJson(), 21);
+}
+
 TEST(IndexesSetAside, NothingLeavesOutsideATransactionAndARollbackBringsThemBack) {
     auto db = loans();
     const std::string before = indexes(db);

@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
@@ -171,9 +172,161 @@ private:
     int _depth = 0;
 };
 
+// Most spooled rows are one map of plain fields: text (with the short escapes, not \u ones),
+// whole numbers of at most 18 digits, true, false and null. Such a row is read here in one pass,
+// giving the reader the events the parser would; at anything else (a \u escape, a fraction, a
+// list or map, text that does not hold) it stops and the parser reads the row.
+class PlainRowScanner {
+public:
+    PlainRowScanner(std::string_view text, RowFieldsReader& reader)
+        : _at(text.data()), _end(text.data() + text.size()), _reader(reader) {}
+
+    bool read() {
+        skipSpace();
+        if (!take('{')) return false;
+        _reader.start_object(static_cast<std::size_t>(-1));
+        skipSpace();
+        if (!take('}')) {
+            do {
+                skipSpace();
+                if (!text() || !_reader.key(_text)) return false;
+                skipSpace();
+                if (!take(':')) return false;
+                skipSpace();
+                if (!value()) return false;
+                skipSpace();
+            } while (take(','));
+            if (!take('}')) return false;
+        }
+        _reader.end_object();
+        skipSpace();
+        return _at == _end;
+    }
+
+private:
+    void skipSpace() {
+        while (_at != _end && (*_at == ' ' || *_at == '\t' || *_at == '\n' || *_at == '\r')) ++_at;
+    }
+
+    bool take(char expected) {
+        if (_at == _end || *_at != expected) return false;
+        ++_at;
+        return true;
+    }
+
+    bool text() {
+        if (!take('"')) return false;
+        _text.clear();
+        const char* run = _at;
+        while (_at != _end && *_at != '"') {
+            const auto byte = static_cast<unsigned char>(*_at);
+            if (byte < 0x20) return false;
+            if (byte >= 0x80) {
+                if (!utf8Character()) return false;
+                continue;
+            }
+            if (byte != '\\') {
+                ++_at;
+                continue;
+            }
+            _text.append(run, _at);
+            if (++_at == _end) return false;
+            const char escaped = unescaped(*_at++);
+            // \u escapes (and any unknown one) go to the parser.
+            if (escaped == 0) return false;
+            _text.push_back(escaped);
+            run = _at;
+        }
+        if (_at == _end) return false;
+        _text.append(run, _at);
+        ++_at;
+        return true;
+    }
+
+    static char unescaped(char escape) {
+        switch (escape) {
+            case '"': return '"';
+            case '\\': return '\\';
+            case '/': return '/';
+            case 'b': return '\b';
+            case 'f': return '\f';
+            case 'n': return '\n';
+            case 'r': return '\r';
+            case 't': return '\t';
+            default: return 0;
+        }
+    }
+
+    // One well-formed UTF-8 character of two to four bytes, as the parser accepts them: no
+    // overlong forms, no surrogates, nothing past U+10FFFF.
+    bool utf8Character() {
+        const auto byte = [this](std::ptrdiff_t offset) {
+            return _end - _at > offset ? static_cast<unsigned char>(_at[offset]) : 0u;
+        };
+        const auto within = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
+        const unsigned lead = byte(0);
+        std::ptrdiff_t length = 0;
+        if (within(lead, 0xC2, 0xDF)) {
+            length = within(byte(1), 0x80, 0xBF) ? 2 : 0;
+        } else if (within(lead, 0xE0, 0xEF)) {
+            const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+            length = within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) ? 3 : 0;
+        } else if (within(lead, 0xF0, 0xF4)) {
+            const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+            length = within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) && within(byte(3), 0x80, 0xBF) ? 4 : 0;
+        }
+        _at += length;
+        return length > 0;
+    }
+
+    bool word(std::string_view expected) {
+        if (static_cast<std::size_t>(_end - _at) < expected.size() || std::string_view(_at, expected.size()) != expected) {
+            return false;
+        }
+        _at += expected.size();
+        return true;
+    }
+
+    bool number() {
+        const bool negative = take('-');
+        const char* digits = _at;
+        std::uint64_t value = 0;
+        while (_at != _end && *_at >= '0' && *_at <= '9') value = value * 10 + static_cast<std::uint64_t>(*_at++ - '0');
+        const auto count = _at - digits;
+        // No digits, a leading zero, more digits than a signed integer always holds, or a fraction.
+        if (count == 0 || count > 18 || (*digits == '0' && count > 1)) return false;
+        if (_at != _end && (*_at == '.' || *_at == 'e' || *_at == 'E')) return false;
+        if (negative) return _reader.number_integer(-static_cast<std::int64_t>(value));
+        return _reader.number_unsigned(value);
+    }
+
+    bool value() {
+        if (_at == _end) return false;
+        switch (*_at) {
+            case '"': return text() && _reader.string(_text);
+            case 't': return word("true") && _reader.boolean(true);
+            case 'f': return word("false") && _reader.boolean(false);
+            case 'n': return word("null") && _reader.null();
+            default: return number();
+        }
+    }
+
+    const char* _at;
+    const char* _end;
+    RowFieldsReader& _reader;
+    std::string _text;
+};
+
 }  // namespace
 
 bool readRowFieldsOfText(std::string_view text, RowFields& out) {
+    out.clear();
+    {
+        RowFieldsReader reader(out);
+        if (PlainRowScanner(text, reader).read()) return true;
+    }
     out.clear();
     RowFieldsReader reader(out);
     if (Json::sax_parse(text, &reader)) return true;

@@ -71,6 +71,16 @@ TEST(LegacyRowFields, TheTextOfARowBindsWhatTheParsedRowBinds) {
         R"(null)",
         spooledLine(Json{{"id", "bad"}, {"title", std::string("caf\xC3\xA9 \xFF\xFE broken \xE0\xA4")}}),
         spooledLine(Json{{"nested", Json{{"name", std::string("\xC0\xAF")}, {"ok", 1}}}}),
+        // Plain fields with spaces between them, whole numbers at and past the 18 digits read in
+        // one pass, and a negative zero.
+        " {\r\n \"a\" : -0 ,\t\"b\":0, \"c\":123456789012345678,\"d\":1234567890123456789,\"e\":-123456789012345678,"
+        "\"f\":-1234567890123456789, \"g\" : true ,\"h\":false,\"i\":null, \"\":\"\"} \n",
+        // The short escapes, and text in two, three and four bytes a character.
+        R"({"meta":"{\"a\":\"b\\\\c\"}","e":"\/\b\f\n\r\t\\\"","bn":"রবীন্দ্রনাথ","ar":"مكتبة","x":"é😀ÿ"})",
+        // Plain fields first, then one that is not: a \u escape, a fraction, a list.
+        R"({"a":1,"b":"plain","c":"tab\tbreak \u00e9"})",
+        R"({"a":1,"b":2.5,"c":-7})",
+        R"({"a":1,"b":[1,"x"],"c":{"d":null}})",
     };
     RowFields fields;
     for (const auto& text : rows) {
@@ -91,7 +101,13 @@ TEST(LegacyRowFields, TheTextOfARowBindsWhatTheParsedRowBinds) {
 TEST(LegacyRowFields, TextThatIsNotOneJsonValueDoesNotRead) {
     RowFields fields;
     for (const std::string text : {"", "{", R"({"a":1)", R"({"a":1} x)", R"({"a":})", R"({"a":1,})", "{\"a\":\"\xFF\"}",
-                                   R"({"a":[1,2})", R"({"a":{"b":1}]})", "{} {}", "[1] [2]"}) {
+                                   R"({"a":[1,2})", R"({"a":{"b":1}]})", "{} {}", "[1] [2]",
+                                   // Plain fields that do not hold.
+                                   R"({"a":01})", R"({"a":-})", R"({"a":tru})", R"({"a":1 "b":2})", R"({"a":"x)",
+                                   R"({"a":1}x)", R"({"a":nulls})", R"({a:1})", "{\"a\":\"x\ny\"}", R"({"a":"\x"})",
+                                   R"({"a":"x\)", "{\"a\":\"\xC0\xAF\"}", "{\"a\":\"\xED\xA0\x80\"}",
+                                   "{\"a\":\"\xF4\x90\x80\x80\"}", "{\"a\":\"\xE0\xA4\"}", "{\"a\":\"\xE0\x9F\xBF\"}",
+                                   "{\"a\":\"\xF0\x8F\xBF\xBF\"}", "{\"a\":\"\xF8\x88\x80\x80\x80\"}"}) {
         EXPECT_FALSE(legacy_store::readRowFieldsOfText(text, fields)) << text;
         EXPECT_TRUE(Json::parse(text, nullptr, false).is_discarded()) << text;
     }
