@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -234,15 +235,19 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     double longestWait = 0;
     double longestAt = 0;
     std::vector<double> waits;
+    std::vector<double> writeWaits;
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
-        // A desk's read every few milliseconds meanwhile: its longest wait for the store is how long
-        // the rebuild kept the store from it at once.
+        // A desk's read of a member every few milliseconds meanwhile: its longest wait is how long
+        // the rebuild kept the desk from the store's rows at once.
         std::atomic<bool> done{false};
         std::thread desk([&] {
-            while (!done) {
+            for (std::int64_t n = 0; !done; ++n) {
                 const auto asked = std::chrono::steady_clock::now();
-                transfer.store->withConnection([](sqlite::Connection&) {});
+                transfer.store->withConnection([&](sqlite::Connection& db) {
+                    benchmark::DoNotOptimize(
+                        db.queryValue("SELECT full_name FROM members WHERE rowid = ?", {n * 7919 % 200000 + 1}));
+                });
                 const double waited =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
                 waits.push_back(waited);
@@ -253,9 +258,22 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
             }
         });
+        // And a desk's short write (of a row the rebuild does not read) every quarter of a second.
+        std::thread deskWrites([&] {
+            while (!done) {
+                const auto asked = std::chrono::steady_clock::now();
+                transfer.store->executeTransaction([](sqlite::Connection& db) {
+                    db.execute("UPDATE libraries SET name = name WHERE id = ?", {std::string(kLibrary)});
+                });
+                writeWaits.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        });
         rebuilt = transfer.migration().rebuildDataMigrationDerivedData(run, kTenant)["membersSearchIndex"].get<long long>();
         done = true;
         desk.join();
+        deskWrites.join();
     }
     state.counters["members"] = static_cast<double>(rebuilt);
     state.counters["longest_desk_wait_ms"] = longestWait;
@@ -272,6 +290,13 @@ void BM_TransferRebuildMemberSearch(benchmark::State& state) {
     if (!waits.empty()) {
         std::sort(waits.begin(), waits.end());
         state.counters["desk_wait_p99_ms"] = waits[waits.size() * 99 / 100];
+    }
+    // How long the desk's writes took, their wait for the store and the rebuild's writes included.
+    state.counters["desk_writes"] = static_cast<double>(writeWaits.size());
+    if (!writeWaits.empty()) {
+        std::sort(writeWaits.begin(), writeWaits.end());
+        state.counters["desk_write_median_ms"] = writeWaits[writeWaits.size() / 2];
+        state.counters["longest_desk_write_ms"] = writeWaits.back();
     }
     state.counters["stale_texts_after"] = static_cast<double>(staleTexts());
 }
