@@ -1,6 +1,7 @@
 #include "core/utils/ordered_json_parse.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,13 +41,16 @@ bool hasRepeatedKey(const std::vector<std::pair<std::string, Json>>& members) {
 
 Json objectOf(std::vector<std::pair<std::string, Json>>& members) {
     Json object = Json::object();
+    if (members.empty()) return object;
     if (hasRepeatedKey(members)) {
         // The library's own rule: a repeated key keeps its first place and takes the later value.
         for (auto& [key, value] : members) object[key] = std::move(value);
         return object;
     }
     auto& map = object.get_ref<Json::object_t&>();
-    map.reserve(members.size());
+    // The capacity the library's one-by-one growth would have left, so that a member added
+    // later grows the map as it did before rather than copying it at once.
+    map.reserve(std::bit_ceil(members.size()));
     for (auto& [key, value] : members) map.emplace_back(std::move(key), std::move(value));
     return object;
 }

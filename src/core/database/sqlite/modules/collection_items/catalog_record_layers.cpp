@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
@@ -46,10 +47,11 @@ std::string recordLayerValueText(const Json& value) {
 
 // The members of `object` (a new map) with room for `count`: the sanitised maps take their
 // source's keys, each once and in order, so they are appended without the map's own search for
-// an equal key and without moving the members already placed.
+// an equal key and without moving the members already placed. The room is what one-by-one
+// growth would have left, so that a member added later grows the map as before.
 Json::object_t& reservedMembers(Json& object, std::size_t count) {
     auto& members = object.get_ref<Json::object_t&>();
-    members.reserve(count);
+    if (count > 0) members.reserve(std::bit_ceil(count));
     return members;
 }
 
