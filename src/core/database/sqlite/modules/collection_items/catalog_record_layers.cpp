@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
@@ -44,6 +45,16 @@ std::string recordLayerValueText(const Json& value) {
     return value.dump();
 }
 
+// The members of `object` (a new map) with room for `count`: the sanitised maps take their
+// source's keys, each once and in order, so they are appended without the map's own search for
+// an equal key and without moving the members already placed. The room is what one-by-one
+// growth would have left, so that a member added later grows the map as before.
+Json::object_t& reservedMembers(Json& object, std::size_t count) {
+    auto& members = object.get_ref<Json::object_t&>();
+    if (count > 0) members.reserve(std::bit_ceil(count));
+    return members;
+}
+
 sqlite::Value boundOptional(const std::optional<std::string>& value) {
     if (!value) return {};
     return *value;
@@ -56,9 +67,10 @@ sqlite::Value boundOptional(const std::optional<std::string>& value) {
 Json sanitizeCommonCatalogMetadataValue(const Json& value) {
     if (value.is_object()) {
         Json result = Json::object();
+        auto& members = reservedMembers(result, value.size());
         for (const auto& [key, child] : value.items()) {
             if (isExcludedFromSharedRecord(key)) continue;
-            result[key] = sanitizeCommonCatalogMetadataValue(child);
+            members.emplace_back(key, sanitizeCommonCatalogMetadataValue(child));
         }
         return result;
     }
@@ -107,6 +119,7 @@ Json sanitizeTenantCatalogMetadataValue(const Json& value, bool normalize) {
     if (!value.is_object()) return value;
     const bool image = isCatalogImageMetadata(value);
     Json result = Json::object();
+    auto& members = reservedMembers(result, value.size());
     for (const auto& [key, child] : value.items()) {
         const auto folded = normalizedKey(key);
         const bool keptPath = image && (folded == "localpath" || folded == "storagepath");
@@ -114,7 +127,7 @@ Json sanitizeTenantCatalogMetadataValue(const Json& value, bool normalize) {
         // Discovery metadata is kept as it came from its source: no value normalisation inside.
         const bool childNormalize = normalize && folded != "discoverymetadata";
         Json sanitized = sanitizeTenantCatalogMetadataValue(child, childNormalize);
-        result[key] = childNormalize ? normalizeCollectionMetadataValue(key, sanitized) : sanitized;
+        members.emplace_back(key, childNormalize ? normalizeCollectionMetadataValue(key, sanitized) : std::move(sanitized));
     }
     return result;
 }
@@ -122,11 +135,12 @@ Json sanitizeTenantCatalogMetadataValue(const Json& value, bool normalize) {
 Json sanitizeTenantCatalogDataFields(const Json& dataFields) {
     Json result = Json::object();
     if (!dataFields.is_object()) return result;
+    auto& members = reservedMembers(result, dataFields.size());
     for (const auto& [key, group] : dataFields.items()) {
         if (normalizedKey(key) == "discoverymetadata") {
-            result[key] = sanitizeTenantCatalogMetadataValue(group, false);
+            members.emplace_back(key, sanitizeTenantCatalogMetadataValue(group, false));
         } else {
-            result[key] = normalizeCollectionMetadataValue(key, sanitizeTenantCatalogMetadataValue(group, true));
+            members.emplace_back(key, normalizeCollectionMetadataValue(key, sanitizeTenantCatalogMetadataValue(group, true)));
         }
     }
     return result;

@@ -4,6 +4,7 @@
 
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
+#include "core/utils/ordered_json_parse.h"
 
 namespace shelvora::collection {
 
@@ -47,8 +48,7 @@ Json mapFromJson(const Json& value) {
         const auto first = text.find_first_not_of(" \t\r\n\f\v");
         if (first != std::string::npos) {
             const auto last = text.find_last_not_of(" \t\r\n\f\v");
-            auto decoded = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(first),
-                                       text.begin() + static_cast<std::ptrdiff_t>(last + 1), nullptr, false);
+            auto decoded = parseOrderedJson(std::string_view(text).substr(first, last + 1 - first));
             if (!decoded.is_discarded() && decoded.is_object()) return decoded;
         }
     }
