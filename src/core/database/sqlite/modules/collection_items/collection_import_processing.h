@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@ namespace shelvora {
 class CollectionSchema;
 class SqliteDatabase;
 }  // namespace shelvora
+
+namespace shelvora::sqlite {
+class UnflushedRun;
+}
 
 namespace shelvora::collection {
 
@@ -30,6 +36,7 @@ public:
     static constexpr std::size_t kMaxFailureSamples = 8;
 
     CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema, ItemCreation& creation);
+    ~CollectionImportProcessing();
 
     // {"job", "summary", "processed", "elapsedMs", "rowsPerSecond", "hasMore"}; a finished or
     // cancelled job answers {"job", "summary", "processed": 0, "hasMore": false}.
@@ -58,9 +65,18 @@ private:
     void runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk);
     std::string now() const;
 
+    // The transactions of one call, each durable at its commit, whose commits leave the copy of
+    // the store's log into the database file to a connection and a thread of their own, so that
+    // the copy runs while the next chunk is imported instead of inside its commit. Kept from call
+    // to call (one call at a time holds it) and dropped when a job ends or a call fails.
+    sqlite::UnflushedRun& pacing();
+    void endPacing();
+
     SqliteDatabase& _database;
     CollectionSchema& _schema;
     ItemCreation& _creation;
+    std::mutex _pacingLock;
+    std::unique_ptr<sqlite::UnflushedRun> _pacing;
 };
 
 // Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one
