@@ -132,7 +132,7 @@ CollectionImportProcessing::~CollectionImportProcessing() = default;
 
 sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
     if (!_pacing) {
-        _pacing = std::make_unique<sqlite::UnflushedRun>(_database, sqlite::UnflushedRun::kUsualLogCheckpoints,
+        _pacing = std::make_unique<sqlite::UnflushedRun>(_database, kPacedLogCheckpoints,
                                                          sqlite::UnflushedRun::Commits::flushed);
     }
     return *_pacing;

@@ -34,6 +34,10 @@ public:
     static constexpr std::size_t kClaimGroupSize = 400;
     static constexpr int kMaxLimit = 5000;
     static constexpr std::size_t kMaxFailureSamples = 8;
+    // The length of the store's log, in checkpoints, that the calls' commits let it reach before a
+    // transaction waits for a whole copy and starts it anew. A chunk of 2,000 rows adds about eight
+    // checkpoints' worth: the log holds a few chunks, so that most calls never wait for a copy.
+    static constexpr int kPacedLogCheckpoints = 32;
 
     CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema, ItemCreation& creation);
     ~CollectionImportProcessing();
