@@ -20,7 +20,6 @@
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
-#include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 
 namespace {
@@ -69,9 +68,6 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         shelvora::bench::BenchStoreCopy copy(pristine);
-        // A kept store made by an earlier build keeps the category triggers of that build until a
-        // catalogue revision makes them again: the run's copy takes this build's form.
-        copy.store->withConnection([](Connection& db) { shelvora::migrations::collectionCategoryStep(db); });
         auto& jobs = copy.store->collectionItems().importJobs();
         const std::string id = jobs.createCollectionImportJob(kTenant, false, total, "", "create")["job"]["id"];
         for (int start = 1; start <= total; start += 1000) {

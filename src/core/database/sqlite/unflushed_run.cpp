@@ -6,8 +6,8 @@
 
 namespace shelvora::sqlite {
 
-UnflushedRun::UnflushedRun(SqliteDatabase& database, int logCheckpoints)
-    : _database(database), _checkpoint(database), _logCheckpoints(std::max(logCheckpoints, 1)) {}
+UnflushedRun::UnflushedRun(SqliteDatabase& database, int logCheckpoints, Commits commits)
+    : _database(database), _checkpoint(database), _logCheckpoints(std::max(logCheckpoints, 1)), _commits(commits) {}
 
 std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work) {
     if (_logLong) {
@@ -21,7 +21,8 @@ std::chrono::steady_clock::duration UnflushedRun::transaction(const std::functio
         _copying = _committedSince = _logLong = false;
     }
     const auto began = std::chrono::steady_clock::now();
-    const int full = commitUnflushed(_database, work);
+    const int full = _commits == Commits::flushed ? commitWithoutCheckpoint(_database, work)
+                                                  : commitUnflushed(_database, work);
     const auto held = std::chrono::steady_clock::now() - began;
     _committedSince = _copying;
     if (full == 0) return held;

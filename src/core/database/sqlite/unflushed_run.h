@@ -25,10 +25,16 @@ namespace shelvora::sqlite {
 // store held (the engine does so at every level of `synchronous` but OFF); on a busy disk that
 // flush alone keeps others waiting for a hundred milliseconds and more. A longer log starts anew
 // less often, and its whole copies keep the rewrite waiting less often.
+//
+// With Commits::flushed each commit still waits for the log's flush, as the store's usual commits
+// do, so that every transaction is durable at once: only the copies move aside. For work whose
+// transactions must each stand on their own (an import's chunks, whose results the user sees).
 class UnflushedRun {
 public:
     static constexpr int kUsualLogCheckpoints = 3;
-    explicit UnflushedRun(SqliteDatabase& database, int logCheckpoints = kUsualLogCheckpoints);
+    enum class Commits { unflushed, flushed };
+    explicit UnflushedRun(SqliteDatabase& database, int logCheckpoints = kUsualLogCheckpoints,
+                          Commits commits = Commits::unflushed);
     UnflushedRun(const UnflushedRun&) = delete;
     UnflushedRun& operator=(const UnflushedRun&) = delete;
 
@@ -46,6 +52,7 @@ private:
     SqliteDatabase& _database;
     BackgroundCheckpoint _checkpoint;
     int _logCheckpoints;
+    Commits _commits;
     bool _copying = false;
     bool _committedSince = false;  // since the running copy began
     bool _logLong = false;

@@ -25,8 +25,9 @@ int noteLogPages(void* pages, sqlite3*, const char*, int count) {
 
 // The work's transaction with the usual settings of the connection put back before the store's
 // lock is let go; with noteLog the commit copies nothing of the log, and the answer says how many
-// times the log holds the usual size of a checkpoint.
-int runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work, bool noteLog) {
+// times the log holds the usual size of a checkpoint; with flushed the commit still flushes the log.
+int runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work, bool noteLog,
+                 bool flushed = false) {
     int full = 0;
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
@@ -50,7 +51,7 @@ int runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)
         } restore{db, synchronous, checkpointPages, noteLog};
         // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
         // still sync the log before copying it and the database after.
-        db.execute("PRAGMA synchronous = NORMAL");
+        if (!flushed) db.execute("PRAGMA synchronous = NORMAL");
         if (noteLog) sqlite3_wal_hook(db.handle(), noteLogPages, &logPages);
         database.executeTransaction(work);
         if (noteLog && checkpointPages > 0) full = static_cast<int>(logPages / checkpointPages);
@@ -68,6 +69,10 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
 
 int commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
     return runUnflushed(database, work, true);
+}
+
+int commitWithoutCheckpoint(SqliteDatabase& database, const std::function<void(Connection&)>& work) {
+    return runUnflushed(database, work, true, true);
 }
 
 void flushStore(SqliteDatabase& database) {

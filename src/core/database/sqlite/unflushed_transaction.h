@@ -27,6 +27,10 @@ void executeUnflushedTransaction(SqliteDatabase& database, const std::function<v
 // its own that work waiting for the store can come before.
 int commitUnflushed(SqliteDatabase& database, const std::function<void(Connection&)>& work);
 
+// The same, with a commit that waits for the disk as the store's usual ones do (durable at once):
+// only the copy of the log is left to the caller.
+int commitWithoutCheckpoint(SqliteDatabase& database, const std::function<void(Connection&)>& work);
+
 // Makes every commit of the store durable, those of executeUnflushedTransaction included: a
 // checkpoint of the write-ahead log, which syncs the log and then the database.
 void flushStore(SqliteDatabase& database);

@@ -52,12 +52,17 @@ protected:
 
 // The work commits (or rolls back when it throws) as in executeTransaction; only its own commit
 // skips the flush (checkpoints keep their usual size; commitUnflushed's commit runs none), and the
-// connection's settings are back afterwards either way.
+// connection's settings are back afterwards either way. commitWithoutCheckpoint's commit flushes
+// as the connection's own do and runs no checkpoint.
 TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingsBack) {
-    for (const bool noted : {false, true}) {
-        SCOPED_TRACE(noted ? "commitUnflushed" : "executeUnflushedTransaction");
+    for (const int form : {0, 1, 2}) {
+        const bool noted = form != 0;
+        const bool flushed = form == 2;
+        SCOPED_TRACE(flushed ? "commitWithoutCheckpoint" : noted ? "commitUnflushed" : "executeUnflushedTransaction");
         const auto run = [&](const std::function<void(sqlite::Connection&)>& work) {
-            if (noted) {
+            if (flushed) {
+                sqlite::commitWithoutCheckpoint(*_store, work);
+            } else if (noted) {
                 sqlite::commitUnflushed(*_store, work);
             } else {
                 sqlite::executeUnflushedTransaction(*_store, work);
@@ -71,7 +76,7 @@ TEST_F(UnflushedTransaction, CommitsOrRollsBackItsWorkAndPutsTheSettingsBack) {
             during = db.queryValue("PRAGMA synchronous")->toJson().get<long long>();
             checkpointPages = db.queryValue("PRAGMA wal_autocheckpoint")->toJson().get<long long>();
         });
-        EXPECT_EQ(during, 1);  // NORMAL
+        EXPECT_EQ(during, flushed ? 3 : 1);  // the connection's EXTRA, or NORMAL
         EXPECT_EQ(checkpointPages, noted ? 0 : 1500);
         EXPECT_EQ(value("PRAGMA synchronous"), 3);
         EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 1500);
@@ -132,6 +137,25 @@ TEST_F(UnflushedTransaction, ARunKeepsItsLogAFewCheckpointsLongAndFinishesDurabl
         run.finish();
         EXPECT_EQ(rowsInTheFileAlone(), 6001);
     }
+    EXPECT_LT(fs::file_size(file().string() + "-wal"), 1024u * 1024);
+    EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
+    EXPECT_EQ(value("PRAGMA synchronous"), 3);
+
+    // With flushed commits, each commit flushes as the connection's own do; the copies move aside
+    // all the same and keep the log short, and the settings are back.
+    {
+        sqlite::UnflushedRun run(*_store, sqlite::UnflushedRun::kUsualLogCheckpoints,
+                                 sqlite::UnflushedRun::Commits::flushed);
+        long long during = -1;
+        run.transaction([&](sqlite::Connection& db) {
+            oneRow(db);
+            during = db.queryValue("PRAGMA synchronous")->toJson().get<long long>();
+        });
+        EXPECT_EQ(during, 3);
+        for (int i = 0; i < 30; ++i) run.transaction(manyRows);
+    }
+    _store->withConnection([](sqlite::Connection& db) { db.query("PRAGMA wal_checkpoint(PASSIVE)"); });
+    EXPECT_EQ(rowsInTheFileAlone(), 12002);
     EXPECT_LT(fs::file_size(file().string() + "-wal"), 1024u * 1024);
     EXPECT_EQ(value("PRAGMA wal_autocheckpoint"), 20);
     EXPECT_EQ(value("PRAGMA synchronous"), 3);

@@ -20,4 +20,5 @@
     MIGRATION(ImportItemPayloadsMigration) \
     MIGRATION(CollectionCountTallyMigration) \
     MIGRATION(LoanUnreadIndexesMigration) \
-    MIGRATION(HoldingCopyUnreadIndexesMigration)
+    MIGRATION(HoldingCopyUnreadIndexesMigration) \
+    MIGRATION(OrganizationCategoryInsertTriggerMigration)

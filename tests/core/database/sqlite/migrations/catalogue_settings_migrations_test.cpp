@@ -181,6 +181,56 @@ TEST(CatalogueSettingsMigrations, OrganizationRowsInsertedWithTheirCategoryAreNo
     EXPECT_FALSE(rewritten("after-step"));
 }
 
+// A store made before the organization insert trigger skipped rows inserted with their category
+// keeps the earlier trigger until this migration makes it again; what the store holds stays.
+TEST(CatalogueSettingsMigrations, StoresMadeEarlierGetTheOrganizationInsertTriggerThatSkipsGivenCategories) {
+    constexpr const char* kInsertTrigger = "2026_12_23_000100_organization_category_insert_trigger";
+    EXPECT_EQ(registered(kInsertTrigger)->description(),
+              "Write an organization record's category on insert only when it differs");
+    auto db = olderCatalogueDatabase();
+    runMigration(db, kCategory);
+    db.execute("DROP TRIGGER tenant_catalogs_category_insert");
+    db.execute("CREATE TRIGGER tenant_catalogs_category_insert AFTER INSERT ON tenant_catalogs BEGIN "
+               "UPDATE tenant_catalogs SET recorded_category = " + collectionCategoryValue("NEW.local_metadata_json") +
+               " WHERE id = NEW.id; END");
+    const std::string fiction = kCategoryCases[0].first;
+    db.execute("INSERT INTO tenant_catalogs (id, tenant_id, local_metadata_json) VALUES ('stored', 'org-1', ?)", {fiction});
+    db.execute("INSERT INTO library_catalogs (id, tenant_id, library_id, tenant_catalog_id) "
+               "VALUES ('holding', 'org-1', 'lib-1', 'stored')");
+    const std::string otherTriggers = textOf(db, "SELECT group_concat(name || sql, '|') FROM (SELECT name, sql FROM "
+                                                 "sqlite_master WHERE type = 'trigger' AND name <> "
+                                                 "'tenant_catalogs_category_insert' ORDER BY name)");
+
+    runMigration(db, kInsertTrigger);
+    EXPECT_NE(textOf(db, "SELECT sql FROM sqlite_master WHERE name = 'tenant_catalogs_category_insert'")
+                  .find("NEW.recorded_category IS NOT"),
+              std::string::npos);
+    EXPECT_EQ(textOf(db, "SELECT group_concat(name || sql, '|') FROM (SELECT name, sql FROM sqlite_master WHERE "
+                         "type = 'trigger' AND name <> 'tenant_catalogs_category_insert' ORDER BY name)"),
+              otherTriggers);
+    EXPECT_EQ(category(db, "tenant_catalogs", "stored"), "Fiction");
+    EXPECT_EQ(category(db, "library_catalogs", "holding"), "Fiction");
+
+    db.execute("CREATE TEMP TABLE rewrites (id TEXT)");
+    db.execute("CREATE TEMP TRIGGER count_rewrites AFTER UPDATE OF recorded_category ON tenant_catalogs "
+               "BEGIN INSERT INTO rewrites VALUES (NEW.id); END");
+    // Inserted with its category (as the bulk import writes it): left alone; without it: written.
+    db.execute("INSERT INTO tenant_catalogs (id, tenant_id, local_metadata_json, recorded_category) "
+               "VALUES ('given', 'org-1', ?1, " + collectionCategoryValue("?1") + ")",
+               {fiction});
+    db.execute("INSERT INTO tenant_catalogs (id, tenant_id, local_metadata_json) VALUES ('plain', 'org-1', ?)", {fiction});
+    EXPECT_EQ(category(db, "tenant_catalogs", "given"), "Fiction");
+    EXPECT_EQ(category(db, "tenant_catalogs", "plain"), "Fiction");
+    EXPECT_EQ(textOf(db, "SELECT group_concat(id) FROM rewrites"), "plain");
+
+    // Run again, or on a store without the catalogue tables: nothing changes, nothing fails.
+    EXPECT_NO_THROW(runMigration(db, kInsertTrigger));
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tenant_catalogs_category_insert'"), "1");
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kInsertTrigger));
+    EXPECT_FALSE(exists(fresh, "trigger", "tenant_catalogs_category_insert"));
+}
+
 TEST(CatalogueSettingsMigrations, LibraryRowsInheritCategoryOnlyFromTheirOwnOrganizationAndDepartmentAlways) {
     auto db = olderCatalogueDatabase();
     const auto metadata = [](const char* category, const char* department) {

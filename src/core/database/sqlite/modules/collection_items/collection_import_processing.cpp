@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/unflushed_run.h"
 #include "core/errors/errors.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
@@ -127,6 +128,20 @@ CollectionImportProcessing::CollectionImportProcessing(SqliteDatabase& database,
                                                        ItemCreation& creation)
     : _database(database), _schema(schema), _creation(creation) {}
 
+CollectionImportProcessing::~CollectionImportProcessing() = default;
+
+sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
+    if (!_pacing) {
+        _pacing = std::make_unique<sqlite::UnflushedRun>(_database, kPacedLogCheckpoints,
+                                                         sqlite::UnflushedRun::Commits::flushed);
+    }
+    return *_pacing;
+}
+
+// Waits for the copy that runs (its errors are left to the store's own checkpoints) and closes
+// its connection.
+void CollectionImportProcessing::endPacing() { _pacing.reset(); }
+
 std::string CollectionImportProcessing::now() const {
     return importJobTime(_database.clock());
 }
@@ -134,6 +149,7 @@ std::string CollectionImportProcessing::now() const {
 Json CollectionImportProcessing::processCollectionImportJob(const std::string& tenantId, const std::string& jobId,
                                                             int limit) {
     const auto started = chunkSteadyClock::now();
+    const std::lock_guard pacingHeld(_pacingLock);
     const std::string tenant = trim(tenantId);
     if (tenant.empty()) throw StateError("Tenant is required.");
     _database.requireCurrentActorPermission(kImportPermission);
@@ -154,6 +170,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
         _database.executeTransaction([&](sqlite::Connection& db) {
             closed = finalizeCollectionImportJob(db, tenant, id, "cancelled", "cancelled", now());
         });
+        endPacing();
         return earlyAnswer(closed);
     }
     if (limit > kMaxLimit) throw StateError(kImportProcessLimitMessage);
@@ -167,7 +184,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     for (const char* name : kImportResultStatuses) chunk.counters[name] = 0;
     bool dryRun = false;
     // Mark the job running, release stale claims and claim: one short transaction.
-    _database.executeTransaction([&](sqlite::Connection& db) {
+    pacing().transaction([&](sqlite::Connection& db) {
         const std::string at = now();
         db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', started_at = "
                    "COALESCE(NULLIF(started_at, ''), ?), updated_by = ?, updated_at = ? WHERE id = ?",
@@ -211,12 +228,13 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
         if (dryRun) {
             _database.withConnection([&](sqlite::Connection& db) { runChunk(db, true, chunk); });
         } else {
-            _database.executeTransaction([&](sqlite::Connection& db) {
+            pacing().transaction([&](sqlite::Connection& db) {
                 const SessionActorScope actor(db, chunk.actorId);
                 runChunk(db, false, chunk);
             });
         }
     } catch (const std::exception& error) {
+        endPacing();
         try {
             _database.executeTransaction([&](sqlite::Connection& db) {
                 db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, "
@@ -235,7 +253,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     // as cancelled (its recount already holds this chunk's results).
     sqlite::Row closed;
     bool hasMore = false;
-    _database.executeTransaction([&](sqlite::Connection& db) {
+    pacing().transaction([&](sqlite::Connection& db) {
         const std::string at = now();
         const sqlite::Row current = requireImportJob(db, tenant, id);
         if (memberText(current, "status") == "cancelled" || !trim(memberText(current, "cancel_requested_at")).empty()) {
@@ -249,6 +267,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
                       .has_value();
         if (!hasMore) closed = finalizeCollectionImportJob(db, tenant, id, "completed", "completed", at);
     });
+    if (!hasMore) endPacing();
 
     Json answer = collectionImportJobAnswer(closed);
     const long long elapsed = chunkMillisecondsSince(started);

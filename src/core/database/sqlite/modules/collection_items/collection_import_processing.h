@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@ namespace shelvora {
 class CollectionSchema;
 class SqliteDatabase;
 }  // namespace shelvora
+
+namespace shelvora::sqlite {
+class UnflushedRun;
+}
 
 namespace shelvora::collection {
 
@@ -28,8 +34,13 @@ public:
     static constexpr std::size_t kClaimGroupSize = 400;
     static constexpr int kMaxLimit = 5000;
     static constexpr std::size_t kMaxFailureSamples = 8;
+    // The length of the store's log, in checkpoints, that the calls' commits let it reach before a
+    // transaction waits for a whole copy and starts it anew. A chunk of 2,000 rows adds about eight
+    // checkpoints' worth: the log holds a few chunks, so that most calls never wait for a copy.
+    static constexpr int kPacedLogCheckpoints = 32;
 
     CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema, ItemCreation& creation);
+    ~CollectionImportProcessing();
 
     // {"job", "summary", "processed", "elapsedMs", "rowsPerSecond", "hasMore"}; a finished or
     // cancelled job answers {"job", "summary", "processed": 0, "hasMore": false}.
@@ -58,9 +69,18 @@ private:
     void runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk);
     std::string now() const;
 
+    // The transactions of one call, each durable at its commit, whose commits leave the copy of
+    // the store's log into the database file to a connection and a thread of their own, so that
+    // the copy runs while the next chunk is imported instead of inside its commit. Kept from call
+    // to call (one call at a time holds it) and dropped when a job ends or a call fails.
+    sqlite::UnflushedRun& pacing();
+    void endPacing();
+
     SqliteDatabase& _database;
     CollectionSchema& _schema;
     ItemCreation& _creation;
+    std::mutex _pacingLock;
+    std::unique_ptr<sqlite::UnflushedRun> _pacing;
 };
 
 // Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one
