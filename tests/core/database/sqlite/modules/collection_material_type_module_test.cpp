@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/database/sqlite/modules/material_types/material_type_tables.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
 #include "support/error_text.h"
@@ -33,6 +34,48 @@ protected:
     Strings visibleKeys() { return settings()["visible_keys"].get<Strings>(); }
     std::string keyOf(const Json& type) { return type["key"].get<std::string>(); }
 };
+
+// The table as the first builds made it; later builds add their columns to it on first use.
+constexpr const char* kFirstTypesTable = R"(CREATE TABLE collection_material_types (
+        id TEXT PRIMARY KEY,
+        tenant_id TEXT NOT NULL,
+        material_key TEXT NOT NULL,
+        name TEXT NOT NULL,
+        nature TEXT DEFAULT 'Physical',
+        record_flow TEXT DEFAULT 'Non-periodical',
+        format TEXT DEFAULT 'Print',
+        identifiers TEXT DEFAULT 'Accession, Barcode/QR',
+        workflow TEXT DEFAULT 'Catalog record with item copies',
+        behavior_json TEXT,
+        field_groups_json TEXT,
+        display_order INTEGER DEFAULT 0,
+        created_at TEXT,
+        updated_at TEXT
+    ))";
+
+// A table made whole and one grown from the first form by added columns end the same: a restore
+// compares definitions as text, so stores of either history must read alike.
+TEST(CollectionMaterialTypeTables, ANewTableIsTheDefinitionAnOlderOneGetsFromItsAddedColumns) {
+    const auto definition = [](sqlite::Connection& db) {
+        std::string text;
+        for (const auto& row : db.query("SELECT name, sql FROM sqlite_master ORDER BY name")) text += row.dump() + "\n";
+        for (const auto& row : db.query("SELECT * FROM pragma_table_info('collection_material_types')")) {
+            text += row.dump() + "\n";
+        }
+        return text;
+    };
+    auto grown = sqlite::Connection::openInMemory();
+    grown.execute(kFirstTypesTable);
+    material_types::ensureMaterialTypeTables(grown);
+    auto whole = sqlite::Connection::openInMemory();
+    material_types::ensureMaterialTypeTables(whole);
+    EXPECT_EQ(definition(whole), definition(grown));
+    EXPECT_NE(definition(whole).find("advanced_config_json"), std::string::npos);
+    // Run again on a table that has them all, nothing changes.
+    const std::string before = definition(whole);
+    material_types::ensureMaterialTypeTables(whole);
+    EXPECT_EQ(definition(whole), before);
+}
 
 TEST_F(CollectionMaterialTypeModuleTest, FirstSettingsReadSeedsOneRowWithoutAuditOrChange) {
     const auto counter = store().changeCounter();
