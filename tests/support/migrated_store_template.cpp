@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "support/fake_clock.h"
+#include "support/shared_schema_reference.h"
 #include "support/shared_template_folder.h"
 
 namespace shelvora::testing {
@@ -63,6 +64,10 @@ void makeTemplate(const fs::path& file, const std::string& key, std::optional<lo
     }
     store.close();
 }
+
+// Every test executable links this file: its processes share the schema reference as they share
+// the stores.
+[[maybe_unused]] const bool kSchemaReferencesShared = (shareSchemaReferences(), true);
 
 }  // namespace
 

@@ -8,7 +8,9 @@ namespace shelvora::sqlite {
 IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep)
     : _db(db) {
     if (!db.inTransaction()) return;
-    // origin 'c': made by CREATE INDEX; the stored text makes it again as it was.
+    // origin 'c': made by CREATE INDEX; the stored text makes it again as it was. The table's
+    // list leads the join, so the engine lists it once: led by the schema table, it listed it again
+    // for every row of the schema (about 10 ms a table in a store of the catalogue's size).
     const auto indexes = db.query(
         "SELECT l.name, l.\"unique\" AS is_unique, l.origin, l.partial, m.sql, (SELECT group_concat(k, ',') FROM "
         "(SELECT CASE WHEN x.cid < 0 THEN NULL ELSE quote(x.name) || ' ' || quote(x.coll) END AS k "

@@ -171,15 +171,41 @@ bool amongSchemaWords(const std::array<std::string_view, N>& words, const std::s
 
 }  // namespace
 
-const SchemaReference& SchemaReference::of(const std::function<MigrationList()>& migrations) {
+namespace {
+
+std::mutex& referenceMutex() {
     static std::mutex mutex;
+    return mutex;
+}
+
+SchemaReference::Source& referenceSource() {
+    static SchemaReference::Source source;
+    return source;
+}
+
+}  // namespace
+
+const SchemaReference& SchemaReference::of(const std::function<MigrationList()>& migrations) {
     static std::map<std::string, std::unique_ptr<SchemaReference>> built;
     std::string key;
     for (const auto& migration : migrations()) key += migration->id() + "\n";
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(referenceMutex());
     auto& slot = built[key];
-    if (!slot) slot = std::make_unique<SchemaReference>(buildSchemaReference(migrations));
+    if (!slot) {
+        const auto inPlace = [&] { return build(migrations); };
+        const Source& source = referenceSource();
+        slot = std::make_unique<SchemaReference>(source ? source(key, inPlace) : inPlace());
+    }
     return *slot;
+}
+
+SchemaReference SchemaReference::build(const std::function<MigrationList()>& migrations) {
+    return buildSchemaReference(migrations);
+}
+
+void SchemaReference::setSourceForTesting(Source source) {
+    std::lock_guard lock(referenceMutex());
+    referenceSource() = std::move(source);
 }
 
 namespace schema_trust {

@@ -31,6 +31,16 @@ struct SchemaReference {
 
     // Built once per list of migrations in a scratch store of a temporary folder, then kept.
     static const SchemaReference& of(const std::function<MigrationList()>& migrations);
+    // A new reference from a scratch store, as of() builds the one it keeps.
+    static SchemaReference build(const std::function<MigrationList()>& migrations);
+
+    // Where a process takes the reference of a list of migrations from (`ids`: their ids, one a
+    // line) instead of building it itself; `build` builds it. Test processes share one reference
+    // between them, since building one runs every migration on a new store. Set before any
+    // reference is asked for; an empty source builds.
+    using Source =
+        std::function<SchemaReference(const std::string& ids, const std::function<SchemaReference()>& build)>;
+    static void setSourceForTesting(Source source);
 };
 
 namespace schema_trust {

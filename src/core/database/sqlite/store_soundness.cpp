@@ -78,12 +78,25 @@ void requireCheapSoundness(sqlite::Connection& connection, const fs::path& datab
         if (!ec && pages > 0 && pageSize > 0 && static_cast<std::uintmax_t>(pages * pageSize) > size) {
             refuse("the file is shorter than its header says");
         }
-        // The rightmost path of every table's tree: the pages the newest rows were written to.
+        // The rightmost path of every table's tree: the pages the newest rows were written to. A
+        // few compound statements read them all: compiled one per table, the statements cost
+        // twice what they read.
+        constexpr std::size_t kTablesPerStatement = 100;  // within the engine's compound limit
+        std::string reads;
+        std::size_t inStatement = 0;
+        const auto readAll = [&] {
+            if (!reads.empty()) connection.query(reads);
+            reads.clear();
+            inStatement = 0;
+        };
         for (const auto& table : connection.query(
                  "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%' "
                  "AND sql NOT LIKE '%WITHOUT ROWID%'")) {
-            connection.queryValue("SELECT max(rowid) FROM " + sqlite::quoteIdentifier(table["name"].get<std::string>()));
+            if (!reads.empty()) reads += " UNION ALL ";
+            reads += "SELECT max(rowid) FROM " + sqlite::quoteIdentifier(table["name"].get<std::string>());
+            if (++inStatement == kTablesPerStatement) readAll();
         }
+        readAll();
     } catch (const DatabaseDamagedError&) {
         throw;
     } catch (const sqlite::SqliteError& error) {

@@ -9,10 +9,13 @@
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/schema_reference.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "support/fake_clock.h"
 #include "support/migrated_store_template.h"
+#include "support/shared_schema_reference.h"
 #include "support/test_environment.h"
 
 namespace shelvora::testing {
@@ -103,6 +106,15 @@ TEST(MigratedStoreTemplate, ACatalogueSeededStoreHoldsWhatTheCatalogueStepMakesI
     clock->advance(std::chrono::hours(24));
     EXPECT_EQ(storeMadeBy(data.root() / "d" / "s.sqlite", true, clock, catalogue),
               storeMadeBy(data.root() / "e" / "s.sqlite", false, clock, catalogue));
+}
+
+// The restore checks of every test process compare with the reference shared through a file: it
+// must be the one a process builds for itself.
+TEST(MigratedStoreTemplate, TheSharedSchemaReferenceIsTheOneBuiltInPlace) {
+    const auto registered = [] { return SqliteMigrationRegistry::all(); };
+    const auto shared = schemaReferenceJson(SchemaReference::of(registered));
+    EXPECT_GT(shared.at("objects").size(), 100u);
+    EXPECT_EQ(shared, schemaReferenceJson(SchemaReference::build(registered)));
 }
 
 }  // namespace

@@ -180,6 +180,13 @@ void damageMiddlePage(const fs::path& file) {
     out << std::string(4096, '\x5a');
 }
 
+// Overwrites the file's last page: the newest leaf of the table written last.
+void damageLastPage(const fs::path& file) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>((fs::file_size(file) / 4096 - 1) * 4096));
+    out << std::string(4096, '\x5a');
+}
+
 TEST_F(SqliteDatabaseOpenTest, FilesThatDoNotOpenRaiseTheirTypedErrorAndStayByteIdentical) {
     using Kind = StoreOpenFailure::Kind;
     const MigrationList migrations{migration("2026_01_01_000001_first"), migration("2026_01_01_000002_second")};
@@ -222,6 +229,9 @@ TEST_F(SqliteDatabaseOpenTest, FilesThatDoNotOpenRaiseTheirTypedErrorAndStayByte
                  writeBytes(store_soundness::sessionMarkerPath(databaseFile()), "");
              });
          },
+         Kind::Damaged},
+        // The cheap check of an ordinary opening reads the newest pages of every table.
+        {"newest page damaged after a clean session", [&] { storeFile(kKeyA, [&] { damageLastPage(databaseFile()); }); },
          Kind::Damaged},
         {"newer schema", [&] { storeFile(kKeyA, newerSchema(kKeyA)); }, Kind::NewerSchema},
         {"newer schema, unencrypted", [&] { storeFile(std::nullopt, newerSchema(std::nullopt)); }, Kind::NewerSchema},

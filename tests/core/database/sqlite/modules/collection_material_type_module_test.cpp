@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/database/sqlite/modules/material_types/material_type_tables.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
 #include "support/error_text.h"
@@ -33,6 +34,36 @@ protected:
     Strings visibleKeys() { return settings()["visible_keys"].get<Strings>(); }
     std::string keyOf(const Json& type) { return type["key"].get<std::string>(); }
 };
+
+// A table made whole and one grown from the first form (the whole one without its newest columns)
+// by added columns end the same: a restore compares definitions as text, so stores of either
+// history must read alike.
+TEST(CollectionMaterialTypeTables, ANewTableIsTheDefinitionAnOlderOneGetsFromItsAddedColumns) {
+    const auto definition = [](sqlite::Connection& db) {
+        std::string text;
+        for (const auto& row : db.query("SELECT name, sql FROM sqlite_master ORDER BY name")) text += row.dump() + "\n";
+        for (const auto& row : db.query("SELECT * FROM pragma_table_info('collection_material_types')")) {
+            text += row.dump() + "\n";
+        }
+        return text;
+    };
+    auto grown = sqlite::Connection::openInMemory();
+    material_types::ensureMaterialTypeTables(grown);
+    for (const char* column : {"advanced_config_json", "cataloging_config_json", "category_config_json",
+                               "copy_fields_json", "data_fields_json", "icon_key", "description"}) {
+        grown.execute(std::string("ALTER TABLE collection_material_types DROP COLUMN ") + column);
+    }
+    ASSERT_EQ(grown.columnNames("collection_material_types").size(), 14u);
+    material_types::ensureMaterialTypeTables(grown);
+    auto whole = sqlite::Connection::openInMemory();
+    material_types::ensureMaterialTypeTables(whole);
+    EXPECT_EQ(definition(whole), definition(grown));
+    EXPECT_NE(definition(whole).find("advanced_config_json"), std::string::npos);
+    // Run again on a table that has them all, nothing changes.
+    const std::string before = definition(whole);
+    material_types::ensureMaterialTypeTables(whole);
+    EXPECT_EQ(definition(whole), before);
+}
 
 TEST_F(CollectionMaterialTypeModuleTest, FirstSettingsReadSeedsOneRowWithoutAuditOrChange) {
     const auto counter = store().changeCounter();

@@ -56,6 +56,9 @@ void addMissingColumns(sqlite::Connection& db, const char* table, const std::vec
 }  // namespace
 
 void ensureMaterialTypeTables(sqlite::Connection& db) {
+    // The columns added since the table's first form close its last line the way ADD COLUMN
+    // writes them, so a new table has the same definition text as an older one after
+    // addMissingColumns, without the engine reloading the whole schema once per added column.
     db.execute(R"(CREATE TABLE IF NOT EXISTS collection_material_types (
         id TEXT PRIMARY KEY,
         tenant_id TEXT NOT NULL,
@@ -71,7 +74,8 @@ void ensureMaterialTypeTables(sqlite::Connection& db) {
         display_order INTEGER DEFAULT 0,
         created_at TEXT,
         updated_at TEXT
-    ))");
+    , description TEXT, icon_key TEXT, data_fields_json TEXT, copy_fields_json TEXT, category_config_json TEXT, )"
+               R"(cataloging_config_json TEXT, advanced_config_json TEXT))");
     addMissingColumns(db, "collection_material_types", kTypeColumns);
     db.execute(
         "CREATE UNIQUE INDEX IF NOT EXISTS idx_collection_material_types_tenant_key "
