@@ -24,7 +24,9 @@ private:
     CardShadowPlate(QFrame* card, const BoxShadow& shadow);
     void follow();
 
-    QPointer<QFrame> _card;
+    // Held as a widget: the plate only reads the card's geometry and visibility, and Qt still sends
+    // the card events from its QWidget destructor, when it is no longer a QFrame.
+    QPointer<QWidget> _card;
 };
 
 }  // namespace shelvora
