@@ -47,10 +47,7 @@ Json objectOf(std::vector<std::pair<std::string, Json>>& members) {
         for (auto& [key, value] : members) object[key] = std::move(value);
         return object;
     }
-    auto& map = object.get_ref<Json::object_t&>();
-    // The capacity the library's one-by-one growth would have left, so that a member added
-    // later grows the map as it did before rather than copying it at once.
-    map.reserve(std::bit_ceil(members.size()));
+    auto& map = reserveMembers(object, members.size());
     for (auto& [key, value] : members) map.emplace_back(std::move(key), std::move(value));
     return object;
 }
@@ -121,6 +118,12 @@ private:
 };
 
 }  // namespace
+
+Json::object_t& reserveMembers(Json& object, std::size_t count) {
+    auto& members = object.get_ref<Json::object_t&>();
+    if (count > 0) members.reserve(std::bit_ceil(count));
+    return members;
+}
 
 Json parseOrderedJson(std::string_view text) {
     Builder builder;

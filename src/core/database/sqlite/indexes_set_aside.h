@@ -15,11 +15,12 @@ namespace shelvora::sqlite {
 // table takes many rows, and makes them again from their stored text afterwards: one sorted build
 // per index instead of a tree insert per row and index. Unique indexes and keys stay, so each row
 // still meets its constraints as it is written; a unique index over the same columns (and
-// collations) as a key or unique index that stays leaves too, since its twin checks every row. Only for a table that no trigger or statement
-// reads by those indexes during the load: an index a trigger reads stays, named in `keep`. Nothing
-// outside a transaction (a failure there would leave the table without them); a rollback brings
-// them back with everything else. An index made again is measured again where the store keeps
-// statistics, since without them it looks more selective than the measured ones.
+// collations) as a key or unique index that stays leaves too, since its twin checks every row.
+// Only for a table that no trigger or statement reads by those indexes during the load: an index
+// a trigger reads stays, named in `keep`. Nothing outside a transaction (a failure there would
+// leave the table without them); a rollback brings them back with everything else. An index made
+// again is measured again where the store keeps statistics, since without them it looks more
+// selective than the measured ones.
 class IndexesSetAside {
 public:
     IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/errors/errors.h"
+#include "core/utils/ordered_json_parse.h"
 
 namespace shelvora::collection {
 
@@ -45,16 +45,6 @@ std::string recordLayerValueText(const Json& value) {
     return value.dump();
 }
 
-// The members of `object` (a new map) with room for `count`: the sanitised maps take their
-// source's keys, each once and in order, so they are appended without the map's own search for
-// an equal key and without moving the members already placed. The room is what one-by-one
-// growth would have left, so that a member added later grows the map as before.
-Json::object_t& reservedMembers(Json& object, std::size_t count) {
-    auto& members = object.get_ref<Json::object_t&>();
-    if (count > 0) members.reserve(std::bit_ceil(count));
-    return members;
-}
-
 sqlite::Value boundOptional(const std::optional<std::string>& value) {
     if (!value) return {};
     return *value;
@@ -67,7 +57,8 @@ sqlite::Value boundOptional(const std::optional<std::string>& value) {
 Json sanitizeCommonCatalogMetadataValue(const Json& value) {
     if (value.is_object()) {
         Json result = Json::object();
-        auto& members = reservedMembers(result, value.size());
+        // The sanitised maps take their source's keys, each once and in order.
+        auto& members = reserveMembers(result, value.size());
         for (const auto& [key, child] : value.items()) {
             if (isExcludedFromSharedRecord(key)) continue;
             members.emplace_back(key, sanitizeCommonCatalogMetadataValue(child));
@@ -119,7 +110,7 @@ Json sanitizeTenantCatalogMetadataValue(const Json& value, bool normalize) {
     if (!value.is_object()) return value;
     const bool image = isCatalogImageMetadata(value);
     Json result = Json::object();
-    auto& members = reservedMembers(result, value.size());
+    auto& members = reserveMembers(result, value.size());
     for (const auto& [key, child] : value.items()) {
         const auto folded = normalizedKey(key);
         const bool keptPath = image && (folded == "localpath" || folded == "storagepath");
@@ -135,7 +126,7 @@ Json sanitizeTenantCatalogMetadataValue(const Json& value, bool normalize) {
 Json sanitizeTenantCatalogDataFields(const Json& dataFields) {
     Json result = Json::object();
     if (!dataFields.is_object()) return result;
-    auto& members = reservedMembers(result, dataFields.size());
+    auto& members = reserveMembers(result, dataFields.size());
     for (const auto& [key, group] : dataFields.items()) {
         if (normalizedKey(key) == "discoverymetadata") {
             members.emplace_back(key, sanitizeTenantCatalogMetadataValue(group, false));

@@ -1,5 +1,8 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -257,28 +260,17 @@ private:
         }
     }
 
-    // One well-formed UTF-8 character of two to four bytes, as the parser accepts them: no
-    // overlong forms, no surrogates, nothing past U+10FFFF.
+    // One well-formed UTF-8 character of two to four bytes, as the parser accepts them (ICU's rule:
+    // no overlong forms, no surrogates, nothing past U+10FFFF).
     bool utf8Character() {
-        const auto byte = [this](std::ptrdiff_t offset) {
-            return _end - _at > offset ? static_cast<unsigned char>(_at[offset]) : 0u;
-        };
-        const auto within = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
-        const unsigned lead = byte(0);
-        std::ptrdiff_t length = 0;
-        if (within(lead, 0xC2, 0xDF)) {
-            length = within(byte(1), 0x80, 0xBF) ? 2 : 0;
-        } else if (within(lead, 0xE0, 0xEF)) {
-            const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-            const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-            length = within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) ? 3 : 0;
-        } else if (within(lead, 0xF0, 0xF4)) {
-            const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-            const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-            length = within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) && within(byte(3), 0x80, 0xBF) ? 4 : 0;
-        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(_at);
+        const auto available = std::min<std::ptrdiff_t>(_end - _at, 4);
+        std::int32_t length = 0;
+        UChar32 character = 0;
+        U8_NEXT(bytes, length, static_cast<std::int32_t>(available), character);
+        if (character < 0) return false;
         _at += length;
-        return length > 0;
+        return true;
     }
 
     bool word(std::string_view expected) {
