@@ -195,8 +195,18 @@ std::vector<std::pair<std::string, std::string>> SecurityService::generateSecuri
             {"X-Language", std::string(language)}};
 }
 
+namespace {
+std::atomic<int> gPasswordIterations{SecurityService::kPasswordIterations};
+}  // namespace
+
+int SecurityService::passwordIterations() { return gPasswordIterations.load(std::memory_order_relaxed); }
+
+void SecurityService::setPasswordIterationsForTesting(int iterations) {
+    gPasswordIterations.store(iterations, std::memory_order_relaxed);
+}
+
 std::string SecurityService::hashPassword(std::string_view password) {
-    return hashPasswordWithIterations(password, kPasswordIterations);
+    return hashPasswordWithIterations(password, passwordIterations());
 }
 
 std::string SecurityService::hashPasswordWithIterations(std::string_view password, int iterations) {

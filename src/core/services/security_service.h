@@ -42,6 +42,11 @@ public:
     // "bv_pwd_v1:pbkdf2_sha256:120000:<64 lower-case hex digits>". Throws SecurityError when no
     // salt source is configured.
     static std::string hashPassword(std::string_view password);
+    // The rounds hashPassword gives a new hash: kPasswordIterations unless a test process lowered
+    // them for its throw-away accounts. A stored hash names its own rounds, so verifying one never
+    // depends on this.
+    static int passwordIterations();
+    static void setPasswordIterationsForTesting(int iterations);
     static std::string hashPasswordWithIterations(std::string_view password, int iterations);
     // Never throws; every malformed stored text is a mismatch.
     static bool verifyPassword(std::string_view password, std::optional<std::string_view> stored);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/utils/base64.h"
+#include "support/password_rounds.h"
 #include "support/test_environment.h"
 
 using namespace std::string_literals;
@@ -87,6 +88,7 @@ TEST_F(SecurityServiceTest, SecurityHeadersInOrder) {
 }
 
 TEST_F(SecurityServiceTest, HashHasStoredFormAndVerifies) {
+    const testing::ProductPasswordRounds productRounds;
     const std::string hash = SecurityService::hashPassword("Library#2026");
     EXPECT_TRUE(std::regex_match(hash, std::regex("^bv_pwd_v1:pbkdf2_sha256:120000:[0-9a-f]{64}$"))) << hash;
     EXPECT_TRUE(SecurityService::verifyPassword("Library#2026", hash));
@@ -112,6 +114,20 @@ TEST_F(SecurityServiceTest, StoredIterationCountIsUsed) {
     const std::string hash = SecurityService::hashPasswordWithIterations("pw", 1000);
     EXPECT_EQ(hash.rfind("bv_pwd_v1:pbkdf2_sha256:1000:", 0), 0u);
     EXPECT_TRUE(SecurityService::verifyPassword("pw", hash));
+}
+
+TEST_F(SecurityServiceTest, AHashVerifiesWithItsOwnRoundsWhateverNewHashesTake) {
+    const std::string fewRounds = SecurityService::hashPassword("pw");
+    std::string productRounds;
+    {
+        const testing::ProductPasswordRounds rounds;
+        productRounds = SecurityService::hashPassword("pw");
+        EXPECT_TRUE(SecurityService::verifyPassword("pw", fewRounds));
+    }
+    EXPECT_EQ(productRounds.rfind("bv_pwd_v1:pbkdf2_sha256:120000:", 0), 0u) << productRounds;
+    EXPECT_NE(fewRounds, productRounds);
+    EXPECT_TRUE(SecurityService::verifyPassword("pw", productRounds));
+    EXPECT_FALSE(SecurityService::verifyPassword("pw ", productRounds));
 }
 
 TEST_F(SecurityServiceTest, MalformedStoredTextsNeverVerify) {

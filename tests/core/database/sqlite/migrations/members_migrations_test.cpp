@@ -15,6 +15,7 @@
 #include "core/services/security_service.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "schema_probe.h"
+#include "support/password_rounds.h"
 #include "support/test_environment.h"
 
 namespace shelvora::migrations {
@@ -227,6 +228,8 @@ std::string rows(Connection& db, const std::string& columns, const std::string& 
 }
 
 TEST_F(MembersMigrations, OlderDatabaseIsWidenedAndReshaped) {
+    // The stored hash must show the rounds the product gives it.
+    const shelvora::testing::ProductPasswordRounds productRounds;
     auto db = olderDatabase();
     runGroup(db);
 
@@ -341,6 +344,8 @@ TEST_F(MembersMigrations, OlderDatabaseIsWidenedAndReshaped) {
 }
 
 TEST_F(MembersMigrations, DefaultPasswordFillsOnlyMissingHashesWithOneRandomHashPerInstallation) {
+    // The stored hash must show the rounds the product gives it.
+    const shelvora::testing::ProductPasswordRounds productRounds;
     const auto backfilled = [](const std::vector<sqlite::Value>& stored) {
         auto db = migratedThrough("2026_05_20_999999");
         for (std::size_t i = 0; i < stored.size(); ++i) {
@@ -368,6 +373,7 @@ TEST_F(MembersMigrations, DefaultPasswordFillsOnlyMissingHashesWithOneRandomHash
 
 // At start-up the salt is read through the store whose opening runs the migration.
 TEST_F(MembersMigrations, DefaultPasswordHashTakesTheSaltFromTheStoreBeingOpened) {
+    const shelvora::testing::ProductPasswordRounds productRounds;
     testing::IsolatedDataFolder folder;
     const auto file = folder.root() / "store.sqlite";
     const auto upTo = [](const std::string& lastId) {
