@@ -12,7 +12,8 @@ namespace shelvora::sqlite {
 // inside a transaction keeps a copy of every page it changes in a statement journal, a temporary
 // file once it passes 64 KiB: for a long run of small writes (an import's rows) that is a file
 // written for nearly every statement. Those journals only serve a statement's own rollback, so
-// nothing durable moves. Set before the transactions it is meant for begin.
+// nothing durable moves. Set before the transactions it is meant for begin; left as it is while
+// the connection holds temporary tables, triggers or views (the change would drop them).
 class MemoryStatementJournals {
 public:
     using WithConnection = std::function<void(const std::function<void(Connection&)>& work)>;

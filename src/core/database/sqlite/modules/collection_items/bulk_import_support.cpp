@@ -77,6 +77,12 @@ std::optional<SingleRowInsert> singleRowInsert(std::string_view sql, std::size_t
         } else if (c == '"' || c == '-' || c == '/' || c == ':' || c == '@' || c == '$') {
             // Quoted names, comments and named parameters are left as written.
             return std::nullopt;
+        } else if ((c == 'S' || c == 's') && shape.row.size() - i >= 6) {
+            // With triggers the engine works out every row's values before it inserts the first:
+            // a value that reads a table would not see the rows inserted before it.
+            std::string word(shape.row.substr(i, 6));
+            for (char& letter : word) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            if (word == "SELECT") return std::nullopt;
         }
     }
     if (quoted || depth != 0 || (plain && numbered)) return std::nullopt;
