@@ -36,6 +36,8 @@ namespace {
 // Rows one insert carries at most. A statement has a fixed cost (its statement journal, which
 // keeps a copy of every page it changes, its start and its end); rows inserted together share it.
 constexpr std::size_t kRowsPerInsert = 64;
+// Bound values one insert carries at most: the engine's smallest limit of any build.
+constexpr std::size_t kValuesPerInsert = 999;
 
 // A one-row "INSERT ... VALUES (...)" whose row ends the statement and whose values are bound by
 // marks of one kind: plain "?" or numbered "?N" (numbered from 1 up to the row's parameter count).
@@ -112,12 +114,15 @@ void appendRow(std::string& text, const SingleRowInsert& shape, std::size_t inde
     }
 }
 
-// How many of `left` same inserts the next statement takes: full statements first, then the
-// rest in halves, so that an import prepares only a few distinct texts per insert.
-std::size_t nextInsertSize(std::size_t left) {
-    if (left >= kRowsPerInsert) return kRowsPerInsert;
-    std::size_t size = kRowsPerInsert / 2;
-    while (size > left) size /= 2;
+// How many of `left` same inserts of `parameters` values each the next statement takes: full
+// statements first, then the rest in halves, so that an import prepares only a few distinct
+// texts per insert.
+std::size_t nextInsertSize(std::size_t left, std::size_t parameters) {
+    const std::size_t byValues = kValuesPerInsert / std::max<std::size_t>(1, parameters);
+    const std::size_t most = std::max<std::size_t>(1, std::min(kRowsPerInsert, byValues));
+    if (left >= most) return most;
+    std::size_t size = 1;
+    while (size * 2 <= left) size *= 2;
     return size;
 }
 
@@ -148,7 +153,7 @@ void QueuedWrites::commit(sqlite::Connection& db) {
             }
         }
         for (std::size_t left = run; left > 0;) {
-            const std::size_t size = nextInsertSize(left);
+            const std::size_t size = nextInsertSize(left, parameters);
             if (size == 1) {
                 db.execute(_writes[next].first, _writes[next].second);
             } else {
