@@ -68,12 +68,15 @@ void fastImportQueueCatalogRelatedRows(QueuedWrites& batch, const std::vector<Fa
                                                                                     {"udcNumber", "udc"},
                                                                                     {"cutterNumber", "cutter"},
                                                                                     {"callNumber", "call"}}};
+    // By table, so that the rows of each go to the engine together; the contributors' triggers
+    // read none of the other two.
+    QueuedWrites publications, contributors, classifications;
     for (const auto& record : records) {
         const Json& publication = record.publication;
         if (!mapHasOnlyBlankValues(publication)) {
             sqlite::Value place = groupTextOrNull(publication, "publicationPlace");
             if (place.isNull()) place = groupTextOrNull(publication, "place");
-            batch.add("INSERT INTO catalog_publications (id, catalog_id, edition, volume, issue, publication_date, "
+            publications.add("INSERT INTO catalog_publications (id, catalog_id, edition, volume, issue, publication_date, "
                       "publication_place, metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       {newId(), record.catalogId, groupTextOrNull(publication, "edition"), groupTextOrNull(publication, "volume"),
                        groupTextOrNull(publication, "issue"), groupTextOrNull(publication, "publicationDate"), place,
@@ -81,7 +84,7 @@ void fastImportQueueCatalogRelatedRows(QueuedWrites& batch, const std::vector<Fa
         }
         const auto names = contributorNames(record.basic);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            batch.add("INSERT INTO catalog_contributors (id, catalog_id, name, role, display_order, metadata_json, "
+            contributors.add("INSERT INTO catalog_contributors (id, catalog_id, name, role, display_order, metadata_json, "
                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, NULL, ?, ?)",
                       {newId(), record.catalogId, names[i], i == 0 ? "author" : "contributor",
                        static_cast<long long>(i), now, now});
@@ -89,11 +92,14 @@ void fastImportQueueCatalogRelatedRows(QueuedWrites& batch, const std::vector<Fa
         for (const auto& [key, scheme] : kSchemes) {
             const auto value = nullableText(record.classification, key);
             if (!value) continue;
-            batch.add("INSERT INTO catalog_classifications (id, catalog_id, scheme, value, source, confidence_score, "
+            classifications.add("INSERT INTO catalog_classifications (id, catalog_id, scheme, value, source, confidence_score, "
                       "created_at, updated_at) VALUES (?, ?, ?, ?, 'shelvora', 100, ?, ?)",
                       {newId(), record.catalogId, scheme, *value, now, now});
         }
     }
+    batch.append(std::move(publications));
+    batch.append(std::move(contributors));
+    batch.append(std::move(classifications));
 }
 
 }  // namespace shelvora::collection

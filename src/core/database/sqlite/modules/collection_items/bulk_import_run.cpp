@@ -47,6 +47,26 @@ sqlite::Value boundText(const Json& value) {
     return value.get<std::string>();
 }
 
+// A run's copy writes by table (copies first, then their events, then their identifiers), so
+// that the rows of each table go to the engine together. Nothing a copy's triggers read is in
+// the other two tables.
+struct CopyWrites {
+    QueuedWrites copies;
+    QueuedWrites events;
+    QueuedWrites identifiers;
+
+    void append(CopyWrites&& other) {
+        copies.append(std::move(other.copies));
+        events.append(std::move(other.events));
+        identifiers.append(std::move(other.identifiers));
+    }
+    void commit(sqlite::Connection& db) {
+        copies.commit(db);
+        events.commit(db);
+        identifiers.commit(db);
+    }
+};
+
 // The copies a library catalogue receives in this run, for its deferred refresh.
 struct HoldingWrite {
     std::string libraryId;
@@ -356,7 +376,7 @@ private:
         }
         _timings.timed("copyBatchWrite", [&] { batches.commit(_db); });
 
-        QueuedWrites copyWrites;
+        CopyWrites copyWrites;
         std::set<std::string> written;
         for (const auto& [row, fill] : filling) {
             writeRowCopies(*row, fill, existingCopies, holders, holdings, written, copyWrites);
@@ -397,8 +417,8 @@ private:
     void writeRowCopies(const FastImportRow& row, const std::vector<std::string>& fill,
                         const std::map<std::string, Json>& existingCopies, const IdentifierHolders& holders,
                         std::map<std::string, HoldingWrite>& holdings, std::set<std::string>& written,
-                        QueuedWrites& copyWrites) {
-        QueuedWrites rowWrites;
+                        CopyWrites& copyWrites) {
+        CopyWrites rowWrites;
         std::set<std::string> rowKeys;
         std::vector<std::pair<std::string, Json>> rowCopies;
         std::vector<std::string> holdingIds;
@@ -443,7 +463,7 @@ private:
 
     // The copies row of one copy, inserted with its event and identifiers, or written over the
     // stored copy it matches. The normalised status is written back into the copy row.
-    void queueCopy(QueuedWrites& writes, Json& copy, const std::string& libraryId, const HoldingWrite& holding,
+    void queueCopy(CopyWrites& writes, Json& copy, const std::string& libraryId, const HoldingWrite& holding,
                    const std::string& holdingId, const Json* matched) {
         copy["status"] = normalizeCopyInventoryStatus(member(copy, "status"));
         Json metadata = copy;
@@ -481,7 +501,7 @@ private:
         }
         if (matched != nullptr) {
             values.emplace_back(id);
-            writes.add("UPDATE copies SET copy_uuid = ?, tenant_id = ?, library_id = ?, library_catalog_id = ?, "
+            writes.copies.add("UPDATE copies SET copy_uuid = ?, tenant_id = ?, library_id = ?, library_catalog_id = ?, "
                        "accession_number = ?, barcode = ?, qr_code = ?, rfid_uid = ?, shelf_location = ?, status = ?, "
                        "copy_metadata_json = ?, created_at = ?, created_by = ?, updated_by = ?, deleted_by = NULL, "
                        "updated_at = ? WHERE id = ?",
@@ -489,12 +509,12 @@ private:
             return;
         }
         values.insert(values.begin(), sqlite::Value(id));
-        writes.add("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+        writes.copies.add("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
                    "barcode, qr_code, rfid_uid, shelf_location, status, copy_metadata_json, created_at, created_by, "
                    "updated_by, updated_at, deleted_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)",
                    std::move(values));
-        fastImportQueueCopyEvent(writes, record, metadata, _actor, holding.copyBatchId, _now);
-        fastImportQueueIdentifiers(writes, record, _actor, holding.copyBatchId, _now);
+        fastImportQueueCopyEvent(writes.events, record, metadata, _actor, holding.copyBatchId, _now);
+        fastImportQueueIdentifiers(writes.identifiers, record, _actor, holding.copyBatchId, _now);
     }
 
     SqliteDatabase& _database;

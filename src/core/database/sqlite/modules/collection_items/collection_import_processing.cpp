@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/unflushed_run.h"
 #include "core/errors/errors.h"
 #include "core/utils/iso_time.h"
@@ -128,10 +129,14 @@ CollectionImportProcessing::CollectionImportProcessing(SqliteDatabase& database,
                                                        ItemCreation& creation)
     : _database(database), _schema(schema), _creation(creation) {}
 
-CollectionImportProcessing::~CollectionImportProcessing() = default;
+CollectionImportProcessing::~CollectionImportProcessing() {
+    if (_journals) _journals->leaveAsIs();
+}
 
 sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
     if (!_pacing) {
+        _journals = std::make_unique<sqlite::MemoryStatementJournals>(
+            [this](const std::function<void(sqlite::Connection&)>& work) { _database.withConnection(work); });
         _pacing = std::make_unique<sqlite::UnflushedRun>(_database, kPacedLogCheckpoints,
                                                          sqlite::UnflushedRun::Commits::flushed);
     }
@@ -140,7 +145,10 @@ sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
 
 // Waits for the copy that runs (its errors are left to the store's own checkpoints) and closes
 // its connection.
-void CollectionImportProcessing::endPacing() { _pacing.reset(); }
+void CollectionImportProcessing::endPacing() {
+    _pacing.reset();
+    _journals.reset();
+}
 
 std::string CollectionImportProcessing::now() const {
     return importJobTime(_database.clock());

@@ -15,6 +15,7 @@ class SqliteDatabase;
 }  // namespace shelvora
 
 namespace shelvora::sqlite {
+class MemoryStatementJournals;
 class UnflushedRun;
 }
 
@@ -73,6 +74,7 @@ private:
     // the store's log into the database file to a connection and a thread of their own, so that
     // the copy runs while the next chunk is imported instead of inside its commit. Kept from call
     // to call (one call at a time holds it) and dropped when a job ends or a call fails.
+    // While the pacing lasts, the statement journals of its transactions stay in memory.
     sqlite::UnflushedRun& pacing();
     void endPacing();
 
@@ -80,6 +82,7 @@ private:
     CollectionSchema& _schema;
     ItemCreation& _creation;
     std::mutex _pacingLock;
+    std::unique_ptr<sqlite::MemoryStatementJournals> _journals;
     std::unique_ptr<sqlite::UnflushedRun> _pacing;
 };
 
