@@ -16,6 +16,14 @@ void mergeTextIndexSegments(Connection& db, std::string_view table) {
     db.execute("INSERT INTO " + name + " (" + name + ") VALUES ('optimize')");
 }
 
+bool rebuildIsWholeFill(Connection& db, std::string_view contentTable, long long rebuilding) {
+    if (rebuilding <= 0) return false;
+    const auto kept = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + quoteIdentifier(contentTable) + " LIMIT ?)",
+                                    {rebuilding + 1});
+    const auto* count = kept ? std::get_if<std::int64_t>(&kept->storage()) : nullptr;
+    return count != nullptr && *count <= rebuilding;
+}
+
 namespace {
 
 // The engine's own values when the config table names none.

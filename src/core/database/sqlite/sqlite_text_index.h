@@ -20,6 +20,12 @@ void mergeTextIndexSegments(Connection& db, std::string_view table);
 // the index is in one segment. False when the table does not exist.
 bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int pages);
 
+// Whether a rebuild that writes `rebuilding` rows of an index's content table `contentTable`,
+// once those rows are gone from it, writes at least as many as the table keeps (an import of a
+// whole library): such a rebuild is a one-pass fill like the first, for TextIndexBulkFill and a
+// final merge. The kept rows are counted only up to the limit, so a small rebuild reads a few.
+bool rebuildIsWholeFill(Connection& db, std::string_view contentTable, long long rebuilding);
+
 // While it lives, the FTS5 index `table` gathers a much larger batch of new terms in memory before
 // it writes them as a segment (32 MiB or `hashSize` bytes instead of 1 MiB; a fill that fits is
 // written once, as one segment) and merges no segments on its own; both

@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,13 +79,27 @@ bool catalogSearchTriggersDefer(sqlite::Connection& db) {
     return db.tableExists("catalog_search_deferral") && db.tableExists("catalog_search_pending");
 }
 
+// The new terms a whole rewrite gathers in memory before it writes them: the records of a library
+// of about 100k titles fit, so the rewrite writes one segment and the final merge has nothing to
+// merge.
+constexpr long long kWholeRewriteHashSize = 64LL * 1024 * 1024;
+
 // Rewrites the text of every record a deferred bulk write noted, then ends the deferral.
 void rewritePendingCatalogSearchText(sqlite::Connection& db) {
+    const auto pending = db.queryValue("SELECT COUNT(*) FROM catalog_search_pending")->toJson().get<long long>();
     db.execute("DELETE FROM catalog_search_text WHERE catalog_id IN (SELECT catalog_id FROM catalog_search_pending)");
+    // A rewrite of at least half the records (a whole library's import) is written as one pass:
+    // with the usual settings the index would write and merge small segments all the way.
+    const bool wholeRewrite = sqlite::rebuildIsWholeFill(db, "catalog_search_text", pending);
+    std::optional<sqlite::TextIndexBulkFill> bulkFill;
+    if (wholeRewrite) bulkFill.emplace(db, "catalog_search_fts", kWholeRewriteHashSize);
     db.execute(std::string("INSERT INTO catalog_search_text (catalog_id, body) ") + kCatalogSearchBodySelect +
                " WHERE cst_record.id IN (SELECT catalog_id FROM catalog_search_pending)");
     db.execute("DELETE FROM catalog_search_pending");
     db.execute("DELETE FROM catalog_search_deferral");
+    if (!wholeRewrite) return;
+    sqlite::mergeTextIndexSegments(db, "catalog_search_fts");
+    bulkFill->restore();
 }
 
 bool catalogSearchSourcesExist(sqlite::Connection& db) {

@@ -146,14 +146,10 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
     db.execute(
         "DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT library_catalog_id FROM "
         "holding_search_pending)");
-    // A rebuild of at least half the holdings (an import of a whole library) is a one-pass fill
-    // like the first: it writes large segments without merging them on the way and ends with one
-    // merge, which costs about what the rebuild wrote. Smaller rebuilds keep the index's own
-    // merging. The holdings are counted only up to the limit, so a small write counts a few rows.
-    const bool wholeFill =
-        pending > 0 && db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM holding_search_text LIMIT ?)", {pending + 1})
-                               ->toJson()
-                               .get<long long>() <= pending;
+    // A rebuild of at least half the holdings writes large segments without merging them on the
+    // way and ends with one merge, which costs about what the rebuild wrote. Smaller rebuilds keep
+    // the index's own merging.
+    const bool wholeFill = sqlite::rebuildIsWholeFill(db, "holding_search_text", pending);
     std::optional<sqlite::TextIndexBulkFill> bulkFill;
     if (wholeFill) bulkFill.emplace(db, "holding_search_fts", kWholeFillHashSize);
     db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +

@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
+#include "core/database/sqlite/modules/collection_items/circulation_event_counts.h"
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
@@ -78,7 +79,12 @@ public:
                 if (listed(kIndexesAsideTables, table) && indexesAside(table, _request.bundle.rowCount(table))) {
                     plainIndexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
                 }
+                // The events' counts are added once, grouped, after the events. Only a reconciliation
+                // may write an event twice.
+                std::optional<collection::CirculationEventCountsDeferral> eventCounts;
+                if (table == "circulation_events" && !_request.reconcile) eventCounts.emplace(_db);
                 publishTable(table);
+                if (eventCounts) eventCounts->finish();
                 if (plainIndexes) plainIndexes->restore();
             }
             if (table == "copies" && holdingUpkeep) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/collection_items/circulation_event_counts.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
 
 namespace shelvora {
@@ -130,6 +131,62 @@ TEST_F(CirculationEventHistoryTest, KeptTotalsFollowEveryChangeOfTheEvents) {
     exec("UPDATE circulation_events SET status = 'changed'");  // no key changes: counts untouched
     totalsMatchTheLists("deleted");
     EXPECT_EQ(events({.libraryId = "L2"})["total"], 1);
+}
+
+// A bulk write that sets the counts' insert trigger aside adds its events to the counts once at
+// its end: the totals come out as the trigger keeps them (new and existing library and kind, a row
+// of another organization), earlier events changed or deleted meanwhile keep their own triggers, and
+// the trigger comes back as it was stored, at the end or with a rollback.
+TEST_F(CirculationEventHistoryTest, ABulkWriteWithTheInsertTriggerSetAsideKeepsTheSameTotals) {
+    const auto trigger = [&](sqlite::Connection& db) {
+        const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE name = 'circulation_event_counts_insert'");
+        return sql ? sql->toJson().get<std::string>() : std::string();
+    };
+    const auto counts = [&](sqlite::Connection& db) {
+        return Json(db.query("SELECT * FROM circulation_event_counts ORDER BY tenant_id, library_id, event_type")).dump();
+    };
+    const auto addEvents = [&](sqlite::Connection& db, const std::string& prefix) {
+        db.execute("INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, event_type, occurred_at) VALUES "
+                   "(? || '1', ? || '1', ?, 'L1', 'issue', '2026-02-01T00:00:00Z'), "
+                   "(? || '2', ? || '2', ?, 'L2', 'return', '2026-02-02T00:00:00Z'), "
+                   "(? || '3', ? || '3', ?, 'L2', 'return', '2026-02-02T00:00:00Z'), "
+                   "(? || '4', ? || '4', 'other-tenant', 'L1', 'renew', '2026-02-03T00:00:00Z')",
+                   {prefix, prefix, kTenant, prefix, prefix, kTenant, prefix, prefix, kTenant, prefix, prefix});
+        db.execute("UPDATE circulation_events SET library_id = 'L2' WHERE copy_id = 'c-1'");
+        db.execute("DELETE FROM circulation_events WHERE copy_id = 'c-2'");
+    };
+    std::string stored;
+    std::string byTrigger;
+    store().withConnection([&](sqlite::Connection& db) {
+        stored = trigger(db);
+        ASSERT_FALSE(stored.empty());
+        sqlite::Transaction transaction(db);
+        addEvents(db, "row-");
+        byTrigger = counts(db);
+        // Rolled back: the row-by-row events go, so the deferred ones below start from the same counts.
+    });
+    store().withConnection([&](sqlite::Connection& db) {
+        {
+            sqlite::Transaction transaction(db);
+            collection::CirculationEventCountsDeferral deferral(db);
+            EXPECT_TRUE(trigger(db).empty());
+            addEvents(db, "row-");
+            deferral.finish();
+            EXPECT_EQ(trigger(db), stored);
+            EXPECT_EQ(counts(db), byTrigger);
+            transaction.commit();
+        }
+        EXPECT_EQ(trigger(db), stored);
+        {
+            sqlite::Transaction transaction(db);
+            collection::CirculationEventCountsDeferral deferral(db);
+            addEvents(db, "gone-");
+        }
+        EXPECT_EQ(trigger(db), stored) << "a rollback brings the trigger back";
+        EXPECT_EQ(counts(db), byTrigger);
+    });
+    const Json page = events({.libraryId = "L2"}, 500);
+    EXPECT_EQ(page["total"].get<std::size_t>(), page["items"].size());
 }
 
 TEST_F(CirculationEventHistoryTest, ARestrictedActorSeesOnlyItsLibraries) {

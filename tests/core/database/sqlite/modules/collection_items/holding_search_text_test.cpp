@@ -296,6 +296,49 @@ TEST_F(HoldingSearchTextTest, ABulkWriteOfRecordsWritesEachRecordsTextOnceAtItsE
     });
 }
 
+// A bulk rewrite of most records is written in one pass and leaves the records' index in one
+// segment, its settings as they were; a rewrite of a few of many keeps the index's own merging.
+TEST_F(HoldingSearchTextTest, ABulkRewriteOfMostRecordsLeavesTheIndexInOneSegment) {
+    const auto segments = [&] { return countWhere("SELECT COUNT(DISTINCT segid) FROM catalog_search_fts_idx"); };
+    // The engine's own values where the config table names none.
+    const auto settings = [&] {
+        return countWhere("SELECT COALESCE((SELECT v FROM catalog_search_fts_config WHERE k = 'hashsize'), 1048576) * 10 "
+                          "+ COALESCE((SELECT v FROM catalog_search_fts_config WHERE k = 'automerge'), 4)");
+    };
+    const auto found = [&](const std::string& phrase) {
+        return countWhere("SELECT COUNT(*) FROM catalog_search_fts WHERE catalog_search_fts MATCH ?", {phrase});
+    };
+    // Records written one at a time, each committed on its own, add a segment each.
+    for (int i = 1; i <= 6; ++i) {
+        const std::string id = "REC-" + std::to_string(i);
+        exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES (?, ?, ?, "
+             "'2026-01-01', '2026-01-01')",
+             {id, id, "Single record " + std::to_string(i)});
+    }
+    ASSERT_GE(segments(), 2);
+    const auto usual = settings();
+    const auto bulk = [&](const std::string& condition) {
+        inTransaction([&](sqlite::Connection& db) {
+            collection::CatalogSearchTextDeferral deferral(db);
+            db.execute("UPDATE catalogs SET subtitle = 'Bulk pass' WHERE " + condition);
+            deferral.finish();
+        });
+    };
+    const auto before = segments();
+    bulk("id = 'REC-1'");
+    EXPECT_GE(segments(), before);
+    EXPECT_EQ(found("\"bulk pass\""), 1);
+
+    bulk("1");
+    EXPECT_EQ(segments(), 1);
+    EXPECT_EQ(settings(), usual);
+    EXPECT_EQ(found("\"bulk pass\""), countWhere("SELECT COUNT(*) FROM catalogs"));
+    EXPECT_EQ(found("\"single record 4\""), 1);
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("INSERT INTO catalog_search_fts (catalog_search_fts) VALUES ('integrity-check')");
+    });
+}
+
 TEST_F(HoldingSearchTextTest, TextFollowsWritesToEverySource) {
     const Json item = itemBy("Plain", "Frank Herbert", {"L1"}, Json::array({copyRow("ACC-1")}));
     const std::string id = item["id"].get<std::string>();
