@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_result_validation.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
 
@@ -8,53 +9,69 @@ namespace shelvora::legacy_store {
 
 namespace {
 
+// Rows of `child` in the organization (and library) whose `column` names no `parent` row by id.
+struct MissingParent {
+    const char* child;
+    const char* column;
+    const char* parent;
+    // Further condition on the child rows counted, or empty; kept off its indexes (+) as the scope is.
+    const char* only;
+    // Whether a row without a value (NULL) counts; where it does not, an empty value does not either.
+    bool blankCounts;
+};
+
 struct Check {
     const char* key;
     std::initializer_list<const char*> tables;
+    // The count's own statement, where it is no missing-parent count.
     const char* sql;
+    MissingParent missing;
     bool libraryScoped;
 };
 
 // Every table a count reads must exist; a count over a missing table is 0.
 const Check kChecks[] = {
-    {"copies_without_catalogue", {"copies", "library_catalogs"},
-     "SELECT COUNT(*) FROM copies c WHERE c.tenant_id = ? AND c.library_id = ? "
-     "AND NOT EXISTS (SELECT 1 FROM library_catalogs lc WHERE lc.id = c.library_catalog_id)",
-     true},
-    {"identifiers_without_copy", {"copy_identifiers", "copies"},
-     "SELECT COUNT(*) FROM copy_identifiers i WHERE i.tenant_id = ? "
-     "AND NOT EXISTS (SELECT 1 FROM copies c WHERE c.id = i.copy_id)",
-     false},
-    {"circulation_without_member", {"circulation_transactions", "members"},
-     "SELECT COUNT(*) FROM circulation_transactions t WHERE t.tenant_id = ? AND t.library_id = ? "
-     "AND NOT EXISTS (SELECT 1 FROM members m WHERE m.id = t.member_id)",
-     true},
-    {"circulation_without_copy", {"circulation_transactions", "copies"},
-     "SELECT COUNT(*) FROM circulation_transactions t WHERE t.tenant_id = ? AND t.library_id = ? "
-     "AND t.copy_id IS NOT NULL AND t.copy_id <> '' "
-     "AND NOT EXISTS (SELECT 1 FROM copies c WHERE c.id = t.copy_id)",
-     true},
+    {"copies_without_catalogue", {"copies", "library_catalogs"}, nullptr,
+     {"copies", "library_catalog_id", "library_catalogs", "", true}, true},
+    {"identifiers_without_copy", {"copy_identifiers", "copies"}, nullptr,
+     {"copy_identifiers", "copy_id", "copies", "", true}, false},
+    {"circulation_without_member", {"circulation_transactions", "members"}, nullptr,
+     {"circulation_transactions", "member_id", "members", "", true}, true},
+    {"circulation_without_copy", {"circulation_transactions", "copies"}, nullptr,
+     {"circulation_transactions", "copy_id", "copies", "", false}, true},
     {"duplicate_active_copy_loans", {"circulation_transactions"},
      "SELECT COUNT(*) FROM (SELECT copy_id FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? "
      "AND status IN ('issued', 'renewed') AND copy_id IS NOT NULL GROUP BY copy_id HAVING COUNT(*) > 1)",
-     true},
-    {"circulation_events_without_transaction", {"circulation_events", "circulation_transactions"},
-     "SELECT COUNT(*) FROM circulation_events e WHERE e.tenant_id = ? AND e.library_id = ? "
-     "AND NOT EXISTS (SELECT 1 FROM circulation_transactions t WHERE t.id = e.transaction_id)",
-     true},
-    {"invoice_items_without_invoice", {"account_invoice_items", "account_invoices"},
-     "SELECT COUNT(*) FROM account_invoice_items i WHERE i.tenant_id = ? AND i.library_id = ? "
-     "AND NOT EXISTS (SELECT 1 FROM account_invoices v WHERE v.id = i.invoice_id)",
-     true},
-    {"payments_without_invoice", {"account_payments", "account_invoices"},
-     "SELECT COUNT(*) FROM account_payments p WHERE p.tenant_id = ? AND p.library_id = ? "
-     "AND NOT EXISTS (SELECT 1 FROM account_invoices v WHERE v.id = p.invoice_id)",
-     true},
-    {"payment_transactions_without_payment", {"account_transactions", "account_payments"},
-     "SELECT COUNT(*) FROM account_transactions t WHERE t.tenant_id = ? AND t.library_id = ? "
-     "AND t.source_type = 'payment' AND NOT EXISTS (SELECT 1 FROM account_payments p WHERE p.id = t.source_id)",
-     true},
+     {nullptr, nullptr, nullptr, nullptr, false}, true},
+    {"circulation_events_without_transaction", {"circulation_events", "circulation_transactions"}, nullptr,
+     {"circulation_events", "transaction_id", "circulation_transactions", "", true}, true},
+    {"invoice_items_without_invoice", {"account_invoice_items", "account_invoices"}, nullptr,
+     {"account_invoice_items", "invoice_id", "account_invoices", "", true}, true},
+    {"payments_without_invoice", {"account_payments", "account_invoices"}, nullptr,
+     {"account_payments", "invoice_id", "account_invoices", "", true}, true},
+    {"payment_transactions_without_payment", {"account_transactions", "account_payments"}, nullptr,
+     {"account_transactions", "source_id", "account_payments", "+c.source_type = 'payment'", true}, true},
 };
+
+// The values of the column that name no parent are found first, over the column's own index in
+// its order, so the parent's key is read in order too; only the rows holding one of those (or
+// none, counted apart so that each count is led by the column's index) are read whole and
+// scoped. A lookup per row in the scope's order read a table page and a key page at random per
+// row: at a million copies the pages no longer stayed in the cache. The scope's terms are kept
+// off their indexes (+), so the few rows are found by the column's.
+std::string missingParentSql(const MissingParent& check, bool libraryScoped) {
+    const std::string child = sqlite::quoteIdentifier(check.child);
+    const std::string column = sqlite::quoteIdentifier(check.column);
+    const std::string parent = sqlite::quoteIdentifier(check.parent);
+    std::string rows = "SELECT COUNT(*) FROM " + child + " c WHERE +c.tenant_id = ?1";
+    if (libraryScoped) rows += " AND +c.library_id = ?2";
+    if (*check.only != '\0') rows += std::string(" AND ") + check.only;
+    const std::string orphans = "SELECT o." + column + " FROM " + child + " o WHERE NOT EXISTS (SELECT 1 FROM " + parent +
+                                " p WHERE p.id = o." + column + ")";
+    if (!check.blankCounts) return rows + " AND c." + column + " IN (" + orphans + " AND o." + column + " <> '')";
+    return "SELECT (" + rows + " AND c." + column + " IS NULL) + (" + rows + " AND c." + column + " IN (" + orphans +
+           "))";
+}
 
 }  // namespace
 
@@ -67,8 +84,9 @@ nlohmann::ordered_json validateLegacyResult(sqlite::Connection& db, const std::s
         for (const char* table : check.tables) present = present && db.tableExists(table);
         long long count = 0;
         if (present) {
-            count = countOf(db, check.sql,
-                            check.libraryScoped ? sqlite::Params{tenantId, libraryId} : sqlite::Params{tenantId});
+            const std::string sql = check.sql != nullptr ? std::string(check.sql)
+                                                         : missingParentSql(check.missing, check.libraryScoped);
+            count = countOf(db, sql, check.libraryScoped ? sqlite::Params{tenantId, libraryId} : sqlite::Params{tenantId});
         }
         failures[check.key] = count;
         valid = valid && count == 0;

@@ -9,7 +9,8 @@
 namespace shelvora::legacy_store {
 
 // Nine counts of broken relationships in the library ("failures") and "valid" when all are 0.
-// Each count is one pass over the library's rows with a lookup by key per row.
+// A count of rows whose parent is missing reads the linking column's values in key order and
+// reads whole rows only for the values that name no parent.
 nlohmann::ordered_json validateLegacyResult(sqlite::Connection& db, const std::string& tenantId,
                                             const std::string& libraryId);
 

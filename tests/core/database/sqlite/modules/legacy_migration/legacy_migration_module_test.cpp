@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_publication.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_result_validation.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
 
 namespace shelvora {
@@ -303,6 +304,76 @@ TEST_F(LegacyMigrationModuleTest, TheLookupAnswersFromTheStoresIndexes) {
     EXPECT_EQ(lookup->memberTypes()[0]["id"], "t1");
     const auto other = legacy().targetLookup(kOrg, "L2", legacy().getLegacyMigrationTargetState(kOrg, "L2"));
     EXPECT_FALSE(other->invoiceNumberTaken("LEGACY-1"));
+}
+
+TEST(LegacyResultValidation, EachCountHoldsTheLibrarysRowsWhoseParentIsMissingAndNoOthers) {
+    auto db = sqlite::Connection::openInMemory();
+    db.execute(R"(
+        CREATE TABLE library_catalogs (id TEXT PRIMARY KEY);
+        CREATE TABLE copies (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, library_catalog_id TEXT);
+        CREATE INDEX copies_holding ON copies (library_catalog_id);
+        CREATE TABLE copy_identifiers (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, copy_id TEXT);
+        CREATE INDEX identifiers_copy ON copy_identifiers (copy_id);
+        CREATE TABLE members (id TEXT PRIMARY KEY);
+        CREATE TABLE circulation_transactions (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, member_id TEXT,
+                                               copy_id TEXT, status TEXT);
+        CREATE INDEX loans_member ON circulation_transactions (member_id);
+        CREATE INDEX loans_copy ON circulation_transactions (copy_id, status);
+        CREATE TABLE circulation_events (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, transaction_id TEXT);
+        CREATE TABLE account_invoices (id TEXT PRIMARY KEY);
+        CREATE TABLE account_invoice_items (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, invoice_id TEXT);
+        CREATE TABLE account_payments (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, invoice_id TEXT);
+        CREATE TABLE account_transactions (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, source_type TEXT,
+                                           source_id TEXT);
+        INSERT INTO library_catalogs VALUES ('h1');
+        INSERT INTO members VALUES ('m1');
+        INSERT INTO account_invoices VALUES ('v1');
+        -- Whole rows, rows of another organization or library naming nothing, and in the library:
+        -- a row naming nothing, one without a value, and two sharing a missing value with a row
+        -- of another library.
+        INSERT INTO copies VALUES ('c1', 'o', 'L1', 'h1'), ('c2', 'o', 'L1', 'gone'), ('c3', 'o', 'L1', NULL),
+                                  ('c4', 'o', 'L2', 'gone'), ('c5', 'x', 'L1', 'lost');
+        INSERT INTO copy_identifiers VALUES ('i1', 'o', 'L1', 'c1'), ('i2', 'o', 'L2', 'c9'), ('i3', 'x', 'L1', 'c9'),
+                                            ('i4', 'o', 'L1', NULL);
+        INSERT INTO circulation_transactions VALUES
+            ('t1', 'o', 'L1', 'm1', 'c1', 'issued'), ('t2', 'o', 'L1', 'm9', 'c9', 'issued'),
+            ('t3', 'o', 'L1', NULL, NULL, 'returned'), ('t4', 'o', 'L1', 'm9', '', 'renewed'),
+            ('t5', 'o', 'L2', 'm8', 'c8', 'issued'), ('t6', 'o', 'L1', 'm1', 'c1', 'renewed'),
+            ('t7', 'x', 'L1', 'm9', 'c9', 'issued');
+        INSERT INTO circulation_events VALUES ('e1', 'o', 'L1', 't1'), ('e2', 'o', 'L1', 't9'), ('e3', 'o', 'L1', 't9'),
+                                              ('e4', 'o', 'L2', 't9'), ('e5', 'o', 'L1', NULL);
+        INSERT INTO account_invoice_items VALUES ('a1', 'o', 'L1', 'v1'), ('a2', 'o', 'L1', 'v9'), ('a3', 'x', 'L1', 'v9');
+        INSERT INTO account_payments VALUES ('p1', 'o', 'L1', 'v1'), ('p2', 'o', 'L2', 'v9');
+        INSERT INTO account_transactions VALUES ('r1', 'o', 'L1', 'payment', 'p1'), ('r2', 'o', 'L1', 'payment', 'p9'),
+                                                ('r3', 'o', 'L1', 'fee', 'p9'), ('r4', 'o', 'L1', 'payment', NULL);
+    )");
+    const Json expected{{"copies_without_catalogue", 2},
+                        {"identifiers_without_copy", 2},
+                        {"circulation_without_member", 3},
+                        {"circulation_without_copy", 1},
+                        {"duplicate_active_copy_loans", 1},
+                        {"circulation_events_without_transaction", 3},
+                        {"invoice_items_without_invoice", 1},
+                        {"payments_without_invoice", 0},
+                        {"payment_transactions_without_payment", 2}};
+    const Json result = legacy_store::validateLegacyResult(db, "o", "L1");
+    EXPECT_EQ(result["failures"], expected) << result.dump();
+    EXPECT_FALSE(result["valid"].get<bool>());
+
+    // Counted without the columns' indexes, the same.
+    db.execute("DROP INDEX copies_holding; DROP INDEX identifiers_copy; DROP INDEX loans_member; DROP INDEX loans_copy");
+    EXPECT_EQ(legacy_store::validateLegacyResult(db, "o", "L1")["failures"], expected);
+    // With every parent there, nothing is counted; a table that is not there counts 0.
+    db.execute(R"(
+        DELETE FROM copies WHERE id <> 'c1'; DELETE FROM copy_identifiers WHERE id <> 'i1';
+        DELETE FROM circulation_transactions WHERE id NOT IN ('t1', 't3', 't4');
+        UPDATE circulation_transactions SET member_id = 'm1' WHERE id IN ('t3', 't4');
+        DELETE FROM circulation_events WHERE id <> 'e1'; DELETE FROM account_invoice_items WHERE id <> 'a1';
+        DROP TABLE account_transactions;
+    )");
+    const Json whole = legacy_store::validateLegacyResult(db, "o", "L1");
+    EXPECT_TRUE(whole["valid"].get<bool>()) << whole.dump();
+    EXPECT_EQ(whole["failures"].size(), 9u);
 }
 
 }  // namespace
