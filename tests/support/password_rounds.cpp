@@ -7,7 +7,7 @@ namespace shelvora::testing {
 namespace {
 
 constexpr int kTestPasswordIterations = 1000;
-// The support library compiles as one batch, so every test executable runs this.
+// Every test executable links this file's object (tests/CMakeLists.txt), so each runs this.
 [[maybe_unused]] const bool kFewPasswordRounds =
     (SecurityService::setPasswordIterationsForTesting(kTestPasswordIterations), true);
 
