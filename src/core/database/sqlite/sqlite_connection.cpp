@@ -56,12 +56,17 @@ Statement::Statement(Statement&& other) noexcept
     other._kept = false;
 }
 
-void Statement::bind(const Params& params) {
-    sqlite3_reset(_statement);
-    sqlite3_clear_bindings(_statement);
-    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(_statement)) {
+namespace {
+
+// Binds `params` to `statement`. SQLITE_STATIC has the engine read texts and blobs in place (no
+// copy per value): only for a run that ends before the caller's params do.
+void bindValues(Connection& connection, sqlite3_stmt* statement, const Params& params,
+                sqlite3_destructor_type keep) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(statement)) {
         throw SqliteError(SQLITE_RANGE, SQLITE_RANGE,
-                          "Expected " + std::to_string(sqlite3_bind_parameter_count(_statement)) +
+                          "Expected " + std::to_string(sqlite3_bind_parameter_count(statement)) +
                               " parameters, got " + std::to_string(params.size()) + ".");
     }
     for (size_t i = 0; i < params.size(); ++i) {
@@ -71,23 +76,52 @@ void Statement::bind(const Params& params) {
             [&](const auto& value) {
                 using T = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<T, std::nullptr_t>) {
-                    rc = sqlite3_bind_null(_statement, index);
+                    rc = sqlite3_bind_null(statement, index);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    rc = sqlite3_bind_int64(_statement, index, value);
+                    rc = sqlite3_bind_int64(statement, index, value);
                 } else if constexpr (std::is_same_v<T, double>) {
-                    rc = sqlite3_bind_double(_statement, index, value);
+                    rc = sqlite3_bind_double(statement, index, value);
                 } else if constexpr (std::is_same_v<T, std::string>) {
-                    rc = sqlite3_bind_text64(_statement, index, value.data(), value.size(),
-                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                    rc = sqlite3_bind_text64(statement, index, value.data(), value.size(), keep, SQLITE_UTF8);
                 } else {
-                    rc = sqlite3_bind_blob64(_statement, index, value.bytes.data(), value.bytes.size(),
-                                             SQLITE_TRANSIENT);
+                    rc = sqlite3_bind_blob64(statement, index, value.bytes.data(), value.bytes.size(), keep);
                 }
             },
             params[i].storage());
-        if (rc != SQLITE_OK) _connection->throwError(rc);
+        if (rc != SQLITE_OK) connection.throwError(rc);
     }
 }
+
+// A run of the connection's own whose values are bound in place. Its end (also by an error) lets
+// go of them before the caller's params go, so that a kept statement never points into freed memory.
+class BorrowedRun {
+public:
+    BorrowedRun(Connection& connection, sqlite3_stmt* statement, const Params& params) : _statement(statement) {
+        if (_statement == nullptr) return;
+        try {
+            bindValues(connection, _statement, params, SQLITE_STATIC);
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    ~BorrowedRun() { release(); }
+    BorrowedRun(const BorrowedRun&) = delete;
+    BorrowedRun& operator=(const BorrowedRun&) = delete;
+
+private:
+    void release() {
+        if (_statement == nullptr) return;
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+
+    sqlite3_stmt* _statement;
+};
+
+}  // namespace
+
+void Statement::bind(const Params& params) { bindValues(*_connection, _statement, params, SQLITE_TRANSIENT); }
 
 bool Statement::step() {
     // The injected failure counts whole statement runs, so it is checked on the first step only.
@@ -285,7 +319,7 @@ void Connection::execute(std::string_view sql, const Params& params) {
     if (params.empty() && sqlite3_bind_parameter_count(statement._statement) > 0) {
         throw SqliteError(SQLITE_RANGE, SQLITE_RANGE, "A statement with parameters was run without them.");
     }
-    statement.bind(params);
+    const BorrowedRun run(*this, statement._statement, params);
     while (statement.step()) {
     }
 }
@@ -355,7 +389,7 @@ void Connection::finalizeKeptStatements() {
 
 std::vector<Row> Connection::query(std::string_view sql, const Params& params) {
     Statement statement = prepare(sql);
-    statement.bind(params);
+    const BorrowedRun run(*this, statement._statement, params);
     std::vector<Row> rows;
     while (statement.step()) rows.push_back(statement.currentRow());
     return rows;
@@ -363,14 +397,14 @@ std::vector<Row> Connection::query(std::string_view sql, const Params& params) {
 
 std::optional<Row> Connection::queryOne(std::string_view sql, const Params& params) {
     Statement statement = prepare(sql);
-    statement.bind(params);
+    const BorrowedRun run(*this, statement._statement, params);
     if (!statement.step()) return std::nullopt;
     return statement.currentRow();
 }
 
 std::optional<Value> Connection::queryValue(std::string_view sql, const Params& params) {
     Statement statement = prepare(sql);
-    statement.bind(params);
+    const BorrowedRun run(*this, statement._statement, params);
     if (!statement.step() || statement.columnCount() == 0) return std::nullopt;
     return statement.columnValue(0);
 }

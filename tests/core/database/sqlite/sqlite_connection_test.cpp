@@ -235,6 +235,52 @@ TEST(SqliteConnection, AFullStatementCacheLetsGoOfTheStatementsNotInUseAndKeepsR
     EXPECT_EQ(preparedStatementsOf(db).prepared, count.prepared);
 }
 
+// The connection's own runs bind texts and blobs in place, without a copy: what they store and
+// answer is the caller's value, and no kept statement still holds it once the run is over (the
+// caller's params may be gone by then), also after a failed run. The params are kept alive here
+// so that a statement still holding them shows them, instead of reading freed memory.
+TEST(SqliteConnection, RunsBoundInPlaceStoreTheValuesAndKeepNoneOfThemAfterwards) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT, b BLOB)");
+    const StatementCacheScope kept(db);
+    // Longer than the engine's small allocation slots.
+    const auto longText = [](char c) { return std::string(3000, c) + "|end"; };
+    const std::string insert = "INSERT INTO t (k, v, b) VALUES (?, ?, ?)";
+    for (int k = 1; k <= 3; ++k) {
+        const Blob bytes{std::string(1, static_cast<char>(k)) + std::string("\0z", 2)};
+        db.execute(insert, {k, longText(static_cast<char>('a' + k)), bytes});
+    }
+    // A failed run (the key is taken) leaves the statement usable for the next values.
+    const Params refused{1, longText('x'), nullptr};
+    EXPECT_THROW(db.execute(insert, refused), SqliteError);
+    const Params last{4, std::string("last-row"), Blob{"kept-blob"}};
+    db.execute(insert, last);
+
+    EXPECT_EQ(db.queryValue("SELECT group_concat(x, ',') FROM (SELECT substr(v, 1, 1) || length(v) AS x FROM t "
+                            "ORDER BY k)")
+                  ->toJson(),
+              "b3004,c3004,d3004,l8");
+    EXPECT_EQ(db.queryValue("SELECT hex(b) FROM t WHERE k = ?", {2})->toJson(), "02007A");
+    // An answer that is the bound text itself outlives the params it came from.
+    EXPECT_EQ(db.queryValue("SELECT ?", {longText('q')})->toJson(), longText('q'));
+    const Params echoed{std::string("echoed-one"), std::string("echoed-two")};
+    EXPECT_EQ(db.queryOne("SELECT ? AS v", {echoed[0]})->at("v"), "echoed-one");
+    EXPECT_EQ(db.query("SELECT ? AS v UNION ALL SELECT ?", echoed).size(), 2u);
+
+    int statements = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(db.handle(), s)) {
+        ++statements;
+        char* expanded = sqlite3_expanded_sql(s);
+        ASSERT_NE(expanded, nullptr);
+        const std::string text(expanded);
+        sqlite3_free(expanded);
+        for (const char* value : {"|end", "last-row", "echoed", "6b6570742d626c6f62"}) {
+            EXPECT_EQ(text.find(value), std::string::npos) << text.substr(0, 200);
+        }
+    }
+    EXPECT_GE(statements, 4);  // the kept insert and reads
+}
+
 // The loaded-schema check answers as the stored-schema read does: tables (also virtual ones) of
 // the main schema only, and a table another connection adds once a statement of a transaction ran.
 TEST(SqliteConnection, TableInLoadedSchemaAnswersAsTheStoredSchemaRead) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_support.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
@@ -80,18 +81,7 @@ void bulkRefreshDeleteDerivedRows(sqlite::Connection& executor, const std::vecto
 class BulkRefresh {
 public:
     BulkRefresh(sqlite::Connection& executor, std::string refreshedAt)
-        : _executor(executor), _refreshedAt(std::move(refreshedAt)),
-          _insertSummary(executor,
-                         "INSERT OR REPLACE INTO library_catalog_copy_summary (library_catalog_id, tenant_id, "
-                         "library_id, total_copies, current_periodical_issue_count, available_count, issued_count, "
-                         "lost_count, damaged_count, withdrawn_count, attention_count, restricted_count, "
-                         "current_identifier_count, status_summary, status_text, refreshed_at, created_at, "
-                         "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          _insertSearchIndex(executor,
-                             "INSERT OR REPLACE INTO copy_search_index (library_catalog_id, tenant_id, library_id, "
-                             "catalog_id, material_type_key, title_text, identifier_text, copy_identifier_text, "
-                             "shelf_text, status_text, search_text, refreshed_at, created_at, updated_at) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+        : _executor(executor), _refreshedAt(std::move(refreshedAt)) {}
 
     void refreshChunk(const std::vector<std::string>& chunk) {
         const auto catalogs = readCatalogs(chunk);
@@ -138,20 +128,27 @@ public:
             writes.emplace_back(summaryParams(id, catalog, counts, issued, periodicalCount, summaryCreated),
                                 searchIndexParams(id, catalog, counts, indexCreated));
         }
-        for (const auto& [summary, searchIndex] : writes) {
-            run(_insertSummary, summary);
-            run(_insertSearchIndex, searchIndex);
+        // Each table's rows go as multi-row inserts; neither table's triggers read the other.
+        QueuedWrites summaries;
+        QueuedWrites searchIndexes;
+        for (auto& [summary, searchIndex] : writes) {
+            summaries.add(kInsertSummary, std::move(summary));
+            searchIndexes.add(kInsertSearchIndex, std::move(searchIndex));
         }
+        summaries.commit(_executor);
+        searchIndexes.commit(_executor);
     }
 
 private:
-    static void run(sqlite::Statement& statement, const sqlite::Params& params) {
-        statement.reset();
-        statement.bind(params);
-        while (statement.step()) {
-        }
-        statement.reset();
-    }
+    static constexpr const char* kInsertSummary =
+        "INSERT OR REPLACE INTO library_catalog_copy_summary (library_catalog_id, tenant_id, library_id, "
+        "total_copies, current_periodical_issue_count, available_count, issued_count, lost_count, damaged_count, "
+        "withdrawn_count, attention_count, restricted_count, current_identifier_count, status_summary, status_text, "
+        "refreshed_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr const char* kInsertSearchIndex =
+        "INSERT OR REPLACE INTO copy_search_index (library_catalog_id, tenant_id, library_id, catalog_id, "
+        "material_type_key, title_text, identifier_text, copy_identifier_text, shelf_text, status_text, search_text, "
+        "refreshed_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
     std::vector<CatalogRow> readCatalogs(const std::vector<std::string>& ids) {
         auto statement = _executor.prepare(
@@ -314,8 +311,6 @@ private:
 
     sqlite::Connection& _executor;
     std::string _refreshedAt;
-    sqlite::Statement _insertSummary;
-    sqlite::Statement _insertSearchIndex;
 };
 
 }  // namespace
