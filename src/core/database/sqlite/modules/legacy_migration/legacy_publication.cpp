@@ -439,6 +439,24 @@ private:
     // of the row is made.
     void insertBound(const std::string& table, RowFields& source,
                      std::vector<std::pair<std::string_view, sqlite::Value>> fixed) {
+        auto& insert = insertFor(table, source, fixed);
+        sqlite::Params& params = _params;
+        params.clear();
+        for (const auto field : _boundFields) params.push_back(std::move(source[field].value));
+        for (auto& [column, value] : fixed) params.push_back(std::move(value));
+        insert.bind(params);
+        while (insert.step()) {
+        }
+        insert.reset();
+    }
+
+    // The insert of the source's fields that are the table's columns, then the `fixed` ones; notes
+    // in _boundFields which of the source's fields it binds. The rows of a list mostly name the same
+    // fields in the same order as the row before: those reuse its insert without a lookup.
+    sqlite::Statement& insertFor(const std::string& table, const RowFields& source,
+                                 const std::vector<std::pair<std::string_view, sqlite::Value>>& fixed) {
+        auto& last = _lastInsert;
+        if (last.insert != nullptr && last.table == table && sameFields(last, source, fixed)) return *last.insert;
         const auto& columns = columnsOf(table);
         const auto isFixed = [&fixed](const std::string& column) {
             return std::any_of(fixed.begin(), fixed.end(), [&](const auto& value) { return value.first == column; });
@@ -446,32 +464,50 @@ private:
         std::string& key = _statementKey;
         key.assign(table);
         key += '\x1e';
-        sqlite::Params& params = _params;
-        params.clear();
         _boundFields.clear();
         for (std::size_t i = 0; i < source.size(); ++i) {
-            auto& field = source[i];
+            const auto& field = source[i];
             if (!columns.count(field.key) || isFixed(field.key)) continue;
             key += field.key;
             key += '\x1f';
-            params.push_back(std::move(field.value));
             _boundFields.push_back(i);
         }
-        for (auto& [column, value] : fixed) {
+        for (const auto& [column, value] : fixed) {
             key += column;
             key += '\x1f';
-            params.push_back(std::move(value));
         }
         auto found = _inserts.find(key);
         if (found == _inserts.end()) {
             const std::string statement = insertSqlOf(table, key.substr(table.size() + 1));
             found = _inserts.emplace(key, sqlite::Statement(_db, statement)).first;
         }
-        auto& insert = found->second;
-        insert.bind(params);
-        while (insert.step()) {
+        last.table = table;
+        last.fields.clear();
+        for (std::size_t i = 0; i < source.size(); ++i) last.fields.push_back(source[i].key);
+        last.fixed.clear();
+        for (const auto& [column, value] : fixed) last.fixed.emplace_back(column);
+        last.insert = &found->second;
+        return found->second;
+    }
+
+    struct LastInsert {
+        std::string table;
+        // The source's field names and the fixed columns, in order.
+        std::vector<std::string> fields;
+        std::vector<std::string> fixed;
+        sqlite::Statement* insert = nullptr;
+    };
+
+    static bool sameFields(const LastInsert& last, const RowFields& source,
+                           const std::vector<std::pair<std::string_view, sqlite::Value>>& fixed) {
+        if (last.fields.size() != source.size() || last.fixed.size() != fixed.size()) return false;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            if (last.fields[i] != source[i].key) return false;
         }
-        insert.reset();
+        for (std::size_t i = 0; i < fixed.size(); ++i) {
+            if (last.fixed[i] != fixed[i].first) return false;
+        }
+        return true;
     }
 
     // The insert for the columns named in `key`, each followed by \x1f.
@@ -618,6 +654,8 @@ private:
     std::string _statementKey;
     sqlite::Params _params;
     std::vector<std::size_t> _boundFields;
+    // The layout of the last row inserted and its insert (one of _inserts, whose entries stay put).
+    LastInsert _lastInsert;
     RowFields _markedRow;
     std::unordered_set<std::string> _skippedKeys;
     // Every holding id of the bundle, and those this publication wrote.

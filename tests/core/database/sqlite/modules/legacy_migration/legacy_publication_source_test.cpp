@@ -128,6 +128,52 @@ TEST_F(LegacySpooledPublicationTest, ARowThatConflictsIsNamedInTheFailureWhether
     EXPECT_EQ(count("copies"), 0);
 }
 
+// Rows of one list that name their fields differently from the row before (another order, one
+// field fewer, a field the table lacks, a time of their own or not) each write their own values
+// into the right columns, read from the spool's text as well as parsed.
+TEST_F(LegacySpooledPublicationTest, RowsNamingTheirFieldsDifferentlyEachWriteTheirOwnValues) {
+    auto bundle = spooledBundle();
+    const std::vector<Json> records = {
+        Json{{"id", "sr-1"}, {"source_table", "t1"}, {"source_key", "k1"}, {"record_json", "r1"}},
+        Json{{"id", "sr-2"}, {"source_table", "t2"}, {"source_key", "k2"}, {"record_json", "r2"}},
+        Json{{"record_json", "r3"}, {"source_key", "k3"}, {"id", "sr-3"}, {"source_table", "t3"}},
+        Json{{"id", "sr-4"}, {"source_table", "t4"}, {"source_key", "k4"}, {"record_json", "r4"},
+             {"created_at", "2026-02-04T00:00:00Z"}},
+        Json{{"id", "sr-5"}, {"source_table", "t5"}, {"unknown_column", "left out"}, {"source_key", "k5"},
+             {"record_json", "r5"}},
+        Json{{"id", "sr-6"}, {"source_table", "t6"}, {"source_key", "k6"}, {"record_json", "r6"}},
+        Json{{"source_table", "t7"}, {"id", "sr-7"}, {"record_json", "r7"}, {"source_key", "k7"},
+             {"created_at", "2026-02-07T00:00:00Z"}},
+    };
+    for (const auto& record : records) bundle.addSourceRecord(record);
+    ASSERT_GT(bundle.spool->count("source_records"), 0);
+    const Json door = bundle.toDoorBundle();
+    keepStoreAside();
+    const auto written = [&] {
+        std::string text;
+        for (const auto& r : rows("SELECT id, source_table, source_key, record_json, created_at = '2026-02-04T00:00:00Z' "
+                                  "OR created_at = '2026-02-07T00:00:00Z' AS own_time FROM "
+                                  "legacy_migration_source_records WHERE id LIKE 'sr-%' ORDER BY id")) {
+            text += r.dump() + "\n";
+        }
+        return text;
+    };
+    std::string expected;
+    for (int n = 1; n <= 7; ++n) {
+        const std::string i = std::to_string(n);
+        expected += Json{{"id", "sr-" + i}, {"source_table", "t" + i}, {"source_key", "k" + i},
+                         {"record_json", "r" + i}, {"own_time", n == 4 || n == 7 ? 1 : 0}}
+                        .dump() +
+                    "\n";
+    }
+
+    legacy().applyLegacyMigrationBundle(door);
+    EXPECT_EQ(written(), expected);
+    restoreStore();
+    legacy().applyLegacyMigrationBundle(bundle);
+    EXPECT_EQ(written(), expected);
+}
+
 TEST_F(LegacySpooledPublicationTest, AHalfWrittenSpoolFailsThePublicationAndLeavesNothingOfIt) {
     // The mappings are written last, after every table: the whole library must go again.
     struct Case {
