@@ -361,9 +361,12 @@ TEST(PortableRestore, StartUpJournalCases) {
          },
          "ok", "", false, ".local-failed-"},
     };
+    // Every case starts from the same staged restore.
+    PortableRestoreWorld world;
+    world.stageRestore(true);
+    world.keepMachine("staged");
     for (const Case& c : cases) {
-        PortableRestoreWorld world;
-        world.stageRestore(true);
+        world.restoreMachine("staged");
         auto store = world.unopenedStore();
         auto engine = world.service(*store);
         Json journal = *portable_restore_journal::read(engine.journalFile());
