@@ -136,8 +136,13 @@ TEST(PortableBackupInspect, RefusesBadArchivesBeforeAnythingChanges) {
          },
          "portable_manifest_mismatch"},
     };
+    // Each case edits a copy of one archive as made.
+    const fs::path made = world.makeArchive(true);
+    const fs::path unedited = world.folder.root() / "unedited.zip";
+    fs::copy_file(made, unedited);
     for (const Case& c : cases) {
-        const fs::path archive = world.makeArchive(true);
+        const fs::path archive = world.source / "edited.zip";
+        fs::copy_file(unedited, archive, fs::copy_options::overwrite_existing);
         rewriteArchive(archive, c.edit);
         const fs::path staging = engine.createStagingDirectory();
         EXPECT_EQ(portableCodeOf([&] { engine.inspect(archive, staging); }), c.expected) << c.label;
