@@ -136,8 +136,13 @@ TEST(PortableBackupInspect, RefusesBadArchivesBeforeAnythingChanges) {
          },
          "portable_manifest_mismatch"},
     };
+    // Each case edits a copy of one archive as made.
+    const fs::path made = world.makeArchive(true);
+    const fs::path unedited = world.folder.root() / "unedited.zip";
+    fs::copy_file(made, unedited);
     for (const Case& c : cases) {
-        const fs::path archive = world.makeArchive(true);
+        const fs::path archive = world.source / "edited.zip";
+        fs::copy_file(unedited, archive, fs::copy_options::overwrite_existing);
         rewriteArchive(archive, c.edit);
         const fs::path staging = engine.createStagingDirectory();
         EXPECT_EQ(portableCodeOf([&] { engine.inspect(archive, staging); }), c.expected) << c.label;
@@ -361,9 +366,12 @@ TEST(PortableRestore, StartUpJournalCases) {
          },
          "ok", "", false, ".local-failed-"},
     };
+    // Every case starts from the same staged restore.
+    PortableRestoreWorld world;
+    world.stageRestore(true);
+    world.keepMachine("staged");
     for (const Case& c : cases) {
-        PortableRestoreWorld world;
-        world.stageRestore(true);
+        world.restoreMachine("staged");
         auto store = world.unopenedStore();
         auto engine = world.service(*store);
         Json journal = *portable_restore_journal::read(engine.journalFile());

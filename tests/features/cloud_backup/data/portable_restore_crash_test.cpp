@@ -56,7 +56,6 @@ std::string nextStart(PortableRestoreWorld& world) {
 }  // namespace
 
 TEST(PortableRestoreCrash, AKillAtEveryStepLeavesLocalWholeOldOrNew) {
-    const std::string oldTitles = PortableRestoreWorld().localTitles();
     struct Step {
         std::string name;
         bool install;      // killed while installing (else while staging)
@@ -67,12 +66,19 @@ TEST(PortableRestoreCrash, AKillAtEveryStepLeavesLocalWholeOldOrNew) {
         {"installing-written", true, false}, {"live-moved", true, false},    {"restore-moved", true, false},
         {"completed-written", true, true},
     };
+    // Each step starts from one of two prepared machines: before the restore is staged (the
+    // archive already made), and after.
+    PortableRestoreWorld world;
+    const std::string oldTitles = world.localTitles();
+    const fs::path archive = world.makeArchive(true);
+    world.keepMachine("unstaged");
+    world.stageRestore(archive);
+    world.keepMachine("staged");
     for (const Step& step : steps) {
-        PortableRestoreWorld world;
-        if (step.install) world.stageRestore(true);
+        world.restoreMachine(step.install ? "staged" : "unstaged");
         const int status = runChildKilledAt(world, step.name, [&](PortableRestoreWorld& w, auto crashPoint) {
             if (!step.install) {
-                w.stageRestore(true, crashPoint);
+                w.stageRestore(archive, crashPoint);
                 return;
             }
             auto store = w.unopenedStore();
@@ -97,13 +103,8 @@ TEST(PortableRestoreCrash, AKillAtThirtyRandomMomentsLeavesLocalWholeOldOrNew) {
     const std::string oldTitles = world.localTitles();
     const fs::path archive = world.makeArchive(true);
     // Every round starts from the same machine: its data folder as it is now, and no private root.
-    const fs::path pristine = world.folder.root() / "pristine";
-    fs::copy(world.data, pristine, fs::copy_options::recursive);
-    const auto resetMachine = [&] {
-        fs::remove_all(world.data);
-        fs::remove_all(world.privateRoot);
-        fs::copy(pristine, world.data, fs::copy_options::recursive);
-    };
+    world.keepMachine("pristine");
+    const auto resetMachine = [&] { world.restoreMachine("pristine"); };
     const auto startChild = [&] {
         const pid_t pid = ::fork();
         if (pid == 0) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -152,10 +153,36 @@ struct PortableRestoreWorld {
 
     // Inspects and schedules the archive on this machine.
     void stageRestore(bool full, std::function<void(std::string_view)> crashPoint = {}) {
-        const auto archive = makeArchive(full);
+        stageRestore(makeArchive(full), std::move(crashPoint));
+    }
+    void stageRestore(const std::filesystem::path& archive, std::function<void(std::string_view)> crashPoint = {}) {
         auto store = unopenedStore();
         auto engine = service(*store, std::move(crashPoint));
         engine.scheduleRestore(engine.inspect(archive, engine.createStagingDirectory()));
+    }
+
+    // Copies the machine as it is now (its data folder and private root) aside under `name`;
+    // restoreMachine(name) makes the machine that copy again. Cases that start from one prepared
+    // machine copy it back instead of building their stores and archive again.
+    void keepMachine(const std::string& name) const {
+        const auto aside = folder.root() / ("machine-" + name);
+        std::filesystem::remove_all(aside);
+        std::filesystem::create_directories(aside);
+        for (const auto& [from, to] : machineFolders(aside)) {
+            if (std::filesystem::exists(from)) std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+        }
+    }
+    void restoreMachine(const std::string& name) const {
+        for (const auto& [live, kept] : machineFolders(folder.root() / ("machine-" + name))) {
+            std::filesystem::remove_all(live);
+            if (std::filesystem::exists(kept)) std::filesystem::copy(kept, live, std::filesystem::copy_options::recursive);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> machineFolders(
+        const std::filesystem::path& aside) const {
+        return {{data, aside / "Data"}, {privateRoot, aside / "private"}};
     }
 };
 

@@ -21,11 +21,14 @@ class LegacyMigrationCrash : public LegacyStoreTest {
 protected:
     // Runs the work in a child with a store of its own; the child is killed at the `killAt`-th
     // moment whose name passes `counts` (never when killAt is 0). Answers the moments seen, read
-    // back from a file the child writes as it goes.
+    // back from a file the child writes as it goes. `fromKeptStore` puts the store kept aside back
+    // first, while the store is closed for the child anyway.
     std::vector<std::string> inChild(int killAt, const std::function<bool(std::string_view)>& counts,
-                                     const std::function<void(SqliteDatabase&)>& work, bool expectKill) {
+                                     const std::function<void(SqliteDatabase&)>& work, bool expectKill,
+                                     bool fromKeptStore = false) {
         const fs::path path = storeFile();
         store().close();
+        if (fromKeptStore) putKeptStoreBack();
         const auto child = testing::runInKilledChild(_folder.path() / "moments.txt", killAt, counts,
                                                      [&](const testing::CrashMoment& seam) {
             SqliteDatabase db(testing::storeOptions(path, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
@@ -71,7 +74,6 @@ TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItW
     }
     ASSERT_GT(rows, 30);
     ASSERT_EQ(steps.back(), "write_ahead_log");
-    restoreStore();
 
     // The steps from the commit on (the log put back after it) find the migration done.
     const auto commit = std::find(steps.begin(), steps.end(), "committed");
@@ -79,7 +81,7 @@ TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItW
     EXPECT_NE(std::find(steps.begin(), commit, "rollback_journal"), commit);
     for (std::size_t step = 0; step < steps.size(); ++step) {
         const std::string name = steps[step];
-        inChild(1, [&](std::string_view moment) { return moment == name; }, publish, true);
+        inChild(1, [&](std::string_view moment) { return moment == name; }, publish, true, true);
         if (step >= static_cast<std::size_t>(commit - steps.begin())) {
             EXPECT_EQ(legacy().getLegacyMigrationRun(kOrg, kFingerprint)->value("status", ""), "completed");
             EXPECT_EQ(applyError(door), "This legacy database has already been migrated.");
@@ -87,16 +89,14 @@ TEST_F(LegacyMigrationCrash, AKillAtEveryStepOrAtRandomRowsLeavesTheLibraryAsItW
             EXPECT_EQ(dataState(), before) << "killed at " << name;
             expectCompleteMigration(door);
         }
-        restoreStore();
     }
 
     std::mt19937 random(20261220);
     for (int round = 0; round < 30; ++round) {
         const int killAt = std::uniform_int_distribution<int>(1, rows)(random);
-        inChild(killAt, [](std::string_view moment) { return moment == "row"; }, publish, true);
+        inChild(killAt, [](std::string_view moment) { return moment == "row"; }, publish, true, true);
         EXPECT_EQ(dataState(), before) << "killed at row " << killAt;
         if (round % 10 == 0) expectCompleteMigration(door);
-        restoreStore();
     }
 }
 

@@ -107,12 +107,16 @@ protected:
     }
     void restoreStore() {
         store().close();
+        putKeptStoreBack();
+        store().init();
+        signInAdministrator();
+    }
+    // The file part of restoreStore(), for a store that is closed.
+    void putKeptStoreBack() {
         std::filesystem::copy_file(pristineStore(), storeFile(), std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(storeFile().string() + "-wal");
         std::filesystem::remove(storeFile().string() + "-shm");
         std::filesystem::remove(storeFile().string() + "-journal");
-        store().init();
-        signInAdministrator();
     }
     std::filesystem::path storeFile() { return *store().databasePath(); }
     std::filesystem::path pristineStore() { return _folder.path() / "pristine.sqlite"; }
