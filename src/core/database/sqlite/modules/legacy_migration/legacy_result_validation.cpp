@@ -18,6 +18,9 @@ struct MissingParent {
     const char* only;
     // Whether a row without a value (NULL) counts; where it does not, an empty value does not either.
     bool blankCounts;
+    // Whether an index of the child leads with the column, so that its values can be merged with
+    // the parent's keys in order; where none does, a merge would sort the whole column first.
+    bool linkLeadsIndex;
 };
 
 struct Check {
@@ -32,33 +35,34 @@ struct Check {
 // Every table a count reads must exist; a count over a missing table is 0.
 const Check kChecks[] = {
     {"copies_without_catalogue", {"copies", "library_catalogs"}, nullptr,
-     {"copies", "library_catalog_id", "library_catalogs", "", true}, true},
+     {"copies", "library_catalog_id", "library_catalogs", "", true, true}, true},
     {"identifiers_without_copy", {"copy_identifiers", "copies"}, nullptr,
-     {"copy_identifiers", "copy_id", "copies", "", true}, false},
+     {"copy_identifiers", "copy_id", "copies", "", true, true}, false},
     {"circulation_without_member", {"circulation_transactions", "members"}, nullptr,
-     {"circulation_transactions", "member_id", "members", "", true}, true},
+     {"circulation_transactions", "member_id", "members", "", true, true}, true},
     {"circulation_without_copy", {"circulation_transactions", "copies"}, nullptr,
-     {"circulation_transactions", "copy_id", "copies", "", false}, true},
+     {"circulation_transactions", "copy_id", "copies", "", false, true}, true},
     {"duplicate_active_copy_loans", {"circulation_transactions"},
      "SELECT COUNT(*) FROM (SELECT copy_id FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? "
      "AND status IN ('issued', 'renewed') AND copy_id IS NOT NULL GROUP BY copy_id HAVING COUNT(*) > 1)",
-     {nullptr, nullptr, nullptr, nullptr, false}, true},
+     {nullptr, nullptr, nullptr, nullptr, false, false}, true},
     {"circulation_events_without_transaction", {"circulation_events", "circulation_transactions"}, nullptr,
-     {"circulation_events", "transaction_id", "circulation_transactions", "", true}, true},
+     {"circulation_events", "transaction_id", "circulation_transactions", "", true, true}, true},
     {"invoice_items_without_invoice", {"account_invoice_items", "account_invoices"}, nullptr,
-     {"account_invoice_items", "invoice_id", "account_invoices", "", true}, true},
+     {"account_invoice_items", "invoice_id", "account_invoices", "", true, true}, true},
     {"payments_without_invoice", {"account_payments", "account_invoices"}, nullptr,
-     {"account_payments", "invoice_id", "account_invoices", "", true}, true},
+     {"account_payments", "invoice_id", "account_invoices", "", true, true}, true},
     {"payment_transactions_without_payment", {"account_transactions", "account_payments"}, nullptr,
-     {"account_transactions", "source_id", "account_payments", "+c.source_type = 'payment'", true}, true},
+     {"account_transactions", "source_id", "account_payments", "+c.source_type = 'payment'", true, false}, true},
 };
 
 // The values of the column that name no parent are found first, over the column's own index in
-// its order, so the parent's key is read in order too; only the rows holding one of those (or
-// none, counted apart so that each count is led by the column's index) are read whole and
-// scoped. A lookup per row in the scope's order read a table page and a key page at random per
-// row: at a million copies the pages no longer stayed in the cache. The scope's terms are kept
-// off their indexes (+), so the few rows are found by the column's.
+// its order; only the rows holding one of those (or none, counted apart so that each count is led
+// by the column's index) are read whole and scoped. A lookup per row in the scope's order read a
+// table page and a key page at random per row: at a million copies the pages no longer stayed in
+// the cache. The scope's terms are kept off their indexes (+), so the few rows are found by the
+// column's. Where the column leads an index, its values are merged with the parent's keys (both
+// read in key order, no lookup at all); otherwise each value looks its parent up.
 std::string missingParentSql(const MissingParent& check, bool libraryScoped) {
     const std::string child = sqlite::quoteIdentifier(check.child);
     const std::string column = sqlite::quoteIdentifier(check.column);
@@ -66,11 +70,16 @@ std::string missingParentSql(const MissingParent& check, bool libraryScoped) {
     std::string rows = "SELECT COUNT(*) FROM " + child + " c WHERE +c.tenant_id = ?1";
     if (libraryScoped) rows += " AND +c.library_id = ?2";
     if (*check.only != '\0') rows += std::string(" AND ") + check.only;
-    const std::string orphans = "SELECT o." + column + " FROM " + child + " o WHERE NOT EXISTS (SELECT 1 FROM " + parent +
-                                " p WHERE p.id = o." + column + ")";
-    if (!check.blankCounts) return rows + " AND c." + column + " IN (" + orphans + " AND o." + column + " <> '')";
-    return "SELECT (" + rows + " AND c." + column + " IS NULL) + (" + rows + " AND c." + column + " IN (" + orphans +
-           "))";
+    const std::string valued = "o." + column + (check.blankCounts ? " IS NOT NULL" : " <> ''");
+    const std::string orphans =
+        check.linkLeadsIndex
+            ? "SELECT o." + column + " FROM " + child + " o WHERE " + valued + " EXCEPT SELECT p.id FROM " + parent +
+                  " p ORDER BY 1"
+            : "SELECT o." + column + " FROM " + child + " o WHERE " + valued + " AND NOT EXISTS (SELECT 1 FROM " +
+                  parent + " p WHERE p.id = o." + column + ")";
+    const std::string orphanRows = rows + " AND c." + column + " IN (" + orphans + ")";
+    if (!check.blankCounts) return orphanRows;
+    return "SELECT (" + rows + " AND c." + column + " IS NULL) + (" + orphanRows + ")";
 }
 
 }  // namespace
