@@ -434,10 +434,12 @@ bool Connection::columnInLoadedSchema(const std::string& table, const std::strin
 }
 
 std::vector<std::string> Connection::columnNames(std::string_view table) {
+    // Stepped directly rather than through query(): the schema steps ask this for wide tables
+    // again and again, and need no row object per column.
+    Statement statement = prepare("SELECT name FROM pragma_table_info(?)");
+    statement.bind({std::string(table)});
     std::vector<std::string> names;
-    for (const auto& row : query("SELECT name FROM pragma_table_info(?)", {std::string(table)})) {
-        names.push_back(row["name"].get<std::string>());
-    }
+    while (statement.step()) names.push_back(statement.columnText(0));
     return names;
 }
 

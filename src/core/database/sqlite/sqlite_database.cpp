@@ -301,13 +301,20 @@ void SqliteDatabase::initDatabase() {
     otherKeys.push_back(std::nullopt);
     keepDatabaseFilesPrivate(path);
 
+    // The list is made once per opening: making and checking it builds every migration object.
+    std::optional<MigrationList> listed;
+    const auto migrations = [&]() -> const MigrationList& {
+        if (!listed) listed = SqliteMigrationRegistry::sortedChecked(_options.migrations());
+        return *listed;
+    };
+
     std::optional<sqlite::Connection> handle;
     std::error_code ec;
     const bool exists = fs::exists(path, ec);
     if (exists && isMissingOrEmpty(path)) {
         debugPrint("SqliteDatabase: 0-byte database file detected. Treating as missing.");
     } else if (exists) {
-        handle.emplace(openExistingFile(path, preferredKey, otherKeys));
+        handle.emplace(openExistingFile(path, preferredKey, otherKeys, migrations));
     }
 
     if (!handle) {
@@ -336,7 +343,7 @@ void SqliteDatabase::initDatabase() {
         _connection.openStatementCache();
     }
     try {
-        runMigrations();
+        runMigrations(migrations());
         store_soundness::markSessionOpen(path);
     } catch (...) {
         // A partly migrated store is not handed out: close it; the next opening resumes with the
@@ -369,7 +376,8 @@ bool isCorruption(const std::exception_ptr& error) {
 }  // namespace
 
 sqlite::Connection SqliteDatabase::openExistingFile(const fs::path& path, const std::optional<std::string>& preferredKey,
-                                                    const std::vector<std::optional<std::string>>& otherKeys) {
+                                                    const std::vector<std::optional<std::string>>& otherKeys,
+                                                    const std::function<const MigrationList&()>& migrations) {
     // Asked before the engine opens the file, which starts a write-ahead log of its own.
     const bool uncleanEnd = store_soundness::lastSessionEndedUncleanly(path);
     std::optional<sqlite::Connection> opened;
@@ -415,7 +423,7 @@ sqlite::Connection SqliteDatabase::openExistingFile(const fs::path& path, const 
     } else {
         store_soundness::requireCheapSoundness(*opened, path);
     }
-    MigrationManager::refuseNewerDatabase(*opened, SqliteMigrationRegistry::sortedChecked(_options.migrations()));
+    MigrationManager::refuseNewerDatabase(*opened, migrations());
     if (!alternateKey) return std::move(*opened);
 
     debugPrint("SqliteDatabase: Detected alternate encryption state. Migration required.");
@@ -699,9 +707,7 @@ void SqliteDatabase::recordMigration(const std::string& id, sqlite::Connection& 
 
 long long SqliteDatabase::nowMilliseconds() const { return toEpochMilliseconds(_options.clock->now()); }
 
-void SqliteDatabase::runMigrations() {
-    MigrationList migrations = SqliteMigrationRegistry::sortedChecked(_options.migrations());
-
+void SqliteDatabase::runMigrations(const MigrationList& migrations) {
     MigrationManager manager(*this, migrations);
     try {
         manager.run();

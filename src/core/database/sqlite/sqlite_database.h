@@ -293,11 +293,12 @@ private:
     // a typed error before anything is written to it.
     sqlite::Connection openExistingFile(const std::filesystem::path& path,
                                         const std::optional<std::string>& preferredKey,
-                                        const std::vector<std::optional<std::string>>& otherKeys);
+                                        const std::vector<std::optional<std::string>>& otherKeys,
+                                        const std::function<const MigrationList&()>& migrations);
     std::filesystem::path resolveDatabasePath();
     void relocateLegacyDatabaseIfNeeded(const std::filesystem::path& target,
                                         const std::filesystem::path& legacy);
-    void runMigrations();
+    void runMigrations(const MigrationList& migrations);
     void recordSchemaMetadata(const MigrationList& migrations);
     // The database key for snapshot files (nothing: unencrypted).
     std::optional<std::string> snapshotKey() const;
