@@ -183,6 +183,8 @@ TEST_F(LegacyMigrationModuleTest, EachWrittenHoldingsAuditEntryNamesTheCopiesWri
                               values.value("accession_numbers", Json::array()).dump());
         }
         EXPECT_EQ(entries, expected) << c.name;
+        // The temporary tables the entries were kept in leave nothing behind, not even their pages.
+        EXPECT_EQ(scalar("PRAGMA temp.page_count"), 0) << c.name;
     }
 }
 
