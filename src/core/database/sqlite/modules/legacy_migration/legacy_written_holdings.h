@@ -13,10 +13,10 @@ namespace shelvora::legacy_store {
 
 // What the later steps of a publication need of the holdings and copies it went through: every
 // holding id of the bundle, for the derived data, and each written holding's written copies, for
-// its audit entry, all in bundle order. Held in temporary tables (the engine's own small cache and
-// temporary file) rather than in memory, so that a library of a million copies holds no list of
-// them. Made and dropped inside the publication's transaction: a failure takes them back with
-// everything else.
+// its audit entry, all in bundle order. Held in temporary tables, as packed rows: under two hundred
+// bytes a copy with their index, where lists of strings and maps take about five hundred, and the
+// derived data reads them without a copy of its own. Made and dropped inside the publication's
+// transaction: a failure takes them back with everything else.
 class WrittenHoldings {
 public:
     using Json = nlohmann::ordered_json;
