@@ -6,6 +6,7 @@
 // them back row by row: peak_rss_mib should not grow with the scale.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -26,6 +27,12 @@ double scale() {
     const char* text = std::getenv("SHELVORA_BENCH_LEGACY_SCALE");
     const double value = text != nullptr ? std::atof(text) : 1.0;
     return value > 0 ? value : 1.0;
+}
+
+// What the allocator has handed out and not taken back, in MiB.
+double allocatedMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 long long scaled(long long count) { return std::max(1LL, static_cast<long long>(count * scale())); }
@@ -86,12 +93,14 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         auto bundle = testing::convertLegacyFixture(legacy, session, *target, options);
         const auto converted = std::chrono::steady_clock::now();
         const auto copies = bundle.rowCount("copies");
+        state.counters["converted_heap_mib"] = allocatedMiB();
         // The time of each step of the publication, as the store reaches it.
         auto last = std::chrono::steady_clock::now();
         module.setCrashPointForTesting([&](std::string_view moment) {
             if (moment == "row") return;
             const auto now = std::chrono::steady_clock::now();
             state.counters[std::string(moment) + "_s"] = std::chrono::duration<double>(now - last).count();
+            state.counters[std::string(moment) + "_heap_mib"] = allocatedMiB();
             last = now;
         });
         module.applyLegacyMigrationBundle(bundle);

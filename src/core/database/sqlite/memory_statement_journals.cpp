@@ -42,4 +42,13 @@ MemoryStatementJournals::~MemoryStatementJournals() {
     }
 }
 
+void releaseTemporaryDatabase(Connection& db) {
+    if (!changeable(db)) return;
+    const auto current = db.queryValue("PRAGMA temp_store");
+    if (!current) return;
+    const long long value = current->toJson().get<long long>();
+    db.execute("PRAGMA temp_store = " + std::to_string(value == kTempStoreMemory ? 1 : kTempStoreMemory));
+    db.execute("PRAGMA temp_store = " + std::to_string(value));
+}
+
 }  // namespace shelvora::sqlite

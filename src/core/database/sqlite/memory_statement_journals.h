@@ -32,4 +32,10 @@ private:
     std::optional<long long> _previous;
 };
 
+// Gives back the memory of the connection's temporary database, which keeps the pages of the
+// temporary tables dropped since it opened (held in memory, it never shrinks): the engine closes
+// it when the setting of where temporary storage lives changes, and the setting goes straight
+// back. Does nothing inside a transaction or while temporary tables, triggers or views are there.
+void releaseTemporaryDatabase(Connection& db);
+
 }  // namespace shelvora::sqlite

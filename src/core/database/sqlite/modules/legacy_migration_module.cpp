@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/database/sqlite/larger_page_cache.h"
+#include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
@@ -191,6 +192,8 @@ LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::P
             journal->restore();
             crashPoint("write_ahead_log");
         }
+        // The publication's temporary tables are gone; the pages they took go back too.
+        sqlite::releaseTemporaryDatabase(connection);
     });
     largerCache.reset();
     _database.markAsDirty();

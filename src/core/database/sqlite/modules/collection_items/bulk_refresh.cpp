@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -345,6 +346,33 @@ void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction
         if (!trimmed.empty()) entries.push_back(Json{{"libraryCatalogId", trimmed}});
     }
     refreshExistingImportDerivedDataBulk(transaction, entries);
+}
+
+void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
+                                                 const LibraryCatalogIdSource& forEachId) {
+    std::optional<HoldingSearchTextDeferral> searchText;
+    std::optional<BulkRefresh> refresh;
+    std::vector<std::string> chunk;
+    std::unordered_set<std::string> inChunk;
+    const auto refreshChunk = [&] {
+        if (chunk.empty()) return;
+        if (!refresh) {
+            // As the bulk form above: the holdings' search text is rebuilt once, at the end.
+            searchText.emplace(transaction);
+            refresh.emplace(transaction, utcNow());
+        }
+        refresh->refreshChunk(chunk);
+        chunk.clear();
+        inChunk.clear();
+    };
+    forEachId([&](const std::string& id) {
+        auto trimmed = trim(id);
+        if (trimmed.empty() || !inChunk.insert(trimmed).second) return;
+        chunk.push_back(std::move(trimmed));
+        if (chunk.size() == kBulkRefreshChunkSize) refreshChunk();
+    });
+    refreshChunk();
+    if (searchText) searchText->finish();
 }
 
 Json RepairResult::toJson() const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ void refreshExistingImportDerivedDataBulk(sqlite::Connection& executor, const st
 // The bulk form for the legacy migration and its remap: ids trimmed, blanks dropped.
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
                                                  const std::vector<std::string>& libraryCatalogIds);
+// The same for ids too many to hold at once: `forEachId` hands them over one by one, in order,
+// and only a chunk of them is held at a time. An id that comes again in a later chunk is
+// refreshed again, to the same rows.
+using LibraryCatalogIdSource = std::function<void(const std::function<void(const std::string&)>& take)>;
+void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
+                                                 const LibraryCatalogIdSource& forEachId);
 
 struct RepairResult {
     std::int64_t processed = 0;

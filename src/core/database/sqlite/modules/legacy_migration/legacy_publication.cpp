@@ -20,6 +20,7 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_written_holdings.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 
@@ -65,6 +66,7 @@ public:
         collection::CatalogSearchTextDeferral recordText(_db);
         collection::HoldingSearchTextDeferral holdingText(_db);
         writeRunRow();
+        _holdings.emplace(_db);
         moment("run_written");
         // The new holdings' own derived columns and their part of the kept tally are worked out
         // once, after their copies: while the holdings wait, a copy's insert adds nothing to the
@@ -100,6 +102,8 @@ public:
         moment("derived_data");
         if (_request.reconcile) removeLeftoverLegacyCatalogues();
         recordAudits();
+        _holdings->drop();
+        _holdings.reset();
         moment("audit");
         writeBookkeeping();
         moment("bookkeeping");
@@ -123,12 +127,13 @@ private:
     // written once each and read only by their keys meanwhile, so their plain indexes are built
     // once afterwards where the store holds no more of them than the bundle brings holdings.
     void refreshDerivedData() {
-        const auto holdings = static_cast<std::int64_t>(_catalogueIds.size());
+        const auto holdings = _holdings->holdings();
         std::optional<sqlite::IndexesSetAside> summaryIndexes;
         std::optional<sqlite::IndexesSetAside> searchIndexes;
         if (indexesAside("library_catalog_copy_summary", holdings)) summaryIndexes.emplace(_db, "library_catalog_copy_summary");
         if (indexesAside("copy_search_index", holdings)) searchIndexes.emplace(_db, "copy_search_index");
-        collection::refreshLegacyMigrationCollectionDerivedData(_db, _catalogueIds);
+        collection::refreshLegacyMigrationCollectionDerivedData(
+            _db, [this](const auto& take) { _holdings->forEachHolding(take); });
         if (searchIndexes) searchIndexes->restore();
         if (summaryIndexes) summaryIndexes->restore();
     }
@@ -349,7 +354,6 @@ private:
         long long& imported = _counts.imported[table];
         if (direct) {
             _request.bundle.forEachFields(BundleList::tableRows, table, [&](RowFields& source) {
-                if (table == "library_catalogs") noteCatalogue(source.text("id"));
                 if (!source.isObject()) return;
                 // Noted before the insert takes the values: a row that fails fails the publication.
                 markPublished(table, source);
@@ -361,7 +365,6 @@ private:
             return;
         }
         _request.bundle.forEachRow(table, [&](const Json& source) {
-            if (table == "library_catalogs") noteCatalogue(fieldText(source, "id"));
             if (!source.is_object()) return;
             Json row = knownColumns(table, source);
             checkScope(table, row);
@@ -372,7 +375,11 @@ private:
                 published = publishRow(table, row);
             }
             moment("row");
-            if (!published) return;
+            if (!published) {
+                // A holding the merge skipped still gets its derived data refreshed.
+                if (table == "library_catalogs") noteHolding(fieldText(source, "id"), false);
+                return;
+            }
             ++imported;
             if (marked(table)) {
                 readRowFields(source, _markedRow);
@@ -382,9 +389,10 @@ private:
         if (imported == 0) _counts.imported.erase(table);
     }
 
-    // Every holding of the bundle, written or not, gets its derived data refreshed.
-    void noteCatalogue(std::string id) {
-        if (!id.empty()) _catalogueIds.push_back(std::move(id));
+    // Every holding of the bundle, written or not, gets its derived data refreshed; a written one
+    // its audit entry.
+    void noteHolding(const std::string& id, bool written) {
+        if (!id.empty()) _holdings->holding(id, written);
     }
 
     static bool marked(const std::string& table) {
@@ -397,10 +405,9 @@ private:
         std::string id = source.text("id");
         if (id.empty()) return;
         if (table == "library_catalogs") {
-            _publishedCatalogs.push_back(std::move(id));
+            noteHolding(id, true);
         } else if (table == "copies") {
-            auto& copies = _publishedCopies[source.text("library_catalog_id")];
-            copies.push_back({std::move(id), source.json("accession_number")});
+            _holdings->copy(source.text("library_catalog_id"), id, source.json("accession_number"));
         } else if (_publishedMemberIds.insert(id).second) {
             _publishedMembers.emplace_back(std::move(id), source.text("search_index"));
         }
@@ -556,20 +563,18 @@ private:
     }
 
     void recordAudits() {
-        if (_publishedCatalogs.empty()) return;
+        const auto count = static_cast<std::size_t>(_holdings->writtenHoldings());
+        if (count == 0) return;
         const std::string sourceFile = fieldText(_request.run, "source_file_name");
-        _audit.recordAudits(_db, _publishedCatalogs.size(), [&](std::size_t index) {
-            const auto& catalogId = _publishedCatalogs[index];
-            Json itemIds = Json::array();
-            Json accessions = Json::array();
-            if (const auto found = _publishedCopies.find(catalogId); found != _publishedCopies.end()) {
-                for (auto& copy : found->second) {
-                    itemIds.push_back(copy.id);
-                    if (!copy.accession.is_null()) accessions.push_back(std::move(copy.accession));
-                }
-            }
+        // The entries are asked for in order, one each: the cursor moves on with them.
+        auto written = _holdings->writtenHoldingsWithCopies();
+        _audit.recordAudits(_db, count, [&](std::size_t) {
+            auto holding = written.next();
+            if (!holding) throw std::logic_error("The written holdings ran out before their audit entries.");
+            Json itemIds = std::move(holding->itemIds);
+            Json accessions = std::move(holding->accessions);
             AuditRecord record;
-            record.auditableId = catalogId;
+            record.auditableId = holding->id;
             record.auditableType = "collection_item";
             record.event = "MIGRATE";
             record.tenantId = _tenantId;
@@ -658,15 +663,8 @@ private:
     LastInsert _lastInsert;
     RowFields _markedRow;
     std::unordered_set<std::string> _skippedKeys;
-    // Every holding id of the bundle, and those this publication wrote.
-    std::vector<std::string> _catalogueIds;
-    std::vector<std::string> _publishedCatalogs;
-    // The written copies of each holding, in bundle order, for its audit entry.
-    struct PublishedCopy {
-        std::string id;
-        Json accession;
-    };
-    std::unordered_map<std::string, std::vector<PublishedCopy>> _publishedCopies;
+    // The holdings and copies the publication went through, for its later steps.
+    std::optional<WrittenHoldings> _holdings;
     // The written members' ids and search text, in bundle order.
     std::vector<std::pair<std::string, std::string>> _publishedMembers;
     std::unordered_set<std::string> _publishedMemberIds;

@@ -138,6 +138,56 @@ TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldings
     EXPECT_TRUE(legacy().validateLegacyMigrationResult(kOrg, "L1")["valid"].get<bool>());
 }
 
+TEST_F(LegacyMigrationModuleTest, EachWrittenHoldingsAuditEntryNamesTheCopiesWrittenOfItInBundleOrder) {
+    // The second copy moves under the first one's holding, so that a holding has two copies
+    // (their order shows) and another may have none.
+    Json door = bundle();
+    auto& copies = door["tables"]["copies"];
+    const auto& holdings = door["tables"]["library_catalogs"];
+    ASSERT_GE(copies.size(), 2u);
+    ASSERT_GE(holdings.size(), 2u);
+    copies[1]["library_catalog_id"] = copies[0]["library_catalog_id"];
+    keepStoreAside();
+    // A merge skips a copy whose id an earlier copy holds: its holding's entry leaves it out.
+    const std::string takenCopy = copies[1]["id"];
+    struct Case {
+        const char* name;
+        bool merge;
+    };
+    for (const Case c : {Case{"plain", false}, Case{"merge over a taken copy id", true}}) {
+        restoreStore();
+        if (c.merge) {
+            addRecord("lc-held", {.title = "Holder"});
+            exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+                 "status, created_at, updated_at) VALUES (?, 'held', ?, 'L1', 'lc-held', 'HELD-1', 'available', 'x', "
+                 "'x')",
+                 {takenCopy, kOrg});
+        }
+        legacy().applyLegacyMigrationBundle(door, c.merge, false);
+        std::vector<std::string> expected;
+        for (const auto& holding : holdings) {
+            Json itemIds = Json::array();
+            Json accessions = Json::array();
+            for (const auto& copy : copies) {
+                if (copy["library_catalog_id"] != holding["id"] || (c.merge && copy["id"] == takenCopy)) continue;
+                itemIds.push_back(copy["id"]);
+                accessions.push_back(copy["accession_number"]);
+            }
+            expected.push_back(holding["id"].get<std::string>() + " " + itemIds.dump() + " " + accessions.dump());
+        }
+        std::vector<std::string> entries;
+        for (const auto& audit : auditRows("collection_item")) {
+            const Json values = Json::parse(audit["new_values"].get<std::string>());
+            entries.push_back(audit["auditable_id"].get<std::string>() + " " +
+                              values.value("migrated_item_ids", Json::array()).dump() + " " +
+                              values.value("accession_numbers", Json::array()).dump());
+        }
+        EXPECT_EQ(entries, expected) << c.name;
+        // The temporary tables the entries were kept in leave nothing behind, not even their pages.
+        EXPECT_EQ(scalar("PRAGMA temp.page_count"), 0) << c.name;
+    }
+}
+
 TEST_F(LegacyMigrationModuleTest, FreshnessCountsOnlyCopiesLoansAndMemberships) {
     exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('t-old', ?, 'Staff', 'STAFF')", {kOrg});
     addRecord("lc-old", {.title = "Kept"});
