@@ -150,12 +150,20 @@ TEST_F(LegacyMigrationModuleTest, EachWrittenHoldingsAuditEntryNamesTheCopiesWri
     keepStoreAside();
     // A merge skips a copy whose id an earlier copy holds: its holding's entry leaves it out.
     const std::string takenCopy = copies[1]["id"];
+    // A reconciliation (after the run it reconciles) may name a holding twice: each of its
+    // entries names the copies, accession numbers included.
+    Json twice = door;
+    twice["tables"]["library_catalogs"].push_back(holdings[0]);
     struct Case {
         const char* name;
         bool merge;
+        bool reconcile;
     };
-    for (const Case c : {Case{"plain", false}, Case{"merge over a taken copy id", true}}) {
+    for (const Case c : {Case{"plain", false, false}, Case{"merge over a taken copy id", true, false},
+                         Case{"reconciliation naming a holding twice", false, true}}) {
         restoreStore();
+        std::vector<const Json*> published{&door};
+        if (c.reconcile) published.push_back(&twice);
         if (c.merge) {
             addRecord("lc-held", {.title = "Holder"});
             exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
@@ -163,17 +171,19 @@ TEST_F(LegacyMigrationModuleTest, EachWrittenHoldingsAuditEntryNamesTheCopiesWri
                  "'x')",
                  {takenCopy, kOrg});
         }
-        legacy().applyLegacyMigrationBundle(door, c.merge, false);
         std::vector<std::string> expected;
-        for (const auto& holding : holdings) {
-            Json itemIds = Json::array();
-            Json accessions = Json::array();
-            for (const auto& copy : copies) {
-                if (copy["library_catalog_id"] != holding["id"] || (c.merge && copy["id"] == takenCopy)) continue;
-                itemIds.push_back(copy["id"]);
-                accessions.push_back(copy["accession_number"]);
+        for (const Json* bundleRun : published) {
+            legacy().applyLegacyMigrationBundle(*bundleRun, c.merge, bundleRun != &door);
+            for (const auto& holding : (*bundleRun)["tables"]["library_catalogs"]) {
+                Json itemIds = Json::array();
+                Json accessions = Json::array();
+                for (const auto& copy : copies) {
+                    if (copy["library_catalog_id"] != holding["id"] || (c.merge && copy["id"] == takenCopy)) continue;
+                    itemIds.push_back(copy["id"]);
+                    accessions.push_back(copy["accession_number"]);
+                }
+                expected.push_back(holding["id"].get<std::string>() + " " + itemIds.dump() + " " + accessions.dump());
             }
-            expected.push_back(holding["id"].get<std::string>() + " " + itemIds.dump() + " " + accessions.dump());
         }
         std::vector<std::string> entries;
         for (const auto& audit : auditRows("collection_item")) {
