@@ -340,12 +340,9 @@ void refreshExistingImportDerivedDataBulk(sqlite::Connection& executor, const st
 
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
                                                  const std::vector<std::string>& libraryCatalogIds) {
-    std::vector<Json> entries;
-    for (const auto& id : libraryCatalogIds) {
-        auto trimmed = trim(id);
-        if (!trimmed.empty()) entries.push_back(Json{{"libraryCatalogId", trimmed}});
-    }
-    refreshExistingImportDerivedDataBulk(transaction, entries);
+    refreshLegacyMigrationCollectionDerivedData(transaction, [&](const auto& take) {
+        for (const auto& id : libraryCatalogIds) take(id);
+    });
 }
 
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
@@ -357,7 +354,7 @@ void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction
     const auto refreshChunk = [&] {
         if (chunk.empty()) return;
         if (!refresh) {
-            // As the bulk form above: the holdings' search text is rebuilt once, at the end.
+            // As in the import's bulk form: the holdings' search text is rebuilt once, at the end.
             searchText.emplace(transaction);
             refresh.emplace(transaction, utcNow());
         }

@@ -46,9 +46,9 @@ void refreshExistingImportDerivedDataBulk(sqlite::Connection& executor, const st
 // The bulk form for the legacy migration and its remap: ids trimmed, blanks dropped.
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
                                                  const std::vector<std::string>& libraryCatalogIds);
-// The same for ids too many to hold at once: `forEachId` hands them over one by one, in order,
-// and only a chunk of them is held at a time. An id that comes again in a later chunk is
-// refreshed again, to the same rows.
+// The same for ids too many to hold at once (the list form above hands its ids over this way):
+// `forEachId` hands them over one by one, in order, and only a chunk of them is held at a time. An
+// id that comes again in a later chunk is refreshed again, to the same rows.
 using LibraryCatalogIdSource = std::function<void(const std::function<void(const std::string&)>& take)>;
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
                                                  const LibraryCatalogIdSource& forEachId);
