@@ -54,7 +54,7 @@ struct ReportDefinition {
     std::optional<ReportChart> chart;  // none: no chart field at all
     std::vector<std::string> exports;
 
-    // Set only on the copies ReportingDefinitionCatalog::forModule hands out.
+    // Set only on the definitions ReportingDefinitionCatalog::forModule hands out.
     std::optional<std::vector<ReportColumn>> columns;
     // Filter key to the option values allowed for it, in order.
     std::optional<std::vector<std::pair<std::string, std::vector<std::string>>>> filterOptionValues;

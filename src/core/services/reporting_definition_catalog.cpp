@@ -383,11 +383,13 @@ const std::vector<ReportDefinition>& ReportingDefinitionCatalog::definitions() {
 
 std::vector<ReportDefinition> ReportingDefinitionCatalog::build() { return report_catalog_build::buildDefinitions(); }
 
-std::vector<ReportDefinition> ReportingDefinitionCatalog::forModule(std::string_view module) {
-    using namespace report_catalog_build;
+namespace report_catalog_build {
+namespace {
+
+// One module's definitions, each prepared for the screens and the runner.
+std::vector<ReportDefinition> prepareModule(std::string_view module) {
     std::vector<ReportDefinition> list;
-    if (!isReportModule(module)) return list;
-    for (const auto& source : definitions()) {
+    for (const auto& source : ReportingDefinitionCatalog::definitions()) {
         if (source.module != module) continue;
         ReportDefinition& definition = list.emplace_back(source);
         if (module == "circulation") {
@@ -404,9 +406,27 @@ std::vector<ReportDefinition> ReportingDefinitionCatalog::forModule(std::string_
         }
         auto& columns = definition.columns.emplace();
         columns.reserve(definition.defaultColumns.size());
-        for (const auto& column : definition.defaultColumns) columns.push_back({column, columnLabel(column)});
+        for (const auto& column : definition.defaultColumns) {
+            columns.push_back({column, ReportingDefinitionCatalog::columnLabel(column)});
+        }
     }
     return list;
+}
+
+}  // namespace
+}  // namespace report_catalog_build
+
+const std::vector<ReportDefinition>& ReportingDefinitionCatalog::forModule(std::string_view module) {
+    // Every run and listing looks its module up here; the lists are built once, like definitions().
+    static const std::vector<std::vector<ReportDefinition>> prepared = [] {
+        std::vector<std::vector<ReportDefinition>> lists;
+        for (const auto& name : modules()) lists.push_back(report_catalog_build::prepareModule(name));
+        return lists;
+    }();
+    static const std::vector<ReportDefinition> none;
+    const auto& names = modules();
+    const auto found = std::find(names.begin(), names.end(), module);
+    return found == names.end() ? none : prepared[static_cast<std::size_t>(found - names.begin())];
 }
 
 nlohmann::ordered_json ReportingDefinitionCatalog::sanitizeFilters(const ReportDefinition& definition,

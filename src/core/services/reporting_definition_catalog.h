@@ -26,10 +26,10 @@ public:
     // A freshly built list, the same as definitions() (which holds the one built on first use).
     static std::vector<ReportDefinition> build();
 
-    // The definitions of one module in catalogue order, each a fresh copy prepared for the screens
-    // and the runner: circulation filters and allowed statuses, the collection's extra filters and
-    // "columns" with labels. Empty for any other module.
-    static std::vector<ReportDefinition> forModule(std::string_view module);
+    // The definitions of one module in catalogue order, each prepared for the screens and the
+    // runner: circulation filters and allowed statuses, the collection's extra filters and
+    // "columns" with labels. Empty for any other module. Built once, on first use.
+    static const std::vector<ReportDefinition>& forModule(std::string_view module);
 
     // Keeps only the filters the definition accepts; a filter with allowed values keeps a single
     // value only when it is allowed, and a list only its allowed entries (dropped when none is).

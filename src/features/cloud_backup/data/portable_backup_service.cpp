@@ -131,15 +131,13 @@ void PortableBackupService::discardRestorePreview(const PortableRestorePreview& 
     discardStagingDirectory(preview.stagingDirectory);
 }
 
-void PortableBackupService::sealStringKey(const fs::path& snapshot, const std::optional<std::string>& cloudKey) const {
+void PortableBackupService::sealStringKey(sqlite::Connection& snapshot, const std::optional<std::string>& cloudKey) const {
     const std::optional<std::string> stringKey = string_encryption::configuredKey();
     const std::optional<std::string> installationKey = _database.portableBackup().installationKey();
-    auto db = _database.openPortableDatabase(snapshot, false, false);
     if (installationKey && !installationKey->empty()) {
-        carried_string_key::sealUnder(db, stringKey, kInstallationSeal, *installationKey);
+        carried_string_key::sealUnder(snapshot, stringKey, kInstallationSeal, *installationKey);
     }
-    if (cloudKey) carried_string_key::sealUnder(db, stringKey, kCloudSeal, *cloudKey);
-    db.close();
+    if (cloudKey) carried_string_key::sealUnder(snapshot, stringKey, kCloudSeal, *cloudKey);
 }
 
 void PortableBackupService::openSeal(PortableRestorePreview& preview, const std::string& purpose,
@@ -170,9 +168,9 @@ PortableBackupArtifact PortableBackupService::create(const fs::path& stagingDire
         const fs::path localData = _options.dataDirectory() / "local";
         const fs::path snapshot = staging / "portable.sqlite";
         auto& module = _database.portableBackup();
-        module.createPortableBackupSnapshot(snapshot);
-        sealStringKey(snapshot, cloudKey);
-        const Json description = module.inspectPortableBackupSnapshot(snapshot);
+        // Sealed and then inspected as sealed, on one connection.
+        const Json description = module.createPortableBackupSnapshot(
+            snapshot, [&](sqlite::Connection& db) { sealStringKey(db, cloudKey); });
         const auto members = portable_archive_writer::collectMembers(
             snapshot, localData, type == BackupType::Full,
             description.contains("assetReferences") ? description["assetReferences"] : Json::array());

@@ -16,6 +16,9 @@
 namespace shelvora {
 
 class SqliteDatabase;
+namespace sqlite {
+class Connection;
+}
 
 // An archive read back into a staging folder: the folder and the checked manifest (with "tenant"
 // and "libraries" as the extracted database has them).
@@ -116,7 +119,7 @@ public:
 private:
     void reached(std::string_view step) const;
     void installReady(const nlohmann::ordered_json& journal, const std::string& id);
-    void sealStringKey(const std::filesystem::path& snapshot, const std::optional<std::string>& cloudKey) const;
+    void sealStringKey(sqlite::Connection& snapshot, const std::optional<std::string>& cloudKey) const;
 
     SqliteDatabase& _database;
     Options _options;

@@ -14,6 +14,7 @@
 #include "core/database/sqlite/unflushed_transaction.h"
 #include "file_alone_rows.h"
 #include "store_test_support.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -26,6 +27,8 @@ using namespace shelvora::testing;
 class BackgroundCheckpoint : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A copy of the migrated store instead of running every migration on a new file.
+        seedMigratedStore(file(), kKeyA);
         _store = std::make_unique<SqliteDatabase>(storeOptions(file(), _keys));
         _store->init();
         _store->withConnection([](sqlite::Connection& db) {

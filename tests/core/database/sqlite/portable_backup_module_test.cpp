@@ -184,6 +184,31 @@ TEST_F(PortableBackupModuleTest, SnapshotRefusalsLeaveNoPlaintextBehind) {
     EXPECT_TRUE(folderEntries(_staging).empty());
 }
 
+// The caller's writes to the new copy come before its one inspection: the description and the
+// installed file are the copy as written, and a write the inspection refuses leaves no file.
+TEST_F(PortableBackupModuleTest, WritesBeforeTheInspectionAreInspectedAndARefusedOneLeavesNoFile) {
+    const fs::path path = _staging / "portable.sqlite";
+    const Json description = module().createPortableBackupSnapshot(path, [](sqlite::Connection& db) {
+        db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-3', 'local-organization', 'Annex')");
+    });
+    EXPECT_EQ(description["libraryIds"], Json::array({"lib-1", "lib-2", "lib-3"}));
+    EXPECT_EQ(module().inspectPortableBackupSnapshot(path).dump(), description.dump());
+    EXPECT_TRUE(isOwnerOnly(path));
+    EXPECT_EQ(folderEntries(_staging), Strings{"portable.sqlite"});
+    // The live store is not what was written to.
+    EXPECT_FALSE(_store->withConnection(
+        [](sqlite::Connection& db) { return db.queryOne("SELECT 1 FROM libraries WHERE id = 'lib-3'").has_value(); }));
+    fs::remove(path);
+
+    EXPECT_EQ(codeOf([&] {
+                  module().createPortableBackupSnapshot(path, [](sqlite::Connection& db) {
+                      db.execute("INSERT INTO tenants (id, name) VALUES ('org-2', 'Org Two')");
+                  });
+              }),
+              "portable_single_tenant_required");
+    EXPECT_TRUE(folderEntries(_staging).empty());
+}
+
 TEST_F(PortableBackupModuleTest, InspectionRefusesSnapshotsThatCannotBeRestoredHere) {
     insertAsset(*_store, "a1", "covers/one.jpg", nullptr, nullptr);
     struct Case {

@@ -13,6 +13,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "file_alone_rows.h"
 #include "store_test_support.h"
+#include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -25,6 +26,8 @@ using namespace shelvora::testing;
 class UnflushedTransaction : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A copy of the migrated store instead of running every migration on a new file.
+        seedMigratedStore(file(), kKeyA);
         _store = std::make_unique<SqliteDatabase>(storeOptions(file(), std::make_shared<FixedKeyProvider>(kKeyA)));
         _store->init();
         _store->withConnection([](sqlite::Connection& db) {

@@ -60,12 +60,13 @@ struct BackupWorld {
     std::shared_ptr<ManualOneShotTimer> timer = std::make_shared<ManualOneShotTimer>();
     std::unique_ptr<SqliteDatabase> store;
 
-    BackupWorld() {
+    // A world whose store is used as the program uses it seeds it with the catalogue's tables made.
+    explicit BackupWorld(StorePreparation preparation = StorePreparation::migrated) {
         std::filesystem::create_directories(localData);
         host->localData = localData;
         host->guarded = {folder.root() / "Data", localData, localData / "shelvora.sqlite"};
         host->privateRoot = folder.root() / "private";
-        seedMigratedStore(localData / "shelvora.sqlite", kKeyA);
+        seedMigratedStore(localData / "shelvora.sqlite", kKeyA, nullptr, preparation);
         store = std::make_unique<SqliteDatabase>(
             storeOptions(localData / "shelvora.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
         store->init();

@@ -144,7 +144,7 @@ fs::path localBackupOfInstallationA(testing::BackupWorld& a, BackupType type = B
 }  // namespace
 
 TEST(LocalBackupRestore, RestoresOnANewMachineWithTheRecoveryKey) {
-    testing::BackupWorld a;
+    testing::BackupWorld a(testing::StorePreparation::catalogue);
     const fs::path archive = localBackupOfInstallationA(a);
     const auto digestsOfA = tableDigests(a.localData / "shelvora.sqlite", testing::kKeyA, a.localData);
     const auto triggersOfA = triggersAndViews(a.localData / "shelvora.sqlite", testing::kKeyA);
@@ -229,7 +229,7 @@ TEST(LocalBackupRestore, RestoresOnANewMachineWithTheRecoveryKey) {
 // The Database page's road on a new machine: the recovery key as installation A's setup showed it,
 // the backup schedule stopped while the restore is staged, and a refusal that changes nothing.
 TEST(LocalBackupRestore, TheFlowTakesTheRecoveryKeyTextAndStopsTheScheduleWhileStaging) {
-    testing::BackupWorld a;
+    testing::BackupWorld a(testing::StorePreparation::catalogue);
     const fs::path archive = localBackupOfInstallationA(a);
     testing::PortableRestoreWorld b(testing::kKeyB);
     useStringKeyOf('B');
@@ -318,7 +318,7 @@ void editLocalManifest(const fs::path& archive, const std::function<void(nlohman
 // A cloud backup restored on an installation with another string key: the gateway secrets
 // come back readable, as they do from a local backup.
 TEST(LocalBackupRestore, ACloudBackupRestoredElsewhereKeepsTheGatewaySecrets) {
-    testing::BackupWorld a;
+    testing::BackupWorld a(testing::StorePreparation::catalogue);
     const std::string cloudKey(32, '\x5c');
     const fs::path archive = portableArchiveOfInstallationA(a, cloudKey);
     testing::PortableRestoreWorld b(testing::kKeyB);
@@ -342,7 +342,7 @@ TEST(LocalBackupRestore, ACloudBackupRestoredElsewhereKeepsTheGatewaySecrets) {
 // The Database page with a plaintext "library-backup.zip": only the recovery key of the
 // installation that made it opens it; every refusal leaves the installation as it was.
 TEST(LocalBackupRestore, APortableArchiveOnTheDatabasePageNeedsTheRecoveryKeyOfItsInstallation) {
-    testing::BackupWorld a;
+    testing::BackupWorld a(testing::StorePreparation::catalogue);
     const fs::path archive = portableArchiveOfInstallationA(a, std::string(32, 'k'));
     testing::PortableRestoreWorld b(testing::kKeyB);
     useStringKeyOf('B');
@@ -377,7 +377,7 @@ TEST(LocalBackupRestore, APortableArchiveOnTheDatabasePageNeedsTheRecoveryKeyOfI
 // Archives of the older layout name no data folder: a database-only one restores, a full one is
 // refused by the check.
 TEST(LocalBackupRestore, ADatabaseOnlyBackupWithoutItsDataFolderRestores) {
-    testing::BackupWorld a;
+    testing::BackupWorld a(testing::StorePreparation::catalogue);
     const fs::path full = localBackupOfInstallationA(a);
     const fs::path databaseOnly = localBackupOfInstallationA(a, BackupType::Database);
     for (const fs::path& archive : {full, databaseOnly}) {

@@ -448,7 +448,8 @@ PortableBackupModule::PortableBackupModule(SqliteDatabase& database, KeySource d
 
 std::string PortableBackupModule::newestMigrationId() const { return BackupSnapshot::newestMigrationId(_migrations()); }
 
-void PortableBackupModule::createPortableBackupSnapshot(const fs::path& path) {
+nlohmann::ordered_json PortableBackupModule::createPortableBackupSnapshot(
+    const fs::path& path, const std::function<void(sqlite::Connection&)>& beforeInspection) {
     _database.requirePortableBackupOwner();
     if (pathExists(path)) refuse(kDestinationExists);
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
@@ -459,9 +460,16 @@ void PortableBackupModule::createPortableBackupSnapshot(const fs::path& path) {
         if (!live.queryOne("PRAGMA cipher_version")) refuse(kSqlcipherRequired);
         exportInto(live, file.path(), "portable_export", "");
     });
-    inspectPortableBackupSnapshot(file.path());
+    Json description;
+    {
+        // One opening for the caller's writes and the inspection after them.
+        auto db = openSnapshot(file.path(), {}, !beforeInspection);
+        if (beforeInspection) beforeInspection(db);
+        description = inspectPortable(db);
+    }
     if (pathExists(path)) refuse(kDestinationExists);
     file.install();
+    return description;
 }
 
 sqlite::Connection PortableBackupModule::openSnapshot(const fs::path& path, const SnapshotKey& key, bool readOnly) {

@@ -46,10 +46,13 @@ public:
     // views are the only ones a restore keeps).
     PortableBackupModule(SqliteDatabase& database, KeySource databaseKey, MigrationSource migrations);
 
-    // Writes a plaintext, owner-only copy of the live database to the new file path and inspects
-    // it. Requires the portable backup owner; refuses an existing file. On any failure no file is
-    // left at path.
-    void createPortableBackupSnapshot(const std::filesystem::path& path);
+    // Writes a plaintext, owner-only copy of the live database to the new file path, inspects it
+    // and answers its description (as inspectPortableBackupSnapshot does). `beforeInspection`, when
+    // given, first writes to the copy on the connection the inspection then reads, so what is
+    // inspected is the file as left. Requires the portable backup owner; refuses an existing file.
+    // On any failure no file is left at path.
+    nlohmann::ordered_json createPortableBackupSnapshot(
+        const std::filesystem::path& path, const std::function<void(sqlite::Connection&)>& beforeInspection = {});
 
     // This installation's database key (nothing: unencrypted), the recovery key of its backups.
     std::optional<std::string> installationKey() const { return _databaseKey(); }

@@ -34,10 +34,12 @@ inline SystemTime utcAt(int y, unsigned m, unsigned d, int hh = 0, int mm = 0, i
 
 class NotificationStoreTest : public ::testing::Test {
 protected:
-    NotificationStoreTest() : _clock(std::make_shared<FakeClock>(utcAt(2026, 8, 20, 10, 0))) {
+    // A fixture that reads the catalogue's tables seeds the store with them made already.
+    explicit NotificationStoreTest(StorePreparation preparation = StorePreparation::migrated)
+        : _clock(std::make_shared<FakeClock>(utcAt(2026, 8, 20, 10, 0))) {
         SecurityService::configureKeys({[] { return std::string("notification-test-salt"); },
                                         [] { return std::string(64, 'c'); }});
-        seedMigratedStore(_data.root() / "store" / "s.sqlite", kKeyA, _clock);
+        seedMigratedStore(_data.root() / "store" / "s.sqlite", kKeyA, _clock, preparation);
         auto options = storeOptions(_data.root() / "store" / "s.sqlite", std::make_shared<FixedKeyProvider>(kKeyA));
         options.clock = _clock;
         _store = std::make_unique<SqliteDatabase>(std::move(options));

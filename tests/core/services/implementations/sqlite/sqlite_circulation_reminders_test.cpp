@@ -51,7 +51,7 @@ public:
 
 class CirculationRemindersTest : public testing::SqliteNotificationServiceTest {
 protected:
-    CirculationRemindersTest() {
+    CirculationRemindersTest() : SqliteNotificationServiceTest(testing::StorePreparation::catalogue) {
         addMember({});
         addMember({.id = "m-2", .name = "Ben Noemail", .card = std::string("C-200"), .email = std::nullopt});
         _store->collectionItems().schema().ensureTables();

@@ -52,7 +52,8 @@ public:
 
 class SqliteDashboardServiceTest : public testing::StaffStoreTest {
 protected:
-    SqliteDashboardServiceTest() {
+    // The overview reads the catalogue's tables: seeded with them made already.
+    SqliteDashboardServiceTest() : StaffStoreTest(nullptr, testing::StorePreparation::catalogue) {
         addLibrary("A", "org-1", "Main", "2026-01-01T00:00:00Z", 1);
         signInAdministrator("org-1");
     }

@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 
 class LoanReminderSendingTest : public testing::SqliteNotificationServiceTest {
 protected:
-    LoanReminderSendingTest() {
+    LoanReminderSendingTest() : SqliteNotificationServiceTest(testing::StorePreparation::catalogue) {
         addMember({});
         _store->withConnection([&](sqlite::Connection& db) { _store->collectionItems().schema().ensureTables(db); });
         // Due a day before the fixture's clock (2026-08-20 10:00 UTC).

@@ -15,7 +15,8 @@ namespace shelvora::testing {
 
 class SqliteNotificationServiceTest : public NotificationStoreTest {
 protected:
-    SqliteNotificationServiceTest() {
+    explicit SqliteNotificationServiceTest(StorePreparation preparation = StorePreparation::migrated)
+        : NotificationStoreTest(preparation) {
         settings.graphBaseUrl = server.url();
         settings.gatewayTimeout = std::chrono::seconds(3);
         settings.whatsappTimeout = std::chrono::seconds(3);

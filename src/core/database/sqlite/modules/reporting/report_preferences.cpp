@@ -35,7 +35,7 @@ Json decoded(const Json& stored) {
 }
 
 void requireReport(const std::string& module, const std::string& reportKey) {
-    const auto definitions = ReportingDefinitionCatalog::forModule(module);
+    const auto& definitions = ReportingDefinitionCatalog::forModule(module);
     if (std::none_of(definitions.begin(), definitions.end(),
                      [&](const ReportDefinition& d) { return d.key == reportKey; })) {
         refuse(ReportRunner::kReportNotFound);

@@ -1635,7 +1635,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     Plan plan;
 
     const auto key = textField(body, "report_key");
-    const auto definitions = ReportingDefinitionCatalog::forModule(module);
+    const auto& definitions = ReportingDefinitionCatalog::forModule(module);
     const auto found = std::find_if(definitions.begin(), definitions.end(),
                                     [&](const ReportDefinition& d) { return key && d.key == *key; });
     if (found == definitions.end()) refuse(kReportNotFound);

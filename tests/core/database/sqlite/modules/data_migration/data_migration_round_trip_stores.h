@@ -78,6 +78,9 @@ protected:
 
     // A store signed in as an administrator of the organization, with the transfer tables made.
     static std::unique_ptr<SqliteDatabase> openStore(const std::filesystem::path& file, const std::string& organization) {
+        // A new store starts as a copy of the prepared one with the catalogue's tables, which the
+        // transfer tables need, instead of running every migration and the catalogue step.
+        if (!std::filesystem::exists(file)) seedMigratedStore(file, kKeyA, nullptr, StorePreparation::catalogue);
         auto store = std::make_unique<SqliteDatabase>(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
         store->init();
         store->setCurrentActorContext(true, {}, std::string("admin-uuid"), std::nullopt, organization);
