@@ -207,8 +207,14 @@ LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::P
 LegacyMigrationModule::Json LegacyMigrationModule::validateLegacyMigrationResult(const std::string& tenantId,
                                                                                  const std::string& libraryId) {
     requireAccess(tenantId);
-    return _database.withConnection(
-        [&](sqlite::Connection& db) { return legacy_store::validateLegacyResult(db, tenantId, libraryId); });
+    // The store stays held while the readers count, so no write comes between their counts. A
+    // reader is the live file opened as a portable one: under the database key, refusing writes.
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto file = _database.databasePath();
+        legacy_store::ReaderOpening openReader;
+        if (file) openReader = [&] { return _database.openPortableDatabase(*file, true, true); };
+        return legacy_store::validateLegacyResult(db, tenantId, libraryId, openReader);
+    });
 }
 
 void LegacyMigrationModule::finalizeLegacyMigrationRun(const std::string& runId, const Json& report) {

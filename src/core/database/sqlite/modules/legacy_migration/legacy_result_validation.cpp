@@ -1,7 +1,15 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_result_validation.h"
 
+#include <atomic>
+#include <cstddef>
+#include <exception>
 #include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
 
@@ -56,6 +64,16 @@ const Check kChecks[] = {
      {"account_transactions", "source_id", "account_payments", "+c.source_type = 'payment'", true, false}, true},
 };
 
+// The order the counts are handed out in, the longest first (loan events, loans without copy,
+// duplicate loans, loans without member), so that no long count starts last.
+constexpr std::size_t kLongestFirst[] = {5, 3, 4, 2, 1, 0, 6, 7, 8};
+static_assert(std::size(kLongestFirst) == std::size(kChecks));
+
+// Connections that count beside the store's own. Right after a large publication most index pages
+// are out of the OS cache and each count waits on scattered page reads: on three connections the
+// reads overlap and decryption uses a second core.
+constexpr std::size_t kReaders = 2;
+
 // The values of the column that name no parent are found first, over the column's own index in
 // its order; only the rows holding one of those (or none, counted apart so that each count is led
 // by the column's index) are read whole and scoped. A lookup per row in the scope's order read a
@@ -85,20 +103,67 @@ std::string missingParentSql(const MissingParent& check, bool libraryScoped) {
 }  // namespace
 
 nlohmann::ordered_json validateLegacyResult(sqlite::Connection& db, const std::string& tenantId,
-                                            const std::string& libraryId) {
-    nlohmann::ordered_json failures = nlohmann::ordered_json::object();
-    bool valid = true;
-    for (const auto& check : kChecks) {
+                                            const std::string& libraryId, const ReaderOpening& openReader) {
+    constexpr std::size_t total = std::size(kChecks);
+    // A count over a missing table is 0 and does not run.
+    std::vector<std::optional<std::string>> statements(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const Check& check = kChecks[i];
         bool present = true;
         for (const char* table : check.tables) present = present && db.tableExists(table);
-        long long count = 0;
         if (present) {
-            const std::string sql = check.sql != nullptr ? std::string(check.sql)
-                                                         : missingParentSql(check.missing, check.libraryScoped);
-            count = countOf(db, sql, check.libraryScoped ? sqlite::Params{tenantId, libraryId} : sqlite::Params{tenantId});
+            statements[i] = check.sql != nullptr ? std::string(check.sql)
+                                                 : missingParentSql(check.missing, check.libraryScoped);
         }
-        failures[check.key] = count;
-        valid = valid && count == 0;
+    }
+
+    std::vector<long long> counts(total, 0);
+    std::vector<std::exception_ptr> errors(total);
+    std::atomic<std::size_t> next{0};
+    const auto countOn = [&](sqlite::Connection& connection) {
+        for (std::size_t taken = next++; taken < total; taken = next++) {
+            const std::size_t i = kLongestFirst[taken];
+            if (!statements[i]) continue;
+            try {
+                counts[i] = countOf(connection, *statements[i],
+                                    kChecks[i].libraryScoped ? sqlite::Params{tenantId, libraryId}
+                                                             : sqlite::Params{tenantId});
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    // A reader sees only committed rows: inside the caller's transaction the store's connection
+    // counts alone, so that its own uncommitted rows are counted too. The readers are opened here,
+    // so the key is asked for on this thread only; one that cannot be opened leaves its share to
+    // the others.
+    std::vector<sqlite::Connection> opened;
+    if (openReader && !db.inTransaction()) {
+        opened.reserve(kReaders);
+        try {
+            while (opened.size() < kReaders) opened.push_back(openReader());
+        } catch (const std::exception&) {
+        }
+    }
+    std::vector<std::thread> readers;
+    readers.reserve(opened.size());
+    for (auto& reader : opened) {
+        try {
+            readers.emplace_back([&countOn, &reader] { countOn(reader); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    countOn(db);
+    for (auto& reader : readers) reader.join();
+
+    nlohmann::ordered_json failures = nlohmann::ordered_json::object();
+    bool valid = true;
+    for (std::size_t i = 0; i < total; ++i) {
+        // The error of the first failing count, as when they ran one after another.
+        if (errors[i]) std::rethrow_exception(errors[i]);
+        failures[kChecks[i].key] = counts[i];
+        valid = valid && counts[i] == 0;
     }
     return {{"valid", valid}, {"failures", std::move(failures)}};
 }

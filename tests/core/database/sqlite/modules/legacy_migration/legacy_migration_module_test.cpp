@@ -366,6 +366,44 @@ TEST_F(LegacyMigrationModuleTest, TheLookupAnswersFromTheStoresIndexes) {
     EXPECT_FALSE(other->invoiceNumberTaken("LEGACY-1"));
 }
 
+// The counts are shared out over connections of their own to the file: each count reads the rows
+// the store's connection sees, those of the caller's open transaction included, and a later call
+// reads what has been committed since.
+TEST_F(LegacyMigrationModuleTest, TheValidationCountsTheRowsTheStoresConnectionSees) {
+    legacy().prepareLegacyMigrationTargetSchema();
+    const std::string loan =
+        "INSERT INTO circulation_transactions (id, tenant_id, library_id, copy_id, member_id, transaction_type, "
+        "status) VALUES (?, ?, 'L1', 'c9', 'm9', 'issue', ?)";
+    const std::string event =
+        "INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, transaction_id, event_type, "
+        "occurred_at) VALUES (?, ?, ?, 'L1', 't9', 'issue', '2026-01-01')";
+    exec(loan, {"t1", kOrg, "issued"});
+    exec(event, {"e1", "e1", kOrg});
+    const auto failures = [&] { return legacy().validateLegacyMigrationResult(kOrg, "L1")["failures"]; };
+    Json expected{{"copies_without_catalogue", 0},
+                  {"identifiers_without_copy", 0},
+                  {"circulation_without_member", 1},
+                  {"circulation_without_copy", 1},
+                  {"duplicate_active_copy_loans", 0},
+                  {"circulation_events_without_transaction", 1},
+                  {"invoice_items_without_invoice", 0},
+                  {"payments_without_invoice", 0},
+                  {"payment_transactions_without_payment", 0}};
+    EXPECT_EQ(failures(), expected);
+
+    Json written = expected;
+    written["circulation_without_member"] = 2;
+    written["circulation_without_copy"] = 2;
+    written["duplicate_active_copy_loans"] = 1;
+    written["circulation_events_without_transaction"] = 2;
+    store().executeTransaction([&](sqlite::Connection& db) {
+        db.execute(loan, {"t2", kOrg, "renewed"});
+        db.execute(event, {"e2", "e2", kOrg});
+        EXPECT_EQ(failures(), written);
+    });
+    EXPECT_EQ(failures(), written);
+}
+
 TEST(LegacyResultValidation, EachCountHoldsTheLibrarysRowsWhoseParentIsMissingAndNoOthers) {
     auto db = sqlite::Connection::openInMemory();
     db.execute(R"(
