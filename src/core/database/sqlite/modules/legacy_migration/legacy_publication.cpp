@@ -442,8 +442,9 @@ private:
     }
 
     // Inserts the source's values for the table's columns, with `fixed` in place of the source's
-    // own values of those columns. The values move from the source into the statement: no copy
-    // of the row is made.
+    // own values of those columns. The values move from the source into the statement, which
+    // reads them in place: no copy of the row or of its texts is made. They stay in _params until
+    // the next row is bound.
     void insertBound(const std::string& table, RowFields& source,
                      std::vector<std::pair<std::string_view, sqlite::Value>> fixed) {
         auto& insert = insertFor(table, source, fixed);
@@ -451,7 +452,7 @@ private:
         params.clear();
         for (const auto field : _boundFields) params.push_back(std::move(source[field].value));
         for (auto& [column, value] : fixed) params.push_back(std::move(value));
-        insert.bind(params);
+        insert.bindInPlace(params);
         while (insert.step()) {
         }
         insert.reset();
