@@ -123,6 +123,8 @@ private:
 
 void Statement::bind(const Params& params) { bindValues(*_connection, _statement, params, SQLITE_TRANSIENT); }
 
+void Statement::bindInPlace(const Params& params) { bindValues(*_connection, _statement, params, SQLITE_STATIC); }
+
 bool Statement::step() {
     // The injected failure counts whole statement runs, so it is checked on the first step only.
     if (sqlite3_stmt_busy(_statement) == 0) _connection->beforeStatement();

@@ -98,6 +98,9 @@ public:
     Statement(Statement&& other) noexcept;
 
     void bind(const Params& params);
+    // Binds without a copy of each text and blob: the engine reads them from `params`, which must
+    // stay unchanged until the statement is next bound (or goes); for inserts run row after row.
+    void bindInPlace(const Params& params);
     // Steps once; true while a row is available.
     bool step();
     void reset();

@@ -442,8 +442,9 @@ private:
     }
 
     // Inserts the source's values for the table's columns, with `fixed` in place of the source's
-    // own values of those columns. The values move from the source into the statement: no copy
-    // of the row is made.
+    // own values of those columns. The values move from the source into the statement, which
+    // reads them in place: no copy of the row or of its texts is made. They stay in _params until
+    // the next row is bound.
     void insertBound(const std::string& table, RowFields& source,
                      std::vector<std::pair<std::string_view, sqlite::Value>> fixed) {
         auto& insert = insertFor(table, source, fixed);
@@ -451,7 +452,7 @@ private:
         params.clear();
         for (const auto field : _boundFields) params.push_back(std::move(source[field].value));
         for (auto& [column, value] : fixed) params.push_back(std::move(value));
-        insert.bind(params);
+        insert.bindInPlace(params);
         while (insert.step()) {
         }
         insert.reset();
@@ -463,7 +464,13 @@ private:
     sqlite::Statement& insertFor(const std::string& table, const RowFields& source,
                                  const std::vector<std::pair<std::string_view, sqlite::Value>>& fixed) {
         auto& last = _lastInsert;
-        if (last.insert != nullptr && last.table == table && sameFields(last, source, fixed)) return *last.insert;
+        if (last.insert != nullptr && last.table == table) {
+            const bool sameLayout = last.layout == source.layout() && last.fields.size() == source.size();
+            if (sameLayout ? sameFixed(last, fixed) : sameFields(last, source, fixed)) {
+                last.layout = source.layout();
+                return *last.insert;
+            }
+        }
         const auto& columns = columnsOf(table);
         const auto isFixed = [&fixed](const std::string& column) {
             return std::any_of(fixed.begin(), fixed.end(), [&](const auto& value) { return value.first == column; });
@@ -489,6 +496,7 @@ private:
             found = _inserts.emplace(key, sqlite::Statement(_db, statement)).first;
         }
         last.table = table;
+        last.layout = source.layout();
         last.fields.clear();
         for (std::size_t i = 0; i < source.size(); ++i) last.fields.push_back(source[i].key);
         last.fixed.clear();
@@ -502,19 +510,26 @@ private:
         // The source's field names and the fixed columns, in order.
         std::vector<std::string> fields;
         std::vector<std::string> fixed;
+        // The layout of the last row with those fields (see RowFields::layout).
+        std::uint64_t layout = 0;
         sqlite::Statement* insert = nullptr;
     };
 
-    static bool sameFields(const LastInsert& last, const RowFields& source,
-                           const std::vector<std::pair<std::string_view, sqlite::Value>>& fixed) {
-        if (last.fields.size() != source.size() || last.fixed.size() != fixed.size()) return false;
-        for (std::size_t i = 0; i < source.size(); ++i) {
-            if (last.fields[i] != source[i].key) return false;
-        }
+    static bool sameFixed(const LastInsert& last, const std::vector<std::pair<std::string_view, sqlite::Value>>& fixed) {
+        if (last.fixed.size() != fixed.size()) return false;
         for (std::size_t i = 0; i < fixed.size(); ++i) {
             if (last.fixed[i] != fixed[i].first) return false;
         }
         return true;
+    }
+
+    static bool sameFields(const LastInsert& last, const RowFields& source,
+                           const std::vector<std::pair<std::string_view, sqlite::Value>>& fixed) {
+        if (last.fields.size() != source.size()) return false;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            if (last.fields[i] != source[i].key) return false;
+        }
+        return sameFixed(last, fixed);
     }
 
     // The insert for the columns named in `key`, each followed by \x1f.

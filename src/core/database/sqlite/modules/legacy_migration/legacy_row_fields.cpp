@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -44,12 +45,33 @@ Json RowFields::json(std::string_view key) const {
     }
 }
 
+std::uint64_t RowFields::newLayout() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
+
 void RowFields::clear(bool object) {
+    // A row (or the part of one read before it was read again whole) that kept the keys of the
+    // row before left them all in place.
+    if (!_keysKept) _previousCount = _count;
+    _keysKept = true;
     _count = 0;
     _object = object;
 }
 
 void RowFields::set(std::string_view key, sqlite::Value value, Json::value_t type) {
+    // The key on its slot of the layout differs from every key set before it in this row (the
+    // layout's keys, all different), so no earlier slot holds it.
+    if (_keysKept && _count < _previousCount && _fields[_count].key == key) {
+        Field& field = _fields[_count++];
+        field.value = std::move(value);
+        field.type = type;
+        return;
+    }
+    if (_keysKept) {
+        _keysKept = false;
+        _layout = newLayout();
+    }
     for (std::size_t i = 0; i < _count; ++i) {
         if (_fields[i].key == key) {
             _fields[i].value = std::move(value);

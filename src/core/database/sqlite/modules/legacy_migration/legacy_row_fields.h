@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,23 @@ public:
     // Sets the key's value, in place when the row already has the key (the later value of a
     // repeated key wins, as in a parsed row).
     void set(std::string_view key, sqlite::Value value, Json::value_t type);
+    // Two rows read with the same layout and size have the same keys in the same order. Rows of a
+    // list mostly repeat the keys of the row before: those keep its layout, so that their insert
+    // is found again without a comparison of every key. Keys change only through set.
+    std::uint64_t layout() const { return _layout; }
 
 private:
+    static std::uint64_t newLayout();
+
     std::vector<Field> _fields;
     std::size_t _count = 0;
     bool _object = false;
+    // The keys of slots [0, _previousCount) are those of the row that made the layout, all
+    // different, and stay while the layout does; while _keysKept each key of this row so far fell
+    // on its slot there.
+    std::size_t _previousCount = 0;
+    bool _keysKept = false;
+    std::uint64_t _layout = newLayout();
 };
 
 // The fields of a parsed row.

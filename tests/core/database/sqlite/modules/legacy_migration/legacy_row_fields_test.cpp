@@ -128,6 +128,59 @@ TEST(LegacyRowFields, EachRowReadIntoTheSameFieldsHoldsOnlyItsOwn) {
     EXPECT_EQ(describe(fields), boundFromParsedRow(R"({"z":1.5})"));
 }
 
+std::vector<std::string> keysOf(const RowFields& fields) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < fields.size(); ++i) keys.push_back(fields[i].key);
+    return keys;
+}
+
+// A publication reuses the insert of the row before when the layout and size are the same: rows
+// that differ in any key, its place or a repeat must never look the same.
+TEST(LegacyRowFields, RowsWithTheSameLayoutAndSizeHaveTheSameKeys) {
+    const std::vector<std::string> rows = {
+        R"({"a":1,"b":"x","c":null})",
+        R"({"a":2,"b":"y","c":true})",
+        // Same size, a key changed, then keys in another order.
+        R"({"a":1,"b":"x","d":null})",
+        R"({"a":1,"d":"x","b":null})",
+        // A repeated key: three keys read, two fields.
+        R"({"a":1,"d":2,"a":3})",
+        R"({"a":1,"d":2})",
+        // Fewer keys, then as many as before again.
+        R"({"a":1})",
+        R"({"a":1,"d":2})",
+        // A row read partly in one pass and then by the parser.
+        R"({"a":1,"d":2.5})",
+        R"({"a":1,"d":"é","e":[1]})",
+        R"({"a":1,"d":2,"e":3})",
+        R"([1])",
+        R"({"a":1,"d":2,"e":3})",
+        R"({"e":1,"d":2,"a":3})",
+    };
+    RowFields fields;
+    std::vector<std::pair<std::pair<std::uint64_t, std::size_t>, std::vector<std::string>>> seen;
+    for (const auto& text : rows) {
+        ASSERT_TRUE(legacy_store::readRowFieldsOfText(text, fields)) << text;
+        EXPECT_EQ(describe(fields), boundFromParsedRow(text)) << text;
+        const std::pair<std::uint64_t, std::size_t> layout{fields.layout(), fields.size()};
+        for (const auto& [earlier, keys] : seen) {
+            if (earlier == layout) EXPECT_EQ(keysOf(fields), keys) << text;
+        }
+        seen.emplace_back(layout, keysOf(fields));
+    }
+    // Rows that repeat the keys of the row before, all or the first of them, keep its layout,
+    // also when the parser reads them; another instance never shares it.
+    ASSERT_TRUE(legacy_store::readRowFieldsOfText(R"({"a":1,"d":2,"e":3})", fields));
+    const auto layout = fields.layout();
+    for (const std::string text : {R"({"a":"x","d":null,"e":[1,2]})", R"({"a":"x"})", R"({"a":1,"d":2,"e":true})"}) {
+        ASSERT_TRUE(legacy_store::readRowFieldsOfText(text, fields)) << text;
+        EXPECT_EQ(fields.layout(), layout) << text;
+    }
+    RowFields other;
+    ASSERT_TRUE(legacy_store::readRowFieldsOfText(R"({"a":1,"d":2,"e":3})", other));
+    EXPECT_NE(other.layout(), layout);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
