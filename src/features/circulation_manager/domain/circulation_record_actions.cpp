@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
@@ -29,7 +30,9 @@ bool recordChargePending(const Json& row, const char* kind) {
 
 bool isActiveLoanRow(const Json& row) {
     const std::string type = recordLower(row, "transactionType");
-    return (type == "issue" || type == "renewal") && recordIsOpen(row);
+    return (type == "issue" || type == "renewal") && recordIsOpen(row) &&
+           !collection::loanClosedByStatus(circulationRowText(row, "status")) &&
+           !collection::loanClosedByStatus(circulationRowText(row, "storedStatus"));
 }
 
 bool isNotifiableRow(const Json& row) { return !circulationRowText(row, "memberId").empty(); }

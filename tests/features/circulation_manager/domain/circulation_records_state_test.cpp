@@ -178,6 +178,18 @@ TEST(CirculationRecordActionsTest, RowMenusFollowTheRowAndThePermissions) {
               (std::vector<A>{A::details, A::checkInFound, A::waiveWriteOff}));
 }
 
+TEST(CirculationRecordActionsTest, ALoanEndedByItsStatusAloneIsNeitherReturnedNorRenewed) {
+    const auto holdsAll = [](std::string_view) { return true; };
+    for (const char* status : {"returned", "Historical"}) {
+        const Json row = Json{{"id", "t1"}, {"memberId", "m1"}, {"transactionType", "issue"}, {"status", status},
+                              {"storedStatus", status}, {"closedAt", nullptr}};
+        EXPECT_FALSE(isActiveLoanRow(row)) << status;
+        const auto actions = recordRowActions(row, "all", holdsAll);
+        EXPECT_EQ(std::count(actions.begin(), actions.end(), RecordAction::returnItem), 0) << status;
+        EXPECT_EQ(std::count(actions.begin(), actions.end(), RecordAction::renewItem), 0) << status;
+    }
+}
+
 TEST(CirculationRecordActionsTest, ReminderChannelsDifferBetweenLocalAndCloudMode) {
     EXPECT_EQ(offeredReminderChannels(true), (std::vector<std::string>{"app", "email", "sms", "whatsapp"}));
     EXPECT_EQ(offeredReminderChannels(false), (std::vector<std::string>{"email", "sms", "whatsapp"}));

@@ -1,6 +1,7 @@
 // Reminders of a loan against the loan as it is now: a return or renewal withdraws the loan's
 // queued reminders, and a reminder is checked once more when it is sent.
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -50,8 +51,11 @@ bool NotificationManagementModule::notificationDeliveryStillDue(const Json& deli
         const std::string now = nowText();
         return _database.withConnection([&](sqlite::Connection& db) {
             if (!db.tableExists("circulation_transactions")) return true;
-            const auto loan = db.queryOne("SELECT closed_at, due_at FROM circulation_transactions WHERE id = ?", {loanId});
-            if (!loan || !isBlank(textOr(*loan, "closed_at"))) return false;
+            const auto loan =
+                db.queryOne("SELECT closed_at, due_at, status FROM circulation_transactions WHERE id = ?", {loanId});
+            if (!loan || !isBlank(textOr(*loan, "closed_at")) || collection::loanClosedByStatus(textOr(*loan, "status"))) {
+                return false;
+            }
             // Stored due times are UTC texts of one form, so text order is time order.
             return eventKey == "due_date_reminder" || textOr(*loan, "due_at") < now;
         });

@@ -289,7 +289,7 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         const bool loansTable = db.tableInLoadedSchema("circulation_transactions");
         if (loansTable && !found.loanReading.events.empty()) {
             const std::string base = std::string("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND ") +
-                                     collection::kIndexedScheduledLoan +
+                                     collection::kIndexedScheduledLoan + " AND " + collection::loanStatusOpen() +
                                      " AND member_id IS NOT NULL AND due_at IS NOT NULL AND ";
             found.loans = found.loanReading.whole
                               ? db.query(base + "due_at < ? ORDER BY id", {tenantId, dueBound})

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -89,7 +90,7 @@ std::optional<TimePoint> reminderDueInstant(std::string_view raw) {
 // "overdue_reminder" for an open loan whose due time has passed, else "circulation_exception_notice".
 std::string reminderEventKey(const Json& row, TimePoint now) {
     const std::string type = toLowerAscii(trim(reminderText(row, "transaction_type")));
-    const bool open = reminderText(row, "closed_at").empty();
+    const bool open = reminderText(row, "closed_at").empty() && !collection::loanClosedByStatus(reminderText(row, "status"));
     const auto due = reminderDueInstant(reminderText(row, "due_at"));
     if (open && (type == "issue" || type == "renewal") && due && *due < now) return "overdue_reminder";
     return "circulation_exception_notice";

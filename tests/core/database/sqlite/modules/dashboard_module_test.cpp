@@ -415,6 +415,18 @@ TEST_F(DashboardModuleTest, OpenLoansGiveBorrowedOverdueAndReservationInsightsIn
         {"key":"reservations","severity":"info","value":2}])"));
 }
 
+TEST_F(DashboardModuleTest, LoansEndedByTheirStatusAloneAreNeitherBorrowedNorOverdue) {
+    addLoan("L1", "issue", "2025-12-31T00:00:00.000Z");
+    // Converted history that records no end date: closed_at stays empty.
+    addLoan("H1", "issue", "2025-12-01T00:00:00.000Z");
+    addLoan("H2", "renewal", "2025-12-01T00:00:00.000Z");
+    exec("UPDATE circulation_transactions SET status = 'returned' WHERE id = 'H1'");
+    exec("UPDATE circulation_transactions SET status = 'HISTORICAL' WHERE id = 'H2'");
+    const Json map = overview();
+    EXPECT_EQ(map["kpis"]["currentlyBorrowed"], 1);
+    EXPECT_EQ(map["kpis"]["overdue"], 1);
+}
+
 TEST_F(DashboardModuleTest, TheAccountsBlockAddsOnlyTheOrganizationsCurrency) {
     exec("INSERT INTO library_info (name, currency_code) VALUES ('Org', 'BDT')");
     const auto post = [&](const std::string& id, const std::string& direction, int amount, const std::string& currency,

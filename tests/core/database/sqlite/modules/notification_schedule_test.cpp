@@ -122,6 +122,19 @@ TEST_F(NotificationScheduleTest, OnlyOpenLoansDueByTheEndOfTomorrowAreReminded) 
                                                  "scheduled:due_date_reminder:renewal:2026-08-20"}));
 }
 
+TEST_F(NotificationScheduleTest, LoansEndedByTheirStatusAloneAreNeverReminded) {
+    enableSms({"item_overdue", "due_date_reminder", "overdue_reminder"});
+    addLoan("open", "2026-08-19T12:00:00.000Z");
+    // Converted history that records no end date: closed_at stays empty.
+    addLoan("returned-undated", "2026-08-19T12:00:00.000Z", "issue", std::nullopt, "returned");
+    addLoan("historical", "2026-08-20T12:00:00.000Z", "renewal", std::nullopt, "Historical");
+
+    EXPECT_EQ(pass(), 2);
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(queued(), (std::vector<Entry>{{"item_overdue", "scheduled:item_overdue:open"},
+                                            {"overdue_reminder", "scheduled:overdue_reminder:open:2026-08-20"}}));
+}
+
 TEST_F(NotificationScheduleTest, TodayIsTheOrganizationsDayInItsTimeZone) {
     enableSms({"item_overdue", "due_date_reminder", "overdue_reminder"});
     // 20:00 UTC on 20 August is 02:00 on 21 August in Dhaka (UTC+6).

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_batches.h"
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
@@ -76,7 +77,8 @@ DeskLookupStatement deskCopyLookupStatement(const SqliteDatabase& database, sqli
     if (desk == "return" || desk == "renew") {
         copyWhere +=
             " AND EXISTS (SELECT 1 FROM circulation_transactions o WHERE o.copy_id = cp.id AND o.tenant_id = "
-            "cp.tenant_id AND o.closed_at IS NULL AND lower(o.transaction_type) IN ('issue', 'renewal'))";
+            "cp.tenant_id AND o.closed_at IS NULL AND lower(o.transaction_type) IN ('issue', 'renewal') AND " +
+            loanStatusOpen("o") + ")";
     }
     if (desk == "in_house") copyWhere += std::string(" AND ") + kCopyLookupRestriction + " = 'reference_only'";
 
@@ -170,9 +172,11 @@ DeskLookupStatement deskCopyLookupStatement(const SqliteDatabase& database, sqli
         "LEFT JOIN catalog_classifications cc ON cc.catalog_id = lc.catalog_id AND cc.scheme = 'call' "
         "LEFT JOIN libraries l ON l.id = cp.library_id "
         "LEFT JOIN circulation_transactions act ON act.copy_id = cp.id AND act.tenant_id = cp.tenant_id AND "
-        "act.closed_at IS NULL AND lower(act.transaction_type) IN ('issue', 'renewal', 'reservation') "
-        "LEFT JOIN circulation_transactions loan ON loan.copy_id = cp.id AND loan.tenant_id = cp.tenant_id AND "
-        "loan.closed_at IS NULL AND lower(loan.transaction_type) IN ('issue', 'renewal') "
+        "act.closed_at IS NULL AND lower(act.transaction_type) IN ('issue', 'renewal', 'reservation') AND " +
+        loanStatusOpen("act") +
+        " LEFT JOIN circulation_transactions loan ON loan.copy_id = cp.id AND loan.tenant_id = cp.tenant_id AND "
+        "loan.closed_at IS NULL AND lower(loan.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("loan") +
+        " "
         "LEFT JOIN members bm ON bm.id = loan.member_id LEFT JOIN users u ON u.id = bm.user_id "
         "LEFT JOIN membership_plans mp ON mp.id = bm.membership_plan_id "
         "WHERE cp.id IN (SELECT id FROM lookup_found) AND lc.deleted_at IS NULL GROUP BY cp.id "

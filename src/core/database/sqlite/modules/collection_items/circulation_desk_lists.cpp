@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
@@ -20,7 +21,11 @@ namespace shelvora::collection {
 
 namespace {
 
-constexpr const char* kDeskOpenLoan = "(ct.closed_at IS NULL AND lower(ct.transaction_type) IN ('issue', 'renewal'))";
+const std::string& deskOpenLoan() {
+    static const std::string sql =
+        "(ct.closed_at IS NULL AND lower(ct.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("ct") + ")";
+    return sql;
+}
 constexpr const char* kDeskOpenReservation = "(ct.closed_at IS NULL AND lower(ct.transaction_type) = 'reservation')";
 constexpr const char* kDeskListJoins =
     " FROM circulation_transactions ct LEFT JOIN copies cp ON cp.id = ct.copy_id "
@@ -121,7 +126,7 @@ Json serializeCirculationManagerRow(sqlite::Connection& executor, const Json& ro
     }
     form["storedStatus"] = member(row, "status");
     CirculationOverdueAssessment assessment = CirculationOverdueAssessment::notOverdue();
-    if (member(row, "closed_at").is_null()) {
+    if (member(row, "closed_at").is_null() && !loanClosedByStatus(nullableText(row, "status").value_or(""))) {
         if (const auto due = nullableText(row, "due_at")) {
             if (const auto parsed = parseCirculationTime(executor, *due)) assessment = overdue.assess(parsed);
         }
@@ -158,14 +163,14 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
     if (view == "reservations") {
         add(kDeskOpenReservation);
     } else if (view == "exceptions") {
-        add("((" + std::string(kDeskOpenLoan) + " AND ct.due_at < ?) OR lower(ct.status) IN ('lost', 'damaged', "
+        add("((" + deskOpenLoan() + " AND ct.due_at < ?) OR lower(ct.status) IN ('lost', 'damaged', "
             "'blocked', 'missing'))",
             {now});
     } else if (view != "dashboard" && view != "all") {
-        add(kDeskOpenLoan);
+        add(deskOpenLoan());
     }
     const std::string smart = query.smartList.value_or("");
-    if (smart == "active_loans") add(kDeskOpenLoan);
+    if (smart == "active_loans") add(deskOpenLoan());
     if (smart == "reservations" || smart == "pending_pickup") add(kDeskOpenReservation);
     if (smart == "due_today") {
         sqlite::Params bounds;
@@ -175,7 +180,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
         });
         add("(ct.due_at >= ? AND ct.due_at < ?)", bounds);
     }
-    if (smart == "overdue") add("(ct.closed_at IS NULL AND ct.due_at < ?)", {now});
+    if (smart == "overdue") add("(ct.closed_at IS NULL AND ct.due_at < ? AND " + loanStatusOpen("ct") + ")", {now});
     if (smart == "rental_deposit_pending") {
         // Metadata is always stored as compact JSON, so the written form is matched exactly.
         add("(ct.metadata_json LIKE '%\"rentalStatus\":\"pending\"%' OR ct.metadata_json LIKE "

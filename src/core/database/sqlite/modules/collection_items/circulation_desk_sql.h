@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // The conditions the desk's counts use, written once: a partial index serves a query only when the
 // query repeats its condition word for word.
 namespace shelvora::collection {
@@ -15,5 +18,19 @@ inline constexpr const char* kIndexedReadyPickup =
 inline constexpr const char* kIndexedActivityTime = "COALESCE(closed_at, opened_at, created_at)";
 inline constexpr const char* kIndexedLostCopy = "lower(IFNULL(status, '')) IN ('lost', 'missing')";
 inline constexpr const char* kIndexedDamagedCopy = "lower(IFNULL(status, '')) IN ('damaged', 'repair', 'under_repair')";
+
+// Converted history ends some loans by their status alone (returned without a known date, or
+// historical), with closed_at left empty: an open loan's status is neither. Added beside the
+// conditions above, it filters the rows their index found and changes no index.
+inline std::string loanStatusOpen(std::string_view alias = {}) {
+    const std::string column = alias.empty() ? std::string("status") : std::string(alias) + ".status";
+    return "lower(IFNULL(" + column + ", '')) NOT IN ('returned', 'historical')";
+}
+// The same rule on a status already read.
+inline bool loanClosedByStatus(std::string_view status) {
+    std::string lower(status);
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower == "returned" || lower == "historical";
+}
 
 }  // namespace shelvora::collection

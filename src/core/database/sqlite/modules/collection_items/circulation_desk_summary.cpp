@@ -209,7 +209,7 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
         trend.push_back(Json{{"label", day.weekday}, {"date", day.date}, {"issued", events("issue", day)},
                              {"returned", events("return", day)}});
     }
-    const std::string openLoan = std::string(kIndexedOpenLoan);
+    const std::string openLoan = std::string(kIndexedOpenLoan) + " AND " + loanStatusOpen();
     const std::string reference = openLoan + " AND " + kIndexedReferenceLoan;
     const std::string openReservation = kIndexedOpenReservation;
     Json summary;

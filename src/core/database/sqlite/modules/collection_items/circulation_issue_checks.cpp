@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
@@ -105,16 +106,16 @@ std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Js
     const std::string tenantId = memberText(copy, "tenant_id");
     const std::string libraryId = memberText(copy, "library_id");
     // Three indexed probes rather than one OR, so each is served by its own index.
-    const char* openLoan =
-        " AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') LIMIT 1";
+    const std::string openLoan =
+        " AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen() + " LIMIT 1";
     const bool onLoan =
         executor.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND copy_id = ?" +
-                              std::string(openLoan),
+                              openLoan,
                           {tenantId, libraryId, memberText(copy, "id")}) ||
         (nullableText(copy, "copy_uuid") &&
          executor.queryOne(
              "SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND copy_uuid = ?" +
-                 std::string(openLoan),
+                 openLoan,
              {tenantId, libraryId, memberText(copy, "copy_uuid")})) ||
         executor.queryOne("SELECT 1 FROM circulation_transactions WHERE active_copy_lookup_key = ?",
                           {activeCirculationLookupKey(copy)});
@@ -142,7 +143,7 @@ long long memberActiveCopiesOfTitle(sqlite::Connection& executor, const Json& co
     const auto held = executor.queryValue(
         "SELECT COUNT(*) FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
         "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
-        "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id = ?",
+        "AND lower(t.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("t") + " AND lc.catalog_id = ?",
         {memberText(copy, "tenant_id"), memberId, memberText(copy, "catalog_id")});
     return held ? held->toJson().get<long long>() : 0;
 }
@@ -154,7 +155,8 @@ std::map<std::string, long long> memberActiveCopiesByTitle(sqlite::Connection& e
              "SELECT lc.catalog_id AS catalog_id, COUNT(*) AS held FROM circulation_transactions t "
              "JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
              "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
-             "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id IS NOT NULL "
+             "AND lower(t.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("t") +
+                 " AND lc.catalog_id IS NOT NULL "
              "GROUP BY lc.catalog_id",
              {tenantId, memberId})) {
         held[memberText(row, "catalog_id")] += member(row, "held").get<long long>();
@@ -214,7 +216,8 @@ std::optional<sqlite::Row> freeCopyOfTitle(sqlite::Connection& tx, const Json& c
         "AND c.tenant_id = ? AND c.library_id = ? "
         "AND NOT EXISTS (SELECT 1 FROM circulation_transactions t WHERE t.tenant_id = c.tenant_id "
         "AND t.library_id = c.library_id AND t.copy_id = c.id AND t.closed_at IS NULL "
-        "AND (lower(t.transaction_type) IN ('issue', 'renewal') OR (lower(t.transaction_type) = 'reservation' "
+        "AND ((lower(t.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("t") +
+            ") OR (lower(t.transaction_type) = 'reservation' "
         "AND lower(t.status) IN ('ready_for_pickup', 'reserved')))) "
         "ORDER BY c.created_at ASC, c.rowid ASC",
         {memberText(copy, "library_catalog_id"), memberText(copy, "tenant_id"), memberText(copy, "library_id")});

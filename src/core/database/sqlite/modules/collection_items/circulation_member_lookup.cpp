@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_batches.h"
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
@@ -201,7 +202,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                      "c.cover_url FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id "
                      "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = "
                      "lc.catalog_id WHERE " + memberIn + " AND ct.closed_at IS NULL AND lower(ct.transaction_type) IN "
-                     "('issue', 'renewal')" + scope + " ORDER BY ct.opened_at DESC",
+                     "('issue', 'renewal') AND " + loanStatusOpen("ct") + scope + " ORDER BY ct.opened_at DESC",
                      scoped)) {
                 loanRows.push_back(std::move(row));
             }

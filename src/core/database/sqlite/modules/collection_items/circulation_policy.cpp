@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -298,7 +299,7 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
             const long long open = countPolicyRows(
                 executor,
                 "SELECT COUNT(*) FROM circulation_transactions WHERE tenant_id = ? AND member_id = ? "
-                "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal')",
+                "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen(),
                 {tenantId, memberId});
             if (open >= maxItems) throw StateError("This member has reached the borrowing limit in their Membership Plan.");
         }

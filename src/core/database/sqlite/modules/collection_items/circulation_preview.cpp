@@ -1,6 +1,7 @@
 // The policy preview: what issuing, renewing or reserving each copy would give, with every
 // refusal turned into a warning on its copy. Reads only.
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 
 #include "core/services/caller_failure_text.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
@@ -90,8 +91,8 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
             const auto loan = db.queryOne(
                 "SELECT " + circulationTransactionSelectColumns() +
                     " FROM circulation_transactions WHERE tenant_id = ? AND member_id = ? AND copy_id = ? "
-                    "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') "
-                    "ORDER BY opened_at DESC LIMIT 1",
+                    "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') AND " +
+                    loanStatusOpen() + " ORDER BY opened_at DESC LIMIT 1",
                 {tenant, validMember, memberText(copy, "id")});
             if (!loan) {
                 return Json{{"copyId", memberText(copy, "id")},

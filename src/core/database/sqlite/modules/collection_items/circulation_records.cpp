@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -240,7 +241,8 @@ Json activeCirculationTransactionForMutation(sqlite::Connection& executor, const
     for (const char* column : {"id", "circulation_transaction_uuid"}) {
         const auto row = executor.queryOne("SELECT " + circulationTransactionSelectColumns() +
                                                " FROM circulation_transactions WHERE " + column +
-                                               " = ? AND tenant_id = ? AND closed_at IS NULL LIMIT 1",
+                                               " = ? AND tenant_id = ? AND closed_at IS NULL AND " +
+                                               loanStatusOpen() + " LIMIT 1",
                                            {ref, tenantId});
         if (row) return *row;
     }

@@ -1,4 +1,5 @@
 // Placing and cancelling reservations on a title.
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
@@ -24,7 +25,8 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
         assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "reserve", circulationClockNow(_database));
         if (tx.queryOne("SELECT 1 FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
                         "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
-                        "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id = ? LIMIT 1",
+                        "AND lower(t.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("t") +
+                            " AND lc.catalog_id = ? LIMIT 1",
                         {tenant, validMember, memberText(copy, "catalog_id")})) {
             throw StateError("This item is already issued to this member. You can renew it instead.");
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
@@ -101,7 +102,7 @@ Json CopyPageQuery::getCollectionItemCopyRows(const CopyPageRequest& request) {
                      "SELECT t.copy_id, t.due_at, m.full_name, m.library_card_number FROM circulation_transactions t "
                      "LEFT JOIN members m ON m.id = t.member_id WHERE t.tenant_id = ? AND t.library_id = ? "
                      "AND t.copy_id IN (SELECT value FROM json_each(?)) AND t.closed_at IS NULL "
-                     "AND lower(t.transaction_type) IN ('issue', 'renewal')",
+                     "AND lower(t.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("t"),
                      {tenantId, libraryId, ids.dump()})) {
                 auto copyId = memberText(loan, "copy_id");
                 loans[std::move(copyId)] = std::move(loan);

@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/accounts/account_postings.h"
 #include "core/database/sqlite/modules/accounts_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -366,7 +367,8 @@ Json CirculationStore::recoverLostCollectionCopy(const std::string& tenantId, co
             throw StateError("The copy status changed after this loss was recorded. Refresh before checking it in.");
         }
         if (tx.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND copy_id = ? AND id <> ? "
-                        "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') LIMIT 1",
+                        "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') AND " +
+                            loanStatusOpen() + " LIMIT 1",
                         {tenant, memberText(loan, "copy_id"), loanId})) {
             throw StateError("This copy has another active loan and cannot be recovered from this record.");
         }
@@ -407,7 +409,8 @@ Json CirculationStore::reportLibraryCopyCondition(const std::string& tenantId, c
         if (!copy) throw StateError("The selected copy is unavailable.");
         _database.requireCurrentActorLibraryAccess({memberText(*copy, "library_id")});
         if (tx.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND copy_id = ? "
-                        "AND closed_at IS NULL AND transaction_type IN ('issue', 'renewal') LIMIT 1",
+                        "AND closed_at IS NULL AND transaction_type IN ('issue', 'renewal') AND " + loanStatusOpen() +
+                            " LIMIT 1",
                         {tenant, copyId})) {
             throw StateError(
                 "This copy is on loan. Report it from Circulation Desk so the member responsibility is preserved.");

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/accounts/account_postings.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_ledger.h"
@@ -217,7 +218,8 @@ void CirculationStore::validateCollectionReturnResolution(const std::string& ten
     _schema.ensureTables();
     _database.withConnection([&](sqlite::Connection& db) {
         const auto loan = db.queryOne(
-            "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? AND closed_at IS NULL LIMIT 1",
+            "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? AND closed_at IS NULL AND " +
+                loanStatusOpen() + " LIMIT 1",
             {tenant, *returnResolutionText(request, "transactionId")});
         if (!loan) throw StateError(kResolutionLoanGone);
         assertCirculationTransactionType(*loan, {"issue", "renewal"}, kResolutionOnlyLoans);

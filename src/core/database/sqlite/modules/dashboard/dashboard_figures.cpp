@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_period.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
@@ -331,9 +332,9 @@ EventFigures eventFigures(sqlite::Connection& db, const DashboardScope& scope, c
 LoanFigures loanFigures(sqlite::Connection& db, const DashboardScope& scope, const std::string& nowUtc) {
     LoanFigures figures;
     if (!db.tableExists("circulation_transactions")) return figures;
+    static const std::string loan = "LOWER(transaction_type) IN ('issue', 'renewal') AND " + collection::loanStatusOpen();
     const auto row = db.queryOne(
-        "SELECT SUM(LOWER(transaction_type) IN ('issue', 'renewal')) AS borrowed, "
-        "SUM(LOWER(transaction_type) IN ('issue', 'renewal') AND due_at < ?3) AS overdue, "
+        "SELECT SUM(" + loan + ") AS borrowed, SUM(" + loan + " AND due_at < ?3) AS overdue, "
         "SUM(LOWER(transaction_type) = 'reservation') AS reservations FROM circulation_transactions "
         "WHERE tenant_id = ?1 AND library_id = ?2 AND closed_at IS NULL",
         {scope.tenantId, scope.libraryId, nowUtc});

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/modules/interlibrary_loans/ill_store.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/utils/text.h"
 
 namespace shelvora::ill {
@@ -65,7 +66,7 @@ void requireLendableCopy(const Command& command) {
     if (oneOf(status, {"withdrawn", "lost", "damaged"})) fail("copy_unavailable");
     const auto open = command.db.queryValue(
         "SELECT COUNT(*) FROM circulation_transactions WHERE tenant_id = ? AND copy_id = ? AND closed_at IS NULL AND "
-        "lower(transaction_type) IN ('issue', 'renewal', 'reservation')",
+        "lower(transaction_type) IN ('issue', 'renewal', 'reservation') AND " + collection::loanStatusOpen(),
         {command.scope.tenant, copyId});
     if (open && open->toJson().get<long long>() > 0) fail("copy_unavailable");
 }

@@ -40,7 +40,7 @@ constexpr const char* kInventoryCopyJoins =
     " LEFT JOIN library_catalogs lc ON lc.id = c.library_catalog_id LEFT JOIN catalogs cat ON cat.id = lc.catalog_id";
 
 std::string inventoryCopySql() {
-    return std::string("SELECT ") + kInventoryCopyColumns + ", " + kCopyOnLoanSql + " AS on_loan FROM copies c" + kInventoryCopyJoins;
+    return std::string("SELECT ") + kInventoryCopyColumns + ", " + copyOnLoanSql() + " AS on_loan FROM copies c" + kInventoryCopyJoins;
 }
 
 constexpr const char* kInventoryItemJoins =
@@ -436,7 +436,7 @@ Json LibraryLocationModule::completeInventorySessionRow(const std::string& tenan
         const std::string actor = _database.currentActorId().value_or("");
         // Set-based: each item's copy is probed by its key, its open loans by the loan index.
         db.execute(std::string("UPDATE inventory_session_items AS i SET in_circulation = COALESCE((SELECT ") +
-                       kCopyOnLoanSql + " FROM copies c WHERE c.id = i.copy_id), 0), updated_at = ? "
+                       copyOnLoanSql() + " FROM copies c WHERE c.id = i.copy_id), 0), updated_at = ? "
                        "WHERE i.session_id = ?",
                    {now, sessionId});
         db.execute(

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 // Shared pieces of the shelf location and stock check store: the matching rule as SQL, the
@@ -24,10 +25,13 @@ inline constexpr const char* kReferenceCountSql =
     "AND LOWER(TRIM(c.shelf_location)) = LOWER(TRIM(l.code)) AND c.deleted_at IS NULL)";
 
 // Whether copy row `c` is on loan: an open issue or renewal, or a lending status.
-inline constexpr const char* kCopyOnLoanSql =
-    "(EXISTS (SELECT 1 FROM circulation_transactions t WHERE t.copy_id = c.id "
-    "AND (t.closed_at IS NULL OR t.closed_at = '') AND LOWER(t.transaction_type) IN ('issue', 'renewal')) "
-    "OR LOWER(COALESCE(c.status, '')) IN ('checked_out', 'issued', 'on_loan'))";
+inline const std::string& copyOnLoanSql() {
+    static const std::string sql =
+        "(EXISTS (SELECT 1 FROM circulation_transactions t WHERE t.copy_id = c.id "
+        "AND (t.closed_at IS NULL OR t.closed_at = '') AND LOWER(t.transaction_type) IN ('issue', 'renewal') AND " +
+        collection::loanStatusOpen("t") + ") OR LOWER(COALESCE(c.status, '')) IN ('checked_out', 'issued', 'on_loan'))";
+    return sql;
+}
 
 // The value as text, trimmed; none when that is empty or the value is absent.
 std::optional<std::string> nullableText(const Json& map, const char* key);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_eligibility.h"
@@ -154,7 +155,8 @@ Json ReadingRoomModule::assignReadingRoomInHouseLoanData(const std::string& tena
         const auto copy = scannedCopy(db, tenantId, libraryId, scanned);
         if (!copy) throw StateError(kNoMatchingCopy);
         if (!rr::copyLendableInHouse(*copy)) throw StateError(kNotInHouseItem);
-        if (db.queryValue("SELECT 1 FROM circulation_transactions WHERE copy_id = ? AND closed_at IS NULL LIMIT 1",
+        if (db.queryValue("SELECT 1 FROM circulation_transactions WHERE copy_id = ? AND closed_at IS NULL AND " +
+                              collection::loanStatusOpen() + " LIMIT 1",
                           {visitors::textOf(*copy, "id")})) {
             throw StateError(kInCirculation);
         }

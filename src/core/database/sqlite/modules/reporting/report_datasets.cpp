@@ -359,9 +359,10 @@ constexpr const char* kCirculationFrom =
     "LEFT JOIN members m ON m.id = ct.member_id LEFT JOIN member_types mt ON mt.id = m.member_type_id "
     "LEFT JOIN libraries l ON l.id = ct.library_id";
 
-// The open-loan condition of the desk's partial indexes, on the alias ct.
+// The open-loan condition of the desk's partial indexes, on the alias ct, less loans closed by status.
 const std::string& openLoan() {
-    static const std::string sql = "ct.closed_at IS NULL AND lower(ct.transaction_type) IN ('issue', 'renewal')";
+    static const std::string sql =
+        "ct.closed_at IS NULL AND lower(ct.transaction_type) IN ('issue', 'renewal') AND " + collection::loanStatusOpen("ct");
     return sql;
 }
 
@@ -415,12 +416,13 @@ Dataset circulationDataset() {
     };
     d.figures = {
         {"open_loans", "Open Loans",
-         "SUM(CASE WHEN \"closed_at\" IS NULL AND \"transaction_type\" IN ('issue', 'renewal') THEN 1 ELSE 0 END)",
-         Kind::Count, {"closed_at", "transaction_type"}},
+         "SUM(CASE WHEN \"closed_at\" IS NULL AND \"transaction_type\" IN ('issue', 'renewal') AND " +
+             collection::loanStatusOpen() + " THEN 1 ELSE 0 END)",
+         Kind::Count, {"closed_at", "transaction_type", "status"}},
         {"overdue", "Overdue",
          "SUM(CASE WHEN \"closed_at\" IS NULL AND \"transaction_type\" IN ('issue', 'renewal') AND \"due_at\" < {now} "
-         "THEN 1 ELSE 0 END)",
-         Kind::Count, {"closed_at", "transaction_type", "due_at"}},
+         "AND " + collection::loanStatusOpen() + " THEN 1 ELSE 0 END)",
+         Kind::Count, {"closed_at", "transaction_type", "due_at", "status"}},
     };
     return d;
 }
@@ -518,7 +520,8 @@ Dataset membersDataset() {
          {}},
         {"members_outstanding_items",
          "EXISTS (SELECT 1 FROM circulation_transactions ot WHERE ot.tenant_id = m.tenant_id AND ot.member_id = m.id "
-         "AND ot.closed_at IS NULL AND lower(ot.transaction_type) IN ('issue', 'renewal'))",
+         "AND ot.closed_at IS NULL AND lower(ot.transaction_type) IN ('issue', 'renewal') AND " +
+             collection::loanStatusOpen("ot") + ")",
          {}},
         {"members_outstanding_fines",
          "EXISTS (SELECT 1 FROM account_invoices WHERE account_invoices.tenant_id = m.tenant_id AND "

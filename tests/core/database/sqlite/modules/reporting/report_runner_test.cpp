@@ -151,6 +151,30 @@ TEST_F(ReportRunTest, CountsEqualTheStoreCountedDirectly) {
     EXPECT_EQ(summary["groups"][1]["count"], 3);
 }
 
+TEST_F(ReportRunTest, LoansEndedByTheirStatusAreNeitherCurrentNorOverdue) {
+    // Converted history with no end date: a return whose date was lost, and a loan that never
+    // became the copy's active one. Both are past due; their member holds nothing else.
+    addLoan("ln-returned", "cp-16", "m-4", "issue", "returned", "2026-01-03T09:00:00.000Z", "2026-01-08T18:00:00.000Z",
+            std::nullopt, "lib-branch");
+    addLoan("ln-historical", "cp-17", "m-4", "renewal", "historical", "2026-01-04T09:00:00.000Z",
+            "2026-01-09T18:00:00.000Z", std::nullopt, "lib-branch");
+    const Json all = {{"date_preset", "all"}};
+    const auto report = [&](const char* key) {
+        Json request = all;
+        request["report_key"] = key;
+        return request;
+    };
+
+    EXPECT_EQ(total(run("circulation", report("circulation.current_loans"))), 4);
+    EXPECT_EQ(total(run("circulation", report("circulation.overdue_items"))), 3);
+    EXPECT_EQ(total(run("members", report("members.with_outstanding_items"))), 3) << "m-4 holds nothing";
+    std::map<std::string, Json> kpis;
+    const Json summary = run("circulation", report("circulation.summary"));
+    for (const auto& kpi : summary["kpis"]) kpis[kpi["key"]] = kpi["value"];
+    EXPECT_EQ(kpis["open_loans"], 4);
+    EXPECT_EQ(kpis["overdue"], 3);
+}
+
 TEST_F(ReportRunTest, AggregateDatasetsCountTitlesAndCopies) {
     const Json categories = run("collection", {{"report_key", "collection.category_summary"},
                                                {"sort", Json::array({{{"field", "copies"}, {"direction", "desc"}}})}});
