@@ -237,11 +237,19 @@ Connection::Connection(Connection&& other) noexcept
       _failures(other._failures),
       _openScopes(other._openScopes),
       _statementCacheScopes(other._statementCacheScopes),
-      _keptStatements(std::move(other._keptStatements)) {
+      _keptStatements(std::move(other._keptStatements)),
+      _tableNames(std::move(other._tableNames)),
+      _committedSchemaVersion(other._committedSchemaVersion),
+      _schemaVersionRead(other._schemaVersionRead),
+      _tableNamesRead(other._tableNamesRead) {
     other._db = nullptr;
     other._openScopes = 0;
     other._statementCacheScopes = 0;
     other._keptStatements.clear();
+    other._tableNames.reset();
+    other._committedSchemaVersion.reset();
+    other._schemaVersionRead = nullptr;
+    other._tableNamesRead = nullptr;
 }
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -252,16 +260,25 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         _openScopes = other._openScopes;
         _statementCacheScopes = other._statementCacheScopes;
         _keptStatements = std::move(other._keptStatements);
+        _tableNames = std::move(other._tableNames);
+        _committedSchemaVersion = other._committedSchemaVersion;
+        _schemaVersionRead = other._schemaVersionRead;
+        _tableNamesRead = other._tableNamesRead;
         other._db = nullptr;
         other._openScopes = 0;
         other._statementCacheScopes = 0;
         other._keptStatements.clear();
+        other._tableNames.reset();
+        other._committedSchemaVersion.reset();
+        other._schemaVersionRead = nullptr;
+        other._tableNamesRead = nullptr;
     }
     return *this;
 }
 
 void Connection::close() {
     finalizeKeptStatements();
+    forgetTableNames();
     if (_db != nullptr) {
         sqlite3_close_v2(_db);
         _db = nullptr;
@@ -270,6 +287,7 @@ void Connection::close() {
 }
 
 void Connection::key(std::string_view key) {
+    forgetTableNames();
     const int rc = sqlite3_key(_db, key.data(), static_cast<int>(key.size()));
     if (rc != SQLITE_OK) throwError(rc);
 }
@@ -417,11 +435,83 @@ int Connection::changes() const { return sqlite3_changes(_db); }
 
 bool Connection::inTransaction() const { return _db != nullptr && sqlite3_get_autocommit(_db) == 0; }
 
-bool Connection::tableExists(std::string_view table) {
-    auto found = queryValue("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                            {std::string(table)});
-    return found.has_value();
+namespace {
+
+// A statement of the connection's own, prepared on its first use and kept until the connection closes.
+sqlite3_stmt* preparedOnce(Connection& connection, sqlite3_stmt*& slot, const char* sql) {
+    if (slot == nullptr) {
+        const int rc = sqlite3_prepare_v3(connection.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(slot);
+            slot = nullptr;
+            connection.throwError(rc);
+        }
+    }
+    return slot;
 }
+
+}  // namespace
+
+bool Connection::tableExists(std::string_view table) {
+    if (_db == nullptr) throw SqliteError(SQLITE_MISUSE, SQLITE_MISUSE, "The database is not open.");
+    // One run for the failure seam, as the read of sqlite_master this stands for.
+    beforeStatement();
+    // Asked once per item of a batch and by every schema step: a scan of the whole stored schema
+    // each time, where the version number is one read of the file's header.
+    const std::int64_t version = readSchemaVersion();
+    const auto current = [&] { return _tableNames && _tableNames->schemaVersion == version; };
+    // Names read inside a transaction that changed the schema could outlive its rollback.
+    if (!current() && _committedSchemaVersion == version) readTableNames(version);
+    return current() ? _tableNames->names.contains(table) : storedTableExists(table);
+}
+
+std::int64_t Connection::readSchemaVersion() {
+    sqlite3_stmt* read = preparedOnce(*this, _schemaVersionRead, "PRAGMA schema_version");
+    const int rc = sqlite3_step(read);
+    const std::int64_t version = sqlite3_column_int64(read, 0);
+    sqlite3_reset(read);
+    if (rc != SQLITE_ROW) throwError(rc == SQLITE_DONE ? SQLITE_ERROR : rc);
+    if (!inTransaction()) _committedSchemaVersion = version;
+    return version;
+}
+
+void Connection::readTableNames(std::int64_t schemaVersion) {
+    sqlite3_stmt* read = preparedOnce(*this, _tableNamesRead, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    TableNames tables{schemaVersion, {}};
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+        const auto* name = sqlite3_column_text(read, 0);
+        if (name != nullptr) {
+            tables.names.emplace(reinterpret_cast<const char*>(name), static_cast<size_t>(sqlite3_column_bytes(read, 0)));
+        }
+    }
+    sqlite3_reset(read);
+    if (rc != SQLITE_DONE) throwError(rc);
+    // Outside a transaction the names are a read of their own: kept only when no schema change
+    // was committed between it and the version read.
+    if (!inTransaction() && readSchemaVersion() != schemaVersion) return;
+    _tableNames = std::move(tables);
+}
+
+bool Connection::storedTableExists(std::string_view table) {
+    Statement statement = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    const Params params{std::string(table)};
+    const BorrowedRun run(*this, statement._statement, params);
+    const int rc = sqlite3_step(statement._statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) throwError(rc);
+    return false;
+}
+
+void Connection::forgetTableNames() {
+    sqlite3_finalize(_schemaVersionRead);
+    sqlite3_finalize(_tableNamesRead);
+    _schemaVersionRead = nullptr;
+    _tableNamesRead = nullptr;
+    _tableNames.reset();
+    _committedSchemaVersion.reset();
+}
+
 
 bool Connection::tableInLoadedSchema(const std::string& table) {
     // Answers SQLITE_OK for a table (ordinary or virtual) of the main schema and an error for a

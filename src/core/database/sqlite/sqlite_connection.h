@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -209,11 +210,29 @@ private:
     };
     void finalizeKeptStatements();
 
+    // tableExists answers from the names of main's tables read at one committed schema version.
+    // Each committed schema change raises the version, and a transaction's own changes raise it
+    // above every version committed before that transaction began, so the same version read later
+    // means the same tables: the engine keeps its parsed schema under the same rule.
+    struct TableNames {
+        std::int64_t schemaVersion = 0;
+        std::set<std::string, std::less<>> names;
+    };
+    std::int64_t readSchemaVersion();
+    void readTableNames(std::int64_t schemaVersion);
+    bool storedTableExists(std::string_view table);
+    void forgetTableNames();
+
     sqlite3* _db = nullptr;
     FailureInjection _failures;
     int _openScopes = 0;
     int _statementCacheScopes = 0;
     std::unordered_map<std::string, KeptStatement> _keptStatements;
+    std::optional<TableNames> _tableNames;
+    // The schema version last read outside a transaction: a committed one.
+    std::optional<std::int64_t> _committedSchemaVersion;
+    sqlite3_stmt* _schemaVersionRead = nullptr;
+    sqlite3_stmt* _tableNamesRead = nullptr;
 };
 
 // Keeps statements prepared on the connection for as long as it lives, so a batch that runs the

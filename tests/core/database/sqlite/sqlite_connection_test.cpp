@@ -307,6 +307,92 @@ TEST(SqliteConnection, TableInLoadedSchemaAnswersAsTheStoredSchemaRead) {
     tx.commit();
 }
 
+// tableExists remembers the table names it read; every way the stored schema changes must show:
+// another connection's change, a rolled-back creation (also when a later change brings the
+// schema back to the same version number), a savepoint undone, and names that only differ in case.
+TEST(SqliteConnection, TableExistsFollowsEveryChangeOfTheStoredSchema) {
+    TemporaryDirectory dir;
+    const auto file = dir.path() / "tables.sqlite";
+    auto db = Connection::open(file);
+    db.execute("PRAGMA journal_mode = WAL");
+    db.execute("CREATE TABLE books (v TEXT)");
+    db.execute("CREATE TABLE counted (id INTEGER PRIMARY KEY AUTOINCREMENT)");
+    db.execute("INSERT INTO counted DEFAULT VALUES");
+    db.execute("CREATE VIEW shelf AS SELECT v FROM books");
+    for (const auto& [name, present] : std::vector<std::pair<std::string, bool>>{
+             {"books", true}, {"Books", false}, {"BOOKS", false}, {"shelf", false}, {"sqlite_sequence", true},
+             {"sqlite_master", false}, {"sqlite_schema", false}, {"", false}}) {
+        EXPECT_EQ(db.tableExists(name), present) << name;
+    }
+
+    auto other = Connection::open(file);
+    other.execute("CREATE TABLE added (v TEXT)");
+    EXPECT_TRUE(db.tableExists("added"));
+    other.execute("DROP TABLE added");
+    EXPECT_FALSE(db.tableExists("added"));
+    {
+        Transaction tx(db);
+        EXPECT_FALSE(db.tableExists("added"));
+    }
+
+    {
+        Transaction tx(db);
+        db.execute("CREATE TABLE undone (v TEXT)");
+        EXPECT_TRUE(db.tableExists("undone"));
+    }  // rolled back: the schema version returns to what it was
+    EXPECT_FALSE(db.tableExists("undone"));
+    db.execute("CREATE TABLE kept (v TEXT)");  // the version number the undone table had
+    EXPECT_TRUE(db.tableExists("kept"));
+    EXPECT_FALSE(db.tableExists("undone"));
+
+    {
+        Transaction tx(db);
+        EXPECT_TRUE(db.tableExists("books"));
+        {
+            Savepoint savepoint(db, "inner");
+            db.execute("DROP TABLE books");
+            EXPECT_FALSE(db.tableExists("books"));
+            db.execute("CREATE TABLE inner_only (v TEXT)");
+            EXPECT_TRUE(db.tableExists("inner_only"));
+        }  // rolled back to the savepoint
+        EXPECT_TRUE(db.tableExists("books"));
+        EXPECT_FALSE(db.tableExists("inner_only"));
+        db.execute("CREATE TABLE after_savepoint (v TEXT)");
+        EXPECT_TRUE(db.tableExists("after_savepoint"));
+        EXPECT_FALSE(db.tableExists("inner_only"));
+        tx.commit();
+    }
+    EXPECT_TRUE(db.tableExists("after_savepoint"));
+    EXPECT_FALSE(db.tableExists("inner_only"));
+    EXPECT_TRUE(other.tableExists("after_savepoint"));
+
+    // A closed connection and a wrong key fail as the read of sqlite_master does.
+    {
+        auto keyed = Connection::open(dir.path() / "keyed.sqlite");
+        keyed.key(shelvora::testing::kKeyA);
+        keyed.execute("CREATE TABLE secret (v TEXT)");
+    }
+    auto wrongKey = Connection::open(dir.path() / "keyed.sqlite");
+    wrongKey.key(shelvora::testing::kKeyB);
+    EXPECT_THROW(wrongKey.tableExists("secret"), SqliteError);
+    db.close();
+    EXPECT_THROW(db.tableExists("books"), SqliteError);
+}
+
+// The failure seam counts a tableExists as one statement run, however the answer is found.
+TEST(SqliteConnection, TableExistsIsOneStatementRunForTheFailureSeam) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (v TEXT)");
+    for (int round = 0; round < 2; ++round) {  // names not read yet, then remembered
+        db.failureInjection().failStatementAfter = 2;
+        EXPECT_TRUE(db.tableExists("t"));
+        EXPECT_THROW(db.queryValue("SELECT count(*) FROM t"), SqliteError);
+        db.failureInjection().failStatementAfter = 1;
+        EXPECT_THROW(db.tableExists("t"), SqliteError);
+        EXPECT_EQ(db.failureInjection().failStatementAfter, 0);
+    }
+}
+
 TEST(SqliteConnection, LikeEscapingAndIdentifierQuoting) {
     EXPECT_EQ(escapeLike("legacy_%\\"), "legacy\\_\\%\\\\");
     EXPECT_EQ(quoteIdentifier("a\"b"), "\"a\"\"b\"");

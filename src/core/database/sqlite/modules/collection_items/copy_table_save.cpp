@@ -218,13 +218,12 @@ std::string saveCopyTable(sqlite::Connection& tx, SaveContext& context) {
                 {actor, now, itemId});
         }
 
-        sqlite::Statement insert(
-            tx,
+        // Kept on the store's connection: compiling a write to copies compiles its triggers too.
+        sqlite::Statement insert = tx.prepare(
             "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
             "barcode, qr_code, rfid_uid, shelf_location, status, copy_metadata_json, created_at, created_by, "
             "updated_by, deleted_by, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        sqlite::Statement update(
-            tx,
+        sqlite::Statement update = tx.prepare(
             "UPDATE copies SET copy_uuid = ?, tenant_id = ?, library_id = ?, library_catalog_id = ?, "
             "accession_number = ?, barcode = ?, qr_code = ?, rfid_uid = ?, shelf_location = ?, status = ?, "
             "copy_metadata_json = ?, created_at = ?, created_by = ?, updated_by = ?, deleted_by = ?, updated_at = ? "

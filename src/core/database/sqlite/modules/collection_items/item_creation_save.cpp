@@ -161,16 +161,17 @@ void writeCopies(sqlite::Connection& executor, const LibrarySave& target, const 
             {actor, now, target.libraryCatalogId});
     }
 
-    sqlite::Statement insert(executor,
-                             "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, "
-                             "accession_number, barcode, qr_code, rfid_uid, shelf_location, status, "
-                             "copy_metadata_json, created_at, created_by, updated_by, deleted_by, updated_at) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)");
-    sqlite::Statement update(executor,
-                             "UPDATE copies SET copy_uuid = ?, tenant_id = ?, library_id = ?, library_catalog_id = ?, "
-                             "accession_number = ?, barcode = ?, qr_code = ?, rfid_uid = ?, shelf_location = ?, "
-                             "status = ?, copy_metadata_json = ?, created_at = ?, created_by = ?, updated_by = ?, "
-                             "deleted_by = NULL, updated_at = ? WHERE id = ?");
+    // Kept on the store's connection: compiling a write to copies compiles its triggers too.
+    sqlite::Statement insert = executor.prepare(
+        "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, "
+        "accession_number, barcode, qr_code, rfid_uid, shelf_location, status, "
+        "copy_metadata_json, created_at, created_by, updated_by, deleted_by, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)");
+    sqlite::Statement update = executor.prepare(
+        "UPDATE copies SET copy_uuid = ?, tenant_id = ?, library_id = ?, library_catalog_id = ?, "
+        "accession_number = ?, barcode = ?, qr_code = ?, rfid_uid = ?, shelf_location = ?, "
+        "status = ?, copy_metadata_json = ?, created_at = ?, created_by = ?, updated_by = ?, "
+        "deleted_by = NULL, updated_at = ? WHERE id = ?");
     const Json eventMetadata = Json{{"batch_type", kBatchType}};
     std::set<std::string> written;
     for (const auto& entry : finalRows) {
