@@ -24,6 +24,10 @@ bool rebuildIsWholeFill(Connection& db, std::string_view contentTable, long long
     return count != nullptr && *count <= rebuilding;
 }
 
+std::string rebuildKeyCondition(std::string_view key, std::string_view keys, bool wholeFill) {
+    return std::string(wholeFill ? "+" : "") + std::string(key) + " IN (" + std::string(keys) + ")";
+}
+
 namespace {
 
 // The engine's own values when the config table names none.

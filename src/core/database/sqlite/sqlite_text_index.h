@@ -26,6 +26,13 @@ bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int page
 // final merge. The kept rows are counted only up to the limit, so a small rebuild reads a few.
 bool rebuildIsWholeFill(Connection& db, std::string_view contentTable, long long rebuilding);
 
+// The condition that a rebuild's row has its key `key` among those `keys` selects. A whole fill
+// reads the table in its stored order (the unary plus keeps the planner off the key's index): the
+// rows it joins were written alongside, so each page is read once instead of at random, key by
+// key, which a library larger than the page cache reads from the file again and again. A smaller
+// rebuild looks its rows up by the key.
+std::string rebuildKeyCondition(std::string_view key, std::string_view keys, bool wholeFill);
+
 // While it lives, the FTS5 index `table` gathers a much larger batch of new terms in memory before
 // it writes them as a segment (32 MiB or `hashSize` bytes instead of 1 MiB; a fill that fits is
 // written once, as one segment) and merges no segments on its own; both

@@ -93,8 +93,8 @@ void rewritePendingCatalogSearchText(sqlite::Connection& db) {
     const bool wholeRewrite = sqlite::rebuildIsWholeFill(db, "catalog_search_text", pending);
     std::optional<sqlite::TextIndexBulkFill> bulkFill;
     if (wholeRewrite) bulkFill.emplace(db, "catalog_search_fts", kWholeRewriteHashSize);
-    db.execute(std::string("INSERT INTO catalog_search_text (catalog_id, body) ") + kCatalogSearchBodySelect +
-               " WHERE cst_record.id IN (SELECT catalog_id FROM catalog_search_pending)");
+    db.execute(std::string("INSERT INTO catalog_search_text (catalog_id, body) ") + kCatalogSearchBodySelect + " WHERE " +
+               sqlite::rebuildKeyCondition("cst_record.id", "SELECT catalog_id FROM catalog_search_pending", wholeRewrite));
     db.execute("DELETE FROM catalog_search_pending");
     db.execute("DELETE FROM catalog_search_deferral");
     if (!wholeRewrite) return;

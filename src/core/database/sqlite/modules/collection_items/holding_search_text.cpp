@@ -152,8 +152,8 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
     const bool wholeFill = sqlite::rebuildIsWholeFill(db, "holding_search_text", pending);
     std::optional<sqlite::TextIndexBulkFill> bulkFill;
     if (wholeFill) bulkFill.emplace(db, "holding_search_fts", kWholeFillHashSize);
-    db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +
-               " WHERE lc.id IN (SELECT library_catalog_id FROM holding_search_pending)");
+    db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() + " WHERE " +
+               sqlite::rebuildKeyCondition("lc.id", "SELECT library_catalog_id FROM holding_search_pending", wholeFill));
     db.execute("DELETE FROM holding_search_pending");
     db.execute("DELETE FROM holding_search_deferral");
     if (!wholeFill) return;

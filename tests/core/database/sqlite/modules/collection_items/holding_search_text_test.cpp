@@ -443,6 +443,31 @@ TEST_F(HoldingSearchTextTest, ABulkRebuildOfMostHoldingsLeavesTheIndexInOneSegme
     expectTextOfAFreshRebuild();
 }
 
+// A rebuild of most but not all holdings is a whole fill: it reads every holding yet rewrites only
+// the noted ones, and the one left out keeps its text, once.
+TEST_F(HoldingSearchTextTest, AWholeRebuildOfMostHoldingsRewritesOnlyTheNotedOnes) {
+    for (const auto* title : {"Dune", "Emma", "Ivanhoe", "Kim"}) {
+        itemBy(title, "Frank Herbert", {"L1"}, Json::array({copyRow(std::string("ACC-") + title)}));
+    }
+    const std::string kim =
+        "(SELECT lc.id FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id WHERE c.primary_title = 'Kim')";
+    const auto textOfKim = [&] {
+        return row("SELECT body FROM holding_search_text WHERE library_catalog_id = " + kim)->at("body").get<std::string>();
+    };
+    const auto kept = textOfKim();
+    inTransaction([&](sqlite::Connection& db) {
+        collection::HoldingSearchTextDeferral deferral(db);
+        db.execute("UPDATE copy_search_index SET search_text = COALESCE(search_text, '') || ' bulk pass' WHERE "
+                   "library_catalog_id <> " + kim);
+        deferral.finish();
+    });
+    EXPECT_EQ(count(allFields("bulk pass")), 3);
+    EXPECT_EQ(count(allFields("acc-kim")), 1);
+    EXPECT_EQ(textOfKim(), kept);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_text"), countWhere("SELECT COUNT(*) FROM library_catalogs"));
+    expectTextOfAFreshRebuild();
+}
+
 // Holdings whose values repeat in their search index row and holdings whose values do not: Bengali
 // and Arabic titles and names, a holding in two libraries with copies in both, one without copies,
 // a subtitle that differs from the row's text only by case, a name found nowhere else, a deleted one.
