@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/utils/text.h"
+
 // The conditions the desk's counts use, written once: a partial index serves a query only when the
 // query repeats its condition word for word.
 namespace shelvora::collection {
@@ -28,8 +30,7 @@ inline std::string loanStatusOpen(std::string_view alias = {}) {
 }
 // The same rule on a status already read.
 inline bool loanClosedByStatus(std::string_view status) {
-    std::string lower(status);
-    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string lower = toLowerAscii(status);
     return lower == "returned" || lower == "historical";
 }
 
