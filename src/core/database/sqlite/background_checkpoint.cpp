@@ -3,6 +3,8 @@
 #include <chrono>
 #include <exception>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/database/sqlite/unflushed_transaction.h"
@@ -56,6 +58,18 @@ void BackgroundCheckpoint::checkpointAside() {
     // PASSIVE: copies what no reader still needs and waits for no one; the store's commits and
     // reads go on during the copy.
     _aside->execute("PRAGMA wal_checkpoint(PASSIVE)");
+    // The engine flushes the database file only after a copy that reached the end of the log; one
+    // that a commit overtook leaves its pages to the system's cache. They would pile up there until
+    // the copy that lets the log start anew, whose flush then writes them all while a transaction
+    // waits for it, or until the system writes them out during a commit's own flush. Flushed here,
+    // on this thread, each copy's pages reach the disk while the store's work goes on.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(_aside->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+        file->pMethods) {
+        const int flushed = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+        // A failed flush is left to the store's own checkpoint (wait() runs it under the lock).
+        if (flushed != SQLITE_OK) throw SqliteError(flushed, flushed, "The database file could not be flushed.");
+    }
 }
 
 }  // namespace shelvora::sqlite

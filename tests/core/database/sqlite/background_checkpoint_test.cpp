@@ -1,5 +1,6 @@
 #include "core/database/sqlite/background_checkpoint.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/unflushed_transaction.h"
@@ -23,6 +25,77 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace shelvora::testing;
+
+// The system's file layer with a count of the flushes of database files (their logs aside), the
+// default one while it lives: connections opened meanwhile go through it.
+class DatabaseFlushCount {
+public:
+    DatabaseFlushCount() : _base(sqlite3_vfs_find(nullptr)) {
+        _vfs = *_base;
+        _vfs.szOsFile = static_cast<int>(sizeof(File)) + _base->szOsFile;
+        _vfs.zName = "shelvora_flush_count";
+        _vfs.pAppData = this;
+        _vfs.xOpen = open;
+        sqlite3_vfs_register(&_vfs, 1);
+    }
+    ~DatabaseFlushCount() {
+        sqlite3_vfs_unregister(&_vfs);
+        sqlite3_vfs_register(_base, 1);
+    }
+    DatabaseFlushCount(const DatabaseFlushCount&) = delete;
+    DatabaseFlushCount& operator=(const DatabaseFlushCount&) = delete;
+
+    int flushes() const { return _flushes.load(); }
+
+private:
+    struct File {
+        sqlite3_file file;
+        DatabaseFlushCount* owner;
+        bool database;
+        sqlite3_file* inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static sqlite3_file* inner(sqlite3_file* file) { return reinterpret_cast<File*>(file)->inner(); }
+
+    static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* owner = static_cast<DatabaseFlushCount*>(vfs->pAppData);
+        auto* wrapped = reinterpret_cast<File*>(file);
+        wrapped->file.pMethods = nullptr;
+        const int rc = owner->_base->xOpen(owner->_base, name, wrapped->inner(), flags, outFlags);
+        if (rc != SQLITE_OK || !wrapped->inner()->pMethods) return rc;
+        wrapped->owner = owner;
+        wrapped->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+        owner->_methods = *wrapped->inner()->pMethods;
+        owner->_methods.xClose = [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); };
+        owner->_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); };
+        owner->_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xWrite(inner(f), b, n, o); };
+        owner->_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return inner(f)->pMethods->xTruncate(inner(f), n); };
+        owner->_methods.xSync = [](sqlite3_file* f, int flags) {
+            auto* counted = reinterpret_cast<File*>(f);
+            if (counted->database) ++counted->owner->_flushes;
+            return inner(f)->pMethods->xSync(inner(f), flags);
+        };
+        owner->_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return inner(f)->pMethods->xFileSize(inner(f), n); };
+        owner->_methods.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
+        owner->_methods.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
+        owner->_methods.xCheckReservedLock = [](sqlite3_file* f, int* r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); };
+        owner->_methods.xFileControl = [](sqlite3_file* f, int op, void* a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); };
+        owner->_methods.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+        owner->_methods.xDeviceCharacteristics = [](sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); };
+        owner->_methods.xShmMap = [](sqlite3_file* f, int r, int s, int e, void volatile** p) { return inner(f)->pMethods->xShmMap(inner(f), r, s, e, p); };
+        owner->_methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return inner(f)->pMethods->xShmLock(inner(f), o, n, fl); };
+        owner->_methods.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
+        owner->_methods.xShmUnmap = [](sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); };
+        owner->_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return inner(f)->pMethods->xFetch(inner(f), o, n, p); };
+        owner->_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return inner(f)->pMethods->xUnfetch(inner(f), o, p); };
+        wrapped->file.pMethods = &owner->_methods;
+        return rc;
+    }
+
+    sqlite3_vfs* _base;
+    sqlite3_vfs _vfs{};
+    sqlite3_io_methods _methods{};
+    std::atomic<int> _flushes{0};
+};
 
 class BackgroundCheckpoint : public ::testing::Test {
 protected:
@@ -116,6 +189,31 @@ TEST_F(BackgroundCheckpoint, WithoutAConnectionOfItsOwnItCheckpointsUnderTheStor
     checkpoint.wait();
     EXPECT_EQ(rowsInTheFileAlone(), 400);
     EXPECT_FALSE(commitOneRow());
+}
+
+
+// A copy that a reader's older view keeps from the end of the log is one the engine does not
+// follow with a flush of the database file: the checkpoint flushes it itself, so that its pages
+// reach the disk now rather than all at once inside the commit that starts the log anew. (The file
+// alone does not show such a copy's rows: pages written again after the reader's view, the first
+// among them, wait for the next copy.)
+TEST_F(BackgroundCheckpoint, FlushesTheDatabaseFileAfterACopyThatStopsShortOfTheLogsEnd) {
+    ASSERT_TRUE(commitManyRows());
+    auto reader = _store->openPortableDatabase(file(), true, true);
+    reader.execute("BEGIN");
+    ASSERT_EQ(reader.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>(), 200);
+    ASSERT_TRUE(commitManyRows());
+
+    int flushed = 0;
+    {
+        const DatabaseFlushCount flushes;
+        sqlite::BackgroundCheckpoint checkpoint(*_store);
+        checkpoint.start();
+        checkpoint.wait();
+        flushed = flushes.flushes();
+    }
+    EXPECT_GE(flushed, 1);
+    reader.execute("COMMIT");
 }
 
 }  // namespace
