@@ -80,7 +80,7 @@ bool catalogSearchTriggersDefer(sqlite::Connection& db) {
 }
 
 // The new terms a whole rewrite gathers in memory before it writes them: the records of a library
-// of about 300k titles fit, so the rewrite writes one segment and the final merge has nothing to
+// of about 100k titles fit, so the rewrite writes one segment and the final merge has nothing to
 // merge. The engine allocates about twice what it counts here; a larger library writes a segment
 // at each 32 MiB, so the memory stays flat.
 constexpr long long kWholeRewriteHashSize = 32LL * 1024 * 1024;
