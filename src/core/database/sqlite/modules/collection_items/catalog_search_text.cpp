@@ -81,8 +81,9 @@ bool catalogSearchTriggersDefer(sqlite::Connection& db) {
 
 // The new terms a whole rewrite gathers in memory before it writes them: the records of a library
 // of about 100k titles fit, so the rewrite writes one segment and the final merge has nothing to
-// merge.
-constexpr long long kWholeRewriteHashSize = 64LL * 1024 * 1024;
+// merge. The engine allocates about twice what it counts here; a larger library writes a segment
+// at each 32 MiB, so the memory stays flat.
+constexpr long long kWholeRewriteHashSize = 32LL * 1024 * 1024;
 
 // Rewrites the text of every record a deferred bulk write noted, then ends the deferral.
 void rewritePendingCatalogSearchText(sqlite::Connection& db) {

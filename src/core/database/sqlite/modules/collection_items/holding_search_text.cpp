@@ -135,10 +135,11 @@ void dropHoldingSearchTriggersWithoutSources(sqlite::Connection& db) {
 
 namespace {
 
-// The new terms a whole fill gathers in memory before it writes them: a library of about 100k
-// holdings fits, so its fill writes one segment and the final merge has nothing to merge. A
-// larger library writes a segment at each 128 MiB, so the memory stays flat.
-constexpr long long kWholeFillHashSize = 128LL * 1024 * 1024;
+// The new terms a whole fill gathers in memory before it writes them. The engine counts the terms'
+// bytes, not what it allocated for them: the fill takes about twice this, on top of the page cache
+// (128 MiB took 270 MiB at 300k holdings, the publication's peak). A larger library writes a
+// segment at each 32 MiB, so the memory stays flat; the final merge reads them once.
+constexpr long long kWholeFillHashSize = 32LL * 1024 * 1024;
 
 // Rewrites the text of every holding a deferred bulk write noted, then ends the deferral.
 void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
