@@ -18,6 +18,7 @@
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_search_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_written_holdings.h"
@@ -85,9 +86,13 @@ public:
                 // may write an event twice.
                 std::optional<collection::CirculationEventCountsDeferral> eventCounts;
                 if (table == "circulation_events" && !_request.reconcile) eventCounts.emplace(_db);
+                // A record's, contributor's or copy identifier's search-text triggers only note it
+                // for the rewrite after the derived data: noted once for the whole load instead.
+                SearchTextTriggersAside searchTriggers(_db, table);
                 publishTable(table);
                 if (eventCounts) eventCounts->finish();
                 if (plainIndexes) plainIndexes->restore();
+                searchTriggers.restore();
             }
             if (table == "copies" && holdingUpkeep) {
                 holdingUpkeep->finish();

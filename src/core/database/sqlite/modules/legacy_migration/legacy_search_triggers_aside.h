@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::legacy_store {
+
+// While the records' and holdings' search text is put off, the text triggers of a record, a
+// contributor or a copy identifier only note, row by row, the record or holding the row touches,
+// for one rewrite at the end; setting such a trigger's program up for every row is most of what
+// those tables' loads cost. This takes those triggers away while the table loads, then notes the
+// new rows (those past the table's last rowid before the load) in one sorted statement each, as
+// the triggers would have, and makes the triggers again from their stored text. A trigger goes
+// only in the very form this build writes and while its deferral is on; otherwise it stays and
+// fires as usual. Inside one transaction only: a rollback brings the triggers back with
+// everything else. Nothing reads the noted lists but the rewrite, so the order in which a table's
+// triggers fire, which making one again changes, makes no difference.
+class SearchTextTriggersAside {
+public:
+    SearchTextTriggersAside(sqlite::Connection& db, std::string_view table);
+    // Notes the rows and makes the triggers again when restore() did not and the transaction is
+    // still open.
+    ~SearchTextTriggersAside();
+    SearchTextTriggersAside(const SearchTextTriggersAside&) = delete;
+    SearchTextTriggersAside& operator=(const SearchTextTriggersAside&) = delete;
+
+    // Notes the rows written since and makes every trigger taken away again; errors reach the caller.
+    void restore();
+    std::size_t count() const { return _aside.size(); }
+
+private:
+    struct Aside {
+        std::string name;
+        std::string sql;
+        std::string_view note;
+    };
+    sqlite::Connection& _db;
+    std::int64_t _lastRowid = 0;
+    std::vector<Aside> _aside;
+};
+
+}  // namespace shelvora::legacy_store
