@@ -78,17 +78,21 @@ public:
             const bool held = _request.bundle.rowCount(table) > 0;
             if (held) {
                 if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
+                // A record's, contributor's or copy identifier's search-text triggers only note it
+                // for the rewrite after the derived data: noted once for the whole load instead.
+                SearchTextTriggersAside searchTriggers(_db, table);
+                // Only the contributors' text triggers read them by their indexes, and only when
+                // the text is not put off.
+                const bool loadedWithoutIndexes = listed(kIndexesAsideTables, table) ||
+                                                  (table == "catalog_contributors" && searchTriggers.tookEvery());
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
-                if (listed(kIndexesAsideTables, table) && indexesAside(table, _request.bundle.rowCount(table))) {
+                if (loadedWithoutIndexes && indexesAside(table, _request.bundle.rowCount(table))) {
                     plainIndexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
                 }
                 // The events' counts are added once, grouped, after the events. Only a reconciliation
                 // may write an event twice.
                 std::optional<collection::CirculationEventCountsDeferral> eventCounts;
                 if (table == "circulation_events" && !_request.reconcile) eventCounts.emplace(_db);
-                // A record's, contributor's or copy identifier's search-text triggers only note it
-                // for the rewrite after the derived data: noted once for the whole load instead.
-                SearchTextTriggersAside searchTriggers(_db, table);
                 publishTable(table);
                 if (eventCounts) eventCounts->finish();
                 if (plainIndexes) plainIndexes->restore();

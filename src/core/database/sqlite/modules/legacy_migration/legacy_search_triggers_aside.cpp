@@ -58,8 +58,10 @@ SearchTextTriggersAside::SearchTextTriggersAside(sqlite::Connection& db, std::st
     const auto* rowid = last ? std::get_if<std::int64_t>(&last->storage()) : nullptr;
     _lastRowid = rowid != nullptr ? *rowid : 0;
     if (_lastRowid > std::numeric_limits<std::int64_t>::max() / 2) return;
+    std::size_t triggers = 0;
     for (const auto& trigger : kNotingTriggers) {
         if (trigger.table != table) continue;
+        ++triggers;
         const auto stored = storedTriggerSql(db, trigger.name);
         const std::string current = trigger.recordText ? collection::catalogSearchTriggerSql(trigger.name)
                                                        : collection::holdingSearchTriggerSql(trigger.name);
@@ -69,6 +71,7 @@ SearchTextTriggersAside::SearchTextTriggersAside(sqlite::Connection& db, std::st
         db.execute("DROP TRIGGER " + sqlite::quoteIdentifier(std::string(trigger.name)));
         _aside.push_back({std::string(trigger.name), *stored, trigger.note});
     }
+    _every = _aside.size() == triggers;
 }
 
 SearchTextTriggersAside::~SearchTextTriggersAside() {

@@ -31,6 +31,9 @@ public:
     // Notes the rows written since and makes every trigger taken away again; errors reach the caller.
     void restore();
     std::size_t count() const { return _aside.size(); }
+    // Whether every search-text insert trigger of the table went (none of them then reads the
+    // table while it loads); false for a table that has none.
+    bool tookEvery() const { return _every; }
 
 private:
     struct Aside {
@@ -41,6 +44,7 @@ private:
     sqlite::Connection& _db;
     std::int64_t _lastRowid = 0;
     std::vector<Aside> _aside;
+    bool _every = false;
 };
 
 }  // namespace shelvora::legacy_store
