@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/members/member_card_search.h"
 
 namespace shelvora::legacy_store {
 
@@ -14,30 +15,44 @@ namespace {
 struct NotingTrigger {
     std::string_view table;
     std::string_view name;
-    // The deferral's marker table, and whose trigger it is (the records' text or the holdings').
+    // The trigger's statement as this build makes it.
+    std::string (*current)(std::string_view name);
+    // The marker table of the deferral the trigger must see on to only note rows; empty for a
+    // trigger that writes its row's text itself.
     std::string_view deferral;
-    bool recordText;
-    // Notes every row past the rowid bound to it as the trigger notes one; sorted, so the list's
-    // key takes its entries in order.
-    std::string_view note;
+    // Does for every row past the rowid bound to it what the trigger does for one, in order; a
+    // sorted note lets the list's key take its entries in order.
+    std::array<std::string_view, 2> statements;
 };
 
-constexpr std::array<NotingTrigger, 5> kNotingTriggers = {{
-    {"catalogs", "catalog_search_text_record_insert", "catalog_search_deferral", true,
-     "INSERT OR IGNORE INTO catalog_search_pending (catalog_id) SELECT id FROM catalogs WHERE rowid > ? AND id IS NOT "
-     "NULL ORDER BY id"},
-    {"catalogs", "holding_search_text_record_insert", "holding_search_deferral", false,
-     "INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc WHERE "
-     "lc.catalog_id IN (SELECT id FROM catalogs WHERE rowid > ?) ORDER BY lc.id"},
-    {"catalog_contributors", "catalog_search_text_author_insert", "catalog_search_deferral", true,
-     "INSERT OR IGNORE INTO catalog_search_pending (catalog_id) SELECT catalog_id FROM catalog_contributors WHERE "
-     "rowid > ? AND catalog_id IS NOT NULL ORDER BY catalog_id"},
-    {"catalog_contributors", "holding_search_text_author_insert", "holding_search_deferral", false,
-     "INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc WHERE "
-     "lc.catalog_id IN (SELECT catalog_id FROM catalog_contributors WHERE rowid > ?) ORDER BY lc.id"},
-    {"copy_identifiers", "holding_search_text_identifier_insert", "holding_search_deferral", false,
-     "INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc WHERE "
-     "lc.id IN (SELECT library_catalog_id FROM copy_identifiers WHERE rowid > ?) ORDER BY lc.id"},
+std::string cardSearchTriggerSql(std::string_view name) {
+    return name == "members_card_search_insert" ? members::memberCardSearchInsertTriggerSql() : std::string();
+}
+
+constexpr std::array<NotingTrigger, 6> kNotingTriggers = {{
+    {"catalogs", "catalog_search_text_record_insert", &collection::catalogSearchTriggerSql, "catalog_search_deferral",
+     {"INSERT OR IGNORE INTO catalog_search_pending (catalog_id) SELECT id FROM catalogs WHERE rowid > ? AND id IS "
+      "NOT NULL ORDER BY id"}},
+    {"catalogs", "holding_search_text_record_insert", &collection::holdingSearchTriggerSql, "holding_search_deferral",
+     {"INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc WHERE "
+      "lc.catalog_id IN (SELECT id FROM catalogs WHERE rowid > ?) ORDER BY lc.id"}},
+    {"catalog_contributors", "catalog_search_text_author_insert", &collection::catalogSearchTriggerSql,
+     "catalog_search_deferral",
+     {"INSERT OR IGNORE INTO catalog_search_pending (catalog_id) SELECT catalog_id FROM catalog_contributors WHERE "
+      "rowid > ? AND catalog_id IS NOT NULL ORDER BY catalog_id"}},
+    {"catalog_contributors", "holding_search_text_author_insert", &collection::holdingSearchTriggerSql,
+     "holding_search_deferral",
+     {"INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc WHERE "
+      "lc.catalog_id IN (SELECT catalog_id FROM catalog_contributors WHERE rowid > ?) ORDER BY lc.id"}},
+    {"copy_identifiers", "holding_search_text_identifier_insert", &collection::holdingSearchTriggerSql,
+     "holding_search_deferral",
+     {"INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM library_catalogs lc WHERE "
+      "lc.id IN (SELECT library_catalog_id FROM copy_identifiers WHERE rowid > ?) ORDER BY lc.id"}},
+    // The cards' rows are written in the members' order, as one by one, so they take the same ids.
+    {"members", "members_card_search_insert", &cardSearchTriggerSql, "",
+     {"DELETE FROM member_card_search WHERE member_id IN (SELECT id FROM members WHERE rowid > ?)",
+      "INSERT INTO member_card_search (member_id, card) SELECT id, library_card_number FROM members WHERE rowid > ? "
+      "AND COALESCE(library_card_number, '') <> '' ORDER BY rowid"}},
 }};
 
 std::optional<std::string> storedTriggerSql(sqlite::Connection& db, std::string_view name) {
@@ -63,13 +78,14 @@ SearchTextTriggersAside::SearchTextTriggersAside(sqlite::Connection& db, std::st
         if (trigger.table != table) continue;
         ++triggers;
         const auto stored = storedTriggerSql(db, trigger.name);
-        const std::string current = trigger.recordText ? collection::catalogSearchTriggerSql(trigger.name)
-                                                       : collection::holdingSearchTriggerSql(trigger.name);
-        if (!stored || *stored != current) continue;
+        if (!stored || *stored != trigger.current(trigger.name)) continue;
         const std::string deferral(trigger.deferral);
-        if (!db.tableExists(deferral) || !db.queryValue("SELECT 1 FROM " + deferral + " LIMIT 1")) continue;
+        if (!deferral.empty() &&
+            (!db.tableExists(deferral) || !db.queryValue("SELECT 1 FROM " + deferral + " LIMIT 1"))) {
+            continue;
+        }
         db.execute("DROP TRIGGER " + sqlite::quoteIdentifier(std::string(trigger.name)));
-        _aside.push_back({std::string(trigger.name), *stored, trigger.note});
+        _aside.push_back({std::string(trigger.name), *stored, trigger.statements});
     }
     _every = _aside.size() == triggers;
 }
@@ -86,7 +102,9 @@ SearchTextTriggersAside::~SearchTextTriggersAside() {
 void SearchTextTriggersAside::restore() {
     while (!_aside.empty()) {
         const Aside aside = _aside.front();
-        _db.execute(std::string(aside.note), {_lastRowid});
+        for (const auto statement : aside.statements) {
+            if (!statement.empty()) _db.execute(std::string(statement), {_lastRowid});
+        }
         _db.execute(aside.sql);
         _aside.erase(_aside.begin());
     }

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_publication.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_result_validation.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
@@ -203,6 +204,32 @@ TEST_F(LegacyMigrationModuleTest, MigratedRecordsAndHoldingsGetTheSearchTextAWho
                      "'LATE-777') > 0",
                      {holding}),
               1);
+}
+
+TEST_F(LegacyMigrationModuleTest, MigratedMembersCardRowsAreTheOnesAWholeFillWrites) {
+    // A member held before the load (of no library yet) keeps its row; a stale card row under a
+    // migrated member's id gives way to the member's own card.
+    addMember("m-held", {.name = "Held Member", .card = "HELD-001", .libraries = {}});
+    Json door = bundle();
+    auto& members = door["tables"]["members"];
+    ASSERT_GE(members.size(), 2u);
+    members[1]["library_card_number"] = nullptr;
+    const std::string carded = members[0]["id"];
+    exec("INSERT INTO member_card_search (member_id, card) VALUES (?, 'STALE-CARD')", {carded});
+
+    legacy().applyLegacyMigrationBundle(door);
+    const auto cards = [&] { return rows("SELECT member_id, card FROM member_card_search ORDER BY member_id"); };
+    const auto published = cards();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM member_card_search WHERE card = 'STALE-CARD'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM member_card_search_fts WHERE member_card_search_fts MATCH 'STALE'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM member_card_search_fts WHERE member_card_search_fts MATCH 'HELD'"), 1);
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("DROP TRIGGER members_card_search_insert");
+        members::ensureMemberCardSearch(db);
+    });
+    EXPECT_EQ(cards(), published);
+    EXPECT_EQ(published.size(), static_cast<std::size_t>(scalar(
+                                    "SELECT COUNT(*) FROM members WHERE COALESCE(library_card_number, '') <> ''")));
 }
 
 TEST_F(LegacyMigrationModuleTest, EachWrittenHoldingsAuditEntryNamesTheCopiesWrittenOfItInBundleOrder) {
