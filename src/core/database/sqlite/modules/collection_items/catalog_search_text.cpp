@@ -68,6 +68,12 @@ std::string rewriteCatalogSearchText(const std::string& ids) {
            deferred + " AND cst_record.id IN (" + ids + "); END";
 }
 
+// What follows the event in the trigger's statement.
+std::string triggerBody(const CatalogSearchTrigger& trigger) {
+    return trigger.ids.empty() ? std::string(" BEGIN DELETE FROM catalog_search_text WHERE catalog_id = OLD.id; END")
+                               : rewriteCatalogSearchText(std::string(trigger.ids));
+}
+
 // Triggers made before bulk writes could defer them rewrite per row whatever a deferral says.
 bool catalogSearchTriggersDefer(sqlite::Connection& db) {
     for (const auto& trigger : kCatalogSearchTriggers) {
@@ -172,12 +178,18 @@ void ensureCatalogSearchText(sqlite::Connection& db) {
         if (!trigger.ids.empty()) db.execute("DROP TRIGGER IF EXISTS " + std::string(trigger.name));
     }
     for (const auto& trigger : kCatalogSearchTriggers) {
-        const std::string body = trigger.ids.empty()
-                                     ? std::string(" BEGIN DELETE FROM catalog_search_text WHERE catalog_id = OLD.id; END")
-                                     : rewriteCatalogSearchText(std::string(trigger.ids));
         db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(trigger.name) + " " + std::string(trigger.event) +
-                   body);
+                   triggerBody(trigger));
     }
+}
+
+std::string catalogSearchTriggerSql(std::string_view name) {
+    for (const auto& trigger : kCatalogSearchTriggers) {
+        if (trigger.name == name) {
+            return "CREATE TRIGGER " + std::string(trigger.name) + " " + std::string(trigger.event) + triggerBody(trigger);
+        }
+    }
+    return {};
 }
 
 CatalogSearchTextDeferral::CatalogSearchTextDeferral(sqlite::Connection& db)

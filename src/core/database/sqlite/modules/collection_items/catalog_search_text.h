@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
 
 namespace shelvora::sqlite {
@@ -21,6 +24,9 @@ void ensureCatalogSearchText(sqlite::Connection& db);
 void dropCatalogSearchTriggersWithoutSources(sqlite::Connection& db);
 // Whether the index and every trigger that keeps it exist on this database.
 bool catalogSearchTextExists(sqlite::Connection& db);
+// The statement of the named trigger as this build makes it and the schema keeps it ("CREATE
+// TRIGGER name ..."); empty for a name that is not one of the index's triggers.
+std::string catalogSearchTriggerSql(std::string_view name);
 
 // Within one transaction, puts off the per-row rewrite of the records' text while a bulk write
 // adds records and their contributors (each contributor would rewrite its record's text once

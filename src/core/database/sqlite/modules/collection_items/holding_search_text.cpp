@@ -112,6 +112,15 @@ bool holdingSearchTextExists(sqlite::Connection& db) {
     return db.tableExists("holding_search_text") && db.tableExists("holding_search_fts");
 }
 
+std::string holdingSearchTriggerSql(std::string_view name) {
+    for (const auto& trigger : kHoldingSearchTriggers) {
+        if (trigger.name == name) {
+            return "CREATE TRIGGER " + std::string(trigger.name) + " " + std::string(trigger.event) + triggerBody(trigger);
+        }
+    }
+    return {};
+}
+
 namespace {
 
 constexpr std::array<const char*, 5> kHoldingSearchSources = {"catalogs", "library_catalogs", "catalog_contributors",

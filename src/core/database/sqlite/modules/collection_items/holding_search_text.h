@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace shelvora::sqlite {
@@ -43,6 +44,9 @@ void noteHoldingsForSearchText(sqlite::Connection& db, const std::vector<std::st
 
 // Whether the index exists on this database.
 bool holdingSearchTextExists(sqlite::Connection& db);
+// The statement of the named trigger as this build makes it and the schema keeps it ("CREATE
+// TRIGGER name ..."); empty for a name that is not one of the text's triggers.
+std::string holdingSearchTriggerSql(std::string_view name);
 
 // The FTS5 query (one quoted phrase) that finds every text holding the lower-cased term as a
 // substring, case-folded; none when the term is shorter than three characters (a trigram index

@@ -18,6 +18,7 @@
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_search_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_written_holdings.h"
@@ -77,8 +78,15 @@ public:
             const bool held = _request.bundle.rowCount(table) > 0;
             if (held) {
                 if (table == "library_catalogs" && !_request.rowByRowHoldingUpkeep) holdingUpkeep.emplace(_db);
+                // A record's, contributor's or copy identifier's search-text triggers only note it
+                // for the rewrite after the derived data: noted once for the whole load instead.
+                SearchTextTriggersAside searchTriggers(_db, table);
+                // Only the contributors' text triggers read them by their indexes, and only when
+                // the text is not put off.
+                const bool loadedWithoutIndexes = listed(kIndexesAsideTables, table) ||
+                                                  (table == "catalog_contributors" && searchTriggers.tookEvery());
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
-                if (listed(kIndexesAsideTables, table) && indexesAside(table, _request.bundle.rowCount(table))) {
+                if (loadedWithoutIndexes && indexesAside(table, _request.bundle.rowCount(table))) {
                     plainIndexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
                 }
                 // The events' counts are added once, grouped, after the events. Only a reconciliation
@@ -88,6 +96,7 @@ public:
                 publishTable(table);
                 if (eventCounts) eventCounts->finish();
                 if (plainIndexes) plainIndexes->restore();
+                searchTriggers.restore();
             }
             if (table == "copies" && holdingUpkeep) {
                 holdingUpkeep->finish();

@@ -23,10 +23,12 @@ inline constexpr std::array<std::string_view, 29> kPublicationOrder = {
 // rowid or key, its record and organization record by key, and the rest wait for the holdings'
 // upkeep, which runs after the copies; an organization record's only trigger writes it by key; the
 // copies' own triggers write the new row by its rowid. No trigger but the periodical register's,
-// which works a received copy's issue out again through its index, reads a loaded table.
-inline constexpr std::array<std::string_view, 7> kIndexesAsideTables = {
-    "catalogs", "tenant_catalogs", "library_catalogs", "copies", "copy_identifiers", "circulation_transactions",
-    "circulation_events"};
+// which works a received copy's issue out again through its index, reads a loaded table. A
+// member's triggers write its card's search row and read its libraries by their unique key; a
+// member library's reads its member by key; the other member tables have none.
+inline constexpr std::array<std::string_view, 11> kIndexesAsideTables = {
+    "catalogs", "tenant_catalogs", "library_catalogs", "copies", "copy_identifiers", "members", "member_libraries",
+    "member_field_values", "member_membership_periods", "circulation_transactions", "circulation_events"};
 // The plain indexes that stay while their table loads: the periodical register's, which a copy's
 // trigger reads, and the loans' open-loan and reservation indexes (the dashboard's among them,
 // where the store has it). Those hold only the open loans and reservations, few of a library's

@@ -11,6 +11,14 @@ constexpr std::array<const char*, 6> kCardSearchTriggers = {
 
 }  // namespace
 
+std::string memberCardSearchInsertTriggerSql() {
+    // A member replaced in place (INSERT OR REPLACE) fires no delete trigger: the insert clears
+    // the member's old text first.
+    return "CREATE TRIGGER members_card_search_insert AFTER INSERT ON members BEGIN DELETE FROM member_card_search "
+           "WHERE member_id = NEW.id; INSERT INTO member_card_search (member_id, card) SELECT NEW.id, "
+           "NEW.library_card_number WHERE COALESCE(NEW.library_card_number, '') <> ''; END";
+}
+
 bool memberCardSearchReady(sqlite::Connection& db) {
     if (!db.tableExists("member_card_search") || !db.tableExists("member_card_search_fts")) return false;
     const auto found = db.queryValue(
@@ -38,12 +46,8 @@ void ensureMemberCardSearch(sqlite::Connection& db) {
         "CREATE TRIGGER IF NOT EXISTS member_card_search_fts_update AFTER UPDATE ON member_card_search BEGIN INSERT "
         "INTO member_card_search_fts (member_card_search_fts, rowid, card) VALUES ('delete', OLD.id, OLD.card); "
         "INSERT INTO member_card_search_fts (rowid, card) VALUES (NEW.id, NEW.card); END");
-    // A member replaced in place (INSERT OR REPLACE) fires no delete trigger: the insert clears
-    // the member's old text first.
-    db.execute(
-        "CREATE TRIGGER IF NOT EXISTS members_card_search_insert AFTER INSERT ON members BEGIN DELETE FROM "
-        "member_card_search WHERE member_id = NEW.id; INSERT INTO member_card_search (member_id, card) SELECT NEW.id, "
-        "NEW.library_card_number WHERE COALESCE(NEW.library_card_number, '') <> ''; END");
+    const std::string insertTrigger = memberCardSearchInsertTriggerSql();
+    db.execute("CREATE TRIGGER IF NOT EXISTS " + insertTrigger.substr(std::string_view("CREATE TRIGGER ").size()));
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS members_card_search_update AFTER UPDATE OF id, library_card_number ON members "
         "BEGIN DELETE FROM member_card_search WHERE member_id = OLD.id; INSERT INTO member_card_search (member_id, "

@@ -15,6 +15,9 @@ namespace shelvora::members {
 // nothing when they exist or there is no members table.
 void ensureMemberCardSearch(sqlite::Connection& db);
 
+// The statement of the trigger that writes a new member's card row, as the schema keeps it
+// ("CREATE TRIGGER members_card_search_insert ...").
+std::string memberCardSearchInsertTriggerSql();
 // Whether the index and every trigger that keeps it are there.
 bool memberCardSearchReady(sqlite::Connection& db);
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_publication.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_result_validation.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
@@ -136,6 +141,95 @@ TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldings
         EXPECT_NE(filled.find(value), std::string::npos) << value << "\n" << filled;
     }
     EXPECT_TRUE(legacy().validateLegacyMigrationResult(kOrg, "L1")["valid"].get<bool>());
+}
+
+TEST_F(LegacyMigrationModuleTest, MigratedRecordsAndHoldingsGetTheSearchTextAWholeRewriteGives) {
+    // A record the library held before the load, with a contributor: only the load's rows are new.
+    addRecord("lc-held", {.title = "Held before"});
+    exec("INSERT INTO catalog_contributors (id, catalog_id, name) VALUES ('held-author', 'cat-lc-held', 'Old Author')");
+    Json door = bundle();
+    const auto& records = door["tables"]["catalogs"];
+    ASSERT_GE(records.size(), 2u);
+    // Two contributors of one record and one of another.
+    const std::string record = records[0]["id"];
+    const std::string other = records[1]["id"];
+    Json& contributors = door["tables"]["catalog_contributors"];
+    if (!contributors.is_array()) contributors = Json::array();
+    for (const auto& [id, catalog, name] : {std::tuple{"extra-1", record, "Second Author"},
+                                            std::tuple{"extra-2", other, "Third Author"},
+                                            std::tuple{"extra-3", record, "Fourth Author"}}) {
+        contributors.push_back(Json{{"id", id}, {"catalog_id", catalog}, {"name", name}, {"role", "author"},
+                                    {"display_order", 9}, {"created_at", "x"}, {"updated_at", "x"}});
+    }
+    ASSERT_FALSE(door["tables"]["copy_identifiers"].empty());
+    const auto triggers = [&] { return rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"); };
+    const auto triggersBefore = triggers();
+
+    legacy().applyLegacyMigrationBundle(door);
+    EXPECT_EQ(triggers(), triggersBefore);
+    const auto texts = [&] {
+        return rows("SELECT 'record' AS kind, catalog_id AS id, body FROM catalog_search_text UNION ALL "
+                    "SELECT 'holding', library_catalog_id, body FROM holding_search_text ORDER BY 1, 2");
+    };
+    const auto published = texts();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM catalog_search_text"), scalar("SELECT COUNT(*) FROM catalogs"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM holding_search_text"), scalar("SELECT COUNT(*) FROM library_catalogs"));
+    // Every contributor's name is in its record's text, every copy identifier in its holding's.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM catalog_contributors cc JOIN catalog_search_text t ON t.catalog_id = "
+                     "cc.catalog_id WHERE instr(t.body, cc.name) > 0"),
+              scalar("SELECT COUNT(*) FROM catalog_contributors"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM copy_identifiers ci JOIN holding_search_text t ON t.library_catalog_id = "
+                     "ci.library_catalog_id WHERE instr(t.body, ci.value) > 0"),
+              scalar("SELECT COUNT(*) FROM copy_identifiers"));
+    // Written again whole from the tables, both texts come out the same.
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("DROP TRIGGER catalog_search_text_record_insert");
+        collection::ensureCatalogSearchText(db);
+        db.execute("DROP TABLE holding_search_fts");
+        db.execute("DROP TABLE holding_search_text");
+        collection::ensureHoldingSearchText(db);
+    });
+    EXPECT_EQ(texts(), published);
+    // The triggers work again after the load: a later contributor and identifier show at once.
+    const std::string holding = door["tables"]["copy_identifiers"][0]["library_catalog_id"];
+    const std::string copy = door["tables"]["copy_identifiers"][0]["copy_id"];
+    exec("INSERT INTO catalog_contributors (id, catalog_id, name) VALUES ('late', ?, 'Late Author')", {record});
+    exec("INSERT INTO copy_identifiers (id, copy_id, tenant_id, library_id, library_catalog_id, identifier_type, value, "
+         "normalized_value, is_current) VALUES ('late-id', ?, ?, 'L1', ?, 'barcode', 'LATE-777', 'LATE-777', 0)",
+         {copy, kOrg, holding});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM catalog_search_text WHERE catalog_id = ? AND instr(body, 'Late Author') > 0",
+                     {record}),
+              1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM holding_search_text WHERE library_catalog_id = ? AND instr(body, "
+                     "'LATE-777') > 0",
+                     {holding}),
+              1);
+}
+
+TEST_F(LegacyMigrationModuleTest, MigratedMembersCardRowsAreTheOnesAWholeFillWrites) {
+    // A member held before the load (of no library yet) keeps its row; a stale card row under a
+    // migrated member's id gives way to the member's own card.
+    addMember("m-held", {.name = "Held Member", .card = "HELD-001", .libraries = {}});
+    Json door = bundle();
+    auto& members = door["tables"]["members"];
+    ASSERT_GE(members.size(), 2u);
+    members[1]["library_card_number"] = nullptr;
+    const std::string carded = members[0]["id"];
+    exec("INSERT INTO member_card_search (member_id, card) VALUES (?, 'STALE-CARD')", {carded});
+
+    legacy().applyLegacyMigrationBundle(door);
+    const auto cards = [&] { return rows("SELECT member_id, card FROM member_card_search ORDER BY member_id"); };
+    const auto published = cards();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM member_card_search WHERE card = 'STALE-CARD'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM member_card_search_fts WHERE member_card_search_fts MATCH 'STALE'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM member_card_search_fts WHERE member_card_search_fts MATCH 'HELD'"), 1);
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("DROP TRIGGER members_card_search_insert");
+        members::ensureMemberCardSearch(db);
+    });
+    EXPECT_EQ(cards(), published);
+    EXPECT_EQ(published.size(), static_cast<std::size_t>(scalar(
+                                    "SELECT COUNT(*) FROM members WHERE COALESCE(library_card_number, '') <> ''")));
 }
 
 TEST_F(LegacyMigrationModuleTest, EachWrittenHoldingsAuditEntryNamesTheCopiesWrittenOfItInBundleOrder) {
