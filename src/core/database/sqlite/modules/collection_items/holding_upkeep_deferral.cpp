@@ -35,7 +35,10 @@ void finishHoldingUpkeep(sqlite::Connection& db) {
     assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
     assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
     if (!assignments.empty()) {
-        db.execute("UPDATE library_catalogs SET " + assignments + " WHERE id IN " + pending);
+        // By rowid, in its order: by id, the rows come in the order of their keys, one table page
+        // read (and written) each, which out of the page cache is a read from the file per holding.
+        db.execute("UPDATE library_catalogs SET " + assignments +
+                   " WHERE rowid IN (SELECT lc.rowid FROM library_catalogs lc WHERE lc.id IN " + pending + ")");
     }
     if (hasColumn(db.columnNames("copies"), "acquisition_cost_minor") &&
         hasColumn(holdingColumns, "acquisition_defaults_json")) {
