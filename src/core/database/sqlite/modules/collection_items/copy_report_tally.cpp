@@ -76,21 +76,22 @@ std::string moveCopies(const std::string& holdings, const std::string& sign) {
            "h.reporting_department" + upsert();
 }
 
-// The holdings of `holdings` whose copies count, as they stand now.
-std::string countedHoldings(const std::string& holdings) {
+// The holdings of `holdings` (or of their rowids `rowids`) whose copies count, as they stand now.
+std::string countedHoldings(const std::string& holdings, const std::string& rowids = {}) {
+    const std::string which = rowids.empty() ? "lc.id IN " + holdings : "lc.rowid IN " + rowids;
     return std::string("INSERT INTO ") + kHoldings +
            " (library_catalog_id, material_type_key, recorded_category, reporting_department) SELECT lc.id, "
-           "lc.material_type_key, lc.recorded_category, lc.reporting_department FROM library_catalogs lc WHERE lc.id "
-           "IN " + holdings + " AND lc.deleted_at IS NULL AND EXISTS (SELECT 1 FROM catalogs c WHERE c.id = "
+           "lc.material_type_key, lc.recorded_category, lc.reporting_department FROM library_catalogs lc WHERE " +
+           which + " AND lc.deleted_at IS NULL AND EXISTS (SELECT 1 FROM catalogs c WHERE c.id = "
            "lc.catalog_id) ON CONFLICT (library_catalog_id) DO NOTHING;";
 }
 
 // Takes the holdings' copies out under the values they were counted under and counts them again
 // under the holdings' values now. It reads the rows as they stand, not OLD or NEW, so it gives the
 // same tally whenever it runs.
-std::string recountHoldings(const std::string& holdings) {
+std::string recountHoldings(const std::string& holdings, const std::string& rowids = {}) {
     return moveCopies(holdings, "-1") + " DELETE FROM " + kHoldings + " WHERE library_catalog_id IN " + holdings +
-           "; " + countedHoldings(holdings) + " " + moveCopies(holdings, "1");
+           "; " + countedHoldings(holdings, rowids) + " " + moveCopies(holdings, "1");
 }
 
 // "OF a, b" for an update trigger: a statement that sets none of them does not start it.
@@ -192,8 +193,8 @@ void ensure(sqlite::Connection& db) {
 
 bool copyReportTallyReady(sqlite::Connection& db) { return copy_report_tally_detail::ready(db); }
 
-std::string copyReportTallyRecountSql(const std::string& holdings) {
-    return copy_report_tally_detail::recountHoldings(holdings);
+std::string copyReportTallyRecountSql(const std::string& holdings, const std::string& rowids) {
+    return copy_report_tally_detail::recountHoldings(holdings, rowids);
 }
 
 void ensureCopyReportTally(sqlite::Connection& db) { copy_report_tally_detail::ensure(db); }

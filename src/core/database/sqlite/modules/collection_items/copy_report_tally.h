@@ -36,6 +36,8 @@ bool copyReportTallyReady(sqlite::Connection& db);
 
 // The statements that count the copies of the holdings `holdings` (a parenthesised list or
 // subquery of holding ids) again under the holdings' values now, as the holding triggers do.
-std::string copyReportTallyRecountSql(const std::string& holdings);
+// `rowids`, when given, is a subquery of the same holdings' rowids: they are then read in the
+// table's order rather than in the order of their ids.
+std::string copyReportTallyRecountSql(const std::string& holdings, const std::string& rowids = {});
 
 }  // namespace shelvora::collection

@@ -15,6 +15,11 @@ namespace {
 
 constexpr const char* kMarker = "holding_upkeep_deferral";
 constexpr const char* kPendingIds = "(SELECT library_catalog_id FROM holding_upkeep_pending)";
+// The same holdings' rowids. Read by rowid, in its order, the holdings come in the table's order:
+// by id, in the order of their keys, one table page each, which out of the page cache is a read
+// from the file per holding.
+constexpr const char* kPendingRowids =
+    "(SELECT p.rowid FROM library_catalogs p WHERE p.id IN (SELECT library_catalog_id FROM holding_upkeep_pending))";
 
 bool hasColumn(const std::vector<std::string>& columns, const char* name) {
     return std::find(columns.begin(), columns.end(), name) != columns.end();
@@ -35,7 +40,7 @@ void finishHoldingUpkeep(sqlite::Connection& db) {
     assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
     assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
     if (!assignments.empty()) {
-        db.execute("UPDATE library_catalogs SET " + assignments + " WHERE id IN " + pending);
+        db.execute("UPDATE library_catalogs SET " + assignments + " WHERE rowid IN " + kPendingRowids);
     }
     if (hasColumn(db.columnNames("copies"), "acquisition_cost_minor") &&
         hasColumn(holdingColumns, "acquisition_defaults_json")) {
@@ -44,7 +49,7 @@ void finishHoldingUpkeep(sqlite::Connection& db) {
                    " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE d.id IN " +
                    pending + ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
     }
-    if (copyReportTallyReady(db)) db.execute(copyReportTallyRecountSql(pending));
+    if (copyReportTallyReady(db)) db.execute(copyReportTallyRecountSql(pending, kPendingRowids));
     db.execute("DELETE FROM holding_upkeep_pending");
     db.execute(std::string("DELETE FROM ") + kMarker);
 }

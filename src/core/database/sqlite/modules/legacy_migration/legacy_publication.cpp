@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/database/sqlite/indexes_set_aside.h"
+#include "core/database/sqlite/triggers_set_aside.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
@@ -93,7 +94,10 @@ public:
                 // may write an event twice.
                 std::optional<collection::CirculationEventCountsDeferral> eventCounts;
                 if (table == "circulation_events" && !_request.reconcile) eventCounts.emplace(_db);
+                std::optional<HoldingNotes> holdingNotes;
+                if (table == "library_catalogs" && !_request.merge && !_request.reconcile) holdingNotes.emplace(*this);
                 publishTable(table);
+                if (holdingNotes) holdingNotes->finish();
                 if (eventCounts) eventCounts->finish();
                 if (plainIndexes) plainIndexes->restore();
                 searchTriggers.restore();
@@ -121,6 +125,66 @@ public:
     }
 
 private:
+    // While the search-text and upkeep deferrals hold their markers, a new holding's triggers of
+    // theirs only note its id for the rebuild at their end, yet each sets up its program at every
+    // row. A plain load of holdings takes them away and notes all its holdings at its end instead,
+    // one statement each, in key order.
+    class HoldingNotes {
+    public:
+        explicit HoldingNotes(Publisher& publisher) : _publisher(publisher) {
+            auto& db = publisher._db;
+            const auto held = [&db](const char* marker) {
+                return db.tableExists(marker) && db.queryValue(std::string("SELECT 1 FROM ") + marker + " LIMIT 1");
+            };
+            const bool searchText = held("holding_search_deferral") && db.tableExists("holding_search_pending");
+            const bool upkeep = held("holding_upkeep_deferral") && db.tableExists("holding_upkeep_pending");
+            if (!searchText && !upkeep) return;
+            const auto last = db.queryValue("SELECT IFNULL(MAX(rowid), 0) FROM library_catalogs");
+            const auto* rowid = last ? std::get_if<std::int64_t>(&last->storage()) : nullptr;
+            // Past this the engine picks new rowids at random, and the load's rows are not the last ones.
+            if (rowid == nullptr || *rowid >= (std::int64_t{1} << 62)) return;
+            _lastRowid = *rowid;
+            _holdingsBefore = publisher._holdings->holdings();
+            _loadedBefore = publisher.imported("library_catalogs");
+            std::vector<std::string_view> triggers;
+            if (searchText) triggers.emplace_back("holding_search_text_holding_insert");
+            if (upkeep) triggers.emplace_back("holding_upkeep_note_insert");
+            _aside.emplace(db, triggers);
+        }
+
+        void finish() {
+            if (!_aside) return;
+            if (_aside->aside("holding_search_text_holding_insert")) note("holding_search_pending");
+            if (_aside->aside("holding_upkeep_note_insert")) note("holding_upkeep_pending");
+            _aside->restore();
+            _aside.reset();
+        }
+
+    private:
+        // What the trigger would have noted: every holding the load inserted, blank ids too.
+        void note(const std::string& pending) {
+            auto& db = _publisher._db;
+            const std::string into = "INSERT OR IGNORE INTO " + pending + " (library_catalog_id) ";
+            const auto noted = _publisher._holdings->holdings() - _holdingsBefore;
+            if (noted == _publisher.imported("library_catalogs") - _loadedBefore) {
+                _publisher._holdings->insertIdsSince(_holdingsBefore, into);
+            } else {
+                db.execute(into + "SELECT id FROM library_catalogs WHERE rowid > ? ORDER BY id", {_lastRowid});
+            }
+        }
+
+        Publisher& _publisher;
+        std::optional<sqlite::TriggersSetAside> _aside;
+        std::int64_t _lastRowid = 0;
+        std::int64_t _holdingsBefore = 0;
+        long long _loadedBefore = 0;
+    };
+
+    long long imported(const std::string& table) const {
+        const auto found = _counts.imported.find(table);
+        return found == _counts.imported.end() ? 0 : found->second;
+    }
+
     // Whether a table that takes `bringing` rows holds no more yet, so that its plain indexes are
     // better built once afterwards than kept up row by row.
     bool indexesAside(const std::string& table, std::int64_t bringing) {

@@ -38,6 +38,10 @@ void WrittenHoldings::copy(const std::string& holdingId, const std::string& id, 
     run(*_insertCopy, {holdingId, id, accession.is_null() ? sqlite::Value() : sqlite::Value(accession.dump())});
 }
 
+void WrittenHoldings::insertIdsSince(std::int64_t before, const std::string& insertInto) {
+    _db.execute(insertInto + "SELECT id FROM temp.legacy_written_holdings WHERE seq > ? ORDER BY id", {before});
+}
+
 void WrittenHoldings::forEachHolding(const std::function<void(const std::string& id)>& visit) {
     sqlite::Statement rows(_db, "SELECT id FROM temp.legacy_written_holdings ORDER BY seq");
     while (rows.step()) visit(rows.columnText(0));

@@ -33,6 +33,10 @@ public:
     std::int64_t holdings() const { return _holdings; }
     std::int64_t writtenHoldings() const { return _writtenHoldings; }
 
+    // Runs `insertInto` (an "INSERT ... (column) " of the caller's) with the ids of the holdings
+    // noted after the first `before`, in id order.
+    void insertIdsSince(std::int64_t before, const std::string& insertInto);
+
     // Every holding id, in bundle order.
     void forEachHolding(const std::function<void(const std::string& id)>& visit);
 

@@ -232,6 +232,38 @@ TEST_F(LegacyMigrationModuleTest, MigratedMembersCardRowsAreTheOnesAWholeFillWri
                                     "SELECT COUNT(*) FROM members WHERE COALESCE(library_card_number, '') <> ''")));
 }
 
+// A plain load notes its holdings for their search text once, after their table: every holding it
+// wrote has the text a rewrite of that holding alone gives, the holding with no id of its own too.
+TEST_F(LegacyMigrationModuleTest, EveryHoldingOfAPlainLoadHasTheSearchTextARewriteOfItGives) {
+    Json door = convert().toDoorBundle();
+    auto& holdings = door["tables"]["library_catalogs"];
+    ASSERT_GE(holdings.size(), 2u);
+    // Without an id of its own, and named by no copy, the holding is noted from the table.
+    Json record = door["tables"]["catalogs"][0];
+    record["id"] = "blank-holding-record";
+    record["catalog_uuid"] = "blank-holding-record";
+    door["tables"]["catalogs"].push_back(record);
+    Json blank = holdings[0];
+    blank["id"] = "";
+    blank["library_catalog_uuid"] = "blank-holding";
+    blank["catalog_id"] = "blank-holding-record";
+    blank["tenant_catalog_id"] = nullptr;
+    holdings.push_back(blank);
+    legacy().applyLegacyMigrationBundle(door);
+
+    const auto texts = [&] {
+        return rows("SELECT lc.id, t.body FROM library_catalogs lc LEFT JOIN holding_search_text t ON "
+                    "t.library_catalog_id = lc.id WHERE lc.library_id = 'L1' ORDER BY lc.id");
+    };
+    const auto published = texts();
+    ASSERT_EQ(published.size(), holdings.size());
+    for (const auto& holding : published) EXPECT_TRUE(holding["body"].is_string()) << holding.dump();
+    inTransaction([](sqlite::Connection& db) {
+        db.execute("UPDATE library_catalogs SET local_metadata_json = local_metadata_json WHERE library_id = 'L1'");
+    });
+    EXPECT_EQ(texts(), published);
+}
+
 TEST_F(LegacyMigrationModuleTest, EachWrittenHoldingsAuditEntryNamesTheCopiesWrittenOfItInBundleOrder) {
     // The second copy moves under the first one's holding, so that a holding has two copies
     // (their order shows) and another may have none.
