@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
@@ -111,6 +112,28 @@ TEST_F(ChangedPageWriteout, OutsideATransactionOrWithNothingChangedItWritesNothi
     db.execute("COMMIT");
     EXPECT_EQ(pagesWritten(db), before);
     EXPECT_EQ(notes(db), "kept");
+}
+
+// The cache's size is read in pages or KiB as the pragma gives it, against the keyed store's pages.
+TEST_F(ChangedPageWriteout, StoreOutgrowsTheCacheByItsPagesAgainstTheCachesSize) {
+    auto db = openKeyed(file());
+    change(db);
+    const auto pages = db.queryValue("PRAGMA page_count")->toJson().get<long long>();
+    ASSERT_GT(pages, 200);
+    struct Case {
+        std::string cacheSize;
+        int times;
+        bool outgrows;
+    };
+    const std::vector<Case> cases{
+        {std::to_string(pages / 5), 4, true},      {std::to_string(pages / 3), 4, false},
+        {std::to_string(-(pages / 5) * 4), 4, true}, {std::to_string(-(pages / 3) * 4), 4, false},
+        {std::to_string(pages - 1), 1, true},      {std::to_string(pages), 1, false},
+    };
+    for (const auto& [cacheSize, times, outgrows] : cases) {
+        db.execute("PRAGMA cache_size = " + cacheSize);
+        EXPECT_EQ(storeOutgrowsPageCache(db, times), outgrows) << cacheSize << " x" << times;
+    }
 }
 
 }  // namespace
