@@ -149,7 +149,8 @@ private:
     }
 
     // How many times the page cache a store holds before the derived step writes changed pages
-    // out (a library of 100k copies comes to about two and a half, one of 300k to about seven).
+    // out (with the publication's cache, a library of 100k copies comes to about two, one of 300k
+    // to about six).
     static constexpr int kWriteOutStoreToCache = 4;
 
     void moment(const std::string& name) const {
