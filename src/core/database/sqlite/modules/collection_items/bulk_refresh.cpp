@@ -82,7 +82,9 @@ void bulkRefreshDeleteDerivedRows(sqlite::Connection& executor, const std::vecto
 class BulkRefresh {
 public:
     BulkRefresh(sqlite::Connection& executor, std::string refreshedAt)
-        : _executor(executor), _refreshedAt(std::move(refreshedAt)) {}
+        : _executor(executor), _refreshedAt(std::move(refreshedAt)),
+          _summaryRowsKept(holdsRows(executor, derived::DerivedTable::Summary)),
+          _indexRowsKept(holdsRows(executor, derived::DerivedTable::SearchIndex)) {}
 
     void refreshChunk(const std::vector<std::string>& chunk) {
         const auto catalogs = readCatalogs(chunk);
@@ -108,8 +110,8 @@ public:
         const auto aggregates = readAggregates(liveIds);
         const auto periodicals = readPeriodicalCopies(live, liveIds);
         const auto circulations = readCirculations(liveIds);
-        const auto summaryCreated = createdAtById(_executor, derived::DerivedTable::Summary, liveIds);
-        const auto indexCreated = createdAtById(_executor, derived::DerivedTable::SearchIndex, liveIds);
+        const auto summaryCreated = createdAt(derived::DerivedTable::Summary, liveIds);
+        const auto indexCreated = createdAt(derived::DerivedTable::SearchIndex, liveIds);
 
         // Every row is built before the first write, so a refused status leaves nothing half-written.
         const CopyAggregate none;
@@ -150,6 +152,18 @@ private:
         "INSERT OR REPLACE INTO copy_search_index (library_catalog_id, tenant_id, library_id, catalog_id, "
         "material_type_key, title_text, identifier_text, copy_identifier_text, shelf_text, status_text, search_text, "
         "refreshed_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+    static bool holdsRows(sqlite::Connection& executor, derived::DerivedTable table) {
+        return executor.queryValue(std::string("SELECT 1 FROM ") + derived::tableName(table) + " LIMIT 1").has_value();
+    }
+
+    // The created_at each id's stored row keeps. A table that held no row when the refresh began
+    // holds only rows of this refresh, whose created_at is its own time (a fresh library's
+    // publication): nothing to read.
+    std::map<std::string, std::string> createdAt(derived::DerivedTable table, const std::vector<std::string>& ids) {
+        const bool kept = table == derived::DerivedTable::Summary ? _summaryRowsKept : _indexRowsKept;
+        return kept ? createdAtById(_executor, table, ids) : std::map<std::string, std::string>();
+    }
 
     std::vector<CatalogRow> readCatalogs(const std::vector<std::string>& ids) {
         auto statement = _executor.prepare(
@@ -312,6 +326,8 @@ private:
 
     sqlite::Connection& _executor;
     std::string _refreshedAt;
+    bool _summaryRowsKept;
+    bool _indexRowsKept;
 };
 
 }  // namespace

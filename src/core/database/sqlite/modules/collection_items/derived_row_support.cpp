@@ -112,10 +112,13 @@ CatalogSearchParts catalogSearchParts(const CatalogColumns& catalog) {
     CatalogSearchParts parts;
     parts.titleText = joinNonEmpty({title.value_or(""), subtitle.value_or("")});
     parts.identifierText = identifierText(isbn10, isbn13, issn, lccn);
+    // A local metadata that decoded to a map gives its search text from that map, not from a
+    // second decoding of its text; the map is what that decoding would give.
+    const auto localText = localMetadata.empty() ? jsonSearchText(catalog.localMetadataJson)
+                                                 : flattenSearchText(localMetadata);
     parts.catalogPart = joinNonEmpty({publisher.value_or(""), year.value_or(""),
                                       jsonSearchText(catalog.subjectsJson).value_or(""),
-                                      jsonSearchText(catalog.metadataJson).value_or(""),
-                                      jsonSearchText(catalog.localMetadataJson).value_or("")});
+                                      jsonSearchText(catalog.metadataJson).value_or(""), localText.value_or("")});
     return parts;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/database/sqlite/changed_page_writeout.h"
 #include "core/database/sqlite/indexes_set_aside.h"
 #include "core/database/sqlite/triggers_set_aside.h"
 #include "core/database/sqlite/modules/audit_module.h"
@@ -199,7 +200,15 @@ private:
     // Every holding of the bundle gets its copy summary and search-index row; those rows are
     // written once each and read only by their keys meanwhile, so their plain indexes are built
     // once afterwards where the store holds no more of them than the bundle brings holdings.
+    // The loads before leave the page cache nine tenths full of changed pages, which it cannot
+    // recycle. In a store several times the cache they are written out first, so that the whole
+    // cache serves this step's reads of holdings, copies and loans by their keys (random pages of
+    // indexes that outgrow a tenth of it), and again once its rows are written, for the search
+    // texts' reads that follow. In a smaller store those reads fit, and the pages written out
+    // would only be changed and written again later.
     void refreshDerivedData() {
+        const bool writeOut = sqlite::storeOutgrowsPageCache(_db, kWriteOutStoreToCache);
+        if (writeOut) sqlite::writeOutChangedPages(_db);
         const auto holdings = _holdings->holdings();
         std::optional<sqlite::IndexesSetAside> summaryIndexes;
         std::optional<sqlite::IndexesSetAside> searchIndexes;
@@ -209,7 +218,13 @@ private:
             _db, [this](const auto& take) { _holdings->forEachHolding(take); });
         if (searchIndexes) searchIndexes->restore();
         if (summaryIndexes) summaryIndexes->restore();
+        if (writeOut) sqlite::writeOutChangedPages(_db);
     }
+
+    // How many times the page cache a store holds before the derived step writes changed pages
+    // out (with the publication's cache, a library of 100k copies comes to about two, one of 300k
+    // to about six).
+    static constexpr int kWriteOutStoreToCache = 4;
 
     void moment(const std::string& name) const {
         if (_request.crashPoint) _request.crashPoint(name);

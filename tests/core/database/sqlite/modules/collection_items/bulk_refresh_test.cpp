@@ -228,6 +228,27 @@ TEST_F(BulkRefresh, RefreshTimeIsOneForTheCallAndCreatedAtSurvives) {
     EXPECT_EQ((*summaryRow("H1"))["created_at"], times[0]["refreshed_at"]);
 }
 
+// Each table keeps its own stored created_at, also while the other table holds no row yet.
+TEST_F(BulkRefresh, CreatedAtSurvivesInEitherTableWhileTheOtherIsEmpty) {
+    seedVariedHoldings(2);
+    for (const char* kept : {"library_catalog_copy_summary", "copy_search_index"}) {
+        SCOPED_TRACE(kept);
+        const std::string other =
+            std::string(kept) == "copy_search_index" ? "library_catalog_copy_summary" : "copy_search_index";
+        clearDerivedRows();
+        refresh("H0");
+        exec("DELETE FROM " + other);
+        exec(std::string("UPDATE ") + kept + " SET created_at = '2020-01-01T00:00:00Z'");
+        refreshBulk({"H0", "H1"});
+        const auto keptRow = [&](const std::string& table, const std::string& id) {
+            return table == "copy_search_index" ? indexRow(id) : summaryRow(id);
+        };
+        EXPECT_EQ((*keptRow(kept, "H0"))["created_at"], "2020-01-01T00:00:00Z");
+        EXPECT_EQ((*keptRow(other, "H0"))["created_at"], (*keptRow(other, "H0"))["refreshed_at"]);
+        EXPECT_EQ((*keptRow(kept, "H1"))["created_at"], (*keptRow(kept, "H1"))["refreshed_at"]);
+    }
+}
+
 TEST_F(BulkRefresh, HoldingWithoutCopies) {
     seedVariedHoldings(1);  // H0 has no copies
     refreshBulk({"H0"});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/derived_row_support.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -102,6 +103,23 @@ TEST(CopySummaryValues, SearchTextOfATextEqualsTheDecodedDocuments) {
         EXPECT_EQ(jsonSearchText(Json(text)), expected) << text;
     }
     EXPECT_EQ(jsonSearchText(R"({"a":"first","b":"middle","a":"last"})"), "last middle");
+}
+
+// The local metadata is decoded once for both its data fields and its search text: the catalogue
+// part still holds exactly the text's own search text, whatever form the text takes.
+TEST(CopySummaryValues, CatalogPartHoldsTheLocalMetadatasSearchText) {
+    const std::vector<Json> values{
+        R"({"dataFields":{"basic":{"title":"Own","isbn":"0-441-17271-7"}},"legacy_category":" Fiction "})",
+        R"({"a":"first","dataFields":{"basic":{}},"a":"last"})",
+        R"({"n":[1e5,-0,1.50,18446744073709551615],"t":"\t tab \n"})",
+        "\v {\"padded\":\"x\"} \n", R"({"a":1} trailing)", R"(["p",{"q":"r"}])", "{}", "  ", "42", "plain words",
+        Json{{"dataFields", {{"basic", {{"title", "Given as a map"}}}}}}, Json(7), nullptr,
+    };
+    for (const auto& value : values) {
+        derived::CatalogColumns columns;
+        columns.localMetadataJson = value;
+        EXPECT_EQ(derived::catalogSearchParts(columns).catalogPart, jsonSearchText(value).value_or("")) << value.dump();
+    }
 }
 
 TEST(CopySummaryValues, IdentifierTextKeepsOrderAndSkipsBlanks) {
