@@ -74,6 +74,7 @@ SearchTextTriggersAside::SearchTextTriggersAside(sqlite::Connection& db, std::st
     _lastRowid = rowid != nullptr ? *rowid : 0;
     if (_lastRowid > std::numeric_limits<std::int64_t>::max() / 2) return;
     std::size_t triggers = 0;
+    std::vector<std::string_view> names;
     for (const auto& trigger : kNotingTriggers) {
         if (trigger.table != table) continue;
         ++triggers;
@@ -84,14 +85,15 @@ SearchTextTriggersAside::SearchTextTriggersAside(sqlite::Connection& db, std::st
             (!db.tableExists(deferral) || !db.queryValue("SELECT 1 FROM " + deferral + " LIMIT 1"))) {
             continue;
         }
-        db.execute("DROP TRIGGER " + sqlite::quoteIdentifier(std::string(trigger.name)));
-        _aside.push_back({std::string(trigger.name), *stored, trigger.statements});
+        names.push_back(trigger.name);
+        _statements.push_back(trigger.statements);
     }
-    _every = _aside.size() == triggers;
+    _every = names.size() == triggers;
+    if (!names.empty()) _triggers.emplace(db, names);
 }
 
 SearchTextTriggersAside::~SearchTextTriggersAside() {
-    if (_aside.empty() || !_db.inTransaction()) return;
+    if (_statements.empty() || !_db.inTransaction()) return;
     try {
         restore();
     } catch (...) {
@@ -100,14 +102,14 @@ SearchTextTriggersAside::~SearchTextTriggersAside() {
 }
 
 void SearchTextTriggersAside::restore() {
-    while (!_aside.empty()) {
-        const Aside aside = _aside.front();
-        for (const auto statement : aside.statements) {
+    for (const auto& statements : _statements) {
+        for (const auto statement : statements) {
             if (!statement.empty()) _db.execute(std::string(statement), {_lastRowid});
         }
-        _db.execute(aside.sql);
-        _aside.erase(_aside.begin());
     }
+    _statements.clear();
+    if (_triggers) _triggers->restore();
+    _triggers.reset();
 }
 
 }  // namespace shelvora::legacy_store

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/triggers_set_aside.h"
 
 namespace shelvora::legacy_store {
 
@@ -19,8 +20,7 @@ namespace shelvora::legacy_store {
 // would have, and makes the triggers again from their stored text. A trigger goes only in the very
 // form this build writes and, for a noting one, while its deferral is on; otherwise it stays and
 // fires as usual. Inside one transaction only: a rollback brings the triggers back with
-// everything else. Nothing the table's other triggers read is what these write, so the order in
-// which a table's triggers fire, which making one again changes, makes no difference.
+// everything else. The triggers come back in their stored order.
 class SearchTextTriggersAside {
 public:
     SearchTextTriggersAside(sqlite::Connection& db, std::string_view table);
@@ -32,20 +32,16 @@ public:
 
     // Notes the rows written since and makes every trigger taken away again; errors reach the caller.
     void restore();
-    std::size_t count() const { return _aside.size(); }
     // Whether every search-text insert trigger of the table went (none of them then reads the
     // table while it loads); false for a table that has none.
     bool tookEvery() const { return _every; }
 
 private:
-    struct Aside {
-        std::string name;
-        std::string sql;
-        std::array<std::string_view, 2> statements;
-    };
     sqlite::Connection& _db;
     std::int64_t _lastRowid = 0;
-    std::vector<Aside> _aside;
+    // What each trigger taken away would have done, for the rows written meanwhile.
+    std::vector<std::array<std::string_view, 2>> _statements;
+    std::optional<sqlite::TriggersSetAside> _triggers;
     bool _every = false;
 };
 
