@@ -651,20 +651,11 @@ private:
             _request.bundle.forEachFields(BundleList::mappings, {}, writer("legacy_migration_mappings", true));
             if (mappingIndexes) mappingIndexes->restore();
         }
-        {
-            // Nothing reads the messages while they are written: their lookup index is built once
-            // afterwards where the table holds no more messages than the bundle brings.
-            std::optional<sqlite::IndexesSetAside> messageIndexes;
-            if (indexesAside("legacy_migration_messages", _request.bundle.messageCount())) {
-                messageIndexes.emplace(_db, "legacy_migration_messages");
-            }
-            const auto writeMessage = writer("legacy_migration_messages", false);
-            _request.bundle.forEachFields(BundleList::messages, {}, [&](RowFields& message) {
-                if (message.isObject() && message.text("severity") == "warning") ++_warnings;
-                writeMessage(message);
-            });
-            if (messageIndexes) messageIndexes->restore();
-        }
+        const auto writeMessage = writer("legacy_migration_messages", false);
+        _request.bundle.forEachFields(BundleList::messages, {}, [&](RowFields& message) {
+            if (message.isObject() && message.text("severity") == "warning") ++_warnings;
+            writeMessage(message);
+        });
         _request.bundle.forEachFields(BundleList::sourceRecords, {}, writer("legacy_migration_source_records", true));
     }
 

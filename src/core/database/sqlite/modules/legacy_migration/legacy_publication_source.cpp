@@ -54,7 +54,6 @@ const Json& CanonicalBundleSource::report() const { return _bundle.report; }
 std::vector<std::string> CanonicalBundleSource::tableNames() const { return _bundle.tableNames(); }
 std::int64_t CanonicalBundleSource::rowCount(const std::string& table) const { return _bundle.rowCount(table); }
 std::int64_t CanonicalBundleSource::mappingCount() const { return _bundle.mappingCount(); }
-std::int64_t CanonicalBundleSource::messageCount() const { return _bundle.messageCount(); }
 void CanonicalBundleSource::forEachRow(const std::string& table, const Visit& visit) const {
     _bundle.forEachRow(table, visit);
 }

@@ -33,7 +33,6 @@ public:
     virtual std::vector<std::string> tableNames() const = 0;
     virtual std::int64_t rowCount(const std::string& table) const = 0;
     virtual std::int64_t mappingCount() const = 0;
-    virtual std::int64_t messageCount() const = 0;
     virtual void forEachRow(const std::string& table, const Visit& visit) const = 0;
     virtual void forEachMapping(const Visit& visit) const = 0;
     virtual void forEachMessage(const Visit& visit) const = 0;
@@ -56,9 +55,6 @@ public:
     std::int64_t rowCount(const std::string& table) const override;
     std::int64_t mappingCount() const override {
         return static_cast<std::int64_t>(listAt(_bundle, "mappings").size());
-    }
-    std::int64_t messageCount() const override {
-        return static_cast<std::int64_t>(listAt(_bundle, "messages").size());
     }
     void forEachRow(const std::string& table, const Visit& visit) const override;
     void forEachMapping(const Visit& visit) const override { visitList(listAt(_bundle, "mappings"), visit); }
@@ -86,7 +82,6 @@ public:
     std::vector<std::string> tableNames() const override;
     std::int64_t rowCount(const std::string& table) const override;
     std::int64_t mappingCount() const override;
-    std::int64_t messageCount() const override;
     void forEachRow(const std::string& table, const Visit& visit) const override;
     void forEachMapping(const Visit& visit) const override;
     void forEachMessage(const Visit& visit) const override;
