@@ -33,6 +33,8 @@ std::string countsOfEvents(const std::string& condition) {
            "GROUP BY tenant_id, library_id, event_type" + kAddedToCount;
 }
 
+constexpr std::size_t kMostTallies = 64;
+
 }  // namespace
 
 void ensureCirculationEventCounts(sqlite::Connection& db) {
@@ -53,7 +55,8 @@ void ensureCirculationEventCounts(sqlite::Connection& db) {
         eventCountStep("OLD", -1) + " " + eventCountStep("NEW", 1) + " END");
 }
 
-CirculationEventCountsDeferral::CirculationEventCountsDeferral(sqlite::Connection& db) : _db(db) {
+CirculationEventCountsDeferral::CirculationEventCountsDeferral(sqlite::Connection& db, bool noted)
+    : _db(db), _noted(noted) {
     if (!db.inTransaction() || !db.tableExists("circulation_event_counts")) return;
     const auto trigger = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?",
                                        {std::string("circulation_event_counts_insert")});
@@ -80,8 +83,45 @@ void CirculationEventCountsDeferral::finish() {
     if (_trigger.empty()) return;
     const std::string trigger = std::move(_trigger);
     _trigger.clear();
-    _db.execute(countsOfEvents("rowid > ?"), {_lastRowid});
+    if (_noted) {
+        for (const auto& tally : _tallies) {
+            _db.execute("INSERT INTO circulation_event_counts (tenant_id, library_id, event_type, total) "
+                        "VALUES (?, ?, ?, ?)" + kAddedToCount,
+                        {tally.tenantId, tally.libraryId, tally.eventType, tally.total});
+        }
+    } else {
+        _db.execute(countsOfEvents("rowid > ?"), {_lastRowid});
+    }
+    _tallies.clear();
     _db.execute(trigger);
+}
+
+void CirculationEventCountsDeferral::added(const sqlite::Value& tenantId, const sqlite::Value& libraryId,
+                                           const sqlite::Value& eventType) {
+    if (!_noted || _trigger.empty()) return;
+    // A missing key is never counted, as by the trigger.
+    if (tenantId.isNull() || libraryId.isNull() || eventType.isNull()) return;
+    const auto* tenant = std::get_if<std::string>(&tenantId.storage());
+    const auto* library = std::get_if<std::string>(&libraryId.storage());
+    const auto* type = std::get_if<std::string>(&eventType.storage());
+    if (tenant == nullptr || library == nullptr || type == nullptr) {
+        _noted = false;
+        _tallies.clear();
+        return;
+    }
+    for (auto& tally : _tallies) {
+        if (tally.eventType == *type && tally.libraryId == *library && tally.tenantId == *tenant) {
+            ++tally.total;
+            return;
+        }
+    }
+    // Many kinds are counted from the table instead of searched here for every event.
+    if (_tallies.size() == kMostTallies) {
+        _noted = false;
+        _tallies.clear();
+        return;
+    }
+    _tallies.push_back({*tenant, *library, *type, 1});
 }
 
 long long countCirculationEventsByKind(const SqliteDatabase& database, sqlite::Connection& db,

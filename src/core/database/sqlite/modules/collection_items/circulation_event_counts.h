@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -27,7 +28,10 @@ void ensureCirculationEventCounts(sqlite::Connection& db);
 // would be taken away before they were added); earlier events keep their own triggers.
 class CirculationEventCountsDeferral {
 public:
-    explicit CirculationEventCountsDeferral(sqlite::Connection& db);
+    // With `noted`, the write tells each event it adds (added()) and finish() adds those counts
+    // without reading the new events back: at a large library's publication that read is one more
+    // walk over millions of events that no longer fit the page cache.
+    explicit CirculationEventCountsDeferral(sqlite::Connection& db, bool noted = false);
     // Finishes when finish() did not and the transaction is still open.
     ~CirculationEventCountsDeferral();
     CirculationEventCountsDeferral(const CirculationEventCountsDeferral&) = delete;
@@ -35,9 +39,22 @@ public:
 
     // Counts the events added since the construction and puts the trigger back; errors reach the caller.
     void finish();
+    // One event a noting write added, with its stored keys. A key that is not text (the table would
+    // keep it in another form) makes finish() count the new events from the table after all.
+    void added(const sqlite::Value& tenantId, const sqlite::Value& libraryId, const sqlite::Value& eventType);
 
 private:
+    struct Tally {
+        std::string tenantId;
+        std::string libraryId;
+        std::string eventType;
+        long long total = 0;
+    };
+
     sqlite::Connection& _db;
+    // The counts told by a noting write, one per library and kind (a publication has a handful).
+    bool _noted = false;
+    std::vector<Tally> _tallies;
     // The stored text of the trigger taken away; empty when none was.
     std::string _trigger;
     // Every event added meanwhile has a larger rowid.

@@ -92,12 +92,17 @@ public:
                     plainIndexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
                 }
                 // The events' counts are added once, grouped, after the events. Only a reconciliation
-                // may write an event twice.
+                // may write an event twice. A plain migration tells each event it writes, so that
+                // the counts need no read of the events afterwards.
                 std::optional<collection::CirculationEventCountsDeferral> eventCounts;
-                if (table == "circulation_events" && !_request.reconcile) eventCounts.emplace(_db);
+                if (table == "circulation_events" && !_request.reconcile) {
+                    eventCounts.emplace(_db, !_request.merge);
+                    if (!_request.merge) _eventCounts = &*eventCounts;
+                }
                 std::optional<HoldingNotes> holdingNotes;
                 if (table == "library_catalogs" && !_request.merge && !_request.reconcile) holdingNotes.emplace(*this);
                 publishTable(table);
+                _eventCounts = nullptr;
                 if (holdingNotes) holdingNotes->finish();
                 if (eventCounts) eventCounts->finish();
                 if (plainIndexes) plainIndexes->restore();
@@ -446,6 +451,7 @@ private:
                 // Noted before the insert takes the values: a row that fails fails the publication.
                 markPublished(table, source);
                 insertDirect(table, source);
+                if (_eventCounts != nullptr) noteEvent(source);
                 moment("row");
                 ++imported;
             });
@@ -527,6 +533,26 @@ private:
             throw std::runtime_error("The migrated record " + key + " of " + table +
                                      " conflicts with a record the library already holds (" + error.what() + ").");
         }
+    }
+
+    // The event just written counts for its library and kind: its keys are the values the insert
+    // took, still in _params.
+    void noteEvent(const RowFields& source) {
+        static const sqlite::Value none;
+        const sqlite::Value* tenant = &none;
+        const sqlite::Value* library = &none;
+        const sqlite::Value* type = &none;
+        for (std::size_t i = 0; i < _boundFields.size(); ++i) {
+            const auto& key = source[_boundFields[i]].key;
+            if (key == "tenant_id") {
+                tenant = &_params[i];
+            } else if (key == "library_id") {
+                library = &_params[i];
+            } else if (key == "event_type") {
+                type = &_params[i];
+            }
+        }
+        _eventCounts->added(*tenant, *library, *type);
     }
 
     // Inserts the source's values for the table's columns, with `fixed` in place of the source's
@@ -765,6 +791,8 @@ private:
     // The layout of the last row inserted and its insert (one of _inserts, whose entries stay put).
     LastInsert _lastInsert;
     RowFields _markedRow;
+    // While a plain migration writes the events: the counts told of each one.
+    collection::CirculationEventCountsDeferral* _eventCounts = nullptr;
     std::unordered_set<std::string> _skippedKeys;
     // The holdings and copies the publication went through, for its later steps.
     std::optional<WrittenHoldings> _holdings;

@@ -189,6 +189,58 @@ TEST_F(CirculationEventHistoryTest, ABulkWriteWithTheInsertTriggerSetAsideKeepsT
     EXPECT_EQ(page["total"].get<std::size_t>(), page["items"].size());
 }
 
+// A write that tells each event it adds gets the totals the trigger would have kept without a
+// read of the events: new and existing library and kind, another organization's row, a key that
+// the table keeps as other text than the one told (an integer kind, stored as text) counted from
+// the table after all, and a row without a kind left out.
+TEST_F(CirculationEventHistoryTest, ANotingBulkWriteKeepsTheSameTotals) {
+    struct Event {
+        std::string id;
+        sqlite::Value tenant;
+        std::string library;
+        sqlite::Value type;
+    };
+    const std::vector<Event> plain{{"1", kTenant, "L1", "issue"},
+                                   {"2", kTenant, "L2", "return"},
+                                   {"3", kTenant, "L2", "return"},
+                                   {"4", "other-tenant", "L1", "renew"}};
+    const std::vector<Event> withNumber = [&] {
+        auto events = plain;
+        events.push_back({"5", kTenant, "L1", 7LL});
+        return events;
+    }();
+    const auto counts = [&](sqlite::Connection& db) {
+        return Json(db.query("SELECT * FROM circulation_event_counts ORDER BY tenant_id, library_id, event_type")).dump();
+    };
+    const auto add = [&](sqlite::Connection& db, const std::string& prefix, const std::vector<Event>& events,
+                         collection::CirculationEventCountsDeferral* noting) {
+        for (const auto& event : events) {
+            db.execute("INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, event_type, occurred_at) "
+                       "VALUES (?, ?, ?, ?, ?, '2026-02-01T00:00:00Z')",
+                       {prefix + event.id, prefix + event.id, event.tenant, event.library, event.type});
+            if (noting != nullptr) noting->added(event.tenant, event.library, event.type);
+        }
+    };
+    for (const auto* events : {&plain, &withNumber}) {
+        SCOPED_TRACE(events->size());
+        std::string byTrigger;
+        store().withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            add(db, "row-", *events, nullptr);
+            byTrigger = counts(db);
+        });
+        store().withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            collection::CirculationEventCountsDeferral deferral(db, true);
+            add(db, "noted-", *events, &deferral);
+            // Told but never written: a missing kind is not counted.
+            deferral.added(sqlite::Value(kTenant), sqlite::Value("L1"), sqlite::Value());
+            deferral.finish();
+            EXPECT_EQ(counts(db), byTrigger);
+        });
+    }
+}
+
 TEST_F(CirculationEventHistoryTest, ARestrictedActorSeesOnlyItsLibraries) {
     store().setCurrentActorContext(false, {"L1"}, std::string("desk-uuid"), std::vector<std::string>{});
     EXPECT_EQ(copies(events()), std::vector<std::string>{"c-1"});

@@ -73,6 +73,12 @@ TEST_F(LegacyMigrationModuleTest, TheSampleFilePublishesIntoAFreshLibraryWithEve
                      {kOrg}),
               open);
     EXPECT_EQ(rows("PRAGMA integrity_check"), rows("SELECT 'ok' AS integrity_check"));
+    // The events' counts, told by the publication as it wrote them, are those of the events.
+    ASSERT_FALSE(converted.rows("circulation_events").empty());
+    EXPECT_EQ(rows("SELECT tenant_id, library_id, event_type, total FROM circulation_event_counts "
+                   "ORDER BY tenant_id, library_id, event_type"),
+              rows("SELECT tenant_id, library_id, event_type, COUNT(*) AS total FROM circulation_events "
+                   "GROUP BY tenant_id, library_id, event_type ORDER BY tenant_id, library_id, event_type"));
 }
 
 TEST_F(LegacyMigrationModuleTest, HoldingsFilledOnceAfterTheirTableEqualHoldingsWrittenRowByRow) {
