@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench_store.h"
+#include "memory_trace.h"
 #include "core/database/sqlite/modules/legacy_migration_module.h"
 #include "support/legacy_database_fixture.h"
 #include "support/legacy_fixture_conversion.h"
@@ -63,6 +64,8 @@ void writeLegacyLibrary(const fs::path& path) {
 }
 
 void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
+    bench::MemoryTrace trace;
+    trace.mark("generate");
     testing::TemporaryDirectory folder;
     const fs::path legacyFile = folder.path() / "large.db";
     writeLegacyLibrary(legacyFile);
@@ -82,10 +85,12 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
             db.execute("INSERT INTO tenants (id, name) VALUES ('org-1', 'Org')");
             db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', 'org-1', 'Main', 'x')");
         });
+        store->withConnection([&](sqlite::Connection& db) { trace.followStatements(db.handle()); });
         auto& module = store->legacyMigration();
         module.prepareLegacyMigrationTargetSchema();
         state.ResumeTiming();
 
+        trace.mark("convert");
         const auto started = std::chrono::steady_clock::now();
         const auto target = module.targetLookup("org-1", "L1", module.getLegacyMigrationTargetState("org-1", "L1"));
         testing::LegacyFixtureConversion options;
@@ -93,6 +98,7 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         auto bundle = testing::convertLegacyFixture(legacy, session, *target, options);
         const auto converted = std::chrono::steady_clock::now();
         const auto copies = bundle.rowCount("copies");
+        trace.mark("publish");
         state.counters["converted_heap_mib"] = allocatedMiB();
         // The time of each step of the publication, as the store reaches it.
         auto last = std::chrono::steady_clock::now();
@@ -101,10 +107,12 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
             const auto now = std::chrono::steady_clock::now();
             state.counters[std::string(moment) + "_s"] = std::chrono::duration<double>(now - last).count();
             state.counters[std::string(moment) + "_heap_mib"] = allocatedMiB();
+            trace.mark(std::string("after:") + std::string(moment));
             last = now;
         });
         module.applyLegacyMigrationBundle(bundle);
         const auto published = std::chrono::steady_clock::now();
+        trace.mark("validate");
         const auto validation = module.validateLegacyMigrationResult("org-1", "L1");
         const auto validated = std::chrono::steady_clock::now();
         if (!validation.value("valid", false)) state.SkipWithError("the published library has broken relationships");
@@ -115,6 +123,7 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         state.counters["validate_s"] = seconds(published, validated);
         state.counters["copies"] = static_cast<double>(copies);
         state.counters["peak_rss_mib"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+        trace.mark("close");
         state.PauseTiming();
         store->close();
         state.ResumeTiming();
