@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,8 +16,8 @@
 // A trace of the process's memory while a long benchmark runs, for finding where its peak lies
 // and what holds it: every half second (and at each mark) one line of the resident set's parts
 // (/proc/self/status), the allocator's figures (mallinfo2) and the engine's own allocations, each
-// in MiB, under the name of the step then running and the statement a followed connection last
-// started. It runs only when SHELVORA_BENCH_MEMORY_TRACE names the file to write; the peak
+// in MiB, under the name of the step then running, with the page cache of a followed connection
+// and the statement it last started. It runs only when SHELVORA_BENCH_MEMORY_TRACE names the file to write; the peak
 // counters alone cannot tell a step's peak from its end, nor which statement holds it.
 namespace shelvora::bench {
 
@@ -28,7 +29,7 @@ public:
         _out.open(file);
         if (!_out) return;
         _out << "seconds\tstep\tvm_rss\tvm_hwm\trss_anon\trss_file\trss_shmem\tarena\tuordblks\tfordblks\thblkhd"
-                "\tstatement\n";
+                "\tpage_cache\tstatement\n";
         _started = std::chrono::steady_clock::now();
         _sampler = std::thread([this] {
             std::unique_lock lock(_lock);
@@ -68,10 +69,21 @@ public:
     }
 
 private:
-    static int started(unsigned, void* context, void*, void* text) {
+    static int started(unsigned, void* context, void* statement, void* text) {
+        auto* trace = static_cast<MemoryTrace*>(context);
+        // The page cache's size is read here, on the connection's own thread: a long statement
+        // holds the connection, and its triggers' statements report on the way.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - trace->_cacheRead > std::chrono::milliseconds(200)) {
+            int used = 0;
+            int highest = 0;
+            sqlite3_db_status(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)), SQLITE_DBSTATUS_CACHE_USED, &used,
+                              &highest, 0);
+            trace->_cacheBytes = used;
+            trace->_cacheRead = now;
+        }
         const char* sql = static_cast<const char*>(text);
         if (sql == nullptr || (sql[0] == '-' && sql[1] == '-')) return 0;
-        auto* trace = static_cast<MemoryTrace*>(context);
         std::lock_guard lock(trace->_statementLock);
         std::size_t length = 0;
         for (; length + 1 < sizeof trace->_statement && sql[length] != '\0'; ++length) {
@@ -108,11 +120,11 @@ private:
             statement = _statement;
         }
         char text[512];
-        std::snprintf(text, sizeof text, "%.1f\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%s\n",
+        std::snprintf(text, sizeof text, "%.1f\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%s\n",
                       seconds, _step.c_str(), vmRss, vmHwm, rssAnon, rssFile, rssShmem,
                       mib(static_cast<double>(heap.arena)), mib(static_cast<double>(heap.uordblks)),
                       mib(static_cast<double>(heap.fordblks)), mib(static_cast<double>(heap.hblkhd)),
-                      statement.c_str());
+                      mib(static_cast<double>(_cacheBytes.load())), statement.c_str());
         _out << text << std::flush;
     }
 
@@ -124,6 +136,8 @@ private:
     std::string _step = "start";
     std::mutex _statementLock;
     char _statement[120] = {};
+    std::atomic<long long> _cacheBytes{0};
+    std::chrono::steady_clock::time_point _cacheRead;
     std::thread _sampler;
 };
 
