@@ -1,12 +1,14 @@
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
+#include "core/database/sqlite/rowid_ranges.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -25,11 +27,31 @@ bool hasColumn(const std::vector<std::string>& columns, const char* name) {
     return std::find(columns.begin(), columns.end(), name) != columns.end();
 }
 
+// How many holdings one statement of the deferral's end writes at most. Inside the bulk write's
+// transaction a statement keeps a copy of each page it changes in memory until it ends, which for
+// a whole library's holdings (a publication) grows with the library: about 11 MiB per batch here.
+constexpr std::size_t kHoldingsPerStatement = 25000;
+
+}  // namespace
+
 // Works out, for every noted holding, what its per-row triggers would have written: first the
 // holding's own values, then its copies' costs from its defaults, then its part of the kept tally,
-// which reads both. Each value is written only where the step that keeps it is in place.
-void finishHoldingUpkeep(sqlite::Connection& db) {
+// which reads both. Each value is written only where the step that keeps it is in place. More
+// holdings than one batch are taken in ranges of their rowids, each statement run per range:
+// every holding is in one range, so the same rows get the same values.
+void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement) {
     const std::string pending = kPendingIds;
+    // One statement for all of them while they fit in one batch (a bulk import's), else one per
+    // range of rowids; the unary plus keeps the engine on the range rather than looking every
+    // pending id up again for each range.
+    const auto ranges = sqlite::rowidRanges(db, "SELECT rowid FROM library_catalogs WHERE id IN " + pending,
+                                            holdingsPerStatement);
+    std::vector<std::optional<sqlite::RowidRange>> batches(1);
+    if (ranges.size() > 1) batches.assign(ranges.begin(), ranges.end());
+    const auto holdings = [&](const std::optional<sqlite::RowidRange>& batch, const std::string& alias) {
+        const std::string among = alias + "id IN " + pending;
+        return batch ? sqlite::rowidBetween(alias + "rowid", *batch) + " AND +" + among : among;
+    };
     const auto holdingColumns = db.columnNames("library_catalogs");
     std::string assignments;
     const auto assign = [&](const char* column, const std::string& value) {
@@ -40,19 +62,35 @@ void finishHoldingUpkeep(sqlite::Connection& db) {
     assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
     assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
     if (!assignments.empty()) {
-        db.execute("UPDATE library_catalogs SET " + assignments + " WHERE rowid IN " + kPendingRowids);
+        for (const auto& batch : batches) {
+            db.execute("UPDATE library_catalogs SET " + assignments + " WHERE " +
+                       (batch ? holdings(batch, "") : std::string("rowid IN ") + kPendingRowids));
+        }
     }
     if (hasColumn(db.columnNames("copies"), "acquisition_cost_minor") &&
         hasColumn(holdingColumns, "acquisition_defaults_json")) {
-        db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
-                   copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
-                   " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE d.id IN " +
-                   pending + ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
+        for (const auto& batch : batches) {
+            db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
+                       copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
+                       " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE " +
+                       holdings(batch, "d.") +
+                       ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
+        }
     }
-    if (copyReportTallyReady(db)) db.execute(copyReportTallyRecountSql(pending, kPendingRowids));
+    if (copyReportTallyReady(db)) {
+        for (const auto& batch : batches) {
+            db.execute(batch ? copyReportTallyRecountSql("(SELECT id FROM library_catalogs WHERE " +
+                                                         holdings(batch, "") + ")")
+                             : copyReportTallyRecountSql(pending, kPendingRowids));
+        }
+    }
     db.execute("DELETE FROM holding_upkeep_pending");
     db.execute(std::string("DELETE FROM ") + kMarker);
 }
+
+namespace {
+
+void finishDeferral(sqlite::Connection& db) { finishHoldingUpkeep(db, kHoldingsPerStatement); }
 
 }  // namespace
 
@@ -75,11 +113,11 @@ void ensureHoldingUpkeepDeferral(sqlite::Connection& db) {
         "CREATE TRIGGER IF NOT EXISTS holding_upkeep_note_update AFTER UPDATE ON library_catalogs" + deferred + note +
         "(OLD.id); " + note + "(NEW.id); END");
     if (!db.inTransaction() && db.queryValue(std::string("SELECT 1 FROM ") + kMarker + " LIMIT 1")) {
-        finishHoldingUpkeep(db);
+        finishDeferral(db);
     }
 }
 
 HoldingUpkeepDeferral::HoldingUpkeepDeferral(sqlite::Connection& db)
-    : SearchTextDeferral(db, kMarker, &finishHoldingUpkeep) {}
+    : SearchTextDeferral(db, kMarker, &finishDeferral) {}
 
 }  // namespace shelvora::collection

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
@@ -29,6 +30,10 @@ std::string holdingUpkeepNotDeferred();
 // so that the caller's CREATE TRIGGER IF NOT EXISTS makes it again in its current form; whether
 // it dropped one.
 bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name);
+
+// Works out the noted holdings and ends the deferral now, with statements that each write at most
+// `holdingsPerStatement` holdings (the deferral's own end uses a bound of its own).
+void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement);
 
 class HoldingUpkeepDeferral : public SearchTextDeferral {
 public:

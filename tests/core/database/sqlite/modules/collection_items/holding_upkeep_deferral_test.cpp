@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -170,6 +171,90 @@ TEST_F(HoldingUpkeepDeferralTest, RecordInsertTriggersServeOnlyRecordsThatHoldin
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM library_catalogs WHERE list_sort_title = 'Record R9'"), 1);
     EXPECT_EQ(staleValues(), 0);
     EXPECT_EQ(countWhere("SELECT COALESCE(SUM(copies), 0) FROM copy_report_tally"), 1);
+    expectTallyAgrees();
+}
+
+// A deferral's end taken in rowid ranges writes the same holdings and copies, once each, with the
+// same values and tally as one statement for all: a holding left out of the deferral (H2) sits
+// inside the first range and stays unwritten. Each range is read by its rowids, not by looking
+// every pending id up again, and the copies through their holding.
+TEST_F(HoldingUpkeepDeferralTest, HoldingsTakenInRowidRangesGetWhatOneStatementGives) {
+    inTransaction([&](sqlite::Connection& db) {
+        insertHolding(db, "H1", "R1", "L1", nullptr, "{}");
+        insertHolding(db, "H2", "R2", "L1", nullptr, R"({"copyFields":{"pricePerCopy":"2"}})");
+        insertCopy(db, "C1", "H1", "L1", R"({"status":"available"})");
+        insertCopy(db, "C2", "H2", "L1", R"({"status":"available"})");
+    });
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("CREATE TEMP TABLE written (what TEXT, id TEXT)");
+        db.execute("CREATE TEMP TRIGGER written_holding AFTER UPDATE ON main.library_catalogs BEGIN INSERT INTO "
+                   "written VALUES ('holding', NEW.id); END");
+        db.execute("CREATE TEMP TRIGGER written_copy AFTER UPDATE ON main.copies BEGIN INSERT INTO written VALUES "
+                   "('copy', NEW.id); END");
+    });
+    planAsAtScale(store(), {{"library_catalogs", 1000000, {}},
+                            {"copies", 1000000, {{"library_catalog_id", 1}}},
+                            {"holding_upkeep_pending", 1000000, {}}});
+    const auto finishWith = [&](sqlite::Connection& db, std::size_t perStatement) {
+        db.execute("SAVEPOINT upkeep");
+        db.execute("INSERT INTO holding_upkeep_deferral (id) VALUES (1)");
+        insertHolding(db, "H3", "R1", "L2",
+                      std::string(R"({"dataFields":{"category":{"category":"History"},"basic":{"department":"Science"}}})"),
+                      "{}");
+        insertHolding(db, "H4", "R2", "L2", nullptr, R"({"copyFields":{"price":"1,200.5"}})");
+        insertHolding(db, "H5", "R3", "L1", std::string("{}"), "{}");
+        insertHolding(db, "H6", "R3", "L2", nullptr, R"({"copyFields":{"pricePerCopy":"4.50"}})");
+        insertCopy(db, "C4", "H4", "L2", R"({"status":"available"})");
+        insertCopy(db, "C5", "H5", "L1", R"({"status":"available","price":"3"})");
+        insertCopy(db, "C6", "H6", "L2", R"({"status":"available"})");
+        db.execute("UPDATE library_catalogs SET acquisition_defaults_json = ? WHERE id = 'H1'",
+                   {std::string(R"({"copyFields":{"pricePerCopy":"7"}})")});
+        db.execute("DELETE FROM written");
+        collection::finishHoldingUpkeep(db, perStatement);
+        std::vector<sqlite::Row> result;
+        for (const char* sql :
+             {"SELECT what, id, COUNT(*) AS times FROM written GROUP BY 1, 2 ORDER BY 1, 2",
+              "SELECT id, recorded_category, reporting_department, list_sort_title FROM library_catalogs ORDER BY id",
+              "SELECT id, acquisition_cost_minor FROM copies ORDER BY id",
+              "SELECT * FROM copy_report_tally ORDER BY tally_key",
+              "SELECT (SELECT COUNT(*) FROM holding_upkeep_deferral) + (SELECT COUNT(*) FROM holding_upkeep_pending) "
+              "AS left_over"}) {
+            for (auto& row : db.query(sql)) result.push_back(std::move(row));
+        }
+        return result;
+    };
+    inTransaction([&](sqlite::Connection& db) {
+        const auto whole = finishWith(db, 100);
+        db.execute("ROLLBACK TO upkeep");
+        db.execute("RELEASE upkeep");
+        for (const std::size_t perStatement : {1, 2}) {
+            const StatementTrace trace(store());
+            EXPECT_EQ(finishWith(db, perStatement), whole) << perStatement;
+            std::vector<std::string> ranged;
+            for (const auto& sql : trace.statements()) {
+                // The recount's statements come from one text and keep the space after each ";".
+                if (lowerAscii(sql).find(" between ") != std::string::npos) {
+                    ranged.push_back(sql.substr(sql.find_first_not_of(' ')));
+                }
+            }
+            EXPECT_FALSE(ranged.empty());
+            std::set<std::string> byRange;
+            forEachPlanStep(store(), ranged, {"library_catalogs"}, "SEARCH ",
+                            [&](sqlite::Connection&, const std::string& step, const std::string& sql) {
+                                if (step.find("(rowid>? AND rowid<?)") != std::string::npos) byRange.insert(sql);
+                            });
+            EXPECT_EQ(byRange, std::set<std::string>(ranged.begin(), ranged.end())) << perStatement;
+            EXPECT_EQ(wholeTableScans(store(), ranged, {"copies", "library_catalogs"}), std::vector<std::string>{});
+            // The last run stays, for the checks against the triggers' values below.
+            if (perStatement == 1) db.execute("ROLLBACK TO upkeep");
+            db.execute("RELEASE upkeep");
+        }
+    });
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM written WHERE what = 'holding' AND id = 'H2'"), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM written WHERE what = 'holding'"), 5);
+    EXPECT_EQ(countWhere("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM written GROUP BY what, id)"), 1);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM written WHERE what = 'copy' AND id = 'C2'"), 0);
+    EXPECT_EQ(staleValues(), 0);
     expectTallyAgrees();
 }
 
