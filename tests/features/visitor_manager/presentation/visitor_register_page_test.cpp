@@ -483,8 +483,12 @@ TEST_F(VisitorRegisterPageTest, SelectFiltersStartAgainAtTheFirstPage) {
     settle();
     EXPECT_EQ(visitors->queries.back().purpose.value_or(""), "study");
     EXPECT_EQ(visitors->queries.back().offset, 0);
+    // Each change starts a load of its own on the pool, and loads started together may reach the
+    // service in any order: each settles before the next, so the last query is the last change's.
     page->setPurposeFilter("");
+    settle();
     page->setVisitorTypeFilter("guest");
+    settle();
     page->setStatusFilter("completed");
     settle();
     EXPECT_FALSE(visitors->queries.back().purpose);
