@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/rowid_ranges.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_text_index.h"
@@ -34,6 +35,32 @@ std::string holdingSearchBodySelect() {
            unlessIndexed("hst_index.copy_identifier_text") +
            ", hst_index.search_text) FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = lc.catalog_id "
            "LEFT JOIN copy_search_index hst_index ON hst_index.library_catalog_id = lc.id";
+}
+
+// The same text for a rebuild of many holdings, each value worked out once: the select above
+// names each value twice (the test and the value kept), and a scoped value is several JSON reads
+// of the holding's overrides. Here an inner select gives every value once and the outer one
+// leaves out those the index row holds. OFFSET keeps the engine from folding the inner select
+// into the outer one, which would copy each value's expression back into both places. The
+// triggers keep the form above: stores in the field hold their text.
+std::string holdingSearchRebuildSelect(const std::string& condition) {
+    const auto unlessHeld = [](const char* value) {
+        return std::string("CASE WHEN instr(hst.indexed, hst.") + value + ") > 0 THEN NULL ELSE hst." + value + " END";
+    };
+    return "SELECT hst.id, concat_ws(char(10), " + unlessHeld("title") + ", " + unlessHeld("subtitle") + ", " +
+           unlessHeld("publisher") + ", " + unlessHeld("isbn10") + ", " + unlessHeld("isbn13") + ", " +
+           unlessHeld("author") + ", hst.authors, hst.identifiers, " + unlessHeld("copy_identifiers") +
+           ", hst.indexed) FROM (SELECT lc.id AS id, hst_index.search_text AS indexed, " + ScopedCatalogSql::title() +
+           " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " + ScopedCatalogSql::publisher() +
+           " AS publisher, " + ScopedCatalogSql::isbn10() + " AS isbn10, " + ScopedCatalogSql::isbn13() +
+           " AS isbn13, CASE WHEN json_valid(lc.local_metadata_json) THEN json_extract(lc.local_metadata_json, "
+           "'$.dataFields.basic.author') END AS author, (SELECT group_concat(" + unlessIndexed("hst_author.name") +
+           ", char(10)) FROM catalog_contributors hst_author WHERE hst_author.catalog_id = lc.catalog_id) AS authors, "
+           "(SELECT group_concat(" + unlessIndexed("hst_ident.value") +
+           ", char(10)) FROM copy_identifiers hst_ident WHERE hst_ident.library_catalog_id = lc.id) AS identifiers, "
+           "hst_index.copy_identifier_text AS copy_identifiers FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = "
+           "lc.catalog_id LEFT JOIN copy_search_index hst_index ON hst_index.library_catalog_id = lc.id WHERE " +
+           condition + " LIMIT -1 OFFSET 0) hst";
 }
 
 // Whether a bulk write has put the per-row rebuild off (HoldingSearchTextDeferral).
@@ -150,8 +177,19 @@ namespace {
 // segment at each 32 MiB, so the memory stays flat; the final merge reads them once.
 constexpr long long kWholeFillHashSize = 32LL * 1024 * 1024;
 
-// Rewrites the text of every holding a deferred bulk write noted, then ends the deferral.
+// How many holdings one statement of a whole fill writes at most. Inside the bulk write's
+// transaction a statement keeps a copy of each page it changes until it ends, which for a whole
+// library in one statement grows with the library.
+constexpr std::size_t kHoldingsPerFillStatement = 25000;
+
 void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
+    rebuildNotedHoldingSearchText(db, kHoldingsPerFillStatement);
+}
+
+}  // namespace
+
+// Rewrites the text of every holding a deferred bulk write noted, then ends the deferral.
+void rebuildNotedHoldingSearchText(sqlite::Connection& db, std::size_t holdingsPerStatement) {
     const auto pending = db.queryValue("SELECT COUNT(*) FROM holding_search_pending")->toJson().get<long long>();
     db.execute(
         "DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT library_catalog_id FROM "
@@ -162,14 +200,28 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
     const bool wholeFill = sqlite::rebuildIsWholeFill(db, "holding_search_text", pending);
     std::optional<sqlite::TextIndexBulkFill> bulkFill;
     if (wholeFill) bulkFill.emplace(db, "holding_search_fts", kWholeFillHashSize);
-    db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() + " WHERE " +
-               sqlite::rebuildKeyCondition("lc.id", "SELECT library_catalog_id FROM holding_search_pending", wholeFill));
+    const std::string insert = "INSERT INTO holding_search_text (library_catalog_id, body) ";
+    const std::string pendingIds = "SELECT library_catalog_id FROM holding_search_pending";
+    if (wholeFill) {
+        // One statement per range of the holdings' rowids, in their order: the rows come in the
+        // order one pass gives them, and each statement's journal of changed pages stays bounded.
+        const auto ranges = sqlite::rowidRanges(
+            db, "SELECT rowid FROM library_catalogs WHERE id IN (" + pendingIds + ")", holdingsPerStatement);
+        for (const auto& range : ranges) {
+            db.execute(insert + holdingSearchRebuildSelect(sqlite::rowidBetween("lc.rowid", range) + " AND " +
+                                                           sqlite::rebuildKeyCondition("lc.id", pendingIds, true)));
+        }
+    } else {
+        db.execute(insert + holdingSearchRebuildSelect(sqlite::rebuildKeyCondition("lc.id", pendingIds, false)));
+    }
     db.execute("DELETE FROM holding_search_pending");
     db.execute("DELETE FROM holding_search_deferral");
     if (!wholeFill) return;
     sqlite::mergeTextIndexSegments(db, "holding_search_fts");
     bulkFill->restore();
 }
+
+namespace {
 
 // Triggers of an earlier form are made again: those made before bulk writes could defer them
 // rebuild per row whatever the deferral says, those made before a noted holding could be skipped

@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ public:
 // in one statement, as the triggers would one row at a time; the triggers then skip those
 // holdings' rows. Does nothing when no bulk write defers the rebuild.
 void noteHoldingsForSearchText(sqlite::Connection& db, const std::vector<std::string>& ids);
+
+// Rewrites the text of the holdings a deferred bulk write noted and ends the deferral now; a
+// rebuild of most holdings writes at most `holdingsPerStatement` of them per statement (the
+// deferral's own end uses a bound of its own).
+void rebuildNotedHoldingSearchText(sqlite::Connection& db, std::size_t holdingsPerStatement);
 
 // Whether the index exists on this database.
 bool holdingSearchTextExists(sqlite::Connection& db);

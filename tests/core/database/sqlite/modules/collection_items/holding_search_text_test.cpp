@@ -583,6 +583,55 @@ TEST_F(HoldingSearchTextValues, SearchesAnswerAsTheFullScanDoes) {
     EXPECT_EQ(answersWithIds(filters), indexed);
 }
 
+// The rebuild at a bulk write's end works each value out once, in statements over ranges of the
+// holdings; its text must be the one the triggers write, whatever the holding's values: overrides
+// blank, null, numeric or not an object, values its index row holds or a holding without that row.
+TEST_F(HoldingSearchTextValues, ARebuildWritesTheTextTheTriggersWrite) {
+    seedAwkwardHoldings();
+    const auto holding = [&](const std::string& title) {
+        return itemBy(title, "Frank Herbert", {"L1"}, Json::array({copyRow("ACC-" + title)}))["id"].get<std::string>();
+    };
+    const auto setOverrides = [&](const std::string& id, const std::string& json) {
+        exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = ?", {json, id});
+    };
+    setOverrides(holding("Blank"),
+                 R"({"dataFields":{"basic":{"title":"","subtitle":null,"publisher":"  ","author":""}}})");
+    setOverrides(holding("Numeric"), R"({"dataFields":{"basic":{"isbn13":9780306406157,"isbn10":true}}})");
+    setOverrides(holding("Listed"), R"(["not", "an", "object"])");
+    const auto shared = holding("Shared");
+    setOverrides(shared, R"({"dataFields":{"basic":{"title":"Shared","publisher":"ACC-Shared"}}})");
+    exec("UPDATE catalogs SET subtitle = 'Shared', publisher_name = 'Shared' WHERE id = (SELECT catalog_id FROM "
+         "library_catalogs WHERE id = ?)",
+         {shared});
+    const auto unindexed = holding("Unindexed");
+    exec("DELETE FROM copy_search_index WHERE library_catalog_id = ?", {unindexed});
+
+    // The triggers' form, as a first fill writes it.
+    dropSearchText();
+    store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingSearchText(db); });
+    const auto written = searchTexts();
+    ASSERT_EQ(written.size(), 12u);
+
+    const auto rebuild = [&](const std::string& noted, std::size_t perStatement) {
+        inTransaction([&](sqlite::Connection& db) {
+            db.execute("INSERT INTO holding_search_deferral (id) VALUES (1)");
+            std::vector<std::string> ids;
+            for (const auto& row : db.query("SELECT id FROM library_catalogs WHERE " + noted)) {
+                ids.push_back(row["id"].get<std::string>());
+            }
+            collection::noteHoldingsForSearchText(db, ids);
+            collection::rebuildNotedHoldingSearchText(db, perStatement);
+        });
+        return searchTexts();
+    };
+    for (const std::size_t perStatement : {1, 5, 100}) {
+        EXPECT_EQ(rebuild("1", perStatement), written) << "every holding, " << perStatement << " a statement";
+    }
+    // One holding of many is rebuilt by its key.
+    EXPECT_EQ(rebuild("id = '" + unindexed + "'", 1), written);
+    expectTextOfAFreshRebuild();
+}
+
 TEST_F(HoldingSearchTextValues, TriggersOfAnEarlierFormAreMadeAgain) {
     seedAwkwardHoldings();
     const auto triggers = [&] {
