@@ -34,8 +34,6 @@ public:
     // Does for the rows written since what the triggers taken away would have done, then makes
     // them again; errors reach the caller.
     void restore();
-    // Whether the trigger `name` was taken away.
-    bool aside(std::string_view name) const { return _triggers && _triggers->aside(name); }
 
 private:
     sqlite::Connection& _db;
