@@ -83,8 +83,11 @@ TEST_F(RecordTriggersAsideTest, APlainLoadWritesWhatTheRecordTriggersWriteRowByR
         // Another library holds a holding (with a copy) that names a record of the bundle before
         // it exists: the triggers that move waiting holdings or reach a record's holdings stay.
         bool waitingHolding;
+        // A merge writes row by row: nothing goes.
+        bool merge = false;
     };
-    for (const Case c : {Case{"fresh store", false}, Case{"a holding waits for a record of the bundle", true}}) {
+    for (const Case c : {Case{"fresh store", false}, Case{"a holding waits for a record of the bundle", true},
+                         Case{"merge beside a waiting holding", true, true}}) {
         std::vector<std::string> digests;
         for (const bool rowByRow : {false, true}) {
             restoreStore();
@@ -98,7 +101,7 @@ TEST_F(RecordTriggersAsideTest, APlainLoadWritesWhatTheRecordTriggersWriteRowByR
             if (rowByRow) keepTriggersRowByRow();
             std::vector<long long> before;
             for (const char* name : kLoadTriggers) before.push_back(triggerPlace(name));
-            const Json run = legacy().applyLegacyMigrationBundle(door);
+            const Json run = legacy().applyLegacyMigrationBundle(door, c.merge);
             ASSERT_EQ(run["status"], "completed") << c.name;
             digests.push_back(withMadeTriggers(digest()));
             if (rowByRow) continue;
@@ -106,7 +109,7 @@ TEST_F(RecordTriggersAsideTest, APlainLoadWritesWhatTheRecordTriggersWriteRowByR
             // there are some.
             for (std::size_t i = 0; i < std::size(kLoadTriggers); ++i) {
                 const bool staysForOthers = i == 1 || i >= 3;
-                EXPECT_EQ(triggerPlace(kLoadTriggers[i]) != before[i], !(c.waitingHolding && staysForOthers))
+                EXPECT_EQ(triggerPlace(kLoadTriggers[i]) != before[i], !c.merge && !(c.waitingHolding && staysForOthers))
                     << c.name << ": " << kLoadTriggers[i];
             }
         }
