@@ -398,6 +398,37 @@ TEST_F(AuditModuleTest, ABatchWritesTheRowsThatEntriesOneByOneWouldAndLeavesOutA
     EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_info('audit_logs')"), 2);
 }
 
+// After the first entry of a batch, each is written without a savepoint of its own: one the
+// table refuses mid-insert (here a trigger that first writes elsewhere) leaves nothing behind,
+// the caller's transaction goes on and the later entries are written.
+TEST_F(AuditModuleTest, ABatchEntryRefusedAfterTheFirstLeavesNothingOfItBehind) {
+    store().executeTransaction([](Connection& db) {
+        AuditLog::ensureAuditColumns(db);
+        db.execute(
+            "CREATE TRIGGER refuse_w2 BEFORE INSERT ON audit_logs WHEN NEW.auditable_id = 'w2' BEGIN "
+            "INSERT INTO widgets VALUES ('half', 'Half'); SELECT RAISE(ABORT, 'refused'); END");
+    });
+    ::testing::internal::CaptureStderr();
+    store().executeTransaction([&](Connection& db) {
+        audit().recordAudits(db, 3, [](std::size_t index) {
+            const std::string id = "w" + std::to_string(index + 1);
+            return AuditRecord{id, "widget", "CREATE", "org", {}, {}, Json{{"name", id}}, {}};
+        });
+        db.execute("INSERT INTO widgets VALUES ('after', 'After')");
+    });
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("refused"));
+    const auto ids = store().withConnection([](Connection& db) {
+        std::string text;
+        for (const auto& r : db.query("SELECT auditable_id FROM audit_logs ORDER BY rowid")) {
+            text += r.at("auditable_id").get<std::string>() + " ";
+        }
+        return text;
+    });
+    EXPECT_EQ(ids, "w1 w3 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM widgets WHERE id = 'half'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM widgets WHERE id = 'after'"), 1);
+}
+
 TEST_F(AuditModuleTest, RecordsTheSignedInActorAndReadsItBack) {
     store().setCurrentActorContext(false, {"lib-1"}, std::string("staff-uuid"), std::vector<std::string>{});
     audit().recordAudit({"w1", "widget", "CREATE", "org", {}, {}, Json{{"name", "One"}}, {}});

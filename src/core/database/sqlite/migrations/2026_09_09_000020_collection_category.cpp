@@ -53,6 +53,13 @@ std::string collectionLibraryCategoryValue(const std::string& row) {
 
 std::string collectionCategoryValue(const std::string& json) { return categoryExpression(json); }
 
+std::string collectionOrganizationCategoryInsertTriggerSql() {
+    const std::string value = categoryExpression("NEW.local_metadata_json");
+    return "CREATE TRIGGER tenant_catalogs_category_insert AFTER INSERT ON tenant_catalogs WHEN NEW.recorded_category "
+           "IS NOT " + value + " BEGIN UPDATE tenant_catalogs SET recorded_category = " + value +
+           " WHERE id = NEW.id; END";
+}
+
 void collectionCategoryStep(sqlite::Connection& db) {
     const auto tenantColumns = db.columnNames("tenant_catalogs");
     const auto libraryColumns = db.columnNames("library_catalogs");

@@ -25,6 +25,9 @@ std::string collectionLibraryCategoryValue(const std::string& row);
 // The recorded category of the catalogue metadata `json` (an SQL expression), as a tenant_catalogs
 // row keeps it.
 std::string collectionCategoryValue(const std::string& json);
+// The statement the category step makes tenant_catalogs' insert trigger with, as sqlite_master
+// keeps it.
+std::string collectionOrganizationCategoryInsertTriggerSql();
 
 // The catalogue list's stored keys: library_catalogs.list_sort_title (the scoped title, kept by
 // triggers) and the indexes behind the list, identifier and register lookups.

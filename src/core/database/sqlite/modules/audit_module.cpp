@@ -235,12 +235,18 @@ void EntryWriter::write(const AuditRecord& record, SystemTime now) {
         userId = *_fallbackActor;
     }
 
-    const auto values = encodeValues(record.event, record.oldValues, record.newValues);
-    _connection.execute(
-        "INSERT INTO audit_logs (id, tenant_id, user_id, event, auditable_type, auditable_id, old_values, "
-        "new_values, correlation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {id, record.tenantId, userId, record.event, record.auditableType, record.auditableId, values.oldValues,
-         values.newValues, record.correlationId, timestamp});
+    auto values = encodeValues(record.event, record.oldValues, record.newValues);
+    if (!_insert) {
+        _insert.emplace(_connection,
+                        "INSERT INTO audit_logs (id, tenant_id, user_id, event, auditable_type, auditable_id, "
+                        "old_values, new_values, correlation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    }
+    _params = {id, record.tenantId, userId, record.event, record.auditableType, record.auditableId,
+               std::move(values.oldValues), std::move(values.newValues), record.correlationId, timestamp};
+    _insert->bindInPlace(_params);
+    while (_insert->step()) {
+    }
+    _insert->reset();
 }
 
 void writeEntry(sqlite::Connection& connection, const AuditRecord& record,
@@ -320,13 +326,18 @@ void reportAuditFailure(const std::exception_ptr& failure) {
     }
 }
 
-// Writes one entry in a savepoint, which keeps a half-written entry out of the caller's
+// Writes one entry, in a savepoint unless `single` (the write is then one statement, which leaves
+// nothing behind when it fails); the savepoint keeps a half-written entry out of the caller's
 // transaction. A failure is reported and absorbed, unless the engine ended the caller's
 // transaction: its writes are gone then, and it must not commit what comes after as if they were
 // not. True when the entry was written.
-bool writeOrReport(sqlite::Connection& connection, const std::function<void()>& write) {
+bool writeOrReport(sqlite::Connection& connection, const std::function<void()>& write, bool single = false) {
     const bool insideCallerTransaction = connection.inTransaction();
     try {
+        if (single) {
+            write();
+            return true;
+        }
         sqlite::Savepoint savepoint(connection, "audit_entry");
         write();
         savepoint.release();
@@ -372,12 +383,16 @@ void AuditModule::recordAudits(sqlite::Connection& executor, std::size_t count,
     bool written = false;
     for (std::size_t index = 0; index < count; ++index) {
         const AuditRecord entry = entryAt(index);
-        const bool entryWritten = writeOrReport(executor, [&] {
-            if (!writer) writer.emplace(executor, _database.currentActorId());
-            writer->write(entry, _database.clock().now());
-        });
-        // A failed entry's savepoint may have taken back what the writer's check added.
-        if (!entryWritten) writer.reset();
+        // Until an entry is in, the writer's check of the table may add columns, which a failed
+        // entry's savepoint takes back with it.
+        const bool entryWritten = writeOrReport(
+            executor,
+            [&] {
+                if (!writer) writer.emplace(executor, _database.currentActorId());
+                writer->write(entry, _database.clock().now());
+            },
+            written);
+        if (!entryWritten && !written) writer.reset();
         written = written || entryWritten;
     }
     if (written) _database.markAsDirty();

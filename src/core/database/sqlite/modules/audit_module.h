@@ -58,17 +58,21 @@ void ensureUserActorColumns(sqlite::Connection& connection);
 std::optional<std::string> fallbackActor(sqlite::Connection& connection);
 
 // Writes rows one after another on one connection, each as writeEntry writes it: the table and
-// its columns are checked once, when the writer is made, and the first users row is read at most
-// once. Only while nothing else changes audit_logs or users in between.
+// its columns are checked once, when the writer is made, the first users row is read at most
+// once, and the insert is prepared once. Only while nothing else changes audit_logs or users in
+// between.
 class EntryWriter {
 public:
     EntryWriter(sqlite::Connection& connection, std::optional<std::string> sessionActorId);
+    // One statement: a failed write leaves nothing of the entry behind.
     void write(const AuditRecord& record, SystemTime now);
 
 private:
     sqlite::Connection& _connection;
     std::optional<std::string> _sessionActorId;
     std::optional<std::optional<std::string>> _fallbackActor;
+    std::optional<sqlite::Statement> _insert;
+    sqlite::Params _params;
 };
 
 // Writes one row. The acting user is record.userId, else sessionActorId, else fallbackActor.
@@ -101,9 +105,10 @@ public:
     // describes. The caller already holds the store's lock through that transaction.
     void recordAudit(sqlite::Connection& executor, const AuditRecord& record);
     // Many entries on the caller's transaction, each as recordAudit(executor, record) records it
-    // (a failed entry is reported and missing), with the table checked once for all of them.
-    // entryAt(i) gives the i-th of `count` entries; it is called once each, in order, so a long
-    // list need not be held whole.
+    // (a failed entry is reported and missing), with the table checked once for all of them and
+    // one prepared insert. Once an entry is in, the table is whole and each later entry is its
+    // single insert, which needs no savepoint of its own. entryAt(i) gives the i-th of `count`
+    // entries; it is called once each, in order, so a long list need not be held whole.
     void recordAudits(sqlite::Connection& executor, std::size_t count,
                       const std::function<AuditRecord(std::size_t)>& entryAt);
 

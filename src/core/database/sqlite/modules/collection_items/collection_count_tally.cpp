@@ -20,8 +20,8 @@ constexpr const char* kUnlinked = "collection_count_unlinked_holdings";
 // another version are dropped and everything counted again.
 constexpr std::array<std::string_view, 7> kTriggers = {
     "collection_count_tally_v1_holdings_insert", "collection_count_tally_v1_holdings_update",
-    "collection_count_tally_v1_holdings_delete", "collection_count_tally_v1_records_insert",
-    "collection_count_tally_v1_records_link",    "collection_count_tally_v1_records_update",
+    "collection_count_tally_v1_holdings_delete", kCollectionCountRecordInsertTrigger,
+    kCollectionCountRecordLinkTrigger,           "collection_count_tally_v1_records_update",
     "collection_count_tally_v1_records_delete"};
 
 // The columns the counts are told by; a write to any other column leaves the tally alone.
@@ -218,6 +218,20 @@ void ensure(sqlite::Connection& db) {
 }  // namespace collection_count_tally_detail
 
 bool collectionCountTallyReady(sqlite::Connection& db) { return collection_count_tally_detail::ready(db); }
+
+std::string collectionCountTallyTriggerSql(std::string_view name) {
+    using namespace collection_count_tally_detail;
+    const auto made = triggers();
+    for (std::size_t i = 0; i < kTriggers.size() && i < made.size(); ++i) {
+        if (kTriggers[i] == name) return made[i];
+    }
+    return {};
+}
+
+std::string collectionCountTallyAddRecordsSql(const std::string& records) {
+    using namespace collection_count_tally_detail;
+    return addToTally(recordRows(records + " t", "1"), true);
+}
 
 void ensureCollectionCountTally(sqlite::Connection& db) { collection_count_tally_detail::ensure(db); }
 

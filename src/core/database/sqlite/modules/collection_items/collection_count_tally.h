@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace shelvora::sqlite {
 class Connection;
@@ -33,6 +34,21 @@ void ensureCollectionCountTally(sqlite::Connection& db);
 
 // Whether the tally, the unlinked list and every trigger that keeps them exist.
 bool collectionCountTallyReady(sqlite::Connection& db);
+
+// The two insert triggers of tenant_catalogs: one counts the new record, the other moves the
+// holdings that waited for it (only while some holding waits for a record).
+inline constexpr std::string_view kCollectionCountRecordInsertTrigger = "collection_count_tally_v1_records_insert";
+inline constexpr std::string_view kCollectionCountRecordLinkTrigger = "collection_count_tally_v1_records_link";
+inline constexpr std::string_view kCollectionCountUnlinkedTable = "collection_count_unlinked_holdings";
+
+// The statement this build makes the tally trigger `name` with, as sqlite_master keeps it; empty
+// for a name that is not one of its triggers.
+std::string collectionCountTallyTriggerSql(std::string_view name);
+
+// One grouped statement that counts the records `records` (a subquery of tenant_catalogs rows with
+// their id, tenant_id, catalog_id, material_type_key and detached_at) into the tally, as the
+// record insert trigger counts each of them.
+std::string collectionCountTallyAddRecordsSql(const std::string& records);
 
 // The rows the unfiltered list shows per effective material type, from the tally: one library's
 // list (its holdings and the organization's records it does not hold) when libraryId is not empty,

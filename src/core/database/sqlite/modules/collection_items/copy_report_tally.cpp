@@ -193,6 +193,13 @@ void ensure(sqlite::Connection& db) {
 
 bool copyReportTallyReady(sqlite::Connection& db) { return copy_report_tally_detail::ready(db); }
 
+std::string copyReportTallyTriggerSql(std::string_view name) {
+    for (const auto& trigger : copy_report_tally_detail::triggers()) {
+        if (trigger.name == name) return trigger.sql;
+    }
+    return {};
+}
+
 std::string copyReportTallyRecountSql(const std::string& holdings, const std::string& rowids) {
     return copy_report_tally_detail::recountHoldings(holdings, rowids);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace shelvora::sqlite {
 class Connection;
@@ -33,6 +34,10 @@ void ensureCopyReportTally(sqlite::Connection& db);
 
 // Whether the tally and every trigger that keeps it exist.
 bool copyReportTallyReady(sqlite::Connection& db);
+
+// The statement this build makes the tally trigger `name` with, as sqlite_master keeps it; empty
+// for a name that is not one of its triggers.
+std::string copyReportTallyTriggerSql(std::string_view name);
 
 // The statements that count the copies of the holdings `holdings` (a parenthesised list or
 // subquery of holding ids) again under the holdings' values now, as the holding triggers do.

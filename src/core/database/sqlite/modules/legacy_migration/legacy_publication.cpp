@@ -19,6 +19,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_event_counts.h"
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_record_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_row_fields.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_search_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
@@ -83,6 +84,10 @@ public:
                 // A record's, contributor's or copy identifier's search-text triggers only note it
                 // for the rewrite after the derived data: noted once for the whole load instead.
                 SearchTextTriggersAside searchTriggers(_db, table);
+                // A plain load's records count, take their category and reach their holdings once,
+                // grouped, after the table.
+                std::optional<RecordTriggersAside> recordTriggers;
+                if (!_request.merge && !_request.reconcile) recordTriggers.emplace(_db, table);
                 // Only the contributors' text triggers read them by their indexes, and only when
                 // the text is not put off.
                 const bool loadedWithoutIndexes = listed(kIndexesAsideTables, table) ||
@@ -105,6 +110,7 @@ public:
                 _eventCounts = nullptr;
                 if (holdingNotes) holdingNotes->finish();
                 if (eventCounts) eventCounts->finish();
+                if (recordTriggers) recordTriggers->restore();
                 if (plainIndexes) plainIndexes->restore();
                 searchTriggers.restore();
             }
