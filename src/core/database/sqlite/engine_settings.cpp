@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "core/database/sqlite/encrypted_temp_files.h"
+
 namespace shelvora::sqlite {
 
 void prepareEngine() {
@@ -13,6 +15,8 @@ void prepareEngine() {
         // keeps its default, which changes only the speed.
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         sqlite3_initialize();
+        // Before any connection opens, so that every one has its temporary files encrypted.
+        registerEncryptedTempFiles();
     });
 }
 

@@ -10,18 +10,16 @@ namespace {
 // PRAGMA temp_store: 0 the build's default, 1 files, 2 memory.
 constexpr long long kTempStoreMemory = 2;
 
-// The engine drops every temporary table, index, trigger and view when the setting changes, and
-// refuses the change inside a transaction: it is changed only when neither is there to lose.
-bool changeable(Connection& db) {
+}  // namespace
+
+bool temporaryStorageChangeable(Connection& db) {
     return !db.inTransaction() && !db.queryValue("SELECT 1 FROM temp.sqlite_master LIMIT 1").has_value();
 }
-
-}  // namespace
 
 MemoryStatementJournals::MemoryStatementJournals(WithConnection withConnection)
     : _withConnection(std::move(withConnection)) {
     _withConnection([&](Connection& db) {
-        if (!changeable(db)) return;
+        if (!temporaryStorageChangeable(db)) return;
         const auto current = db.queryValue("PRAGMA temp_store");
         if (!current) return;
         const long long value = current->toJson().get<long long>();
@@ -35,7 +33,7 @@ MemoryStatementJournals::~MemoryStatementJournals() {
     if (!_previous) return;
     try {
         _withConnection([&](Connection& db) {
-            if (changeable(db)) db.execute("PRAGMA temp_store = " + std::to_string(*_previous));
+            if (temporaryStorageChangeable(db)) db.execute("PRAGMA temp_store = " + std::to_string(*_previous));
         });
     } catch (const std::exception&) {
         // The journals stay in memory; nothing stored depends on where they are.
@@ -43,7 +41,7 @@ MemoryStatementJournals::~MemoryStatementJournals() {
 }
 
 void releaseTemporaryDatabase(Connection& db) {
-    if (!changeable(db)) return;
+    if (!temporaryStorageChangeable(db)) return;
     const auto current = db.queryValue("PRAGMA temp_store");
     if (!current) return;
     const long long value = current->toJson().get<long long>();

@@ -38,4 +38,9 @@ private:
 // back. Does nothing inside a transaction or while temporary tables, triggers or views are there.
 void releaseTemporaryDatabase(Connection& db);
 
+// Whether the place of the connection's temporary storage can change now: the engine drops every
+// temporary table, index, trigger and view when it changes, and refuses the change inside a
+// transaction.
+bool temporaryStorageChangeable(Connection& db);
+
 }  // namespace shelvora::sqlite

@@ -18,6 +18,7 @@
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/rollback_journal.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/temporary_storage_on_files.h"
 #include "core/errors/errors.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
@@ -32,6 +33,9 @@ namespace {
 constexpr const char* kLogSource = "LegacyMigrationModule";
 // The page cache of a publication, in KiB.
 constexpr long long kPublicationCacheKiB = 512 * 1024;
+// The page cache of the publication's temporary database (its lists of the holdings and copies
+// written), in KiB: a fixed bound whatever the library's size, the rest on its encrypted file.
+constexpr long long kPublicationTemporaryCacheKiB = 64 * 1024;
 
 std::optional<sqlite::Row> runRow(sqlite::Connection& db, const std::string& tenantId, const std::string& fingerprint) {
     if (!db.tableExists("legacy_migration_runs")) return std::nullopt;
@@ -160,8 +164,16 @@ LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::P
         // once, into the file, instead of into the log and then again by the checkpoint.
         std::optional<sqlite::RollbackJournal> journal(std::in_place, connection);
         if (journal->active()) crashPoint("rollback_journal");
+        // The publication's sorts and temporary tables grow with the library: on encrypted files,
+        // they take a bounded amount of memory. They move once its transaction has begun, so the
+        // store's own statement journals stay in memory: on files, the store's cipher encrypts
+        // every page they keep, which made a row-by-row load several times slower. The temporary
+        // database is closed first, so that the move is allowed inside the transaction.
+        std::optional<sqlite::TemporaryStorageOnFiles> temporaryStorage;
+        sqlite::releaseTemporaryDatabase(connection);
         try {
             _database.executeTransaction([&](sqlite::Connection& db) {
+                temporaryStorage.emplace(db, kPublicationTemporaryCacheKiB);
                 if (const auto previous = runRow(db, tenantId, fingerprint)) {
                     const std::string previousId = fieldText(*previous, "id");
                     for (const char* table :
@@ -179,6 +191,7 @@ LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::P
             });
         } catch (const std::exception& failure) {
             journal.reset();
+            temporaryStorage.reset();
             largerCache.reset();
             try {
                 writeFailureRecord(connection, run, failure.what(), now(), actorId);
@@ -193,6 +206,7 @@ LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::P
             crashPoint("write_ahead_log");
         }
         // The publication's temporary tables are gone; the pages they took go back too.
+        temporaryStorage.reset();
         sqlite::releaseTemporaryDatabase(connection);
     });
     largerCache.reset();

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/database/sqlite/bounded_sort_memory.h"
 #include "core/database/sqlite/changed_page_writeout.h"
 #include "core/database/sqlite/indexes_set_aside.h"
 #include "core/database/sqlite/triggers_set_aside.h"
@@ -31,6 +32,15 @@
 namespace shelvora::legacy_store {
 
 namespace {
+
+// The memory an index build's sort takes before it writes sorted runs to its (encrypted) file, in
+// KiB: an index over a table of any size is then built in about that much.
+constexpr long long kIndexBuildSortKiB = 16 * 1024;
+
+void rebuildIndexes(sqlite::Connection& db, sqlite::IndexesSetAside& indexes) {
+    const sqlite::BoundedSortMemory sorts(db, kIndexBuildSortKiB);
+    indexes.restore();
+}
 
 // One parent a row may name: pairs of (child column, parent column).
 struct ParentLink {
@@ -111,7 +121,7 @@ public:
                 if (holdingNotes) holdingNotes->finish();
                 if (eventCounts) eventCounts->finish();
                 if (recordTriggers) recordTriggers->restore();
-                if (plainIndexes) plainIndexes->restore();
+                if (plainIndexes) rebuildIndexes(_db, *plainIndexes);
                 searchTriggers.restore();
             }
             if (table == "copies" && holdingUpkeep) {
@@ -227,8 +237,8 @@ private:
         if (indexesAside("copy_search_index", holdings)) searchIndexes.emplace(_db, "copy_search_index");
         collection::refreshLegacyMigrationCollectionDerivedData(
             _db, [this](const auto& take) { _holdings->forEachHolding(take); });
-        if (searchIndexes) searchIndexes->restore();
-        if (summaryIndexes) summaryIndexes->restore();
+        if (searchIndexes) rebuildIndexes(_db, *searchIndexes);
+        if (summaryIndexes) rebuildIndexes(_db, *summaryIndexes);
         if (writeOut) sqlite::writeOutChangedPages(_db);
     }
 
@@ -743,7 +753,7 @@ private:
                 mappingIndexes.emplace(_db, "legacy_migration_mappings");
             }
             _request.bundle.forEachFields(BundleList::mappings, {}, writer("legacy_migration_mappings", true));
-            if (mappingIndexes) mappingIndexes->restore();
+            if (mappingIndexes) rebuildIndexes(_db, *mappingIndexes);
         }
         const auto writeMessage = writer("legacy_migration_messages", false);
         _request.bundle.forEachFields(BundleList::messages, {}, [&](RowFields& message) {
