@@ -23,6 +23,7 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_search_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_tally_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_written_holdings.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
@@ -99,13 +100,20 @@ public:
                     eventCounts.emplace(_db, !_request.merge);
                     if (!_request.merge) _eventCounts = &*eventCounts;
                 }
+                const bool plainLoad = !_request.merge && !_request.reconcile;
                 std::optional<HoldingNotes> holdingNotes;
-                if (table == "library_catalogs" && !_request.merge && !_request.reconcile) holdingNotes.emplace(*this);
+                if (table == "library_catalogs" && plainLoad) holdingNotes.emplace(*this);
+                // A plain load only appends rows: its holdings and copies join the kept tallies in
+                // one grouped statement each. Before the holdings' upkeep ends, which counts the
+                // copies of the holdings it waited for.
+                std::optional<TallyTriggersAside> tallyTriggers;
+                if (plainLoad) tallyTriggers.emplace(_db, table);
                 publishTable(table);
                 _eventCounts = nullptr;
                 if (holdingNotes) holdingNotes->finish();
                 if (eventCounts) eventCounts->finish();
                 if (plainIndexes) plainIndexes->restore();
+                if (tallyTriggers) tallyTriggers->finish();
                 searchTriggers.restore();
             }
             if (table == "copies" && holdingUpkeep) {
