@@ -76,6 +76,10 @@ public:
         // once, after their copies: while the holdings wait, a copy's insert adds nothing to the
         // tally, and the holdings' recount counts all their copies in one grouped statement.
         std::optional<collection::HoldingUpkeepDeferral> holdingUpkeep;
+        // While their upkeep waits, the holdings' plain indexes stay aside until it ends: it writes
+        // the columns most of them hold, which kept up meanwhile would be a tree change per
+        // holding and index, in no order. The copies' load reads holdings by their keys only.
+        std::optional<sqlite::IndexesSetAside> holdingIndexes;
         for (const auto name : kPublicationOrder) {
             const std::string table(name);
             const bool held = _request.bundle.rowCount(table) > 0;
@@ -89,8 +93,9 @@ public:
                 const bool loadedWithoutIndexes = listed(kIndexesAsideTables, table) ||
                                                   (table == "catalog_contributors" && searchTriggers.tookEvery());
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
+                auto& indexes = table == "library_catalogs" && holdingUpkeep ? holdingIndexes : plainIndexes;
                 if (loadedWithoutIndexes && indexesAside(table, _request.bundle.rowCount(table))) {
-                    plainIndexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
+                    indexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
                 }
                 // The events' counts are added once, grouped, after the events. Only a reconciliation
                 // may write an event twice. A plain migration tells each event it writes, so that
@@ -119,6 +124,8 @@ public:
             if (table == "copies" && holdingUpkeep) {
                 holdingUpkeep->finish();
                 holdingUpkeep.reset();
+                if (holdingIndexes) holdingIndexes->restore();
+                holdingIndexes.reset();
             }
             if (held) moment("table:" + table);
         }
