@@ -129,7 +129,13 @@ TEST_F(LegacyTallyTriggersAsideTest, APlainPublicationKeepsTheTalliesAMergeKeeps
     addRecord("lc-l2", {.title = "Branch copy", .library = "L2"});
     addCopy("c-l2", "lc-l2", "L2");
     keepStoreAside();
+    // The indexes and triggers set aside while the holdings and copies load are all back after.
+    const std::string schema =
+        "SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('library_catalogs', 'copies') AND type IN "
+        "('index', 'trigger') ORDER BY type, name";
+    const auto before = rows(schema);
     EXPECT_EQ(legacy().applyLegacyMigrationBundle(bundle())["status"], "completed");
+    EXPECT_EQ(rows(schema), before);
     const std::string plain = tallies();
     EXPECT_NE(count("copies"), 1);
     expectTalliesAgreeWithTheirCounts();
