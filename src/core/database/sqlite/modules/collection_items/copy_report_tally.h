@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,5 +46,11 @@ std::string copyReportTallyTriggerSql(std::string_view name);
 // `rowids`, when given, is a subquery of the same holdings' rowids: they are then read in the
 // table's order rather than in the order of their ids.
 std::string copyReportTallyRecountSql(const std::string& holdings, const std::string& rowids = {});
+
+// The tally's triggers for a new copy and a changed one, and what they come to for every copy past
+// a rowid as it stands, in one grouped statement: for a bulk write that takes them away while it
+// appends copies and changes no other.
+std::array<std::string_view, 2> copyReportTallyCopyTriggers();
+void countCopiesAfterRowid(sqlite::Connection& db, std::int64_t rowid);
 
 }  // namespace shelvora::collection

@@ -25,6 +25,7 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_search_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_tables.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_values.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_tally_triggers_aside.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_written_holdings.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
@@ -86,6 +87,10 @@ public:
         // once, after their copies: while the holdings wait, a copy's insert adds nothing to the
         // tally, and the holdings' recount counts all their copies in one grouped statement.
         std::optional<collection::HoldingUpkeepDeferral> holdingUpkeep;
+        // While their upkeep waits, the holdings' plain indexes stay aside until it ends: it writes
+        // the columns most of them hold, which kept up meanwhile would be a tree change per
+        // holding and index, in no order. The copies' load reads holdings by their keys only.
+        std::optional<sqlite::IndexesSetAside> holdingIndexes;
         for (const auto name : kPublicationOrder) {
             const std::string table(name);
             const bool held = _request.bundle.rowCount(table) > 0;
@@ -103,8 +108,9 @@ public:
                 const bool loadedWithoutIndexes = listed(kIndexesAsideTables, table) ||
                                                   (table == "catalog_contributors" && searchTriggers.tookEvery());
                 std::optional<sqlite::IndexesSetAside> plainIndexes;
+                auto& indexes = table == "library_catalogs" && holdingUpkeep ? holdingIndexes : plainIndexes;
                 if (loadedWithoutIndexes && indexesAside(table, _request.bundle.rowCount(table))) {
-                    plainIndexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
+                    indexes.emplace(_db, table, std::span<const std::string_view>(kIndexesKeptDuringLoad));
                 }
                 // The events' counts are added once, grouped, after the events. Only a reconciliation
                 // may write an event twice. A plain migration tells each event it writes, so that
@@ -114,19 +120,28 @@ public:
                     eventCounts.emplace(_db, !_request.merge);
                     if (!_request.merge) _eventCounts = &*eventCounts;
                 }
+                const bool plainLoad = !_request.merge && !_request.reconcile;
                 std::optional<HoldingNotes> holdingNotes;
-                if (table == "library_catalogs" && !_request.merge && !_request.reconcile) holdingNotes.emplace(*this);
+                if (table == "library_catalogs" && plainLoad) holdingNotes.emplace(*this);
+                // A plain load only appends rows: its holdings and copies join the kept tallies in
+                // one grouped statement each. Before the holdings' upkeep ends, which counts the
+                // copies of the holdings it waited for.
+                std::optional<TallyTriggersAside> tallyTriggers;
+                if (plainLoad) tallyTriggers.emplace(_db, table);
                 publishTable(table);
                 _eventCounts = nullptr;
                 if (holdingNotes) holdingNotes->finish();
                 if (eventCounts) eventCounts->finish();
                 if (recordTriggers) recordTriggers->restore();
                 if (plainIndexes) rebuildIndexes(_db, *plainIndexes);
+                if (tallyTriggers) tallyTriggers->finish();
                 searchTriggers.restore();
             }
             if (table == "copies" && holdingUpkeep) {
                 holdingUpkeep->finish();
                 holdingUpkeep.reset();
+                if (holdingIndexes) rebuildIndexes(_db, *holdingIndexes);
+                holdingIndexes.reset();
             }
             if (held) moment("table:" + table);
         }
