@@ -3,31 +3,13 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
-#include <variant>
 
+#include "core/database/sqlite/pragma_integer.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::sqlite {
-
-namespace {
-
-// The pragma's number. The cipher answers "page_size" itself, as text.
-std::int64_t pragmaNumber(Connection& db, const char* pragma) {
-    const auto value = db.queryValue(std::string("PRAGMA ") + pragma);
-    if (!value) return 0;
-    if (const auto* number = std::get_if<std::int64_t>(&value->storage())) return *number;
-    if (const auto* text = std::get_if<std::string>(&value->storage())) {
-        std::int64_t number = 0;
-        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
-        if (error == std::errc() && end == text->data() + text->size()) return number;
-    }
-    return 0;
-}
-
-}  // namespace
 
 void writeOutChangedPages(Connection& db) {
     if (!db.isOpen() || !db.inTransaction()) return;
@@ -39,12 +21,12 @@ void writeOutChangedPages(Connection& db) {
 }
 
 bool storeOutgrowsPageCache(Connection& db, int times) {
-    const std::int64_t cache = pragmaNumber(db, "cache_size");
+    const std::int64_t cache = pragmaInteger(db, "cache_size");
     // A negative size is in KiB, a positive one in pages.
-    const std::int64_t pageSize = pragmaNumber(db, "page_size");
+    const std::int64_t pageSize = pragmaInteger(db, "page_size");
     if (pageSize <= 0) return false;
     const std::int64_t cachePages = cache < 0 ? -cache * 1024 / pageSize : cache;
-    return pragmaNumber(db, "page_count") > cachePages * times;
+    return pragmaInteger(db, "page_count") > cachePages * times;
 }
 
 }  // namespace shelvora::sqlite

@@ -1,8 +1,16 @@
 #include "core/database/sqlite/triggers_set_aside.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace shelvora::sqlite {
+
+std::optional<std::string> storedTriggerSql(Connection& db, std::string_view name) {
+    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {std::string(name)});
+    const auto* text = sql ? std::get_if<std::string>(&sql->storage()) : nullptr;
+    if (text == nullptr) return std::nullopt;
+    return *text;
+}
 
 TriggersSetAside::TriggersSetAside(Connection& db, std::span<const std::string_view> names) : _db(db) {
     if (!db.inTransaction()) return;

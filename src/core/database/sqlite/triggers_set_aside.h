@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace shelvora::sqlite {
 // setting up of its program at every row even when its body finds nothing to do. Nothing outside
 // a transaction (a failure there would leave the table without them); a rollback brings them back
 // with everything else. A trigger that does not exist is left alone.
+// The stored text of the trigger `name`, if the store has one.
+std::optional<std::string> storedTriggerSql(Connection& db, std::string_view name);
+
 class TriggersSetAside {
 public:
     TriggersSetAside(Connection& db, std::span<const std::string_view> names);

@@ -59,13 +59,6 @@ constexpr std::array<LoadTrigger, 5> kLoadTriggers = {{
     {"catalogs", "copy_report_tally_v3_records_insert", &reportInsertTrigger, "library_catalogs", nullptr},
 }};
 
-std::optional<std::string> storedTriggerSql(sqlite::Connection& db, std::string_view name) {
-    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {std::string(name)});
-    const auto* text = sql ? std::get_if<std::string>(&sql->storage()) : nullptr;
-    if (text == nullptr) return std::nullopt;
-    return *text;
-}
-
 }  // namespace
 }  // namespace record_triggers_aside_detail
 
@@ -82,7 +75,7 @@ RecordTriggersAside::RecordTriggersAside(sqlite::Connection& db, std::string_vie
     std::vector<std::string_view> names;
     for (const auto& trigger : kLoadTriggers) {
         if (trigger.table != table) continue;
-        const auto stored = record_triggers_aside_detail::storedTriggerSql(db, trigger.name);
+        const auto stored = sqlite::storedTriggerSql(db, trigger.name);
         if (!stored || *stored != trigger.current()) continue;
         if (!trigger.emptyTable.empty()) {
             const std::string other(trigger.emptyTable);

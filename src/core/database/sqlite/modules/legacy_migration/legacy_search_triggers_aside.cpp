@@ -55,13 +55,6 @@ constexpr std::array<NotingTrigger, 6> kNotingTriggers = {{
       "AND COALESCE(library_card_number, '') <> '' ORDER BY rowid"}},
 }};
 
-std::optional<std::string> storedTriggerSql(sqlite::Connection& db, std::string_view name) {
-    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {std::string(name)});
-    const auto* text = sql ? std::get_if<std::string>(&sql->storage()) : nullptr;
-    if (text == nullptr) return std::nullopt;
-    return *text;
-}
-
 }  // namespace
 
 SearchTextTriggersAside::SearchTextTriggersAside(sqlite::Connection& db, std::string_view table) : _db(db) {
@@ -78,7 +71,7 @@ SearchTextTriggersAside::SearchTextTriggersAside(sqlite::Connection& db, std::st
     for (const auto& trigger : kNotingTriggers) {
         if (trigger.table != table) continue;
         ++triggers;
-        const auto stored = storedTriggerSql(db, trigger.name);
+        const auto stored = sqlite::storedTriggerSql(db, trigger.name);
         if (!stored || *stored != trigger.current(trigger.name)) continue;
         const std::string deferral(trigger.deferral);
         if (!deferral.empty() &&
