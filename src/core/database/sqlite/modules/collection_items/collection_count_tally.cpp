@@ -235,17 +235,18 @@ std::string collectionCountTallyAddRecordsSql(const std::string& records) {
 
 std::string_view collectionCountTallyHoldingInsertTrigger() { return collection_count_tally_detail::kTriggers[0]; }
 
-// The insert trigger's two statements over the holdings as they stand, which is what they were
-// inserted as while nothing changed their counted columns or their records since.
-void countHoldingsAfterRowid(sqlite::Connection& db, std::int64_t rowid) {
+// The insert trigger's two statements over the holdings of a rowid range as they stand, which is
+// what they were inserted as while nothing changed their counted columns or their records since.
+void countHoldingsInRowids(sqlite::Connection& db, std::int64_t first, std::int64_t last) {
     using namespace collection_count_tally_detail;
-    db.execute(addToTally(holdingRows("library_catalogs h", currentRecord(), "AND h.rowid > ?", "1"), true), {rowid});
+    db.execute(addToTally(holdingRows("library_catalogs h", currentRecord(), "AND h.rowid BETWEEN ? AND ?", "1"), true),
+               {first, last});
     db.execute(std::string("INSERT OR IGNORE INTO ") + kUnlinked +
                " (tenant_catalog_id, library_catalog_id) SELECT h.tenant_catalog_id, h.id FROM library_catalogs h "
-               "WHERE h.rowid > ? AND h.deleted_at IS NULL AND h.tenant_catalog_id IS NOT NULL AND h.id IS NOT NULL "
+               "WHERE h.rowid BETWEEN ? AND ? AND h.deleted_at IS NULL AND h.tenant_catalog_id IS NOT NULL AND h.id IS NOT NULL "
                "AND NOT EXISTS (SELECT 1 FROM tenant_catalogs t WHERE t.id = h.tenant_catalog_id) "
                "ORDER BY 1, 2",
-               {rowid});
+               {first, last});
 }
 
 void ensureCollectionCountTally(sqlite::Connection& db) { collection_count_tally_detail::ensure(db); }

@@ -54,10 +54,10 @@ std::string collectionCountTallyAddRecordsSql(const std::string& records);
 // list (its holdings and the organization's records it does not hold) when libraryId is not empty,
 // else every library's holdings. Empty when the library is not the organization's. None while
 // the tally is not ready or holds a type that is not text.
-// The tally's trigger for a new holding, and what it does for every holding past a rowid, in one
-// grouped statement: for a bulk write that takes the trigger away while it appends holdings.
+// The tally's trigger for a new holding, and what it does for every holding of a rowid range, in
+// one grouped statement: for a bulk write that takes the trigger away while it appends holdings.
 std::string_view collectionCountTallyHoldingInsertTrigger();
-void countHoldingsAfterRowid(sqlite::Connection& db, std::int64_t rowid);
+void countHoldingsInRowids(sqlite::Connection& db, std::int64_t first, std::int64_t last);
 
 std::optional<std::map<std::string, std::int64_t>> keptCollectionCountsByType(sqlite::Connection& db,
                                                                              const std::string& tenantId,

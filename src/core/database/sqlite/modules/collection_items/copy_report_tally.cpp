@@ -213,14 +213,14 @@ std::array<std::string_view, 2> copyReportTallyCopyTriggers() {
 // A copy's insert adds it as it was written and each change after moves it from what it was to
 // what it became: together, the copy as it stands. Only copies of holdings counted meanwhile add
 // anything, and a load into a library of its own has none of those.
-void countCopiesAfterRowid(sqlite::Connection& db, std::int64_t rowid) {
+void countCopiesInRowids(sqlite::Connection& db, std::int64_t first, std::int64_t last) {
     using namespace copy_report_tally_detail;
     if (!db.queryValue(std::string("SELECT 1 FROM ") + kHoldings + " LIMIT 1")) return;
     db.execute("INSERT INTO copy_report_tally (" + tallyColumns() + ") SELECT " + keyValues("cp", "h") +
                    ", COUNT(*), COUNT(cp.acquisition_cost_minor), IFNULL(SUM(cp.acquisition_cost_minor), 0) FROM "
-                   "copies cp JOIN " + kHoldings + " h ON h.library_catalog_id = cp.library_catalog_id WHERE cp.rowid > "
-                   "? AND " + countedCopy("cp") + " GROUP BY 1" + upsert(),
-               {rowid});
+                   "copies cp JOIN " + kHoldings + " h ON h.library_catalog_id = cp.library_catalog_id WHERE cp.rowid "
+                   "BETWEEN ? AND ? AND " + countedCopy("cp") + " GROUP BY 1" + upsert(),
+               {first, last});
 }
 
 }  // namespace shelvora::collection

@@ -47,10 +47,10 @@ std::string copyReportTallyTriggerSql(std::string_view name);
 // table's order rather than in the order of their ids.
 std::string copyReportTallyRecountSql(const std::string& holdings, const std::string& rowids = {});
 
-// The tally's triggers for a new copy and a changed one, and what they come to for every copy past
-// a rowid as it stands, in one grouped statement: for a bulk write that takes them away while it
+// The tally's triggers for a new copy and a changed one, and what they come to for every copy of a
+// rowid range as it stands, in one grouped statement: for a bulk write that takes them away while it
 // appends copies and changes no other.
 std::array<std::string_view, 2> copyReportTallyCopyTriggers();
-void countCopiesAfterRowid(sqlite::Connection& db, std::int64_t rowid);
+void countCopiesInRowids(sqlite::Connection& db, std::int64_t first, std::int64_t last);
 
 }  // namespace shelvora::collection

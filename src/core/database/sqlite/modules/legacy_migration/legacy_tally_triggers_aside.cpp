@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_tally_triggers_aside.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <span>
@@ -11,16 +12,17 @@
 
 namespace shelvora::legacy_store {
 
-TallyTriggersAside::TallyTriggersAside(sqlite::Connection& db, std::string_view table) : _db(db) {
+TallyTriggersAside::TallyTriggersAside(sqlite::Connection& db, std::string_view table, std::int64_t rowsPerCount)
+    : _db(db), _table(table), _rowsPerCount(std::max<std::int64_t>(1, rowsPerCount)) {
     if (!db.inTransaction()) return;
     std::array<std::string_view, 2> names{};
     std::size_t count = 0;
     if (table == "library_catalogs" && collection::collectionCountTallyReady(db)) {
         names[count++] = collection::collectionCountTallyHoldingInsertTrigger();
-        _count = &collection::countHoldingsAfterRowid;
+        _count = &collection::countHoldingsInRowids;
     } else if (table == "copies" && collection::copyReportTallyReady(db)) {
         for (const auto name : collection::copyReportTallyCopyTriggers()) names[count++] = name;
-        _count = &collection::countCopiesAfterRowid;
+        _count = &collection::countCopiesInRowids;
     }
     if (count == 0) return;
     // New rows are told by their rowids only while the engine gives each the next one up.
@@ -45,7 +47,14 @@ TallyTriggersAside::~TallyTriggersAside() {
 
 void TallyTriggersAside::finish() {
     if (!_triggers) return;
-    _count(_db, _lastRowid);
+    // A grouped statement sorts every row it counts, and the sort stays in memory up to the page
+    // cache's size: counted a range of rowids at a time, the sort stays small however large the
+    // load. The tallies only add up, so the ranges come to what one statement would.
+    const auto highest = _db.queryValue("SELECT IFNULL(MAX(rowid), 0) FROM " + sqlite::quoteIdentifier(_table));
+    const auto* last = highest ? std::get_if<std::int64_t>(&highest->storage()) : nullptr;
+    for (std::int64_t first = _lastRowid + 1; last != nullptr && first <= *last; first += _rowsPerCount) {
+        _count(_db, first, std::min(*last, first + _rowsPerCount - 1));
+    }
     _triggers->restore();
     _triggers.reset();
 }

@@ -49,14 +49,15 @@ protected:
 
     // Holdings and copies of every kind the tallies tell apart, appended with the tallies'
     // triggers set aside or in place.
-    static void appendRows(sqlite::Connection& db, bool aside) {
+    static void appendRows(sqlite::Connection& db, bool aside,
+                           std::int64_t rowsPerCount = TallyTriggersAside::kRowsPerCount) {
         db.execute("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES "
                    "('cat-b', 'cat-b', 'Second', 'x', 'x'), "
                    "('cat-c', 'cat-c', 'Third', 'x', 'x'), ('cat-d', 'cat-d', 'Fourth', 'x', 'x'), "
                    "('cat-e', 'cat-e', 'Fifth', 'x', 'x')");
         {
             std::optional<TallyTriggersAside> triggers;
-            if (aside) triggers.emplace(db, "library_catalogs");
+            if (aside) triggers.emplace(db, "library_catalogs", rowsPerCount);
             EXPECT_EQ(collection::collectionCountTallyReady(db), !aside);
             const std::string insert =
                 "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, "
@@ -73,7 +74,7 @@ protected:
             if (triggers) triggers->finish();
         }
         std::optional<TallyTriggersAside> triggers;
-        if (aside) triggers.emplace(db, "copies");
+        if (aside) triggers.emplace(db, "copies", rowsPerCount);
         EXPECT_EQ(collection::copyReportTallyReady(db), !aside);
         const std::string insert =
             "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status, "
@@ -110,6 +111,18 @@ TEST_F(LegacyTallyTriggersAsideTest, RowsAppendedWithTheTriggersAsideLeaveTheTal
                 if (!aside) throw Undo{};
             });
         } catch (const Undo&) {
+        }
+        if (aside) continue;
+        // Counted a rowid or two at a time instead of in one grouped statement: the same tallies.
+        for (const std::int64_t rowsPerCount : {1, 2}) {
+            try {
+                store().executeTransaction([&](sqlite::Connection& db) {
+                    appendRows(db, true, rowsPerCount);
+                    EXPECT_EQ(tallies(db), kept) << rowsPerCount << " rows a count";
+                    throw Undo{};
+                });
+            } catch (const Undo&) {
+            }
         }
     }
     EXPECT_EQ(appended, kept);
