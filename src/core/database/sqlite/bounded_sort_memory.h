@@ -12,6 +12,10 @@ namespace shelvora::sqlite {
 // goes down to `kib` meanwhile. Changed pages stay where they are (the point at which the cache
 // writes them out is held where it was), so only unchanged pages leave the cache; a sort over a
 // table reads each page once and gains nothing from them. Sets both back afterwards.
+// The memory an index build's sort takes before it writes sorted runs to its (encrypted) file, in
+// KiB: an index over a table of any size is then built in about that much.
+inline constexpr long long kIndexBuildSortKiB = 16 * 1024;
+
 class BoundedSortMemory {
 public:
     BoundedSortMemory(Connection& db, long long kib);

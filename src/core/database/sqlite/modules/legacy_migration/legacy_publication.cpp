@@ -34,12 +34,8 @@ namespace shelvora::legacy_store {
 
 namespace {
 
-// The memory an index build's sort takes before it writes sorted runs to its (encrypted) file, in
-// KiB: an index over a table of any size is then built in about that much.
-constexpr long long kIndexBuildSortKiB = 16 * 1024;
-
 void rebuildIndexes(sqlite::Connection& db, sqlite::IndexesSetAside& indexes) {
-    const sqlite::BoundedSortMemory sorts(db, kIndexBuildSortKiB);
+    const sqlite::BoundedSortMemory sorts(db, sqlite::kIndexBuildSortKiB);
     indexes.restore();
 }
 

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/legacy_migration/legacy_written_holdings.h"
 
+#include "core/database/sqlite/bounded_sort_memory.h"
+
 namespace shelvora::legacy_store {
 
 namespace {
@@ -48,6 +50,8 @@ void WrittenHoldings::forEachHolding(const std::function<void(const std::string&
 }
 
 WrittenHoldings::Cursor WrittenHoldings::writtenHoldingsWithCopies() {
+    // An index over every copy the publication wrote: its sort is bounded like the tables' own.
+    const sqlite::BoundedSortMemory sorts(_db, sqlite::kIndexBuildSortKiB);
     _db.execute(
         "CREATE INDEX IF NOT EXISTS temp.legacy_written_copies_holding ON legacy_written_copies (holding_id, seq)");
     return Cursor(_db);
