@@ -5,7 +5,8 @@
 
 namespace shelvora::sqlite {
 
-IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep)
+IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep,
+                                 std::span<const std::string_view> checkedAfterwards)
     : _db(db) {
     if (!db.inTransaction()) return;
     // origin 'c': made by CREATE INDEX; the stored text makes it again as it was. The table's
@@ -31,7 +32,9 @@ IndexesSetAside::IndexesSetAside(Connection& db, const std::string& table, std::
         const bool kept = std::find(keep.begin(), keep.end(), name) != keep.end();
         // A unique index over the very columns another staying one holds unique checks nothing more.
         const bool twin = unique && whole && checked.count(columns) > 0;
-        if (!created || kept || (unique && !twin)) {
+        const bool checkedLater =
+            std::find(checkedAfterwards.begin(), checkedAfterwards.end(), name) != checkedAfterwards.end();
+        if (!created || kept || (unique && !twin && !checkedLater)) {
             if (unique && whole) checked.insert(columns);
             continue;
         }

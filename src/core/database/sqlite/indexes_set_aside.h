@@ -20,10 +20,13 @@ namespace shelvora::sqlite {
 // a trigger reads stays, named in `keep`. Nothing outside a transaction (a failure there would
 // leave the table without them); a rollback brings them back with everything else. An index made
 // again is measured again where the store keeps statistics, since without them it looks more
-// selective than the measured ones.
+// selective than the measured ones. A unique index named in `checkedAfterwards` leaves as well:
+// its build at restore() checks every row at once, in key order, and fails on a repeated key, for
+// a caller that tells the conflict in its own words.
 class IndexesSetAside {
 public:
-    IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep);
+    IndexesSetAside(Connection& db, const std::string& table, std::span<const std::string_view> keep,
+                    std::span<const std::string_view> checkedAfterwards = {});
     IndexesSetAside(Connection& db, const std::string& table, std::initializer_list<std::string_view> keep = {})
         : IndexesSetAside(db, table, std::span<const std::string_view>(keep.begin(), keep.size())) {}
     // Makes the indexes again when restore() did not and the transaction is still open.

@@ -119,6 +119,41 @@ TEST(IndexesSetAside, AUniqueIndexThatTwinsAStayingKeyLeavesAndOnesThatDifferSta
     EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM events INDEXED BY events_uuid WHERE uuid >= 'U'")->toJson(), 21);
 }
 
+// A unique index the caller checks afterwards leaves for the load, while the key still refuses a
+// repeated id as it is written; its build takes the rows as they are or refuses a repeated key.
+// Rows without a target never repeat one, as in the index.
+TEST(IndexesSetAside, AUniqueIndexCheckedAfterwardsLeavesAndItsBuildRefusesARepeatedKey) {
+    constexpr std::string_view afterwards[] = {"maps_key"};
+    for (const bool repeated : {false, true}) {
+        auto db = Connection::openInMemory();
+        db.execute(R"(
+            CREATE TABLE maps (id TEXT PRIMARY KEY, source TEXT NOT NULL, target TEXT, note TEXT);
+            CREATE UNIQUE INDEX maps_key ON maps (source, target);
+            CREATE INDEX maps_note ON maps (note);
+            INSERT INTO maps VALUES ('m0', 's0', 't0', 'n');
+        )");
+        const std::string before = indexes(db);
+        sqlite::Transaction transaction(db);
+        sqlite::IndexesSetAside aside(db, "maps", {}, afterwards);
+        EXPECT_EQ(aside.count(), 2u);
+        EXPECT_THROW(db.execute("INSERT INTO maps VALUES ('m0', 's9', 't9', 'n')"), sqlite::SqliteError);
+        db.execute("INSERT INTO maps VALUES ('m1', 's1', NULL, 'n'), ('m2', 's1', NULL, 'n'), ('m3', 's1', 't1', 'n')");
+        db.execute("INSERT INTO maps VALUES ('m4', ?, 't1', 'n')", {repeated ? "s1" : "s2"});
+        if (!repeated) {
+            aside.restore();
+            EXPECT_EQ(indexes(db), before);
+            EXPECT_EQ(db.queryValue("PRAGMA integrity_check")->toJson(), "ok");
+            continue;
+        }
+        try {
+            aside.restore();
+            ADD_FAILURE() << "a repeated key was built into the unique index";
+        } catch (const sqlite::SqliteError& error) {
+            EXPECT_TRUE(error.isUniqueViolation()) << error.what();
+        }
+    }
+}
+
 TEST(IndexesSetAside, NothingLeavesOutsideATransactionAndARollbackBringsThemBack) {
     auto db = loans();
     const std::string before = indexes(db);

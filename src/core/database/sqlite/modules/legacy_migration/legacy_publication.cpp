@@ -34,6 +34,9 @@ namespace shelvora::legacy_store {
 
 namespace {
 
+// Built once after a first migration's mappings instead of kept up as each is written.
+constexpr std::string_view kMappingKeyIndex[] = {"legacy_migration_mapping_unique"};
+
 void rebuildIndexes(sqlite::Connection& db, sqlite::IndexesSetAside& indexes) {
     const sqlite::BoundedSortMemory sorts(db, sqlite::kIndexBuildSortKiB);
     indexes.restore();
@@ -552,8 +555,7 @@ private:
             throw;
         } catch (const sqlite::SqliteError& error) {
             if (!error.isConstraintViolation()) throw;
-            // The values the insert took go back to the row, which names the record.
-            for (std::size_t i = 0; i < _boundFields.size(); ++i) source[_boundFields[i]].value = std::move(_params[i]);
+            takeBackBound(source);
             const std::string key = conflictKey([&](std::string_view field) {
                 return columns.count(std::string(field)) ? source.text(field) : std::string();
             });
@@ -597,6 +599,11 @@ private:
         while (insert.step()) {
         }
         insert.reset();
+    }
+
+    // The values the last insert took go back to its row, which names the record for a failure.
+    void takeBackBound(RowFields& source) {
+        for (std::size_t i = 0; i < _boundFields.size(); ++i) source[_boundFields[i]].value = std::move(_params[i]);
     }
 
     // The insert of the source's fields that are the table's columns, then the `fixed` ones; notes
@@ -758,13 +765,39 @@ private:
         };
         {
             // A library's first migration brings every mapping the table will hold: its lookup
-            // indexes are built once afterwards. The unique index stays and checks every row.
+            // indexes are built once afterwards, and so is the unique index over the mappings'
+            // source and target, whose keys arrive in no order (kept up, a tree search per row
+            // that reads a page from the file once the index outgrows the cache). Its sorted
+            // build checks every mapping at once. The key stays: the ids are checked as written.
             std::optional<sqlite::IndexesSetAside> mappingIndexes;
             if (indexesAside("legacy_migration_mappings", _request.bundle.mappingCount())) {
-                mappingIndexes.emplace(_db, "legacy_migration_mappings");
+                mappingIndexes.emplace(_db, "legacy_migration_mappings", std::span<const std::string_view>(),
+                                       std::span<const std::string_view>(kMappingKeyIndex));
             }
-            _request.bundle.forEachFields(BundleList::mappings, {}, writer("legacy_migration_mappings", true));
-            if (mappingIndexes) rebuildIndexes(_db, *mappingIndexes);
+            const auto writeMapping = writer("legacy_migration_mappings", true);
+            _request.bundle.forEachFields(BundleList::mappings, {}, [&](RowFields& mapping) {
+                try {
+                    writeMapping(mapping);
+                } catch (const sqlite::TransactionAbortedError&) {
+                    throw;
+                } catch (const sqlite::SqliteError& error) {
+                    if (!error.isUniqueViolation()) throw;
+                    takeBackBound(mapping);
+                    throw repeatedMapping(mapping.text("source_table"), mapping.text("source_key"),
+                                          mapping.text("target_table"));
+                }
+            });
+            if (mappingIndexes) {
+                try {
+                    rebuildIndexes(_db, *mappingIndexes);
+                } catch (const sqlite::TransactionAbortedError&) {
+                    throw;
+                } catch (const sqlite::SqliteError& error) {
+                    if (!error.isUniqueViolation()) throw;
+                    throwRepeatedMapping();
+                    throw;
+                }
+            }
         }
         const auto writeMessage = writer("legacy_migration_messages", false);
         _request.bundle.forEachFields(BundleList::messages, {}, [&](RowFields& message) {
@@ -772,6 +805,28 @@ private:
             writeMessage(message);
         });
         _request.bundle.forEachFields(BundleList::sourceRecords, {}, writer("legacy_migration_source_records", true));
+    }
+
+    static std::runtime_error repeatedMapping(const std::string& sourceTable, const std::string& sourceKey,
+                                              const std::string& targetTable) {
+        return std::runtime_error("The migrated mapping of " + sourceTable + " record " + sourceKey + " to " +
+                                  targetTable + " appears twice in legacy_migration_mappings.");
+    }
+
+    // After the unique index's build refused a repeated key: the first mapping that repeats one.
+    // Mappings without a target table never conflict, as in the index.
+    void throwRepeatedMapping() {
+        const auto repeated = _db.queryOne(
+            "SELECT source_table, source_key, target_table FROM legacy_migration_mappings "
+            "WHERE migration_run_id = ? AND target_table IS NOT NULL "
+            "GROUP BY source_table, source_key, target_table HAVING COUNT(*) > 1 LIMIT 1",
+            {_runId});
+        if (!repeated) return;
+        const auto text = [&](const char* column) {
+            const auto& value = repeated->at(column);
+            return value.is_string() ? value.get<std::string>() : value.dump();
+        };
+        throw repeatedMapping(text("source_table"), text("source_key"), text("target_table"));
     }
 
     void completeRun() {

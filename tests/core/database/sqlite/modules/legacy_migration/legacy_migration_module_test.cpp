@@ -409,6 +409,41 @@ TEST_F(LegacyMigrationModuleTest, AFailureInsideThePublicationRollsBackAndLeaves
     EXPECT_EQ(applyError(bundle()), "This legacy database has already been migrated.");
 }
 
+// A mapping the bundle lists twice fails the publication with a sentence naming it: refused as it
+// is written when its id repeats too or where other runs' mappings keep the key's index in
+// place, and by the index's build after the load in a store that held no mappings before.
+TEST_F(LegacyMigrationModuleTest, AMappingListedTwiceFailsThePublicationNamingIt) {
+    struct Case {
+        const char* name;
+        bool sameId;
+        bool otherRuns;
+    };
+    for (const Case c : {Case{"the same id", true, false}, Case{"another id, key built after the load", false, false},
+                         Case{"another id, key kept during the load", false, true}}) {
+        Json door = bundle();
+        Json repeated = door["mappings"][0];
+        if (!c.sameId) repeated["id"] = "lm_repeated";
+        door["mappings"].push_back(repeated);
+        if (c.otherRuns) {
+            exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                 "INSERT INTO legacy_migration_mappings (id, migration_run_id, tenant_id, source_table, source_key, "
+                 "target_table, outcome, created_at) SELECT 'other-' || i, 'run-0', ?, 't', i, 'members', 'created', 'x' "
+                 "FROM n",
+                 {static_cast<long long>(door["mappings"].size()) + 1, kOrg});
+        }
+        const auto before = snapshot(dataTables());
+        EXPECT_EQ(applyError(door), "The migrated mapping of " + repeated["source_table"].get<std::string>() +
+                                        " record " + repeated["source_key"].get<std::string>() + " to " +
+                                        repeated["target_table"].get<std::string>() +
+                                        " appears twice in legacy_migration_mappings.")
+            << c.name;
+        EXPECT_EQ(snapshot(dataTables()), before) << c.name;
+        exec("DELETE FROM legacy_migration_runs");
+        exec("DELETE FROM legacy_migration_mappings");
+    }
+    EXPECT_EQ(legacy().applyLegacyMigrationBundle(bundle())["status"], "completed");
+}
+
 TEST_F(LegacyMigrationModuleTest, APlainMigrationFailsWhenAReferenceRowItNamesCouldNotBeWritten) {
     auto converted = convert();
     // Another type of the organization already holds the code the bundle's type carries, so the
