@@ -86,12 +86,17 @@ std::string countedHoldings(const std::string& holdings, const std::string& rowi
            "lc.catalog_id) ON CONFLICT (library_catalog_id) DO NOTHING;";
 }
 
+// Counts the holdings' copies under the holdings' values now.
+std::string countHoldings(const std::string& holdings, const std::string& rowids = {}) {
+    return countedHoldings(holdings, rowids) + " " + moveCopies(holdings, "1");
+}
+
 // Takes the holdings' copies out under the values they were counted under and counts them again
 // under the holdings' values now. It reads the rows as they stand, not OLD or NEW, so it gives the
 // same tally whenever it runs.
 std::string recountHoldings(const std::string& holdings, const std::string& rowids = {}) {
     return moveCopies(holdings, "-1") + " DELETE FROM " + kHoldings + " WHERE library_catalog_id IN " + holdings +
-           "; " + countedHoldings(holdings, rowids) + " " + moveCopies(holdings, "1");
+           "; " + countHoldings(holdings, rowids);
 }
 
 // "OF a, b" for an update trigger: a statement that sets none of them does not start it.
@@ -205,6 +210,17 @@ std::string copyReportTallyRecountSql(const std::string& holdings, const std::st
 }
 
 void ensureCopyReportTally(sqlite::Connection& db) { copy_report_tally_detail::ensure(db); }
+
+std::string copyReportTallyCountSql(const std::string& holdings, const std::string& rowids) {
+    return copy_report_tally_detail::countHoldings(holdings, rowids);
+}
+
+bool copyReportTallyCountsAnyOf(sqlite::Connection& db, const std::string& holdings) {
+    return db
+        .queryValue(std::string("SELECT 1 FROM ") + copy_report_tally_detail::kHoldings +
+                    " WHERE library_catalog_id IN " + holdings + " LIMIT 1")
+        .has_value();
+}
 
 std::array<std::string_view, 2> copyReportTallyCopyTriggers() {
     return {copy_report_tally_detail::kTriggers[0], copy_report_tally_detail::kTriggers[1]};

@@ -46,6 +46,11 @@ std::string copyReportTallyTriggerSql(std::string_view name);
 // `rowids`, when given, is a subquery of the same holdings' rowids: they are then read in the
 // table's order rather than in the order of their ids.
 std::string copyReportTallyRecountSql(const std::string& holdings, const std::string& rowids = {});
+// The same for holdings the tally does not count yet (see copyReportTallyCountsAnyOf): nothing of
+// theirs is taken out first.
+std::string copyReportTallyCountSql(const std::string& holdings, const std::string& rowids = {});
+// Whether the tally counts any of the holdings `holdings` (as above).
+bool copyReportTallyCountsAnyOf(sqlite::Connection& db, const std::string& holdings);
 
 // The tally's triggers for a new copy and a changed one, and what they come to for every copy of a
 // rowid range as it stands, in one grouped statement: for a bulk write that takes them away while it

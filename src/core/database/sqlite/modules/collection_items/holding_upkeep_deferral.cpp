@@ -78,10 +78,15 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
         }
     }
     if (copyReportTallyReady(db)) {
+        // Holdings the tally does not count yet (a bulk write's new ones) have nothing to take out,
+        // and the take-out would read every one of them twice more. Only a batch's own statements
+        // count its holdings, so what holds before the first batch holds for every one.
+        const auto recount = copyReportTallyCountsAnyOf(db, pending) ? &copyReportTallyRecountSql
+                                                                     : &copyReportTallyCountSql;
         for (const auto& batch : batches) {
-            db.execute(batch ? copyReportTallyRecountSql("(SELECT id FROM library_catalogs WHERE " +
-                                                         holdings(batch, "") + ")")
-                             : copyReportTallyRecountSql(pending, kPendingRowids));
+            db.execute(batch ? recount("(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")",
+                                       "(SELECT rowid FROM library_catalogs WHERE " + holdings(batch, "") + ")")
+                             : recount(pending, kPendingRowids));
         }
     }
     db.execute("DELETE FROM holding_upkeep_pending");

@@ -258,6 +258,41 @@ TEST_F(HoldingUpkeepDeferralTest, HoldingsTakenInRowidRangesGetWhatOneStatementG
     expectTallyAgrees();
 }
 
+// New holdings the tally does not count yet are counted at the deferral's end without first taking
+// their copies out, whole or in ranges, and come to the tally the triggers keep: a deleted holding
+// counts nothing, the others each copy once.
+TEST_F(HoldingUpkeepDeferralTest, HoldingsTheTallyDoesNotCountYetAreCountedWithoutATakeOut) {
+    inTransaction([&](sqlite::Connection& db) {
+        insertHolding(db, "H1", "R1", "L1", nullptr, "{}");
+        insertCopy(db, "C1", "H1", "L1", R"({"status":"available"})");
+    });
+    const auto finishWith = [&](sqlite::Connection& db, std::size_t perStatement) {
+        db.execute("SAVEPOINT upkeep");
+        db.execute("INSERT INTO holding_upkeep_deferral (id) VALUES (1)");
+        insertHolding(db, "H2", "R1", "L2", nullptr, R"({"copyFields":{"pricePerCopy":"2"}})");
+        insertHolding(db, "H3", "R2", "L1", std::string("{}"), "{}");
+        insertHolding(db, "H4", "R3", "L1", nullptr, "{}");
+        db.execute("UPDATE library_catalogs SET deleted_at = '2026-01-02' WHERE id = 'H4'");
+        const std::pair<const char*, const char*> copies[] = {{"C2", "H2"}, {"C3", "H2"}, {"C4", "H3"}, {"C5", "H4"}};
+        for (const auto& [copy, holding] : copies) insertCopy(db, copy, holding, "L1", R"({"status":"available"})");
+        const StatementTrace trace(store());
+        collection::finishHoldingUpkeep(db, perStatement);
+        for (const auto& sql : trace.statements()) {
+            EXPECT_EQ(sql.find("DELETE FROM copy_report_tally_holdings"), std::string::npos) << perStatement;
+        }
+        return db.query("SELECT * FROM copy_report_tally ORDER BY tally_key");
+    };
+    inTransaction([&](sqlite::Connection& db) {
+        const auto whole = finishWith(db, 100);
+        db.execute("ROLLBACK TO upkeep");
+        db.execute("RELEASE upkeep");
+        EXPECT_EQ(finishWith(db, 1), whole);
+        db.execute("RELEASE upkeep");
+    });
+    EXPECT_EQ(countWhere("SELECT SUM(copies) FROM copy_report_tally"), 4);
+    expectTallyAgrees();
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing
