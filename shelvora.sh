@@ -27,6 +27,18 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
+# One compile of the larger source batches takes up to 3 GiB: with one job per core, a machine with
+# many cores and less memory swaps until the build stalls. One job per 3 GiB available, at most one
+# per core.
+default_jobs() {
+  local cores avail_kib by_memory
+  cores=$(nproc)
+  avail_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || true)
+  by_memory=$(( ${avail_kib:-0} / (3 * 1024 * 1024) ))
+  (( by_memory < 1 )) && by_memory=1
+  echo $(( by_memory < cores ? by_memory : cores ))
+}
+
 build() {
   if [ ! -f "$build_dir/build.ninja" ]; then
     # The benchmarks and screen galleries are developer tools that no test runs; leaving them out
@@ -34,7 +46,7 @@ build() {
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       -DSHELVORA_BUILD_BENCH=OFF -DSHELVORA_BUILD_GALLERIES=OFF "${optimisation[@]}"
   fi
-  cmake --build "$build_dir" --parallel "${SHELVORA_JOBS:-$(nproc)}"
+  cmake --build "$build_dir" --parallel "${SHELVORA_JOBS:-$(default_jobs)}"
 }
 
 case "$cmd" in
