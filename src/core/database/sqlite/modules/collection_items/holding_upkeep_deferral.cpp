@@ -37,8 +37,10 @@ constexpr std::size_t kHoldingsPerStatement = 25000;
 // Works out, for every noted holding, what its per-row triggers would have written: first the
 // holding's own values, then its copies' costs from its defaults, then its part of the kept tally,
 // which reads both. Each value is written only where the step that keeps it is in place. More
-// holdings than one batch are taken in ranges of their rowids, each statement run per range:
-// every holding is in one range, so the same rows get the same values.
+// holdings than one batch are taken in ranges of their rowids, each range through all three
+// statements before the next: every holding is in one range and each statement touches only its
+// range's holdings and their copies, so the same rows get the same values, and in a library larger
+// than the page cache the later statements find the range's holdings and copies still in it.
 void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement) {
     const std::string pending = kPendingIds;
     // One statement for all of them while they fit in one batch (a bulk import's), else one per
@@ -61,29 +63,27 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
     assign("recorded_category", migrations::collectionLibraryCategoryValue("library_catalogs"));
     assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
     assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
-    if (!assignments.empty()) {
-        for (const auto& batch : batches) {
+    const bool costs = hasColumn(db.columnNames("copies"), "acquisition_cost_minor") &&
+                       hasColumn(holdingColumns, "acquisition_defaults_json");
+    // Holdings the tally does not count yet (a bulk write's new ones) have nothing to take out,
+    // and the take-out would read every one of them twice more. Only a batch's own statements
+    // count its holdings, so what holds before the first batch holds for every one.
+    const bool tally = copyReportTallyReady(db);
+    const auto recount = tally && copyReportTallyCountsAnyOf(db, pending) ? &copyReportTallyRecountSql
+                                                                          : &copyReportTallyCountSql;
+    for (const auto& batch : batches) {
+        if (!assignments.empty()) {
             db.execute("UPDATE library_catalogs SET " + assignments + " WHERE " +
                        (batch ? holdings(batch, "") : std::string("rowid IN ") + kPendingRowids));
         }
-    }
-    if (hasColumn(db.columnNames("copies"), "acquisition_cost_minor") &&
-        hasColumn(holdingColumns, "acquisition_defaults_json")) {
-        for (const auto& batch : batches) {
+        if (costs) {
             db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
                        copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
                        " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE " +
                        holdings(batch, "d.") +
                        ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
         }
-    }
-    if (copyReportTallyReady(db)) {
-        // Holdings the tally does not count yet (a bulk write's new ones) have nothing to take out,
-        // and the take-out would read every one of them twice more. Only a batch's own statements
-        // count its holdings, so what holds before the first batch holds for every one.
-        const auto recount = copyReportTallyCountsAnyOf(db, pending) ? &copyReportTallyRecountSql
-                                                                     : &copyReportTallyCountSql;
-        for (const auto& batch : batches) {
+        if (tally) {
             db.execute(batch ? recount("(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")",
                                        "(SELECT rowid FROM library_catalogs WHERE " + holdings(batch, "") + ")")
                              : recount(pending, kPendingRowids));
