@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kCostColumn = "acquisition_cost_minor";
 constexpr std::array<std::string_view, 4> kCostTriggers = {
-    "copies_acquisition_cost_insert", "copies_acquisition_cost_update", "library_catalogs_acquisition_cost_insert",
+    kCopyAcquisitionCostInsertTrigger, "copies_acquisition_cost_update", "library_catalogs_acquisition_cost_insert",
     "library_catalogs_acquisition_cost_update"};
 constexpr std::array<const char*, 4> kPriceKeys = {"pricePerCopy", "price", "purchasePrice", "cost"};
 

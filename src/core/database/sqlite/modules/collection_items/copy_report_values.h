@@ -22,6 +22,9 @@ class Connection;
 // kIsNoArrivalCopySql answers on the copy row, else 0.
 namespace shelvora::collection {
 
+// The trigger that gives a new copy its cost from its metadata and its holding's defaults.
+inline constexpr const char* kCopyAcquisitionCostInsertTrigger = "copies_acquisition_cost_insert";
+
 // The cost as an SQL expression over the copy's metadata text and its holding's defaults text
 // (columns or NEW.columns).
 std::string copyAcquisitionCostValue(const std::string& copyMetadata, const std::string& defaults);

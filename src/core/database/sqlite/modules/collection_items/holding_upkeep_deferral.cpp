@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
@@ -9,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 #include "core/database/sqlite/rowid_ranges.h"
+#include "core/database/sqlite/triggers_set_aside.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -41,7 +44,8 @@ constexpr std::size_t kHoldingsPerStatement = 25000;
 // statements before the next: every holding is in one range and each statement touches only its
 // range's holdings and their copies, so the same rows get the same values, and in a library larger
 // than the page cache the later statements find the range's holdings and copies still in it.
-void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement) {
+void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement,
+                         std::optional<std::int64_t> lastCopyBefore) {
     const std::string pending = kPendingIds;
     // One statement for all of them while they fit in one batch (a bulk import's), else one per
     // range of rowids; the unary plus keeps the engine on the range rather than looking every
@@ -63,8 +67,14 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
     assign("recorded_category", migrations::collectionLibraryCategoryValue("library_catalogs"));
     assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
     assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
+    // Copies written after the holdings need nothing here: without any before them, no statement.
+    // The unary plus keeps the engine on the holdings' copies rather than on a range of copies.
+    std::string copiesBefore;
+    if (lastCopyBefore) copiesBefore = " AND +cp.rowid <= " + std::to_string(*lastCopyBefore);
     const bool costs = hasColumn(db.columnNames("copies"), "acquisition_cost_minor") &&
-                       hasColumn(holdingColumns, "acquisition_defaults_json");
+                       hasColumn(holdingColumns, "acquisition_defaults_json") &&
+                       (!lastCopyBefore || db.queryValue("SELECT 1 FROM copies WHERE rowid <= ? LIMIT 1",
+                                                         {*lastCopyBefore}));
     // Holdings the tally does not count yet (a bulk write's new ones) have nothing to take out,
     // and the take-out would read every one of them twice more. Only a batch's own statements
     // count its holdings, so what holds before the first batch holds for every one.
@@ -80,7 +90,7 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
             db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
                        copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
                        " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE " +
-                       holdings(batch, "d.") +
+                       holdings(batch, "d.") + copiesBefore +
                        ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
         }
         if (tally) {
@@ -123,6 +133,18 @@ void ensureHoldingUpkeepDeferral(sqlite::Connection& db) {
 }
 
 HoldingUpkeepDeferral::HoldingUpkeepDeferral(sqlite::Connection& db)
-    : SearchTextDeferral(db, kMarker, &finishDeferral) {}
+    : SearchTextDeferral(db, kMarker, &finishDeferral), _db(db) {}
+
+void HoldingUpkeepDeferral::holdingsWritten() {
+    if (!sqlite::storedTriggerSql(_db, kCopyAcquisitionCostInsertTrigger)) return;
+    const auto last = _db.queryValue("SELECT IFNULL(MAX(rowid), 0) FROM copies");
+    const auto* rowid = last ? std::get_if<std::int64_t>(&last->storage()) : nullptr;
+    // Past this the engine picks new rowids at random, and later copies are not the higher ones.
+    if (rowid != nullptr && *rowid < (std::int64_t{1} << 62)) _lastCopyBefore = *rowid;
+}
+
+void HoldingUpkeepDeferral::finish() {
+    if (release()) finishHoldingUpkeep(_db, kHoldingsPerStatement, _lastCopyBefore);
+}
 
 }  // namespace shelvora::collection

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
@@ -32,12 +34,27 @@ std::string holdingUpkeepNotDeferred();
 bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name);
 
 // Works out the noted holdings and ends the deferral now, with statements that each write at most
-// `holdingsPerStatement` holdings (the deferral's own end uses a bound of its own).
-void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement);
+// `holdingsPerStatement` holdings (the deferral's own end uses a bound of its own). With
+// `lastCopyBefore`, only copies up to that rowid may lack their costs: every later one was written
+// after the noted holdings, and its own triggers gave it its cost from its holding.
+void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement,
+                         std::optional<std::int64_t> lastCopyBefore = std::nullopt);
 
 class HoldingUpkeepDeferral : public SearchTextDeferral {
 public:
     explicit HoldingUpkeepDeferral(sqlite::Connection& db);
+
+    // The caller inserts no more holdings: copies written from now on get their costs from their
+    // holdings' defaults by their own triggers, so the end works out those of the copies that
+    // stand now only. Of no effect once the engine picks new rowids at random.
+    void holdingsWritten();
+
+    // Works out the noted holdings and ends the deferral; errors reach the caller.
+    void finish();
+
+private:
+    sqlite::Connection& _db;
+    std::optional<std::int64_t> _lastCopyBefore;
 };
 
 }  // namespace shelvora::collection

@@ -24,9 +24,13 @@ SearchTextDeferral::~SearchTextDeferral() {
 }
 
 void SearchTextDeferral::finish() {
-    if (!_owner) return;
+    if (release()) _rewrite(_db);
+}
+
+bool SearchTextDeferral::release() {
+    const bool owner = _owner;
     _owner = false;
-    _rewrite(_db);
+    return owner;
 }
 
 }  // namespace shelvora::collection

@@ -24,6 +24,11 @@ public:
     // Rewrites the touched rows and ends the deferral; errors reach the caller.
     void finish();
 
+protected:
+    // Ends the deferral without its rewrite, for a deferral that rewrites in its own way; whether
+    // this one owned the marker (and so has the rewrite to do).
+    bool release();
+
 private:
     sqlite::Connection& _db;
     Rewrite _rewrite;

@@ -127,6 +127,8 @@ public:
                 // copies of the holdings it waited for.
                 std::optional<TallyTriggersAside> tallyTriggers;
                 if (plainLoad) tallyTriggers.emplace(_db, table);
+                // Every holding is written by now: the copies' own triggers give them their costs.
+                if (table == "copies" && holdingUpkeep) holdingUpkeep->holdingsWritten();
                 publishTable(table);
                 _eventCounts = nullptr;
                 if (holdingNotes) holdingNotes->finish();

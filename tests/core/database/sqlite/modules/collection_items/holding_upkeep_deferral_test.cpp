@@ -258,6 +258,61 @@ TEST_F(HoldingUpkeepDeferralTest, HoldingsTakenInRowidRangesGetWhatOneStatementG
     expectTallyAgrees();
 }
 
+// Told that the holdings are all written, the deferral's end works out the costs of the copies
+// that stood by then only (a copy stored before its holding), and no copy at all when none did;
+// the copies written afterwards keep the costs their own triggers gave them from their holdings.
+// Either way the copies, holdings and tally come out as without it.
+TEST_F(HoldingUpkeepDeferralTest, CopiesWrittenAfterTheHoldingsKeepTheCostsTheirTriggersGave) {
+    for (const bool copyBeforeItsHolding : {true, false}) {
+        const auto finishWith = [&](sqlite::Connection& db, bool told) {
+            db.execute("SAVEPOINT upkeep");
+            std::vector<std::string> costStatements;
+            {
+                collection::HoldingUpkeepDeferral upkeep(db);
+                if (copyBeforeItsHolding) insertCopy(db, "C0", "H2", "L1", R"({"status":"available"})");
+                insertHolding(db, "H1", "R1", "L1", nullptr, R"({"copyFields":{"pricePerCopy":"3"}})");
+                insertHolding(db, "H2", "R2", "L1", nullptr, R"({"copyFields":{"price":"5"}})");
+                if (told) upkeep.holdingsWritten();
+                insertCopy(db, "C1", "H1", "L1", R"({"status":"available"})");
+                insertCopy(db, "C2", "H2", "L1", R"({"status":"available","pricePerCopy":"2"})");
+                const StatementTrace trace(store());
+                upkeep.finish();
+                for (const auto& sql : trace.statements()) {
+                    if (sql.find("UPDATE copies SET acquisition_cost_minor") != std::string::npos) {
+                        costStatements.push_back(sql);
+                    }
+                }
+            }
+            std::vector<sqlite::Row> result;
+            for (const char* sql : {"SELECT id, acquisition_cost_minor FROM copies ORDER BY id",
+                                    "SELECT id, recorded_category, list_sort_title FROM library_catalogs ORDER BY id",
+                                    "SELECT * FROM copy_report_tally ORDER BY tally_key"}) {
+                for (auto& row : db.query(sql)) result.push_back(std::move(row));
+            }
+            return std::pair(result, costStatements);
+        };
+        inTransaction([&](sqlite::Connection& db) {
+            const auto [whole, everyCopy] = finishWith(db, false);
+            db.execute("ROLLBACK TO upkeep");
+            db.execute("RELEASE upkeep");
+            const auto [told, copiesBefore] = finishWith(db, true);
+            EXPECT_EQ(told, whole) << copyBeforeItsHolding;
+            EXPECT_EQ(everyCopy.size(), 1u);
+            EXPECT_EQ(copiesBefore.size(), copyBeforeItsHolding ? 1u : 0u);
+            db.execute("RELEASE upkeep");
+        });
+        EXPECT_EQ(countWhere("SELECT acquisition_cost_minor FROM copies WHERE id = 'C1'"), 300);
+        EXPECT_EQ(countWhere("SELECT acquisition_cost_minor FROM copies WHERE id = 'C2'"), 200);
+        if (copyBeforeItsHolding) {
+            EXPECT_EQ(countWhere("SELECT acquisition_cost_minor FROM copies WHERE id = 'C0'"), 500);
+        }
+        EXPECT_EQ(staleValues(), 0);
+        expectTallyAgrees();
+        exec("DELETE FROM copies");
+        exec("DELETE FROM library_catalogs");
+    }
+}
+
 // New holdings the tally does not count yet are counted at the deferral's end without first taking
 // their copies out, whole or in ranges, and come to the tally the triggers keep: a deleted holding
 // counts nothing, the others each copy once.
