@@ -698,7 +698,7 @@ private:
         if (_publishedMembers.empty() || !_db.tableExists("member_search_fts")) return;
         members::ensureMemberSearchFtsKeys(_db);
         for (const auto& [id, searchText] : _publishedMembers) {
-            members::syncMemberSearchFts(_db, searchText, id, _tenantId);
+            members::replaceMemberSearchFtsRow(_db, searchText, id, _tenantId);
         }
     }
 

@@ -47,6 +47,12 @@ std::string joinMemberSearchPieces(const std::vector<std::string>& pieces) {
 bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::string_view memberId,
                          std::string_view tenantId) {
     if (!db.tableExists("member_search_fts")) return false;
+    replaceMemberSearchFtsRow(db, content, memberId, tenantId);
+    return true;
+}
+
+void replaceMemberSearchFtsRow(sqlite::Connection& db, std::string_view content, std::string_view memberId,
+                               std::string_view tenantId) {
     const std::string id(memberId);
     // member_id is not indexed in the full-text table: the key table names the member's row.
     if (const auto key = db.queryOne("SELECT fts_rowid FROM member_search_fts_keys WHERE member_id = ?", {id})) {
@@ -56,7 +62,6 @@ bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::
                {id, std::string(tenantId), std::string(content)});
     db.execute("INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) VALUES (?, ?, ?)",
                {id, std::string(tenantId), static_cast<long long>(db.lastInsertRowId())});
-    return true;
 }
 
 std::vector<std::vector<std::string>> chunks(const std::vector<std::string>& ids, std::size_t size) {

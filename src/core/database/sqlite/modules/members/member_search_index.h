@@ -28,6 +28,10 @@ std::string joinMemberSearchPieces(const std::vector<std::string>& pieces);
 // when member_search_fts exists; answers whether it did.
 bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::string_view memberId,
                          std::string_view tenantId);
+// The same for a caller that knows member_search_fts exists, such as one writing many members in
+// a transaction that changes the schema, where each existence check reads the stored schema anew.
+void replaceMemberSearchFtsRow(sqlite::Connection& db, std::string_view content, std::string_view memberId,
+                               std::string_view tenantId);
 
 // The ids in consecutive lists of at most size.
 std::vector<std::vector<std::string>> chunks(const std::vector<std::string>& ids, std::size_t size = 500);
