@@ -1,9 +1,11 @@
 #include "core/database/sqlite/bounded_sort_memory.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/sort_helper_thread.h"
 #include "core/database/sqlite/temporary_storage_on_files.h"
 #include "store_test_support.h"
 #include "support/test_environment.h"
@@ -15,6 +17,7 @@ namespace {
 
 using namespace shelvora::testing;
 using sqlite::BoundedSortMemory;
+using sqlite::SortHelperThread;
 using sqlite::TemporaryStorageOnFiles;
 
 long long number(sqlite::Connection& db, const std::string& pragma) {
@@ -55,8 +58,12 @@ TEST(BoundedSortMemoryTest, LowersTheCacheButNotItsSpillPointOnlyWithTemporaryFi
 }
 
 // A sort several times the bound writes sorted runs to encrypted files and merges them: the index
-// and the ordered rows come out whole and in order, and the runs hold none of the text.
-TEST(BoundedSortMemoryTest, SortsMoreThanTheBoundThroughEncryptedRuns) {
+// and the ordered rows come out whole and in order, and the runs hold none of the text. With a
+// helper thread, the runs it writes go through the same cipher.
+class SortThroughRunsTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SortThroughRunsTest, SortsMoreThanTheBoundThroughEncryptedRuns) {
+    const bool withHelper = GetParam();
     const TemporaryDirectory folder;
     auto db = sqlite::Connection::open(folder.path() / "store.db");
     db.key(kKeyA);
@@ -70,7 +77,9 @@ TEST(BoundedSortMemoryTest, SortsMoreThanTheBoundThroughEncryptedRuns) {
     TemporaryStorageOnFiles storage(db, 1024);
     db.execute("BEGIN");
     {
-        const BoundedSortMemory sorts(db, 1024);
+        std::optional<SortHelperThread> helper;
+        if (withHelper) helper.emplace(db);
+        const BoundedSortMemory sorts(db, withHelper ? 512 : 1024);
         db.execute("CREATE INDEX titles_body ON titles (body)");
         sqlite::Statement ordered(db, "SELECT body FROM titles ORDER BY substr(body, length(?) + 1, 8) DESC");
         ordered.bind({kMarker});
@@ -95,6 +104,9 @@ TEST(BoundedSortMemoryTest, SortsMoreThanTheBoundThroughEncryptedRuns) {
     EXPECT_EQ(db.queryValue("PRAGMA integrity_check")->toJson(), "ok");
     EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM titles INDEXED BY titles_body WHERE body > ''")->toJson(), 30010);
 }
+
+INSTANTIATE_TEST_SUITE_P(BoundedSortMemoryTest, SortThroughRunsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithHelperThread" : "AloneOnTheConnection"; });
 
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID

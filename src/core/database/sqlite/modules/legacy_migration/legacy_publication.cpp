@@ -13,6 +13,7 @@
 #include "core/database/sqlite/bounded_sort_memory.h"
 #include "core/database/sqlite/changed_page_writeout.h"
 #include "core/database/sqlite/indexes_set_aside.h"
+#include "core/database/sqlite/sort_helper_thread.h"
 #include "core/database/sqlite/triggers_set_aside.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
@@ -37,8 +38,11 @@ namespace {
 // Built once after a first migration's mappings instead of kept up as each is written.
 constexpr std::string_view kMappingKeyIndex[] = {"legacy_migration_mapping_unique"};
 
+// Each build's sort has a helper thread that writes out one sorted run while the next is read;
+// the two runs share the sort's memory bound.
 void rebuildIndexes(sqlite::Connection& db, sqlite::IndexesSetAside& indexes) {
-    const sqlite::BoundedSortMemory sorts(db, sqlite::kIndexBuildSortKiB);
+    const sqlite::SortHelperThread helper(db);
+    const sqlite::BoundedSortMemory sorts(db, sqlite::kIndexBuildSortKiB / 2);
     indexes.restore();
 }
 
