@@ -1,5 +1,7 @@
 #include "core/localization/member_import_texts_screen.h"
 
+#include "core/localization/plural_forms.h"
+
 #include "core/localization/member_import_texts.h"
 
 namespace shelvora {
@@ -13,24 +15,8 @@ const MemberImportScreenTexts& memberImportScreenTexts(AppLanguage language) {
 }
 
 std::string memberImportPlural(AppLanguage language, const MemberImportPluralText& text, long long count) {
-    std::string_view form = text.other;
-    if (language == AppLanguage::English || language == AppLanguage::Bengali) {
-        if (count == 1) form = text.one;
-    } else {
-        const long long rest = count % 100;
-        if (count == 0) {
-            form = text.zero;
-        } else if (count == 1) {
-            form = text.one;
-        } else if (count == 2) {
-            form = text.two;
-        } else if (rest >= 3 && rest <= 10) {
-            form = text.few;
-        } else if (rest >= 11 && rest <= 99) {
-            form = text.many;
-        }
-    }
-    if (form.empty()) form = text.other;
+    const std::string_view form =
+        pluralForm(language, {text.one, text.other, text.zero, text.two, text.few, text.many}, count);
     return fillMemberImportText(form, {{"count", std::to_string(count)}});
 }
 

@@ -4,8 +4,8 @@
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
-#include "core/utils/text_shape.h"
 
 namespace shelvora::StoreAccess {
 namespace {
@@ -47,11 +47,7 @@ void requireTextCaps(const nlohmann::ordered_json& payload, std::initializer_lis
     for (const auto& cap : caps) {
         const auto found = payload.find(cap.key);
         if (found == payload.end() || !found->is_string()) continue;
-        if (text_shape::longerThan(found->get_ref<const std::string&>(), cap.maxCharacters)) {
-            std::string limit = std::to_string(cap.maxCharacters);
-            if (limit.size() > 3) limit.insert(limit.size() - 3, ",");
-            throw StateError(std::string(cap.label) + " cannot exceed " + limit + " characters.");
-        }
+        field_bounds::requireText(cap.label, cap.maxCharacters, found->get_ref<const std::string&>());
     }
 }
 
