@@ -47,11 +47,14 @@ void proveBackupFolderWritable(const fs::path& folder) {
                                          std::to_string(sequence++) + "-" + std::to_string(random()));
         const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) throw StateError(BackupMessages::kNotWritable);
+        // A folder that is writable but on a full disk is told as a lack of room.
+        if (fd < 0) throw StateError(errno == ENOSPC ? BackupMessages::kNoFreeSpace : BackupMessages::kNotWritable);
         const bool written = ::write(fd, "ok", 2) == 2;
+        const int writeError = written ? 0 : errno;
         const bool closed = ::close(fd) == 0;
         std::error_code error;
         const bool removed = fs::remove(probe, error) && !error;
+        if (writeError == ENOSPC) throw StateError(BackupMessages::kNoFreeSpace);
         if (!written || !closed || !removed) throw StateError(BackupMessages::kNotWritable);
         return;
     }

@@ -65,6 +65,13 @@ inline constexpr const char* kCompleted = "Backup completed and verified.";
 inline constexpr const char* kCancelled = "Backup cancelled.";
 inline constexpr const char* kInterrupted = "Backup was interrupted.";
 inline constexpr const char* kRunFailed = "Backup failed. Please check the location and available storage.";
+inline constexpr const char* kWorkFolderFull =
+    "The backup failed because the disk holding Shelvora's temporary backup folder is full. Free some space, then "
+    "try again.";
+inline constexpr const char* kDestinationFull =
+    "The backup failed because the disk holding the backup folder is full. Free some space, then try again.";
+inline constexpr const char* kHistoryDiskFull =
+    "The backup could not be recorded: the disk holding the library data is full. Free some space, then try again.";
 }  // namespace BackupMessages
 
 // A file-system root, the home folder itself, or a system folder ("/etc", "/usr", ...) or any

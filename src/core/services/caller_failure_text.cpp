@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/services/storage_failure.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text_shape.h"
 
@@ -27,6 +28,11 @@ bool isTechnicalFailure(const std::exception& error) {
 }
 
 std::string callerFailureText(const std::exception& error, std::string_view source, std::string_view fallback) {
+    // A full disk is the one technical failure the librarian can mend, so it is said as such.
+    if (isDiskFull(error)) {
+        SupportLogger::error(source, "disk full", error.what());
+        return kDatabaseDiskFullText;
+    }
     if (!isTechnicalFailure(error)) return error.what();
     SupportLogger::error(source, "technical failure", error.what());
     return std::string(fallback);

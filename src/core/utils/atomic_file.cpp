@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace shelvora {
 namespace fs = std::filesystem;
@@ -18,7 +18,9 @@ void writeFileAtomically(const fs::path& file, std::string_view content, FilePer
     const fs::path temporary = file.string() + ".tmp-" + std::to_string(random());
     const mode_t mode = permissions == FilePermissions::OwnerOnly ? 0600 : 0644;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) throw std::runtime_error("cannot create " + temporary.string() + ": " + std::strerror(errno));
+    // A system_error keeps the errno, so callers can tell a full disk from other failures; its text
+    // reads as before ("cannot write <file>: No space left on device").
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + temporary.string());
     size_t offset = 0;
     bool ok = true;
     while (ok && offset < content.size()) {
@@ -34,7 +36,7 @@ void writeFileAtomically(const fs::path& file, std::string_view content, FilePer
         const int error = ok ? errno : savedErrno;
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
+        throw std::system_error(error, std::generic_category(), "cannot write " + file.string());
     }
 }
 

@@ -12,7 +12,7 @@ enum class FilePermissions { Default, OwnerOnly };
 
 // Writes to "<file>.tmp-<random>", flushes it to disk and renames it over the target, so a
 // crash leaves either the old or the new content, never a half-written or missing file.
-// Throws std::runtime_error on failure (the target is then untouched).
+// Throws std::system_error with the errno on failure (the target is then untouched).
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content,
                          FilePermissions permissions = FilePermissions::Default);
 

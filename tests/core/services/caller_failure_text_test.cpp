@@ -1,6 +1,8 @@
 #include "core/services/caller_failure_text.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <new>
 #include <stdexcept>
 
@@ -9,6 +11,7 @@
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/errors.h"
+#include "core/services/storage_failure.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -42,6 +45,13 @@ TEST(CallerFailureTextTest, OwnSentencesPassAndTechnicalTextsBecomeThePlainSente
                                                                    std::make_error_code(std::errc::permission_denied))),
          fallback},
         {"memory", std::make_exception_ptr(std::bad_alloc()), fallback},
+        {"engine, disk full", std::make_exception_ptr(sqlite::TransactionAbortedError(13, 13, "database or disk is full")),
+         kDatabaseDiskFullText},
+        {"file write, disk full",
+         std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category(), "cannot write /data/x.json")),
+         kDatabaseDiskFullText},
+        {"export, disk full", std::make_exception_ptr(sqlite::SqliteError(1, 1, "database or disk is full")),
+         kDatabaseDiskFullText},
         {"out of range", std::make_exception_ptr(std::out_of_range("vector::_M_range_check")), fallback},
         {"non-standard", std::make_exception_ptr(42), fallback},
         {"none", nullptr, fallback},

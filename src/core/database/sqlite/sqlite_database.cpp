@@ -311,6 +311,14 @@ void SqliteDatabase::initDatabase() {
     std::optional<sqlite::Connection> handle;
     std::error_code ec;
     const bool exists = fs::exists(path, ec);
+    // A write-ahead log left beside the file means the last session could not fold its writes in
+    // (a full disk, a crash): the engine merges them at this open, and the log says so.
+    const auto leftLog = fs::file_size(withSuffix(path, "-wal"), ec);
+    if (exists && !ec && leftLog > 0) {
+        SupportLogger::log("SqliteDatabase: The previous session's last writes (" + std::to_string(leftLog) +
+                           " bytes of write-ahead log) are merged into the database at this open.");
+    }
+    ec.clear();
     if (exists && isMissingOrEmpty(path)) {
         debugPrint("SqliteDatabase: 0-byte database file detected. Treating as missing.");
     } else if (exists) {

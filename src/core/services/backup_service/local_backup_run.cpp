@@ -20,6 +20,7 @@
 #include "core/services/backup_service/local_backup_service.h"
 #include "core/services/backup_service/sealed_value.h"
 #include "core/services/security_service.h"
+#include "core/services/storage_failure.h"
 #include "core/services/string_encryption_keys.h"
 #include "core/utils/base64.h"
 #include "core/utils/error_text.h"
@@ -73,7 +74,12 @@ public:
     }
 
     BackupRecord execute() {
-        _service.upsertRecord(_record);  // a failure here is the caller's, with nothing recorded
+        try {
+            _service.upsertRecord(_record);  // a failure here is the caller's, with nothing recorded
+        } catch (const std::exception& error) {
+            if (isDiskFull(error)) throw StateError(BackupMessages::kHistoryDiskFull);
+            throw;
+        }
         _service.crashPoint("running-recorded");
         try {
             return pack();
@@ -98,8 +104,9 @@ private:
         std::error_code error;
         std::int64_t estimate = static_cast<std::int64_t>(fs::file_size(*databaseFile, error));
         if (error) estimate = 0;
+        const std::int64_t databaseBytes = estimate;
         for (const auto& asset : assets) estimate += asset.sizeBytes;
-        ensureFreeSpace(location, estimate);
+        ensureFreeSpace(location, databaseBytes, estimate);
 
         const fs::path folder = backup_files::typeFolder(location, _record.type);
         fs::create_directories(folder);
@@ -110,6 +117,7 @@ private:
         const auto n = static_cast<std::int64_t>(assets.size());
         _totalSteps = n + 5;
         _totalBytes = estimate;
+        _stage = Stage::Snapshot;
         publish("Creating a consistent database snapshot", 0, 0, 0, false);
         const fs::path snapshot = _work / "database" / "shelvora.sqlite";
         _service._database.createConsistentBackupSnapshot(snapshot);
@@ -123,6 +131,7 @@ private:
         _service.crashPoint("snapshot-made");
         throwIfCancelled();
 
+        _stage = Stage::Archive;
         publish("Packaging database", 1, 0, 0, n + 2);
         std::vector<backup_archive::PackedEntry> entries;
         entries.push_back(backup_archive::describeEntry(backup_archive::kDatabaseEntry, snapshot));
@@ -157,6 +166,7 @@ private:
         publish("Finalizing backup", n + 4, _totalBytes, n + 2, n + 2);
         publishArchiveWithoutReplacing(_partial, archive);
         _partial.clear();
+        _published = archive;
         backup_files::syncFolder(folder);
         _service.crashPoint("archive-renamed");
         publish("Finalizing backup", n + 5, _totalBytes, n + 2, n + 2, true);
@@ -169,7 +179,9 @@ private:
         completed.checksum = checksum;
         completed.message = BackupMessages::kCompleted;
         completed.fileCount = n + 2;
+        _stage = Stage::Record;
         _service.upsertRecord(completed);
+        _published.clear();
         _service.crashPoint("completed-recorded");
 
         // The archive is good from here on: later trouble is a warning on its record.
@@ -199,7 +211,13 @@ private:
         failed.status = cancelled    ? BackupStatus::Cancelled
                         : unverified ? BackupStatus::VerificationFailed
                                      : BackupStatus::Failed;
-        failed.message = cancelled ? std::string(BackupMessages::kCancelled) : backupFailureMessage(error);
+        failed.message = cancelled ? std::string(BackupMessages::kCancelled) : runFailureMessage(error);
+        // An archive whose run could not be recorded is no good backup: it never keeps its name.
+        if (!_published.empty()) {
+            std::error_code ignored;
+            fs::remove(_published, ignored);
+            _published.clear();
+        }
         failed.completedAtUtc = _service._clock->now();
         try {
             _service.upsertRecord(failed);
@@ -255,13 +273,36 @@ private:
         return manifest.dump(2);
     }
 
-    void ensureFreeSpace(const fs::path& location, std::int64_t bytes) {
-        if (bytes <= 0) return;
-        std::error_code error;
-        const fs::space_info space = fs::space(location, error);
-        if (error) return;  // unknown: the write itself reports a full disk
-        const auto needed = static_cast<std::uintmax_t>(std::ceil(static_cast<double>(bytes) * 1.2));
-        if (space.available < needed) throw StateError(BackupMessages::kNoFreeSpace);
+    // The snapshot is written to the private work folder, then the archive to the destination: each
+    // disk must hold what is written there, and one disk holding both must hold the sum. Where the
+    // room cannot be told, the write itself reports a full disk.
+    void ensureFreeSpace(const fs::path& location, std::int64_t databaseBytes, std::int64_t archiveBytes) {
+        const auto withMargin = [](std::int64_t bytes) {
+            return bytes <= 0 ? std::uintmax_t{0} : static_cast<std::uintmax_t>(std::ceil(static_cast<double>(bytes) * 1.2));
+        };
+        const fs::path workRoot = _service._host->privateBackupRoot();
+        const std::uintmax_t snapshot = withMargin(databaseBytes);
+        const std::uintmax_t archive = withMargin(archiveBytes);
+        if (onSameDisk(workRoot, location)) {
+            if (hasLessFreeSpaceThan(location, snapshot + archive)) throw StateError(BackupMessages::kNoFreeSpace);
+            return;
+        }
+        if (hasLessFreeSpaceThan(location, archive) || hasLessFreeSpaceThan(workRoot, snapshot)) {
+            throw StateError(BackupMessages::kNoFreeSpace);
+        }
+    }
+
+    // A full disk is named by the step that wrote to it; anything else reads as before.
+    std::string runFailureMessage(const std::exception& error) const {
+        if (isDiskFull(error)) {
+            switch (_stage) {
+                case Stage::Snapshot: return BackupMessages::kWorkFolderFull;
+                case Stage::Archive: return BackupMessages::kDestinationFull;
+                case Stage::Record: return BackupMessages::kHistoryDiskFull;
+                case Stage::Preparing: break;
+            }
+        }
+        return backupFailureMessage(error);
     }
 
     // Completed backups of this type beyond the newest `keep` lose their archive and their entry.
@@ -343,6 +384,10 @@ private:
     BackupRecord _record;
     fs::path _work;
     fs::path _partial;
+    fs::path _published;  // named, not yet recorded as completed
+    // The step writing when a run fails, so a full disk is named by where it was.
+    enum class Stage { Preparing, Snapshot, Archive, Record };
+    Stage _stage = Stage::Preparing;
     std::int64_t _totalSteps = 1;
     std::int64_t _totalBytes = 0;
 };

@@ -30,6 +30,8 @@ const AddItemDialogTexts& addItemDialogTextsEnglish() {
         .saveFailedUnexpectedly =
             "The item was not added because the save failed unexpectedly. Your entries are preserved. Retry once; "
             "if it happens again, send the diagnostic logs to your administrator.",
+        .saveFailedDiskFull = "The item was not saved because the disk holding the library database is full. Free some "
+                              "space, then save again; your entries are kept.",
         .fixFields = "Fix the following field: ",
         .copyNumber = "Copy #",
         .checkCopyFields = "Check the highlighted copy fields and save again.",
@@ -64,6 +66,8 @@ const AddItemDialogTexts& addItemDialogTextsBengali() {
         .accessionInUse = "এই অ্যাক্সেশন নম্বর এই লাইব্রেরিতে ইতিমধ্যে ব্যবহৃত। অন্য একটি অ্যাক্সেশন নম্বর লিখুন।",
         .saveFailedUnexpectedly = "অপ্রত্যাশিতভাবে সংরক্ষণ ব্যর্থ হওয়ায় আইটেমটি যোগ হয়নি। আপনার তথ্য রাখা আছে। একবার আবার "
                                   "চেষ্টা করুন; আবার হলে ডায়াগনস্টিক লগ আপনার প্রশাসককে পাঠান।",
+        .saveFailedDiskFull = "লাইব্রেরির ডেটাবেস যে ডিস্কে আছে সেটি পূর্ণ, তাই আইটেমটি সংরক্ষণ হয়নি। কিছু জায়গা খালি করে "
+                              "আবার সংরক্ষণ করুন; আপনার তথ্য রাখা আছে।",
         .fixFields = "নিচের ঘরটি ঠিক করুন: ",
         .copyNumber = "কপি #",
         .checkCopyFields = "চিহ্নিত কপির ঘরগুলো দেখে আবার সংরক্ষণ করুন।",
@@ -96,6 +100,8 @@ const AddItemDialogTexts& addItemDialogTextsArabic() {
         .accessionInUse = "رقم الإدخال هذا مستخدم بالفعل في هذه المكتبة. أدخل رقم إدخال مختلفًا.",
         .saveFailedUnexpectedly = "لم تُضف المادة لأن الحفظ فشل بشكل غير متوقع. بياناتك محفوظة. أعد المحاولة مرة واحدة؛ "
                                   "وإذا تكرر ذلك فأرسل سجلات التشخيص إلى المسؤول.",
+        .saveFailedDiskFull = "لم تُحفظ المادة لأن القرص الذي يحمل قاعدة بيانات المكتبة ممتلئ. أفرغ بعض المساحة ثم احفظ "
+                              "مرة أخرى؛ بياناتك محفوظة.",
         .fixFields = "صحّح الحقل التالي: ",
         .copyNumber = "النسخة #",
         .checkCopyFields = "راجع حقول النسخ المميزة واحفظ مرة أخرى.",

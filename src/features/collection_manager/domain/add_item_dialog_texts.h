@@ -30,6 +30,7 @@ struct AddItemDialogTexts {
     std::string_view addCopies;
     std::string_view accessionInUse;
     std::string_view saveFailedUnexpectedly;
+    std::string_view saveFailedDiskFull;  // the disk holding the database is full
     // Field feedback of a refused save.
     std::string_view fixFields;  // followed by the lines
     std::string_view copyNumber;

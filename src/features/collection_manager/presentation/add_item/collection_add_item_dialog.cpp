@@ -20,6 +20,7 @@
 #include <cctype>
 #include <re2/re2.h>
 
+#include "core/services/storage_failure.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/busy_spinner.h"
@@ -541,7 +542,8 @@ void CollectionAddItemDialog::save() {
             // A taken accession number is told by the engine's wording; nothing else of it is shown.
             const std::string detail = failureDetail(failure);
             const std::string message =
-                classifyCollectionSaveFailure(detail) == CollectionSaveFailureKind::duplicateAccession
+                isDiskFull(failure) ? std::string(addItemTexts().saveFailedDiskFull)
+                : classifyCollectionSaveFailure(detail) == CollectionSaveFailureKind::duplicateAccession
                     ? detail
                     : describeFailure(failure);
             SupportLogger::log("CollectionItemEntry saveItem failed: " + detail);
