@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for people and CI:
 #   ./shelvora.sh run    install what is missing, build, start the application
-#   ./shelvora.sh test   install what is missing, build, run every test
+#   ./shelvora.sh test   install what is missing, build, run every test (arguments after it go
+#                        to ctest: ./shelvora.sh test -L road)
 #   ./shelvora.sh build  install what is missing, build only
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -64,7 +65,8 @@ case "$cmd" in
     cd "$build_dir"
     # Most tests wait on the disk (each opens, writes and syncs its own encrypted store), so four
     # run per core.
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${SHELVORA_TEST_JOBS:-$(( $(nproc) * 4 ))}" --timeout 600
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${SHELVORA_TEST_JOBS:-$(( $(nproc) * 4 ))}" --timeout 600 \
+      "${@:2}"
     ;;
   *)
     echo "usage: $0 run|test|build" >&2

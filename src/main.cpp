@@ -1,6 +1,8 @@
 #include <QApplication>
 
+#include "app/application_shutdown.h"
 #include "app/startup.h"
+#include "app/termination_signals.h"
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Shelvora"));
     QApplication::setOrganizationName(QStringLiteral("Brevant"));
     QApplication::setApplicationVersion(QStringLiteral(SHELVORA_VERSION));
+    // A signal or the session's end closes as the window does, through the shutdown below.
+    const shelvora::TerminationSignals terminationSignals;
+    shelvora::installSessionEndHandling(application);
 
     // Each step finishes before the next begins; the command line is not read.
     shelvora::initSupportLog();
@@ -41,6 +46,7 @@ int main(int argc, char** argv) {
     auto started = shelvora::startApplication(std::move(environment));
 
     const int code = QApplication::exec();
-    started.reset();
+    // One shutdown before main returns: background work stopped and joined, the store closed.
+    shelvora::shutdownApplication([&started] { started.reset(); });
     return code;
 }

@@ -15,9 +15,11 @@ namespace shelvora {
 namespace {
 
 // One worker for every runner of the process. It is never destroyed: a tick still sending a
-// mail when its runner goes must not be joined on the UI thread, nor join its own thread.
+// mail when its runner goes must not be joined on the UI thread, nor join its own thread. The
+// process's shutdown stops and joins it before main returns, ahead of the exit handlers that free
+// the mail and network libraries.
 std::shared_ptr<BackgroundExecutor> scheduledReportWorker() {
-    static auto* worker = new ThreadBackgroundExecutor();
+    static auto* worker = new ThreadBackgroundExecutor("scheduled reports");
     return std::shared_ptr<BackgroundExecutor>(worker, [](BackgroundExecutor*) {});
 }
 

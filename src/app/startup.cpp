@@ -325,10 +325,12 @@ void StartedApplication::waitForConfigInitialization() {
     if (_initialization.joinable()) _initialization.join();
 }
 
-// Says, once the window is up, that the last restore did not finish and the earlier data was kept.
+// Says, once the window is up, that the last restore did not finish and the earlier data was kept;
+// names the folder its data was set aside in only when there is one.
 static void showInterruptedRestoreNotice(QWidget* window, const std::string& folder) {
     QTimer::singleShot(0, window, [window, folder] {
-        QString message = LocalizationScope::text(restoreTexts(LocalizationScope::current().language()).restoreInterrupted);
+        const RestoreTexts& texts = restoreTexts(LocalizationScope::current().language());
+        QString message = LocalizationScope::text(folder.empty() ? texts.restoreRolledBack : texts.restoreInterrupted);
         message.replace(QStringLiteral("{folder}"), QString::fromStdString(folder));
         auto* notice = new QMessageBox(QMessageBox::Information, QString::fromLatin1(BrevantShelvoraApp::kTitle), message,
                                        QMessageBox::Ok, window);

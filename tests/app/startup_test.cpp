@@ -216,6 +216,18 @@ TEST_F(StartupTest, ARolledBackRestoreIsToldWithTheFolderItWasSetAsideIn) {
     started->waitForConfigInitialization();
 }
 
+// Rolled back with nothing set aside: no folder to name, only that the data is as before.
+TEST_F(StartupTest, ARolledBackRestoreThatSetNothingAsideNamesNoFolder) {
+    restore->interrupted = "";
+    auto started = startApplication(environment());
+    QApplication::processEvents();
+    auto* notice = started->window()->findChild<QMessageBox*>(QStringLiteral("restoreInterruptedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("The last restore did not finish and was rolled back: your data is as it "
+                                             "was before."));
+    started->waitForConfigInitialization();
+}
+
 TEST(StartupFoundation, ReportsTheEngineAndItsEncryptionLayer) {
     const std::string version = sqlCipherRuntimeVersion();
     EXPECT_NE(version.find("SQLCipher "), std::string::npos) << version;

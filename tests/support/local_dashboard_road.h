@@ -22,6 +22,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
+#include "support/background_work_wait.h"
 #include "support/fake_cloud_api.h"
 #include "support/migrated_store_template.h"
 #include "support/stub_auth_service.h"
@@ -130,7 +131,7 @@ protected:
     virtual AppConfigDependencies appDependencies() { return fakes.dependencies(); }
     void TearDown() override {
         stack.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForScreenWork();
         config.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LocalizationScope::setLanguage("en");

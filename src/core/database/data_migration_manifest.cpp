@@ -138,7 +138,8 @@ std::vector<std::string> DataMigrationManifest::negotiatedCategories(const std::
 }
 
 bool DataMigrationManifest::supportsTable(const std::string& table) {
-    for (const auto& [category, tables] : categoryTables().items()) {
+    const auto& categories = categoryTables();
+    for (const auto& [category, tables] : categories.items()) {
         for (const auto& name : tables) {
             if (name == table) return true;
         }

@@ -8,6 +8,8 @@
 
 namespace shelvora {
 
+class Clock;
+
 namespace sqlite {
 class Connection;
 }
@@ -25,8 +27,9 @@ public:
     const std::string& description() const { return _description; }
 
     // Applies the step on the executor it is given: the store's connection, inside the
-    // transaction that also records the migration.
-    virtual void up(sqlite::Connection& executor) const = 0;
+    // transaction that also records the migration. Every time it stamps is read from `clock`
+    // (the store's).
+    virtual void up(sqlite::Connection& executor, const Clock& clock) const = 0;
 
 private:
     std::string _id;

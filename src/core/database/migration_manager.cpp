@@ -91,7 +91,7 @@ void MigrationManager::run() {
                            migration->description());
                 try {
                     _store.executeTransaction([&](sqlite::Connection& transaction) {
-                        migration->up(transaction);
+                        migration->up(transaction, _store.clock());
                         _store.recordMigration(migration->id(), transaction);
                     });
                 } catch (const sqlite::SqliteError& error) {

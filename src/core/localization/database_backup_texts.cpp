@@ -287,6 +287,7 @@ constexpr RestoreTexts kRestoreEnglish{
     .notOurs = "This file was not made by Shelvora's backups and cannot be restored.",
     .restoreInterrupted = "The last restore did not finish, so Shelvora kept your earlier data. The unfinished restore "
                           "was set aside in the folder \"{folder}\".",
+    .restoreRolledBack = "The last restore did not finish and was rolled back: your data is as it was before.",
     .cancelled = "Operation cancelled.",
     .busy = "Another backup operation is running. Wait for it to finish.",
     .alreadyPending = "A restore is already waiting for the restart.",
@@ -349,6 +350,7 @@ constexpr RestoreTexts kRestoreBengali{
     .notOurs = "এই ফাইলটি Shelvora-এর ব্যাকআপে তৈরি নয় এবং পুনরুদ্ধার করা যাবে না।",
     .restoreInterrupted = "শেষ পুনরুদ্ধারটি শেষ হয়নি, তাই Shelvora আপনার আগের ডেটা রেখেছে। অসম্পূর্ণ পুনরুদ্ধারটি "
                           "\"{folder}\" ফোল্ডারে সরিয়ে রাখা হয়েছে।",
+    .restoreRolledBack = "শেষ পুনরুদ্ধারটি শেষ হয়নি এবং ফিরিয়ে নেওয়া হয়েছে: আপনার ডেটা আগের মতোই আছে।",
     .cancelled = "কাজটি বাতিল করা হয়েছে।",
     .busy = "আরেকটি ব্যাকআপের কাজ চলছে। এটি শেষ হওয়া পর্যন্ত অপেক্ষা করুন।",
     .alreadyPending = "একটি পুনরুদ্ধার ইতিমধ্যে পুনরায় চালুর অপেক্ষায় আছে।",
@@ -410,6 +412,7 @@ constexpr RestoreTexts kRestoreArabic{
     .notOurs = "لم يُنشأ هذا الملف بالنسخ الاحتياطية لـ Shelvora ولا يمكن استعادته.",
     .restoreInterrupted = "لم تكتمل عملية الاسترداد الأخيرة، لذا احتفظ Shelvora ببياناتك السابقة. نُقلت عملية الاسترداد "
                           "غير المكتملة إلى المجلد \"{folder}\".",
+    .restoreRolledBack = "لم تكتمل عملية الاسترداد الأخيرة وتم التراجع عنها: بياناتك كما كانت من قبل.",
     .cancelled = "تم إلغاء العملية.",
     .busy = "هناك عملية نسخ احتياطي أخرى قيد التشغيل. انتظر حتى تنتهي.",
     .alreadyPending = "هناك استعادة تنتظر إعادة التشغيل بالفعل.",

@@ -31,6 +31,7 @@ struct RestoreTexts {
     std::string_view foreignSchema;   // its database holds objects the program does not make
     std::string_view notOurs;         // a plaintext archive no recovery key of ours vouches for
     std::string_view restoreInterrupted;  // "{folder}": where the unfinished restore was set aside
+    std::string_view restoreRolledBack;   // the same, when nothing was left to set aside
     std::string_view cancelled;
     std::string_view busy;
     std::string_view alreadyPending;

@@ -115,7 +115,8 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly, bo
     const Json* applied = given(result, "applied");
 
     Json texts = defaultExportTexts();
-    for (const auto& [key, text] : objectOrEmpty(request, "export_text").items()) texts[key] = text;
+    const Json& givenTexts = objectOrEmpty(request, "export_text");
+    for (const auto& [key, text] : givenTexts.items()) texts[key] = text;
 
     // Every row, the department total row included: the preview's cut and the counts need them.
     const Json& resultRows = listOrEmpty(result, "rows");

@@ -11,6 +11,7 @@
 #include "core/api/secure_api_client.h"
 #include "core/models/model_value_readers.h"
 #include "core/services/copy_resource_plan.h"
+#include "core/utils/clock.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -145,7 +146,7 @@ std::vector<std::pair<std::string, Json>> fileFieldsOf(const Json& definitions) 
 }
 
 std::string microsecondsNow() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = systemClockInstance().now().time_since_epoch();
     return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "core/utils/base64.h"
+#include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 
@@ -167,7 +168,7 @@ void SecurityService::configureKeys(SecurityKeySources sources) {
 std::string SecurityService::generateUuidV7() {
     unsigned char bytes[16];
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
+                            systemClockInstance().now().time_since_epoch())
                             .count();
     const auto timestamp = static_cast<unsigned long long>(millis);
     for (int i = 0; i < 6; ++i) {

@@ -1,61 +1,30 @@
 #include "core/utils/background_executor.h"
 
-#include "core/utils/support_logger.h"
+#include "core/utils/background_shutdown.h"
+#include "core/utils/background_worker.h"
 
 namespace shelvora {
-namespace {
 
-void runGuarded(const BackgroundExecutor::Task& task) {
-    try {
-        task();
-    } catch (const std::exception& error) {
-        SupportLogger::error("BackgroundExecutor", "Background task failed", error.what());
-    } catch (...) {
-        SupportLogger::error("BackgroundExecutor", "Background task failed", "unknown error");
+ThreadBackgroundExecutor::ThreadBackgroundExecutor(std::string name)
+    : _worker(std::make_shared<BackgroundWorker>(std::move(name))) {
+    // Enlisted before it starts: a shutdown that has begun stops it before it ever runs a task.
+    background_shutdown::enlist(_worker);
+    if (background_shutdown::requested()) {
+        _worker->stop(std::chrono::steady_clock::now());
+        return;
     }
+    _worker->start();
 }
 
-}  // namespace
+ThreadBackgroundExecutor::~ThreadBackgroundExecutor() { _worker->stop(std::chrono::steady_clock::time_point::max()); }
 
-ThreadBackgroundExecutor::ThreadBackgroundExecutor() : _worker([this] { run(); }) {}
+void ThreadBackgroundExecutor::post(Task task) { _worker->post(std::move(task)); }
 
-ThreadBackgroundExecutor::~ThreadBackgroundExecutor() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_all();
-    _worker.join();
-}
+void ThreadBackgroundExecutor::waitUntilIdle() { _worker->waitUntilIdle(); }
 
-void ThreadBackgroundExecutor::post(Task task) {
-    {
-        std::lock_guard lock(_mutex);
-        _tasks.push_back(std::move(task));
-    }
-    _wake.notify_one();
-}
+bool ThreadBackgroundExecutor::stop(std::chrono::steady_clock::time_point deadline) { return _worker->stop(deadline); }
 
-void ThreadBackgroundExecutor::waitUntilIdle() {
-    std::unique_lock lock(_mutex);
-    _idle.wait(lock, [this] { return _tasks.empty() && !_busy; });
-}
-
-void ThreadBackgroundExecutor::run() {
-    std::unique_lock lock(_mutex);
-    while (true) {
-        _wake.wait(lock, [this] { return _stopping || !_tasks.empty(); });
-        if (_tasks.empty()) return;  // stopping, and nothing left to do
-        Task task = std::move(_tasks.front());
-        _tasks.pop_front();
-        _busy = true;
-        lock.unlock();
-        runGuarded(task);
-        lock.lock();
-        _busy = false;
-        if (_tasks.empty()) _idle.notify_all();
-    }
-}
+const std::string& ThreadBackgroundExecutor::name() const { return _worker->name(); }
 
 void ManualBackgroundExecutor::post(Task task) {
     std::lock_guard lock(_mutex);
@@ -72,7 +41,7 @@ int ManualBackgroundExecutor::drain() {
             task = std::move(_tasks.front());
             _tasks.pop_front();
         }
-        runGuarded(task);
+        runBackgroundTaskGuarded(task);
         ++ran;
     }
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/config/paths.h"
+#include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/log_redactor.h"
@@ -45,7 +46,7 @@ void writeSessionHeader(LoggerState& s) {
     try {
         appendText(dataFolder(s) / SupportLogger::kLogFileName,
                    "\n--- NEW SESSION started at " +
-                       formatLocalSessionTime(std::chrono::system_clock::now()) + " ---\n",
+                       formatLocalSessionTime(systemClockInstance().now()) + " ---\n",
                    false);
         s.headerWritten = true;
     } catch (const std::exception& error) {
@@ -111,7 +112,7 @@ void SupportLogger::log(std::string_view message) {
     if (!isEnabled()) return;
     // The line carries the time of the call and is redacted before it goes anywhere.
     const std::string line =
-        "[" + formatLocalIsoTime(std::chrono::system_clock::now()) + "] " + lineMessage(message);
+        "[" + formatLocalIsoTime(systemClockInstance().now()) + "] " + lineMessage(message);
     debugPrint(line);
     LoggerState& s = state();
     std::lock_guard lock(s.mutex);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 namespace shelvora {
 
@@ -48,6 +49,40 @@ QThreadPool* poolFor(const BackgroundOptions& options) {
     return global;
 }
 
+// What each running call works for (its owner's class and name), for a shutdown or a test that
+// waited too long and must say what still runs.
+struct RunningWork {
+    std::mutex mutex;
+    std::multiset<std::string> names;
+};
+
+RunningWork& runningWork() {
+    static auto* kept = new RunningWork();  // never destroyed: calls may end during exit
+    return *kept;
+}
+
+std::string workName(const QObject* owner) {
+    if (!owner) return "background call";
+    std::string name = owner->metaObject()->className();
+    if (!owner->objectName().isEmpty()) name += " \"" + owner->objectName().toStdString() + "\"";
+    return name;
+}
+
+class RunningWorkEntry {
+public:
+    explicit RunningWorkEntry(const std::string& name) {
+        std::lock_guard lock(runningWork().mutex);
+        _at = runningWork().names.insert(name);
+    }
+    ~RunningWorkEntry() {
+        std::lock_guard lock(runningWork().mutex);
+        runningWork().names.erase(_at);
+    }
+
+private:
+    std::multiset<std::string>::iterator _at;
+};
+
 }  // namespace
 
 void start(QObject* owner, std::function<Continuation()> work, const BackgroundOptions& options) {
@@ -59,8 +94,12 @@ void start(QObject* owner, std::function<Continuation()> work, const BackgroundO
         counter = options.sequence->counter();
     }
     QThreadPool* pool = poolFor(options);
-    pool->start([guard, counter, token, work = std::move(work)]() mutable {
-        Continuation continuation = work();
+    pool->start([guard, counter, token, name = workName(owner), work = std::move(work)]() mutable {
+        Continuation continuation;
+        {
+            const RunningWorkEntry running(name);
+            continuation = work();
+        }
         QCoreApplication* application = QCoreApplication::instance();
         if (!continuation || !application) return;
         // The application object lives on the UI thread; the owner itself may be gone by the time
@@ -77,5 +116,10 @@ void start(QObject* owner, std::function<Continuation()> work, const BackgroundO
 }
 
 }  // namespace async_detail
+
+std::vector<std::string> runningBackgroundCalls() {
+    std::lock_guard lock(async_detail::runningWork().mutex);
+    return {async_detail::runningWork().names.begin(), async_detail::runningWork().names.end()};
+}
 
 }  // namespace shelvora

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 class QThreadPool;
 
@@ -49,6 +50,8 @@ struct BackgroundOptions {
 std::string describeFailure(const std::exception_ptr& failure);
 // The failure's own text, technical or not, for a classification that reads engine wording.
 std::string failureDetail(const std::exception_ptr& failure);
+// The calls of runInBackground running now, by their owner's class (and object name).
+std::vector<std::string> runningBackgroundCalls();
 
 namespace async_detail {
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "support/test_environment.h"
 
@@ -28,6 +30,35 @@ TEST(BackgroundExecutor, DestructorFinishesQueuedWork) {
         for (int i = 0; i < 20; ++i) executor.post([&] { ++ran; });
     }
     EXPECT_EQ(ran.load(), 20);
+}
+
+// A stop keeps its bound: queued work runs until the deadline, the rest is dropped, the worker is
+// joined, and nothing posted later runs. A task past the deadline is waited for and reported.
+TEST(BackgroundExecutor, StopRunsQueuedWorkUntilTheDeadlineThenDropsTheRestAndJoins) {
+    using namespace std::chrono_literals;
+    std::atomic<int> ran = 0;
+    ThreadBackgroundExecutor executor("test work");
+    for (int i = 0; i < 500; ++i) executor.post([&] { std::this_thread::sleep_for(2ms); ++ran; });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(executor.stop(started + 50ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    const int stoppedAt = ran.load();
+    EXPECT_GT(stoppedAt, 0);
+    EXPECT_LT(stoppedAt, 500);
+    executor.post([&] { ++ran; });
+    executor.waitUntilIdle();
+    EXPECT_EQ(ran.load(), stoppedAt);
+
+    std::atomic<bool> finished = false;
+    ThreadBackgroundExecutor slow("slow work");
+    slow.post([&] {
+        std::this_thread::sleep_for(200ms);
+        finished = true;
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(slow.stop(std::chrono::steady_clock::now() + 10ms));
+    EXPECT_TRUE(finished.load());  // joined all the same
+    EXPECT_EQ(slow.name(), "slow work");
 }
 
 TEST(BackgroundExecutor, ManualExecutorRunsOnlyWhenDrainedIncludingFollowUps) {

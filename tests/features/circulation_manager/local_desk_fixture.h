@@ -12,6 +12,7 @@
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/utils/background_executor.h"
+#include "support/background_work_wait.h"
 #include "features/circulation_manager/modal_answer.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
@@ -49,7 +50,7 @@ protected:
 
     void TearDown() override {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForScreenWork();
         config.reset();
     }
 

@@ -33,7 +33,7 @@ std::string getOrCreatePasswordHashSalt(SqliteDatabase& store) {
         }
         salt = base64Encode(SecurityService::randomBytes(32));
         db.execute("INSERT OR REPLACE INTO sys_metadata (key, value, updated_at) VALUES (?, ?, ?)",
-                   {kSaltKey, salt, toEpochMilliseconds(std::chrono::system_clock::now())});
+                   {kSaltKey, salt, store.nowMilliseconds()});
     });
     return salt;
 }

@@ -15,6 +15,7 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/utils/background_executor.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/member_module.h"
@@ -123,6 +124,17 @@ std::mutex& instanceMutex() {
     return mutex;
 }
 
+// Where background work goes once the store has shut down: nowhere.
+class DiscardingBackgroundExecutor final : public BackgroundExecutor {
+public:
+    void post(Task) override {}
+};
+
+BackgroundExecutor& discardingExecutor() {
+    static DiscardingBackgroundExecutor executor;
+    return executor;
+}
+
 std::unique_ptr<SqliteDatabase>& instanceSlot() {
     static std::unique_ptr<SqliteDatabase> instance;
     return instance;
@@ -138,12 +150,44 @@ SqliteDatabase::SqliteDatabase(SqliteDatabaseOptions options) : _options(std::mo
 }
 
 SqliteDatabase::~SqliteDatabase() {
-    // The catalogue module may hold a scheduled background schema run: stop it before closing.
+    stopBackgroundWork(std::chrono::steady_clock::time_point::max());
+    // The catalogue module goes before the connection closes, as it always has.
     _collectionItems.reset();
     try {
         close();
     } catch (...) {
     }
+}
+
+bool SqliteDatabase::configured() {
+    std::lock_guard lock(instanceMutex());
+    return instanceSlot() != nullptr;
+}
+
+BackgroundExecutor& SqliteDatabase::backgroundWork() {
+    if (_options.backgroundExecutor) return *_options.backgroundExecutor;
+    std::lock_guard lock(_backgroundMutex);
+    if (_backgroundStopped) return discardingExecutor();
+    if (!_ownBackground) _ownBackground = std::make_shared<ThreadBackgroundExecutor>("store background work");
+    return *_ownBackground;
+}
+
+bool SqliteDatabase::shutdown(std::chrono::steady_clock::time_point deadline) {
+    const bool inTime = stopBackgroundWork(deadline);
+    close();
+    return inTime;
+}
+
+bool SqliteDatabase::stopBackgroundWork(std::chrono::steady_clock::time_point deadline) {
+    // The catalogue's scheduled run and the store's own work: both write through the store.
+    if (_collectionItems) _collectionItems->schema().stopBackgroundRuns();
+    std::shared_ptr<ThreadBackgroundExecutor> own;
+    {
+        std::lock_guard lock(_backgroundMutex);
+        _backgroundStopped = true;
+        own = _ownBackground;
+    }
+    return !own || own->stop(deadline);
 }
 
 void SqliteDatabase::configure(SqliteDatabaseOptions options) {
@@ -633,6 +677,8 @@ void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connect
     if (!stateAllowsThisThread()) throw StateError(kStoreNotOpen);
     std::unique_lock lock(_lock);
     requireUsable();
+    // Helpers handed only the connection stamp this store's time.
+    const StoreClockScope clock(*_options.clock);
     struct Depth {
         int& depth;
         explicit Depth(int& value) : depth(value) { ++depth; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "core/database/store_open_failure.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/system_flow.h"
+#include "core/utils/clock.h"
 #include "core/utils/fair_recursive_mutex.h"
 
 namespace shelvora {
@@ -45,6 +47,8 @@ class CollectionItemModule;
 class CollectionMaterialTypeModule;
 class InterlibraryLoansModule;
 class OrganizationCalendarModule;
+class BackgroundExecutor;
+class ThreadBackgroundExecutor;
 class Clock;
 class DatabaseKeyProvider;
 class PortableBackupModule;
@@ -69,6 +73,9 @@ struct SqliteDatabaseOptions {
     std::function<MigrationList()> migrations;
     // Time source of the migration bookkeeping; empty: the system clock.
     std::shared_ptr<const Clock> clock;
+    // Runs the work the store starts itself (automatic membership renewal). Empty: one worker
+    // thread the store owns, stopped by shutdown(). Tests give a manual executor.
+    std::shared_ptr<BackgroundExecutor> backgroundExecutor;
 };
 
 // Why the last init failed inside a migration step.
@@ -94,6 +101,8 @@ public:
     // instance() before that, or a second configure(), throws StateError.
     static void configure(SqliteDatabaseOptions options);
     static SqliteDatabase& instance();
+    // Whether configure() has run (the process's shutdown closes the store only then).
+    static bool configured();
 
     // --- Opening -------------------------------------------------------------------------------
 
@@ -104,6 +113,10 @@ public:
     // Closes the connection (after a running init and the running transaction finish); nothing
     // when not open.
     void close();
+    // The store's end: its scheduled catalogue run and its own background work stop (queued work
+    // runs until the deadline, the rest is dropped, the worker is joined), then the connection
+    // closes. Answers whether its work ended by the deadline. Later background work is dropped.
+    bool shutdown(std::chrono::steady_clock::time_point deadline);
     bool isOpen() const;
     // The full path of the database file, once init has resolved it.
     std::optional<std::filesystem::path> databasePath() const;
@@ -137,6 +150,7 @@ public:
     template <typename Fn>
     decltype(auto) withConnection(Fn&& fn) {
         auto lock = lockOpenConnection();
+        const StoreClockScope clock(*_options.clock);
         return std::forward<Fn>(fn)(_connection);
     }
 
@@ -279,6 +293,9 @@ public:
 
     // The time source every store reads "now" from (SqliteDatabaseOptions.clock).
     const Clock& clock() const { return *_options.clock; }
+    // Where the store's modules post the work they start themselves
+    // (SqliteDatabaseOptions.backgroundExecutor).
+    BackgroundExecutor& backgroundWork();
 
 private:
     enum class State { Closed, Initializing, Open };
@@ -287,6 +304,8 @@ private:
     bool stateAllowsThisThread() const;
     // Requires _lock: throws StateError unless this thread may use the connection.
     void requireUsable() const;
+    // shutdown() without the close: answers whether the store's own work ended by the deadline.
+    bool stopBackgroundWork(std::chrono::steady_clock::time_point deadline);
     void initDatabase();
     // Opens a non-empty file with the preferred key, converting one in the other key state. A file
     // that opens with neither key, fails its check or was written by a newer build is refused with
@@ -304,6 +323,10 @@ private:
     std::optional<std::string> snapshotKey() const;
 
     SqliteDatabaseOptions _options;
+    // Guards the creation of the store's own background worker.
+    std::mutex _backgroundMutex;
+    std::shared_ptr<ThreadBackgroundExecutor> _ownBackground;
+    bool _backgroundStopped = false;
 
     // The store's lock: held for a whole transaction and for withConnection; handed over in the
     // order threads ask, so a worker's back-to-back transactions let a waiting screen in between.

@@ -4,9 +4,15 @@
 
 namespace shelvora {
 
-void SqliteMigration::up(sqlite::Connection& executor) const {
+void SqliteMigration::up(sqlite::Connection& executor, const Clock& clock) const {
     if (!executor.isOpen()) throw StateError("SqliteMigration: The database executor is not open.");
-    runUp(executor);
+    runUpAt(executor, clock);
 }
+
+void SqliteMigration::runUp(sqlite::Connection&) const {
+    throw StateError("SqliteMigration: " + id() + " has no statements.");
+}
+
+void SqliteMigration::runUpAt(sqlite::Connection& executor, const Clock&) const { runUp(executor); }
 
 }  // namespace shelvora

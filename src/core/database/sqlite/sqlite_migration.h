@@ -14,10 +14,12 @@ class SqliteMigration : public Migration {
 public:
     using Migration::Migration;
 
-    void up(sqlite::Connection& executor) const final;
+    void up(sqlite::Connection& executor, const Clock& clock) const final;
 
 protected:
-    virtual void runUp(sqlite::Connection& executor) const = 0;
+    // The step's statements. A step that stamps a time overrides runUpAt instead.
+    virtual void runUp(sqlite::Connection& executor) const;
+    virtual void runUpAt(sqlite::Connection& executor, const Clock& clock) const;
 };
 
 }  // namespace shelvora

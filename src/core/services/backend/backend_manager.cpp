@@ -197,7 +197,7 @@ ServiceBackendManager::ServiceBackendManager(AppConfig& owner, BackendManagerDep
     if (!_dependencies.localDatabase) {
         _dependencies.localDatabase = []() -> SqliteDatabase& { return SqliteDatabase::instance(); };
     }
-    if (!_dependencies.executor) _dependencies.executor = std::make_shared<ThreadBackgroundExecutor>();
+    if (!_dependencies.executor) _dependencies.executor = std::make_shared<ThreadBackgroundExecutor>("service background work");
     if (!_dependencies.networkProbe) _dependencies.networkProbe = NetworkDiagnosticService::defaultProbe();
     _otpApiUrl = _dependencies.otpApiUrl.value_or(env::setting(kOtpApiUrlSetting).value_or(kDefaultOtpApiUrl));
     _otpProductCode = env::setting(SqliteAuthService::kOtpProductCodeSetting)

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/utils/clock.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
@@ -38,7 +39,7 @@ DeskRowLook::DeskRowLook(const CirculationDeskTexts& texts, std::string currency
       _currency(std::move(currency)),
       _datePattern(std::move(datePattern)),
       _policy(std::move(policy)),
-      _now(std::chrono::system_clock::now()) {}
+      _now(systemClockInstance().now()) {}
 
 DeskRowLook::Status DeskRowLook::status(const nlohmann::ordered_json& row, bool isMember) const {
     Status look;

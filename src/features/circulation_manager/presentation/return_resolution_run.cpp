@@ -17,6 +17,7 @@
 
 #include "core/models/model_value_readers.h"
 #include "core/services/interfaces/circulation_service.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -66,7 +67,7 @@ Result awaitOffUiThread(std::function<Result()> work) {
 std::string runRowText(const Json& row, const char* key) { return circulationRowText(row, key); }
 
 long long microsecondsNow() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(systemClockInstance().now().time_since_epoch())
         .count();
 }
 
@@ -242,7 +243,7 @@ void resolveLostItem(const Json& row, const std::string& resolution, Circulation
                     circulation_amounts::majorUnits(values["replacementCostMinor"].get<long long>()),
                     circulation_amounts::majorUnits(values["overdueFineMinor"].get<long long>()), currency,
                     optionalText("paymentMethod"), optionalText("reference"), optionalText("reason"),
-                    formatUtcIsoTime(std::chrono::system_clock::now()),
+                    formatUtcIsoTime(systemClockInstance().now()),
                     retryKeys->keyFor(values, microsecondsNow()));
             } catch (const std::exception& error) {
                 SupportLogger::error(kPageSource, "resolveLostItem", error.what());

@@ -12,6 +12,7 @@
 
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/services/backup_service/backup_archive.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/sha256_stream.h"
 #include "features/cloud_backup/crypto/cloud_backup_digest.h"
@@ -151,7 +152,7 @@ Json writeArchive(const std::vector<Member>& members, const fs::path& staging, c
     manifest["format"] = "shelvora-portable-backup";
     manifest["formatVersion"] = 1;
     manifest["backupType"] = backupType;
-    manifest["createdAt"] = formatUtcIsoTime(std::chrono::system_clock::now());
+    manifest["createdAt"] = formatUtcIsoTime(systemClockInstance().now());
     for (const char* key : {"schema", "tenant", "tenantId", "libraries", "libraryIds"}) manifest[key] = description.at(key);
     manifest["originalAssetRoot"] = fs::absolute(localDataDirectory).string();
     manifest["entries"] = entries;

@@ -18,6 +18,7 @@
 #include "core/services/backup_service/carried_string_key.h"
 #include "core/services/security_service.h"
 #include "core/services/string_encryption_keys.h"
+#include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
 #include "features/cloud_backup/data/local_restore_flow.h"
@@ -47,7 +48,7 @@ std::string portableRandomSuffix() {
 
 std::string restoreIdNow() {
     return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
+                              systemClockInstance().now().time_since_epoch())
                               .count());
 }
 

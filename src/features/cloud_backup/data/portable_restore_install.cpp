@@ -8,6 +8,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/backup_service/backup_archive.h"
+#include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "features/cloud_backup/data/portable_archive_path.h"
 #include "features/cloud_backup/data/portable_backup_service.h"
@@ -71,11 +72,13 @@ void carryOverInstallationState(const fs::path& live, const fs::path& restore, b
     if (fs::is_directory(fs::symlink_status(live / ".cloud-backup"))) {
         journal_io::copyTreeDurably(live / ".cloud-backup", restore / ".cloud-backup");
     }
+    // A database-only archive carries no folder: every folder of the installation stays (its
+    // pictures and files, and its own such as the migration reports).
     if (!databaseOnly) return;
     for (const auto& entry : fs::directory_iterator(live)) {
         if (entry.is_symlink() || !entry.is_directory()) continue;
         const std::string name = entry.path().filename().string();
-        if (!portable_archive_path::isManagedFolder(name)) continue;
+        if (name == ".cloud-backup") continue;  // carried above
         std::error_code ignored;
         fs::remove_all(restore / name, ignored);
         journal_io::copyTreeDurably(entry.path(), restore / name);
@@ -198,7 +201,7 @@ void PortableBackupService::abandonPendingRestore() {
         if (installPathExists(restore)) journal_io::durableRename(restore, data / (journal_io::kAbandonedPrefix + id));
     }
     const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
+                           systemClockInstance().now().time_since_epoch())
                            .count();
     journal_io::durableRename(file, privateRoot() / ("restore-journal.abandoned-" + std::to_string(stamp) + ".json"));
     SupportLogger::log("PortableBackup: pending restore abandoned; starting with the current data");

@@ -87,8 +87,8 @@ CollectionBatchDeleteResult CollectionItemRepository::batchDelete(const std::vec
     result.skippedIds = deleteAnswerIds(field(answer, "skipped_ids"));
     if (!isCloud()) {
         if (result.skipped > 0) result.skipReasonCounts[CollectionBatchDeleteResult::kUnavailableReason] = result.skipped;
-    } else if (field(answer, "skip_reason_counts").is_object()) {
-        for (const auto& [reason, count] : field(answer, "skip_reason_counts").items()) {
+    } else if (const Json& reasons = field(answer, "skip_reason_counts"); reasons.is_object()) {
+        for (const auto& [reason, count] : reasons.items()) {
             result.skipReasonCounts[reason] = readCount(count);
         }
     }

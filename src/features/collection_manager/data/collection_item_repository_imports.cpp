@@ -184,8 +184,9 @@ Json CollectionItemRepository::uploadImportCoverZip(const std::string& zipPath, 
     const Json answer = result.data ? *result.data : Json::object();
     const Json& record = field(answer, "data").is_object() ? field(answer, "data") : answer;
     Json covers = Json::object();
-    if (!field(record, "covers").is_object()) return covers;
-    for (const auto& [name, value] : field(record, "covers").items()) covers[toLowerAscii(trim(name))] = value;
+    const Json& given = field(record, "covers");
+    if (!given.is_object()) return covers;
+    for (const auto& [name, value] : given.items()) covers[toLowerAscii(trim(name))] = value;
     return covers;
 }
 

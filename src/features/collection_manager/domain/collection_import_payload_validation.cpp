@@ -228,7 +228,8 @@ namespace {
 const Json& requiredCopyFieldsOf(const std::string& tableKey) {
     static const std::map<std::string, Json> merged = [] {
         std::map<std::string, Json> byType;
-        for (const auto& [key, entry] : collectionImportRequiredDefaults().items()) {
+        const Json& defaults = collectionImportRequiredDefaults();
+        for (const auto& [key, entry] : defaults.items()) {
             byType.emplace(key, mergeDefinitions(entry["copyFields"]["standard"], Json::array()));
         }
         return byType;

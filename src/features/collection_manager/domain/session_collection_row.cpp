@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/utils/clock.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/material_json_values.h"
 
@@ -133,7 +134,7 @@ SessionCollectionRow sessionRowFromPersisted(const Json& map, std::optional<std:
         row.id = *catalogId;
     } else {
         const std::int64_t micros = nowMicros.value_or(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                           std::chrono::system_clock::now().time_since_epoch())
+                                                           systemClockInstance().now().time_since_epoch())
                                                            .count());
         row.id = "row-" + std::to_string(micros);
     }

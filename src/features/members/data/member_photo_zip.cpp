@@ -13,6 +13,7 @@
 
 #include "core/services/image_codec.h"
 #include "core/services/interfaces/member_service.h"
+#include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/text.h"
@@ -177,7 +178,7 @@ MemberPhotoZipValidation validateMemberPhotoZip(const std::filesystem::path& arc
             }
             if (row.issues.empty() && bytes) {
                 const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
+                                        systemClockInstance().now().time_since_epoch())
                                         .count();
                 const auto target = validation.folder / (photoSafeStem(row.stem) + "_" + std::to_string(micros) + "." + extension);
                 writeFileAtomically(target, *bytes, FilePermissions::OwnerOnly);

@@ -1,4 +1,5 @@
-#include "core/database/sqlite/sqlite_text_index.h"
+#include "core/utils/clock.h"
+#include "core//database/sqlite/sqlite_text_index.h"
 
 #include <algorithm>
 #include <string>
@@ -141,7 +142,7 @@ TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
     ASSERT_NE(found, all.end());
 
     auto empty = Connection::openInMemory();
-    EXPECT_NO_THROW((*found)->up(empty));
+    EXPECT_NO_THROW((*found)->up(empty, systemClockInstance()));
     EXPECT_NO_THROW(mergeTextIndexSegments(empty, "holding_search_fts"));
 
     // Only the holdings' index exists: it is merged, the others are skipped.
@@ -150,7 +151,7 @@ TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
     fillInBatches(db, "holding_search");
     ASSERT_GE(segmentCount(db, "holding_search_fts"), 2);
     const auto before = answers(db, "holding_search_fts");
-    (*found)->up(db);
+    (*found)->up(db, systemClockInstance());
     EXPECT_EQ(segmentCount(db, "holding_search_fts"), 1);
     EXPECT_EQ(answers(db, "holding_search_fts"), before);
     EXPECT_FALSE(db.tableExists("catalog_search_fts"));

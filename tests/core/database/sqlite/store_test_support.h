@@ -80,7 +80,7 @@ class FunctionMigration final : public Migration {
 public:
     FunctionMigration(std::string id, std::function<void(sqlite::Connection&)> step)
         : Migration(std::move(id), "Test migration"), _step(std::move(step)) {}
-    void up(sqlite::Connection& executor) const override { _step(executor); }
+    void up(sqlite::Connection& executor, const Clock&) const override { _step(executor); }
 
 private:
     std::function<void(sqlite::Connection&)> _step;

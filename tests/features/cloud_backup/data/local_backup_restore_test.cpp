@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/local_business_profile_store.h"
@@ -398,10 +400,14 @@ TEST(LocalBackupRestore, ADatabaseOnlyBackupWithoutItsDataFolderRestores) {
     };
     EXPECT_EQ(localRestoreCodeOf([&] { check(full); }), "portable_asset_root_invalid");
 
+    // The installation's own folders that no archive names (its migration reports) stay too.
+    fs::create_directories(b.local / "Migration" / "Reports");
+    { std::ofstream(b.local / "Migration" / "Reports" / "run-1.json") << "{}"; }
     engine.scheduleRestore(check(databaseOnly));
     ASSERT_TRUE(engine.applyPendingRestore());
     EXPECT_TRUE(b.localTitles().starts_with("Title 0,Title 1"));
     EXPECT_TRUE(fs::exists(b.local / "covers" / "old.jpg"));  // a database restore keeps this machine's files
+    EXPECT_TRUE(fs::is_regular_file(b.local / "Migration" / "Reports" / "run-1.json"));
     SecurityService::configureKeys({});
 }
 

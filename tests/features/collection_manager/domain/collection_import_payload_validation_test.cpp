@@ -187,7 +187,8 @@ TEST(CollectionImportPayloadValidation, RequiredDefaultsCoverEveryBuiltInType) {
 // and must come out as when the definition's own copy fields make them be merged for the row.
 TEST(CollectionImportPayloadValidation, EveryTypesRequiredCopyFieldsCheckAsWhenMergedForTheRow) {
     const Json hidden = {{"copyFields", {{"custom", {{{"key", "unusedCheck"}, {"visible", false}}}}}}};
-    for (const auto& [key, entry] : collectionImportRequiredDefaults().items()) {
+    const Json& defaults = collectionImportRequiredDefaults();
+    for (const auto& [key, entry] : defaults.items()) {
         for (const Json& copies : {Json::array({Json::object()}),
                                    Json::array({{{"accessionNumber", "A-1"}, {"status", ""}}, {{"condition", "Good"}}})}) {
             Json row = bookRow();

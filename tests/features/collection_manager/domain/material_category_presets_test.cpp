@@ -16,7 +16,8 @@ TEST(MaterialCategoryPresetsTest, PresetTableMatchesTheGoldenFile) {
     testing::expectMatchesGolden("material_types/category_presets.json", materialTypeCategoryPresets());
     EXPECT_EQ(materialTypeCategoryPresets().size(), 23u);
     EXPECT_EQ(educationalMaterialCategories().size(), 15u);
-    for (const auto& [key, list] : materialTypeCategoryPresets().items()) {
+    const auto& presets = materialTypeCategoryPresets();
+    for (const auto& [key, list] : presets.items()) {
         EXPECT_EQ(list.size(), list == educationalMaterialCategories() ? 15u : 10u) << key;
     }
 }

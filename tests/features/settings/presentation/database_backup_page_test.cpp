@@ -541,6 +541,7 @@ TEST(LocalRestoreFailureText, EachKindOfRefusalHasItsOwnSentence) {
         EXPECT_FALSE(restoreTexts(language).newerBackup.empty());
         EXPECT_NE(restoreTexts(language).newerBackup, t.newerBackup);
         EXPECT_FALSE(restoreTexts(language).restoreInterrupted.empty());
+        EXPECT_FALSE(restoreTexts(language).restoreRolledBack.empty());
     }
 }
 

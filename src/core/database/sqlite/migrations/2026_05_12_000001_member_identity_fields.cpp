@@ -3,6 +3,7 @@
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 
 namespace shelvora::migrations {
@@ -20,7 +21,7 @@ public:
                           "Rename library card number to Member ID and remove barcode/QR member fields") {}
 
 protected:
-    void runUp(sqlite::Connection& executor) const override {
+    void runUpAt(sqlite::Connection& executor, const Clock& clock) const override {
         const bool hasFields = executor.tableExists("member_type_fields");
         const bool hasValues = executor.tableExists("member_field_values");
 
@@ -33,7 +34,7 @@ protected:
             executor.execute("UPDATE member_field_values SET label = ? WHERE field_key = ?", {kMemberIdLabel, kMemberIdKey});
         }
 
-        if (hasFields && executor.tableExists("member_types")) addMissingMemberIdFields(executor);
+        if (hasFields && executor.tableExists("member_types")) addMissingMemberIdFields(executor, clock);
 
         if (hasFields) {
             executor.execute("DELETE FROM member_type_fields WHERE field_key IN (?, ?)", {"barcode", "qr_code"});
@@ -46,8 +47,8 @@ protected:
 private:
     // Member types are numbered in a stable order (their row order) from 0; the number only
     // makes the new field's id distinct.
-    static void addMissingMemberIdFields(sqlite::Connection& executor) {
-        const std::string now = formatUtcIsoTime(std::chrono::system_clock::now());
+    static void addMissingMemberIdFields(sqlite::Connection& executor, const Clock& clock) {
+        const std::string now = formatUtcIsoTime(clock.now());
         const auto types = executor.query("SELECT id FROM member_types ORDER BY rowid");
         for (std::size_t index = 0; index < types.size(); ++index) {
             const auto& id = types[index]["id"];

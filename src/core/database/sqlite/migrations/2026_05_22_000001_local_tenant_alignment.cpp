@@ -8,6 +8,7 @@
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 
@@ -55,7 +56,7 @@ public:
                           "Ensure local tenant records exist for stored tenant-scoped data") {}
 
 protected:
-    void runUp(sqlite::Connection& executor) const override {
+    void runUpAt(sqlite::Connection& executor, const Clock& clock) const override {
         const auto ids = referencedTenantIds(executor);
         if (ids.empty() || !columnExists(executor, "tenants", "id")) return;
 
@@ -68,7 +69,7 @@ protected:
         if (tenantExists(executor, std::string(kLocalOrganizationId))) {
             copyLocalOrganization(executor, missing);
         } else {
-            insertDefaultRows(executor, missing);
+            insertDefaultRows(executor, missing, clock);
         }
     }
 
@@ -88,7 +89,7 @@ private:
         db.execute("DROP TABLE temp.tenant_alignment_template");
     }
 
-    static void insertDefaultRows(sqlite::Connection& db, const std::vector<std::string>& ids) {
+    static void insertDefaultRows(sqlite::Connection& db, const std::vector<std::string>& ids, const Clock& clock) {
         const bool hasName = columnExists(db, "tenants", "name");
         const bool hasCreatedAt = columnExists(db, "tenants", "created_at");
         std::string columns = "id";
@@ -102,7 +103,7 @@ private:
             placeholders += ", ?";
         }
         const sqlite::Value name{std::string(kFallbackOrganizationName)};
-        const sqlite::Value createdAt{formatUtcIsoTime(std::chrono::system_clock::now())};
+        const sqlite::Value createdAt{formatUtcIsoTime(clock.now())};
         const std::string sql = "INSERT INTO tenants (" + columns + ") VALUES (" + placeholders + ")";
         for (const auto& id : ids) {
             sqlite::Params params{sqlite::Value(id)};

@@ -4,11 +4,12 @@
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 
 namespace shelvora::migrations {
 namespace {
 
-constexpr const char* kSqlNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
 
 // A location record of the copy's organization and library whose code matches `location`
 // without regard to case and surrounding blanks.
@@ -19,6 +20,12 @@ std::string matchingLocationExists(const std::string& copy, const std::string& l
 }
 
 }  // namespace
+
+void replaceManagedShelfLocationTriggers(sqlite::Connection& db) {
+    db.execute("DROP TRIGGER IF EXISTS managed_shelf_location_insert");
+    db.execute("DROP TRIGGER IF EXISTS managed_shelf_location_update");
+    managedShelfLocationsStep(db);
+}
 
 void managedShelfLocationsStep(sqlite::Connection& db) {
     const auto columns = db.columnNames("copies");
@@ -47,19 +54,27 @@ void managedShelfLocationsStep(sqlite::Connection& db) {
     }
 
     const std::string id(kSqlUuidV4);
+    const std::string now = formatUtcIsoTimeMillis(currentStoreClock().now());
     db.execute(
         "INSERT INTO library_locations (id, tenant_id, library_id, code, created_at, updated_at) "
-        "SELECT " + id + ", cp.tenant_id, cp.library_id, MIN(TRIM(cp.shelf_location)), " + kSqlNow + ", " + kSqlNow +
+        "SELECT " + id + ", cp.tenant_id, cp.library_id, MIN(TRIM(cp.shelf_location)), ?1, ?1"
         " FROM copies cp "
         "WHERE cp.deleted_at IS NULL AND TRIM(COALESCE(cp.shelf_location, '')) <> '' AND NOT " +
         matchingLocationExists("cp", "cp.shelf_location") +
         " GROUP BY cp.tenant_id, cp.library_id, LOWER(TRIM(cp.shelf_location)) "
-        "ON CONFLICT(library_id, code) DO NOTHING");
+        "ON CONFLICT(library_id, code) DO NOTHING",
+        {now});
 
+    // A location a trigger makes takes the time of the copy row that made it: the store stamps
+    // that row with its clock.
+    std::string copyRowTime = "''";
+    if (has("created_at")) copyRowTime = "COALESCE(NEW.created_at, '')";
+    if (has("created_at") && has("updated_at")) copyRowTime = "COALESCE(NEW.updated_at, NEW.created_at, '')";
     const std::string body =
         " WHEN NEW.deleted_at IS NULL AND TRIM(COALESCE(NEW.shelf_location, '')) <> '' BEGIN "
         "INSERT INTO library_locations (id, tenant_id, library_id, code, created_at, updated_at) "
-        "SELECT " + id + ", NEW.tenant_id, NEW.library_id, TRIM(NEW.shelf_location), " + kSqlNow + ", " + kSqlNow +
+        "SELECT " + id + ", NEW.tenant_id, NEW.library_id, TRIM(NEW.shelf_location), " + copyRowTime + ", " +
+        copyRowTime +
         " WHERE NOT " + matchingLocationExists("NEW", "NEW.shelf_location") +
         " ON CONFLICT(library_id, code) DO NOTHING; END";
     db.execute("CREATE TRIGGER managed_shelf_location_insert AFTER INSERT ON copies" + body);
@@ -78,7 +93,10 @@ public:
                           "Manage existing and newly entered shelf locations") {}
 
 protected:
-    void runUp(sqlite::Connection& executor) const override { managedShelfLocationsStep(executor); }
+    void runUpAt(sqlite::Connection& executor, const Clock& clock) const override {
+        const StoreClockScope scope(clock);
+        managedShelfLocationsStep(executor);
+    }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 
@@ -61,7 +62,7 @@ public:
                           "Add tenant scoped global accession number generation mode") {}
 
 protected:
-    void runUp(sqlite::Connection& db) const override {
+    void runUpAt(sqlite::Connection& db, const Clock& clock) const override {
         db.execute(
             "CREATE TABLE IF NOT EXISTS collection_accession_settings ("
             "id TEXT PRIMARY KEY, "
@@ -97,7 +98,7 @@ protected:
         }
         candidates.try_emplace(std::string(kLocalOrganization));
 
-        const std::string now = formatUtcIsoTime(std::chrono::system_clock::now());
+        const std::string now = formatUtcIsoTime(clock.now());
         for (const auto& [tenantId, values] : candidates) {
             bool automatic = false;
             for (const auto& value : values) {

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 
@@ -118,7 +119,8 @@ struct Schema {
 
 class LegacyCollectionMappingBackfill {
 public:
-    LegacyCollectionMappingBackfill(sqlite::Connection& db, const Schema& schema) : _db(db), _schema(schema) {}
+    LegacyCollectionMappingBackfill(sqlite::Connection& db, const Schema& schema, const Clock& clock)
+        : _db(db), _schema(schema), _clock(clock) {}
 
     void repair(const sqlite::Row& row) {
         const std::string id = text(row, "id");
@@ -271,7 +273,7 @@ private:
         std::string timestamp = run ? text(*run, "completed_at") : std::string();
         if (timestamp.empty()) timestamp = text(row, "updated_at");
         if (timestamp.empty()) timestamp = text(row, "created_at");
-        if (timestamp.empty()) timestamp = formatUtcIsoTime(std::chrono::system_clock::now());
+        if (timestamp.empty()) timestamp = formatUtcIsoTime(_clock.now());
 
         _db.execute(
             "INSERT OR IGNORE INTO audit_logs (id, tenant_id, user_id, event, auditable_type, auditable_id, "
@@ -282,6 +284,7 @@ private:
 
     sqlite::Connection& _db;
     const Schema& _schema;
+    const Clock& _clock;
 };
 
 class LegacyCollectionMappingBackfillMigration final : public SqliteMigration {
@@ -291,7 +294,7 @@ public:
                           "Normalize existing legacy collection material types and audit history") {}
 
 protected:
-    void runUp(sqlite::Connection& db) const override {
+    void runUpAt(sqlite::Connection& db, const Clock& clock) const override {
         if (!db.tableExists("library_catalogs")) return;
         const Schema schema(db);
         for (const auto column :
@@ -309,7 +312,7 @@ protected:
         const std::string page = "SELECT " + join(columns, ", ") +
                                  " FROM library_catalogs WHERE id > ? AND LOWER(COALESCE(material_type_key, '')) " +
                                  kLegacyKeyCondition + " ORDER BY id LIMIT " + std::to_string(kRowsPerPage);
-        LegacyCollectionMappingBackfill backfill(db, schema);
+        LegacyCollectionMappingBackfill backfill(db, schema, clock);
         std::string cursor;
         while (true) {
             const auto rows = db.query(page, {cursor});

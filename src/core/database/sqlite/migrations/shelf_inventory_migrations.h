@@ -15,4 +15,5 @@
     MIGRATION(DataQualityVisibleFindingsMigration) \
     MIGRATION(DataQualityFindingKeyHashesMigration) \
     MIGRATION(StockVerificationScopeMigration) \
-    MIGRATION(InventoryItemLocationKeysMigration)
+    MIGRATION(InventoryItemLocationKeysMigration) \
+    MIGRATION(ShelfLocationCopyTimesMigration)

@@ -14,6 +14,10 @@ void libraryLocationsStep(sqlite::Connection& db);
 // Turns the free-text shelf locations of live copies into library_locations records, once for the
 // stored copies and from then on by triggers on copies. Does nothing while copies lacks any of
 // shelf_location, tenant_id, library_id and deleted_at.
+// The stored copies' records are stamped with the clock of the store in use on this thread
+// (currentStoreClock); a record a trigger makes, with its copy row's time.
 void managedShelfLocationsStep(sqlite::Connection& db);
+// Drops the two triggers and makes them again as the step does.
+void replaceManagedShelfLocationTriggers(sqlite::Connection& db);
 
 }  // namespace shelvora::migrations

@@ -36,7 +36,7 @@ LibraryCardModule::LibraryCardModule(SqliteDatabase& database) : _database(datab
 void LibraryCardModule::ensureStorage(sqlite::Connection& db) {
     std::lock_guard lock(_storageMutex);
     if (_storageReady) return;
-    library_cards::ensureCardStorage(db);
+    library_cards::ensureCardStorage(db, _database.clock());
     _storageReady = true;
 }
 

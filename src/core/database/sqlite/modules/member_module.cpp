@@ -66,8 +66,14 @@ MemberModule::MemberModule(SqliteDatabase& database, std::shared_ptr<const Clock
       _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       _removeProfileImage(removeMemberProfileImageFile) {}
 
+void MemberModule::startRenewalPasses() {
+    std::lock_guard lock(_renewalMutex);
+    _renewalPassesOn = true;
+}
+
 void MemberModule::setBackgroundExecutor(std::shared_ptr<BackgroundExecutor> executor) {
     std::lock_guard lock(_renewalMutex);
+    _renewalPassesOn = true;
     _executor = std::move(executor);
 }
 
@@ -330,7 +336,7 @@ void MemberModule::scheduleMemberRenewalMaintenance(const std::string& organizat
     std::shared_ptr<BackgroundExecutor> executor;
     {
         std::lock_guard lock(_renewalMutex);
-        if (!_executor) return;
+        if (!_renewalPassesOn) return;
         const auto now = _clock->now();
         // The entry is written before the pass starts, so reads during a pass start no second one.
         const auto last = _renewalLastRun.find(organization);
@@ -338,7 +344,10 @@ void MemberModule::scheduleMemberRenewalMaintenance(const std::string& organizat
         _renewalLastRun[organization] = now;
         executor = _executor;
     }
-    executor->post([this, organization] {
+    // The store's own work by default: it is stopped before the store closes, whatever service
+    // turned the passes on.
+    BackgroundExecutor& runner = executor ? *executor : _database.backgroundWork();
+    runner.post([this, organization] {
         try {
             members::autoRenewExpiredMemberships(_database, *_clock, organization);
         } catch (const std::exception& error) {

@@ -50,7 +50,10 @@ public:
 
     MemberModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock);
 
-    // Where list reads start the automatic membership pass; without one no pass starts.
+    // From now on list reads start the automatic membership pass, on the store's own background
+    // work (SqliteDatabase::backgroundWork); before, no pass starts.
+    void startRenewalPasses();
+    // Test seam: the passes start, on this executor instead.
     void setBackgroundExecutor(std::shared_ptr<BackgroundExecutor> executor);
     // Replaces the default remover (ProfileImageService::deleteProfileImage: files inside the
     // profile pictures folder only).
@@ -169,6 +172,7 @@ private:
     std::mutex _prepareMutex;
     std::mutex _renewalMutex;
     std::map<std::string, std::chrono::system_clock::time_point> _renewalLastRun;
+    bool _renewalPassesOn = false;
     std::shared_ptr<BackgroundExecutor> _executor;
     ImageFileRemover _removeProfileImage;
 };

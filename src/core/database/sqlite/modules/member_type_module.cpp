@@ -203,7 +203,7 @@ auto MemberTypeModule::inMemberTypeTransaction(const Json& requestedTenant, Work
             _database.currentActorTenantId()
                 ? StoreAccess::requireSessionOrganization(_database, db, requested, {"member_types", "members", "libraries"})
                 : resolveLocalTenantId(db, requested, {"member_types", "members", "libraries"});
-        result = work(db, organization, formatUtcIsoTime(std::chrono::system_clock::now()));
+        result = work(db, organization, formatUtcIsoTime(_database.clock().now()));
     });
     return result;
 }

@@ -135,7 +135,7 @@ auto MembershipPlanModule::inPlanTransaction(const Json& requestedTenant, Work&&
         const std::string organization = _database.currentActorTenantId()
                                              ? StoreAccess::requireSessionOrganization(_database, db, requested, planTenantTables())
                                              : resolveLocalTenantId(db, requested, planTenantTables());
-        result = work(db, organization, formatUtcIsoTime(std::chrono::system_clock::now()));
+        result = work(db, organization, formatUtcIsoTime(_database.clock().now()));
     });
     return result;
 }

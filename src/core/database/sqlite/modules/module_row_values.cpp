@@ -4,6 +4,7 @@
 
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/utils/clock.h"
 
 namespace shelvora::ModuleRowValues {
 
@@ -67,6 +68,7 @@ std::string digitsOf(std::string_view text) {
     return digits;
 }
 
-std::string nowIso() { return formatUtcIsoTime(std::chrono::system_clock::now()); }
+// The store's clock: every caller runs inside one of its transactions or connection uses.
+std::string nowIso() { return formatUtcIsoTime(currentStoreClock().now()); }
 
 }  // namespace shelvora::ModuleRowValues

@@ -1,4 +1,6 @@
 #include "core/database/sqlite/modules/template_seed_marks.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 
 namespace shelvora::TemplateSeedMarks {
 
@@ -22,8 +24,9 @@ void markGiven(sqlite::Connection& db, std::string_view organization, std::strin
                std::string_view templateKey) {
     db.execute(
         "INSERT OR IGNORE INTO template_seed_marks (tenant_id, catalogue, template_key, given_at) "
-        "VALUES (?, ?, ?, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))",
-        {std::string(organization), std::string(catalogue), std::string(templateKey)});
+        "VALUES (?, ?, ?, ?)",
+        {std::string(organization), std::string(catalogue), std::string(templateKey),
+         formatUtcIsoTime(currentStoreClock().now())});
 }
 
 }  // namespace shelvora::TemplateSeedMarks

@@ -10,6 +10,7 @@
 #include "core/api/secure_api_client.h"
 #include "core/models/model_value_readers.h"
 #include "core/services/implementations/cloud/cloud_map_answer.h"
+#include "core/utils/clock.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -81,7 +82,7 @@ std::string jobStatusOf(const Json& answer) {
 
 long long defaultNowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+               systemClockInstance().now().time_since_epoch())
         .count();
 }
 

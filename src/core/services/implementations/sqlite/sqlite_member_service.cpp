@@ -98,10 +98,11 @@ SqliteMemberService::SqliteMemberService(SqliteDatabase& database,
                                          std::shared_ptr<NotificationManagementService> notifications,
                                          std::shared_ptr<BackgroundExecutor> executor, MemberProfileImageFiles images)
     : _database(database),
-      _notifications(database, std::move(notifications), executor, "SqliteMemberService"),
+      _notifications(database, std::move(notifications), std::move(executor), "SqliteMemberService"),
       _images(std::move(images)) {
-    // Member list reads start the automatic membership pass here, never on the caller's thread.
-    _database.members().setBackgroundExecutor(std::move(executor));
+    // Member list reads start the automatic membership pass, on the store's own background work
+    // (never on the caller's thread, nor on this service's shorter-lived executor).
+    _database.members().startRenewalPasses();
 }
 
 // --- One member ----------------------------------------------------------------------------------

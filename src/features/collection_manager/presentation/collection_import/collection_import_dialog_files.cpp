@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
@@ -29,7 +30,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 long long importNowMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(systemClockInstance().now().time_since_epoch())
         .count();
 }
 

@@ -57,7 +57,8 @@ std::string collectionsEntryPreferencesKey(const std::string& organization) {
 }
 
 CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config, std::function<void()> onBack) {
-    static const auto background = std::make_shared<ThreadBackgroundExecutor>();
+    // Stopped and joined by the process's shutdown, before the store closes.
+    static const auto background = std::make_shared<ThreadBackgroundExecutor>("collections page covers");
     CollectionsPageServices services;
     services.items = std::make_shared<CollectionItemRepository>(CollectionRepositoryBackend::forAppConfig(config, background));
     services.accession =

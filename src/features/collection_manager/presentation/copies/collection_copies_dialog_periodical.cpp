@@ -10,6 +10,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
@@ -47,11 +48,11 @@ std::string issueModeScopeLabel(const std::string& scope) {
                                              : texts.scopeAll);
 }
 
-std::string issueModeNowUtc() { return formatUtcIsoTime(std::chrono::system_clock::now()); }
+std::string issueModeNowUtc() { return formatUtcIsoTime(systemClockInstance().now()); }
 
 std::string issueModeNewCopyId() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
+                            systemClockInstance().now().time_since_epoch())
                             .count();
     return "copy-" + std::to_string(micros);
 }

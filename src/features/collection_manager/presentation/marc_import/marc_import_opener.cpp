@@ -19,7 +19,8 @@ bool openMarcImportDialog(QWidget* parent, MarcImportDialogServices services,
 }
 
 MarcImportOpener marcImportOpenerForAppConfig(AppConfig& config) {
-    static const auto background = std::make_shared<ThreadBackgroundExecutor>();
+    // Stopped and joined by the process's shutdown, before the store closes.
+    static const auto background = std::make_shared<ThreadBackgroundExecutor>("MARC import covers");
     AppConfig* app = &config;
     return [app](QWidget* parent, const std::vector<CollectionMaterialTypePreset>& types,
                  const std::vector<Library>& libraries) {

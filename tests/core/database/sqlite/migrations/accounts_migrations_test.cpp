@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/clock.h"
+#include "core//database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/sqlite_schema.h"
 #include "schema_probe.h"
@@ -294,7 +295,7 @@ TEST(AccountsMigrations, ColumnStepsSkipTablesThatDoNotExistYet) {
     for (const auto& migration : SqliteMigrationRegistry::all()) {
         if (migration->id() == kAccountsManager || migration->id() == kDocumentSettings) continue;
         if (std::find(kOwnIds.begin(), kOwnIds.end(), migration->id()) == kOwnIds.end()) continue;
-        EXPECT_NO_THROW(migration->up(db)) << migration->id();
+        EXPECT_NO_THROW(migration->up(db, systemClockInstance())) << migration->id();
     }
     EXPECT_EQ(textOf(db, "SELECT count(*) FROM sqlite_master"), "0");
 }

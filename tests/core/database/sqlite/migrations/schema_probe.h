@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/clock.h"
+#include "core//database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/sqlite_schema.h"
 
@@ -28,15 +29,15 @@ inline std::shared_ptr<const Migration> registered(const std::string& id) {
 }
 
 // Runs one registered migration the way the manager does: in a transaction of its own.
-inline void runMigration(sqlite::Connection& db, const std::string& id) {
+inline void runMigration(sqlite::Connection& db, const std::string& id, const Clock& clock = systemClockInstance()) {
     sqlite::Transaction transaction(db);
-    registered(id)->up(db);
+    registered(id)->up(db, clock);
     transaction.commit();
 }
 
 // Runs one registered migration straight on the database, the way a store repeats a step.
 inline void runMigrationOutsideTransaction(sqlite::Connection& db, const std::string& id) {
-    registered(id)->up(db);
+    registered(id)->up(db, systemClockInstance());
 }
 
 // Runs, in id order and each in its own transaction, the registered migrations with an id after
@@ -45,7 +46,7 @@ inline void runMigrationsBetween(sqlite::Connection& db, const std::string& afte
     for (const auto& migration : SqliteMigrationRegistry::all()) {
         if (migration->id() <= after || migration->id() > through) continue;
         sqlite::Transaction transaction(db);
-        migration->up(db);
+        migration->up(db, systemClockInstance());
         transaction.commit();
     }
 }

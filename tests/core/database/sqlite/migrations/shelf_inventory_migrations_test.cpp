@@ -10,6 +10,7 @@
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 #include "core/database/sqlite/modules/library_locations/inventory_item_keys.h"
+#include "support/fake_clock.h"
 
 namespace shelvora::migrations {
 namespace SHELVORA_UNIT_ID {
@@ -103,9 +104,11 @@ protected:
                 ('c7', 'org-1', 'lib-1', 'lc', '   ', NULL),
                 ('c8', 'org-1', 'lib-1', 'lc', NULL, NULL);
         )sql");
-        runMigration(db, kManagedShelfLocations);
+        runMigration(db, kManagedShelfLocations, clock);
     }
 
+    // 2031-03-04T03:26:07.089Z
+    testing::FakeClock clock{std::chrono::system_clock::time_point(std::chrono::milliseconds(1930361167089))};
     sqlite::Connection db = olderCatalogueDatabase();
 };
 
@@ -117,8 +120,8 @@ TEST_F(ManagedShelfLocations, StoredShelfTextsBecomeOneLocationPerLibraryWithout
     EXPECT_EQ((*made)["tenant_id"], "org-1");
     EXPECT_TRUE(std::regex_match((*made)["id"].get<std::string>(),
                                  std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
-    EXPECT_TRUE(std::regex_match((*made)["created_at"].get<std::string>(),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+    // Stamped by the store's clock.
+    EXPECT_EQ((*made)["created_at"], "2031-03-04T03:26:07.089Z");
     EXPECT_EQ((*made)["created_at"], (*made)["updated_at"]);
     EXPECT_TRUE(exists(db, "index", "library_location_normalized_code"));
     EXPECT_TRUE(exists(db, "index", "copies_location_code_lookup"));

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "core/utils/background_executor.h"
 #include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
@@ -30,6 +31,8 @@ protected:
         seedMigratedStore(file, kKeyA, clock, preparation);
         auto options = storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA));
         options.clock = std::move(clock);
+        // The work the store starts itself waits for the test to run it.
+        options.backgroundExecutor = _storeWork;
         _store = std::make_unique<SqliteDatabase>(std::move(options));
         _store->init();
         signInAdministrator();
@@ -45,6 +48,7 @@ protected:
     }
 
     SqliteDatabase& store() { return *_store; }
+    ManualBackgroundExecutor& storeWork() { return *_storeWork; }
 
     void exec(const std::string& sql, const sqlite::Params& params = {}) {
         _store->withConnection([&](sqlite::Connection& db) { db.execute(sql, params); });
@@ -165,6 +169,7 @@ protected:
     }
 
     IsolatedDataFolder _data;
+    std::shared_ptr<ManualBackgroundExecutor> _storeWork = std::make_shared<ManualBackgroundExecutor>();
     std::unique_ptr<SqliteDatabase> _store;
 };
 

@@ -386,10 +386,12 @@ TEST_F(SqliteMemberServiceTest, BatchDeleteAndImportAreTheStoresInOneCall) {
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM members"), 2);
 }
 
-TEST_F(SqliteMemberServiceTest, ListReadsStartTheRenewalPassOnTheExecutor) {
+// The pass is the store's own work: the service's executor may end before the store does.
+TEST_F(SqliteMemberServiceTest, ListReadsStartTheRenewalPassOnTheStoresOwnWork) {
     service.getMembers("org-1", {});
-    EXPECT_EQ(executor->pending(), 1u);
-    executor->drain();
+    EXPECT_EQ(executor->pending(), 0u);
+    EXPECT_EQ(storeWork().pending(), 1u);
+    storeWork().drain();
 }
 
 TEST_F(SqliteMemberServiceTest, SettingsAreStoredNormalisedAndPreviewedForTheChosenType) {

@@ -10,6 +10,8 @@
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/text.h"
 #include "core/utils/search_text.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 
 namespace shelvora::collection {
 
@@ -128,8 +130,9 @@ void addSmartList(std::vector<std::string>& parts, sqlite::Params& args, const s
     } else if (smartList == "reference_restricted") {
         parts.push_back("COALESCE(lcs.restricted_count, 0) > 0");
     } else if (smartList == "recent") {
-        // Stored times are UTC and SQLite's 'now' is UTC: both sides read as the same zone.
-        parts.push_back("datetime(COALESCE(lc.created_at, tc.created_at)) >= datetime('now', '-30 days')");
+        // Stored times are UTC, as the store's clock is: both sides read as the same zone.
+        parts.push_back("datetime(COALESCE(lc.created_at, tc.created_at)) >= datetime(?, '-30 days')");
+        args.emplace_back(formatUtcIsoTime(currentStoreClock().now()));
     }
 }
 

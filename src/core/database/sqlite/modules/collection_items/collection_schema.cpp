@@ -65,12 +65,17 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
 // The default scheduler: one thread that runs due work in order; stopping drops work not yet due.
 class CollectionSchema::BackgroundTimer {
 public:
-    ~BackgroundTimer() {
+    ~BackgroundTimer() { stop(); }
+
+    // Drops what is not due yet, waits for a running piece of work and joins; later schedules
+    // are dropped too.
+    void stop() {
         {
             std::lock_guard lock(_mutex);
             _stopping = true;
         }
         _wake.notify_all();
+        std::lock_guard join(_joinMutex);
         if (_thread.joinable()) _thread.join();
     }
 
@@ -113,6 +118,7 @@ private:
     std::condition_variable _wake;
     std::deque<Entry> _queue;
     bool _stopping = false;
+    std::mutex _joinMutex;
     std::thread _thread;
 };
 
@@ -120,6 +126,8 @@ CollectionSchema::CollectionSchema(SqliteDatabase& database)
     : _database(database), _timer(std::make_unique<BackgroundTimer>()) {}
 
 CollectionSchema::~CollectionSchema() { _timer.reset(); }
+
+void CollectionSchema::stopBackgroundRuns() { _timer->stop(); }
 
 void CollectionSchema::setHooks(Hooks hooks) {
     std::lock_guard lock(_mutex);

@@ -88,6 +88,8 @@ public:
     bool tablesReady() const;
     bool readTablesReady() const;
     bool staleCopyRowsRepaired() const;
+    // Stops the scheduled background run for good (the store's shutdown): one under way finishes.
+    void stopBackgroundRuns();
     // Test seam: how many callers are waiting for another thread's run.
     int pendingWaiterCountForTesting() const;
 

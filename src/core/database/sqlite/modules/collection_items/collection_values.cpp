@@ -5,6 +5,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/ordered_json_parse.h"
+#include "core/utils/clock.h"
 
 namespace shelvora::collection {
 
@@ -160,7 +161,8 @@ std::string actorOrLocal(sqlite::Connection& executor, const std::optional<std::
     return localActor(executor);
 }
 
-std::string utcNow() { return formatUtcIsoTime(std::chrono::system_clock::now()); }
+// The store's clock: every caller runs inside one of its transactions or connection uses.
+std::string utcNow() { return formatUtcIsoTime(currentStoreClock().now()); }
 
 std::string newId() { return SecurityService::generateUuidV7(); }
 

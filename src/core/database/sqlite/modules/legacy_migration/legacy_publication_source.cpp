@@ -37,7 +37,8 @@ void DoorBundleSource::visitList(const Json& rows, const Visit& visit) {
 
 std::vector<std::string> DoorBundleSource::tableNames() const {
     std::vector<std::string> names;
-    for (const auto& [name, rows] : objectAt("tables").items()) names.push_back(name);
+    const Json& tables = objectAt("tables");
+    for (const auto& [name, rows] : tables.items()) names.push_back(name);
     return names;
 }
 

@@ -15,13 +15,13 @@ std::shared_ptr<const Migration> makeSqliteMigration_LibraryCardCloudSchemaAlign
 
 namespace shelvora::library_cards {
 
-void ensureCardStorage(sqlite::Connection& db) {
+void ensureCardStorage(sqlite::Connection& db, const Clock& clock) {
     // The owner keys and creator names read these users columns.
     SqliteSchema::ensureTableColumns(db, "users", {{"uuid", "TEXT"}, {"name", "TEXT"}, {"email", "TEXT"}});
-    migrations::makeSqliteMigration_LibraryCardListsMigration()->up(db);
-    migrations::makeSqliteMigration_LibraryCardListOwnerScopeMigration()->up(db);
-    migrations::makeSqliteMigration_LibraryCardTemplatesMigration()->up(db);
-    migrations::makeSqliteMigration_LibraryCardCloudSchemaAlignmentMigration()->up(db);
+    migrations::makeSqliteMigration_LibraryCardListsMigration()->up(db, clock);
+    migrations::makeSqliteMigration_LibraryCardListOwnerScopeMigration()->up(db, clock);
+    migrations::makeSqliteMigration_LibraryCardTemplatesMigration()->up(db, clock);
+    migrations::makeSqliteMigration_LibraryCardCloudSchemaAlignmentMigration()->up(db, clock);
     migrations::createLibraryCardPrinterProfileStorage(db);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
+#include "core/utils/clock.h"
+#include "core//database/sqlite/modules/accounts/accounts_store_fixture.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 
 namespace shelvora::testing {
@@ -205,7 +206,7 @@ TEST_F(LedgerQueriesTest, AnUpgradedStoreTotalsTheLedgerItAlreadyHolds) {
         if (migration->id() == "2026_12_19_000220_account_ledger_totals") totals = migration;
     }
     ASSERT_NE(totals, nullptr);
-    store().executeTransaction([&](sqlite::Connection& db) { totals->up(db); });
+    store().executeTransaction([&](sqlite::Connection& db) { totals->up(db, systemClockInstance()); });
     EXPECT_EQ(accounts().getAccountsSummary(kOrg, std::nullopt, std::nullopt, std::nullopt), before);
     EXPECT_EQ(accounts().listAccountTransactions(kOrg, {})["total"], countOf("SELECT COUNT(*) FROM account_transactions"));
     pay(invoice, 100);  // and keeps them from then on

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/utils/clock.h"
+#include "core//database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/collection_items/lending_restriction_flag.h"
 #include "core/database/sqlite/modules/collection_items/summary_seed.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
@@ -44,7 +45,7 @@ protected:
             return migration->id() == "2026_12_18_000020_copy_lending_restriction_flag";
         });
         ASSERT_NE(found, all.end());
-        inTransaction([&](sqlite::Connection& db) { (*found)->up(db); });
+        inTransaction([&](sqlite::Connection& db) { (*found)->up(db, systemClockInstance()); });
     }
     // The layout of a store from before the flag: no triggers, no index, no column.
     void dropFlag() {

@@ -265,11 +265,13 @@ TEST_F(RemapAnalysisTest, SixHundredRecordsTakeThreeCallsAndFindingsFilter) {
     EXPECT_EQ(page({{"status", ""}})["total"], 4);
     // Every page, also those read from the end, holds its share of the one order.
     std::vector<Json> all;
-    for (const auto& item : page({{"per_page", 100}})["items"]) all.push_back(item["id"]);
+    const Json whole = page({{"per_page", 100}});
+    for (const auto& item : whole["items"]) all.push_back(item["id"]);
     for (long long perPage : {1, 3}) {
         std::vector<Json> paged;
         for (long long number = 1; number <= 5; ++number) {
-            for (const auto& item : page({{"per_page", perPage}, {"page", number}})["items"]) paged.push_back(item["id"]);
+            const Json part = page({{"per_page", perPage}, {"page", number}});
+            for (const auto& item : part["items"]) paged.push_back(item["id"]);
         }
         EXPECT_EQ(paged, all) << perPage;
     }

@@ -1,0 +1,51 @@
+# Refuses a read of the system's time outside the clock (src/core/utils/clock.*): stores, services
+# and rules read "now" from the injectable clock, so that tests can pin any instant. Refused:
+# std::chrono::system_clock::now() and SQLite's 'now'.
+#   cmake -DSHELVORA_SOURCE_DIR=<checkout> [-DSHELVORA_CHECK_FILES=a.cpp;b.cpp] -P tests/cmake/clock_source_test.cmake
+cmake_minimum_required(VERSION 3.25)
+if(DEFINED SHELVORA_CHECK_FILES)
+  set(files ${SHELVORA_CHECK_FILES})
+else()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false "${SHELVORA_SOURCE_DIR}/src/*.cpp" "${SHELVORA_SOURCE_DIR}/src/*.h")
+endif()
+# The clock's own files, and nothing else.
+set(allowed "src/core/utils/clock.h" "src/core/utils/clock.cpp")
+set(read_of_now "system_clock::now[ \t]*\\(|'now'")
+
+set(found "")
+foreach(file IN LISTS files)
+  file(RELATIVE_PATH name "${SHELVORA_SOURCE_DIR}" "${file}")
+  if(name IN_LIST allowed)
+    continue()
+  endif()
+  file(READ "${file}" text)
+  string(TOLOWER "${text}" lowered)
+  if(NOT lowered MATCHES "${read_of_now}")
+    continue()
+  endif()
+  # One list entry per line: the list separators and brackets of the text are set aside first.
+  foreach(form text lowered)
+    string(REPLACE ";" "<semicolon>" ${form} "${${form}}")
+    string(REPLACE "[" "<open>" ${form} "${${form}}")
+    string(REPLACE "]" "<close>" ${form} "${${form}}")
+    string(REPLACE "\n" ";" ${form}_lines "${${form}}")
+  endforeach()
+  set(number 0)
+  foreach(line IN LISTS lowered_lines)
+    if(line MATCHES "${read_of_now}")
+      list(GET text_lines ${number} original)
+      math(EXPR shown_number "${number} + 1")
+      string(STRIP "${original}" shown)
+      string(REPLACE "<semicolon>" ";" shown "${shown}")
+      string(REPLACE "<open>" "[" shown "${shown}")
+      string(REPLACE "<close>" "]" shown "${shown}")
+      string(APPEND found "\n  ${name}:${shown_number}: ${shown}")
+    endif()
+    math(EXPR number "${number} + 1")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Reads of the system's time outside the clock; take \"now\" from the injectable "
+    "clock (SqliteDatabase::clock(), currentStoreClock(), or the Clock the caller passes; "
+    "systemClockInstance() where no test pins the time):${found}")
+endif()
