@@ -14,7 +14,6 @@
 namespace shelvora {
 
 using api_internal::DecodeFailure;
-using api_internal::ResponseLog;
 
 nlohmann::json DownloadedFile::toJson() const {
     return {{"path", path.string()}, {"byteSize", byteSize}, {"checksum", checksum}};
@@ -26,6 +25,27 @@ SecureApiClient::SecureApiClient(std::string baseUrl, std::string language, Secu
 }
 
 // --- Shared steps -------------------------------------------------------------------------------
+
+std::string api_internal::loggedAddress(std::string_view url) {
+    const std::size_t question = url.find('?');
+    if (question == std::string_view::npos) return std::string(url);
+    std::string logged(url.substr(0, question + 1));
+    std::string_view query = url.substr(question + 1);
+    const std::size_t fragment = query.find('#');
+    if (fragment != std::string_view::npos) query = query.substr(0, fragment);
+    bool first = true;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        if (!first) logged += '&';
+        logged += pair.substr(0, pair.find('='));
+        if (pair.find('=') != std::string_view::npos) logged += "=";
+        first = false;
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return logged;
+}
 
 void SecureApiClient::logFailure(std::string_view prefix, std::string_view error, bool hideDetails) {
     SupportLogger::log(std::string(prefix) + (hideDetails ? std::string("[details hidden]") : std::string(error)));
@@ -144,8 +164,10 @@ SecureApiClient::Outcome SecureApiClient::run(const Exchange& exchange) {
         request.timeout = exchange.timeout;
         request.headTimeout = exchange.headTimeout;
 
-        SupportLogger::log(std::string(exchange.requestLogLine) + url);
-        if (exchange.logRequestBody && body) SupportLogger::log("Request Body: " + *body);
+        // Bodies carry members' data and support.log is a file users send out: the method, the
+        // address without query values, the status and the sizes only.
+        SupportLogger::log(std::string(exchange.requestLogLine) + api_internal::loggedAddress(url));
+        if (body) SupportLogger::log("Request Body: " + std::to_string(body->size()) + " bytes");
 
         HttpResult sent = send(std::move(request));
         if (!sent.ok()) {
@@ -157,20 +179,7 @@ SecureApiClient::Outcome SecureApiClient::run(const Exchange& exchange) {
         }
         const HttpResponse& response = sent.response();
         const std::string status = std::to_string(response.status);
-        switch (exchange.responseLog) {
-        case ResponseLog::WithBody:
-            SupportLogger::log("API Response [" + status + "]: " + response.body);
-            break;
-        case ResponseLog::BodyHidden:
-            SupportLogger::log("API Response [" + status + "] (body hidden)");
-            break;
-        case ResponseLog::BodyHiddenInBrackets:
-            SupportLogger::log("API Response [" + status + "]: [body hidden]");
-            break;
-        case ResponseLog::StatusOnly:
-            SupportLogger::log("API Response [" + status + "]");
-            break;
-        }
+        SupportLogger::log("API Response [" + status + "] (" + std::to_string(response.body.size()) + " bytes)");
         return {handleResponse(response, exchange.decodeBody, sessionRequest), url};
     } catch (const std::exception& error) {
         logFailure(exchange.errorLogPrefix, error.what(), exchange.hideErrorDetails);
@@ -187,7 +196,6 @@ SecureApiClient::Outcome SecureApiClient::getJson(std::string_view path, const G
     exchange.authTokenOverride = options.authTokenOverride;
     exchange.timeout = options.timeout.value_or(_options.timeouts.json);
     exchange.decodeBody = decodeBody;
-    exchange.responseLog = options.logResponseBody ? ResponseLog::WithBody : ResponseLog::BodyHidden;
     if (options.markTimeout) {
         exchange.onTransportError = [](const HttpError& error) -> std::optional<Raw> {
             if (error.kind != HttpErrorKind::Timeout) return std::nullopt;
@@ -210,14 +218,12 @@ SecureApiClient::Outcome SecureApiClient::postJson(std::string_view path, const 
     exchange.authTokenOverride = options.authTokenOverride;
     exchange.timeout = options.timeout.value_or(_options.timeouts.json);
     exchange.decodeBody = decodeBody;
-    exchange.logRequestBody = options.logBody;
-    exchange.responseLog = options.logBody ? ResponseLog::WithBody : ResponseLog::BodyHidden;
     exchange.jsonBody = options.body ? &*options.body : nullptr;
     return run(exchange);
 }
 
 SecureApiClient::Outcome SecureApiClient::putJson(std::string_view path, const nlohmann::ordered_json& body,
-                                                  bool logBody, bool decodeBody) {
+                                                  bool /*logBody*/, bool decodeBody) {
     Exchange exchange;
     exchange.method = "PUT";
     exchange.path = path;
@@ -225,9 +231,6 @@ SecureApiClient::Outcome SecureApiClient::putJson(std::string_view path, const n
     exchange.skipLogLine = "API PUT skipped: cloud session expired.";
     exchange.timeout = _options.timeouts.json;
     exchange.decodeBody = decodeBody;
-    exchange.logRequestBody = logBody;
-    // As for POST: the flag keeps the answer out of the log as well as the request.
-    exchange.responseLog = logBody ? ResponseLog::WithBody : ResponseLog::BodyHidden;
     exchange.jsonBody = &body;
     return run(exchange);
 }
@@ -240,7 +243,6 @@ SecureApiClient::Outcome SecureApiClient::patchJson(std::string_view path, const
     exchange.requestLogLine = "API PATCH: ";
     exchange.timeout = _options.timeouts.json;
     exchange.decodeBody = decodeBody;
-    exchange.responseLog = ResponseLog::StatusOnly;
     exchange.jsonBody = &body;
     return run(exchange);
 }
@@ -254,8 +256,6 @@ SecureApiClient::Outcome SecureApiClient::deleteJson(std::string_view path, cons
     exchange.skipLogLine = "API DELETE skipped: cloud session expired.";
     exchange.timeout = _options.timeouts.json;
     exchange.decodeBody = decodeBody;
-    exchange.logRequestBody = options.logBody;
-    exchange.responseLog = ResponseLog::WithBody;
     exchange.jsonBody = options.body ? &*options.body : nullptr;
     return run(exchange);
 }

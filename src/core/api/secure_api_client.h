@@ -49,6 +49,8 @@ struct DownloadedFile {
 };
 
 // Named arguments of the client's verbs (outside the class so that they can be defaults there).
+// No body is ever written to support.log, whatever the logging flags say: they are kept for callers
+// that still pass them.
 struct ApiGetOptions {
     std::optional<std::string> authTokenOverride{};
     bool logResponseBody = true;
@@ -60,7 +62,7 @@ struct ApiGetOptions {
 struct ApiPostOptions {
     std::optional<nlohmann::ordered_json> body{};  // none: no body is sent
     std::optional<std::string> authTokenOverride{};
-    bool logBody = true;  // the request body and the answer's body
+    bool logBody = true;
     std::optional<std::chrono::milliseconds> timeout{};
 };
 struct ApiDeleteOptions {

@@ -19,13 +19,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How the answer is written to the support log.
-enum class ResponseLog {
-    WithBody,              // "API Response [200]: <body>"
-    BodyHidden,            // "API Response [200] (body hidden)"
-    BodyHiddenInBrackets,  // "API Response [200]: [body hidden]"
-    StatusOnly,            // "API Response [200]"
-};
+// An address as support.log keeps it: the query's names without their values, which may be a
+// member's name or a search text.
+std::string loggedAddress(std::string_view url);
 
 }  // namespace api_internal
 
@@ -39,12 +35,10 @@ struct SecureApiClient::Exchange {
     std::optional<std::string> authTokenOverride;
     const nlohmann::ordered_json* jsonBody = nullptr;  // encoded as the body
     std::optional<std::string> body;                   // sent as it is (without jsonBody)
-    bool logRequestBody = false;
     std::function<void(HttpHeaders&)> adjustHeaders;
     std::chrono::milliseconds timeout{0};
     std::chrono::milliseconds headTimeout{0};
     bool decodeBody = false;
-    api_internal::ResponseLog responseLog = api_internal::ResponseLog::WithBody;
     std::string_view errorLogPrefix = "API Error: ";
     bool hideErrorDetails = false;
     // A verb's own answer to a transport failure; nothing leaves it to the diagnosis.

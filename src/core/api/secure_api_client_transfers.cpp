@@ -19,7 +19,6 @@
 namespace shelvora {
 namespace fs = std::filesystem;
 
-using api_internal::ResponseLog;
 
 namespace {
 
@@ -164,7 +163,6 @@ SecureApiClient::Outcome SecureApiClient::multipartJson(std::string_view path, c
     exchange.timeout = std::chrono::milliseconds(0);
     exchange.headTimeout = limit;
     exchange.decodeBody = decodeBody;
-    exchange.responseLog = options.logResponseBody ? ResponseLog::WithBody : ResponseLog::BodyHiddenInBrackets;
     exchange.errorLogPrefix = "API Multipart Error: ";
     exchange.hideErrorDetails = hideDetails;
     exchange.onTransportError = [limit, hideDetails](const HttpError& error) -> std::optional<Raw> {
@@ -192,7 +190,6 @@ SecureApiClient::Outcome SecureApiClient::rawJson(std::string_view path, const s
     };
     exchange.timeout = _options.timeouts.upload;
     exchange.decodeBody = decodeBody;
-    exchange.responseLog = ResponseLog::WithBody;
     exchange.errorLogPrefix = "API Raw Post Error: ";
     return run(exchange);
 }
@@ -215,7 +212,7 @@ ServiceResult<std::string> SecureApiClient::postBytes(std::string_view path, con
         request.headers = prepareHeaders(std::nullopt);
         request.body = body.dump();
         request.timeout = _options.timeouts.upload;
-        SupportLogger::log("API binary POST: " + url);
+        SupportLogger::log("API binary POST: " + api_internal::loggedAddress(url));
         HttpResult sent = send(std::move(request));
         if (!sent.ok()) return transportFailure(sent.error().message);
         HttpResponse response = sent.takeResponse();

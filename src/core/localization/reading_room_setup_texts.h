@@ -68,6 +68,7 @@ struct ReadingRoomSetupTexts {
     std::string_view invalidDate;      // "Enter a valid date using %1."
     std::string_view closureSaved;
     std::string_view closureDeleted;
+    std::string_view tooManySeats;  // the seat count over its maximum
 };
 
 const ReadingRoomSetupTexts& readingRoomSetupTextsEnglish();

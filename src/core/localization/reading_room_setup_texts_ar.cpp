@@ -62,6 +62,7 @@ const ReadingRoomSetupTexts& readingRoomSetupTextsArabic() {
         .invalidDate = "أدخل تاريخًا صحيحًا بالصيغة %1.",
         .closureSaved = "تم حفظ يوم إغلاق القاعة.",
         .closureDeleted = "تم حذف يوم إغلاق القاعة.",
+        .tooManySeats = "يمكن أن تضم الطاولة 500 مقعد على الأكثر.",
     };
     return kTexts;
 }

@@ -62,6 +62,7 @@ const ReadingRoomSetupTexts& readingRoomSetupTextsBengali() {
         .invalidDate = "%1 ব্যবহার করে একটি সঠিক তারিখ লিখুন।",
         .closureSaved = "কক্ষের বন্ধের দিন সংরক্ষিত হয়েছে।",
         .closureDeleted = "কক্ষের বন্ধের দিন মুছে ফেলা হয়েছে।",
+        .tooManySeats = "একটি টেবিলে সর্বোচ্চ ৫০০টি আসন থাকতে পারে।",
     };
     return kTexts;
 }

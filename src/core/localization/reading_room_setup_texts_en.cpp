@@ -62,6 +62,7 @@ const ReadingRoomSetupTexts& readingRoomSetupTextsEnglish() {
         .invalidDate = "Enter a valid date using %1.",
         .closureSaved = "Room closure saved.",
         .closureDeleted = "Room closure deleted.",
+        .tooManySeats = "A table can have at most 500 seats.",
     };
     return kTexts;
 }

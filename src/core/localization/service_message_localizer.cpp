@@ -56,10 +56,10 @@ constexpr Texts kStatusAfter{").", ")।", ")."};
 
 // The fixed sentences of the local authentication service and of the REST client.
 constexpr std::array<KnownMessage, 18> kKnownMessages{{
-    {"Password must be 6 to 12 characters.",
-     {"Password must be 6 to 12 characters.",
-      "পাসওয়ার্ড 6 থেকে 12 অক্ষরের হতে হবে।",
-      "يجب أن تكون كلمة المرور من 6 إلى 12 أحرف."}},
+    {"Password must be 6 to 128 characters.",
+     {"Password must be 6 to 128 characters.",
+      "পাসওয়ার্ড 6 থেকে 128 অক্ষরের হতে হবে।",
+      "يجب أن تكون كلمة المرور من 6 إلى 128 حرفًا."}},
     {"Invalid credentials",
      {"Invalid credentials",
       "ইউজার আইডি বা পাসওয়ার্ড ভুল।",

@@ -94,7 +94,7 @@ const SetupWizardTexts& setupWizardTextsArabic() {
         .passwordHint = "6 أحرف على الأقل، و12 على الأكثر.",
         .confirmPassword = "تأكيد كلمة المرور",
         .passwordsMismatch = "كلمتا المرور غير متطابقتين",
-        .passwordLengthRule = "يجب أن تكون كلمة المرور من 6 إلى 12 أحرف.",
+        .passwordLengthRule = "يجب أن تكون كلمة المرور من 6 إلى 128 حرفًا.",
         .showPassword = "إظهار كلمة المرور",
         .hidePassword = "إخفاء كلمة المرور",
         .completeTitle = "اكتمل الإعداد!",

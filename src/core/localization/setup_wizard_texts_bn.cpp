@@ -94,7 +94,7 @@ const SetupWizardTexts& setupWizardTextsBengali() {
         .passwordHint = "কমপক্ষে ৬ অক্ষর, সর্বোচ্চ ১২।",
         .confirmPassword = "পাসওয়ার্ড নিশ্চিত করুন",
         .passwordsMismatch = "পাসওয়ার্ড মেলেনি",
-        .passwordLengthRule = "পাসওয়ার্ড 6 থেকে 12 অক্ষরের হতে হবে।",
+        .passwordLengthRule = "পাসওয়ার্ড 6 থেকে 128 অক্ষরের হতে হবে।",
         .showPassword = "পাসওয়ার্ড দেখান",
         .hidePassword = "পাসওয়ার্ড লুকান",
         .completeTitle = "সেটআপ সম্পন্ন!",

@@ -94,7 +94,7 @@ const SetupWizardTexts& setupWizardTextsEnglish() {
         .passwordHint = "Minimum 6 characters, maximum 12.",
         .confirmPassword = "Confirm Password",
         .passwordsMismatch = "Passwords do not match",
-        .passwordLengthRule = "Password must be 6 to 12 characters.",
+        .passwordLengthRule = "Password must be 6 to 128 characters.",
         .showPassword = "Show password",
         .hidePassword = "Hide password",
         .completeTitle = "Setup Complete!",

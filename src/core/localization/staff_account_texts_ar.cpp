@@ -57,7 +57,7 @@ const StaffAccountTexts& staffAccountTextsArabic() {
         .libraryRequired = "اختر مكتبة واحدة على الأقل.",
         .phoneHasDialingCode = "رقم الهاتف يتضمن رمز الدولة بالفعل. اترك رمز الدولة في المحدد وأدخل الرقم المحلي فقط.",
         .passwordRequired = "كلمة المرور المؤقتة مطلوبة.",
-        .passwordLength = "يجب أن تتكون كلمة المرور من 6 إلى 12 حرفًا.",
+        .passwordLength = "يجب أن تتكون كلمة المرور من 6 إلى 128 حرفًا.",
         .created = "تم إنشاء حساب الموظف بنجاح.",
         .updated = "تم تحديث حساب الموظف بنجاح.",
         .adjustTitle = "ضبط صورة الملف الشخصي",

@@ -57,7 +57,7 @@ const StaffAccountTexts& staffAccountTextsBengali() {
         .libraryRequired = "অন্তত একটি লাইব্রেরি বাছাই করুন।",
         .phoneHasDialingCode = "ফোন নম্বরে দেশের কোড আগেই আছে। দেশের কোড বাছাইকারীতে রেখে শুধু স্থানীয় নম্বর লিখুন।",
         .passwordRequired = "অস্থায়ী পাসওয়ার্ড আবশ্যক।",
-        .passwordLength = "পাসওয়ার্ড ৬ থেকে ১২ অক্ষরের হতে হবে।",
+        .passwordLength = "পাসওয়ার্ড ৬ থেকে ১২৮ অক্ষরের হতে হবে।",
         .created = "স্টাফ অ্যাকাউন্ট তৈরি হয়েছে।",
         .updated = "স্টাফ অ্যাকাউন্ট হালনাগাদ হয়েছে।",
         .adjustTitle = "প্রোফাইল ছবি ঠিক করুন",

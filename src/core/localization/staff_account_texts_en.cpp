@@ -57,7 +57,7 @@ const StaffAccountTexts& staffAccountTextsEnglish() {
         .libraryRequired = "Select at least one library.",
         .phoneHasDialingCode = "Phone number already includes the country code. Keep the country code in the selector and enter only the local number.",
         .passwordRequired = "Temporary password is required.",
-        .passwordLength = "Password must be 6 to 12 characters.",
+        .passwordLength = "Password must be 6 to 128 characters.",
         .created = "Staff account created successfully.",
         .updated = "Staff account updated successfully.",
         .adjustTitle = "Adjust Profile Image",

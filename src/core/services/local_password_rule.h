@@ -6,11 +6,11 @@
 namespace shelvora {
 
 // The length rule of every password set in local mode (sign-in service and staff accounts):
-// 6 to 12 characters, counted as Unicode characters of the UTF-8 text, never trimmed.
+// 6 to 128 characters, counted as Unicode characters of the UTF-8 text, never trimmed.
 struct LocalPasswordRule {
-    static constexpr const char* kMessage = "Password must be 6 to 12 characters.";
+    static constexpr const char* kMessage = "Password must be 6 to 128 characters.";
     static constexpr std::size_t kMinLength = 6;
-    static constexpr std::size_t kMaxLength = 12;
+    static constexpr std::size_t kMaxLength = 128;
 
     static bool accepts(std::string_view password) {
         std::size_t characters = 0;

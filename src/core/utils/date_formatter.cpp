@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/utils/checked_time.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
@@ -332,13 +333,12 @@ std::optional<std::string> DateFormatter::normalizeDateOnly(std::string_view val
 }
 
 namespace {
-// The system clock counts nanoseconds and so ends in 2262; a later instant (an expiry written as
-// "9999-12-31") is held at the clock's last instant rather than wrapping into the past.
-SystemTime systemTimeSaturated(Moment moment) {
-    constexpr auto latest = std::chrono::floor<std::chrono::microseconds>(SystemTime::max());
-    constexpr auto earliest = std::chrono::ceil<std::chrono::microseconds>(SystemTime::min());
-    if (moment > Moment(latest.time_since_epoch())) return SystemTime::max();
-    if (moment < Moment(earliest.time_since_epoch())) return SystemTime::min();
+// The system clock counts nanoseconds and reaches only 1678 to 2262, so a bare cast wraps into
+// another century. A day before the stored window (year 0000, 1677) is no instant at all; a day
+// after it (an expiry written as "9999-12-31", meaning never) is held at the clock's last instant.
+std::optional<SystemTime> checkedSystemTime(const CalendarDate& day, Moment moment) {
+    if (day.year < checked_time::kStoredDates.firstYear) return std::nullopt;
+    if (day.year > checked_time::kStoredDates.lastYear) return SystemTime::max();
     return std::chrono::time_point_cast<SystemTime::duration>(moment);
 }
 }  // namespace
@@ -348,7 +348,9 @@ std::optional<DateFormatter::IsoReading> DateFormatter::readIsoTimestamp(std::st
         const auto timestamp = readIso(trim(value));
         if (!timestamp) return std::nullopt;
         const Moment instant = formatterInstantOf(*timestamp);
-        return IsoReading{timestamp->date, systemTimeSaturated(instant)};
+        const auto checked = checkedSystemTime(timestamp->date, instant);
+        if (!checked) return std::nullopt;
+        return IsoReading{timestamp->date, *checked};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -357,7 +359,9 @@ std::optional<DateFormatter::IsoReading> DateFormatter::readIsoTimestamp(std::st
 std::optional<DateFormatter::IsoWallClock> DateFormatter::readIsoWallClock(std::string_view value) {
     const auto timestamp = readIso(trim(value));
     if (!timestamp) return std::nullopt;
-    IsoWallClock reading{timestamp->date, systemTimeSaturated(wallClockOf(*timestamp)), std::nullopt};
+    const auto wallClock = checkedSystemTime(timestamp->date, wallClockOf(*timestamp));
+    if (!wallClock) return std::nullopt;
+    IsoWallClock reading{timestamp->date, *wallClock, std::nullopt};
     if (timestamp->offsetSeconds) reading.offset = std::chrono::seconds(*timestamp->offsetSeconds);
     return reading;
 }

@@ -3,6 +3,8 @@
 #include "core/errors/errors.h"
 #include "core/utils/text_shape.h"
 
+#include <nlohmann/json.hpp>
+
 namespace shelvora::field_bounds {
 
 std::size_t maxCharacters(TextKind kind) {
@@ -28,9 +30,13 @@ std::string groupedCount(long long value) {
     return negative ? "-" + digits : digits;
 }
 
+std::string lengthSentence(std::string_view label, std::size_t maxChars) {
+    return std::string(label) + " cannot exceed " + groupedCount(static_cast<long long>(maxChars)) + " characters.";
+}
+
 std::optional<std::string> textRefusal(std::string_view label, std::size_t maxChars, std::string_view value) {
     if (!text_shape::longerThan(value, maxChars)) return std::nullopt;
-    return std::string(label) + " cannot exceed " + groupedCount(static_cast<long long>(maxChars)) + " characters.";
+    return lengthSentence(label, maxChars);
 }
 
 std::optional<std::string> textRefusal(std::string_view label, TextKind kind, std::string_view value) {
@@ -58,6 +64,75 @@ std::optional<std::string> searchRefusal(std::string_view value) {
     return std::nullopt;
 }
 
+void requireSearchTexts(std::initializer_list<const std::optional<std::string>*> texts) {
+    for (const auto* text : texts) {
+        if (!text || !*text) continue;
+        if (auto refusal = searchRefusal(**text)) throw StateError(*refusal);
+    }
+}
+
+std::optional<std::string> choiceRefusal(std::string_view label, std::string_view value,
+                                         std::initializer_list<std::string_view> allowed) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
+    if (value.empty()) return std::nullopt;
+    for (std::string_view choice : allowed) {
+        if (choice.size() == value.size() && text_shape::containsAsciiNoCase(value, choice)) return std::nullopt;
+    }
+    return std::string(label) + " is not one of its choices.";
+}
+
+void requireChoice(std::string_view label, const std::optional<std::string>& value,
+                   std::initializer_list<std::string_view> allowed) {
+    if (!value) return;
+    if (auto refusal = choiceRefusal(label, *value, allowed)) throw StateError(*refusal);
+}
+
 bool isAmountInRange(long long minor) { return minor >= 0 && minor <= kMaxMinorAmount; }
+
+std::optional<std::string> fieldsRefusal(const nlohmann::ordered_json& payload, std::initializer_list<TextField> fields) {
+    if (!payload.is_object()) return std::nullopt;
+    for (const auto& field : fields) {
+        const auto found = payload.find(field.key);
+        if (found == payload.end() || !found->is_string()) continue;
+        if (auto refusal = textRefusal(field.label, field.kind, found->get_ref<const std::string&>())) return refusal;
+    }
+    return std::nullopt;
+}
+
+void requireFields(const nlohmann::ordered_json& payload, std::initializer_list<TextField> fields) {
+    if (auto refusal = fieldsRefusal(payload, fields)) throw StateError(*refusal);
+}
+
+const CountRange& countRange(CountKind kind) {
+    static const CountRange kSeats{0, 500, "A table can have at most 500 seats."};
+    static const CountRange kOrder{0, 99'999, "Display order must be a whole number from 0 to 99,999."};
+    static const CountRange kMinutes{0, 1'440, "Reading room times must be from 0 to 1,440 minutes."};
+    static const CountRange kBooking{0, 365, "Advance booking can be at most 365 days."};
+    static const CountRange kReservations{0, 100, "A member can hold at most 100 active reservations."};
+    static const CountRange kLoanDays{0, 3'650, "A loan period can be at most 3,650 days."};
+    static const CountRange kItems{0, 9'999, "A borrowing limit can be at most 9,999 items."};
+    switch (kind) {
+        case CountKind::SeatsPerTable: return kSeats;
+        case CountKind::DisplayOrder: return kOrder;
+        case CountKind::ReadingRoomMinutes: return kMinutes;
+        case CountKind::AdvanceBookingDays: return kBooking;
+        case CountKind::ActiveReservations: return kReservations;
+        case CountKind::LoanDays: return kLoanDays;
+        case CountKind::ItemsPerMember: return kItems;
+    }
+    return kOrder;
+}
+
+std::optional<std::string> countRefusal(CountKind kind, long long value) {
+    const CountRange& range = countRange(kind);
+    if (value >= range.minimum && value <= range.maximum) return std::nullopt;
+    return std::string(range.sentence);
+}
+
+void requireCount(CountKind kind, long long value) {
+    if (auto refusal = countRefusal(kind, value)) throw StateError(*refusal);
+}
 
 }  // namespace shelvora::field_bounds

@@ -41,6 +41,24 @@ bool isWordKey(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return isAsciiAlnum(c) || c == '_'; });
 }
 
+bool isAsciiName(std::string_view text, std::size_t maxLength) {
+    if (text.empty() || text.size() > maxLength) return false;
+    const char first = text.front();
+    return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) && isWordKey(text);
+}
+
+bool isClockTime(std::string_view text) {
+    if (text.size() != 5 || text[2] != ':' || !isDigits(text.substr(0, 2)) || !isDigits(text.substr(3, 2))) return false;
+    const int hours = (text[0] - '0') * 10 + (text[1] - '0');
+    return hours <= 23 && text[3] <= '5';
+}
+
+bool isHexDigits(std::string_view text, std::size_t count) {
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) {
+               return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
 bool isEmailShape(std::string_view text, std::string_view forbidden) {
     const auto at = text.find('@');
     if (at == std::string_view::npos || at == 0 || text.find('@', at + 1) != std::string_view::npos) return false;

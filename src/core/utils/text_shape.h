@@ -20,6 +20,13 @@ bool isIsoDateShape(std::string_view text);
 bool isHexColor(std::string_view text);
 // Letters, digits and underscores, at least one.
 bool isWordKey(std::string_view text);
+// A column or key name: an ASCII letter, then letters, digits and underscores, at most
+// `maxLength` in all.
+bool isAsciiName(std::string_view text, std::size_t maxLength);
+// "HH:MM" on a 24-hour clock, 00:00 to 23:59.
+bool isClockTime(std::string_view text);
+// Exactly `count` hexadecimal digits of either case.
+bool isHexDigits(std::string_view text, std::size_t count);
 // local@domain.tld: exactly one "@", something before it, a dot inside the domain, no white space,
 // no control character and none of `forbidden`.
 bool isEmailShape(std::string_view text, std::string_view forbidden = {});

@@ -441,7 +441,7 @@ TEST_F(SecureApiClientTest, ARequestCarryingTheTokenNeverFollowsARedirect) {
 
 // --- Support log --------------------------------------------------------------------------------
 
-TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
+TEST_F(SecureApiClientTest, LogsMethodAddressStatusAndSizesButNeverBodiesQueryValuesHeadersOrSecrets) {
     enableLog();
     cloud.server.on("POST", "/auth/login", FakeHttpResponse::json(200, R"({"access_token":"srv-token-999"})"));
     cloud.server.on("POST", "/members", FakeHttpResponse::json(201, R"({"id":"m1"})"));
@@ -456,14 +456,20 @@ TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
     client->patch<Json>("/members/m1", Json{{"name", "B"}}, kWhole);
     client->get<Json>("/members", kWhole, {.logResponseBody = false});
     client->put<Json>("/members/m2", Json{{"put_secret", "q"}}, kWhole, false);
+    client->get<Json>("/members?search=Rahim%20Uddin&page=2", kWhole);
 
     const std::string log = logText();
     const std::string base = cloud.server.url();
     EXPECT_THAT(log, HasSubstr("API POST: " + base + "/auth/login"));
-    EXPECT_THAT(log, HasSubstr("API Response [200] (body hidden)"));
+    EXPECT_THAT(log, HasSubstr("API Response [200] (32 bytes)"));
     EXPECT_THAT(log, HasSubstr("API POST: " + base + "/members"));
-    EXPECT_THAT(log, HasSubstr(R"(Request Body: {"name":"Ada",[REDACTED]})"));
-    EXPECT_THAT(log, HasSubstr(R"(API Response [201]: {"id":"m1"})"));
+    // Bodies are members' data in a file users send out: their sizes only, whatever the flags.
+    EXPECT_THAT(log, HasSubstr("Request Body: 40 bytes"));
+    EXPECT_THAT(log, HasSubstr("API Response [201] (11 bytes)"));
+    EXPECT_THAT(log, Not(HasSubstr("Ada")));
+    EXPECT_THAT(log, Not(HasSubstr(R"("id":"m1")")));
+    EXPECT_THAT(log, HasSubstr("API GET: " + base + "/members?search=&page="));
+    EXPECT_THAT(log, Not(HasSubstr("Rahim")));
     EXPECT_THAT(log, HasSubstr("API PATCH: " + base + "/members/m1"));
     EXPECT_THAT(log, Not(HasSubstr("secret_answer")));
     EXPECT_THAT(log, HasSubstr("API GET: " + base + "/members"));

@@ -50,8 +50,8 @@ TEST(ServiceMessageLocalizer, KnownMessagesAreMatchedExactlyAfterTrimming) {
         // Letter case and punctuation count; a near miss comes back trimmed, untranslated.
         {Bn, "  invalid credentials  ", std::nullopt, "invalid credentials"},
         {Bn, "Invalid credentials.", std::nullopt, "Invalid credentials."},
-        {Ar, "Password must be 6 to 12 characters.", std::nullopt,
-         "يجب أن تكون كلمة المرور من 6 إلى 12 أحرف."},
+        {Ar, "Password must be 6 to 128 characters.", std::nullopt,
+         "يجب أن تكون كلمة المرور من 6 إلى 128 حرفًا."},
         // The one message whose English wording changes too.
         {En, "Social login is only available in Cloud mode.", std::nullopt,
          "Social login is only available in Cloud setup."},

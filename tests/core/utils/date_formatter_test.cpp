@@ -298,6 +298,20 @@ TEST(DateFormatterIso, FarFutureDatesStayInTheFuture) {
     EXPECT_EQ(reading->date.day, 31);
 }
 
+TEST(DateFormatterIso, DaysBeforeTheStoredWindowAreNoInstantAndItsFirstDayIsExact) {
+    // Year 0000 or 1677 cast to the nanosecond clock landed in another century.
+    for (const char* text : {"0000-01-01", "1600-06-15T10:00:00Z", "1677-06-01", "1699-12-31T23:00:00-05:00"}) {
+        EXPECT_FALSE(DateFormatter::readIsoTimestamp(text).has_value()) << text;
+        EXPECT_FALSE(DateFormatter::readIsoWallClock(text).has_value()) << text;
+    }
+    const auto first = std::chrono::sys_days(std::chrono::year(1700) / 1 / 1);
+    // Midnight in Dhaka (+06:00) and in New York (-05:00) on the window's first day.
+    EXPECT_EQ(DateFormatter::readIsoTimestamp("1700-01-01T06:00:00+06:00")->instant, first);
+    EXPECT_EQ(DateFormatter::readIsoTimestamp("1700-01-01T00:00:00-05:00")->instant, first + std::chrono::hours(5));
+    EXPECT_EQ(DateFormatter::readIsoTimestamp("2199-12-31")->instant,
+              std::chrono::sys_days(std::chrono::year(2199) / 12 / 31));
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -15,6 +14,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::legacy_migration {
 
@@ -26,8 +26,7 @@ constexpr int kMaxFieldNumber = 8;
 const char* const kDataFields = "local_metadata_json.dataFields.";
 
 bool isSafeTableName(const std::string& name) {
-    static const std::regex pattern("^[A-Za-z][A-Za-z0-9_]{0,63}$");
-    return std::regex_match(name, pattern);
+    return text_shape::isAsciiName(name, 64);
 }
 
 bool hasKey(const Json& row, const std::string& column) { return row.is_object() && row.contains(column); }

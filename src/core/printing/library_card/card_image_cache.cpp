@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QImageReader>
 
-#include <regex>
 
 #include "core/api/http_client.h"
 #include "core/utils/base64.h"
@@ -59,11 +58,19 @@ bool isWebAddress(std::string_view source) {
 }  // namespace
 
 std::optional<std::string> dataImagePayload(std::string_view source) {
-    static const std::regex pattern("^data:image/[^;]+;base64,(.+)$");
+    // "data:image/<type>;base64,<payload>", read in one pass: a logo is a data address of tens of
+    // thousands of characters.
+    constexpr std::string_view kPrefix = "data:image/";
+    constexpr std::string_view kEncoding = ";base64,";
     const std::string trimmed = trimmedSource(source);
-    std::smatch match;
-    if (!std::regex_match(trimmed, match, pattern)) return std::nullopt;
-    return match[1].str();
+    const std::string_view text(trimmed);
+    if (!text.starts_with(kPrefix)) return std::nullopt;
+    const std::size_t semicolon = text.find(';', kPrefix.size());
+    if (semicolon == std::string_view::npos || semicolon == kPrefix.size()) return std::nullopt;
+    if (text.substr(semicolon, kEncoding.size()) != kEncoding) return std::nullopt;
+    const std::string_view payload = text.substr(semicolon + kEncoding.size());
+    if (payload.empty() || payload.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    return std::string(payload);
 }
 
 std::optional<std::string> bytesFromDataImage(std::string_view source) {

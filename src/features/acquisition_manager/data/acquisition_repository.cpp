@@ -139,6 +139,10 @@ Json AcquisitionRepository::logged(const std::string& operation, const std::func
         Json result = body();
         SupportLogger::log(std::string(kAcquisitionRepositorySource) + " " + operation + " succeeded");
         return result;
+    } catch (const AcquisitionException& refusal) {
+        // The code only: a cloud refusal's message may quote the request (a title, a party).
+        SupportLogger::error(kAcquisitionRepositorySource, operation, "AcquisitionException: " + refusal.code());
+        throw;
     } catch (const std::exception& error) {
         SupportLogger::error(kAcquisitionRepositorySource, operation, qualityDiagnosticCause(error));
         throw;

@@ -1,6 +1,7 @@
 #include "features/auth/domain/login_rules.h"
 
 #include "core/localization/service_message_localizer.h"
+#include "core/services/local_password_rule.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -22,13 +23,7 @@ std::string loginServiceMessage(AppMode mode, AppLanguage language, const std::o
     return ServiceMessageLocalizer::localize(language, trimmed ? std::string_view(*trimmed) : fallback, errorCode);
 }
 
-bool passwordLengthAccepted(std::string_view password) {
-    std::size_t characters = 0;
-    for (const char c : password) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    }
-    return characters >= 6 && characters <= 12;
-}
+bool passwordLengthAccepted(std::string_view password) { return LocalPasswordRule::accepts(password); }
 
 std::optional<NewPasswordProblem> checkResetPassword(std::string_view password, std::string_view confirm,
                                                      const std::optional<std::string>& resetToken) {

@@ -31,7 +31,7 @@ enum class NewPasswordProblem { Length, Mismatch, TokenExpired };
 std::optional<NewPasswordProblem> checkResetPassword(std::string_view password, std::string_view confirm,
                                                      const std::optional<std::string>& resetToken);
 
-// Password length in characters (not bytes), as typed: 6 to 12.
+// Password length in characters (not bytes), as typed: 6 to 128.
 bool passwordLengthAccepted(std::string_view password);
 
 }  // namespace shelvora

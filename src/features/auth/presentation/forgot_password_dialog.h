@@ -18,7 +18,7 @@ namespace shelvora {
 class AuthService;
 
 // Local password recovery: an e-mailed one-time code is requested, verified, then a new password
-// (6 to 12 characters, typed twice) is set with the reset token. One call at a time, each off the
+// (6 to 128 characters, typed twice) is set with the reset token. One call at a time, each off the
 // UI thread; a call that fails or throws leaves the busy state with a message.
 class ForgotPasswordDialog : public QDialog {
     Q_OBJECT

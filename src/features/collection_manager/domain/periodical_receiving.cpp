@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/errors/errors.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/material_json_values.h"
 #include "features/collection_manager/domain/periodical_copy_count.h"
@@ -83,6 +85,22 @@ std::string defaultIssueLibraryId(const std::vector<Library>& libraries, const s
 }
 
 Json periodicalArrivalCopyRows(const Json& request, const Json& copyCount, const PeriodicalArrivalStamp& stamp) {
+    using field_bounds::TextKind;
+    field_bounds::requireFields(request, {{"shelfLocation", "Shelf location", TextKind::Name},
+                                          {"volumeNumber", "Volume number", TextKind::Name},
+                                          {"issueNumber", "Issue number", TextKind::Name},
+                                          {"acquisitionSource", "Acquisition source", TextKind::Name},
+                                          {"vendor", "Vendor", TextKind::Name},
+                                          {"pricePerCopy", "Price per copy", TextKind::Name},
+                                          {"remarks", "Remarks", TextKind::Notes},
+                                          {"accessionNumber", "Accession number", TextKind::Name},
+                                          {"barcode", "Barcode", TextKind::Name},
+                                          {"rfidUid", "RFID UID", TextKind::Name}});
+    // The price is free text ("50", "Tk 50", "free"), but never a negative amount.
+    const std::string price = material_json::trimmedText(request, "pricePerCopy");
+    if (price.starts_with('-') && price.find_first_of("0123456789") != std::string::npos) {
+        throw StateError("Price per copy cannot be negative.");
+    }
     const std::int64_t count = normalizePeriodicalCopyCount(copyCount);
     const std::string given = material_json::trimmedText(request, "receivedAt");
     const std::string receivedAt = given.empty() ? stamp.localIso : *material_json::textForm(request.at("receivedAt"));

@@ -105,6 +105,10 @@ Result IllRepository::logged(const std::string& name, const std::function<Result
         Result result = body();
         SupportLogger::log(std::string(kSource) + " " + name + " succeeded");
         return result;
+    } catch (const IllException& refusal) {
+        // The code only: a cloud refusal's message may quote the request (a search, a name).
+        SupportLogger::error(kSource, name, refusal.code());
+        throw;
     } catch (const std::exception& error) {
         SupportLogger::error(kSource, name, error.what());
         throw;

@@ -1,12 +1,12 @@
 #include "features/migration_remap/application/migration_remap_coordinator.h"
 
-#include <regex>
 #include <thread>
 
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/services/security_service.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 #include "features/migration_remap/application/migration_remap_source_service.h"
 #include "features/migration_remap/application/remap_report_writer.h"
 #include "features/migration_remap/application/remap_source_package.h"
@@ -782,9 +782,26 @@ bool MigrationRemapCoordinator::isConfigurableMapping(const Json& mapping) {
     return table == "members" && ((field == "email" && type == "email") || (field == "phone" && type == "phone"));
 }
 
+namespace {
+
+// A column whose name speaks of a secret, a licence or a picture (any letter case): "apikey",
+// "api_key" and "api-key" alike.
+bool namesSecretOrPicture(std::string_view column) {
+    for (std::string_view word : {"pass", "token", "secret", "license", "image", "photo", "private", "apikey"}) {
+        if (text_shape::containsAsciiNoCase(column, word)) return true;
+    }
+    for (std::size_t at = 0; at + 7 <= column.size(); ++at) {
+        if (text_shape::containsAsciiNoCase(column.substr(at, 3), "api") &&
+            text_shape::containsAsciiNoCase(column.substr(at + 4, 3), "key")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<std::string> MigrationRemapCoordinator::safeColumns(const Json& mapping) {
-    static const std::regex namePattern("^[A-Za-z][A-Za-z0-9_]{0,63}$");
-    static const std::regex unsafePattern("pass|token|secret|license|image|photo|private|api.?key", std::regex::icase);
     const Json m = results::map(mapping);
     const std::string table = results::text(m.value("target_table", Json()));
     const std::string field = results::text(m.value("target_field", Json()));
@@ -794,10 +811,10 @@ std::vector<std::string> MigrationRemapCoordinator::safeColumns(const Json& mapp
     for (const auto& value : sources) {
         const std::string column = results::text(value);
         if (std::find(columns.begin(), columns.end(), column) != columns.end()) continue;
-        if (!std::regex_match(column, namePattern)) continue;
+        if (!text_shape::isAsciiName(column, 64)) continue;
         const bool picture = (table == "catalogs" && field == "cover_url" && (column == "itemImage" || column == "imagePath")) ||
                              (table == "members" && field == "profile_image" && column == "brrImage");
-        if (!picture && std::regex_search(column, unsafePattern)) continue;
+        if (!picture && namesSecretOrPicture(column)) continue;
         columns.push_back(column);
     }
     return columns;

@@ -1,10 +1,10 @@
 #include "features/migration_remap/application/remap_source_package.h"
 
 #include <fstream>
-#include <regex>
 
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -111,11 +111,10 @@ RemapSourcePackage::Json RemapSourcePackage::readHeader(const std::filesystem::p
 }
 
 void RemapSourcePackage::validateHeader(const Json& header) {
-    static const std::regex fingerprintPattern("^[a-fA-F0-9]{64}$");
     if (!header.is_object()) invalidPackage();
     if (header.value("format", Json()) != kFormat) invalidPackage();
     const std::string fingerprint = textForm(header.value("source_fingerprint", Json()));
-    if (!std::regex_match(fingerprint, fingerprintPattern)) invalidPackage();
+    if (!text_shape::isHexDigits(fingerprint, 64)) invalidPackage();
     const Json run = mapOf(header.value("legacy_run", Json()));
     if (run.value("status", Json()) != "completed" || textForm(run.value("id", Json())).empty() ||
         textForm(run.value("source_fingerprint", Json())) != fingerprint) {
@@ -130,7 +129,6 @@ void RemapSourcePackage::validateHeader(const Json& header) {
 }
 
 RemapSourcePackage::Json RemapSourcePackage::mapSourceRecord(const Json& record, const Json& choices) {
-    static const std::regex emailPattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
     if (!record.is_object() || !choices.is_object()) return record;
     const std::string group = textForm(record.value("source_table", Json())) + ":" +
                               textForm(record.value("target_table", Json()));
@@ -159,7 +157,7 @@ RemapSourcePackage::Json RemapSourcePackage::mapSourceRecord(const Json& record,
             if (text.empty()) {
                 mapped = nullptr;
             } else {
-                if (!std::regex_match(text, emailPattern)) unavailable();
+                if (!text_shape::isEmailShape(text)) unavailable();
                 mapped = text;
             }
         } else if (field == "phone") {

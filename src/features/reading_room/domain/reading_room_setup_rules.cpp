@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/utils/field_bounds.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 
 namespace shelvora::reading_room_setup {
@@ -77,6 +78,15 @@ std::optional<long long> seatCountOf(std::string_view text) {
     const auto count = wholeNumber(text);
     if (!count || *count < 0) return std::nullopt;
     return count;
+}
+
+bool seatCountOverMaximum(std::string_view text) {
+    std::string digits = trimmed(text);
+    if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    // A run of digits too long for any count is over the maximum too.
+    const auto count = wholeNumber(digits);
+    return !count || field_bounds::countRefusal(field_bounds::CountKind::SeatsPerTable, *count).has_value();
 }
 
 bool settingOn(const Json& settings, std::string_view key) {

@@ -23,6 +23,8 @@ double rateOf(std::string_view text);
 Json optionalRateOf(std::string_view text);
 // A table's seat count as typed; nothing when empty or not a whole number, so the seats stay.
 std::optional<long long> seatCountOf(std::string_view text);
+// Whether the typed count is a whole number above the most seats a table can have.
+bool seatCountOverMaximum(std::string_view text);
 
 // When a settings control may be changed.
 struct SettingsEnabled {

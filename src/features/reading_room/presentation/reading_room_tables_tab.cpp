@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "core/localization/reading_room_setup_texts.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/domain/reading_room_setup_rules.h"
@@ -82,8 +84,10 @@ void openTableDialog(ReadingRoomPage& page, const Json& room, const Json& table)
                                               isNew ? setupText(t.addTable) : qs(draft->identifier), &page);
     QVBoxLayout* column = dialog->content();
     auto* identifier = lineField(QStringLiteral("reading-room-table-identifier"), qs(draft->identifier));
+    field_limits::limitField(identifier, "Table identifier", field_bounds::TextKind::Name);
     column->addWidget(labelledField(setupText(t.table), identifier, dialog));
     auto* name = lineField(QStringLiteral("reading-room-table-name"), qs(draft->name));
+    field_limits::limitField(name, "Table name", field_bounds::TextKind::Name);
     column->addWidget(labelledField(setupText(t.about), name, dialog));
     auto* mode = new AppSelectField<std::string>(
         AppSelectFieldOptions{.label = setupText(t.reservation), .labelAbove = true},
@@ -98,6 +102,15 @@ void openTableDialog(ReadingRoomPage& page, const Json& room, const Json& table)
     auto* seats = lineField(QStringLiteral("reading-room-table-seats"), qs(draft->seatCount));
     seats->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(labelledField(setupText(t.seat), seats, dialog));
+    // The count's maximum is said in the dialog, which stays open: a count of a million seats would
+    // hold the store for a minute.
+    auto* seatsError = new QLabel(setupText(t.tooManySeats), dialog);
+    seatsError->setObjectName(QStringLiteral("reading-room-table-seats-error"));
+    seatsError->setWordWrap(true);
+    seatsError->setStyleSheet(QStringLiteral("QLabel { color: #dc2626; }"));
+    seatsError->hide();
+    column->addWidget(seatsError);
+    QObject::connect(seats, &QLineEdit::textEdited, seatsError, [seatsError] { seatsError->hide(); });
     const PositionControls controls = addPositionControls(dialog, *draft, canPrice, QStringLiteral("reading-room-table"));
     guardSave(dialog, page.may("reading_rooms.seats.manage"));
     QPointer<ReadingRoomPage> self(&page);
@@ -106,6 +119,11 @@ void openTableDialog(ReadingRoomPage& page, const Json& room, const Json& table)
         draft->identifier = identifier->text().toStdString();
         draft->name = name->text().toStdString();
         draft->seatCount = seats->text().toStdString();
+        if (seatCountOverMaximum(draft->seatCount)) {
+            seatsError->show();
+            seats->setFocus();
+            return false;
+        }
         readPositionControls(controls, *draft);
         auto result = tableResult(*draft, roomId, canPrice);
         if (!result) return false;
@@ -124,6 +142,7 @@ void openSeatDialog(ReadingRoomPage& page, const Json& table, const Json& seat) 
     auto* dialog = new ReadingRoomSetupDialog(QStringLiteral("reading-room-seat-dialog"),
                                               isNew ? setupText(t.addSeat) : qs(draft->identifier), &page);
     auto* identifier = lineField(QStringLiteral("reading-room-seat-identifier"), qs(draft->identifier));
+    field_limits::limitField(identifier, "Seat identifier", field_bounds::TextKind::Name);
     dialog->content()->addWidget(labelledField(setupText(t.seat), identifier, dialog));
     const PositionControls controls = addPositionControls(dialog, *draft, canPrice, QStringLiteral("reading-room-seat"));
     guardSave(dialog, page.may("reading_rooms.seats.manage"));

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <regex>
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 #include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
 
 namespace shelvora {
@@ -234,8 +234,7 @@ Json ScheduledReportEditorForm::numberValue(const std::string& text) {
 }
 
 bool ScheduledReportEditorForm::validTime(const std::string& text) {
-    static const std::regex time("^(?:[01][0-9]|2[0-3]):[0-5][0-9]$");
-    return std::regex_match(text, time);
+    return text_shape::isClockTime(text);
 }
 
 std::map<std::string, std::string> ScheduledReportEditorForm::fieldErrors() const {

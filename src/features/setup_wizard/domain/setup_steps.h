@@ -80,13 +80,13 @@ std::vector<AdminField> missingAdminFields(const SetupWizardValues& values);
 // letters-only label. Nothing may follow the address.
 bool isValidSetupEmail(std::string_view email);
 
-// 6 to 12 characters (counted as Unicode characters, not bytes), equal to the confirmation exactly.
+// 6 to 128 characters (counted as Unicode characters, not bytes), equal to the confirmation exactly.
 bool isValidSetupPassword(std::string_view password, std::string_view confirmation);
 inline constexpr std::size_t kSetupPasswordMinLength = 6;
-inline constexpr std::size_t kSetupPasswordMaxLength = 12;
+inline constexpr std::size_t kSetupPasswordMaxLength = 128;
 
 // Whether the password page shows the length rule: a password has been typed and its length is
-// outside 6 to 12 characters.
+// outside 6 to 128 characters.
 bool setupPasswordLengthWrong(std::string_view password);
 
 // Whether the password page shows "Passwords do not match": both typed and different.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -129,34 +130,61 @@ std::string_view importModeKey(ImportMode mode) {
 }
 
 ImportDateReader::ImportDateReader(std::string_view pattern) {
-    std::string expression;
     for (const char c : pattern) {
         switch (c) {
-            case 'Y': expression += "(\\d{4})"; _parts += c; break;
-            case 'y': expression += "(\\d{2})"; _parts += c; break;
-            case 'M': expression += "([A-Za-z]{3,})"; _parts += c; break;
-            case 'm': case 'n': case 'd': case 'j': expression += "(\\d{1,2})"; _parts += c; break;
+            case 'Y': case 'y': case 'M': case 'm': case 'n': case 'd': case 'j':
+                _tokens.push_back({c, {}});
+                _parts += c;
+                break;
             default:
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-                    expression += c;
-                } else {
-                    expression += '\\';
-                    expression += c;
-                }
+                if (_tokens.empty() || _tokens.back().letter != 0) _tokens.push_back({0, {}});
+                _tokens.back().literal += c;
         }
     }
-    _regex = std::regex(expression, std::regex::ECMAScript | std::regex::optimize);
+}
+
+// Matches the tokens from `token` on against the rest of `text`, each field taking as many
+// characters as it may and giving back when the rest does not match (one step per token, never
+// per character, so a long cell costs little).
+bool ImportDateReader::matchFrom(std::string_view text, std::size_t token, std::vector<std::string_view>& fields) const {
+    if (token == _tokens.size()) return text.empty();
+    const Token& part = _tokens[token];
+    if (part.letter == 0) {
+        if (!text.starts_with(part.literal)) return false;
+        return matchFrom(text.substr(part.literal.size()), token + 1, fields);
+    }
+    const bool letters = part.letter == 'M';
+    std::size_t run = 0;
+    while (run < text.size() && (letters ? std::isalpha(static_cast<unsigned char>(text[run])) != 0
+                                         : (text[run] >= '0' && text[run] <= '9'))) {
+        ++run;
+    }
+    std::size_t least = 1;
+    std::size_t most = 2;
+    if (part.letter == 'Y') least = most = 4;
+    if (part.letter == 'y') least = 2;
+    if (letters) {
+        least = 3;
+        most = run;
+    }
+    for (std::size_t take = std::min(run, most); take >= least && take > 0; --take) {
+        fields.push_back(text.substr(0, take));
+        if (matchFrom(text.substr(take), token + 1, fields)) return true;
+        fields.pop_back();
+    }
+    return false;
 }
 
 std::optional<std::string> ImportDateReader::read(std::string_view text) const {
     static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
-    const std::string value(text);
-    std::smatch match;
-    if (!std::regex_match(value, match, _regex)) return std::nullopt;
+    // No date in any pattern is this long; a cell of 100,000 letters is simply not a date.
+    if (text.size() > 64) return std::nullopt;
+    std::vector<std::string_view> match;
+    if (!matchFrom(text, 0, match)) return std::nullopt;
     int year = 2000, month = 1, day = 1;
     for (std::size_t i = 0; i < _parts.size(); ++i) {
-        const std::string part = match[i + 1].str();
+        const std::string part(match[i]);
         switch (_parts[i]) {
             case 'd': case 'j': day = std::stoi(part); break;
             case 'm': case 'n': month = std::stoi(part); break;

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -52,8 +51,14 @@ public:
     std::optional<std::string> read(std::string_view text) const;
 
 private:
-    std::regex _regex;
-    std::string _parts;  // the pattern letters of the groups, in order
+    struct Token {
+        char letter;          // a field letter, or 0 for literal text
+        std::string literal;
+    };
+    bool matchFrom(std::string_view text, std::size_t token, std::vector<std::string_view>& fields) const;
+
+    std::vector<Token> _tokens;
+    std::string _parts;  // the pattern letters of the fields, in order
 };
 
 enum class ImportMode { Create, Update, Upsert };

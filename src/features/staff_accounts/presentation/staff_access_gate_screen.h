@@ -71,7 +71,7 @@ private:
     bool _leaving = false;
 };
 
-// Shown after sign-in to a staff member with a temporary password: a new password (6 to 12
+// Shown after sign-in to a staff member with a temporary password: a new password (6 to 128
 // characters, typed twice) must be saved before anything else. A successful change refreshes the
 // session and leads to the access gate when the access is stopped, else to the dashboard.
 class ForcePasswordChangeScreen : public QWidget {

@@ -162,7 +162,7 @@ private:
 };
 
 // The password reset dialog: one masked field; Save closes it with the text exactly as typed when
-// it holds 6 to 12 characters.
+// it holds 6 to 128 characters.
 class ResetStaffPasswordDialog : public QDialog {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
@@ -75,6 +76,7 @@ GuestEntryDialog::GuestEntryDialog(QWidget* parent) : QDialog(parent) {
     column->addWidget(new RequiredFieldLabel(visitorDialogText(t.guestName), true, this));
     _name = new QLineEdit(this);
     _name->setObjectName(QStringLiteral("visitor-guest-name"));
+    field_limits::limitField(_name, "Guest name", field_bounds::TextKind::Name);
     column->addWidget(_name);
 
     AppSelectFieldOptions purpose;
@@ -92,11 +94,13 @@ GuestEntryDialog::GuestEntryDialog(QWidget* parent) : QDialog(parent) {
     column->addWidget(new QLabel(visitorDialogText(t.phoneOptional), this));
     _phone = new QLineEdit(this);
     _phone->setObjectName(QStringLiteral("visitor-guest-phone"));
+    field_limits::limitField(_phone, "Guest phone", field_bounds::TextKind::Phone);
     column->addWidget(_phone);
 
     column->addWidget(new QLabel(visitorDialogText(t.notesOptional), this));
     _notes = new QPlainTextEdit(this);
     _notes->setObjectName(QStringLiteral("visitor-guest-notes"));
+    field_limits::limitField(_notes, "Notes", field_bounds::TextKind::Notes);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 18);
     column->addWidget(_notes);
 

@@ -24,6 +24,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/elided_line_label.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
@@ -532,7 +533,8 @@ QWidget* VisitorManagerPage::visitorCell(const Json& visit, QWidget* parent, boo
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addStretch(1);
-    auto* name = wrapped(listQs(visitor_desk::visitName(visit)), cell);
+    // A guest name is one long word as often as not: it is cut to the cell, whole in the tooltip.
+    auto* name = new ElidedLineLabel(listQs(visitor_desk::visitName(visit)), cell);
     name->setObjectName(QStringLiteral("visitor-name"));
     QFont bold = name->font();
     bold.setBold(true);

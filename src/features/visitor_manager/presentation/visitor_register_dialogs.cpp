@@ -24,6 +24,7 @@
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 
@@ -219,10 +220,12 @@ VisitorCorrectionDialog::VisitorCorrectionDialog(Json visit, VisitorDetailsDialo
         column->addWidget(new RequiredFieldLabel(registerText(d.guestName), true, content));
         _guestName = new QLineEdit(registerQs(_draft.guestName), content);
         _guestName->setObjectName(QStringLiteral("visitor-correction-guest-name"));
+        field_limits::limitField(_guestName, "Guest name", field_bounds::TextKind::Name);
         column->addWidget(_guestName);
         column->addWidget(new QLabel(registerText(d.phoneOptional), content));
         _guestPhone = new QLineEdit(registerQs(_draft.guestPhone), content);
         _guestPhone->setObjectName(QStringLiteral("visitor-correction-guest-phone"));
+        field_limits::limitField(_guestPhone, "Guest phone", field_bounds::TextKind::Phone);
         column->addWidget(_guestPhone);
     }
 

@@ -34,6 +34,13 @@ TEST(CardImageSources, DataAddressesNeedTheFullPatternAndValidBase64) {
                                   "xdata:image/png;base64," + payload, "data:image/png;base64,@@not base64@@"}) {
         EXPECT_FALSE(bytesFromDataImage(bad).has_value()) << bad;
     }
+    // A picture of 5 MiB as a data address (about 7 million characters) is read in one pass, and
+    // one over the cap is refused before it is decoded.
+    const std::string large = base64Encode(std::string(kCardPictureMaxBytes - 2, '\x7f'));
+    EXPECT_EQ(dataImagePayload("data:image/png;base64," + large)->size(), large.size());
+    EXPECT_TRUE(bytesFromDataImage("data:image/png;base64," + large).has_value());
+    EXPECT_FALSE(bytesFromDataImage("data:image/png;base64," + large + "AAAA").has_value());
+    EXPECT_FALSE(dataImagePayload("data:image/png;base64,AAAA\nAAAA").has_value());
 }
 
 TEST(CardImageSources, PhotosComeFromTheDataFolderAndHttpsOnlyEachSourceOnce) {

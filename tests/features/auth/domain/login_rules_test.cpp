@@ -44,7 +44,10 @@ TEST(LoginRules, ServiceMessageIsTheServersInCloudModeAndLocalizedInLocalMode) {
 TEST(LoginRules, ResetPasswordChecksLengthInCharactersThenMatchThenToken) {
     const std::optional<std::string> token = "t";
     EXPECT_EQ(checkResetPassword("12345", "12345", token), NewPasswordProblem::Length);
-    EXPECT_EQ(checkResetPassword("1234567890123", "1234567890123", token), NewPasswordProblem::Length);
+    const std::string tooLong(129, '1');
+    EXPECT_EQ(checkResetPassword(tooLong, tooLong, token), NewPasswordProblem::Length);
+    // A password manager's long passphrase is welcome.
+    EXPECT_EQ(checkResetPassword(tooLong.substr(1), tooLong.substr(1), token), std::nullopt);
     EXPECT_EQ(checkResetPassword("123456", "123456", token), std::nullopt);
     EXPECT_EQ(checkResetPassword("123456789012", "123456789012", token), std::nullopt);
     EXPECT_EQ(checkResetPassword("পাসওয়ার্ড", "পাসওয়ার্ড", token), std::nullopt);  // 10 characters, 30 bytes

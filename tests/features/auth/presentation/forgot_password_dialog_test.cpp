@@ -57,7 +57,7 @@ TEST_F(ForgotPasswordDialogTest, WalksTheStepsWithTheNormalisedAddress) {
     EXPECT_EQ(dialog->infoText(), QStringLiteral("Password updated successfully. You can sign in."));
 }
 
-TEST_F(ForgotPasswordDialogTest, NewPasswordsOfFiveOrThirteenCharactersAreRefusedBeforeAnyCall) {
+TEST_F(ForgotPasswordDialogTest, NewPasswordsOfFiveOr129CharactersAreRefusedBeforeAnyCall) {
     reachPasswordStep();
     const std::size_t callsBefore = auth->calls().size();
     struct Case {
@@ -65,7 +65,8 @@ TEST_F(ForgotPasswordDialogTest, NewPasswordsOfFiveOrThirteenCharactersAreRefuse
         bool accepted;
     };
     for (const auto& c : std::vector<Case>{{QStringLiteral("12345"), false},
-                                           {QStringLiteral("1234567890123"), false},
+                                           {QString(129, QLatin1Char('1')), false},
+                                           {QString(128, QLatin1Char('1')), true},
                                            {QStringLiteral("123456"), true},
                                            {QStringLiteral("123456789012"), true}}) {
         SCOPED_TRACE(c.password.toStdString());
@@ -79,9 +80,9 @@ TEST_F(ForgotPasswordDialogTest, NewPasswordsOfFiveOrThirteenCharactersAreRefuse
         settle();
         EXPECT_EQ(auth->calls().size(), before + (c.accepted ? 1 : 0));
         EXPECT_EQ(dialog->errorText(), c.accepted ? QStringLiteral("Invalid or expired password reset request.")
-                                                  : QStringLiteral("Password must be 6 to 12 characters."));
+                                                  : QStringLiteral("Password must be 6 to 128 characters."));
     }
-    EXPECT_EQ(auth->calls().size(), callsBefore + 2);
+    EXPECT_EQ(auth->calls().size(), callsBefore + 3);
     dialog->newPasswordField()->setText(QStringLiteral("123456"));
     dialog->confirmPasswordField()->setText(QStringLiteral("654321"));
     dialog->resetPassword();

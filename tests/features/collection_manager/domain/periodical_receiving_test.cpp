@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errors/errors.h"
 #include "features/collection_manager/domain/periodical_issue_archive.h"
 
 namespace shelvora::periodicals {
@@ -65,6 +66,34 @@ TEST(PeriodicalArrivalRows, TitleCodesAndDateTokens) {
     const Json rows = periodicalArrivalCopyRows(request, 2, kStamp);
     EXPECT_EQ(rows[1]["receivedAt"], "2026-03-04T23:59:59 ");
     EXPECT_EQ(rows[1]["copyId"], "batch-7-1");
+}
+
+TEST(PeriodicalArrival, APriceIsFreeTextButNeverNegativeAndTextsAreBounded) {
+    for (const char* price : {"50", "Tk 50", "free", "-", ""}) {
+        Json request = arrivalRequest("Daily Record", "2026-03-05");
+        request["pricePerCopy"] = price;
+        EXPECT_EQ(periodicalArrivalCopyRows(request, 1, kStamp).size(), 1u) << price;
+    }
+    const struct {
+        const char* key;
+        std::string value;
+        const char* sentence;
+    } refused[] = {
+        {"pricePerCopy", "-50", "Price per copy cannot be negative."},
+        {"pricePerCopy", " -0.5 ", "Price per copy cannot be negative."},
+        {"vendor", std::string(256, 'v'), "Vendor cannot exceed 255 characters."},
+        {"remarks", std::string(1'000'000, 'r'), "Remarks cannot exceed 20,000 characters."},
+    };
+    for (const auto& c : refused) {
+        Json request = arrivalRequest("Daily Record", "2026-03-05");
+        request[c.key] = c.value;
+        try {
+            periodicalArrivalCopyRows(request, 1, kStamp);
+            ADD_FAILURE() << c.key << " was taken";
+        } catch (const StateError& refusal) {
+            EXPECT_STREQ(refusal.what(), c.sentence);
+        }
+    }
 }
 
 TEST(PeriodicalNoArrival, TheRowMarksTheDayAsNotReceived) {

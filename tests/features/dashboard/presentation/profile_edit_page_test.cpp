@@ -106,8 +106,8 @@ TEST_F(ProfileEditPageTest, BlankNameAndPasswordRulesAreCheckedBeforeAnyCall) {
     };
     for (const auto& c : std::vector<Case>{
              {QString(), QStringLiteral("123"), QStringLiteral("123"), QStringLiteral("Current password is required.")},
-             {QStringLiteral("old"), QStringLiteral("12345"), QStringLiteral("12345"), QStringLiteral("Password must be 6 to 12 characters.")},
-             {QStringLiteral("old"), QStringLiteral("1234567890123"), QStringLiteral("1234567890123"), QStringLiteral("Password must be 6 to 12 characters.")},
+             {QStringLiteral("old"), QStringLiteral("12345"), QStringLiteral("12345"), QStringLiteral("Password must be 6 to 128 characters.")},
+             {QStringLiteral("old"), QString(129, QLatin1Char('1')), QString(129, QLatin1Char('1')), QStringLiteral("Password must be 6 to 128 characters.")},
              {QStringLiteral("old"), QStringLiteral("123456"), QStringLiteral("123457"), QStringLiteral("New password and confirmation do not match.")}}) {
         page->currentPasswordField()->setText(c.current);
         page->newPasswordField()->setText(c.next);

@@ -19,6 +19,7 @@
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/services/user_preference_backend.h"
 #include "core/widgets/app_routes.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
@@ -230,6 +231,61 @@ TEST_F(ReadingRoomSetupRoad, ARoomATableOfFourSeatsAClosureAndTheSlotSurviveARel
     tab(*page, "dashboard");
     EXPECT_FALSE(page->errorText()) << *page->errorText();
     EXPECT_FALSE(page->rooms().empty());
+}
+
+TEST_F(ReadingRoomSetupRoad, ATableOfFiveHundredAndOneSeatsIsRefusedInTheDialogAndFiveHundredSaves) {
+    const auto service = dynamic_cast<ServiceBackendManager&>(config->backendManager()).readingRooms();
+    try {
+        service->dashboard("local-organization", "L1");
+    } catch (const std::exception& refusal) {
+        GTEST_SKIP() << "The local reading-room service does not answer the occupancy yet: " << refusal.what();
+    }
+    dashboard->openWorkspacePage(NavigationTarget{.page = "ReadingRoomPage", .view = "rooms", .sections = {}},
+                                 QStringLiteral("Reading Room"));
+    auto* page = qobject_cast<ReadingRoomPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    settle(*page);
+    child<QPushButton>(page, "reading-room-add-room")->click();
+    ReadingRoomSetupDialog* shown = dialog(*page, "reading-room-room-dialog");
+    ASSERT_NE(shown, nullptr);
+    type(child<QLineEdit>(shown, "reading-room-room-name"), QStringLiteral("Quiet Hall"));
+    shown->save();
+    settle(*page);
+    ASSERT_EQ(page->rooms().size(), 1u);
+
+    tab(*page, "tables_seats");
+    child<QPushButton>(page, "reading-room-add-table")->click();
+    shown = dialog(*page, "reading-room-table-dialog");
+    ASSERT_NE(shown, nullptr);
+    type(child<QLineEdit>(shown, "reading-room-table-identifier"), QStringLiteral("T1"));
+    // A pasted identifier longer than its bound is cut there, and the field says so.
+    auto* identifier = child<QLineEdit>(shown, "reading-room-table-identifier");
+    identifier->selectAll();
+    identifier->insert(QString(300, QLatin1Char('T')));
+    EXPECT_EQ(identifier->text().size(), 255);
+    EXPECT_EQ(field_limits::cutNotice(identifier), QStringLiteral("Table identifier cannot exceed 255 characters."));
+    type(identifier, QStringLiteral("T1"));
+
+    auto* seats = child<QLineEdit>(shown, "reading-room-table-seats");
+    auto* error = child<QLabel>(shown, "reading-room-table-seats-error");
+    ASSERT_NE(error, nullptr);
+    for (const QString& over : {QStringLiteral("501"), QStringLiteral("1000000000"), QStringLiteral("99999999999999999999")}) {
+        type(seats, over);
+        shown->save();
+        EXPECT_TRUE(shown->isVisible()) << over.toStdString();
+        EXPECT_TRUE(error->isVisible()) << over.toStdString();
+        EXPECT_EQ(error->text(), QStringLiteral("A table can have at most 500 seats."));
+    }
+    EXPECT_TRUE(store->withConnection([](sqlite::Connection& db) {
+        return db.query("SELECT id FROM reading_room_tables");
+    }).empty());
+
+    type(seats, QStringLiteral("500"));
+    EXPECT_FALSE(error->isVisible());
+    shown->save();
+    settle(*page);
+    ASSERT_FALSE(page->errorText()) << *page->errorText();
+    EXPECT_EQ(texts(*page, "reading-room-seat-chips").size(), 500);
 }
 
 }  // namespace SHELVORA_UNIT_ID

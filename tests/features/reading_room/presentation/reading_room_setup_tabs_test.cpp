@@ -206,6 +206,29 @@ TEST_F(ReadingRoomSetupTabsTest, TableAndSeatDialogsSendWhatWasTyped) {
                           {"hourly_rate", nullptr}}));
 }
 
+TEST_F(ReadingRoomSetupTabsTest, ATableDialogSaysTheSeatMaximumAndSendsNothingOverIt) {
+    fake->roomsAnswer = {room("r1", "Hall")};
+    auto page = open("tables_seats");
+    child<QPushButton>(page.get(), "reading-room-add-table")->click();
+    ReadingRoomSetupDialog* shown = dialog(*page, "reading-room-table-dialog");
+    ASSERT_NE(shown, nullptr);
+    type(child<QLineEdit>(shown, "reading-room-table-identifier"), "T1");
+    auto* error = child<QLabel>(shown, "reading-room-table-seats-error");
+    ASSERT_NE(error, nullptr);
+    for (const char* over : {"501", "1000000000", "99999999999999999999"}) {
+        type(child<QLineEdit>(shown, "reading-room-table-seats"), over);
+        shown->save();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown->isVisible()) << over;
+        EXPECT_TRUE(error->isVisible()) << over;
+        EXPECT_EQ(error->text(), QStringLiteral("A table can have at most 500 seats."));
+    }
+    EXPECT_TRUE(fake->writes().empty());
+    type(child<QLineEdit>(shown, "reading-room-table-seats"), "500");
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(saveAndWait(*page, shown, 0)["seat_count"], 500);
+}
+
 TEST_F(ReadingRoomSetupTabsTest, SeatChipsAnswerClicksKeysAndTooltipsAsButtonsDid) {
     fake->roomsAnswer = {room("r1", "Hall", Json::array({{{"id", "t1"}, {"identifier", "T1"},
                                                           {"seats", Json::array({{{"id", "s1"}, {"identifier", "A"}},

@@ -79,10 +79,10 @@ TEST(SetupSteps, ContinueRuleOfEveryPage) {
         {"password 6", SetupStep::PasswordSetup, [](SetupWizardValues&) {}, true},
         {"password 5", SetupStep::PasswordSetup,
          [](SetupWizardValues& v) { v.pendingPassword = v.pendingConfirmation = "abcde"; }, false},
-        {"password 12", SetupStep::PasswordSetup,
-         [](SetupWizardValues& v) { v.pendingPassword = v.pendingConfirmation = "abcdefghijkl"; }, true},
-        {"password 13", SetupStep::PasswordSetup,
-         [](SetupWizardValues& v) { v.pendingPassword = v.pendingConfirmation = "abcdefghijklm"; }, false},
+        {"password 128", SetupStep::PasswordSetup,
+         [](SetupWizardValues& v) { v.pendingPassword = v.pendingConfirmation = std::string(128, 'a'); }, true},
+        {"password 129", SetupStep::PasswordSetup,
+         [](SetupWizardValues& v) { v.pendingPassword = v.pendingConfirmation = std::string(129, 'a'); }, false},
         // Twelve Bengali letters are 36 bytes and still twelve characters.
         {"password 12 non-Latin", SetupStep::PasswordSetup,
          [](SetupWizardValues& v) { v.pendingPassword = v.pendingConfirmation = "কখগঘঙচছজঝঞটঠ"; }, true},
@@ -133,17 +133,18 @@ TEST(SetupSteps, EmailMustBeOneWholeAddress) {
               (std::vector<AdminField>{AdminField::Name, AdminField::Designation, AdminField::Phone, AdminField::Email}));
 }
 
-TEST(SetupSteps, PasswordLengthRuleShowsOnlyForATypedPasswordOutsideSixToTwelve) {
+TEST(SetupSteps, PasswordLengthRuleShowsOnlyForATypedPasswordOutsideSixTo128) {
     struct Case {
-        const char* password;
+        std::string password;
         bool wrong;
     };
     for (const Case& c : std::vector<Case>{{"", false},
                                            {"12345", true},
                                            {"123456", false},
                                            {"123456789012", false},
-                                           {"1234567890123", true},
-                                           {"পাসওয়ার্ড১২৩৪", true},  // 14 characters
+                                           {"1234567890123", false},
+                                           {std::string(129, '9'), true},
+                                           {"পাসওয়ার্ড১২৩৪", false},  // 14 characters
                                            {"কখগঘঙচ", false}}) {  // 6 characters, 18 bytes
         EXPECT_EQ(setupPasswordLengthWrong(c.password), c.wrong) << c.password;
     }

@@ -197,9 +197,9 @@ TEST_F(SetupWizardTest, PasswordMismatchLineAndTheCommitStoresOnlyTheHash) {
     moveTo(6);
     auto* mismatch = find<QLabel>("password_mismatch");
     // Too long: the rule is named instead of a silent, disabled Continue.
-    QTest::keyClicks(find<QLineEdit>("password_field"), QStringLiteral("secret1secret"));
+    QTest::keyClicks(find<QLineEdit>("password_field"), QString(129, QLatin1Char('s')));
     EXPECT_TRUE(mismatch->isVisible());
-    EXPECT_EQ(mismatch->text(), QStringLiteral("Password must be 6 to 12 characters."));
+    EXPECT_EQ(mismatch->text(), QStringLiteral("Password must be 6 to 128 characters."));
     find<QLineEdit>("password_field")->clear();
     QTest::keyClicks(find<QLineEdit>("password_field"), QStringLiteral("secret1"));
     EXPECT_FALSE(mismatch->isVisible());

@@ -232,10 +232,12 @@ TEST(StaffAccountFormRulesTest, PasswordsOfSixToTwelveCharactersWithBlanksCounte
         {"12345", StaffFormProblem::PasswordLength},
         {"123456", StaffFormProblem::None},
         {"123456789012", StaffFormProblem::None},
-        {"1234567890123", StaffFormProblem::PasswordLength},
+        {"1234567890123", StaffFormProblem::None},
+        {std::string(128, '1'), StaffFormProblem::None},
+        {std::string(129, '1'), StaffFormProblem::PasswordLength},
         {"     ", StaffFormProblem::PasswordLength},
         {" 1234 ", StaffFormProblem::None},
-        {"ক খ গ ঘ ঙ চ ছ", StaffFormProblem::PasswordLength},  // 13 characters, more bytes
+        {"ক খ গ ঘ ঙ চ ছ", StaffFormProblem::None},  // 13 characters, more bytes
         {"কখগঘঙচ", StaffFormProblem::None},
     };
     for (const auto& [password, problem] : cases) {

@@ -125,6 +125,13 @@ TEST(StaffImportValidation, DatesReadByTheOrganizationPattern) {
         {"M j, Y", "March 5, 2024", "2024-03-05"},
         {"Y-m-d", "2024-03-05", "2024-03-05"},
         {"d.m.y", "5.3.24", "2024-03-05"},
+        // Fields give back digits until the rest matches, as a pattern would.
+        {"dmY", "532024", "2024-03-05"},
+        {"dmY", "05032024", "2024-03-05"},
+        {"MY", "Mar2024", "2024-03-01"},
+        // A cell of 100,000 letters or digits is no date, and reading it is one short pass.
+        {"M j, Y", std::string(100000, 'a'), std::nullopt},
+        {"d/m/Y", std::string(100000, '9'), std::nullopt},
     };
     for (const auto& c : cases) {
         ImportInputs in = inputs();

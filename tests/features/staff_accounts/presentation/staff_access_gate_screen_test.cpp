@@ -78,9 +78,9 @@ TEST_F(StaffAccessGateScreenTest, RefusesShortLongAndUnequalPasswordsBeforeAnyCa
         QString password, confirm, message;
     };
     const std::vector<Case> cases{
-        {QStringLiteral("12345"), QStringLiteral("12345"), QStringLiteral("Password must be 6 to 12 characters.")},
-        {QStringLiteral("1234567890123"), QStringLiteral("1234567890123"),
-         QStringLiteral("Password must be 6 to 12 characters.")},
+        {QStringLiteral("12345"), QStringLiteral("12345"), QStringLiteral("Password must be 6 to 128 characters.")},
+        {QString(129, QLatin1Char('1')), QString(129, QLatin1Char('1')),
+         QStringLiteral("Password must be 6 to 128 characters.")},
         {QStringLiteral("secret1"), QStringLiteral("secret2"), QStringLiteral("Passwords do not match.")},
         {QStringLiteral("Secret1"), QStringLiteral("secret1"), QStringLiteral("Passwords do not match.")},
     };

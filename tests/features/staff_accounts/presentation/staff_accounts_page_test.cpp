@@ -505,7 +505,7 @@ TEST_F(StaffAccountsPageTest, TheResetDialogChecksTheLengthAndThePageSetsTheNoti
     EXPECT_TRUE(reset->isVisible());
     reset->passwordField()->setText(QStringLiteral("12345"));
     reset->saveButton()->click();
-    EXPECT_EQ(reset->error(), QStringLiteral("Password must be 6 to 12 characters."));
+    EXPECT_EQ(reset->error(), QStringLiteral("Password must be 6 to 128 characters."));
     QTest::keyClicks(reset->passwordField(), QStringLiteral(" "));
     EXPECT_TRUE(reset->error().isEmpty());
     reset->saveButton()->click();

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/members/membership_plan_rows.h"
 #include "core/database/sqlite/modules/members/member_usage.h"
 #include "core/database/sqlite/modules/store_access.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text_shape.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_schema.h"
@@ -28,6 +29,32 @@ const std::vector<std::string_view>& planTenantTables() {
     return kTables;
 }
 
+// The plan rules whose numbers become loan periods and limits at the desk, with their ranges.
+void requirePlanRuleNumbers(const Json& form) {
+    using field_bounds::CountKind;
+    static const std::pair<std::string_view, CountKind> kBounded[] = {
+        {"borrow_duration_days", CountKind::LoanDays},   {"hold_reservation_days", CountKind::LoanDays},
+        {"grace_days", CountKind::LoanDays},             {"borrow_limit", CountKind::ItemsPerMember},
+        {"renewal_limit", CountKind::ItemsPerMember},    {"reservation_limit", CountKind::ItemsPerMember},
+    };
+    const auto groups = form.is_object() ? form.find("rule_groups") : form.end();
+    if (!form.is_object() || groups == form.end() || !groups->is_array()) return;
+    for (const auto& group : *groups) {
+        const auto rules = group.is_object() ? group.find("rules") : group.end();
+        if (!group.is_object() || rules == group.end() || !rules->is_array()) continue;
+        for (const auto& rule : *rules) {
+            const auto key = rule.is_object() ? members::textAt(rule, "rule_key") : std::nullopt;
+            if (!key) continue;
+            for (const auto& [bounded, kind] : kBounded) {
+                if (*key != bounded) continue;
+                if (const auto number = members::wholeNumberText(rule.value("value", Json(nullptr)))) {
+                    field_bounds::requireCount(kind, *number);
+                }
+            }
+        }
+    }
+}
+
 // Refuses an over-long text of a plan form before any other work.
 void requirePlanTextCaps(const Json& form) {
     StoreAccess::requireTextCaps(form, {{"name", "Plan name", text_shape::kMaxNameLength},
@@ -35,6 +62,7 @@ void requirePlanTextCaps(const Json& form) {
                                         {"description", "Description", text_shape::kMaxLongTextLength},
                                         {"membership_type", "Membership type", text_shape::kMaxNameLength},
                                         {"template_key", "Template", text_shape::kMaxNameLength}});
+    requirePlanRuleNumbers(form);
 }
 
 // The plan columns of a save form; null entries are dropped so an update keeps them.

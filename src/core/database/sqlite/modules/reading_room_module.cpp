@@ -26,7 +26,7 @@ using reading_room::kRateRefused;
 constexpr const char* kUnknownSetting = "This reading room setting is not known.";
 
 // A count: a whole number (or a number cut toward zero for the durations) of zero or more.
-long long readingRoomCount(const Json& value, bool cutTowardZero) {
+long long wholeCount(const Json& value, bool cutTowardZero) {
     if (value.is_number_integer()) {
         const long long count = value.get<long long>();
         if (count < 0) throw std::invalid_argument(kCountsRefused);
@@ -41,6 +41,13 @@ long long readingRoomCount(const Json& value, bool cutTowardZero) {
         return static_cast<long long>(std::trunc(number));
     }
     throw std::invalid_argument(kCountsRefused);
+}
+
+// The count of a setting, within the range of its kind.
+long long readingRoomCount(std::string_view key, const Json& value, bool cutTowardZero) {
+    const long long count = wholeCount(value, cutTowardZero);
+    if (const auto* column = reading_room::findSetting(key)) field_bounds::requireCount(column->range, count);
+    return count;
 }
 
 }  // namespace
@@ -63,7 +70,7 @@ Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId,
     // The durations are always given together; an absent one is its default, not the stored one.
     const auto duration = [&](const char* key, long long fallback) {
         const auto it = values.find(key);
-        return it == values.end() || it->is_null() ? fallback : readingRoomCount(*it, true);
+        return it == values.end() || it->is_null() ? fallback : readingRoomCount(key, *it, true);
     };
     const long long slot = duration("slot_minutes", 60);
     const long long minimum = duration("minimum_minutes", 60);
@@ -85,7 +92,7 @@ Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId,
                     row[key] = reading_room::readFlag(isGiven ? *given : current[key], column.fallback != 0) ? 1 : 0;
                     break;
                 case SettingKind::Count:
-                    row[key] = isGiven ? Json(readingRoomCount(*given, false)) : current[key];
+                    row[key] = isGiven ? Json(readingRoomCount(key, *given, false)) : current[key];
                     break;
                 case SettingKind::Rate: {
                     const auto minor = reading_room::readMinorAmount(isGiven ? *given : current[key]);

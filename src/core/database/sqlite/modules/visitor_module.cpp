@@ -80,6 +80,7 @@ Json VisitorModule::toggleVisitorMemberRow(const std::string& tenantId, const st
 Json VisitorModule::createGuestVisitorRow(const std::string& tenantId, const std::string& libraryId,
                                           const std::string& name, const std::optional<std::string>& phone,
                                           const std::string& purpose, const std::optional<std::string>& notes) {
+    visitors::requireVisitorTexts(name, phone, purpose, notes, std::nullopt);
     _database.requireCurrentActorLibraryAccess({libraryId});
     Json visit;
     _database.executeTransaction([&](sqlite::Connection& db) {

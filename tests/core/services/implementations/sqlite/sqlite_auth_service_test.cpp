@@ -105,11 +105,11 @@ TEST_F(SqliteAuthServiceTest, ABlockedAccountSignsInWithItsStatusForTheScreenToG
 
 TEST_F(SqliteAuthServiceTest, PasswordChangesCheckTheLengthFirstThenTheSignedInIdentity) {
     // The length rule comes first, whatever else is wrong.
-    for (const std::string tooShortOrLong : {"12345", "1234567890123"}) {
-        EXPECT_EQ(service.changePassword("wrong", tooShortOrLong).message, "Password must be 6 to 12 characters.");
-        EXPECT_EQ(service.forcePasswordChange(tooShortOrLong).message, "Password must be 6 to 12 characters.");
+    for (const std::string tooShortOrLong : {std::string("12345"), std::string(129, 'x')}) {
+        EXPECT_EQ(service.changePassword("wrong", tooShortOrLong).message, "Password must be 6 to 128 characters.");
+        EXPECT_EQ(service.forcePasswordChange(tooShortOrLong).message, "Password must be 6 to 128 characters.");
         EXPECT_EQ(service.resetPassword("rita@example.org", tooShortOrLong, "token").message,
-                  "Password must be 6 to 12 characters.");
+                  "Password must be 6 to 128 characters.");
     }
     EXPECT_TRUE(otp.server.requests().empty());
 

@@ -168,8 +168,8 @@ TEST_F(SqliteStaffServicesTest, NobodyRaisesTheirOwnRightsOrTakesOverAStrongerAc
 TEST_F(SqliteStaffServicesTest, PasswordsAndLibrariesAreCheckedBeforeAnythingIsWritten) {
     auto noLibrary = draft("new@example.org", _librarianRoleId);
     noLibrary.libraryIds.clear();
-    EXPECT_EQ(messageOf<StateError>([&] { accounts.createStaffAccount(noLibrary, "1234567890123"); }),
-              "Password must be 6 to 12 characters.");
+    EXPECT_EQ(messageOf<StateError>([&] { accounts.createStaffAccount(noLibrary, std::string(129, '1')); }),
+              "Password must be 6 to 128 characters.");
     EXPECT_EQ(messageOf<StateError>([&] { accounts.createStaffAccount(noLibrary, "123456"); }),
               "Select at least one library.");
     const std::string before = snapshot({"staff_accounts", "library_access", "users"});
@@ -178,7 +178,7 @@ TEST_F(SqliteStaffServicesTest, PasswordsAndLibrariesAreCheckedBeforeAnythingIsW
     EXPECT_EQ(messageOf<StateError>([&] { accounts.updateStaffAccount(_librarian, emptied); }),
               "Select at least one library.");
     EXPECT_EQ(messageOf<StateError>([&] { accounts.resetPassword(_librarian, "12345"); }),
-              "Password must be 6 to 12 characters.");
+              "Password must be 6 to 128 characters.");
     EXPECT_EQ(snapshot({"staff_accounts", "library_access", "users"}), before);
 
     const auto reset = accounts.resetPassword(_librarian, "fresh123");

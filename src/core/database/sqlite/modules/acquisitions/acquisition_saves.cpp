@@ -1,13 +1,13 @@
 #include "core/database/sqlite/modules/acquisitions/acquisition_saves.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "core/database/sqlite/modules/acquisitions/acquisition_presentation.h"
 #include "core/database/sqlite/modules/acquisitions/acquisition_workflow.h"
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::acquisitions {
 
@@ -55,8 +55,7 @@ int activeFlag(const Json& payload) {
 void vendorColumns(Json& columns, const Json& payload) {
     const int active = activeFlag(payload);
     const std::string email = acqText(acqMember(payload, "email"), 255);
-    static const std::regex kEmail(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
-    if (!email.empty() && !std::regex_match(email, kEmail)) acqFail("invalid_payload");
+    if (!email.empty() && !text_shape::isEmailShape(email)) acqFail("invalid_payload");
     columns["name"] = acqText(acqMember(payload, "name"), 200, true);
     columns["email"] = email;
     columns["phone"] = acqText(acqMember(payload, "phone"), 80);

@@ -1,9 +1,10 @@
 #include "core/database/sqlite/modules/acquisitions/acquisition_values.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "core/services/currency_service.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 
 namespace shelvora::acquisitions {
@@ -78,8 +79,7 @@ int daysInMonth(int year, int month) {
 
 std::string acqDate(const Json& value) {
     const std::string text = acqText(value, 10, true);
-    static const std::regex kPattern(R"(^\d{4}-\d{2}-\d{2}$)");
-    if (!std::regex_match(text, kPattern)) acqFail("invalid_payload");
+    if (!text_shape::isIsoDateShape(text)) acqFail("invalid_payload");
     const int year = std::stoi(text.substr(0, 4));
     const int month = std::stoi(text.substr(5, 2));
     const int day = std::stoi(text.substr(8, 2));
@@ -89,8 +89,9 @@ std::string acqDate(const Json& value) {
 
 std::string acqCurrency(const Json& value) {
     const std::string code = toUpperAscii(acqText(value, 3, true));
-    static const std::regex kPattern("^[A-Z]{3}$");
-    if (!std::regex_match(code, kPattern) || !CurrencyService::findByCode(code)) acqFail("currency_unsupported");
+    const bool letters =
+        code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!letters || !CurrencyService::findByCode(code)) acqFail("currency_unsupported");
     return code;
 }
 

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/clock.h"
 #include "core/utils/collection_category_filter.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 #include "core/utils/search_text.h"
@@ -205,6 +206,18 @@ AccessionRegister::AccessionRegister(SqliteDatabase& database, CollectionSchema&
 const std::string& AccessionRegister::rowColumns() { return registerColumns(); }
 
 Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest& request) {
+    // Every text is checked before any SQL: a 60,000-character filter made the engine give up on
+    // its pattern, and a bad match mode was echoed whole.
+    field_bounds::requireSearchTexts({&request.search, &request.searchField, &request.libraryId, &request.materialType,
+                                      &request.category, &request.status, &request.shelfLocation, &request.source,
+                                      &request.vendor, &request.accessionPrefix, &request.sortKey});
+    if (request.shelfLocationMatch != "contains" && request.shelfLocationMatch != "exact") {
+        throw std::invalid_argument("Shelf location match is not one of its choices.");
+    }
+    field_bounds::requireChoice("Search match", request.searchMatch, {"contains", "starts", "exact"});
+    field_bounds::requireChoice("Smart list", request.smartList,
+                                {"all", "gaps", "duplicates", "duplicate_accessions", "recently_added",
+                                 "lost_missing_withdrawn"});
     const std::string tenantId = trim(request.tenantId);
     if (tenantId.empty()) return Json{{"items", Json::array()}, {"total", 0}, {"matched", 0}};
     const std::string libraryId = trimmedOr(request.libraryId);
@@ -257,9 +270,6 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (const auto category = decodeCollectionCategoryFilter(categoryFilter, categoryType)) {
         conditions.addHolding("lc.recorded_category = ?");
         holdingArgs.emplace_back(*category);
-    }
-    if (request.shelfLocationMatch != "contains" && request.shelfLocationMatch != "exact") {
-        throw std::invalid_argument("Invalid shelfLocationMatch: " + request.shelfLocationMatch);
     }
     if (request.shelfLocation) {
         if (request.shelfLocationMatch == "exact") {

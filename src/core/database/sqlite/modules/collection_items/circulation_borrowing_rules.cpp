@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
 
@@ -86,6 +87,22 @@ Json CirculationStore::saveCirculationBorrowingRule(const std::string& tenantId,
                                         {"status", "Status", text_shape::kMaxNameLength},
                                         {"description", "Description", text_shape::kMaxLongTextLength},
                                         {"createdAt", "Created at", text_shape::kMaxNameLength}});
+    // The periods and limits the desk turns into due dates and counts.
+    using field_bounds::CountKind;
+    const struct {
+        const char* section;
+        const char* key;
+        CountKind kind;
+    } kNumbers[] = {{"borrowing", "loanDays", CountKind::LoanDays},
+                    {"borrowing", "maxItems", CountKind::ItemsPerMember},
+                    {"renewal", "renewalDays", CountKind::LoanDays},
+                    {"renewal", "renewalCount", CountKind::ItemsPerMember},
+                    {"reservation", "pickupExpiryDays", CountKind::LoanDays}};
+    for (const auto& number : kNumbers) {
+        if (const auto value = circulationInteger(member(member(rule, number.section), number.key))) {
+            field_bounds::requireCount(number.kind, *value);
+        }
+    }
     _schema.ensureTables();
     const std::string id = nullableText(rule, "id").value_or(newId());
     const std::string now = circulationNow(_database);

@@ -8,6 +8,8 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -76,6 +78,9 @@ Json eventHistoryItem(const sqlite::Row& row) {
 
 Json CirculationStore::listCollectionCirculationEvents(const std::string& tenantId, const CirculationEventFilters& filters,
                                                        int limit, int offset, const std::string& search) {
+    if (auto refusal = field_bounds::searchRefusal(search)) throw StateError(*refusal);
+    field_bounds::requireSearchTexts({&filters.libraryId, &filters.rootTransactionId, &filters.transactionId,
+                                      &filters.copyId, &filters.memberId, &filters.eventType});
     _schema.ensureTables();
     std::string where = " WHERE ce.tenant_id = ?";
     sqlite::Params params{tenantId};

@@ -70,7 +70,7 @@ long long reservationPickupDays(const Json& policy) {
 std::string reservationPickupDeadline(SqliteDatabase& database, sqlite::Connection& transaction,
                                       const std::string& tenantId, std::chrono::system_clock::time_point from,
                                       const Json& policy) {
-    const auto due = from + std::chrono::hours(24 * reservationPickupDays(policy));
+    const auto due = circulationDaysAfter(from, reservationPickupDays(policy));
     return circulationTimeText(database.organizationCalendar().applyLocalCalendarDueDatePolicy(transaction, tenantId, due));
 }
 

@@ -149,8 +149,8 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
         const auto now = circulationClockNow(_database);
         const auto due = readingRoomOnly
                              ? organizationEndOfDay(db, now)
-                             : now + std::chrono::hours(24 * circulationIntegerOr(
-                                                                member(member(policy, "borrowing"), "loanDays"), 14));
+                             : circulationDaysAfter(
+                                   now, circulationIntegerOr(member(member(policy, "borrowing"), "loanDays"), 14));
         const std::string dueText =
             circulationTimeText(_database.organizationCalendar().applyLocalCalendarDueDatePolicy(db, tenant, due));
         const auto limit = sameTitleActiveCopyLimit(db, copy, validMember);

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
@@ -128,6 +129,11 @@ std::optional<long long> circulationInteger(const Json& value) {
 
 long long circulationIntegerOr(const Json& value, long long fallback) {
     return circulationInteger(value).value_or(fallback);
+}
+
+std::chrono::system_clock::time_point circulationDaysAfter(std::chrono::system_clock::time_point from, long long days) {
+    const auto& range = field_bounds::countRange(field_bounds::CountKind::LoanDays);
+    return from + std::chrono::hours(24 * std::clamp(days, range.minimum, range.maximum));
 }
 
 long long circulationMinorUnits(const Json& value) { return circulation_amounts::minorUnitsOr0(value); }

@@ -59,6 +59,9 @@ std::string circulationWord(const Json& value, const char* fallback = "");
 std::optional<long long> circulationInteger(const Json& value);
 // The value's integer, else the fallback.
 long long circulationIntegerOr(const Json& value, long long fallback);
+// `days` whole days after `from`, the days held to the loan period's range: a stored rule of
+// 90,000 days would otherwise carry the clock past its reach and wrap the due date centuries back.
+std::chrono::system_clock::time_point circulationDaysAfter(std::chrono::system_clock::time_point from, long long days);
 // A decimal amount (number or numeric text) in minor units; 0 when absent or not a number.
 long long circulationMinorUnits(const Json& value);
 // Minor units as the decimal major-unit number that metadata and requests carry.

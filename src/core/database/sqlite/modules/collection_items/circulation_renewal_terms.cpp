@@ -14,7 +14,7 @@ RenewalTerms renewalTerms(SqliteDatabase& database, sqlite::Connection& executor
     terms.days = source->is_null() ? 14 : circulationIntegerOr(*source, 14);
     if (terms.days < 1) terms.days = 1;
     const auto base = parseCirculationTime(executor, memberText(loan, "due_at")).value_or(circulationClockNow(database));
-    auto due = base + std::chrono::hours(24 * terms.days);
+    auto due = circulationDaysAfter(base, terms.days);
     if (requestedDueAt) {
         if (const auto requested = parseCirculationTime(executor, *requestedDueAt); requested && *requested < due) {
             due = *requested;

@@ -157,8 +157,8 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const auto now = circulationClockNow(_database);
         auto due = referenceCopy
                        ? organizationEndOfDay(tx, now)
-                       : now + std::chrono::hours(
-                                   24 * circulationIntegerOr(member(member(effective.planRule, "borrowing"), "loanDays"), 14));
+                       : circulationDaysAfter(
+                             now, circulationIntegerOr(member(member(effective.planRule, "borrowing"), "loanDays"), 14));
         if (requestedDueAt && !trim(*requestedDueAt).empty()) {
             if (const auto requested = parseCirculationTime(tx, *requestedDueAt)) {
                 if (*requested < now) throw StateError("The requested due date cannot be earlier than now.");

@@ -7,8 +7,10 @@
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/errors/errors.h"
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/text.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/search_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
@@ -211,6 +213,19 @@ std::vector<std::string> normalizedCollectionMaterialTypeKeys(const std::vector<
         result.push_back(std::move(text));
     }
     return result;
+}
+
+void requireCollectionListFilter(const CollectionListFilter& filter) {
+    field_bounds::requireSearchTexts({&filter.search, &filter.searchField, &filter.materialType, &filter.category,
+                                      &filter.libraryId, &filter.status, &filter.identifierState});
+    for (const auto& key : filter.materialTypeKeys) {
+        if (auto refusal = field_bounds::searchRefusal(key)) throw StateError(*refusal);
+    }
+    field_bounds::requireChoice("Search match", filter.searchMatch, {"contains", "starts", "exact"});
+    field_bounds::requireChoice("Material type mode", filter.materialTypeMode, {"include", "exclude"});
+    field_bounds::requireChoice("Smart list", filter.smartList,
+                                {"all", "pending_due", "expected_today", "popular", "missing_identifiers", "missing_cover",
+                                 "no_copies", "needs_attention", "reference_restricted", "recent"});
 }
 
 std::string normalizedCollectionSearchMatch(const std::optional<std::string>& searchMatch) {

@@ -34,6 +34,11 @@ struct WhereParts {
     sqlite::Params args;
 };
 
+// Refuses (StateError) a filter a person could not have chosen, before any SQL: a search or
+// filter text over the search bound, a match mode, smart list or material-type mode outside its
+// list. The sentence never echoes the value.
+void requireCollectionListFilter(const CollectionListFilter& filter);
+
 // The filter conditions. accessibleLibraryIds: the actor's libraries when no library is chosen and
 // the actor is restricted (none otherwise). organizationToday: "YYYY-MM-DD", the organization's
 // day, for the "expected_today" smart list. Throws what decodeCollectionCategoryFilter throws.

@@ -151,6 +151,7 @@ CollectionListQuery::CollectionListQuery(SqliteDatabase& database, CollectionSch
 CalendarDate CollectionListQuery::today(sqlite::Connection& db) const { return organizationDayAt(db, _clock->now()); }
 
 Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest& request) {
+    requireCollectionListFilter(request.filter);
     const auto started = std::chrono::steady_clock::now();
     const std::string tenantId = trim(request.tenantId);
     const std::string libraryId = trimmedOr(request.filter.libraryId);
@@ -266,6 +267,7 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
 
 std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& rawTenantId,
                                                           const CollectionListFilter& filter) {
+    requireCollectionListFilter(filter);
     const std::string tenantId = trim(rawTenantId);
     const std::string libraryId = trimmedOr(filter.libraryId);
     const auto accessible = accessibleLibraries(_database, libraryId);
@@ -327,6 +329,7 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
 std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::string& rawTenantId,
                                                                    const CollectionListFilter& filter, int limit,
                                                                    int offset) {
+    requireCollectionListFilter(filter);
     const std::string tenantId = trim(rawTenantId);
     const std::string libraryId = trimmedOr(filter.libraryId);
     const auto accessible = accessibleLibraries(_database, libraryId);

@@ -122,7 +122,11 @@ Json requestChanges(const Command& command) {
     Json changes = Json::object();
     changes["status"] = status;
     if (command.action == "approve") {
-        changes["due_date"] = nullable(day(member(payload, "due_date")));
+        const auto due = day(member(payload, "due_date"));
+        // A loan approved as already due is a typing slip: the due date is the organization's
+        // today or later.
+        if (due && *due < organizationDay(command.db, command.now)) fail("invalid_payload");
+        changes["due_date"] = nullable(due);
         changes["lending_conditions"] = nullable(optionalText(member(payload, "lending_conditions")));
     } else if (command.action == "complete") {
         changes["completed_at"] = command.nowText;

@@ -12,6 +12,7 @@
 #include "core/models/organization_calendar.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 #include "core/utils/zone_time.h"
 
 namespace shelvora::reading_room {
@@ -64,14 +65,7 @@ date_pattern::Moment momentOf(TimePoint instant) {
 
 }  // namespace
 
-bool isClockTime(std::string_view text) {
-    if (text.size() != 5 || text[2] != ':' || !isDigit(text[0]) || !isDigit(text[1]) || !isDigit(text[3]) ||
-        !isDigit(text[4])) {
-        return false;
-    }
-    const int hours = (text[0] - '0') * 10 + (text[1] - '0');
-    return hours <= 23 && text[3] <= '5';
-}
+bool isClockTime(std::string_view text) { return text_shape::isClockTime(text); }
 
 Json normalizeOperatingHours(const Json& value) {
     if (!value.is_object()) throw StateError(kWeeklyHoursInvalid);

@@ -12,7 +12,10 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/clock.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 
@@ -28,6 +31,9 @@ constexpr const char* kSeatIdentifierRequired = "Seat identifier is required.";
 constexpr const char* kClosureDateInvalid = "Choose a valid closure date.";
 constexpr const char* kDisplayOrderInvalid = "Display order must be a whole number.";
 constexpr const char* kSeatCountInvalid = "The number of seats must be a whole number of zero or more.";
+constexpr const char* kClosureDateOutOfReach = "Choose a closure date from a year back to ten years ahead.";
+
+using field_bounds::TextKind;
 
 // A seat held by a reservation that is still to come or going on is never switched off.
 constexpr const char* kHoldingStatuses = "('pending', 'confirmed', 'checked_in')";
@@ -71,7 +77,9 @@ long long wholeNumber(const Json& value, const char* refusal) {
 long long displayOrderColumn(const Json& values) {
     const auto it = values.find("display_order");
     if (it == values.end() || it->is_null()) return 0;
-    return wholeNumber(*it, kDisplayOrderInvalid);
+    const long long order = wholeNumber(*it, kDisplayOrderInvalid);
+    field_bounds::requireCount(field_bounds::CountKind::DisplayOrder, order);
+    return order;
 }
 
 // The record of that id wherever it is: one of another organization or library is refused as
@@ -164,7 +172,26 @@ long long seatCount(const Json& value) {
     if (value.is_null() || (value.is_string() && trim(value.get<std::string>()).empty())) return 0;
     const long long count = wholeNumber(value, kSeatCountInvalid);
     if (count < 0) throw std::invalid_argument(kSeatCountInvalid);
+    field_bounds::requireCount(field_bounds::CountKind::SeatsPerTable, count);
     return count;
+}
+
+// A closure is planned from a year back (a late entry) to ten years ahead of the organization's
+// today; 0001-01-01 or 9999-12-31 is a typing slip.
+bool closureDateInReach(sqlite::Connection& db, const std::string& date, std::chrono::system_clock::time_point now) {
+    const auto day = checked_time::parseIsoDay(date);
+    const auto today = checked_time::parseIsoDay(collection::organizationDateText(db, now));
+    if (!day || !today) return false;
+    // 29 February a year back or ten years ahead is the 28th when that year has none.
+    const auto yearsFrom = [&](int years) {
+        CalendarDate shifted{today->year + years, today->month, today->day};
+        if (!checked_time::isRealDay(shifted)) shifted.day = 28;
+        return checked_time::checkedDay(shifted);
+    };
+    const auto closed = checked_time::checkedDay(*day);
+    const auto from = yearsFrom(-1);
+    const auto until = yearsFrom(10);
+    return closed && from && until && *closed >= *from && *closed <= *until;
 }
 
 }  // namespace
@@ -178,6 +205,9 @@ std::vector<Json> ReadingRoomModule::getReadingRoomRows(const std::string& tenan
 Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const std::string& libraryId,
                                             const Json& values) {
     _database.requireCurrentActorLibraryAccess({libraryId});
+    field_bounds::requireFields(values, {{"name", "Room name", TextKind::Name},
+                                         {"description", "Description", TextKind::Notes},
+                                         {"reservation_mode", "Reservation mode", TextKind::Name}});
     const std::string opensAt = rr::givenText(values, "opens_at").value_or("08:00");
     const std::string closesAt = rr::givenText(values, "closes_at").value_or("20:00");
     if (!rr::isClockTime(opensAt) || !rr::isClockTime(closesAt) || !(opensAt < closesAt)) {
@@ -223,6 +253,10 @@ Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const s
 Json ReadingRoomModule::saveReadingRoomTableData(const std::string& tenantId, const std::string& libraryId,
                                                  const Json& values) {
     _database.requireCurrentActorLibraryAccess({libraryId});
+    field_bounds::requireFields(values, {{"room_id", "Room", TextKind::Name},
+                                         {"identifier", "Table identifier", TextKind::Name},
+                                         {"name", "Table name", TextKind::Name},
+                                         {"reservation_mode", "Reservation mode", TextKind::Name}});
     const std::string identifier = trim(rr::givenText(values, "identifier").value_or(""));
     const Json rate = rateColumn(values);
     const long long order = displayOrderColumn(values);
@@ -276,6 +310,8 @@ Json ReadingRoomModule::saveReadingRoomTableData(const std::string& tenantId, co
 Json ReadingRoomModule::saveReadingRoomSeatData(const std::string& tenantId, const std::string& libraryId,
                                                 const Json& values) {
     _database.requireCurrentActorLibraryAccess({libraryId});
+    field_bounds::requireFields(values, {{"table_id", "Table", TextKind::Name},
+                                         {"identifier", "Seat identifier", TextKind::Name}});
     const std::string identifier = trim(rr::givenText(values, "identifier").value_or(""));
     const Json rate = rateColumn(values);
     const long long order = displayOrderColumn(values);
@@ -331,12 +367,16 @@ std::vector<Json> ReadingRoomModule::getReadingRoomClosureRows(const std::string
 Json ReadingRoomModule::saveReadingRoomClosureData(const std::string& tenantId, const std::string& libraryId,
                                                    const Json& values) {
     _database.requireCurrentActorLibraryAccess({libraryId});
+    field_bounds::requireFields(values, {{"room_id", "Room", TextKind::Name},
+                                         {"closed_date", "Closure date", TextKind::Name},
+                                         {"reason", "Closure reason", TextKind::Notes}});
     const std::string roomId = rr::givenText(values, "room_id").value_or("");
     const std::string date = rr::givenText(values, "closed_date").value_or("");
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
         if (!rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId)) throw StateError(rr::kRoomNotFound);
         if (!rr::readIsoDate(date)) throw std::invalid_argument(kClosureDateInvalid);
+        if (!closureDateInReach(db, date, _database.clock().now())) throw StateError(kClosureDateOutOfReach);
         const auto existing = db.queryOne(
             "SELECT * FROM reading_room_closures WHERE tenant_id = ? AND library_id = ? AND room_id = ? "
             "AND closed_date = ? LIMIT 1",

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/errors/errors.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 
 namespace shelvora::reading_room {
@@ -15,7 +16,12 @@ sqlite::Value boundValue(const Json& value) {
     if (value.is_boolean()) return value.get<bool>();
     if (value.is_number_integer()) return value.get<long long>();
     if (value.is_number()) return value.get<double>();
-    if (value.is_string()) return value.get<std::string>();
+    if (value.is_string()) {
+        // The saves check each field against its kind; no text longer than the longest kind is
+        // written whatever the caller.
+        field_bounds::requireText("A reading room text", field_bounds::TextKind::Notes, value.get_ref<const std::string&>());
+        return value.get<std::string>();
+    }
     return value.dump();
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/field_bounds.h"
 
 // The reading-room settings of a library: which keys exist, how each is read, and the record a
 // reader sees (the built-in defaults under the stored row).
@@ -18,6 +19,7 @@ struct SettingColumn {
     std::string_view key;
     SettingKind kind;
     double fallback;
+    field_bounds::CountKind range = field_bounds::CountKind::ReadingRoomMinutes;  // counts only
 };
 
 // The seventeen setting keys in their stored order, with the value a library without a row reads.

@@ -406,6 +406,7 @@ bool VisitorModule::memberIsInside(const std::string& tenantId, const std::strin
 }
 
 Json VisitorModule::correctVisitorRow(const VisitorCorrectionRequest& request) {
+    visitors::requireVisitorTexts(request.guestName, request.guestPhone, request.purpose, request.notes, request.reason);
     const std::string reason = trim(request.reason);
     if (reason.empty()) throw std::invalid_argument(kVisitorCorrectionReasonRequired);
     Json visit;

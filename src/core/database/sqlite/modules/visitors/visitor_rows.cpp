@@ -6,6 +6,7 @@
 #include "core/services/interfaces/visitor_service.h"
 #include "core/services/security_service.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/field_bounds.h"
 
 namespace shelvora::visitors {
 sqlite::Value visitorActor(const SqliteDatabase& database) {
@@ -29,6 +30,24 @@ std::string visitorTimeText(TimePoint time) {
                   static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
     return buffer;
+}
+
+void requireVisitorTexts(const std::optional<std::string>& guestName, const std::optional<std::string>& guestPhone,
+                         const std::optional<std::string>& purpose, const std::optional<std::string>& notes,
+                         const std::optional<std::string>& reason) {
+    using field_bounds::TextKind;
+    const struct {
+        const std::optional<std::string>& value;
+        const char* label;
+        TextKind kind;
+    } fields[] = {{guestName, "Guest name", TextKind::Name},
+                  {guestPhone, "Guest phone", TextKind::Phone},
+                  {purpose, "Purpose", TextKind::Name},
+                  {notes, "Notes", TextKind::Notes},
+                  {reason, "Reason", TextKind::Notes}};
+    for (const auto& field : fields) {
+        if (field.value) field_bounds::requireText(field.label, field.kind, *field.value);
+    }
 }
 
 std::optional<TimePoint> readVisitorInstant(const std::string& value) {

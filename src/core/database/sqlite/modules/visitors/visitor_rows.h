@@ -28,6 +28,12 @@ inline constexpr const char* kAlreadyCheckedOut = "This visitor is already check
 // A text member of a row; empty when missing or not text.
 std::string textOf(const Json& row, const char* key);
 
+// Refuses (StateError) a guest name, phone, purpose, notes or correction reason longer than its
+// kind allows, before any other work; absent values pass.
+void requireVisitorTexts(const std::optional<std::string>& guestName, const std::optional<std::string>& guestPhone,
+                         const std::optional<std::string>& purpose, const std::optional<std::string>& notes,
+                         const std::optional<std::string>& reason);
+
 // The session's actor as a bound value; null when no one is signed in.
 sqlite::Value visitorActor(const SqliteDatabase& database);
 

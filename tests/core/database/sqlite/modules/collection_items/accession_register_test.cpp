@@ -3,7 +3,10 @@
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_analysis.h"
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
+#include "core/errors/errors.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -77,6 +80,52 @@ TEST_F(AccessionRegisterTest, FiltersSearchesAndOrdersLikeThePaperRegister) {
     EXPECT_EQ(registerRows(request)["total"], 6);
     exec("UPDATE copies SET created_at = '2020-01-01T00:00:00.000Z' WHERE accession_number = 'X105'");
     EXPECT_EQ(registerRows(request)["total"], 5);
+}
+
+TEST_F(AccessionRegisterTest, OverLongFiltersAndUnknownChoicesAreRefusedBeforeAnySql) {
+    itemWithNumbers({"A-1"});
+    const std::string huge(60'000, '%');
+    const std::string sentence = "Search text can be at most 500 characters.";
+    const auto said = [&](AccessionRegisterRequest request) -> std::string {
+        try {
+            registerRows(request);
+        } catch (const std::exception& refusal) {
+            return refusal.what();
+        }
+        return "(listed)";
+    };
+    using Field = std::optional<std::string> AccessionRegisterRequest::*;
+    for (Field field : {Field{&AccessionRegisterRequest::search}, &AccessionRegisterRequest::shelfLocation,
+                        &AccessionRegisterRequest::vendor, &AccessionRegisterRequest::source,
+                        &AccessionRegisterRequest::accessionPrefix, &AccessionRegisterRequest::status}) {
+        AccessionRegisterRequest request;
+        request.*field = huge;
+        EXPECT_EQ(said(request), sentence);
+        request.*field = std::string(500, 'a');
+        EXPECT_EQ(said(request), "(listed)");
+    }
+    AccessionRegisterRequest request;
+    request.shelfLocationMatch = std::string(1 << 20, 'x');  // never echoed back
+    EXPECT_EQ(said(request), "Shelf location match is not one of its choices.");
+    request = {};
+    request.smartList = "everything";
+    EXPECT_EQ(said(request), "Smart list is not one of its choices.");
+    request.smartList = " Recently_Added ";
+    EXPECT_EQ(said(request), "(listed)");
+
+    // The collections list and the events history take the same check.
+    collection::CollectionListFilter filter;
+    filter.status = huge;
+    EXPECT_THROW(collectionItems().itemList().countCollectionItemRows(kTenant, filter), StateError);
+    filter = {};
+    filter.searchMatch = "regex";
+    EXPECT_THROW(collectionItems().itemList().countCollectionItemRows(kTenant, filter), StateError);
+    try {
+        collectionItems().circulation().listCollectionCirculationEvents(kTenant, {}, 20, 0, huge);
+        ADD_FAILURE() << "a 60,000-character events search was run";
+    } catch (const StateError& refusal) {
+        EXPECT_EQ(refusal.what(), sentence);
+    }
 }
 
 TEST_F(AccessionRegisterTest, VendorAndSourceSearchesMatchTheStoredValuesNotTheJsonText) {

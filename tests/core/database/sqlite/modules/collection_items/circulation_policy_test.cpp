@@ -4,6 +4,8 @@
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/errors/errors.h"
+#include "core/utils/checked_time.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -220,6 +222,47 @@ TEST_F(CirculationPolicyTest, RulesAreListedSavedAndDeletedPerOrganization) {
     circulation().deleteCirculationBorrowingRule(kTenant, id);
     EXPECT_EQ(row("SELECT deleted_at FROM circulation_borrowing_rules WHERE id = ?", {id})->at("deleted_at"), deletedAt);
     EXPECT_EQ(circulation().listCirculationBorrowingRules(kTenant, "L2")["items"].size(), 1u);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+
+TEST_F(CirculationPolicyTest, LoanPeriodsHaveAMaximumAndAStoredHugeOneNeverWrapsTheDueDate) {
+    // A plan stored before the bound (or by another program) with 90,000 days lends for the
+    // longest period allowed, never into another century.
+    addPlan("plan-long", {{"borrow_duration_days", 90000}});
+    addMember("m-long", {.plan = "plan-long"});
+    const Json preview = circulation().previewCirculationPolicy(kTenant, "issue", {"c-1"}, "", "m-long");
+    const std::string due = preview["items"][0]["dueAt"];
+    const auto dueAt = checked_time::parseIsoInstant(due);
+    ASSERT_TRUE(dueAt.has_value()) << due;
+    const auto days = std::chrono::duration_cast<std::chrono::hours>(*dueAt - std::chrono::system_clock::now()).count() / 24;
+    EXPECT_GE(days, 3649) << due;
+    EXPECT_LE(days, 3651) << due;
+
+    const struct {
+        Json rule;
+        const char* sentence;
+    } refused[] = {
+        {{{"name", "Long"}, {"borrowing", {{"loanDays", 90000}}}}, "A loan period can be at most 3,650 days."},
+        {{{"name", "Long"}, {"renewal", {{"renewalDays", "3651"}}}}, "A loan period can be at most 3,650 days."},
+        {{{"name", "Long"}, {"reservation", {{"pickupExpiryDays", -1}}}}, "A loan period can be at most 3,650 days."},
+        {{{"name", "Many"}, {"borrowing", {{"maxItems", 1000000}}}}, "A borrowing limit can be at most 9,999 items."},
+    };
+    for (const auto& c : refused) {
+        const auto before = snapshot({"circulation_borrowing_rules"});
+        try {
+            saveRule(c.rule);
+            ADD_FAILURE() << c.rule.dump();
+        } catch (const StateError& refusal) {
+            EXPECT_STREQ(refusal.what(), c.sentence);
+        }
+        EXPECT_EQ(snapshot({"circulation_borrowing_rules"}), before);
+    }
+    EXPECT_EQ(saveRule({{"name", "Year"}, {"borrowing", {{"loanDays", 3650}, {"maxItems", 9999}}}})["name"], "Year");
 }
 
 }  // namespace SHELVORA_UNIT_ID

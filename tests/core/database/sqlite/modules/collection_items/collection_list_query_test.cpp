@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/collection_items/category_options.h"
 #include "core/database/sqlite/modules/collection_items/copy_page_query.h"
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
+#include "core/errors/errors.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -45,10 +46,7 @@ TEST_F(CollectionListQueryTest, SearchTakesPercentAndUnderscoreLiterallyInEveryM
         {"a_1", "title", "starts", {"A_1 notes"}},
         {"a_1 NOTES", "title", "exact", {"A_1 notes"}},
         {"ab1", "unknown-field", "", {"AB1 notes"}},
-        // Long or odd text is cut to the search cap before SQLite's LIKE sees it: no "pattern too
-        // complex", no engine message, and a NUL is dropped.
-        {std::string(50'000, 'x'), "all", "contains", {}},
-        {std::string(1'000'000, '%'), "title", "starts", {}},
+        // A NUL is dropped before SQLite's LIKE sees the text.
         {std::string("A_1\0", 4), "title", "starts", {"A_1 notes"}},
     };
     for (const auto& c : cases) {
@@ -58,6 +56,18 @@ TEST_F(CollectionListQueryTest, SearchTakesPercentAndUnderscoreLiterallyInEveryM
         filter.searchMatch = c.match;
         EXPECT_EQ(titles(page(filter)), c.expected) << c.search.substr(0, 20) << " " << c.field;
         EXPECT_EQ(count(filter), static_cast<std::int64_t>(c.expected.size())) << c.search.substr(0, 20);
+    }
+    // Text over the search bound is refused with its sentence before any SQL: no "pattern too
+    // complex", no engine message, no silent cut to an empty list.
+    for (const std::string& search : {std::string(50'000, 'x'), std::string(1'000'000, '%')}) {
+        CollectionListFilter filter;
+        filter.search = search;
+        try {
+            count(filter);
+            ADD_FAILURE() << "an over-long search was run";
+        } catch (const StateError& refusal) {
+            EXPECT_STREQ(refusal.what(), "Search text can be at most 500 characters.");
+        }
     }
 }
 

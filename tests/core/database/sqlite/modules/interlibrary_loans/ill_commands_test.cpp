@@ -142,6 +142,9 @@ TEST_F(IllCommandsTest, TheRequestStateMachine) {
     // An approval date must be a real day.
     const Json third = advance("borrowing", request("borrowing", p["id"]), {"submit"});
     EXPECT_EQ(codeOf([&] { advance("borrowing", third, {"approve"}, {{"due_date", "2026-13-01"}}); }), "invalid_payload");
+    // Nor one before the organization's today (the clock stands at 2026-01-01): today itself is fine.
+    EXPECT_EQ(codeOf([&] { advance("borrowing", third, {"approve"}, {{"due_date", "2025-12-31"}}); }), "invalid_payload");
+    EXPECT_EQ(advance("borrowing", third, {"approve"}, {{"due_date", "2026-01-01"}})["due_date"], "2026-01-01");
 }
 
 TEST_F(IllCommandsTest, DecisionsNeedTheApproveKeyOfTheSessionActor) {

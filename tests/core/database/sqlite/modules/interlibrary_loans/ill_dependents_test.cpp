@@ -142,7 +142,9 @@ TEST_F(IllDependentsTest, TodayIsTheOrganizationsDay) {
     // 20:00 UTC on 1 January is already 2 January in Dhaka (UTC+6).
     exec("INSERT INTO library_info (name, timezone) VALUES ('Rivertown', 'Asia/Dhaka')");
     clock->set(std::chrono::system_clock::time_point{std::chrono::seconds(1767225600 + 20 * 3600)});
-    const Json dueToday = receivedBorrowing("2026-01-01", {{"item_title", "Due yesterday in Dhaka"}});
+    // Approved when 1 January was still today; the due date stays as it was.
+    const Json dueToday = receivedBorrowing("2026-01-02", {{"item_title", "Due yesterday in Dhaka"}});
+    exec("UPDATE ill_requests SET due_date = '2026-01-01' WHERE id = ?", {dueToday["id"].get<std::string>()});
     EXPECT_EQ(query("renewals")["items"][0]["status"], "overdue");
     const Json paid = advance("fees", fee(dueToday), {"pay"});
     EXPECT_EQ(paid["paid_date"], "2026-01-02");

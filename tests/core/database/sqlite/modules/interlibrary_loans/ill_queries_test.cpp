@@ -109,7 +109,9 @@ TEST_F(IllQueriesTest, CreationDayFiltersIncludeTheWholeDayOfBothEnds) {
 
 TEST_F(IllQueriesTest, TheWorklistPutsOverdueLoansFirstThenReturnsThenTheRest) {
     clock->set(std::chrono::system_clock::time_point{std::chrono::seconds(1767225600 + 9 * 86400)});  // 2026-01-10
-    const Json overdue = receivedBorrowing("2026-01-09", {{"item_title", "Overdue"}});
+    // Approved as due today, then a day passed.
+    const Json overdue = receivedBorrowing("2026-01-10", {{"item_title", "Overdue"}});
+    exec("UPDATE ill_requests SET due_date = '2026-01-09' WHERE id = ?", {overdue["id"].get<std::string>()});
     const Json today = receivedBorrowing("2026-01-10", {{"item_title", "Today"}});
     exec("UPDATE ill_requests SET status = 'returned_to_borrowing_library' WHERE id = ?", {today["id"].get<std::string>()});
     const Json upcoming = receivedBorrowing("2026-01-10", {{"item_title", "Upcoming"}});

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/database/sqlite/modules/visitors/visitor_store_fixture.h"
+#include "core/errors/errors.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -380,6 +382,49 @@ TEST_F(VisitorRegisterTest, HotLookupsUseIndexes) {
     const std::string tally =
         plan("SELECT COALESCE(SUM(visits), 0) FROM visitor_visit_tally WHERE tenant_id = 'o' AND library_id = 'l'");
     EXPECT_NE(tally.find("SEARCH visitor_visit_tally USING PRIMARY KEY"), std::string::npos) << tally;
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+
+TEST_F(VisitorRegisterTest, GuestTextsSaveAtTheirBoundAndLongerOnesChangeNothing) {
+    std::string name;
+    for (int i = 0; i < 255; ++i) name += "\xD8\xB9";  // Arabic, two bytes a letter
+    const Json kept = guest(name);
+    EXPECT_EQ(kept["guest_name"], name);
+
+    const auto refused = [&](const std::function<void()>& save) {
+        const std::string before = snapshot({"visitor_visits", "audit_logs"});
+        std::string said = "(saved)";
+        try {
+            save();
+        } catch (const StateError& refusal) {
+            said = refusal.what();
+        }
+        EXPECT_EQ(snapshot({"visitor_visits", "audit_logs"}), before);
+        return said;
+    };
+    const auto create = [&](const std::string& guestName, const std::optional<std::string>& phone,
+                            const std::optional<std::string>& notes) {
+        visitors().createGuestVisitorRow(kTenant, kLibrary, guestName, phone, "study", notes);
+    };
+    EXPECT_EQ(refused([&] { create(name + "x", std::nullopt, std::nullopt); }), "Guest name cannot exceed 255 characters.");
+    EXPECT_EQ(refused([&] { create(std::string(100'000, 'n'), std::nullopt, std::nullopt); }),
+              "Guest name cannot exceed 255 characters.");
+    EXPECT_EQ(refused([&] { create("Ada", std::string(41, '1'), std::nullopt); }), "Guest phone cannot exceed 40 characters.");
+    EXPECT_EQ(refused([&] { create("Ada", std::nullopt, std::string(100'000, 'n')); }), "Notes cannot exceed 20,000 characters.");
+
+    VisitorCorrectionRequest correction;
+    correction.visitId = kept["id"];
+    correction.reason = "Spelling";
+    correction.guestName = std::string(256, 'a');
+    EXPECT_EQ(refused([&] { correct(correction); }), "Guest name cannot exceed 255 characters.");
+    correction.guestName = std::nullopt;
+    correction.reason = std::string(20'001, 'r');
+    EXPECT_EQ(refused([&] { correct(correction); }), "Reason cannot exceed 20,000 characters.");
 }
 
 }  // namespace SHELVORA_UNIT_ID

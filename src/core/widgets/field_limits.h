@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/utils/field_bounds.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+// Holds a text field to the bound of its kind from the one table of bounds. Qt's own maximum
+// counts UTF-16 units and cuts a paste without a word (at 32,767 by default); here the bound is
+// in characters as the services count them, and a paste that runs over is cut at the bound and
+// the field's sentence shown beside it ("Guest name cannot exceed 255 characters.").
+namespace shelvora::field_limits {
+
+void limitField(QLineEdit* field, std::string_view label, field_bounds::TextKind kind);
+void limitField(QLineEdit* field, std::string_view label, std::size_t maxCharacters);
+void limitField(QPlainTextEdit* field, std::string_view label, field_bounds::TextKind kind);
+
+// The sentence last shown for the field when an edit was cut; empty when none was.
+QString cutNotice(const QWidget* field);
+
+// The first `maxCharacters` characters (code points) of the text; a surrogate pair is never split.
+QString cutToCharacters(const QString& text, std::size_t maxCharacters);
+
+}  // namespace shelvora::field_limits
