@@ -119,6 +119,29 @@ TEST_F(ReportLedgerAgreementTest, ACancelledInvoiceOwesNothingWhereverItIsRead) 
     EXPECT_EQ(figure(invoices, "balance"), 2000);  // the reversed fine alone
 }
 
+TEST_F(ReportLedgerAgreementTest, StatusAndMethodFiltersOfferTheLabelsTheCellsShow) {
+    const Json definitions = reporting().getLocalReportDefinitions(kTenant, kOwner, "accounts");
+    Json daily;
+    for (const auto& definition : definitions) {
+        if (definition["key"] == "accounts.daily_collection") daily = definition;
+    }
+    ASSERT_TRUE(daily.is_object());
+    const Json& options = daily["filter_options"];
+    Json method = Json::object();
+    for (const auto& option : options["payment_method"]) method[option["value"].get<std::string>()] = option["label"];
+    EXPECT_EQ(method["bank_transfer"], "Bank transfer");
+    Json status = Json::object();
+    for (const auto& option : options["record_status"]) status[option["value"].get<std::string>()] = option["label"];
+    EXPECT_EQ(status["reversed"], "Reversed");
+
+    // A status picked from that list narrows the run: the reversal's refund is posted, not reversed.
+    const Json posted = run("accounts", {{"report_key", "accounts.daily_collection"},
+                                         {"date_preset", "all"},
+                                         {"filters", Json{{"record_status", "posted"}}}});
+    EXPECT_EQ(figure(posted, "refunds"), 2000);
+    EXPECT_EQ(total(posted), 3);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing
