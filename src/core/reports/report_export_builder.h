@@ -77,11 +77,13 @@ public:
                                        std::optional<std::string_view> datePattern,
                                        const nlohmann::ordered_json& localizedLabels,
                                        const nlohmann::ordered_json& text);
-    // The same; `filterValues` maps a filter key to the display text of its chosen value.
+    // The same; `filterValues` maps a filter key to the display text of its chosen value and
+    // `filterLabels` a filter key to its label (else the column labels name it).
     static std::string describeApplied(const nlohmann::ordered_json& applied,
                                        std::optional<std::string_view> datePattern,
                                        const nlohmann::ordered_json& localizedLabels,
-                                       const nlohmann::ordered_json& text, const nlohmann::ordered_json& filterValues);
+                                       const nlohmann::ordered_json& text, const nlohmann::ordered_json& filterValues,
+                                       const nlohmann::ordered_json& filterLabels = nlohmann::ordered_json::object());
 
     // The image bytes of a "data:image/...;base64," text; none for any other text, a damaged
     // encoding or an image over 2 MiB.

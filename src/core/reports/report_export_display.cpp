@@ -110,7 +110,7 @@ std::optional<std::string> filterDisplay(const std::string& key, const Json& val
 }
 
 std::string appliedLine(const Json& applied, std::optional<std::string_view> datePattern, const Json& localizedLabels,
-                        const Json& text, const Json& filterValues) {
+                        const Json& text, const Json& filterValues, const Json& filterLabels) {
     const auto T = [&](std::string_view key) { return exportText(text, key); };
     std::vector<std::string> parts;
 
@@ -127,7 +127,8 @@ std::string appliedLine(const Json& applied, std::optional<std::string_view> dat
     if (const Json* filters = given(applied, "filters"); filters && filters->is_object()) {
         for (const auto& [key, value] : filters->items()) {
             if (auto display = filterDisplay(key, value, filterValues))
-                parts.push_back(labelOf(localizedLabels, key) + ": " + *display);
+                parts.push_back(labelOf(filterLabels.contains(key) ? filterLabels : localizedLabels, key) + ": " +
+                                *display);
         }
     }
 
@@ -200,18 +201,20 @@ std::string ReportExportBuilder::_details(const ReportExportPayload& payload) {
                            datePattern ? std::optional<std::string_view>(*datePattern) : std::nullopt,
                            report_export::objectMember(payload, "localized_labels"),
                            report_export::objectMember(payload, "text"),
-                           report_export::objectMember(options, "localized_filter_values"));
+                           report_export::objectMember(options, "localized_filter_values"),
+                           report_export::objectMember(payload, "localized_filter_labels"));
 }
 
 std::string ReportExportBuilder::describeApplied(const Json& applied, std::optional<std::string_view> datePattern,
                                                  const Json& localizedLabels, const Json& text) {
-    return describeApplied(applied, datePattern, localizedLabels, text, report_export::emptyObject());
+    return describeApplied(applied, datePattern, localizedLabels, text, report_export::emptyObject(),
+                           report_export::emptyObject());
 }
 
 std::string ReportExportBuilder::describeApplied(const Json& applied, std::optional<std::string_view> datePattern,
                                                  const Json& localizedLabels, const Json& text,
-                                                 const Json& filterValues) {
-    return report_export::appliedLine(applied, datePattern, localizedLabels, text, filterValues);
+                                                 const Json& filterValues, const Json& filterLabels) {
+    return report_export::appliedLine(applied, datePattern, localizedLabels, text, filterValues, filterLabels);
 }
 
 std::optional<std::string> ReportExportBuilder::dataUriImageBytes(std::string_view text) {

@@ -111,7 +111,7 @@ std::string bodyStart(const ReportExportPayload& payload) {
         appendParagraph(out, Builder::_text(payload, "chart_data"), true);
         SpreadsheetTable rows{{Builder::_text(payload, "label"), Builder::_text(payload, "value")}};
         for (const auto& point : *points)
-            rows.push_back({memberText(point, "label"), chartValueText(payload, point)});
+            rows.push_back({chartLabelText(payload, point), chartValueText(payload, point)});
         appendTable(out, rows, true);
     }
     return out;

@@ -4,6 +4,7 @@
 
 #include "core/reports/report_export_builder.h"
 #include "core/reports/report_export_values.h"
+#include "core/utils/text.h"
 
 namespace shelvora {
 
@@ -110,7 +111,11 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly, bo
     const Json& definition = objectOrEmpty(result, "definition");
     const Json& context = objectOrEmpty(result, "context");
     const Json& generated = objectOrEmpty(result, "generated");
+    // Columns, figures and filters each have their own labels: a figure keyed "total" (the record
+    // count) must never rename a column keyed "total".
     const Json& localizedLabels = objectOrEmpty(request, "localized_labels");
+    const Json& kpiLabels = objectOrEmpty(request, "localized_kpi_labels");
+    const Json& filterLabels = objectOrEmpty(request, "localized_filter_labels");
     const Json& resultKpis = listOrEmpty(result, "kpis");
     const Json* applied = given(result, "applied");
 
@@ -150,13 +155,21 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly, bo
     const Json* chart = given(result, "chart");
     const Json* total = given(objectOrEmpty(result, "pagination"), "total");
     const Json* generatedAt = given(generated, "generated_at");
-    const Json* generatedBy = given(request, "generated_by");
-    if (!generatedBy) generatedBy = given(context, "generated_by_name");
-    if (!generatedBy) generatedBy = given(generated, "generated_by");
+    // The first name that is not blank: a user without a stored name must not hide the line.
+    const Json* generatedBy = nullptr;
+    for (const auto& [from, key] : {std::pair<const Json*, const char*>{&request, "generated_by"},
+                                    {&context, "generated_by_name"},
+                                    {&generated, "generated_by"}}) {
+        const Json* found = given(*from, key);
+        if (found && !trim(textOf(*found)).empty()) {
+            generatedBy = found;
+            break;
+        }
+    }
 
     Json payload = Json::object();
     // Growing an ordered map copies its values (its keys are const), the rows included.
-    payload.get_ref<Json::object_t&>().reserve(19);
+    payload.get_ref<Json::object_t&>().reserve(20);
     payload["title"] = firstText({givenText(request, "localized_title"), givenText(definition, "name")}, "Report");
     payload["description"] =
         firstText({givenText(request, "localized_description"), givenText(definition, "description")}, "");
@@ -170,7 +183,7 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly, bo
     payload["columns"] =
         columnsOf(applied ? *applied : Json(), definition, localizedLabels, objectOrEmpty(result, "column_formats"));
     payload["kpis"] =
-        requestFlagIsFalse(request, "include_summary") ? Json::array() : kpisOf(resultKpis, localizedLabels);
+        requestFlagIsFalse(request, "include_summary") ? Json::array() : kpisOf(resultKpis, kpiLabels);
     payload["chart"] =
         requestFlagIsFalse(request, "include_chart") || !chart ? Json() : chartOf(*chart, exportText(texts, "other"));
     const Json* groups = given(result, "groups");
@@ -180,6 +193,7 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly, bo
     payload["preview_truncated"] = rows.size() > kPreviewRows;
     payload["locale"] = givenText(request, "locale").value_or("en");
     payload["localized_labels"] = localizedLabels;
+    payload["localized_filter_labels"] = filterLabels;
     payload["text"] = std::move(texts);
     payload["options"] = request;
     return payload;

@@ -1,6 +1,7 @@
 #include "core/reports/report_export_values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -117,32 +118,101 @@ std::string chartValueText(const Json& payload, const Json& point) {
     return money ? minorUnitsText(*value) : *value;
 }
 
-CellDisplay::CellDisplay(const Json& payload) : _money{"acquisition_cost", "fee_amount"} {
+std::string codeLabel(std::string_view code) {
+    std::string label;
+    label.reserve(code.size());
+    for (const char c : code) label += c == '_' ? ' ' : c;
+    if (!label.empty() && label.front() >= 'a' && label.front() <= 'z') label.front() = static_cast<char>(label.front() - 'a' + 'A');
+    return label;
+}
+
+namespace {
+
+// The date pattern without its day: "d/m/Y" gives "m/Y", "Y-m-d" gives "Y-m".
+std::string monthPattern(std::string_view pattern) {
+    std::string month(pattern);
+    const auto day = month.find_first_of("dj");
+    if (day == std::string::npos) return month;
+    std::size_t from = day;
+    std::size_t count = 1;
+    if (day + 1 < month.size() && !std::isalpha(static_cast<unsigned char>(month[day + 1]))) {
+        count = 2;
+    } else if (day > 0 && !std::isalpha(static_cast<unsigned char>(month[day - 1]))) {
+        from = day - 1;
+        count = 2;
+    }
+    month.erase(from, count);
+    return month;
+}
+
+}  // namespace
+
+std::string chartLabelText(const Json& payload, const Json& point) {
+    const std::string label = memberText(point, "label");
+    const Json* chart = given(payload, "chart");
+    const std::optional<std::string> format = chart ? givenText(*chart, "label_format") : std::nullopt;
+    if (!format || label.empty() || point.value("is_other", false)) return label;
+    const Json& options = payloadOptions(payload);
+    const std::string pattern = givenText(options, "date_format").value_or("d/m/Y");
+    if (*format == kDateValueFormat) return DateFormatter::formatDateOnly(label, pattern);
+    if (*format == kMonthLabelFormat && label.size() == 7) {
+        return DateFormatter::formatDateOnly(label + "-01", monthPattern(pattern));
+    }
+    if (*format == kCodeValueFormat) {
+        if (const Json* labels = given(options, "localized_codes"); labels && labels->is_object()) {
+            if (const auto found = givenText(*labels, label)) return *found;
+        }
+        return codeLabel(label);
+    }
+    return label;
+}
+
+CellDisplay::CellDisplay(const Json& payload) {
     const Json& options = payloadOptions(payload);
     _datePattern = givenText(options, "date_format").value_or("d/m/Y");
     _timePattern = givenText(options, "time_format").value_or("h:i A");
     _timezone = givenText(options, "timezone").value_or("UTC");
     _unassigned = ReportExportBuilder::_text(payload, "unassigned");
+    if (const Json* labels = given(options, "localized_codes"); labels && labels->is_object()) {
+        for (const auto& [code, label] : labels->items()) {
+            if (label.is_string()) _codeLabels.emplace(code, label.get<std::string>());
+        }
+    }
     const Json* columns = given(payload, "columns");
     if (!columns || !columns->is_array()) return;
     for (const auto& column : *columns) {
-        if (givenText(column, "value_format") != std::optional<std::string>(kMoneyValueFormat)) continue;
-        std::string key = toLowerAscii(memberText(column, "key"));
-        if (!isMoney(key)) _money.push_back(std::move(key));
+        const std::optional<std::string> format = givenText(column, "value_format");
+        if (!format) continue;
+        Shown shown = Shown::Plain;
+        if (*format == kMoneyValueFormat) shown = Shown::Money;
+        if (*format == kDateValueFormat) shown = Shown::Date;
+        if (*format == kInstantValueFormat) shown = Shown::Time;
+        if (*format == kCodeValueFormat) shown = Shown::Code;
+        _declared[toLowerAscii(memberText(column, "key"))] = shown;
     }
 }
 
-bool CellDisplay::isMoney(std::string_view lowerKey) const {
-    return std::find(_money.begin(), _money.end(), lowerKey) != _money.end();
+CellDisplay::Shown CellDisplay::shownAs(const std::string& lowerKey) const {
+    if (const auto found = _declared.find(lowerKey); found != _declared.end()) return found->second;
+    if (lowerKey == "acquisition_cost" || lowerKey == "fee_amount") return Shown::Money;
+    if (lowerKey == "date" || endsWith(lowerKey, "_date")) return Shown::Date;
+    if (endsWith(lowerKey, "_at")) return Shown::Time;
+    return Shown::Plain;
 }
 
 std::string CellDisplay::text(std::string_view key, const Json& value) const {
     std::string shown = textOf(value);
     if (shown.empty()) return key == "department" || key == "subject" ? _unassigned : std::string();
-    const std::string lower = toLowerAscii(key);
-    if (isMoney(lower)) return minorUnitsText(shown);
-    if (lower == "date" || endsWith(lower, "_date")) return formatted(Kind::Date, shown);
-    if (endsWith(lower, "_at")) return formatted(Kind::Time, shown);
+    switch (shownAs(toLowerAscii(key))) {
+        case Shown::Money: return minorUnitsText(shown);
+        case Shown::Date: return formatted(Kind::Date, shown);
+        case Shown::Time: return formatted(Kind::Time, shown);
+        case Shown::Code: {
+            const auto found = _codeLabels.find(shown);
+            return found != _codeLabels.end() ? found->second : codeLabel(shown);
+        }
+        case Shown::Plain: break;
+    }
     return shown;
 }
 

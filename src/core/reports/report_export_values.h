@@ -49,6 +49,22 @@ std::string minorUnitsText(std::string_view text);
 // The value format of money: integer minor units shown with two decimals. Report results name it
 // for their money columns ("column_formats") and charts ("value_format").
 inline constexpr std::string_view kMoneyValueFormat = "currency_minor";
+// The other kinds a result declares for its columns: a calendar day "YYYY-MM-DD", a stored UTC
+// time (shown in the organization's zone), a whole count and a stored code (a status, type or
+// method) shown by its label.
+inline constexpr std::string_view kDateValueFormat = "date";
+inline constexpr std::string_view kInstantValueFormat = "instant";
+inline constexpr std::string_view kCountValueFormat = "count";
+inline constexpr std::string_view kCodeValueFormat = "code";
+
+// The English label of a stored code: "partially_paid" reads "Partially paid".
+std::string codeLabel(std::string_view code);
+// A chart's month buckets ("2026-12"); its day buckets and categories use the column formats.
+inline constexpr std::string_view kMonthLabelFormat = "month";
+
+// The text of a chart point's "label" as the table shows such values: a day or month in the
+// options' date format, a code by its label (the options' "localized_codes", else English).
+std::string chartLabelText(const Json& payload, const Json& point);
 
 // The payload column of a key and label, with the "value_format" that `formats` (a map of column
 // key to value format, or anything else for none) names for the key.
@@ -58,10 +74,12 @@ Json exportColumn(const std::string& key, const std::string& label, const Json& 
 // money value format, else the value as it is.
 std::string chartValueText(const Json& payload, const Json& point);
 
-// The display rule of one table cell, with the payload's patterns, zone, texts and money columns
-// read once, so that a writer can call it for every cell of a large table. A column is money when
-// its payload entry has the money value format; "acquisition_cost" and "fee_amount" are money in
-// every payload, declared or not. Dates and times already shown are
+// The display rule of one table cell, with the payload's patterns, zone, texts and column kinds
+// read once, so that a writer can call it for every cell of a large table. A column is shown by
+// the value format its payload entry declares (money, a day, a time in the organization's zone, a
+// code by its label from the options' "localized_codes", else its English label); a column that
+// declares none is guessed from its key as older payloads need ("acquisition_cost" and
+// "fee_amount" money, "date" and "*_date" days, "*_at" times). Dates and times already shown are
 // remembered (a report repeats the same days many times over), so one is not shared between
 // threads.
 class CellDisplay {
@@ -71,14 +89,16 @@ public:
 
 private:
     enum class Kind { Date, Time };
+    enum class Shown { Plain, Money, Date, Time, Code };
     const std::string& formatted(Kind kind, const std::string& text) const;
-    bool isMoney(std::string_view lowerKey) const;
+    Shown shownAs(const std::string& lowerKey) const;
 
     std::string _datePattern;
     std::string _timePattern;
     std::string _timezone;
     std::string _unassigned;
-    std::vector<std::string> _money;  // lower case
+    std::unordered_map<std::string, Shown> _declared;  // by lower-case key
+    std::unordered_map<std::string, std::string> _codeLabels;
     mutable std::unordered_map<std::string, std::string> _dates;
     mutable std::unordered_map<std::string, std::string> _times;
 };

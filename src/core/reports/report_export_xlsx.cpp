@@ -163,7 +163,7 @@ std::string reportWorkbook(const Json& payload) {
         names.push_back(Builder::_text(payload, "chart_data"));
         chartRows.push_back({Builder::_text(payload, "label"), Builder::_text(payload, "value")});
         for (const auto& point : *points) {
-            chartRows.push_back({memberText(point, "label"), chartValueText(payload, point)});
+            chartRows.push_back({chartLabelText(payload, point), chartValueText(payload, point)});
         }
     }
     if (detail) names.push_back(Builder::_text(payload, "detailed_data"));

@@ -1,7 +1,11 @@
 #include "core/utils/zone_time.h"
 
+#include "core/utils/zone_day.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -198,3 +202,31 @@ Moment instantOfWallClock(const icu::TimeZone& zone, Moment wallClock) {
 }
 
 }  // namespace shelvora::zone_time
+
+namespace shelvora {
+
+
+CalendarDate calendarDayInZone(std::string_view zoneId, std::chrono::system_clock::time_point instant) {
+    using namespace std::chrono;
+    auto zone = zone_time::createZone(zoneId.empty() ? std::string_view("UTC") : zoneId);
+    if (!zone) zone = zone_time::createZone("UTC");
+    try {
+        if (zone) {
+            const auto moment = time_point_cast<microseconds>(instant);
+            const auto fields = zone_time::fieldsAt(*zone, date_pattern::Moment{moment.time_since_epoch()});
+            return {fields.year, fields.month, fields.day};
+        }
+    } catch (const std::exception&) {
+    }
+    const year_month_day date{floor<days>(instant)};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day()))};
+}
+
+std::string calendarDayText(const CalendarDate& day) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", day.year, day.month, day.day);
+    return buffer;
+}
+
+}  // namespace shelvora

@@ -46,7 +46,8 @@ TEST(ReportExportModelTest, PayloadTakesTheRequestThenTheResultThenTheDefaults) 
     EXPECT_EQ(keys, (std::vector<std::string>{"title", "description", "organization_name", "library_name",
                                               "generated_at", "generated_by", "logo_data_uri", "applied", "columns",
                                               "kpis", "chart", "groups", "rows", "row_count", "preview_truncated",
-                                              "locale", "localized_labels", "text", "options"}));
+                                              "locale", "localized_labels", "localized_filter_labels", "text",
+                                              "options"}));
     EXPECT_EQ(payload["title"], "Loans by title");
     EXPECT_EQ(payload["library_name"], "Central, North");
     EXPECT_EQ(payload["generated_by"], "Ayesha Rahman");
@@ -62,7 +63,8 @@ TEST(ReportExportModelTest, PayloadTakesTheRequestThenTheResultThenTheDefaults) 
                        {"library_name", "Branch"},
                        {"generated_by", "Desk 2"},
                        {"locale", "bn"},
-                       {"localized_labels", Json{{"issue_date", "জারি"}, {"loans", "ধার সংখ্যা"}}},
+                       {"localized_labels", Json{{"issue_date", "জারি"}}},
+                       {"localized_kpi_labels", Json{{"loans", "ধার সংখ্যা"}}},
                        {"export_text", Json{{"summary", "সারাংশ"}, {"total", "মোট"}}}};
     const Json localized = ReportExportBuilder::previewModel(request, loansResult(3));
     EXPECT_EQ(localized["title"], "ধার");
@@ -74,6 +76,11 @@ TEST(ReportExportModelTest, PayloadTakesTheRequestThenTheResultThenTheDefaults) 
     EXPECT_EQ(localized["text"]["total"], "মোট");
     EXPECT_EQ(localized["kpis"][0]["label"], "ধার সংখ্যা");
     EXPECT_EQ(localized["options"], request);
+
+    // A user without a stored name still shows who generated the file.
+    Json unnamed = loansResult(3);
+    unnamed["context"]["generated_by_name"] = "";
+    EXPECT_EQ(ReportExportBuilder::previewModel(Json{{"generated_by", " "}}, unnamed)["generated_by"], "user-7");
 
     // Nothing to go on at all.
     const Json bare = ReportExportBuilder::previewModel(Json::object(), Json::object());
@@ -257,6 +264,80 @@ TEST(ReportExportModelTest, ColumnsTheResultDeclaresAsMoneyShowTwoDecimals) {
     Json counts = payload;
     counts["chart"]["value_format"] = "number";
     EXPECT_EQ(report_export::chartValueText(counts, point), "123456");
+}
+
+TEST(ReportExportModelTest, CellsShowWhatTheirDeclaredKindSaysInTheOrganizationsZone) {
+    // A day stays the day it is in every zone; a time moves to the organization's zone; a code
+    // reads as its label, translated when the screen gave one.
+    const Json columns = Json::array({Json{{"key", "acquired_at"}, {"value_format", "date"}},
+                                      Json{{"key", "period_start"}, {"value_format", "date"}},
+                                      Json{{"key", "entry_at"}, {"value_format", "instant"}},
+                                      Json{{"key", "status"}, {"value_format", "code"}},
+                                      Json{{"key", "transaction_type"}, {"value_format", "code"}},
+                                      Json{{"key", "amount"}, {"value_format", "currency_minor"}},
+                                      Json{{"key", "copies"}, {"value_format", "count"}}});
+    struct Case {
+        const char* zone;
+        const char* key;
+        Json value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"America/New_York", "acquired_at", "2026-12-29", "29/12/2026"},
+        {"Asia/Dhaka", "acquired_at", "2026-12-29", "29/12/2026"},
+        {"America/New_York", "period_start", "2026-12-30", "30/12/2026"},
+        {"America/New_York", "entry_at", "2026-12-30T00:30:00.000Z", "29/12/2026 07:30 PM"},
+        {"Asia/Dhaka", "entry_at", "2026-12-30T00:30:00.000Z", "30/12/2026 06:30 AM"},
+        {"Asia/Dhaka", "status", "partially_paid", "Partially paid"},
+        {"Asia/Dhaka", "transaction_type", "payment_reversal", "Payment reversal"},
+        {"Asia/Dhaka", "amount", 2000, "20.00"},
+        {"Asia/Dhaka", "copies", 12, "12"},
+    };
+    for (const auto& c : cases) {
+        const Json payload{{"options", Json{{"date_format", "d/m/Y"}, {"time_format", "h:i A"}, {"timezone", c.zone}}},
+                           {"columns", columns}};
+        EXPECT_EQ(ReportExportBuilder::_displayValue(payload, c.key, c.value), c.shown) << c.zone << " " << c.key;
+    }
+    const Json arabic{{"options", Json{{"localized_codes", Json{{"paid", "\u0645\u062f\u0641\u0648\u0639"}}}}},
+                      {"columns", columns}};
+    EXPECT_EQ(ReportExportBuilder::_displayValue(arabic, "status", "paid"), "\u0645\u062f\u0641\u0648\u0639");
+    EXPECT_EQ(ReportExportBuilder::_displayValue(arabic, "status", "unpaid"), "Unpaid");
+}
+
+TEST(ReportExportModelTest, ChartLabelsReadAsTheCellsDo) {
+    const struct {
+        const char* format;
+        const char* pattern;
+        const char* label;
+        const char* shown;
+    } cases[] = {
+        {"month", "d/m/Y", "2026-12", "12/2026"},
+        {"month", "Y-m-d", "2026-12", "2026-12"},
+        {"date", "d/m/Y", "2026-12-30", "30/12/2026"},
+        {"code", "d/m/Y", "payment_reversal", "Payment reversal"},
+        {"code", "d/m/Y", "-", "-"},
+    };
+    for (const auto& c : cases) {
+        const Json payload{{"options", Json{{"date_format", c.pattern}}},
+                           {"chart", Json{{"label_format", c.format}}}};
+        EXPECT_EQ(report_export::chartLabelText(payload, Json{{"label", c.label}}), c.shown) << c.format << " " << c.label;
+    }
+    // A chart that declares nothing keeps its labels.
+    EXPECT_EQ(report_export::chartLabelText(Json{{"chart", Json::object()}}, Json{{"label", "2026-12"}}), "2026-12");
+}
+
+TEST(ReportExportModelTest, AColumnNamedTotalKeepsItsLabelBesideTheRecordCount) {
+    Json result = loansResult(0);
+    result["applied"]["columns"] = Json::array({"invoice_number", "total"});
+    result["kpis"] = Json::array({Json{{"key", "total"}, {"label", "Records"}, {"value", 3}}});
+    const Json request{{"localized_labels", Json{{"invoice_number", "Invoice Number"}, {"total", "Total"}}},
+                       {"localized_kpi_labels", Json{{"total", "Records"}}}};
+    const Json payload = ReportExportBuilder::previewModel(request, result);
+    EXPECT_EQ(payload["columns"][1]["label"], "Total");
+    EXPECT_EQ(payload["kpis"][0]["label"], "Records");
+    const auto table = reportExportTable(payload);
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.front().back(), "Total");
 }
 
 TEST(ReportExportModelTest, KpiValuesAndTexts) {

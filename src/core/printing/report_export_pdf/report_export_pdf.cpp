@@ -128,7 +128,8 @@ void prepare(ReportPdfContent& content) {
     const Json* points = report_export::chartPoints(payload);
     if (optionNotFalse(options, "include_chart") && points) {
         for (const auto& point : *points) {
-            content.chartRows.push_back({qText(memberText(point, "label")), qText(report_export::chartValueText(payload, point))});
+            content.chartRows.push_back({qText(report_export::chartLabelText(payload, point)),
+                                         qText(report_export::chartValueText(payload, point))});
         }
     }
     const Json* rows = given(payload, "rows");

@@ -9,6 +9,7 @@
 #include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/financial_document_texts.h"
 #include "core/utils/currency_text.h"
+#include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 
@@ -401,7 +402,10 @@ ListAnswer readListAnswer(const Json& answer) {
     return list;
 }
 
-std::string dateCell(const Json& row) { return firstText(row, {"transaction_date", "invoice_date"}); }
+std::string dateCell(const Json& row, std::string_view datePattern) {
+    const std::string day = firstText(row, {"transaction_date", "invoice_date"});
+    return day.empty() ? day : DateFormatter::formatDateOnly(day, datePattern);
+}
 std::string referenceCell(const Json& row) { return firstText(row, {"invoice_number", "reference"}, "—"); }
 std::string partyCell(const Json& row) { return firstText(row, {"party_name", "party_name_snapshot"}, "—"); }
 std::string categoryCell(const Json& row) { return firstText(row, {"category_name_snapshot"}, "—"); }

@@ -144,7 +144,8 @@ struct ListAnswer {
 ListAnswer readListAnswer(const Json& answer);
 
 // The table's cells of a row, by column.
-std::string dateCell(const Json& row);
+// The record's day in the organization's date format.
+std::string dateCell(const Json& row, std::string_view datePattern = "d/m/Y");
 std::string referenceCell(const Json& row);
 std::string partyCell(const Json& row);
 std::string categoryCell(const Json& row);

@@ -366,6 +366,7 @@ void AccountsManagerPage::fillTable() {
     const std::vector<AccountsColumn> columns = accountsColumnsOf(t, _section);
     const std::string pageCurrency = currency();
     const std::string locale = AccountsDeskContext::locale().toStdString();
+    const std::string datePattern = deskContext().documents.datePattern;
     _model->removeRows(0, _model->rowCount());
     for (std::size_t r = 0; r < _rows.size(); ++r) {
         const Json& row = _rows[r];
@@ -374,7 +375,7 @@ void AccountsManagerPage::fillTable() {
         for (const AccountsColumn& c : columns) {
             QString shown;
             switch (c.kind) {
-                case AccountsColumn::date: shown = pageText(desk::dateCell(row)); break;
+                case AccountsColumn::date: shown = pageText(desk::dateCell(row, datePattern)); break;
                 case AccountsColumn::reference: shown = pageText(desk::referenceCell(row)); break;
                 case AccountsColumn::party: shown = pageText(desk::partyCell(row)); break;
                 case AccountsColumn::description: shown = pageText(desk::textField(row, "description")); break;
@@ -632,7 +633,17 @@ void AccountsManagerPage::edit(const Json& row) {
 
 void AccountsManagerPage::pay(const Json& row) {
     if (_dialog) return;
-    afterDialog(new AccountPaymentDialog(row, deskContext(), this), true, true);
+    auto* dialog = new AccountPaymentDialog(row, deskContext(), this);
+    afterDialog(dialog, true, true);
+    // The receipt is offered at once: the invoice's details open with the new payment slip ready
+    // to print or download.
+    connect(dialog, &QDialog::finished, this, [this, row](int result) {
+        if (result != QDialog::Accepted) return;
+        fetchRecord(row, "view record", [this](Json record) {
+            if (_dialog) return;
+            afterDialog(new AccountDetailDialog(std::move(record), currency(), deskContext(), this), true, false);
+        });
+    });
 }
 
 void AccountsManagerPage::cancelRecord(const Json& row) {

@@ -299,7 +299,8 @@ void AccountRecordDialog::refresh() {
         label->setVisible(shown);
     }
     _cancel->setEnabled(!_saving);
-    _save->setEnabled(!_saving && isDirty());
+    // Save opens once everything the record needs is entered.
+    _save->setEnabled(!_saving && isDirty() && desk::validateRecord(_form).empty());
     accounts_dialog_parts::setButtonBusy(_save, _saving, text(t.save));
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/utils/zone_time.h"
+#include "core/utils/zone_day.h"
 
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 
@@ -74,20 +74,8 @@ std::string asciiLower(std::string_view text) {
 }
 
 DeskDay organizationDay(std::string_view timezone, std::chrono::system_clock::time_point now) {
-    using namespace std::chrono;
-    const zone_time::Moment instant = time_point_cast<microseconds>(now);
-    std::unique_ptr<icu::TimeZone> zone = zone_time::createZone(timezone.empty() ? std::string_view("UTC") : timezone);
-    if (!zone) zone = zone_time::createZone("UTC");
-    try {
-        if (zone) {
-            const auto fields = zone_time::fieldsAt(*zone, instant);
-            return {fields.year, fields.month, fields.day};
-        }
-    } catch (const std::exception&) {
-    }
-    const year_month_day date{floor<days>(now)};
-    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-            static_cast<int>(static_cast<unsigned>(date.day()))};
+    const CalendarDate day = calendarDayInZone(timezone, now);
+    return {day.year, day.month, day.day};
 }
 
 std::string dayText(const DeskDay& day) {

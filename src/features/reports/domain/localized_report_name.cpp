@@ -71,4 +71,14 @@ std::string localizedReportName(std::string_view languageCode, std::string_view 
     return std::string(text);
 }
 
+std::string localizedReportDescription(std::string_view languageCode, std::string_view text) {
+    using namespace localized_report_name_detail;
+    if (languageCode != "bn" && languageCode != "ar") return std::string(text);
+    // A sentence is translated whole or not at all: its parts are no names.
+    if (const auto found = table().find(trimmed(text)); found != table().end()) {
+        return std::string(languageCode == "bn" ? found->second->bengali : found->second->arabic);
+    }
+    return std::string(text);
+}
+
 }  // namespace shelvora

@@ -11,4 +11,8 @@ namespace shelvora {
 // the table does not know, or a text with an unknown part comes back unchanged. Never throws.
 std::string localizedReportName(std::string_view languageCode, std::string_view text);
 
+// A report's description in the language with the code: the catalogue's translation of the whole
+// sentence, else the sentence unchanged. Never throws.
+std::string localizedReportDescription(std::string_view languageCode, std::string_view text);
+
 }  // namespace shelvora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 
 #include "core/database/sqlite/modules/reporting/report_access.h"
@@ -202,6 +203,30 @@ std::string summaryReportKey(const std::string& module, const std::vector<Json>&
         if (text(definition, "category") == "overview") return text(definition, "key");
     }
     return definitions.empty() ? std::string() : text(definitions.front(), "key");
+}
+
+ChartAxis chartAxis(double largest, bool wholeNumbers) {
+    ChartAxis axis;
+    if (!(largest > 0) || !std::isfinite(largest)) return axis;
+    const double raw = largest / 4;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double fraction = raw / magnitude;
+    const double nice = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 2.5 ? 2.5 : fraction <= 5 ? 5 : 10;
+    double step = nice * magnitude;
+    if (wholeNumbers) step = std::max(1.0, std::ceil(step - 1e-9));
+    const double intervals = std::max(1.0, std::ceil(largest / step - 1e-9));
+    axis.step = step;
+    axis.top = intervals * step;
+    axis.ticks = static_cast<int>(intervals) + 1;
+    return axis;
+}
+
+bool foundNoRecords(const Json& result) {
+    if (!result.is_object()) return true;
+    const auto pagination = result.find("pagination");
+    if (pagination == result.end() || !pagination->is_object()) return true;
+    const auto total = pagination->find("total");
+    return total == pagination->end() || !total->is_number() || total->get<double>() <= 0;
 }
 
 std::string cellText(const Json& value) {

@@ -92,4 +92,17 @@ std::string summaryReportKey(const std::string& module, const std::vector<Json>&
 // The text of a JSON value as a cell shows it: strings as they are, numbers as written, null empty.
 std::string cellText(const Json& value);
 
+// Whether a run found no records at all (its total is 0), so that an empty chart says "No records"
+// only then and otherwise that there is nothing to chart.
+bool foundNoRecords(const Json& result);
+
+// A chart's value axis from 0: a step of 1, 2, 2.5 or 5 times a power of ten giving four or five
+// intervals up to the largest value, a whole step for counts (never 0.25 of a loan).
+struct ChartAxis {
+    double top = 1;
+    double step = 1;
+    int ticks = 2;
+};
+ChartAxis chartAxis(double largest, bool wholeNumbers);
+
 }  // namespace shelvora::report_workspace

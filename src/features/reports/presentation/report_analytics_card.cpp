@@ -138,7 +138,9 @@ void ReportAnalyticsCard::show(const nlohmann::ordered_json& result) {
     const Json chart = result.value("chart", Json());
     const ReportWorkspaceTexts& t = reportWorkspaceTexts(LocalizationScope::current().language());
     _chart->setChart(chart, [language](const std::string& label) { return localizedReportName(language, label); },
-                     text(chart.is_object() ? t.noRows : t.noChart));
+                     report_workspace::foundNoRecords(result) ? text(t.noRows)
+                     : chart.is_object()                      ? QString()
+                                                              : text(t.noChart));
 }
 
 }  // namespace shelvora

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/reports/report_export_values.h"
+#include "features/reports/domain/report_workspace_rules.h"
 #include "core/theme/app_theme.h"
 
 namespace shelvora {
@@ -134,7 +135,10 @@ void ReportChartView::setChart(const nlohmann::ordered_json& chart,
         qchart->addAxis(axisX, Qt::AlignBottom);
         series->attachAxis(axisX);
         auto* axisY = new QValueAxis;
-        axisY->setRange(0, top <= 0 ? 1 : top * 1.1);
+        // Round steps up to the largest value; counts step by whole numbers.
+        const report_workspace::ChartAxis steps = report_workspace::chartAxis(top, !money);
+        axisY->setRange(0, steps.top);
+        axisY->setTickCount(steps.ticks);
         axisY->setLabelFormat(money ? QStringLiteral("%.2f") : QStringLiteral("%.0f"));
         qchart->addAxis(axisY, Qt::AlignLeft);
         series->attachAxis(axisY);

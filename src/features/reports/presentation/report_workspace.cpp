@@ -453,7 +453,7 @@ void ReportWorkspace::rebuildList() {
         for (const Json& definition : section.reports) {
             auto* item = new QListWidgetItem(qtext(localized(field(definition, "name"))), _list);
             item->setData(kReportKeyRole, qtext(field(definition, "key")));
-            item->setToolTip(qtext(field(definition, "description")));
+            item->setToolTip(qtext(localizedReportDescription(language(), field(definition, "description"))));
             if (_selected && field(*_selected, "key") == field(definition, "key")) item->setSelected(true);
         }
     }
@@ -587,7 +587,7 @@ void ReportWorkspace::refresh() {
     _form->setVisible(chosen);
     if (chosen) {
         _reportTitle->setText(qtext(localized(field(*_selected, "name"))));
-        _reportDescription->setText(qtext(field(*_selected, "description")));
+        _reportDescription->setText(qtext(localizedReportDescription(language(), field(*_selected, "description"))));
     }
     _periodField->setValue(_period.preset);
     const bool custom = _period.preset == "custom";
@@ -728,12 +728,20 @@ void ReportWorkspace::showResult() {
     const std::string pattern = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
     const std::string line = ReportExportBuilder::describeApplied(
         applied, pattern, presented.value("localized_labels", Json::object()),
-        presented.value("export_text", Json::object()), filterValues);
+        presented.value("export_text", Json::object()), filterValues,
+        presented.value("localized_filter_labels", Json::object()));
     _appliedLine->setText(text(t.applied).arg(qtext(line)));
     showFigures();
     const Json chart = _result.value("chart", Json());
-    _chart->setChart(chart, [this](const std::string& label) { return localized(label); },
-                     text(chart.is_object() ? t.noRows : t.noChart));
+    // Chart labels read as the table's cells do: days in the date format, codes by their labels.
+    const Json labelled{{"options", presented}, {"chart", chart}};
+    _chart->setChart(chart,
+                     [this, labelled](const std::string& label) {
+                         return localized(report_export::chartLabelText(labelled, Json{{"label", label}}));
+                     },
+                     report_workspace::foundNoRecords(_result) ? text(t.noRows)
+                     : chart.is_object()                      ? QString()
+                                                              : text(t.noChart));
     showTable();
 }
 
@@ -821,6 +829,36 @@ void ReportWorkspace::showTable() {
     if (_model->rowCount() == 0) showMessage(text(texts().noRows));
 }
 
+// The label of every code the result can show, in the screen's language: the closed lists the
+// runner declares and the codes of the rows at hand.
+ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
+    Json codes = Json::object();
+    const auto add = [&](const Json& code) {
+        if (code.is_string() && !codes.contains(code.get<std::string>())) {
+            codes[code.get<std::string>()] = localized(report_export::codeLabel(code.get<std::string>()));
+        }
+    };
+    const Json declared = _result.is_object() ? _result.value("column_codes", Json::object()) : Json::object();
+    for (const auto& [key, list] : declared.items()) {
+        if (list.is_array()) {
+            for (const auto& code : list) add(code);
+        }
+    }
+    std::vector<std::string> codeColumns;
+    const Json formats = _result.is_object() ? _result.value("column_formats", Json::object()) : Json::object();
+    for (const auto& [key, format] : formats.items()) {
+        if (format.is_string() && format.get<std::string>() == report_export::kCodeValueFormat) codeColumns.push_back(key);
+    }
+    const Json rows = _result.is_object() ? _result.value("rows", Json::array()) : Json::array();
+    for (const auto& row : rows) {
+        if (!row.is_object()) continue;
+        for (const auto& key : codeColumns) {
+            if (const auto found = row.find(key); found != row.end()) add(*found);
+        }
+    }
+    return codes;
+}
+
 ReportWorkspace::Json ReportWorkspace::presentation() const {
     const ReportWorkspaceTexts& t = texts();
     Json presented = Json::object();
@@ -835,13 +873,23 @@ ReportWorkspace::Json ReportWorkspace::presentation() const {
         labels[key.get<std::string>()] = localized(report_workspace_detail::columnLabelOf(_selected.value_or(definition),
                                                                                            key.get<std::string>()));
     }
+    // Figures and filters have maps of their own: the record count is keyed "total", like a column.
+    Json kpiLabels = Json::object();
     for (const auto& kpi : _result.value("kpis", Json::array())) {
         const std::string key = report_workspace_detail::field(kpi, "key");
-        if (!key.empty()) labels[key] = localized(report_workspace_detail::field(kpi, "label"));
+        if (!key.empty()) kpiLabels[key] = localized(report_workspace_detail::field(kpi, "label"));
     }
-    for (const auto& [key, value] : _filters.items()) labels[key] = localized(report_workspace::filterLabel(key));
+    Json filterLabels = Json::object();
+    for (const auto& [key, value] : _filters.items()) filterLabels[key] = localized(report_workspace::filterLabel(key));
     presented["localized_labels"] = labels;
-    if (_selected) presented["localized_title"] = localized(report_workspace_detail::field(*_selected, "name"));
+    presented["localized_codes"] = localizedCodes();
+    presented["localized_kpi_labels"] = kpiLabels;
+    presented["localized_filter_labels"] = filterLabels;
+    if (_selected) {
+        presented["localized_title"] = localized(report_workspace_detail::field(*_selected, "name"));
+        presented["localized_description"] =
+            localizedReportDescription(language(), report_workspace_detail::field(*_selected, "description"));
+    }
     Json exportTexts = Json::object();
     for (const auto& [key, value] : t.exportTexts) exportTexts[std::string(key)] = std::string(value);
     presented["export_text"] = exportTexts;

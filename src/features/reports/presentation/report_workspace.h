@@ -131,6 +131,7 @@ private:
     // Page 1 of a new run, or with `pageOfRun` another page of that run: its rows alone are read.
     void runPage(long long page, bool pageOfRun);
     Json presentation() const;
+    Json localizedCodes() const;
     void writeExport(Json request, const std::string& path);
     void loadSavedViews();
     std::string applyStart();

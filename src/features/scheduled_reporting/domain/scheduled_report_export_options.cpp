@@ -55,6 +55,9 @@ Json scheduledReportExportOptions(const Json& report, const Json& values) {
     std::string name = exportOptionText(definition, "name");
     if (name.empty()) name = exportOptionText(report, "name");
     result["localized_title"] = localizedReportName(language, name);
+    std::string description = exportOptionText(definition, "description");
+    if (description.empty()) description = exportOptionText(report, "description");
+    if (!description.empty()) result["localized_description"] = localizedReportDescription(language, description);
 
     Json labels = Json::object();
     if (const auto columns = definition.find("columns"); columns != definition.end() && columns->is_array()) {
@@ -65,12 +68,14 @@ Json scheduledReportExportOptions(const Json& report, const Json& values) {
             labels[key] = localizedReportName(language, label);
         }
     }
-    // A figure that shares a column's key names it in the files.
+    // Figures have a map of their own: the record count is keyed "total", like a column.
+    Json kpiLabels = Json::object();
     const Json figures = scheduledReportKpiLabels(definition);
     for (const auto& [key, label] : figures.items()) {
-        labels[key] = localizedReportName(language, label.get<std::string>());
+        kpiLabels[key] = localizedReportName(language, label.get<std::string>());
     }
     result["localized_labels"] = std::move(labels);
+    result["localized_kpi_labels"] = std::move(kpiLabels);
 
     Json text = Json::object();
     text["total"] = localizedReportName(language, "Total");

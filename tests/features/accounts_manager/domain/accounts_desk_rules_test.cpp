@@ -129,7 +129,9 @@ TEST(AccountsDeskCells, RowsShowTheirFallbacks) {
     EXPECT_EQ(referenceCell(Json{{"invoice_number", ""}}), "—");
     EXPECT_EQ(partyCell(Json{{"party_name_snapshot", "Ada"}}), "Ada");
     EXPECT_EQ(responsibleCell(Json{{"created_by", "u-1"}}), "u-1");
-    EXPECT_EQ(dateCell(Json{{"invoice_date", "2026-01-05"}}), "2026-01-05");
+    EXPECT_EQ(dateCell(Json{{"invoice_date", "2026-01-05"}}), "05/01/2026");
+    EXPECT_EQ(dateCell(Json{{"transaction_date", "2026-01-05"}}, "Y-m-d"), "2026-01-05");
+    EXPECT_EQ(dateCell(Json::object()), "");
 
     const ListAnswer list = readListAnswer(Json{{"items", Json::array({Json{{"id", 1}}, 5, "x", Json{{"id", 2}}})},
                                                 {"total", "7"}});

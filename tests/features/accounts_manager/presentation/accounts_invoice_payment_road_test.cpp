@@ -101,7 +101,17 @@ protected:
         payment->amountField()->selectAll();
         QTest::keyClicks(payment->amountField(), amount);
         payment->saveButton()->click();
-        waitForSavedReload(payment);
+        QPointer<QDialog> watched(payment);
+        ASSERT_TRUE(processEventsUntil([&] { return !watched || !watched->isVisible(); }));
+        // The receipt of the payment is offered at once, in the invoice's details.
+        auto* offered = dialogOfPage<AccountDetailDialog>();
+        ASSERT_NE(offered, nullptr);
+        const std::string slip = textOf(
+            "SELECT id FROM account_documents WHERE document_type = 'payment_slip' ORDER BY generated_at DESC, rowid "
+            "DESC LIMIT 1");
+        EXPECT_NE(offered->printButton(QString::fromStdString(slip)), nullptr);
+        offered->reject();
+        ASSERT_TRUE(processEventsUntil([&] { return !page->isRefreshing() && page->openDialog() == nullptr; }));
     }
 
     std::shared_ptr<ManualBackgroundExecutor> executor = std::make_shared<ManualBackgroundExecutor>();

@@ -50,19 +50,39 @@ protected:
 
 }  // namespace
 
-TEST_F(AccountsDialogsTest, ANewRecordOffersSaveOnceSomethingCountsIsEntered) {
+TEST_F(AccountsDialogsTest, ANewRecordOffersSaveOnceEverythingItNeedsIsEntered) {
     auto dialog = show<AccountRecordDialog>(std::string("donation"), std::nullopt);
     EXPECT_EQ(dialog->windowTitle(), "Record donation");
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
     QTest::keyClicks(dialog->partyField(), "   ");
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
-    // The method alone does not count; "Material" alone does.
+    // The method or "Material" alone do not open Save, nor does a part of what the record needs.
     testing::chooseSelectValue(dialog->methodField(), "upi");
     EXPECT_EQ(dialog->form().method, "upi");
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
     testing::chooseSelectValue(dialog->donationKindField(), "item");
-    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
     EXPECT_TRUE(dialog->methodField()->parentWidget()->isHidden());
+    QTest::keyClicks(dialog->partyField(), "Friends of the Library");
+    QTest::keyClicks(dialog->descriptionField(), "Atlas gift");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled()) << "the category and title are still missing";
+    QTest::keyClicks(dialog->categoryField(), "Books");
+    QTest::keyClicks(dialog->titleField(), "World Atlas");
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+}
+
+TEST_F(AccountsDialogsTest, AnExpenseOpensSaveOnlyWithDescriptionCategoryAndAmount) {
+    auto dialog = show<AccountRecordDialog>(std::string("expense"), std::nullopt);
+    QTest::keyClicks(dialog->partyField(), "Stationers");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClicks(dialog->descriptionField(), "Paper");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClicks(dialog->categoryField(), "Supplies");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClicks(dialog->amountField(), "0");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClicks(dialog->amountField(), ".5");
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
 }
 
 TEST_F(AccountsDialogsTest, TypedMoneyKeepsTwoDecimalsAndLettersAreRefused) {

@@ -92,6 +92,36 @@ TEST(ReportWorkspaceRules, PeriodsAndRequests) {
               "accounts.financial_summary");
 }
 
+TEST(ReportWorkspaceRulesTest, ChartAxesStepRoundlyAndCountsStepWhole) {
+    const struct {
+        double largest;
+        bool whole;
+        double top;
+        double step;
+        int ticks;
+    } cases[] = {
+        {1, true, 1, 1, 2},          // one loan: 0 and 1, never 0, 0, 1, 1, 1
+        {3, true, 3, 1, 4},
+        {16.5, false, 20, 5, 5},     // money: 0, 5, 10, 15, 20
+        {1000, false, 1000, 250, 5},
+        {7, true, 8, 2, 5},
+        {0.4, false, 0.4, 0.1, 5},
+        {0, true, 1, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const auto axis = rules::chartAxis(c.largest, c.whole);
+        EXPECT_DOUBLE_EQ(axis.top, c.top) << c.largest;
+        EXPECT_DOUBLE_EQ(axis.step, c.step) << c.largest;
+        EXPECT_EQ(axis.ticks, c.ticks) << c.largest;
+    }
+}
+
+TEST(ReportWorkspaceRulesTest, NoRecordsOnlyWhenTheRunFoundNone) {
+    EXPECT_TRUE(rules::foundNoRecords(Json{{"pagination", Json{{"total", 0}}}}));
+    EXPECT_TRUE(rules::foundNoRecords(Json()));
+    EXPECT_FALSE(rules::foundNoRecords(Json{{"pagination", Json{{"total", 1}}}, {"chart", Json::object()}}));
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

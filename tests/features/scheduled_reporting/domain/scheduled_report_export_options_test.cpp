@@ -23,6 +23,7 @@ Json titlesDefinition() {
                 {"name", "Titles by Category"},
                 {"module", "collection"},
                 {"dataset", "collection_titles"},
+                {"description", "Review titles by category."},
                 {"columns", {{{"key", "title"}, {"label", "Title"}}, {{"key", "titles"}, {"label", "Title Count"}},
                              {{"key", "isbn"}}}}};
 }
@@ -33,7 +34,7 @@ std::vector<std::string> keysOf(const Json& map) {
     return keys;
 }
 
-TEST(ScheduledReportExportOptions, EnglishKeepsTheNamesAndAFigureReplacesItsColumnLabel) {
+TEST(ScheduledReportExportOptions, EnglishKeepsTheNamesAndFiguresAndColumnsKeepTheirOwnLabels) {
     const Json report{{"name", "My saved view"}, {"reportDefinition", titlesDefinition()}};
     const Json options = scheduledReportExportOptions(report, valuesIn("en", {{"paper", "A3"}, {"include_chart", false}}));
     EXPECT_EQ(options["paper"], "A3");
@@ -42,8 +43,11 @@ TEST(ScheduledReportExportOptions, EnglishKeepsTheNamesAndAFigureReplacesItsColu
     const Json& labels = options["localized_labels"];
     EXPECT_EQ(labels["title"], "Title");
     EXPECT_EQ(labels["isbn"], "isbn");       // no label: the key
-    EXPECT_EQ(labels["titles"], "Titles");   // the figure's label, not the column's
-    EXPECT_EQ(labels["available"], "Available");
+    EXPECT_EQ(labels["titles"], "Title Count");  // a figure of the same key leaves the column's label
+    EXPECT_FALSE(labels.contains("available"));
+    EXPECT_EQ(options["localized_kpi_labels"]["titles"], "Titles");
+    EXPECT_EQ(options["localized_kpi_labels"]["available"], "Available");
+    EXPECT_EQ(options["localized_description"], "Review titles by category.");
     EXPECT_EQ(keysOf(options["export_text"]),
               (std::vector<std::string>{"total", "unassigned", "other", "report_details", "generated_on",
                                         "generated_by", "organization", "library", "libraries", "summary",

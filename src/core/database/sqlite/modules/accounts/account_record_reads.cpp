@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/database/sqlite/modules/accounts/account_records.h"
+#include "core/database/sqlite/modules/accounts/invoice_owed.h"
 #include "core/database/sqlite/modules/accounts/ledger_rows.h"
 #include "core/database/sqlite/modules/accounts/responsible_staff.h"
 #include "core/errors/errors.h"
@@ -57,6 +58,7 @@ Json getAccountRecord(LedgerScope& scope, std::string_view recordType, std::stri
 
     Json record = Json::object();
     std::vector<Json> item{*row};
+    if (recordType == "invoice") showInvoiceOwed(item.front());
     withResponsibleStaff(scope.db, item);
     record["item"] = item.front();
     std::vector<Json> documents;
@@ -122,6 +124,9 @@ Json listAccountRecords(LedgerScope& scope, std::string_view recordType, const L
     auto rows = scope.db.query(
         "SELECT * FROM " + table + where + " ORDER BY " + dateColumn + " DESC, created_at DESC LIMIT ? OFFSET ?", page);
     std::vector<Json> items(rows.begin(), rows.end());
+    if (invoice) {
+        for (auto& item : items) showInvoiceOwed(item);
+    }
     withResponsibleStaff(scope.db, items);
     return Json{{"items", items}, {"total", total ? total->toJson() : Json(0)}, {"limit", query.limit},
                 {"offset", query.offset}};

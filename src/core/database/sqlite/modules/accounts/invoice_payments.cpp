@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/accounts/invoice_payments.h"
 
 #include "core/database/sqlite/modules/accounts/financial_document_settings.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/accounts/ledger_rows.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -98,7 +99,8 @@ std::pair<Json, bool> createAccountPayment(LedgerScope& scope, std::string_view 
 
 Json reverseAccountPayment(LedgerScope& scope, std::string_view paymentId, const std::string& reason) {
     const std::string id(paymentId);
-    const std::string today = scope.now.substr(0, 10);
+    // The reversal and its credit note are dated with the organization's day, not UTC's.
+    const std::string today = collection::organizationDateOf(scope.db, scope.now);
     auto payment = rowById(scope.db, "account_payments", scope.tenant, id);
     if (!payment || textOr(*payment, "status", "") != "recorded") throw StateError("Payment cannot be reversed.");
     const std::string library = textOr(*payment, "library_id", "");

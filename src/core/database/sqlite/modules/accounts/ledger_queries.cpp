@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/database/sqlite/modules/accounts/ledger_income.h"
 #include "core/database/sqlite/modules/accounts/ledger_period_split.h"
 #include "core/database/sqlite/modules/accounts/responsible_staff.h"
 #include "core/utils/text.h"
@@ -24,6 +25,13 @@ struct Conditions {
 long long sumOf(sqlite::Connection& db, const std::string& sql, const sqlite::Params& params) {
     const auto value = db.queryValue(sql, params);
     return value && !value->isNull() ? value->toJson().get<long long>() : 0;
+}
+
+// The parameters followed by the two directions the totals add up.
+sqlite::Params withDirections(sqlite::Params params) {
+    params.emplace_back(std::string(ledger_income::kIncomeDirection));
+    params.emplace_back(std::string(ledger_income::kExpenseDirection));
+    return params;
 }
 
 // The scope's conditions narrowed to the kept totals' whole months of a period.
@@ -82,13 +90,13 @@ LedgerSums ledgerSums(sqlite::Connection& db, const Conditions& posted, const Le
         for (const auto& row : db.query(std::string("SELECT direction, category_name_snapshot, transaction_type, "
                                                     "SUM(amount_minor) AS amount_minor FROM ") +
                                             table + " WHERE " + conditions.where +
-                                            " AND direction IN ('income', 'expense') GROUP BY direction, "
+                                            " AND direction IN (?, ?) GROUP BY direction, "
                                             "category_name_snapshot, transaction_type",
-                                        conditions.params)) {
+                                        withDirections(conditions.params))) {
             const long long amount = row["amount_minor"].is_number_integer() ? row["amount_minor"].get<long long>() : 0;
             const std::string category = textOr(row, "category_name_snapshot", "");
             const std::string label = category.empty() ? textOr(row, "transaction_type", "") : category;
-            if (row["direction"] == "income") {
+            if (row["direction"] == ledger_income::kIncomeDirection) {
                 sums.income += amount;
                 incomeByLabel[label] += amount;
             } else {
@@ -153,7 +161,7 @@ Json getAccountsSummary(LedgerScope& scope, const std::optional<std::string>& da
                         const std::optional<std::string>& dateTo, const std::optional<std::string>& libraryId) {
     const LedgerDates dates = checkedLedgerDates(dateFrom, dateTo);
     requireAccountLibrary(scope.database, libraryId);
-    Conditions posted{"tenant_id = ? AND status = 'posted'", {scope.tenant}};
+    Conditions posted{"tenant_id = ? AND status = ?", {scope.tenant, std::string(ledger_income::kPostedStatus)}};
     posted.add("library_id = ?", libraryId);
     Conditions ledger = posted;
     ledger.add("transaction_date >= ?", dates.from);

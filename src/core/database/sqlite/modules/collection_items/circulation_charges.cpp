@@ -135,7 +135,7 @@ Json CirculationStore::updateCollectionCirculationCharge(const std::string& tena
                                {"actor_id", actor},
                                {"party_name", party ? memberText(*party, "full_name") : std::string("Library member")},
                                {"party_contact", party ? member(*party, "email") : Json()},
-                               {"transaction_date", now.substr(0, 10)},
+                               {"transaction_date", organizationDateOf(tx, now)},
                                {"amount_minor", amountMinor},
                                {"currency_code", chargeCurrency(tx, tenant)},
                                {"category_name", label + " charge"},

@@ -53,7 +53,7 @@ Json recordReturnAdjustmentAccountTransaction(sqlite::Connection& transaction, c
         "description, reference, status, responsible_by, occurred_at, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, 'adjustment', ?, ?, ?, ?, 'member', ?, ?, ?, ?, ?, 'posted', ?, ?, ?, ?)",
         {id, entry.tenantId, entry.libraryId, kind.transactionType, entry.amountMinor, entry.currencyCode,
-         entry.occurredAt.substr(0, 10), kind.categoryName, entry.memberId, kind.sourceType, entry.sourceId,
+         organizationDateOf(transaction, entry.occurredAt), kind.categoryName, entry.memberId, kind.sourceType, entry.sourceId,
          entry.description, entry.reference, entry.responsibleBy.empty() ? std::string("system") : entry.responsibleBy,
          entry.occurredAt, now, now});
     const auto row = transaction.queryOne("SELECT * FROM account_transactions WHERE id = ?", {id});
@@ -91,7 +91,7 @@ std::string insertCirculationReceivableInvoice(SqliteDatabase& database, sqlite:
         "idempotency_key, version, created_by, updated_by, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 0, ?, 'unpaid', ?, ?, ?, ?, ?, 1, ?, ?, ?, ?)",
         {id, receivable.tenantId, receivable.libraryId, accounts::nextInvoiceNumber(scope), receivable.memberId,
-         receivable.partyName, receivable.partyContact, receivable.now.substr(0, 10), receivable.dueDate,
+         receivable.partyName, receivable.partyContact, organizationDateOf(transaction, receivable.now), receivable.dueDate,
          receivable.currencyCode, receivable.amountMinor, receivable.amountMinor, receivable.amountMinor,
          receivable.sourceType, receivable.sourceId, receivable.description, receivable.reference,
          receivable.idempotencyKey, receivable.actorId, receivable.actorId, receivable.now, receivable.now});

@@ -80,13 +80,6 @@ std::optional<TimePoint> parseCirculationTime(sqlite::Connection& executor, std:
     }
 }
 
-std::string organizationDateText(sqlite::Connection& executor, TimePoint instant) {
-    const auto day = organizationDayAt(executor, instant);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", day.year, day.month, day.day);
-    return buffer;
-}
-
 TimePoint organizationEndOfDay(sqlite::Connection& executor, TimePoint instant) {
     const auto day = organizationDayAt(executor, instant);
     const std::chrono::year_month_day ymd{std::chrono::year{day.year}, std::chrono::month{static_cast<unsigned>(day.month)},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
@@ -44,8 +45,6 @@ std::string circulationNow(const SqliteDatabase& database);
 // for anything else.
 std::optional<std::chrono::system_clock::time_point> parseCirculationTime(sqlite::Connection& executor,
                                                                           std::string_view text);
-// The organization's calendar day at the instant, "YYYY-MM-DD".
-std::string organizationDateText(sqlite::Connection& executor, std::chrono::system_clock::time_point instant);
 // 23:59:59 on the organization's wall clock of the day it shows at the instant.
 std::chrono::system_clock::time_point organizationEndOfDay(sqlite::Connection& executor,
                                                            std::chrono::system_clock::time_point instant);

@@ -77,7 +77,7 @@ Json settleRenewalFine(SqliteDatabase& database, sqlite::Connection& tx, const R
                      {"member_id", memberId},
                      {"party_name", partyName},
                      {"party_contact", partyContact ? Json(*partyContact) : Json()},
-                     {"transaction_date", context.now.substr(0, 10)},
+                     {"transaction_date", organizationDateOf(tx, context.now)},
                      {"amount_minor", context.fineMinor},
                      {"currency_code", context.currency},
                      {"category_name", "Overdue fine"},
@@ -97,7 +97,7 @@ Json settleRenewalFine(SqliteDatabase& database, sqlite::Connection& tx, const R
         receivable.memberId = memberId;
         receivable.partyName = partyName;
         receivable.partyContact = partyContact;
-        receivable.dueDate = context.newDueAt.substr(0, 10);
+        receivable.dueDate = organizationDateOf(tx, context.newDueAt);
         receivable.currencyCode = context.currency;
         receivable.amountMinor = context.fineMinor;
         receivable.sourceType = "circulation_renewal_receivable";

@@ -264,7 +264,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
                     "source_type, source_id, description, reference, status, responsible_by, occurred_at, created_at, "
                     "updated_at) VALUES (?, ?, ?, 'fine_waiver', 'adjustment', ?, ?, ?, 'Lost item waiver', ?, "
                     "'lost_item_resolution', ?, ?, ?, 'posted', ?, ?, ?, ?)",
-                    {newId(), tenant, libraryId, totalMinor, currency, when.substr(0, 10), partyName, loanId,
+                    {newId(), tenant, libraryId, totalMinor, currency, organizationDateOf(tx, when), partyName, loanId,
                      reason.value_or(""), reference.value_or(loanId), actor, stamp, stamp, stamp});
             }
             const auto row = tx.queryOne(
@@ -289,7 +289,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
                                {"actor_id", actor},
                                {"party_name", partyName},
                                {"party_contact", party ? member(*party, "email") : Json()},
-                               {"transaction_date", when.substr(0, 10)},
+                               {"transaction_date", organizationDateOf(tx, when)},
                                {"amount_minor", totalMinor},
                                {"currency_code", currency},
                                {"category_name", "Lost item settlement"},

@@ -4,7 +4,8 @@
 
 #include "core/utils/text.h"
 #include "core/utils/timezone_utils.h"
-#include "core/utils/zone_time.h"
+#include "core/utils/checked_time.h"
+#include "core/utils/zone_day.h"
 
 namespace shelvora::collection {
 
@@ -18,11 +19,16 @@ std::string organizationTimeZoneId(sqlite::Connection& executor) {
 }
 
 CalendarDate organizationDayAt(sqlite::Connection& executor, std::chrono::system_clock::time_point instant) {
-    auto zone = zone_time::createZone(organizationTimeZoneId(executor));
-    if (!zone) zone = zone_time::createZone("UTC");
-    const auto moment = std::chrono::time_point_cast<std::chrono::microseconds>(instant);
-    const auto fields = zone_time::fieldsAt(*zone, date_pattern::Moment{moment.time_since_epoch()});
-    return {fields.year, fields.month, fields.day};
+    return calendarDayInZone(organizationTimeZoneId(executor), instant);
+}
+
+std::string organizationDateText(sqlite::Connection& executor, std::chrono::system_clock::time_point instant) {
+    return calendarDayText(organizationDayAt(executor, instant));
+}
+
+std::string organizationDateOf(sqlite::Connection& executor, std::string_view stamp) {
+    const auto instant = checked_time::parseIsoInstant(stamp);
+    return instant ? organizationDateText(executor, *instant) : std::string(stamp.substr(0, 10));
 }
 
 }  // namespace shelvora::collection

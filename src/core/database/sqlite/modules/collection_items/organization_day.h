@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/utils/calendar_date.h"
@@ -12,7 +13,13 @@ namespace shelvora::collection {
 // name normalised to its IANA id), "UTC" when none is stored.
 std::string organizationTimeZoneId(sqlite::Connection& executor);
 
-// The calendar day that the organization's wall clock shows at the instant.
+// The calendar day that the organization's wall clock shows at the instant: the store's one way
+// to "today" and every other day of an instant.
 CalendarDate organizationDayAt(sqlite::Connection& executor, std::chrono::system_clock::time_point instant);
+// The same day, "YYYY-MM-DD".
+std::string organizationDateText(sqlite::Connection& executor, std::chrono::system_clock::time_point instant);
+// The organization's day of a stored UTC time text; a text that is no time stays its first ten
+// characters, as it was stored.
+std::string organizationDateOf(sqlite::Connection& executor, std::string_view stamp);
 
 }  // namespace shelvora::collection

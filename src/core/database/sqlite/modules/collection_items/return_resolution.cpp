@@ -304,7 +304,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
                                {"member_id", memberId},
                                {"party_name", party ? memberText(*party, "full_name") : std::string("Library member")},
                                {"party_contact", party ? member(*party, "email") : Json()},
-                               {"transaction_date", when.substr(0, 10)},
+                               {"transaction_date", organizationDateOf(tx, when)},
                                {"amount_minor", read.amountMinor},
                                {"currency_code", currency},
                                {"category_name", category},

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <set>
 
+#include "core/database/sqlite/modules/accounts/ledger_income.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
@@ -354,12 +355,13 @@ Json accountsFigures(sqlite::Connection& db, const DashboardScope& scope, const 
     // Amounts of another currency cannot be added to these; only the organization's is summed.
     for (const auto& row : db.query(
              "SELECT direction, SUM(amount_minor) AS amount FROM account_transactions WHERE tenant_id = ? AND "
-             "library_id = ? AND status = 'posted' AND transaction_date >= ? AND transaction_date < ? AND "
+             "library_id = ? AND status = ? AND transaction_date >= ? AND transaction_date < ? AND "
              "UPPER(currency_code) = ? GROUP BY direction",
-             {scope.tenantId, scope.libraryId, window.startDate, window.nextDate, currency})) {
+             {scope.tenantId, scope.libraryId, std::string(accounts::ledger_income::kPostedStatus), window.startDate,
+              window.nextDate, currency})) {
         const std::string direction = dashboardText(row["direction"]);
-        if (direction == "income") collected += dashboardInteger(row["amount"]);
-        if (direction == "expense") expense += dashboardInteger(row["amount"]);
+        if (direction == accounts::ledger_income::kIncomeDirection) collected += dashboardInteger(row["amount"]);
+        if (direction == accounts::ledger_income::kExpenseDirection) expense += dashboardInteger(row["amount"]);
     }
     if (db.tableExists("account_invoices")) {
         const auto value = db.queryValue(

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/accounts/account_postings.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_store.h"
@@ -118,7 +119,7 @@ Json feeChanges(const Command& command) {
     const auto paidDate = day(member(payload, "paid_date"));
     changes["status"] = "paid";
     changes["payment_reference"] = text(member(payload, "payment_reference"), 200);
-    changes["paid_date"] = paidDate ? *paidDate : organizationDay(command.db, command.now);
+    changes["paid_date"] = paidDate ? *paidDate : collection::organizationDateText(command.db, command.now);
 
     const auto request = requestOf(command, member(command.previous, "request_id"));
     if (!request) fail("not_found");

@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_store.h"
 #include "core/utils/text.h"
 
@@ -194,7 +195,7 @@ Json listPage(sqlite::Connection& db, const Scope& scope, const std::string& res
 
 Json dueWorklist(sqlite::Connection& db, const Scope& scope, const Json& payload,
                  std::chrono::system_clock::time_point now) {
-    const std::string today = organizationDay(db, now);
+    const std::string today = collection::organizationDateText(db, now);
     std::string where = "1 = 1";
     sqlite::Params filters;
     // Whether a filter names a value of the request (then a renewal count needs its request).

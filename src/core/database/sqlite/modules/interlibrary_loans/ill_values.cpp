@@ -112,10 +112,6 @@ Json decodedRow(const Json& row) {
     return copy;
 }
 
-std::string organizationDay(sqlite::Connection& db, std::chrono::system_clock::time_point instant) {
-    return collection::organizationDateText(db, instant);
-}
-
 std::string organizationDayStart(sqlite::Connection& db, const std::string& dayText, bool following) {
     std::string target = dayText;
     if (following) {

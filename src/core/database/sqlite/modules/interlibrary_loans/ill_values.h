@@ -38,8 +38,6 @@ bool isTrue(const Json& value);
 // A copy of the row with each text column ending in "_json" decoded.
 Json decodedRow(const Json& row);
 
-// The organization's calendar day at the instant, "YYYY-MM-DD".
-std::string organizationDay(sqlite::Connection& db, std::chrono::system_clock::time_point instant);
 // The UTC time text of the first moment of the organization's day (for creation-day filters);
 // `following` gives the first moment of the next day.
 std::string organizationDayStart(sqlite::Connection& db, const std::string& dayText, bool following = false);

@@ -24,9 +24,9 @@ Dataset visitsDataset() {
     d.columns = {
         {"visitor_name", "COALESCE(m.full_name, v.guest_name)"},
         {"member_id", "m.library_card_number"},
-        {"visitor_type", "lower(v.visitor_type)"},
+        {"visitor_type", "lower(v.visitor_type)", Kind::Code, codes::visitorTypes()},
         {"purpose", "v.purpose"},
-        {"visit_status", kVisitStatus},
+        {"visit_status", kVisitStatus, Kind::Code, codes::visitStatuses()},
         {"entry_at", "v.entered_at", Kind::Instant},
         {"exit_at", "v.exited_at", Kind::Instant},
         // An open visit has lasted until now.
@@ -73,8 +73,8 @@ Dataset reservationsDataset() {
         {"room", "rm.name"},
         {"table_name", "COALESCE(NULLIF(tb.name, ''), tb.identifier)"},
         {"seat", "st.identifier"},
-        {"status", "lower(r.status)"},
-        {"payment_status", "lower(r.payment_status)"},
+        {"status", "lower(r.status)", Kind::Code},
+        {"payment_status", "lower(r.payment_status)", Kind::Code},
         {"reservation_date", "date(r.starts_at, {utc_offset})", Kind::Date},
         {"check_in_at", "r.checked_in_at", Kind::Instant},
         {"check_out_at", "r.checked_out_at", Kind::Instant},

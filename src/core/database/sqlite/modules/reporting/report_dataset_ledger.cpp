@@ -1,5 +1,8 @@
 #include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
 
+#include "core/database/sqlite/modules/accounts/invoice_owed.h"
+#include "core/database/sqlite/modules/accounts/ledger_income.h"
+
 namespace shelvora::ReportDatasets::groups {
 
 namespace {
@@ -15,25 +18,39 @@ std::string documentNumber(const std::string& sourceType, const std::string& sou
            " ORDER BY ad.generated_at LIMIT 1)";
 }
 
-// Rows that count in sums: posted or recorded, never cancelled or reversed.
-constexpr const char* kCountedTransaction = "lower(t.status) IN ('posted', 'recorded')";
+std::string ledgerText(const char* value) { return sqlQuote(value); }
 
-// Income: counted rows flowing in, less the payments that were reversed later (their refund is
-// posted apart as an expense, so the income scope leaves the reversed payment out altogether).
+// Rows that count in sums: posted, never cancelled or reversed.
+std::string counted() { return "lower(t.status) = " + ledgerText(accounts::ledger_income::kPostedStatus); }
+
+// Money in, and the refunds of reversed payments, which every income report shows beside it.
 std::string income() {
-    return std::string(kCountedTransaction) +
-           " AND lower(t.direction) = 'income' AND NOT (t.source_type = 'payment' AND "
-           "IFNULL(lower(ap.status), '') = 'reversed')";
+    return counted() + " AND (lower(t.direction) = " + ledgerText(accounts::ledger_income::kIncomeDirection) +
+           " OR lower(t.transaction_type) = " + ledgerText(accounts::ledger_income::kRefundType) + ")";
 }
 
+// A refund carries the method of the payment it gives back.
 std::string method() { return "lower(COALESCE(ap.method, dn.method, ex.method))"; }
+
+// What the money was for: a payment and its refund are what their invoice was for (its source
+// or a line's category), whatever type the desk booked them under; any other row is what its own
+// type and category say.
+std::string purposeLike(const char* word) {
+    const std::string pattern = sqlQuote(std::string("%") + word + "%");
+    return "(CASE WHEN ai.id IS NULL THEN lower(t.transaction_type) LIKE " + pattern +
+           " OR lower(IFNULL(t.category_name_snapshot, '')) LIKE " + pattern +
+           " ELSE lower(IFNULL(ai.source_type, '')) LIKE " + pattern +
+           " OR EXISTS (SELECT 1 FROM account_invoice_items ii WHERE ii.invoice_id = ai.id AND "
+           "lower(IFNULL(ii.category_name_snapshot, '')) LIKE " +
+           pattern + ") END)";
+}
 
 Dataset transactionsDataset() {
     Dataset d;
     d.name = "accounts";
     d.from =
         "account_transactions t "
-        "LEFT JOIN account_payments ap ON t.source_type = 'payment' AND ap.id = t.source_id "
+        "LEFT JOIN account_payments ap ON t.source_type IN ('payment', 'payment_reversal') AND ap.id = t.source_id "
         "LEFT JOIN account_invoices ai ON ai.id = ap.invoice_id "
         "LEFT JOIN account_donations dn ON t.source_type = 'donation' AND dn.id = t.source_id "
         "LEFT JOIN account_expenses ex ON t.source_type = 'expense' AND ex.id = t.source_id "
@@ -51,14 +68,14 @@ Dataset transactionsDataset() {
         {"transaction_number",
          "COALESCE(" + documentNumber("t.source_type", "t.source_id", "t.tenant_id") + ", t.reference)"},
         {"party", "COALESCE(NULLIF(t.party_name_snapshot, ''), m.full_name)"},
-        {"transaction_type", "lower(t.transaction_type)"},
-        {"direction", "lower(t.direction)"},
+        {"transaction_type", "lower(t.transaction_type)", Kind::Code},
+        {"direction", "lower(t.direction)", Kind::Code, codes::directions()},
         {"category", "t.category_name_snapshot"},
-        {"payment_method", method()},
+        {"payment_method", method(), Kind::Code, codes::paymentMethods()},
         {"membership_plan", "mp.name"},
         {"reference", "t.reference"},
         {"description", "t.description"},
-        {"status", "lower(t.status)"},
+        {"status", "lower(t.status)", Kind::Code, codes::ledgerStatuses()},
         {"transaction_date", "t.transaction_date", Kind::Date},
         {"amount", "t.amount_minor", Kind::Minor},
         {"currency_code", "UPPER(t.currency_code)"},
@@ -74,25 +91,31 @@ Dataset transactionsDataset() {
     };
     d.scopes = {
         {"income", in, {}},
-        {"membership_income", in + " AND " + typeLike("membership"), {}},
-        {"fine_income", in + " AND " + typeLike("fine") + " AND NOT " + typeLike("waive"), {}},
-        {"fine_generated", std::string(kCountedTransaction) + " AND " + typeLike("fine") + " AND NOT " +
-                               typeLike("waive") + " AND NOT " + typeLike("settlement"),
+        {"membership_income", in + " AND " + purposeLike("membership"), {}},
+        {"fine_income", in + " AND " + purposeLike("fine") + " AND NOT " + typeLike("waive"), {}},
+        {"fine_generated",
+         counted() + " AND " + typeLike("fine") + " AND NOT " + typeLike("waive") + " AND NOT " + typeLike("settlement"),
          {}},
-        {"fine_waived", std::string(kCountedTransaction) + " AND " + typeLike("waive"), {}},
-        {"rental_income", in + " AND " + typeLike("rental"), {}},
+        {"fine_waived", counted() + " AND " + typeLike("waive"), {}},
+        {"rental_income", in + " AND " + purposeLike("rental"), {}},
         {"cash_income", in + " AND " + method() + " = 'cash'", {}},
         {"card_income", in + " AND " + method() + " = 'card'", {}},
         {"online_income", in + " AND " + method() + " IN ('online', 'bank_transfer', 'mobile_banking')", {}},
     };
-    // Income and expense sums over the counted rows only, whatever the scope lists.
-    const std::string counted = "\"status\" IN ('posted', 'recorded')";
+    // Income, expense, refunds and their net over the counted rows only, whatever the scope lists.
+    const std::string posted = "\"status\" = " + ledgerText(accounts::ledger_income::kPostedStatus);
+    const std::string in_ = posted + " AND \"direction\" = " + ledgerText(accounts::ledger_income::kIncomeDirection);
+    const std::string out = posted + " AND \"direction\" = " + ledgerText(accounts::ledger_income::kExpenseDirection);
+    const std::vector<std::string> reads = {"amount", "currency_code", "status", "direction", "transaction_type"};
     d.figures = {
-        {"income", "Income", sumInCurrency("amount", counted + " AND \"direction\" = 'income'"), Kind::Minor,
-         {"amount", "currency_code", "status", "direction"}},
-        {"expense", "Expense", sumInCurrency("amount", counted + " AND \"direction\" = 'expense'"), Kind::Minor,
-         {"amount", "currency_code", "status", "direction"}},
-        {"amount", "Amount", sumInCurrency("amount", counted), Kind::Minor, {"amount", "currency_code", "status"}},
+        {"income", "Income", sumInCurrency("amount", in_), Kind::Minor, reads},
+        {"expense", "Expense", sumInCurrency("amount", out), Kind::Minor, reads},
+        {"refunds", "Refunds",
+         sumInCurrency("amount", posted + " AND \"transaction_type\" = " +
+                                     ledgerText(accounts::ledger_income::kRefundType)),
+         Kind::Minor, reads},
+        {"net", "Net", "(" + sumInCurrency("amount", in_) + " - " + sumInCurrency("amount", out) + ")", Kind::Minor,
+         reads},
     };
     d.defaultSort = {{"transaction_date", true}};
     return d;
@@ -118,7 +141,7 @@ Dataset invoicesDataset() {
         {"invoice_date", "i.invoice_date", Kind::Date},
         {"due_date", "i.due_date", Kind::Date},
         {"party", "i.party_name"},
-        {"source_type", "i.source_type"},
+        {"source_type", "i.source_type", Kind::Code},
         {"description", "i.description"},
         {"reference", "i.reference"},
         {"subtotal", "i.subtotal_minor", Kind::Minor},
@@ -126,8 +149,8 @@ Dataset invoicesDataset() {
         {"discount", "i.discount_minor", Kind::Minor},
         {"total", "i.total_minor", Kind::Minor},
         {"paid", "i.paid_minor", Kind::Minor},
-        {"balance", "i.balance_minor", Kind::Minor},
-        {"status", "lower(i.status)"},
+        {"balance", accounts::invoiceOwedSql("i"), Kind::Minor},
+        {"status", "lower(i.status)", Kind::Code, codes::invoiceStatuses()},
         {"currency_code", "UPPER(i.currency_code)"},
     };
     d.filters = {
@@ -161,8 +184,8 @@ std::vector<Column> entryColumns(const char* sourceType) {
         {"category", "e.category_name_snapshot"},
         {"description", "e.description"},
         {"reference", "e.reference"},
-        {"payment_method", "lower(e.method)"},
-        {"status", "lower(e.status)"},
+        {"payment_method", "lower(e.method)", Kind::Code, codes::paymentMethods()},
+        {"status", "lower(e.status)", Kind::Code, codes::ledgerStatuses()},
         {"transaction_date", "e.transaction_date", Kind::Date},
         {"amount", "e.amount_minor", Kind::Minor},
         {"currency_code", "UPPER(e.currency_code)"},
@@ -197,7 +220,8 @@ Dataset donationsDataset() {
     d.columns = entryColumns("donation");
     d.columns.insert(d.columns.end(), {
                                           {"donor", "e.party_name"},
-                                          {"donation_kind", "lower(e.donation_kind)"},
+                                          {"donation_kind", "lower(e.donation_kind)", Kind::Code,
+                                           codes::donationKinds()},
                                           {"item_type", "e.item_type"},
                                           {"item_title", "e.item_title"},
                                           {"quantity", "e.quantity", Kind::Count},
@@ -238,6 +262,40 @@ std::string sumInCurrency(const std::string& column, const std::string& conditio
     return "COALESCE(SUM(CASE WHEN \"currency_code\" = {currency}" + (condition.empty() ? "" : " AND " + condition) +
            " THEN " + ("\"" + column + "\"") + " END), 0)";
 }
+
+namespace codes {
+
+const std::vector<std::string>& paymentMethods() {
+    static const std::vector<std::string> list = {"cash",   "card",           "bank_transfer", "cheque",
+                                                  "online", "mobile_banking", "upi",           "other"};
+    return list;
+}
+const std::vector<std::string>& ledgerStatuses() {
+    static const std::vector<std::string> list = {"posted", "recorded", "reversed", "cancelled"};
+    return list;
+}
+const std::vector<std::string>& invoiceStatuses() {
+    static const std::vector<std::string> list = {"unpaid", "partially_paid", "paid", "cancelled"};
+    return list;
+}
+const std::vector<std::string>& directions() {
+    static const std::vector<std::string> list = {"income", "expense", "adjustment"};
+    return list;
+}
+const std::vector<std::string>& donationKinds() {
+    static const std::vector<std::string> list = {"monetary", "item"};
+    return list;
+}
+const std::vector<std::string>& visitorTypes() {
+    static const std::vector<std::string> list = {"member", "guest"};
+    return list;
+}
+const std::vector<std::string>& visitStatuses() {
+    static const std::vector<std::string> list = {"inside", "completed"};
+    return list;
+}
+
+}  // namespace codes
 
 std::vector<Dataset> ledgerDatasets() {
     return {transactionsDataset(), invoicesDataset(), donationsDataset(), expensesDataset()};

@@ -36,6 +36,11 @@ std::string copyValue(const char* key) {
 
 // The copy's recorded acquisition cost in minor units, as stored on the copy (from its own
 // metadata, else its holding's defaults for copies).
+// The organization's day of a stored time; a stored day stays the day it is.
+std::string localDayOf(const std::string& column) {
+    return "(CASE WHEN length(" + column + ") <= 10 THEN " + column + " ELSE date(" + column + ", {utc_offset}) END)";
+}
+
 std::string copyCostMinor() { return "cp.acquisition_cost_minor"; }
 
 std::string numberOfPages() {
@@ -199,7 +204,7 @@ Dataset collectionDataset() {
         {"vendor", "COALESCE(" + copyValue("vendor") + ", " + copyValue("supplier") + ")"},
         {"acquisition_source", "COALESCE(" + copyValue("acquisitionSource") + ", " + copyValue("source") + ")"},
         {"acquisition_cost", copyCostMinor(), Kind::Minor},
-        {"acquired_at", "substr(cp.created_at, 1, 10)", Kind::Date},
+        {"acquired_at", localDayOf("cp.created_at"), Kind::Date},
         {"category", "lc.recorded_category"},
         {"department", "lc.reporting_department"},
         {"responsibility", "(CASE WHEN " + responsibleMember() + " IS NOT NULL THEN 'member' WHEN " + kReportEvent +
@@ -385,8 +390,8 @@ Dataset circulationDataset() {
         {"material_type", "lc.material_type_key"},
         {"member_type", "mt.name"},
         {"library", "l.name"},
-        {"transaction_type", "lower(ct.transaction_type)"},
-        {"status", "lower(ct.status)"},
+        {"transaction_type", "lower(ct.transaction_type)", Kind::Code},
+        {"status", "lower(ct.status)", Kind::Code},
         {"opened_at", "ct.opened_at", Kind::Instant},
         {"due_at", "ct.due_at", Kind::Instant},
         {"closed_at", "ct.closed_at", Kind::Instant},
@@ -506,8 +511,8 @@ Dataset membersDataset() {
         {"age_group", ageGroup()},
         {"institution", memberField("institution")},
         {"department", memberField("department")},
-        {"status", "lower(m.status)"},
-        {"registration_date", "substr(COALESCE(m.joined_at, m.created_at), 1, 10)", Kind::Date},
+        {"status", "lower(m.status)", Kind::Code},
+        {"registration_date", localDayOf("COALESCE(m.joined_at, m.created_at)"), Kind::Date},
         {"expiry_date", "substr(m.membership_expiry_date, 1, 10)", Kind::Date},
     };
     d.filters = memberFilters("m.membership_plan_id");

@@ -30,13 +30,19 @@ enum class ValueKind {
     Count,    // integer
     Minor,    // integer minor units; results declare them as money
     Decimal,  // integer minor units in SQL, shown as exact two-decimal text
+    Code,     // a stored code (a status, type or method), lower case, shown by its label
 };
 
 struct Column {
     std::string key;
     std::string sql;
     ValueKind kind = ValueKind::Text;
+    // The codes a Code column can hold, when they form a closed list (filters offer them).
+    std::vector<std::string> codes = {};
 };
+
+// Whether values of the kind are texts, compared and sorted without regard to letter case.
+inline bool isTextKind(ValueKind kind) { return kind == ValueKind::Text || kind == ValueKind::Code; }
 
 struct Filter {
     std::string key;

@@ -4,8 +4,10 @@
 #include <map>
 
 #include "core/database/sqlite/modules/reporting/report_access.h"
+#include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/errors/errors.h"
+#include "core/reports/report_export_values.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
@@ -60,6 +62,13 @@ Json fixedOptions(std::initializer_list<std::pair<const char*, const char*>> ent
     return list;
 }
 
+// A choice per code, labelled as the report's cells show the code.
+Json codeOptions(const std::vector<std::string>& codes) {
+    Json list = Json::array();
+    for (const auto& code : codes) list.push_back({{"value", code}, {"label", report_export::codeLabel(code)}});
+    return list;
+}
+
 // The option lists of every filter key, for the organization's permitted libraries.
 Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, const std::vector<std::string>& libraries) {
     Json lists = Json::object();
@@ -97,6 +106,13 @@ Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, cons
                                     {"fulfilled", "Fulfilled"},
                                     {"cancelled", "Cancelled"},
                                     {"expired", "Expired"}});
+    namespace codes = ReportDatasets::groups::codes;
+    lists["payment_method"] = codeOptions(codes::paymentMethods());
+    lists["record_status"] = codeOptions(codes::ledgerStatuses());
+    lists["invoice_status"] = codeOptions(codes::invoiceStatuses());
+    lists["donation_kind"] = codeOptions(codes::donationKinds());
+    lists["visitor_type"] = codeOptions(codes::visitorTypes());
+    lists["visit_status"] = codeOptions(codes::visitStatuses());
     lists["member_status"] = fixedOptions({{"active", "Active"}, {"inactive", "Inactive"}, {"suspended", "Suspended"}});
     lists["member_type_id"] =
         tenantOnly("SELECT id AS value, name AS label FROM member_types WHERE tenant_id = ? ORDER BY display_order, name");

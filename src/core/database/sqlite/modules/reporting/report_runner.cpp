@@ -458,6 +458,20 @@ ValueKind kindOf(const Dataset& d, const std::string& key) {
     return column ? column->kind : ValueKind::Text;
 }
 
+// The value format results declare for a column kind; none for plain text.
+std::optional<std::string_view> valueFormatOf(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Minor: return report_export::kMoneyValueFormat;
+        case ValueKind::Date: return report_export::kDateValueFormat;
+        case ValueKind::Instant: return report_export::kInstantValueFormat;
+        case ValueKind::Count: return report_export::kCountValueFormat;
+        case ValueKind::Code: return report_export::kCodeValueFormat;
+        case ValueKind::Decimal:  // already exact text in the rows
+        case ValueKind::Text: break;
+    }
+    return std::nullopt;
+}
+
 Json labelOf(const Json& key) {
     if (key.is_null()) return "-";
     if (key.is_string()) return key.get<std::string>().empty() ? Json("-") : key;
@@ -897,6 +911,8 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
 
     if (result["dimension"] == "date") {
         const bool month = plan.chart.dateBucket.value_or("month") != "day";
+        // The buckets are days or months, shown in the organization's date format.
+        result["label_format"] = month ? report_export::kMonthLabelFormat : report_export::kDateValueFormat;
         const std::string length = month ? "7" : "10";
         const long long offset = plan.window ? plan.window->utcOffsetSeconds : 0;
         const std::string value = metric ? amountSum(d, *metric, "0") : "COUNT(*)";
@@ -924,6 +940,9 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
     } else {
         const std::optional<std::string> groupBy =
             plan.chart.groupBy && d.column(*plan.chart.groupBy) ? plan.chart.groupBy : plan.groupBy;
+        if (groupBy) {
+            if (const auto format = valueFormatOf(kindOf(d, *groupBy))) result["label_format"] = std::string(*format);
+        }
         if (groupBy && !metric && groupBy == plan.groupBy) {
             for (std::size_t i = 0; i < groups.size() && i < kChartCategories; ++i) {
                 data.push_back({{"label", groups[i]["label"]}, {"value", groups[i]["count"]}});
@@ -1030,7 +1049,7 @@ std::string orderBy(const Plan& plan) {
     std::string order = " ORDER BY ";
     for (const auto& [column, descending] : plan.sort) {
         const ValueKind kind = kindOf(*plan.dataset, column);
-        order += quoted(column) + (kind == ValueKind::Text ? " COLLATE NOCASE" : "") + (descending ? " DESC" : " ASC") + ", ";
+        order += quoted(column) + (isTextKind(kind) ? " COLLATE NOCASE" : "") + (descending ? " DESC" : " ASC") + ", ";
     }
     return order + "\"__id\" ASC";
 }
@@ -1094,7 +1113,7 @@ class ReportOrder {
 public:
     explicit ReportOrder(const Plan& plan) {
         for (const auto& [column, descending] : plan.sort) {
-            _collations.push_back(kindOf(*plan.dataset, column) == ValueKind::Text ? sqlite::Collation::NoCase
+            _collations.push_back(isTextKind(kindOf(*plan.dataset, column)) ? sqlite::Collation::NoCase
                                                                                  : sqlite::Collation::Binary);
             _descending.push_back(descending);
         }
@@ -1467,7 +1486,7 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
     std::vector<sqlite::Collation> collations;
     for (const auto& [column, descending] : plan.sort) {
         need(column);
-        collations.push_back(kindOf(d, column) == ValueKind::Text ? sqlite::Collation::NoCase : sqlite::Collation::Binary);
+        collations.push_back(isTextKind(kindOf(d, column)) ? sqlite::Collation::NoCase : sqlite::Collation::Binary);
     }
     SharedCells shared(plan, perShared);
     const bool withShared = !perShared.empty();
@@ -1757,12 +1776,18 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     applied["group_by"] = plan.groupBy ? Json(*plan.groupBy) : Json(nullptr);
     applied["compare_previous"] = plan.comparePrevious;
     result["applied"] = applied;
-    // The shown columns that hold money, so that every screen and file shows them as money.
+    // The kind of every shown column that is not plain text, and the codes of those that hold a
+    // closed list of them, so that every screen and file shows a value the same way.
     Json formats = Json::object();
-    for (const auto& column : plan.columns) {
-        if (kindOf(*plan.dataset, column) == ValueKind::Minor) formats[column] = std::string(report_export::kMoneyValueFormat);
+    Json codes = Json::object();
+    for (const auto& key : plan.columns) {
+        const auto* column = plan.dataset->column(key);
+        if (!column) continue;
+        if (const auto format = valueFormatOf(column->kind)) formats[key] = std::string(*format);
+        if (!column->codes.empty()) codes[key] = column->codes;
     }
     result["column_formats"] = std::move(formats);
+    result["column_codes"] = std::move(codes);
 
     if (rowsOnly) {
         result["rows"] = std::move(rows);

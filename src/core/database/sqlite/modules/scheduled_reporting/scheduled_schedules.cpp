@@ -136,7 +136,9 @@ Json cleanExportOptions(const Json& raw) {
     if (has("localized_description") && !options["localized_description"].is_null()) {
         clean["localized_description"] = text(options["localized_description"], 1000, false);
     }
-    if (has("localized_labels")) clean["localized_labels"] = textMap(options["localized_labels"], 100, 160);
+    for (const char* labels : {"localized_labels", "localized_kpi_labels", "localized_filter_labels"}) {
+        if (has(labels)) clean[labels] = textMap(options[labels], 100, 160);
+    }
     if (has("localized_filter_values")) {
         clean["localized_filter_values"] = textMap(options["localized_filter_values"], 100, 1000);
     }

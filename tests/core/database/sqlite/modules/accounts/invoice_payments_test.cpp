@@ -126,7 +126,7 @@ TEST_F(InvoicePaymentsTest, ACancelledInvoiceTakesNoMoneyAndStaysCancelled) {
     accounts().reverseAccountPayment(kOrg, payment, "Refund");
     const Json cancelled = accounts().cancelAccountRecord(kOrg, "invoice", id, std::string("Wrong member"));
     EXPECT_EQ(cancelled["item"]["status"], "cancelled");
-    EXPECT_EQ(cancelled["item"]["balance_minor"], 1000);
+    EXPECT_EQ(cancelled["item"]["balance_minor"], 0);  // it owes nothing, whatever it held before
     const std::string before = snapshot({"account_invoices", "account_payments", "account_transactions"});
     EXPECT_EQ(refusal([&] { pay(id, 400); }), "This invoice is cancelled.");
     EXPECT_EQ(refusal([&] { accounts().reverseAccountPayment(kOrg, payment, "again"); }), "Payment cannot be reversed.");
@@ -141,7 +141,7 @@ TEST_F(InvoicePaymentsTest, ACancelledInvoiceTakesNoMoneyAndStaysCancelled) {
     const Json invoice = accounts().getAccountRecord(kOrg, "invoice", other)["item"];
     EXPECT_EQ(invoice["status"], "cancelled");
     EXPECT_EQ(invoice["paid_minor"], 0);
-    EXPECT_EQ(invoice["balance_minor"], 1000);
+    EXPECT_EQ(invoice["balance_minor"], 0) << "a cancelled invoice owes nothing";
 }
 
 // Several threads on this store and on a second connection to the same file, as a second

@@ -40,7 +40,8 @@ protected:
         transaction("tx-5", "membership", "income", 500, "BDT", "payment", "pay-x", "cancelled");
         transaction("tx-6", "donation", "income", 250, "BDT", "donation", "don-1", "posted");
         transaction("tx-7", "membership", "income", 5000, "BDT", "payment", "pay-y", "posted", "t2", "lib-other");
-        payment("pay-4", "inv-1", 300, "card", "recorded", "BDT");
+        invoice("inv-6", "INV-6", "2026-02-01", "2026-02-10", 300, 300, "paid", "BDT", "book_rental");
+        payment("pay-4", "inv-6", 300, "card", "recorded", "BDT");
         payment("pay-5", "inv-1", 200, "online", "recorded", "BDT");
         transaction("tx-8", "book_rental", "income", 300, "BDT", "payment", "pay-4", "posted");
         transaction("tx-9", "fine_waiver", "adjustment", 100, "BDT", "circulation_return_waiver", "w-1", "posted");
@@ -195,51 +196,54 @@ TEST_F(ReportRunnerMoneyTest, EveryDefinitionOfTheseModulesRunsAndShowsItsDefaul
 
 TEST_F(ReportRunnerMoneyTest, IncomeAddsOnlyCountedRowsInTheOrganizationsCurrency) {
     const Json result = run("accounts", {{"report_key", "accounts.revenue_summary"}, {"date_preset", "all"}});
-    // Listed: the kept payment, the dollar payment and the donation; never the cancelled
-    // posting, the reversed payment, its refund or another organization's income.
-    EXPECT_EQ(total(result), 5);
+    // Listed: the posted income, the reversed payment's income and its refund, the dollar payment
+    // and the donation; never the cancelled posting, the waiver or another organization's income.
+    EXPECT_EQ(total(result), 7);
     std::set<std::string> currencies;
     for (const auto& row : result["rows"]) currencies.insert(row["currency_code"].get<std::string>());
     EXPECT_EQ(currencies, (std::set<std::string>{"BDT", "USD"}));
-    const long long income = 1000 + 250 + 300 + 200;
+    const long long income = 1000 + 700 + 250 + 300 + 200;
     EXPECT_EQ(minor(result, "income"), income);
-    EXPECT_EQ(minor(result, "amount"), income);
-    EXPECT_EQ(chartSum(result), income);
-    long long grouped = 0;
-    for (const auto& group : result["groups"]) grouped += group["amount"].is_null() ? 0 : group["amount"].get<long long>();
-    EXPECT_EQ(grouped, income);
+    EXPECT_EQ(minor(result, "refunds"), 700);
+    EXPECT_EQ(minor(result, "net"), income - 700);
+    Json refundGroup;
+    for (const auto& group : result["groups"]) {
+        if (group["key"] == "payment_reversal") refundGroup = group;
+    }
+    EXPECT_EQ(refundGroup.value("amount", Json()), 700);
 
-    // The whole ledger nets the reversed payment against its refund.
+    // The whole ledger: the same income and net, adjustments in neither.
     const Json ledger = run("accounts", {{"report_key", "accounts.financial_summary"}, {"date_preset", "all"}});
-    EXPECT_EQ(minor(ledger, "income"), income + 700);
+    EXPECT_EQ(minor(ledger, "income"), income);
     EXPECT_EQ(minor(ledger, "expense"), 700);
+    EXPECT_EQ(minor(ledger, "net"), income - 700);
 
     const struct {
         const char* report;
         long long rows;
-        long long amount;
+        long long net;
     } scopes[] = {
         {"accounts.membership_fee_collection", 2, 1200},
-        {"accounts.fine_collected", 1, 0},  // only the dollar fine payment is left
+        {"accounts.fine_collected", 3, 0},  // the fine payment and its refund; the dollar one adds nothing
         {"accounts.cash_collection", 3, 1250},
-        {"accounts.card_collection", 1, 300},
+        {"accounts.card_collection", 3, 300},  // the refund carries its payment's method
         {"accounts.online_payments", 1, 200},
         {"accounts.rental_revenue", 1, 300},
-        {"accounts.waived_fines", 1, 100},
+        {"accounts.waived_fines", 1, 0},
     };
     for (const auto& scope : scopes) {
         SCOPED_TRACE(scope.report);
         const Json scoped = run("accounts", {{"report_key", scope.report}, {"date_preset", "all"}});
         EXPECT_EQ(total(scoped), scope.rows);
-        EXPECT_EQ(minor(scoped, "amount"), scope.amount);
+        EXPECT_EQ(minor(scoped, "net"), scope.net);
     }
 }
 
 TEST_F(ReportRunnerMoneyTest, InvoiceSumsLeaveOutCancelledAndForeignInvoices) {
     const Json summary = run("accounts", {{"report_key", "accounts.invoice_summary"}, {"date_preset", "all"}});
-    EXPECT_EQ(total(summary), 5);  // the cancelled and dollar invoices are still listed
-    EXPECT_EQ(minor(summary, "invoiced"), 1000 + 800 + 400);
-    EXPECT_EQ(minor(summary, "paid"), 1000);
+    EXPECT_EQ(total(summary), 6);  // the cancelled and dollar invoices are still listed
+    EXPECT_EQ(minor(summary, "invoiced"), 1000 + 800 + 400 + 300);
+    EXPECT_EQ(minor(summary, "paid"), 1000 + 300);
     EXPECT_EQ(minor(summary, "balance"), 800 + 400);
 
     // Overdue: owed and due before the organization's 1 February.
@@ -326,8 +330,8 @@ TEST_F(ReportRunnerMoneyTest, MoneyColumnsAreDeclaredAndExportInMajorUnits) {
         const char* column;
         std::set<std::string> shown;  // the column's cells in the export table
     } cases[] = {
-        {"accounts", "accounts.revenue_summary", "amount", {"10.00", "9.99", "2.50", "3.00", "2.00"}},
-        {"accounts", "accounts.invoice_summary", "balance", {"0.00", "8.00", "6.00", "9.99", "4.00"}},
+        {"accounts", "accounts.revenue_summary", "amount", {"10.00", "7.00", "9.99", "2.50", "3.00", "2.00"}},
+        {"accounts", "accounts.invoice_summary", "balance", {"0.00", "8.00", "9.99", "4.00"}},  // cancelled: 0.00
         {"reading_room", "reading_room.revenue", "amount", {"12.50", "4.00", "3.00"}},
         {"acquisitions", "acquisitions.budget_utilization", "available_amount", {"600.00"}},
         {"ill", "ill.fees", "fee_amount", {"12.34", "0.77"}},
@@ -341,7 +345,7 @@ TEST_F(ReportRunnerMoneyTest, MoneyColumnsAreDeclaredAndExportInMajorUnits) {
             const ReportDatasets::Column* column =
                 ReportDatasets::find(result["definition"]["dataset"].get<std::string>())->column(key.get<std::string>());
             ASSERT_NE(column, nullptr) << key;
-            EXPECT_EQ(result["column_formats"].contains(key.get<std::string>()),
+            EXPECT_EQ(result["column_formats"].value(key.get<std::string>(), std::string()) == "currency_minor",
                       column->kind == ReportDatasets::ValueKind::Minor)
                 << key;
         }

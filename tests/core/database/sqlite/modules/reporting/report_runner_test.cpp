@@ -446,6 +446,14 @@ TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
     EXPECT_GE(checked, 18);
 }
 
+// A column's SQL with the organization's offset from UTC (Dhaka) in place of its placeholder.
+std::string inDhaka(std::string sql) {
+    for (auto at = sql.find("{utc_offset}"); at != std::string::npos; at = sql.find("{utc_offset}")) {
+        sql.replace(at, 12, "'21600 seconds'");
+    }
+    return sql;
+}
+
 // The page the one slow query would give: every shown column of every row, sorted, then cut.
 std::vector<Json> pageInOneQuery(const std::function<std::vector<sqlite::Row>(const std::string&)>& query,
                                  const ReportDatasets::Dataset& d, const std::string& scope,
@@ -458,12 +466,12 @@ std::vector<Json> pageInOneQuery(const std::function<std::vector<sqlite::Row>(co
         return sql;
     };
     std::string sql = "SELECT * FROM (SELECT ";
-    for (const auto& key : columns) sql += d.column(key)->sql + " AS \"" + key + "\", ";
+    for (const auto& key : columns) sql += inDhaka(d.column(key)->sql) + " AS \"" + key + "\", ";
     sql += d.idSql + " AS \"__id\" FROM " + d.from + " WHERE " + d.tenantCondition + " AND " +
            withLibraries(d.libraryCondition) + (d.baseCondition.empty() ? "" : " AND (" + d.baseCondition + ")") +
            (scope.empty() ? "" : " AND (" + scope + ")") +
            (d.groupBy.empty() ? "" : " GROUP BY " + d.groupBy) + ") ORDER BY \"" + sortKey + "\"" +
-           (d.column(sortKey)->kind == ReportDatasets::ValueKind::Text ? " COLLATE NOCASE" : "") +
+           (ReportDatasets::isTextKind(d.column(sortKey)->kind) ? " COLLATE NOCASE" : "") +
            (descending ? " DESC" : " ASC") + ", \"__id\" ASC LIMIT " + std::to_string(perPage) + " OFFSET " +
            std::to_string((page - 1) * perPage);
     std::vector<Json> page_;
@@ -571,7 +579,7 @@ CountedApart countApart(const std::function<std::vector<sqlite::Row>(const std::
                         const std::string& condition = {},
                         const std::string& libraryList = "'lib-main', 'lib-branch'") {
     std::string rowsSql = "SELECT ";
-    for (const auto& column : d.columns) rowsSql += column.sql + " AS \"" + column.key + "\", ";
+    for (const auto& column : d.columns) rowsSql += inDhaka(column.sql) + " AS \"" + column.key + "\", ";
     std::string libraries = d.libraryCondition;
     libraries.replace(libraries.find("{libraries}"), 11, libraryList);
     // One record a row.
