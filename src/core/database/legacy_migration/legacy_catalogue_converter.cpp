@@ -429,7 +429,8 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const auto condition = duplicate ? conditionOf.end() : conditionOf.find(accessionKey);
         copy["status"] = condition == conditionOf.end() ? std::string("Available") : condition->second;
         copy["copy_metadata_json"] = legacyJsonText(copyMetadata);
-        copy["created_at"] = entryDate ? *entryDate : ctx.timestamp;
+        copy["created_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
+                                 .value_or(ctx.timestamp);
         copy["updated_at"] = ctx.timestamp;
         copy["created_by"] = ctx.actingUserId;
         copy["updated_by"] = ctx.actingUserId;
@@ -502,7 +503,8 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         event["to_value_json"] = Json{{"status", status}}.dump();
         event["metadata_json"] = legacyJsonText(Json{{"legacy", legacySafeRaw(row)}});
         event["performed_by"] = ctx.actingUserId;
-        event["performed_at"] = entryDate ? *entryDate : ctx.timestamp;
+        event["performed_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
+                                    .value_or(ctx.timestamp);
         event["source"] = "legacy_migration";
         event["created_at"] = ctx.timestamp;
         event["updated_at"] = ctx.timestamp;
