@@ -145,8 +145,10 @@ void exportRecord(const std::string& table, Json& record, const std::map<std::st
     }
     for (const auto& column : actorColumns()) {
         if (!record.contains(column)) continue;
-        const std::string number = migrationText(record, column);
-        if (number.empty()) continue;
+        const std::string number = trim(migrationText(record, column));
+        // A name (a migrated payment's collector) names no account and leaves as it is; a number
+        // leaves as its account's UUID, or as nothing when no account has it.
+        if (number.empty() || !isMigrationIntegerText(number)) continue;
         const auto uuid = uuidOf(number);
         record[column] = uuid ? Json(*uuid) : Json(nullptr);
     }
