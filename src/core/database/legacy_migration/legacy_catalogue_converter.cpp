@@ -389,8 +389,15 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             libraryCatalog["tenant_catalog_id"] = tenantCatalogId;
             libraryCatalog["catalog_id"] = catalogId;
             libraryCatalog["material_type_key"] = materialKey;
+            // The catalogue shows the classification among its data fields as well as in its own table,
+            // so a remap of a clean migration compares it where it was written.
+            Json dataFields = group.toDataFields();
+            if (const std::string classification = legacyText(row.value("itemClassification", Json()));
+                !classification.empty()) {
+                dataFields["classification"] = Json{{"classification", classification}};
+            }
             libraryCatalog["local_metadata_json"] = legacyJsonText(
-                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", group.toDataFields()}});
+                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", std::move(dataFields)}});
             libraryCatalog["created_at"] = ctx.timestamp;
             libraryCatalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));

@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kLegacyRunColumns[] = {
     "id",          "tenant_id",      "library_id", "source_fingerprint", "source_file_name",
     "source_size", "schema_fingerprint", "legacy_family", "engine_version", "status",
-    "started_at",  "completed_at",   "created_at", "updated_at",         "transfer_job_id"};
+    "started_at",  "completed_at",   "created_at", "updated_at",         "transfer_job_id", "timezone"};
 constexpr std::string_view kLegacyMappingColumns[] = {"id",          "migration_run_id", "tenant_id", "source_table",
                                                       "source_key",  "target_table",     "target_id", "outcome",
                                                       "warning_code", "created_at",      "transfer_job_id"};
