@@ -52,6 +52,7 @@
 #include "platform/qt_image_codec.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/single_instance_lock.h"
+#include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/utils/timezone_utils.h"
 #include "core/widgets/localization_scope.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
@@ -374,6 +375,12 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
     started->_config = environment.createAppConfig();
     AppConfig* config = started->_config.get();
     started->_initialization = std::thread([config] {
+        try {
+            // A migration that ended with the program left its decrypted working copy behind.
+            legacy_migration::LegacyMigrationService().removeLeftWorkingDirectories();
+        } catch (const std::exception& failure) {
+            SupportLogger::error("LegacyMigration", "startupCleanup", failure.what());
+        }
         try {
             config->initialize();
         } catch (const std::exception& failure) {

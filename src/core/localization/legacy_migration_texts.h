@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/localization/app_language.h"
+#include "core/localization/plural_forms.h"
 
 namespace shelvora {
 
@@ -50,6 +51,7 @@ struct LegacyMigrationTexts {
     std::string_view circulationRecords;
     std::string_view payments;
     std::string_view findings;
+    PluralForms moreFindings;  // "{count} more findings are in the migration report."
     std::string_view warning;
     std::string_view error;
     std::string_view fatal;

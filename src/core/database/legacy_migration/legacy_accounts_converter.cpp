@@ -51,8 +51,9 @@ void LegacyAccountsConverter::convertPayments() {
     const std::string currency =
         legacyCurrency(legacyFirstPresent(ctx.session.generalSettings, {"currency", "currencyCode"}), ctx.currencyCode);
     const std::string migrationDate = ctx.today.empty() ? ctx.timestamp.substr(0, 10) : ctx.today;
-    const auto warn = [&](const std::string& rowKey, const char* code, const char* text) {
-        ctx.bundle.addMessage(legacyMessageRow(ctx.session, code, text, Json::object(), rowKey, std::string(kTable)));
+    const auto warn = [&](const std::string& rowKey, const char* code, const char* text,
+                          const Json& details = Json::object()) {
+        ctx.bundle.addMessage(legacyMessageRow(ctx.session, code, text, details, rowKey, std::string(kTable)));
     };
 
     LegacyPagedReader rows = ctx.pages(kTable, kPageSize);
@@ -72,14 +73,18 @@ void LegacyAccountsConverter::convertPayments() {
                  "A legacy payment did not match a migrated member. Its financial record was preserved without a member "
                  "link.");
         std::string paymentDate;
-        if (const auto date = legacyDate(legacyFirstPresent(row, {"payDate", "feesDate", "paymentDate", "paidDate",
-                                                                 "entryDate"}))) {
+        static const std::vector<std::string> kPaymentDateColumns{"payDate", "feesDate", "paymentDate", "paidDate",
+                                                                  "entryDate"};
+        const std::string* paymentDateColumn = legacyFirstPresentColumn(row, kPaymentDateColumns);
+        const Json rawPaymentDate = paymentDateColumn ? row.at(*paymentDateColumn) : Json(nullptr);
+        if (const auto date = legacyDate(rawPaymentDate)) {
             paymentDate = *date;
         } else {
             paymentDate = migrationDate;
             warn(rowKey, "legacy_payment_date_invalid",
                  "A payment has no reliable transaction date. The migration date was used and the original value was "
-                 "preserved for review.");
+                 "preserved for review.",
+                 legacyDateDetails(paymentDateColumn ? *paymentDateColumn : "payDate", rawPaymentDate));
         }
 
         const long long subtotal = std::max(0LL, amount);

@@ -231,6 +231,7 @@ LegacyCanonicalBundle LegacyCanonicalTransformer::transform(const LegacyMigratio
                                                              std::move(validation), definitionCount(itemDefinitions),
                                                              definitionCount(memberDefinitions)});
     bundle.run = legacyRunRow(session, request.tenantId, request.libraryId, request.actingUserId, ctx.timestamp);
+    bundle.run["timezone"] = ctx.zoneId;
     bundle.observer = nullptr;
     return bundle;
 }

@@ -232,7 +232,7 @@ Json LegacyCatalogAggregate::toDataFields() {
         if (!value.empty()) target[key] = value;
     };
     Json basic = Json::object();
-    for (const char* field : {"title", "author", "publisher", "subject", "numberOfPages", "isbn10", "isbn13"})
+    for (const char* field : {"title", "author", "publisher", "subject", "language", "numberOfPages", "isbn10", "isbn13"})
         put(basic, field, field);
     Json publication = Json::object();
     put(publication, "edition", "edition");

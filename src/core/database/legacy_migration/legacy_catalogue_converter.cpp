@@ -389,8 +389,15 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             libraryCatalog["tenant_catalog_id"] = tenantCatalogId;
             libraryCatalog["catalog_id"] = catalogId;
             libraryCatalog["material_type_key"] = materialKey;
+            // The catalogue shows the classification among its data fields as well as in its own table,
+            // so a remap of a clean migration compares it where it was written.
+            Json dataFields = group.toDataFields();
+            if (const std::string classification = legacyText(row.value("itemClassification", Json()));
+                !classification.empty()) {
+                dataFields["classification"] = Json{{"classification", classification}};
+            }
             libraryCatalog["local_metadata_json"] = legacyJsonText(
-                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", group.toDataFields()}});
+                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", std::move(dataFields)}});
             libraryCatalog["created_at"] = ctx.timestamp;
             libraryCatalog["updated_at"] = ctx.timestamp;
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
@@ -429,7 +436,8 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const auto condition = duplicate ? conditionOf.end() : conditionOf.find(accessionKey);
         copy["status"] = condition == conditionOf.end() ? std::string("Available") : condition->second;
         copy["copy_metadata_json"] = legacyJsonText(copyMetadata);
-        copy["created_at"] = entryDate ? *entryDate : ctx.timestamp;
+        copy["created_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
+                                 .value_or(ctx.timestamp);
         copy["updated_at"] = ctx.timestamp;
         copy["created_by"] = ctx.actingUserId;
         copy["updated_by"] = ctx.actingUserId;
@@ -502,7 +510,8 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         event["to_value_json"] = Json{{"status", status}}.dump();
         event["metadata_json"] = legacyJsonText(Json{{"legacy", legacySafeRaw(row)}});
         event["performed_by"] = ctx.actingUserId;
-        event["performed_at"] = entryDate ? *entryDate : ctx.timestamp;
+        event["performed_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
+                                    .value_or(ctx.timestamp);
         event["source"] = "legacy_migration";
         event["created_at"] = ctx.timestamp;
         event["updated_at"] = ctx.timestamp;

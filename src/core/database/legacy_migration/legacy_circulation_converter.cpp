@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/legacy_migration/legacy_json_writer.h"
+#include "core/utils/checked_time.h"
 
 namespace shelvora::legacy_migration {
 
@@ -17,14 +18,19 @@ constexpr int kStaleDays = 365;
 
 Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
-// Days since the epoch of a "YYYY-MM-DD" text.
+// Days since the epoch of a "YYYY-MM-DD" text inside the stored dates' window.
 std::optional<std::int64_t> dayNumber(const std::string& date) {
     const auto valid = legacyDate(Json(date));
-    if (!valid) return std::nullopt;
-    const std::chrono::year_month_day day{std::chrono::year(std::stoi(valid->substr(0, 4))),
-                                          std::chrono::month(static_cast<unsigned>(std::stoi(valid->substr(5, 2)))),
-                                          std::chrono::day(static_cast<unsigned>(std::stoi(valid->substr(8, 2))))};
-    return std::chrono::sys_days(day).time_since_epoch().count();
+    const auto day = valid ? checked_time::parseIsoDay(*valid) : std::nullopt;
+    const auto days = day ? checked_time::checkedDay(*day) : std::nullopt;
+    if (!days) return std::nullopt;
+    return days->time_since_epoch().count();
+}
+
+// The details of a message about a date column whose value was there but gave no reliable date.
+Json unreliableDate(const Json& row, const std::string* column) {
+    if (!column || legacyText(row.at(*column)).empty()) return Json::object();
+    return legacyDateDetails(*column, row.at(*column));
 }
 
 }  // namespace
@@ -55,8 +61,8 @@ std::map<std::string, std::int64_t> LegacyCirculationConverter::latestIssueRows(
 }
 
 void LegacyCirculationConverter::skip(const std::string& table, const std::string& rowKey, const std::string& code,
-                                      const std::string& text, const Json& metadata) {
-    _context.bundle.addMessage(legacyMessageRow(_context.session, code, text, Json::object(), rowKey, table));
+                                      const std::string& text, const Json& metadata, const Json& details) {
+    _context.bundle.addMessage(legacyMessageRow(_context.session, code, text, details, rowKey, table));
     _context.addMapping(table, rowKey, "circulation_transactions", "", metadata, "skipped");
 }
 
@@ -69,10 +75,13 @@ void LegacyCirculationConverter::convertIssues() {
     const auto counted = ctx.session.counts.find("issuedItem");
     const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
     std::unordered_set<std::string> claimedCopies;
-    const auto warn = [&](const std::string& rowKey, const char* code, const char* text) {
-        ctx.bundle.addMessage(legacyMessageRow(ctx.session, code, text, Json::object(), rowKey,
-                                                       std::string("issuedItem")));
+    const auto warn = [&](const std::string& rowKey, const char* code, const char* text,
+                          const Json& details = Json::object()) {
+        ctx.bundle.addMessage(legacyMessageRow(ctx.session, code, text, details, rowKey, std::string("issuedItem")));
     };
+    static const std::vector<std::string> kIssueColumn{"issueDate"};
+    static const std::vector<std::string> kDueColumns{"expectedReturnDate", "dueDate"};
+    static const std::vector<std::string> kReturnColumn{"returnDate"};
     const auto startOf = [&](const std::optional<std::string>& date) -> Json {
         return date ? nullable(legacyDayTime(Json(*date), ctx.zoneId, false)) : Json(nullptr);
     };
@@ -100,10 +109,11 @@ void LegacyCirculationConverter::convertIssues() {
         if (!issueDate) {
             skip("issuedItem", rowKey, "legacy_circulation_issue_date_invalid",
                  "A circulation row has no reliable issue date and was preserved for manual review.",
-                 Json{{"legacy", legacySafeRaw(row)}});
+                 Json{{"legacy", legacySafeRaw(row)}}, unreliableDate(row, legacyFirstPresentColumn(row, kIssueColumn)));
             continue;
         }
-        const auto dueDate = legacyDate(legacyFirstPresent(row, {"expectedReturnDate", "dueDate"}));
+        const std::string* dueColumn = legacyFirstPresentColumn(row, kDueColumns);
+        const auto dueDate = legacyDate(dueColumn ? row.at(*dueColumn) : Json(nullptr));
         const bool returned = legacyFlag(row.value("itemReturned", Json()));
         const auto returnDate = returned ? legacyDate(row.value("returnDate", Json())) : std::nullopt;
         const auto renewDate = legacyDate(legacyFirstPresent(row, {"reissuedDate", "renewDate"}));
@@ -115,14 +125,16 @@ void LegacyCirculationConverter::convertIssues() {
 
         if (!returned && !dueDate)
             warn(rowKey, "legacy_active_loan_due_date_invalid",
-                 "A candidate active loan has no reliable due date and was preserved as historical rather than activated.");
+                 "A candidate active loan has no reliable due date and was preserved as historical rather than activated.",
+                 unreliableDate(row, dueColumn));
         if (!returned && dueDate && todayNumber && *todayNumber - *dayNumber(*dueDate) > kStaleDays)
             warn(rowKey, "legacy_active_loan_stale",
                  "A candidate active loan is more than one year overdue and should be reviewed after migration.");
         if (returned && !returnDate)
             warn(rowKey, "legacy_return_date_missing",
                  "A returned circulation row has no reliable return date; its returned state was preserved without "
-                 "inventing a date.");
+                 "inventing a date.",
+                 unreliableDate(row, legacyFirstPresentColumn(row, kReturnColumn)));
 
         const std::string transactionId = ctx.id("circulation", rowKey);
         const auto catalogue = _collection.copyCatalogues.find(*copyId);
@@ -209,11 +221,13 @@ void LegacyCirculationConverter::convertReservations() {
                  "A reservation could not be linked safely and remains in the migration report.", Json::object());
             continue;
         }
-        const auto placed = legacyDate(legacyFirstPresent(row, {"reserveDate", "reservationDate", "entryDate"}));
+        static const std::vector<std::string> kPlacedColumns{"reserveDate", "reservationDate", "entryDate"};
+        const std::string* placedColumn = legacyFirstPresentColumn(row, kPlacedColumns);
+        const auto placed = legacyDate(placedColumn ? row.at(*placedColumn) : Json(nullptr));
         if (!placed) {
             skip("reservationList", rowKey, "legacy_reservation_date_invalid",
                  "A reservation has no reliable placement date and was preserved for manual review.",
-                 Json{{"legacy", legacySafeRaw(row)}});
+                 Json{{"legacy", legacySafeRaw(row)}}, unreliableDate(row, placedColumn));
             continue;
         }
         const std::string status = legacyLookupKey(row.value("status", Json()));

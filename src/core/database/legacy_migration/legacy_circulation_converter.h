@@ -29,7 +29,7 @@ private:
     // The latest rowid of each accession, compared as the catalogue store compares accessions.
     std::map<std::string, std::int64_t> latestIssueRows(const std::string& accessionColumn);
     void skip(const std::string& table, const std::string& rowKey, const std::string& code, const std::string& text,
-              const Json& metadata);
+              const Json& metadata, const Json& details = Json::object());
 
     LegacyConversionContext& _context;
     const LegacyKeyedIds& _memberIndex;

@@ -38,12 +38,17 @@ void LegacyKeyedIds::set(const std::string& key, const std::string& id) {
     _entries.emplace_back(key, id);
 }
 
-Json legacyFirstPresent(const Json& row, const std::vector<std::string>& columns) {
+const std::string* legacyFirstPresentColumn(const Json& row, const std::vector<std::string>& columns) {
     for (const auto& column : columns) {
         const auto found = row.find(column);
-        if (found != row.end() && !found->is_null()) return *found;
+        if (found != row.end() && !found->is_null()) return &column;
     }
     return nullptr;
+}
+
+Json legacyFirstPresent(const Json& row, const std::vector<std::string>& columns) {
+    const std::string* column = legacyFirstPresentColumn(row, columns);
+    return column ? row.at(*column) : Json(nullptr);
 }
 
 bool LegacyCodeAllocator::taken(const std::string& code) const {

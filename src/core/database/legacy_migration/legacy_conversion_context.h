@@ -70,6 +70,8 @@ private:
 
 // The value of the first listed column the row holds that is not null (empty text counts as held).
 Json legacyFirstPresent(const Json& row, const std::vector<std::string>& columns);
+// The name of that column among `columns`, or null when the row holds none of them.
+const std::string* legacyFirstPresentColumn(const Json& row, const std::vector<std::string>& columns);
 
 // Codes that must be unique in the organization: the code itself when neither the target nor this
 // transformation holds it, else the code with "_2", "_3" ... (cut so the whole stays 40 characters).

@@ -125,9 +125,9 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
     const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
     const std::string photoColumn = ctx.session.hasColumn("borrowerDetails", "imagePath") ? "imagePath" : "brrImage";
     const std::string migrationDate = ctx.timestamp.substr(0, 10);
-    const auto warn = [&](const std::string& code, const std::string& text, const std::string& rowKey) {
-        ctx.bundle.addMessage(
-            legacyMessageRow(ctx.session, code, text, Json::object(), rowKey, std::string("borrowerDetails")));
+    const auto warn = [&](const std::string& code, const std::string& text, const std::string& rowKey,
+                          const Json& details = Json::object()) {
+        ctx.bundle.addMessage(legacyMessageRow(ctx.session, code, text, details, rowKey, std::string("borrowerDetails")));
     };
     const auto idOf = [](const LegacyKeyedIds& map, const std::string& name) {
         const std::string* found = map.find(legacyLookupKey(Json(name)));
@@ -159,9 +159,11 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         const auto joinDate = legacyDate(row.value("entryDate", Json()));
         const auto expiryDate = legacyDate(row.value("renewDate", Json()));
         if (!joinDate && !legacyText(row.value("entryDate", Json())).empty())
-            warn("legacy_member_join_date_invalid", "A member join date was invalid and was left blank.", rowKey);
+            warn("legacy_member_join_date_invalid", "A member join date was invalid and was left blank.", rowKey,
+                 legacyDateDetails("entryDate", row.value("entryDate", Json())));
         if (!expiryDate && !legacyText(row.value("renewDate", Json())).empty())
-            warn("legacy_member_expiry_date_invalid", "A membership expiry date was invalid and was left blank.", rowKey);
+            warn("legacy_member_expiry_date_invalid", "A membership expiry date was invalid and was left blank.", rowKey,
+                 legacyDateDetails("renewDate", row.value("renewDate", Json())));
 
         const LegacyMemberContact contact = normalizeContact(row);
         Json profileImage = nullptr;
@@ -190,7 +192,8 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         // Expired only once the organization's day has passed the expiry day.
         const std::string status = expiryDate && *expiryDate < ctx.today ? "expired" : "active";
         const auto registration = joinDate ? legacyDayStartMilliseconds(Json(*joinDate), ctx.zoneId) : std::nullopt;
-        const std::string createdAt = joinDate ? *joinDate : ctx.timestamp;
+        const std::string createdAt =
+            (joinDate ? legacyDayStartStamp(Json(*joinDate), ctx.zoneId) : std::nullopt).value_or(ctx.timestamp);
 
         Json user = legacyObjectWithRoom(16);
         user["id"] = userId;

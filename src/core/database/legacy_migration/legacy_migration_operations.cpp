@@ -238,18 +238,29 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
     const auto staged = stageMediaArchives(request);
 
     const fs::path previewMedia = fs::path(session.workingDirectory) / "preview-media";
+    // The dry run's rows wait in the private working folder as the migration's do, a few thousand
+    // of each list in memory, and go with it: a large library's preview would otherwise hold every
+    // row, mapping and message at once only to count them.
+    const fs::path previewSpool = fs::path(session.workingDirectory) / "preview-spool";
+    const auto removePreviewFiles = [&] {
+        std::error_code error;
+        fs::remove_all(previewMedia, error);
+        if (error) SupportLogger::error(kLogSource, "temporaryCleanupFailed", error.message());
+        fs::remove_all(previewSpool, error);
+        if (error) SupportLogger::error(kLogSource, "temporaryCleanupFailed", error.message());
+    };
     SupportLogger::action(kLogSource, "previewStart");
     try {
-        auto bundle = transform(request, previewMedia, staged, state);
+        fs::create_directories(previewSpool);
+        fs::permissions(previewSpool, fs::perms::owner_all, fs::perm_options::replace);
+        auto bundle = transform(request, previewMedia, staged, state, previewSpool);
         answer.sourceCounts = session.counts;
-        for (auto it = bundle.tables.begin(); it != bundle.tables.end(); ++it) {
-            answer.tableCounts[it.key()] = static_cast<std::int64_t>(it.value().size());
-        }
+        for (const auto& table : bundle.tableNames()) answer.tableCounts[table] = bundle.rowCount(table);
         answer.warningCount = countSeverity(bundle, {"warning"});
         answer.blockingCount = countSeverity(bundle, {"error", "fatal"});
-        for (const auto& mapping : bundle.mappings) {
+        bundle.forEachMapping([&](const Json& mapping) {
             if (mapping.value("outcome", std::string()) == "skipped") ++answer.skippedMappingCount;
-        }
+        });
         answer.mediaDetected = bundle.mediaDetected;
         answer.mediaExported = bundle.mediaExported;
         answer.targetIsFresh = state.value("is_fresh", false);
@@ -265,14 +276,11 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
         answer.report = std::move(report);
         SupportLogger::action(kLogSource, "previewSuccess");
     } catch (const std::exception& failure) {
-        std::error_code error;
-        fs::remove_all(previewMedia, error);
+        removePreviewFiles();
         SupportLogger::error(kLogSource, "previewFailed", failure.what());
         throw;
     }
-    std::error_code error;
-    fs::remove_all(previewMedia, error);
-    if (error) SupportLogger::error(kLogSource, "temporaryCleanupFailed", error.message());
+    removePreviewFiles();
     return answer;
 }
 

@@ -32,7 +32,18 @@ LegacyMigrationService::LegacyMigrationService(LegacyMigrationServiceOptions opt
 
 void LegacyMigrationService::removeStaleWorkingDirectories(const fs::path& root) const {
     const Clock& clock = _options.clock != nullptr ? *_options.clock : systemClockInstance();
-    const auto cutoff = clock.now() - kStaleAfter;
+    removeWorkingDirectories(root, clock.now() - kStaleAfter);
+}
+
+void LegacyMigrationService::removeLeftWorkingDirectories() const {
+    std::error_code error;
+    const fs::path root = _options.workingRoot ? _options.workingRoot() : PathHelper::getLegacyMigrationWorkingDirectory();
+    if (!fs::is_directory(fs::symlink_status(root, error))) return;
+    removeWorkingDirectories(root, std::nullopt);
+}
+
+void LegacyMigrationService::removeWorkingDirectories(const fs::path& root,
+                                                      std::optional<std::chrono::system_clock::time_point> modifiedBefore) const {
     std::error_code error;
     fs::directory_iterator entries(root, fs::directory_options::none, error);
     if (error) {
@@ -47,9 +58,11 @@ void LegacyMigrationService::removeStaleWorkingDirectories(const fs::path& root)
         std::error_code entryError;
         // Links are never followed: only real folders of this root are removed.
         if (!fs::is_directory(entries->symlink_status(entryError))) continue;
-        const auto modified = fs::last_write_time(entries->path(), entryError);
-        if (entryError) continue;
-        if (std::chrono::file_clock::to_sys(modified) >= cutoff) continue;
+        if (modifiedBefore) {
+            const auto modified = fs::last_write_time(entries->path(), entryError);
+            if (entryError) continue;
+            if (std::chrono::file_clock::to_sys(modified) >= *modifiedBefore) continue;
+        }
         fs::remove_all(entries->path(), entryError);
         if (entryError) SupportLogger::error(kLogSource, "temporaryCleanupFailed", entryError.message());
     }

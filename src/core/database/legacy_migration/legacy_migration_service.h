@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -102,10 +103,15 @@ public:
 
     // Working folders of analyses older than a day (abandoned by a crash or a closed page).
     void removeStaleWorkingDirectories(const std::filesystem::path& root) const;
+    // Every working folder: at start-up no run is in progress, so each one was left by a crash or
+    // a closed program, with the decrypted copy of the legacy file and its spool in clear.
+    void removeLeftWorkingDirectories() const;
 
     const LegacyDatabaseReader& reader() const { return _reader; }
 
 private:
+    void removeWorkingDirectories(const std::filesystem::path& root,
+                                  std::optional<std::chrono::system_clock::time_point> modifiedBefore) const;
     std::filesystem::path workingRoot() const;
     const Clock& clock() const;
     SqliteDatabase& database() const;

@@ -31,11 +31,11 @@ bool isSafeTableName(const std::string& name) {
 
 bool hasKey(const Json& row, const std::string& column) { return row.is_object() && row.contains(column); }
 
+// The column the migration read: the first candidate whose value is not null, as the converters take it.
 std::optional<std::string> firstPresent(const Json& row, const std::vector<std::string>& candidates) {
-    for (const auto& candidate : candidates) {
-        if (hasKey(row, candidate)) return candidate;
-    }
-    return std::nullopt;
+    if (!row.is_object()) return std::nullopt;
+    const std::string* column = legacyFirstPresentColumn(row, candidates);
+    return column ? std::optional<std::string>(*column) : std::nullopt;
 }
 
 Json nullableText(const Json& value) {
@@ -204,7 +204,10 @@ void readRecordValues(const ReadingFacts& facts, const std::string& sourceTable,
         const std::string memberId = legacyText(row.value("brrId", Json()));
         if (!memberId.empty()) record["source_aliases"] = Json{{"member_id", memberId}};
         const LegacyMemberContact contact = LegacyMemberConverter::normalizeContact(row);
-        values.text("full_name", {"brrName"});
+        // A nameless member was named by the card number, as the converter names one.
+        const std::string cardNumber =
+            legacyText(row.value("brrId", Json()), "LEGACY-" + legacyText(record.value("source_key", Json())));
+        values.text("full_name", {"brrName"}, Json(legacyText(row.value("brrName", Json()), cardNumber)));
         if (const auto column = firstPresent(row, {"brrMailId", "brrEmail", "email"})) {
             if (!isBlankJson(row.at(*column)) && !contact.email) {
                 values.reason = "invalid_source_email";

@@ -15,6 +15,8 @@
 #include "core/database/sqlite/modules/members/membership_fee.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/errors.h"
+#include "core/utils/checked_time.h"
+#include "core/utils/iso_time.h"
 #include "core/utils/zone_time.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
@@ -206,13 +208,11 @@ std::optional<std::string> legacyValidDate(std::string_view year, std::string_vi
     const auto m = parseLegacyInteger(month);
     const auto d = parseLegacyInteger(day);
     if (!y || !m || !d || *y < 0 || *y > 9999 || *m < 1 || *m > 12 || *d < 1 || *d > 31) return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(*y)),
-                                           std::chrono::month(static_cast<unsigned>(*m)),
-                                           std::chrono::day(static_cast<unsigned>(*d))};
-    if (!date.ok()) return std::nullopt;
+    // Placeholders such as 0000-01-01 and 9999-12-31 are no dates a library kept.
+    const CalendarDate date{static_cast<int>(*y), static_cast<int>(*m), static_cast<int>(*d)};
+    if (!checked_time::checkedDay(date)) return std::nullopt;
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", static_cast<int>(*y), static_cast<int>(*m),
-                  static_cast<int>(*d));
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
     return std::string(buffer);
 }
 
@@ -295,16 +295,14 @@ std::string legacyCurrency(const Json& value, std::string_view organizationCurre
 
 namespace {
 
-// The instant a legacy day starts in the zone (an unknown zone is UTC), or with `endOfDay` the
-// instant the next day starts.
-std::optional<std::chrono::system_clock::time_point> legacyDayBoundary(const Json& value, std::string_view zoneId,
-                                                                        bool endOfDay) {
+// Milliseconds since the epoch at which a legacy day starts in the zone (an unknown zone is UTC),
+// or with `endOfDay` at which the next day starts; nothing outside the stored dates' window.
+std::optional<std::int64_t> legacyDayBoundary(const Json& value, std::string_view zoneId, bool endOfDay) {
     const auto date = legacyDate(value);
     if (!date) return std::nullopt;
-    const int year = std::stoi(date->substr(0, 4));
-    const unsigned month = static_cast<unsigned>(std::stoi(date->substr(5, 2)));
-    const unsigned day = static_cast<unsigned>(std::stoi(date->substr(8, 2)));
-    const std::chrono::sys_days midnight{std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)};
+    const auto day = checked_time::parseIsoDay(*date);
+    const auto start = day ? checked_time::checkedDay(*day) : std::nullopt;
+    if (!start) return std::nullopt;
     // A run converts every date in one zone: it is loaded once per thread, not cloned per date.
     thread_local std::string zoneOf;
     thread_local std::unique_ptr<icu::TimeZone> zone;
@@ -314,25 +312,38 @@ std::optional<std::chrono::system_clock::time_point> legacyDayBoundary(const Jso
         zoneOf = zoneId;
     }
     const auto wallClock = std::chrono::time_point_cast<std::chrono::microseconds>(
-        endOfDay ? midnight + std::chrono::days(1) : midnight);
-    auto instant = zone ? zone_time::instantOfWallClock(*zone, wallClock) : wallClock;
+        endOfDay ? *start + std::chrono::days(1) : *start);
+    const auto instant = zone ? zone_time::instantOfWallClock(*zone, wallClock) : wallClock;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count();
+}
+
+// The instant of a boundary: the day was checked against the window, so the zone's offset moves it
+// at most a day past the window's edge (1700-01-01 starts in 1699 in Dhaka), well inside the clock.
+std::chrono::system_clock::time_point instantOfBoundary(std::int64_t milliseconds) {
     return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(instant.time_since_epoch()));
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds(milliseconds)));
 }
 
 }  // namespace
 
 std::optional<std::string> legacyDayTime(const Json& value, std::string_view zoneId, bool endOfDay) {
-    auto time = legacyDayBoundary(value, zoneId, endOfDay);
-    if (!time) return std::nullopt;
-    if (endOfDay) *time -= std::chrono::milliseconds(1);
-    return collection::circulationTimeText(*time);
+    const auto boundary = legacyDayBoundary(value, zoneId, endOfDay);
+    if (!boundary) return std::nullopt;
+    return collection::circulationTimeText(instantOfBoundary(endOfDay ? *boundary - 1 : *boundary));
+}
+
+std::optional<std::string> legacyDayStartStamp(const Json& value, std::string_view zoneId) {
+    const auto boundary = legacyDayBoundary(value, zoneId, false);
+    if (!boundary) return std::nullopt;
+    return formatUtcIsoTimeMillis(instantOfBoundary(*boundary));
 }
 
 std::optional<std::int64_t> legacyDayStartMilliseconds(const Json& value, std::string_view zoneId) {
-    const auto time = legacyDayBoundary(value, zoneId, false);
-    if (!time) return std::nullopt;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch()).count();
+    return legacyDayBoundary(value, zoneId, false);
+}
+
+Json legacyDateDetails(std::string_view column, const Json& value) {
+    return Json{{"column", std::string(column)}, {"value", legacyCutUtf8(legacyText(value), 64)}};
 }
 
 std::string legacyCode(const Json& value, std::string_view fallback) {

@@ -73,7 +73,7 @@ std::string legacyCurrency(const Json& value, std::string_view organizationCurre
 
 // "YYYY-MM-DD" of a legacy date written year first (2019-12-31, 2019/1/5) or with the year last,
 // always read day first (31/12/2019, 31.12.2019); whatever follows is ignored. Nothing for any
-// other text or a day that does not exist.
+// other text, a day that does not exist or one outside the stored dates' window (no reliable date).
 std::optional<std::string> legacyDate(const Json& value);
 std::optional<std::string> legacyValidDate(std::string_view year, std::string_view month, std::string_view day);
 // The circulation store's time of a legacy day (legacyDate) on the wall clock of the zone: the start
@@ -82,6 +82,10 @@ std::optional<std::string> legacyValidDate(std::string_view year, std::string_vi
 std::optional<std::string> legacyDayTime(const Json& value, std::string_view zoneId, bool endOfDay);
 // Milliseconds since the epoch at which the legacy day starts in the zone (a member's registration).
 std::optional<std::int64_t> legacyDayStartMilliseconds(const Json& value, std::string_view zoneId);
+// The UTC ISO stamp at which the legacy day starts in the zone (a bare day among stamps).
+std::optional<std::string> legacyDayStartStamp(const Json& value, std::string_view zoneId);
+// A message's details naming the column and the legacy value that gave no reliable date.
+Json legacyDateDetails(std::string_view column, const Json& value);
 
 // A short upper-case code: runs of anything but A-Z and 0-9 made "_", one leading and trailing
 // "_" removed, at most 40 characters; the fallback unchanged when nothing is left.

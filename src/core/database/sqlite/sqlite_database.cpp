@@ -43,6 +43,7 @@
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/database/sqlite/store_soundness.h"
+#include "core/database/sqlite/temporary_storage_on_files.h"
 #include "core/errors/errors.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
@@ -383,6 +384,7 @@ void SqliteDatabase::initDatabase() {
     // A branch holds hundreds of megabytes; the engine's default 2 MB page cache makes every
     // statement re-read and re-decrypt the same index pages from the file.
     handle->execute("PRAGMA cache_size = -65536");
+    sqlite::settleTemporaryStorage(*handle);
 
     // Published before the migrations, which work through the store; only this thread may use it
     // until init completes.

@@ -27,6 +27,12 @@ bool temporaryFilesEncrypted(Connection& db) {
     return vfs->zName != nullptr && std::strcmp(vfs->zName, kEncryptedTempFilesName) == 0;
 }
 
+long long settleTemporaryStorage(Connection& db) {
+    const long long place = temporaryFilesEncrypted(db) ? kTempStoreFiles : 2;
+    db.execute("PRAGMA temp_store = " + std::to_string(place));
+    return place;
+}
+
 TemporaryStorageOnFiles::TemporaryStorageOnFiles(Connection& db, long long temporaryCacheKiB) : _db(db) {
     if (!temporaryFilesEncrypted(db)) return;
     // Outside a transaction the change would drop the temporary objects. Inside one the engine

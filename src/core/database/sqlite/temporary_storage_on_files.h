@@ -35,4 +35,10 @@ private:
 // Whether the connection's temporary files go through the encrypting file system.
 bool temporaryFilesEncrypted(Connection& db);
 
+// The place a newly opened store keeps its scratch data (sorts beyond memory, temporary tables,
+// DISTINCT): files where they are encrypted, so that it takes bounded memory whatever the library's
+// size; memory elsewhere, since the engine's own files would hold member text in clear. Answers
+// the place set (1 files, 2 memory).
+long long settleTemporaryStorage(Connection& db);
+
 }  // namespace shelvora::sqlite

@@ -598,9 +598,10 @@ void MigrationRemapCoordinator::exportReport(const std::string& path, const std:
         writer.requireWritable(!runId.empty());
         impl->mutate([](MigrationRemapState& st) { st.processed = 0; });
         long long processed = 0;
+        Json after = nullptr;
         for (long long page = 1;; ++page) {
             impl->check(gen);
-            const Json result = results::map(impl->repository->report(runId, page));
+            const Json result = results::map(impl->repository->report(runId, page, after));
             impl->check(gen);
             const long long total = results::integer(result.value("total", Json()));
             impl->mutate([total](MigrationRemapState& st) { st.recordCount = total; });
@@ -611,6 +612,7 @@ void MigrationRemapCoordinator::exportReport(const std::string& path, const std:
             processed += static_cast<long long>(items.size());
             impl->mutate([processed](MigrationRemapState& st) { st.processed = processed; });
             if (processed >= total) break;
+            after = result.value("next_after", Json());
         }
         impl->check(gen);
         writer.finish();

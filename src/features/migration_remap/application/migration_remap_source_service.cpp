@@ -163,13 +163,18 @@ std::shared_ptr<PreparedMigrationRemapSource> MigrationRemapSourceService::prepa
         const auto total = results::wholeNumber(prepared->firstManifest.value("total", Json()));
         if (!total || *total < 0) failSource("source_manifest_invalid");
 
-        prepared->reader = std::make_unique<legacy_migration::LegacyRemapSourceReader>(session, _zone ? _zone() : "UTC");
+        // The run's own zone: its days were read in it, whatever the organization's zone is now.
+        const std::string runZone = results::text(run.value("timezone", Json()));
+        const std::string zone = !runZone.empty() ? legacy_migration::legacyOrganizationZone(Json{{"timezone", runZone}})
+                                 : _zone          ? _zone()
+                                                  : std::string("UTC");
+        prepared->reader = std::make_unique<legacy_migration::LegacyRemapSourceReader>(session, zone);
         Json header = Json::object();
         header["format"] = "shelvora-remap-v1";
         header["source_fingerprint"] = session.sourceFingerprint;
         header["source_file_name"] = session.sourceFileName;
         Json legacyRun = Json::object();
-        for (const char* key : {"id", "status", "completed_at", "source_fingerprint", "library_id"}) {
+        for (const char* key : {"id", "status", "completed_at", "source_fingerprint", "library_id", "timezone"}) {
             legacyRun[key] = run.value(key, Json());
         }
         header["legacy_run"] = std::move(legacyRun);

@@ -56,8 +56,11 @@ MigrationRemapRepository::Json MigrationRemapRepository::apply(const std::string
                                  {"request_id", requestId}});
 }
 
-MigrationRemapRepository::Json MigrationRemapRepository::report(const std::string& runId, long long page) {
-    return execute("report", Json{{"run_id", runId}, {"page", page}, {"per_page", kReportPerPage}});
+MigrationRemapRepository::Json MigrationRemapRepository::report(const std::string& runId, long long page,
+                                                                const Json& after) {
+    Json payload{{"run_id", runId}, {"page", page}, {"per_page", kReportPerPage}};
+    if (!after.is_null()) payload["after"] = after;
+    return execute("report", payload);
 }
 
 MigrationRemapRepository::Json MigrationRemapRepository::cancel(const std::string& runId) {

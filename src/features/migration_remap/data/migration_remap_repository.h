@@ -50,7 +50,9 @@ public:
                          const std::optional<std::string>& status = std::nullopt);
     Json apply(const std::string& runId, const std::string& previewId, const std::string& confirmation,
                const std::string& requestId);
-    Json report(const std::string& runId, long long page);
+    // A page of the run's review: the page number, and the last answer's "next_after" where it
+    // gave one (the local store reads its pages by that key).
+    Json report(const std::string& runId, long long page, const Json& after = nullptr);
     Json cancel(const std::string& runId);
 };
 

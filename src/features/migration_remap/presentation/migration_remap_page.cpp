@@ -477,18 +477,20 @@ void MigrationRemapPage::exportReport() {
     const std::vector<std::string> headers{std::string(texts.columnRecord),  std::string(texts.columnField),
                                            std::string(texts.columnSource),  std::string(texts.columnCurrent),
                                            std::string(texts.columnProposed), std::string(texts.columnStatus)};
-    // Runs on the worker: plain texts only.
+    // Runs on the worker: plain texts only. One finding is one row in every format: its values,
+    // and its status, "Applied" once an apply reached it.
     MigrationRemapCoordinator::RowBuilder rows = [language](const Json& item) {
         const auto& t = migrationRemapTexts(language);
         std::string record = remapPageMember(item, "label");
         if (record.empty()) record = remapPageMember(item, "source_key");
+        const std::string status = remapPageMember(item, "outcome").empty() ? remapPageMember(item, "status") : "applied";
         return std::vector<std::string>{
             record,
             std::string(remapFieldText(language, remapPageMember(item, "field"))),
             MigrationRemapValuesTable::display(item.value("source_value", Json()), t).toStdString(),
             MigrationRemapValuesTable::display(item.value("current", Json()), t).toStdString(),
             MigrationRemapValuesTable::display(item.value("proposed", Json()), t).toStdString(),
-            std::string(remapStatusText(language, remapPageMember(item, "status"))),
+            std::string(remapStatusText(language, status)),
         };
     };
     const std::string target = path->string();

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -13,6 +14,7 @@
 #include <numeric>
 
 #include "core/localization/legacy_migration_texts.h"
+#include "core/localization/plural_forms.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
@@ -22,6 +24,9 @@ namespace shelvora {
 namespace {
 
 using LocalizationScope::text;
+
+// The findings the card lists; the migration report holds every one.
+constexpr std::size_t kShownFindings = 50;
 using legacy_migration::LegacyMigrationArea;
 using legacy_migration::Json;
 using legacy_migration::LegacyMigrationSeverity;
@@ -255,11 +260,18 @@ LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationText
     attention->setObjectName(QStringLiteral("legacyMigrationAttention"));
     layout->addWidget(attention);
     layout->addWidget(legacyWrapped(text(texts.findings), this, TextRole::TitleMedium));
-    // The gravest first, so a finding that blocks the migration is never below the fold.
+    // The gravest first, so a finding that blocks the migration is never below the fold; a hostile
+    // file's thousands of findings would each be a row of widgets, so only the gravest are shown
+    // and the rest wait in the migration report.
     std::vector<const legacy_migration::LegacyMigrationMessage*> ordered;
     for (const auto& message : session.messages) ordered.push_back(&message);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto* a, const auto* b) { return a->severity > b->severity; });
+    const std::size_t shown = std::min(ordered.size(), kShownFindings);
+    std::partial_sort(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(shown), ordered.end(),
+                      [&](const auto* a, const auto* b) {
+                          if (a->severity != b->severity) return a->severity > b->severity;
+                          return a < b;  // the analysis's order among equals
+                      });
+    ordered.resize(shown);
     for (const auto* message : ordered) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
@@ -274,6 +286,14 @@ LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationText
         sentence->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(sentence, 1);
         layout->addLayout(row);
+    }
+    if (session.messages.size() > shown) {
+        const auto more = static_cast<long long>(session.messages.size() - shown);
+        auto* rest = legacyWrapped(QString::fromStdString(pluralText(LocalizationScope::current().language(),
+                                                                     texts.moreFindings, more)),
+                                   this);
+        rest->setObjectName(QStringLiteral("legacyMigrationMoreFindings"));
+        layout->addWidget(rest);
     }
 }
 
@@ -373,16 +393,22 @@ LegacyMigrationDetails::LegacyMigrationDetails(const LegacyMigrationTexts& texts
     toggle->setArrowType(Qt::RightArrow);
     toggle->setAutoRaise(true);
     layout->addWidget(toggle);
-    auto* body = new QLabel(QString::fromStdString(details.dump(1)), this);
+    // A plain-text view, filled the first time it opens: a large validation laid out as one
+    // word-wrapped label stalls the dialog on every layout pass.
+    auto* body = new QPlainTextEdit(this);
     body->setObjectName(QStringLiteral("legacyMigrationDetailsText"));
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
+    body->setReadOnly(true);
+    body->setLineWrapMode(QPlainTextEdit::NoWrap);
     body->setStyleSheet(QStringLiteral("font-family:monospace;"));
+    body->setMinimumHeight(160);
     body->setVisible(false);
     layout->addWidget(body);
-    connect(toggle, &QToolButton::toggled, this, [toggle, body](bool open) {
+    connect(toggle, &QToolButton::toggled, this, [toggle, body, details, filled = false](bool open) mutable {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        if (open && !filled) {
+            body->setPlainText(QString::fromStdString(details.dump(1, ' ', false, Json::error_handler_t::replace)));
+            filled = true;
+        }
         body->setVisible(open);
     });
 }

@@ -69,10 +69,13 @@ bool askMigrationQuestion(QWidget* parent, const QString& title, const QString& 
 // The production service: the local store, the installed copy tool and the full conversion.
 LegacyMigrationService localMigrationService(const AppConfig& config) {
     legacy_migration::LegacyMigrationServiceOptions options;
-    options.database = &SqliteDatabase::instance();
+    SqliteDatabase& store = SqliteDatabase::instance();
+    options.database = &store;
+    // Stamps, "today" and backup names follow the store's clock, as every other store write does.
+    options.clock = &store.clock();
     options.mode = config.mode();
     options.transform = legacy_migration::canonicalLegacyTransform(
-        legacy_migration::LegacyCanonicalTransformer(std::make_shared<QtImageCodec>()));
+        legacy_migration::LegacyCanonicalTransformer(std::make_shared<QtImageCodec>(), store.clock()));
     return LegacyMigrationService(std::move(options));
 }
 

@@ -149,6 +149,16 @@ TEST_F(LegacyAccountsConverterTest, MissingMembersDatesAndCurrenciesKeepTheRecor
     EXPECT_EQ(convert(Json{{"currency", "Rs"}}).rows("account_invoices")[0]["currency_code"], "BDT");
 }
 
+TEST_F(LegacyAccountsConverterTest, APaymentDatedInAPlaceholderYearTakesTheMigrationDate) {
+    payment({{"amount", "10"}, {"payDate", "9999-12-31"}});
+    payment({{"amount", "10"}, {"payDate", "1677-06-01"}});
+    const auto bundle = convert();
+    for (const auto& invoice : bundle.rows("account_invoices")) EXPECT_EQ(invoice["invoice_date"], "2026-12-20");
+    ASSERT_EQ(codes(bundle), (std::vector<std::string>{"legacy_payment_date_invalid@1", "legacy_payment_date_invalid@2"}));
+    EXPECT_EQ(Json::parse(bundle.messages[0]["details_json"].get<std::string>()),
+              (Json{{"column", "payDate"}, {"value", "9999-12-31"}}));
+}
+
 TEST_F(LegacyAccountsConverterTest, InvoiceNumbersHeldByOtherInvoicesOfTheLibraryMoveAside) {
     for (int i = 0; i < 3; ++i) payment({{"amount", "5"}});
     const std::string ownSecond = legacyId(fixture.session().sourceFingerprint, "account-invoice", "2");

@@ -172,7 +172,8 @@ TEST_F(LegacyCatalogueConverterTest, AccessionsAreOneIdentifierAsTheCatalogueSto
     EXPECT_EQ(copies[0]["status"], "Lost");
     EXPECT_EQ(copies[1]["status"], "Available");
     EXPECT_EQ(copies[2]["status"], "Damaged");
-    EXPECT_EQ(copies[0]["created_at"], "2019-12-31");
+    // A bare legacy day becomes its start in the run's zone (UTC here), as every other stamp.
+    EXPECT_EQ(copies[0]["created_at"], "2019-12-31T00:00:00.000Z");
     EXPECT_EQ(parsed(copies[1]["copy_metadata_json"])["original_accession"], "acc001");
 
     const auto& identifiers = bundle.rows("copy_identifiers");
@@ -197,7 +198,7 @@ TEST_F(LegacyCatalogueConverterTest, AccessionsAreOneIdentifierAsTheCatalogueSto
     const auto& events = bundle.rows("copy_events");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["event_subtype"], "lost");
-    EXPECT_EQ(events[0]["performed_at"], "2020-01-05");
+    EXPECT_EQ(events[0]["performed_at"], "2020-01-05T00:00:00.000Z");
     EXPECT_EQ(events[1]["to_value_json"], "{\"status\":\"Damaged\"}");
     ASSERT_EQ(bundle.messages.size(), 1u);
     EXPECT_EQ(bundle.messages[0]["code"], "legacy_condition_item_missing");

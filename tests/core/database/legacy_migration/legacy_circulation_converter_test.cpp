@@ -96,6 +96,31 @@ TEST_F(LegacyCirculationConverterTest, OnlyTheLatestUnreturnedRowOfACopyStaysOnL
     EXPECT_NE(bundle.mappings[6]["metadata_json"], "{}");
 }
 
+// A placeholder year is no reliable date: the loan is kept for review, never due in another century.
+TEST_F(LegacyCirculationConverterTest, ImpossibleDatesTakeTheRowsOwnPathAndNameTheirValue) {
+    issue({{"dueDate", "9999-12-31"}});
+    issue({{"itemAccn", "B-2"}, {"dueDate", "0000-01-01"}});
+    issue({{"itemAccn", "B-2"}, {"issueDate", "1677-06-01"}, {"dueDate", "2026-12-30"}});
+    issue({{"dueDate", "2026-12-30"}, {"itemReturned", "1"}, {"returnDate", "01/01/0000"}});
+
+    const auto bundle = convert();
+    EXPECT_EQ(statuses(bundle), (std::vector<std::string>{"historical", "historical", "returned"}));
+    for (const auto& loan : bundle.rows("circulation_transactions")) {
+        EXPECT_TRUE(loan["due_at"].is_null() || loan["due_at"].get<std::string>().starts_with("2026-")) << loan.dump();
+    }
+    EXPECT_EQ(messageCodes(bundle), (std::vector<std::string>{"legacy_active_loan_due_date_invalid@1",
+                                                              "legacy_active_loan_due_date_invalid@2",
+                                                              "legacy_circulation_issue_date_invalid@3",
+                                                              "legacy_return_date_missing@4"}));
+    const std::vector<Json> named{Json{{"column", "dueDate"}, {"value", "9999-12-31"}},
+                                  Json{{"column", "dueDate"}, {"value", "0000-01-01"}},
+                                  Json{{"column", "issueDate"}, {"value", "1677-06-01"}},
+                                  Json{{"column", "returnDate"}, {"value", "01/01/0000"}}};
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        EXPECT_EQ(Json::parse(bundle.messages[i]["details_json"].get<std::string>()), named[i]) << i;
+    }
+}
+
 TEST_F(LegacyCirculationConverterTest, AMigratedLoanDueTodayIsDueTodayAtTheDesk) {
     issue({{"dueDate", kToday}, {"issueDate", "2026-12-05"}});
     const auto bundle = convert();

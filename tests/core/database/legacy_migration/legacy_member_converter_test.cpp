@@ -103,6 +103,9 @@ TEST_F(LegacyMemberConverterTest, DatesStatusesAndPeriodsFollowTheOrganizationsD
         {"2019-2-29", "2027-01-05", nullptr, "2027-01-05", "active", "2027-01-05", {"legacy_member_join_date_invalid"}},
         {nullptr, "soon", nullptr, nullptr, "active", "2026-12-19",
          {"legacy_member_expiry_date_invalid", "legacy_membership_start_defaulted"}},
+        // Placeholder years are no dates: blank, never kept as joined in year 0 or expiring in 9999.
+        {"0000-01-01", "9999-12-31", nullptr, nullptr, "active", "2026-12-19",
+         {"legacy_member_join_date_invalid", "legacy_member_expiry_date_invalid", "legacy_membership_start_defaulted"}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         fixture.row("borrowerDetails", {{"brrId", "M" + std::to_string(i)}, {"entryDate", cases[i].entry},
@@ -120,7 +123,10 @@ TEST_F(LegacyMemberConverterTest, DatesStatusesAndPeriodsFollowTheOrganizationsD
         EXPECT_EQ(period["start_date"], c.start) << i;
         EXPECT_EQ(period["created_at"], c.start) << i;
         EXPECT_EQ(period["duration_days"], 365) << i;
-        EXPECT_EQ(member["created_at"], c.joined.is_null() ? Json("2026-12-19T10:00:00.000Z") : c.joined) << i;
+        // A stamp among stamps: the join day's start in the organization's zone.
+        EXPECT_EQ(member["created_at"], c.joined.is_null() ? Json("2026-12-19T10:00:00.000Z")
+                                                           : Json(*legacyDayStartStamp(c.joined, "Asia/Dhaka")))
+            << i;
         std::vector<std::string> warnings;
         for (const auto& message : bundle.messages) {
             if (message["source_key"] == std::to_string(i + 1)) warnings.push_back(message["code"]);
@@ -130,6 +136,14 @@ TEST_F(LegacyMemberConverterTest, DatesStatusesAndPeriodsFollowTheOrganizationsD
     // Registration is the start of the join day in the organization's zone (UTC+6), not the machine's.
     EXPECT_EQ(bundle.rows("users")[0]["registration_timestamp"], 1577728800000LL);
     EXPECT_TRUE(bundle.rows("users")[2]["registration_timestamp"].is_null());
+    EXPECT_EQ(bundle.rows("members")[0]["created_at"], "2019-12-30T18:00:00.000Z");
+    std::vector<Json> named;
+    for (const auto& message : bundle.messages) {
+        if (message["source_key"] == "6" && message["code"] != "legacy_membership_start_defaulted")
+            named.push_back(Json::parse(message["details_json"].get<std::string>()));
+    }
+    EXPECT_EQ(named, (std::vector<Json>{Json{{"column", "entryDate"}, {"value", "0000-01-01"}},
+                                        Json{{"column", "renewDate"}, {"value", "9999-12-31"}}}));
 }
 
 TEST_F(LegacyMemberConverterTest, ContactTypePlanAndCustomFieldsOfABorrower) {

@@ -111,6 +111,9 @@ TEST_F(LegacyMigrationPublishServiceTest, TheFullPipelinePreviewsAndMigratesEver
     }
     EXPECT_EQ(count("legacy_migration_runs"), 0);
     EXPECT_EQ(count("copies"), 0);
+    // The dry run's spooled rows go with it.
+    EXPECT_TRUE(fs::exists(session.workingDirectory));
+    EXPECT_FALSE(fs::exists(fs::path(session.workingDirectory) / "preview-spool"));
 
     const auto result = service().migrate(wanted);
     EXPECT_EQ(result.migratedCounts, preview.tableCounts);

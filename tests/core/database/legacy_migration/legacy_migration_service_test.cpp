@@ -148,6 +148,18 @@ TEST_F(LegacyMigrationServiceTest, StaleWorkingFoldersOlderThanADayAreRemoved) {
     EXPECT_TRUE(fs::exists(session.workingDirectory));
 }
 
+// After a crash the decrypted working copy would stay until an analysis a day later: the next
+// start removes every working folder, and nothing a link leads to.
+TEST_F(LegacyMigrationServiceTest, AStartRemovesEveryWorkingFolderLeftBehind) {
+    fs::create_directories(root() / "crashed-run" / "spool");
+    std::ofstream(root() / "crashed-run" / "working.sqlite") << "members in clear";
+    fs::create_directories(folder.path() / "elsewhere");
+    fs::create_directory_symlink(folder.path() / "elsewhere", root() / "link");
+    service().removeLeftWorkingDirectories();
+    EXPECT_FALSE(fs::exists(root() / "crashed-run"));
+    EXPECT_TRUE(fs::exists(folder.path() / "elsewhere"));
+}
+
 TEST_F(LegacyMigrationServiceTest, TheHostileFileEndsInFindingsWithoutTouchingTheSource) {
     const auto source = folder.path() / "hostile.db";
     LegacyDatabaseFixture::writeHostile(source, 200ll * 1024 * 1024);

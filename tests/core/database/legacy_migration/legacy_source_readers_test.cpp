@@ -93,6 +93,37 @@ TEST(LegacySourceReaders, LegacyDaysBecomeCirculationTimesInTheOrganizationsZone
     EXPECT_EQ(legacyDayTime(Json("31/02/2024"), "UTC", false), std::nullopt);
 }
 
+// Placeholder and impossible years are no reliable date: they never wrap into another century.
+TEST(LegacySourceReaders, DatesOutsideTheStoredWindowAreNoDates) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> start;  // in Asia/Dhaka
+        std::optional<std::string> lastMillisecond;
+    };
+    const std::vector<Case> cases{
+        {"0000-01-01", std::nullopt, std::nullopt},
+        {"01/01/0000", std::nullopt, std::nullopt},
+        {"1677-06-01", std::nullopt, std::nullopt},
+        {"1699-12-31", std::nullopt, std::nullopt},
+        {"1700-01-01", "1699-12-31T17:58:20.000Z", "1700-01-01T17:58:19.999Z"},  // Dhaka's local mean time
+        {"2199-12-31", "2199-12-30T18:00:00.000Z", "2199-12-31T17:59:59.999Z"},
+        {"2200-01-01", std::nullopt, std::nullopt},
+        {"9999-12-31", std::nullopt, std::nullopt},
+        {"31/02/2020", std::nullopt, std::nullopt},
+        {"29/02/2020", "2020-02-28T18:00:00.000Z", "2020-02-29T17:59:59.999Z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(legacyDayTime(Json(c.text), "Asia/Dhaka", false), c.start) << c.text;
+        EXPECT_EQ(legacyDayTime(Json(c.text), "Asia/Dhaka", true), c.lastMillisecond) << c.text;
+        EXPECT_EQ(legacyDate(Json(c.text)).has_value(), c.start.has_value()) << c.text;
+        EXPECT_EQ(legacyDayStartMilliseconds(Json(c.text), "Asia/Dhaka").has_value(), c.start.has_value()) << c.text;
+    }
+    // A member's registration and a bare day among stamps start at the zone's midnight.
+    EXPECT_EQ(legacyDayStartMilliseconds(Json("2019-03-12"), "Asia/Dhaka"), 1552327200000LL);
+    EXPECT_EQ(legacyDayStartStamp(Json("12/03/2019"), "Asia/Dhaka"), "2019-03-11T18:00:00.000Z");
+    EXPECT_EQ(legacyDayStartStamp(Json("0000-01-01"), "Asia/Dhaka"), std::nullopt);
+}
+
 TEST(LegacySourceReaders, CodesAndCaptions) {
     EXPECT_EQ(legacyCode(Json("Place of publication"), "X"), "PLACE_OF_PUBLICATION");
     EXPECT_EQ(legacyCode(Json("\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe"), "fallback"), "fallback");

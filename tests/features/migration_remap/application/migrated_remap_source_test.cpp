@@ -35,15 +35,20 @@ protected:
             for (const char* column : {"brrContact", "entryDate", "renewDate"}) {
                 db.execute(std::string("ALTER TABLE borrowerDetails ADD COLUMN ") + column + " TEXT");
             }
-            for (const char* column : {"itemLocation", "itemPublisher"}) {
+            for (const char* column : {"itemLocation", "rackNo", "itemPublisher", "itemLanguage", "itemClassification"}) {
                 db.execute(std::string("ALTER TABLE itemDetails ADD COLUMN ") + column + " TEXT");
             }
             for (const char* column : {"returnDate"}) db.execute(std::string("ALTER TABLE issuedItem ADD COLUMN ") + column + " TEXT");
             db.row("borrowerDetails", {{"brrId", "B1"}, {"brrName", "Amina Rahman"}, {"brrEmail", "Amina@Example.com"},
                                        {"brrContact", "017-1234 5678"}, {"entryDate", "05/01/2020"}, {"renewDate", "2027-01-05"}});
             db.row("borrowerDetails", {{"brrId", "B2"}, {"brrName", "Rafiq Islam"}, {"entryDate", "2021-03-04"}});
+            // Named by the card number in the migration.
+            db.row("borrowerDetails", {{"brrId", "B3"}});
             db.item("ACC-1", "Gitanjali", {{"itemCat", "Book"}, {"itemAuthor", "Tagore"}, {"itemLocation", "Shelf A"}});
             db.item("ACC-2", "Pather Panchali", {{"itemCat", "Book"}, {"itemPublisher", "Signet"}});
+            // Language and classification, and a shelf in the second candidate column only.
+            db.item("ACC-3", "Aparajito",
+                    {{"itemCat", "Book"}, {"itemLanguage", "Bengali"}, {"itemClassification", "891.44"}, {"rackNo", "R-7"}});
             db.row("issuedItem", {{"brrId", "B1"}, {"itemAccn", "ACC-1"}, {"issueDate", "2026-12-01"},
                                   {"dueDate", "15/12/2026"}, {"itemReturned", "no"}});
             db.row("issuedItem", {{"brrId", "B2"}, {"itemAccn", "ACC-2"}, {"issueDate", "2026-11-01"},
@@ -97,6 +102,8 @@ protected:
         LegacyRun run;
         run.fingerprint = fingerprint;
         addLegacyRun(run);
+        // The zone its days were read in, as the transformation keeps it with the run.
+        exec("UPDATE legacy_migration_runs SET timezone = ?", {organizationZone()});
         for (const auto& [table, rows] : bundle.tables.items()) {
             std::vector<std::string> columns;
             store().withConnection([&](sqlite::Connection& db) { columns = db.columnNames(table); });
@@ -227,7 +234,7 @@ TEST_F(MigratedRemapSourceTest, TheManifestMustProveACompletedMigrationOfThisVer
         try {
             auto prepared = sources.prepare(legacyFile.string(), repository);
             EXPECT_EQ(prepared->header["record_count"], 3);
-            EXPECT_EQ(prepared->header["legacy_run"].size(), 5u);
+            EXPECT_EQ(prepared->header["legacy_run"].size(), 6u);
             sources.close(*prepared);
         } catch (const MigrationRemapException& error) {
             code = error.code();
@@ -265,6 +272,15 @@ TEST_P(MigratedRemapSourceZoneTest, AnUnchangedLibraryProposesNoLoanDates) {
     });
     ASSERT_TRUE(due);
     EXPECT_EQ((*due)["due_at"], GetParam().openLoanDueAt);
+    const auto findings = analysedFindings();
+    EXPECT_FALSE(loanFindings(findings).empty());
+    for (const auto& item : findings) EXPECT_EQ(item["status"], "equal") << item.dump();
+}
+
+// The days were read in the zone of the migration: a later change of the organization's zone
+// proposes no loan date.
+TEST_P(MigratedRemapSourceZoneTest, ALaterZoneChangeProposesNoLoanDate) {
+    exec("UPDATE library_info SET timezone = 'America/New_York' WHERE organization_id = ?", {kOrg});
     const auto findings = analysedFindings();
     EXPECT_FALSE(loanFindings(findings).empty());
     for (const auto& item : findings) EXPECT_EQ(item["status"], "equal") << item.dump();

@@ -22,6 +22,7 @@
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/localization/migration_remap_texts.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/workspace_section_tabs.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -428,6 +429,43 @@ TEST_F(MigrationRemapReviewPageTest, ExportAsksTheFormatThenThePathAndCancelling
     std::getline(in, row);
     EXPECT_EQ(header, "\xEF\xBB\xBF\"Record\",\"Field\",\"Source value\",\"Current value\",\"Proposed value\",\"Review status\"");
     EXPECT_EQ(row, "\"Copy p1\",\"Shelf location\",\"Rack 4\",\"Rack 9\",\"Rack 4\",\"Earlier value unknown\"");
+}
+
+// After an apply the report gives each finding its outcome: the row reads "Applied" in the page's
+// language, with the finding's own values.
+TEST_F(MigrationRemapReviewPageTest, TheReportOfAppliedCorrectionsReadsAppliedInEachLanguage) {
+    Json applied = remapFinding("p1", "applied");
+    applied["outcome"] = "applied";
+    Json again = remapFinding("p2", "safe_change");
+    again["outcome"] = "already_applied";
+    script->answers["report"] = Json{{"total", 2}, {"items", Json::array({applied, again})}};
+    openOnRun();
+    testing::TemporaryDirectory folder;
+    answerDialog = [](QDialog& dialog) { dialog.accept(); };
+    const std::vector<std::pair<const char*, std::string>> languages{
+        {"en", "Applied"},
+        {"bn", std::string(remapStatusText(AppLanguage::Bengali, "applied"))},
+        {"ar", std::string(remapStatusText(AppLanguage::Arabic, "applied"))}};
+    EXPECT_NE(languages[2].second, std::string(remapStatusText(AppLanguage::Arabic, "blocked")));
+    int exports = 0;
+    for (const auto& [language, status] : languages) {
+        LocalizationScope::setLanguage(language);
+        savePath = folder.path() / (std::string("review-") + language + ".csv");
+        button("migration-remap-export")->click();
+        ++exports;
+        ASSERT_TRUE(processEventsUntil([&] { return count("report") == exports && !page->isBusy(); })) << language;
+        ASSERT_TRUE(processEventsUntil([&] { return std::filesystem::exists(*savePath); })) << language;
+        std::ifstream in(*savePath);
+        std::string header;
+        std::vector<std::string> rows(2);
+        std::getline(in, header);
+        for (auto& row : rows) std::getline(in, row);
+        for (const auto& row : rows) {
+            EXPECT_NE(row.find("\"Rack 4\",\"Rack 9\",\"Rack 4\",\"" + status + "\""), std::string::npos)
+                << language << ": " << row;
+        }
+    }
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(MigrationRemapReviewPageTest, StopAnalysisEndsWithTheInformationNoticeAndBackWaitsMeanwhile) {

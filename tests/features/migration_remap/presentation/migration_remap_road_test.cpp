@@ -117,8 +117,12 @@ SqliteDatabase& remapRoadStore() {
         {
             LegacyDatabaseFixture legacy(remapRoadLegacyFile());
             legacy.execute("ALTER TABLE itemDetails ADD COLUMN itemLocation TEXT");
+            legacy.execute("ALTER TABLE itemDetails ADD COLUMN itemLanguage TEXT");
+            legacy.execute("ALTER TABLE itemDetails ADD COLUMN itemClassification TEXT");
             for (int n = 3; n <= 30; ++n) legacy.item("ACC-" + std::to_string(n), "Volume " + std::to_string(n));
-            legacy.execute("UPDATE itemDetails SET itemLocation = 'Rack 4'");
+            // Language and classification are compared where the migration wrote them: no finding.
+            legacy.execute("UPDATE itemDetails SET itemLocation = 'Rack 4', itemLanguage = 'Bengali', "
+                           "itemClassification = '891.44'");
         }
         const auto service = remapRoadLegacyService(&opened);
         legacy_migration::LegacyMigrationRequest request;
@@ -336,9 +340,15 @@ TEST_F(MigrationRemapRoad, MovedCopiesGoBackToTheirShelfInTheMigratedDatabaseAft
     std::string header;
     std::getline(in, header);
     EXPECT_EQ(header, "\xEF\xBB\xBF\"Record\",\"Field\",\"Source value\",\"Current value\",\"Proposed value\",\"Review status\"");
-    std::string row;
-    std::getline(in, row);
-    EXPECT_NE(row.find("\"Shelf location\""), std::string::npos) << row;
+    // Every finding of the run is a row; the two applied corrections read "Applied" with their values.
+    std::vector<std::string> applied;
+    for (std::string row; std::getline(in, row);) {
+        if (row.find("\"Applied\"") != std::string::npos) applied.push_back(row);
+    }
+    ASSERT_EQ(applied.size(), 2u);
+    for (const auto& row : applied) {
+        EXPECT_NE(row.find("\"Shelf location\",\"Rack 4\",\"Rack 9\",\"Rack 4\",\"Applied\""), std::string::npos) << row;
+    }
 }
 
 }  // namespace

@@ -6,4 +6,5 @@
     MIGRATION(LegacyMigrationSupportMigration) \
     MIGRATION(LegacyMigrationSourceRecordsMigration) \
     MIGRATION(DataMigrationSupportMigration) \
-    MIGRATION(MigrationRemapMigration)
+    MIGRATION(MigrationRemapMigration) \
+    MIGRATION(LegacyMigrationRunZoneMigration)

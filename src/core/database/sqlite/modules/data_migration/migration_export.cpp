@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kLegacyRunColumns[] = {
     "id",          "tenant_id",      "library_id", "source_fingerprint", "source_file_name",
     "source_size", "schema_fingerprint", "legacy_family", "engine_version", "status",
-    "started_at",  "completed_at",   "created_at", "updated_at",         "transfer_job_id"};
+    "started_at",  "completed_at",   "created_at", "updated_at",         "transfer_job_id", "timezone"};
 constexpr std::string_view kLegacyMappingColumns[] = {"id",          "migration_run_id", "tenant_id", "source_table",
                                                       "source_key",  "target_table",     "target_id", "outcome",
                                                       "warning_code", "created_at",      "transfer_job_id"};
@@ -145,8 +145,10 @@ void exportRecord(const std::string& table, Json& record, const std::map<std::st
     }
     for (const auto& column : actorColumns()) {
         if (!record.contains(column)) continue;
-        const std::string number = migrationText(record, column);
-        if (number.empty()) continue;
+        const std::string number = trim(migrationText(record, column));
+        // A name (a migrated payment's collector) names no account and leaves as it is; a number
+        // leaves as its account's UUID, or as nothing when no account has it.
+        if (number.empty() || !isMigrationIntegerText(number)) continue;
         const auto uuid = uuidOf(number);
         record[column] = uuid ? Json(*uuid) : Json(nullptr);
     }

@@ -111,9 +111,13 @@ void removeSecretLikeColumns(Json& record) {
 }
 
 const std::vector<std::string>& actorColumns() {
-    static const std::vector<std::string> columns = {"created_by",  "updated_by",  "deleted_by",
-                                                     "performed_by", "changed_by", "verified_by",
-                                                     "resolved_by", "contributor_user_id"};
+    // Every column of a transfer table that names a local account besides user_id: the ledger's
+    // staff (who received, reversed or cancelled a payment), the desk's and the reading room's.
+    static const std::vector<std::string> columns = {
+        "created_by",     "updated_by",  "deleted_by",   "performed_by",        "changed_by",
+        "verified_by",    "resolved_by", "contributor_user_id", "cancelled_by", "received_by",
+        "reversed_by",    "responsible_by", "generated_by", "last_regenerated_by", "assigned_by",
+        "removed_by",     "exited_by",   "ended_by",     "actor_id"};
     return columns;
 }
 

@@ -46,7 +46,8 @@ bool sameChecksum(std::string_view a, std::string_view b);
 bool isSecretLikeColumn(std::string_view column);
 void removeSecretLikeColumns(Json& record);
 
-// Columns that hold a local account number, translated to the account's UUID and back.
+// Columns that hold a local account number, translated to the account's UUID and back, by export
+// and merge alike.
 const std::vector<std::string>& actorColumns();
 bool isActorColumn(std::string_view column);
 

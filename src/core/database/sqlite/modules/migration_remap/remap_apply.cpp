@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/database/sqlite/modules/audit_module.h"
@@ -366,27 +367,43 @@ Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock,
 }
 
 Json report(sqlite::Connection& db, const Json& payload) {
+    // The run's findings, a page after the last id read (keyset: each page one range of the index),
+    // each with its status and, once an apply reached it, that apply's outcome.
     const Json run = findRun(db, payload);
-    const long long page = std::clamp(integer(member(payload, "page"), 1), 1LL, kMaxPageNumber);
     const long long perPage = std::clamp(integer(member(payload, "per_page"), 25), 1LL, kMaxFindingsPerPage);
     const std::string runId = column(run, "id");
+    const Json afterValue = member(payload, "after");
+    const std::string after = afterValue.is_string() ? plainText(afterValue) : std::string();
     Json items = Json::array();
-    for (auto row : db.query("SELECT * FROM migration_remap_audit WHERE run_id = ? ORDER BY created_at, id LIMIT ? OFFSET ?",
-                             {runId, perPage, (page - 1) * perPage})) {
-        const auto parsed = [](const Json& textValue) {
-            if (!textValue.is_string()) return Json::object();
-            const Json value = Json::parse(textValue.get<std::string>(), nullptr, false);
-            return value.is_object() ? value : Json::object();
-        };
-        row["before"] = parsed(member(row, "before_json"));
-        row["after"] = parsed(member(row, "after_json"));
-        items.push_back(std::move(row));
+    std::map<std::string, std::size_t> byProposal;
+    for (const auto& row : db.query("SELECT * FROM migration_remap_proposals INDEXED BY migration_remap_proposal_report "
+                                    "WHERE run_id = ? AND id > ? ORDER BY id LIMIT ?",
+                                    {runId, after, perPage})) {
+        byProposal[column(row, "id")] = items.size();
+        items.push_back(finding(row));
+    }
+    if (!byProposal.empty()) {
+        Json ids = Json::array();
+        for (const auto& [id, _] : byProposal) ids.push_back(id);
+        // Oldest first, so the latest apply of a finding is the one that stays.
+        for (const auto& row : db.query("SELECT proposal_id, outcome, created_at FROM migration_remap_audit INDEXED BY "
+                                        "migration_remap_audit_proposal WHERE run_id = ? AND proposal_id IN "
+                                        "(SELECT value FROM json_each(?)) ORDER BY proposal_id, created_at",
+                                        {runId, ids.dump()})) {
+            auto& item = items[byProposal.at(column(row, "proposal_id"))];
+            item["outcome"] = member(row, "outcome");
+            item["applied_at"] = member(row, "created_at");
+        }
     }
     labelRecords(db, items);
     Json answer = statusResult(db, run);
+    answer["total"] = db.queryOne("SELECT COALESCE(SUM(total), 0) AS total FROM migration_remap_proposal_counts "
+                                  "WHERE run_id = ?",
+                                  {runId})
+                          ->at("total");
+    answer["next_after"] =
+        static_cast<long long>(items.size()) == perPage ? Json(items.back().value("id", Json())) : Json(nullptr);
     answer["items"] = std::move(items);
-    answer["total"] = db.queryOne("SELECT COUNT(*) AS total FROM migration_remap_audit WHERE run_id = ?", {runId})->at("total");
-    answer["page"] = page;
     answer["per_page"] = perPage;
     return answer;
 }

@@ -25,6 +25,11 @@ constexpr LookupIndex kLookupIndexes[] = {
     {"migration_remap_proposals",
      "CREATE INDEX IF NOT EXISTS migration_remap_proposal_status_order ON migration_remap_proposals "
      "(run_id, status, source_table, source_key, target_table, field, id)"},
+    // The review report: a run's findings in id order, each with its apply's outcome.
+    {"migration_remap_proposals",
+     "CREATE INDEX IF NOT EXISTS migration_remap_proposal_report ON migration_remap_proposals (run_id, id)"},
+    {"migration_remap_audit",
+     "CREATE INDEX IF NOT EXISTS migration_remap_audit_proposal ON migration_remap_audit (run_id, proposal_id, created_at)"},
     // The ambiguity pass at the end of an analysis reads a run's recovery proposals only.
     {"migration_remap_proposals",
      "CREATE INDEX IF NOT EXISTS migration_remap_proposal_recovery ON migration_remap_proposals (run_id) "

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/database/sqlite/modules/migration_remap/remap_targets.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
 #include "features/migration_remap/domain/remap_comparison.h"
@@ -35,9 +36,9 @@ std::optional<zone_time::Moment> instantOf(sqlite::Connection& db, const Json& v
     if (!value.is_string() || !isValidDate(value)) return std::nullopt;
     const std::string_view date = value.get_ref<const std::string&>();
     using namespace std::chrono;
-    const sys_days day{year(number(date, 0, 4)) / month(static_cast<unsigned>(number(date, 5, 2))) /
-                       std::chrono::day(static_cast<unsigned>(number(date, 8, 2)))};
-    zone_time::Moment wall{day.time_since_epoch()};
+    const auto day = checked_time::checkedDay(CalendarDate{number(date, 0, 4), number(date, 5, 2), number(date, 8, 2)});
+    if (!day) return std::nullopt;
+    zone_time::Moment wall{day->time_since_epoch()};
     std::string_view rest = date.size() > 10 ? date.substr(11) : std::string_view();
     if (rest.size() >= 5) {
         wall += hours(number(rest, 0, 2)) + minutes(number(rest, 3, 2));

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
 
@@ -331,7 +332,8 @@ bool isValidDate(const Json& value) {
     const int year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
     const unsigned month = static_cast<unsigned>((date[5] - '0') * 10 + (date[6] - '0'));
     const unsigned day = static_cast<unsigned>((date[8] - '0') * 10 + (date[9] - '0'));
-    return std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)).ok();
+    // A placeholder such as 0000-01-01 is no date: an apply never writes one.
+    return checked_time::checkedDay(CalendarDate{year, static_cast<int>(month), static_cast<int>(day)}).has_value();
 }
 
 }  // namespace shelvora::remap

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
@@ -331,19 +332,41 @@ TEST_F(RemapApplyTest, AKillAtAnyMomentOfAnApplyLeavesAllOrNothingAndTheRerunEnd
     }
 }
 
-TEST_F(RemapApplyTest, ReportPagesTheAuditTrailOldestFirst) {
+// The review report holds every finding of the run with its values and status, and the outcome
+// of the apply that reached it; before an apply it is the findings themselves.
+TEST_F(RemapApplyTest, ReportPagesTheRunsFindingsWithTheirValuesAndOutcomes) {
     const std::string runId = shelfRun();
-    applyOf(runId, previewOf(runId, selectableIds(runId)));
-    const Json page = act("report", {{"run_id", runId}, {"page", 0}, {"per_page", 500}});
-    EXPECT_EQ(page["page"], 1);
-    EXPECT_EQ(page["per_page"], 100);
-    EXPECT_EQ(page["total"], 3);
-    ASSERT_EQ(page["items"].size(), 3u);
-    EXPECT_EQ(page["items"][0]["before"], present("Shelf B"));
-    EXPECT_EQ(page["items"][0]["after"], present("Shelf A"));
-    EXPECT_EQ(page["run"]["status"], "completed");
-    const Json second = act("report", {{"run_id", runId}, {"page", 2}, {"per_page", 2}});
-    EXPECT_EQ(second["items"].size(), 1u);
+    const auto ids = selectableIds(runId);
+    ASSERT_EQ(ids.size(), 3u);
+    const long long findings = count("SELECT COUNT(*) FROM migration_remap_proposals WHERE run_id = ?", {runId});
+    const Json before = act("report", {{"run_id", runId}, {"per_page", 500}});
+    EXPECT_EQ(before["per_page"], 100);
+    EXPECT_EQ(before["total"], findings);
+    EXPECT_EQ(before["items"].size(), static_cast<std::size_t>(findings));
+    EXPECT_TRUE(before["next_after"].is_null());
+
+    applyOf(runId, previewOf(runId, {ids[0], ids[2]}));
+    // Two at a time, each page after the last id read, until none is left.
+    std::map<std::string, Json> read;
+    Json after = nullptr;
+    for (int page = 0; page < 10; ++page) {
+        Json payload{{"run_id", runId}, {"per_page", 2}};
+        if (!after.is_null()) payload["after"] = after;
+        const Json answer = act("report", payload);
+        for (const auto& item : answer["items"]) EXPECT_TRUE(read.emplace(item["id"].get<std::string>(), item).second);
+        after = answer["next_after"];
+        if (after.is_null()) break;
+    }
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(findings));
+    for (const auto& id : ids) {
+        const Json& item = read.at(id);
+        EXPECT_EQ(item["source_value"], present("Shelf A")) << id;
+        EXPECT_EQ(item["proposed"], present("Shelf A")) << id;
+        EXPECT_EQ(item["current"], present("Shelf B")) << id;
+        const bool applied = id == ids[0] || id == ids[2];
+        EXPECT_EQ(item.value("outcome", Json()), applied ? Json("applied") : Json()) << id;
+        EXPECT_EQ(item["status"], applied ? "applied" : "baseline_unknown") << id;
+    }
     EXPECT_EQ(codeOf("report", {{"run_id", "nope"}}, true), "remap_not_found");
 }
 
