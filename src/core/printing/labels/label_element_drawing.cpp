@@ -110,10 +110,25 @@ void LabelElementPainter::drawText(const QRectF& box, const std::string& value, 
     style.italic = labelTextAt(element, "font_style") == "italic";
     if (style.size <= 0) return;
     const QString text = QString::fromStdString(value);
-    std::vector<QString> lines = _surface.splitLines(text, style, box.width());
-    if (lines.size() > 3) lines.resize(3);
+    const std::vector<QString> lines = _surface.splitLines(text, style, box.width());
+    if (lines.empty()) return;
+    // At most three lines, and no more than the box holds (one at least): an Arabic line is far
+    // taller than a Latin one, and a line below the box would print over the barcode beneath it.
     QStringList kept;
-    for (const QString& line : lines) kept << line;
+    for (std::size_t i = 0; i < std::min<std::size_t>(lines.size(), 3); ++i) {
+        kept << lines[i];
+        if (kept.size() > 1 && _surface.textHeight(kept.join(QChar('\n')), style, box.width()) > box.height()) {
+            kept.removeLast();
+            break;
+        }
+    }
+    if (static_cast<std::size_t>(kept.size()) < lines.size()) {
+        // What was left out is marked on the last line kept, cut to the box's width.
+        QString last = kept.last().trimmed();
+        const QString ellipsis = QStringLiteral("\u2026");
+        while (!last.isEmpty() && _surface.textWidth(last + ellipsis, style) > box.width()) last.chop(1);
+        kept.last() = last + ellipsis;
+    }
     const auto align = labelTextAlign(element.value("text_align", Json()));
     const pdf::TextAlign placed = align == LabelTextAlign::Center  ? pdf::TextAlign::Centre
                                   : align == LabelTextAlign::Right ? pdf::TextAlign::Right

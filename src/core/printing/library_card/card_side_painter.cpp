@@ -1,5 +1,7 @@
 #include "core/printing/library_card/card_side_painter.h"
 
+#include "core/printing/text_line_breaks.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -214,7 +216,7 @@ void CardSidePainter::paintTextBox(QPainter& painter, const CardElement& element
         // No line limit; what runs below the box is cut at its edge.
         layOutCardText(text, font, wrapping, width).draw(painter, inner.topLeft(), height);
     } else {
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text = printing::withBreaksAsSpaces(text);
         layOutCardText(elidedCardText(text, font, width), font, cardTextOption(align, false), width)
             .draw(painter, inner.topLeft(), std::nullopt, 1);
     }

@@ -1,5 +1,7 @@
 #include "core/printing/library_card/card_text_drawing.h"
 
+#include "core/printing/text_line_breaks.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -48,7 +50,10 @@ CardTextBlock layOutCardText(const QString& text, const CardFont& font, const QT
                              std::optional<int> maxLines) {
     CardTextBlock block;
     block.unit = font.unit;
-    block.layout = std::make_unique<QTextLayout>(text, font.font);
+    // Lines typed on their own stay so when the text wraps; on one line they read as spaces.
+    const bool wraps = option.wrapMode() != QTextOption::NoWrap;
+    block.layout = std::make_unique<QTextLayout>(
+        wraps ? printing::withLineSeparators(text) : printing::withBreaksAsSpaces(text), font.font);
     block.layout->setTextOption(option);
     const double fontWidth = std::max(0.0, width / font.unit);
     // Lines are as high as the element's own face, with its baseline: a Bengali or Arabic fallback

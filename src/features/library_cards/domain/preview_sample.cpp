@@ -41,9 +41,22 @@ std::string PreviewSample::fieldValue(std::string_view key) const {
     return value.empty() ? std::string("*") : value;
 }
 
+namespace {
+// Longer texts are shown as they are rather than parsed.
+constexpr std::size_t kMaxJsonTextValue = 64 * 1024;
+}  // namespace
+
 std::string PreviewSample::normalize(const Json& value) {
     if (value.is_null()) return {};
-    if (value.is_string()) return trim(value.get_ref<const std::string&>());
+    if (value.is_string()) {
+        std::string text = trim(value.get_ref<const std::string&>());
+        // A field value kept as JSON text ("{"value":""}") prints as the value it holds, never as JSON.
+        if (!text.empty() && (text.front() == '{' || text.front() == '[') && text.size() <= kMaxJsonTextValue) {
+            const Json parsed = Json::parse(text, nullptr, false);
+            if (parsed.is_object() || parsed.is_array()) return normalize(parsed);
+        }
+        return text;
+    }
     if (value.is_array()) {
         std::vector<std::string> parts;
         for (const auto& item : value) {
@@ -57,12 +70,11 @@ std::string PreviewSample::normalize(const Json& value) {
             std::string text = normalizedAt(value, key);
             if (!text.empty()) return text;
         }
-        std::vector<std::string> phone;
-        for (const auto key : {"dialing_code", "phone"}) {
-            std::string part = normalizedAt(value, key);
-            if (!part.empty()) phone.push_back(std::move(part));
-        }
-        return join(phone, " ");
+        // A dialing code alone is no phone number: a member without one prints nothing.
+        std::string number = normalizedAt(value, "phone");
+        if (number.empty()) return {};
+        std::string code = normalizedAt(value, "dialing_code");
+        return code.empty() ? number : code + " " + number;
     }
     return trim(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }

@@ -36,6 +36,23 @@ TEST(CardTextDrawing, ANameInAnyScriptTakesTheLineHeightOfTheElementsFace) {
                 0.8, 0.01);
 }
 
+
+TEST(CardTextDrawing, LinesTypedApartStayApartWhateverTheLineEnding) {
+    AppFonts::ensureRegistered();
+    const CardFont font = cardFont("Inter", 12, 400, false);
+    // Wide enough for every rule on one line: only the typed breaks make lines.
+    for (const char* text : {"1. Carry your card.\n2. Do not share it.\n3. Report a loss.",
+                             "1. Carry your card.\r\n2. Do not share it.\r\n3. Report a loss.",
+                             "1. Carry your card.\r2. Do not share it.\r3. Report a loss."}) {
+        const auto wrapped = layOutCardText(QString::fromUtf8(text), font, cardTextOption(Qt::AlignLeft, true), 2000);
+        EXPECT_EQ(wrapped.lineCount, 3) << text;
+        const auto single = layOutCardText(QString::fromUtf8(text), font, cardTextOption(Qt::AlignLeft, false), 2000);
+        EXPECT_EQ(single.lineCount, 1) << text;
+        EXPECT_FALSE(single.layout->text().contains(QLatin1Char('\n')) || single.layout->text().contains(QLatin1Char('\r')) ||
+                     single.layout->text().contains(QChar::LineSeparator));
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -42,6 +42,12 @@ TEST(PreviewSample, NormalizesListsMapsAndPhones) {
     EXPECT_EQ(PreviewSample::normalize(Json{{"name", ""}, {"display_value", "Shown"}, {"value", "v"}}), "Shown");
     EXPECT_EQ(PreviewSample::normalize(Json(12)), "12");
     EXPECT_EQ(PreviewSample::normalize(Json()), "");
+    // Values kept as JSON text, and a phone with only its dialing code, print as a member reads them.
+    EXPECT_EQ(PreviewSample::normalize(Json("{\"value\":\"\"}")), "");
+    EXPECT_EQ(PreviewSample::normalize(Json("{\"value\":{\"phone\":\"\",\"dialing_code\":\"+880\"}}")), "");
+    EXPECT_EQ(PreviewSample::normalize(Json{{"dialing_code", "+1"}, {"phone", ""}}), "");
+    EXPECT_EQ(PreviewSample::normalize(Json("[\"Road 1\", \"Dhaka\"]")), "Road 1, Dhaka");
+    EXPECT_EQ(PreviewSample::normalize(Json("{not json")), "{not json");
 }
 
 TEST(PreviewSample, FromMember) {
