@@ -19,6 +19,7 @@
 #include "core/utils/xlsx_reader.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/operational_table_view.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/data/collection_item_repository.h"

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/interlibrary_loans/ill_store.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/utils/text.h"
 
 namespace shelvora::ill {
@@ -125,7 +126,7 @@ Json requestChanges(const Command& command) {
         const auto due = day(member(payload, "due_date"));
         // A loan approved as already due is a typing slip: the due date is the organization's
         // today or later.
-        if (due && *due < organizationDay(command.db, command.now)) fail("invalid_payload");
+        if (due && *due < collection::organizationDateText(command.db, command.now)) fail("invalid_payload");
         changes["due_date"] = nullable(due);
         changes["lending_conditions"] = nullable(optionalText(member(payload, "lending_conditions")));
     } else if (command.action == "complete") {

@@ -23,7 +23,8 @@ bool namesAnAccount(const std::string& column) {
 // a local number naming nobody, or another account, in the cloud.
 TEST_F(DataMigrationAccountReferences, EveryColumnOfATransferTableThatNamesAnAccountIsTranslated) {
     std::set<std::string> tables;
-    for (const auto& [category, list] : DataMigrationManifest::categoryTables().items()) {
+    const auto categories = DataMigrationManifest::categoryTables();
+    for (const auto& [category, list] : categories.items()) {
         for (const auto& table : list) tables.insert(table.get<std::string>());
     }
     // Columns the transfer never carries: a migration run leaves with its provenance only.
