@@ -87,7 +87,8 @@ struct SuggestionIsbns {
 
 SuggestionIsbns suggestionIsbns(const Json& contributionPayload) {
     const Json basic = basicGroup(contributionPayload);
-    return {normalizeIsbn(basic.value("isbn10", Json())), normalizeIsbn(basic.value("isbn13", Json()))};
+    const IsbnPair isbns = catalogIsbns(basic);
+    return {isbns.isbn10, isbns.isbn13};
 }
 
 }  // namespace
