@@ -15,8 +15,9 @@ bool isZipRegularFile(zip* archive, std::uint64_t index) {
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
     if (system != ZIP_OPSYS_UNIX) return true;
-    const auto mode = static_cast<mode_t>(attributes >> 16);
-    return mode == 0 || S_ISREG(mode);
+    // Permission bits alone (no file type) are written by some tools for plain files.
+    const auto type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG;
 }
 
 BoundedZip::BoundedZip(std::string_view bytes, BoundedZipLimits limits) : _limits(limits) {

@@ -87,8 +87,7 @@ struct SuggestionIsbns {
 
 SuggestionIsbns suggestionIsbns(const Json& contributionPayload) {
     const Json basic = basicGroup(contributionPayload);
-    const IsbnPair isbns = catalogIsbns(basic);
-    return {isbns.isbn10, isbns.isbn13};
+    return {normalizeIsbn(basic.value("isbn10", Json())), normalizeIsbn(basic.value("isbn13", Json()))};
 }
 
 }  // namespace
