@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localization/plural_forms.h"
+
 #include <string>
 #include <string_view>
 
@@ -93,8 +95,8 @@ struct MemberImportScreenTexts {
     std::string_view columnLibraries;
     std::string_view noMatchingRows;
     std::string_view skipped;
-    std::string_view errorsPill;    // {count}
-    std::string_view warningsPill;  // {count}
+    PluralForms errorsPill;    // {count}
+    PluralForms warningsPill;  // {count}
     std::string_view previous;
     std::string_view next;
 

@@ -24,14 +24,16 @@ std::string_view encodingOfBytes(std::string_view bytes) {
 void Iso2709EntryCutter::feed(std::string_view bytes) {
     if (_offset > 0) {
         _buffer.erase(0, _offset);
+        _consumed += static_cast<long long>(_offset);
         _offset = 0;
     }
     _buffer.append(bytes);
 }
 
-MarcRecordEntry Iso2709EntryCutter::finalEntry(std::string_view raw, const char* error, std::string_view encoding) {
+MarcRecordEntry Iso2709EntryCutter::finalEntry(std::string_view raw, std::string_view error, std::string_view encoding) {
     _done = true;
-    return buildMarcRecordEntry(++_entries, std::nullopt, raw, kMarcFormatIso2709, encoding, {error});
+    return buildMarcRecordEntry(++_entries, std::nullopt, raw, kMarcFormatIso2709, encoding, {std::string(error)},
+                                _consumed + static_cast<long long>(_offset));
 }
 
 std::optional<MarcRecordEntry> Iso2709EntryCutter::take() {
@@ -59,7 +61,9 @@ std::optional<MarcRecordEntry> Iso2709EntryCutter::take() {
         if (!_ended) {
             return std::nullopt;
         }
-        return finalEntry(pending, "marc_invalid_leader", encodingOfBytes(pending));
+        // Five length digits and then the end of the file: a record cut off, not a bad start.
+        const bool cutOff = pending.size() >= 5 && text_shape::isDigits(pending.substr(0, 5));
+        return finalEntry(pending, cutOff ? kMarcRecordCutOff : "marc_invalid_leader", encodingOfBytes(pending));
     }
     if (!text_shape::isDigits(pending.substr(0, 5))) {
         return finalEntry(pending.substr(0, kIsoLeaderLength), "marc_invalid_leader", kMarcEncodingUtf8);
@@ -72,23 +76,26 @@ std::optional<MarcRecordEntry> Iso2709EntryCutter::take() {
         if (!_ended) {
             return std::nullopt;
         }
-        return finalEntry(pending, "marc_invalid_record_length", encodingOfBytes(pending));
+        return finalEntry(pending, kMarcRecordCutOff, encodingOfBytes(pending));
     }
 
     const std::string_view raw = pending.substr(0, length);
+    const long long offset = _consumed + static_cast<long long>(_offset);
     _offset += length;
     if (raw.back() != 0x1D) {
         _done = true;
     }
     std::optional<nlohmann::ordered_json> record;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     try {
-        record = isoRecord(raw);
+        record = isoRecord(raw, &warnings);
     } catch (const FormatError& error) {
         errors.emplace_back(error.what());
+        warnings.clear();
     }
     return buildMarcRecordEntry(++_entries, std::move(record), raw, kMarcFormatIso2709, encodingOfBytes(raw),
-                                std::move(errors));
+                                std::move(errors), offset, std::move(warnings));
 }
 
 }  // namespace shelvora

@@ -20,9 +20,11 @@ public:
     bool done() const { return _done; }
 
 private:
-    MarcRecordEntry finalEntry(std::string_view raw, const char* error, std::string_view encoding);
+    MarcRecordEntry finalEntry(std::string_view raw, std::string_view error, std::string_view encoding);
 
     std::string _buffer;
+    // Bytes of the file before _buffer's first byte.
+    long long _consumed = 0;
     std::size_t _offset = 0;
     int _entries = 0;
     bool _ended = false;

@@ -6,6 +6,7 @@
 
 #include "core/errors/errors.h"
 #include "core/marc/marc8_decoder.h"
+#include "core/marc/marc_record_entry.h"
 #include "core/marc/marc_text.h"
 #include "core/utils/text_shape.h"
 
@@ -45,7 +46,11 @@ std::vector<IsoDirectoryEntry> readIsoDirectory(std::string_view bytes, std::siz
     entries.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
         const std::string_view raw = bytes.substr(kIsoRecordLeaderLength + n * kIsoDirectoryEntryLength, kIsoDirectoryEntryLength);
-        if (!text_shape::isDigits(raw)) {
+        // Local tags may hold letters; the length and start are always digits.
+        if (!isMarcFieldTag(raw.substr(0, 3)) && raw.substr(0, 3) != "000") {
+            failIso("marc_invalid_directory");
+        }
+        if (!text_shape::isDigits(raw.substr(3))) {
             failIso("marc_invalid_directory");
         }
         IsoDirectoryEntry entry;
@@ -196,7 +201,7 @@ nlohmann::ordered_json isoDataField(const IsoDirectoryEntry& entry, IsoValueDeco
 
 }  // namespace
 
-nlohmann::ordered_json isoRecord(std::string_view bytes) {
+nlohmann::ordered_json isoRecord(std::string_view bytes, std::vector<std::string>* warnings) {
     if (bytes.size() < kIsoRecordLeaderLength) {
         failIso("marc_invalid_record_length");
     }
@@ -236,7 +241,16 @@ nlohmann::ordered_json isoRecord(std::string_view bytes) {
         if (entry.tag == "000") {
             failIso("marc_invalid_field_tag");
         }
-        if (entry.tag < std::string_view("010")) {
+        if (isMarcLocalTag(entry.tag)) {
+            // A local field no mapping reads: a malformed one costs only itself.
+            try {
+                fields.push_back(isoDataField(entry, values));
+            } catch (const FormatError&) {
+                if (warnings != nullptr) {
+                    warnings->emplace_back(kMarcLocalFieldDropped);
+                }
+            }
+        } else if (entry.tag < std::string_view("010")) {
             nlohmann::ordered_json field;
             field["tag"] = entry.tag;
             field["value"] = values.decode(entry.data);

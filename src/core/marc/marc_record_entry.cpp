@@ -42,16 +42,48 @@ bool hasMarcTitleField(const nlohmann::ordered_json& record) {
     });
 }
 
+bool isMarcTagCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool hasMarcLocalField(const nlohmann::ordered_json& record) {
+    const auto fields = record.find("fields");
+    if (fields == record.end() || !fields->is_array()) {
+        return false;
+    }
+    return std::any_of(fields->begin(), fields->end(), [](const nlohmann::ordered_json& field) {
+        const auto tag = field.find("tag");
+        return tag != field.end() && tag->is_string() && isMarcLocalTag(tag->get_ref<const std::string&>());
+    });
+}
+
 }  // namespace
+
+bool isMarcFieldTag(std::string_view tag) {
+    return tag.size() == 3 && std::all_of(tag.begin(), tag.end(), isMarcTagCharacter) && tag != "000";
+}
+
+bool isMarcLocalTag(std::string_view tag) {
+    return isMarcFieldTag(tag) && std::any_of(tag.begin(), tag.end(), [](char c) { return c < '0' || c > '9'; });
+}
 
 MarcRecordEntry buildMarcRecordEntry(int recordIndex, std::optional<nlohmann::ordered_json> record,
                                      std::string_view rawBytes, std::string_view format,
-                                     std::string_view encoding, std::vector<std::string> errors) {
+                                     std::string_view encoding, std::vector<std::string> errors,
+                                     long long offset, std::vector<std::string> extraWarnings) {
     auto warnings = nlohmann::ordered_json::array();
     if (record) {
         checkEntryLeader(*record, errors);
         if (!hasMarcTitleField(*record)) {
             warnings.push_back("marc_title_missing");
+        }
+        if (hasMarcLocalField(*record)) {
+            warnings.push_back(kMarcLocalFieldsKept);
+        }
+    }
+    for (auto& warning : extraWarnings) {
+        if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+            warnings.push_back(std::move(warning));
         }
     }
     auto uniqueErrors = nlohmann::ordered_json::array();
@@ -71,6 +103,9 @@ MarcRecordEntry buildMarcRecordEntry(int recordIndex, std::optional<nlohmann::or
     source["rawBase64"] = base64Encode(rawBytes);
     source["sha256"] = digest.hexDigest();
     source["mappingVersion"] = 1;
+    if (offset >= 0) {
+        source["offset"] = offset;
+    }
 
     MarcRecordEntry entry;
     entry["recordIndex"] = recordIndex;

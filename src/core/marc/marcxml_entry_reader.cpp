@@ -53,6 +53,12 @@ bool collectionAttributesAllowed(const char** attributes) {
     return true;
 }
 
+// The errors expat gives when the input stops before the document is complete.
+bool endedEarly(XML_Error code) {
+    return code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_PARTIAL_CHAR ||
+           code == XML_ERROR_UNCLOSED_CDATA_SECTION;
+}
+
 }  // namespace
 
 struct MarcXmlEntryReader::Callbacks {
@@ -155,6 +161,17 @@ void MarcXmlEntryReader::parse(std::string_view bytes, bool last) {
         if (_pendingCharacters > kMarcXmlRecordLimit) {
             _failure = "marc_record_too_large";
         }
+    }
+    if (_failure && last && std::string_view(_failure) == "marc_invalid_xml" && _depth > 0 &&
+        endedEarly(XML_GetErrorCode(_parser))) {
+        // The file ends inside a record (or before its collection closes): only that part fails.
+        const long long from = _recordOpen ? _recordStart : _lastEventEnd;
+        _entries.push_back(buildMarcRecordEntry(_recordCount + 1, std::nullopt, bytesBetween(from, _fed),
+                                                kMarcFormatMarcXml, kMarcEncodingUtf8,
+                                                {std::string(kMarcRecordCutOff)}, from));
+        _ended = true;
+        _buffer.clear();
+        return;
     }
     if (_failure) {
         _entries.push_back(buildMarcRecordEntry(_recordCount + 1, std::nullopt, {}, kMarcFormatMarcXml,
@@ -293,10 +310,11 @@ void MarcXmlEntryReader::completeRecord() {
             errors.emplace_back("marc_unsupported_record_type");
         }
         _entries.push_back(buildMarcRecordEntry(_recordCount, std::move(read.record), read.canonicalText,
-                                                kMarcFormatMarcXml, kMarcEncodingUtf8, std::move(errors)));
+                                                kMarcFormatMarcXml, kMarcEncodingUtf8, std::move(errors),
+                                                _recordStart, std::move(read.warnings)));
     } catch (const FormatError& error) {
         _entries.push_back(buildMarcRecordEntry(_recordCount, std::nullopt, text, kMarcFormatMarcXml,
-                                                kMarcEncodingUtf8, {error.what()}));
+                                                kMarcEncodingUtf8, {error.what()}, _recordStart));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "core/errors/errors.h"
+#include "core/marc/marc_record_entry.h"
 #include "core/utils/text_shape.h"
 #include "core/utils/xml_nodes.h"
 
@@ -100,10 +101,6 @@ bool isMarcXmlSubfieldCode(std::string_view code) {
     return code.size() == 1 && (text_shape::isAsciiDigit(code[0]) || (code[0] >= 'a' && code[0] <= 'z'));
 }
 
-bool isMarcXmlFieldTag(std::string_view tag) {
-    return text_shape::isDigits(tag, 3, 3) && tag != "000";
-}
-
 nlohmann::ordered_json marcXmlDataFieldOf(pugi::xml_node element, const std::string& tag) {
     checkMarcXmlAttributes(element, {"tag", "ind1", "ind2"});
     if (!isMarcXmlIndicator(element.attribute("ind1")) || !isMarcXmlIndicator(element.attribute("ind2"))) {
@@ -138,7 +135,7 @@ nlohmann::ordered_json marcXmlDataFieldOf(pugi::xml_node element, const std::str
     return field;
 }
 
-nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record) {
+nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record, std::vector<std::string>& warnings) {
     checkMarcXmlAttributes(record, {"type", "id"});
     if (marcXmlLocalName(record.name()) != "record" || !inMarcSlimNamespace(record)) {
         failXmlRecord("marc_invalid_xml_namespace");
@@ -167,8 +164,20 @@ nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record) {
             continue;
         }
         const std::string tag = marcXmlAttributeText(child, "tag");
-        if (!leader || !isMarcXmlFieldTag(tag)) {
+        if (!leader || !isMarcFieldTag(tag)) {
             failXmlRecord("marc_invalid_field_tag");
+        }
+        if (isMarcLocalTag(tag)) {
+            // A local field no mapping reads: a malformed one costs only itself.
+            try {
+                if (name != "datafield") {
+                    failXmlRecord("marc_invalid_xml_structure");
+                }
+                fields.push_back(marcXmlDataFieldOf(child, tag));
+            } catch (const FormatError&) {
+                warnings.emplace_back(kMarcLocalFieldDropped);
+            }
+            continue;
         }
         const bool controlTag = tag < "010";
         if (name == "controlfield" && controlTag) {
@@ -286,7 +295,7 @@ MarcXmlRecord readMarcXmlRecord(std::string_view documentText, bool inCollection
         failXmlRecord("marc_invalid_xml_structure");
     }
     MarcXmlRecord result;
-    result.record = marcXmlRecordOf(record);
+    result.record = marcXmlRecordOf(record, result.warnings);
     writeMarcXmlCanonical(result.canonicalText, record);
     const std::string_view type = record.attribute("type").value();
     result.unsupportedType = !type.empty() && type != "Bibliographic";

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@ struct MarcXmlRecord {
     nlohmann::ordered_json record;  // {"leader", "fields"}
     std::string canonicalText;      // the text that is stored and hashed, whatever the layout
     bool unsupportedType = false;   // a "type" attribute other than empty or "Bibliographic"
+    std::vector<std::string> warnings;  // a malformed local field dropped
 };
 
 // Reads one record written back from the document: the record element alone, or inside the

@@ -2,11 +2,23 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <memory>
 #include <system_error>
 
 namespace shelvora {
+
+bool isZipRegularFile(zip* archive, std::uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+    if (system != ZIP_OPSYS_UNIX) return true;
+    // Permission bits alone (no file type) are written by some tools for plain files.
+    const auto type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG;
+}
 
 BoundedZip::BoundedZip(std::string_view bytes, BoundedZipLimits limits) : _limits(limits) {
     if (bytes.size() > _limits.maxArchiveBytes) {
@@ -75,6 +87,7 @@ std::vector<BoundedZipEntry> BoundedZip::files(const std::function<bool(const Bo
             if (c == '\\') c = '/';
         }
         if (entry.name.empty() || entry.name.back() == '/') continue;  // a folder
+        if (!isZipRegularFile(_archive, entry.index)) continue;
         if (!wanted(entry)) continue;
         if (entry.size > _limits.maxEntryBytes) {
             throw BoundedZipError("The entry " + entry.name + " is larger than " + std::to_string(_limits.maxEntryBytes) +

@@ -35,6 +35,11 @@ struct BoundedZipEntry {
     std::uint64_t size = 0;
 };
 
+// Whether the entry is a plain file: a link, device or pipe recorded by a Unix archiver is not (its
+// bytes would be read as the link's target text); entries from other systems carry no such mode.
+// An entry whose attributes cannot be read is not a file either.
+bool isZipRegularFile(zip* archive, std::uint64_t index);
+
 // A read-only ZIP archive with bounds on what may be unpacked from it.
 class BoundedZip {
 public:

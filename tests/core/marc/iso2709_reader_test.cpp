@@ -162,14 +162,68 @@ TEST(MarcReaderIso, ReportsTheBytesLeftWhenTheLastRecordIsCutShort) {
         const char* error;
         const char* encoding;
     };
-    for (const Case& c : {Case{30, "marc_invalid_record_length", "marc-8"}, Case{24, "marc_invalid_record_length", "marc-8"},
-                          Case{20, "marc_invalid_leader", "marc-8"}, Case{5, "marc_invalid_leader", "utf-8"}}) {
+    for (const Case& c : {Case{30, "marc_record_cut_off", "marc-8"}, Case{24, "marc_record_cut_off", "marc-8"},
+                          Case{20, "marc_record_cut_off", "marc-8"}, Case{5, "marc_record_cut_off", "utf-8"},
+                          Case{4, "marc_invalid_leader", "utf-8"}}) {
         const auto entries = readMarcEntries(first + second.substr(0, c.kept));
         ASSERT_EQ(entries.size(), 2u) << c.kept;
         EXPECT_EQ(marcEntryErrors(entries[1]), Errors{c.error}) << c.kept;
         EXPECT_EQ(marcEntryRaw(entries[1]), second.substr(0, c.kept));
         EXPECT_EQ(entries[1].at("source").at("encoding"), c.encoding) << c.kept;
         EXPECT_TRUE(entries[1].at("record").is_null());
+        // Each entry says where its record starts in the file.
+        EXPECT_EQ(entries[0].at("source").at("offset"), 0);
+        EXPECT_EQ(entries[1].at("source").at("offset"), static_cast<long long>(first.size()));
+    }
+}
+
+TEST(MarcReaderIso, AFileCutShortFailsOnlyItsLastRecord) {
+    std::string file;
+    for (int i = 0; i < 5; ++i) {
+        file += marcBookRecord(std::to_string(i), "Title " + std::to_string(i) + std::string(400, 'x'));
+    }
+    const std::size_t lastStart = file.size() - marcBookRecord("4", "Title 4" + std::string(400, 'x')).size();
+    const std::string cut = file.substr(0, file.size() - 300);
+    for (std::size_t piece : {1u, 100u, 8192u}) {
+        const auto entries = readMarcEntries(cut, piece);
+        ASSERT_EQ(entries.size(), 5u) << piece;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(marcEntryErrors(entries[i]), Errors{}) << i;
+        }
+        EXPECT_EQ(marcEntryErrors(entries[4]), Errors{"marc_record_cut_off"});
+        EXPECT_EQ(entries[4].at("source").at("offset"), static_cast<long long>(lastStart));
+        EXPECT_EQ(marcEntryRaw(entries[4]), cut.substr(lastStart));
+    }
+}
+
+TEST(MarcReaderIso, LocalFieldsAreKeptAsDataFieldsWithOneWarning) {
+    const std::string local = marcIsoRecord({{"001", "l1"},
+                                             {"245", marcDataField("00", {{'a', "Local"}})},
+                                             {"CAT", marcDataField("  ", {{'a', "cataloguer"}})},
+                                             {"LOW", marcDataField("  ", {{'a', "BRANCH"}})},
+                                             {"SID", marcDataField("  ", {{'a', "source"}})},
+                                             {"9z1", marcDataField("  ", {{'a', "mixed"}})}},
+                                            {.encoding = 'a'});
+    // A local field without indicators is dropped alone; the record stays.
+    const std::string malformed = marcIsoRecord({{"245", marcDataField("00", {{'a', "Kept"}})}, {"CAT", "x"}});
+    const auto entries = readMarcEntries(local + malformed);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(marcEntryErrors(entries[0]), Errors{});
+    EXPECT_EQ(entries[0].at("warnings"), nlohmann::ordered_json::array({"marc_local_fields_kept"}));
+    EXPECT_EQ(subfieldValue(entries[0], "CAT"), "cataloguer");
+    EXPECT_EQ(subfieldValue(entries[0], "SID"), "source");
+    EXPECT_EQ(entries[0].at("record").at("fields").at(5).at("ind1"), " ");
+    EXPECT_EQ(marcEntryErrors(entries[1]), Errors{});
+    EXPECT_EQ(subfieldValue(entries[1], "245"), "Kept");
+    EXPECT_EQ(entries[1].at("record").at("fields").size(), 1u);
+    EXPECT_EQ(entries[1].at("warnings"), nlohmann::ordered_json::array({"marc_local_field_dropped"}));
+
+    // Other characters in a tag, or letters in a field's length or start, still refuse the record.
+    const std::string good = marcBookRecord("1", "Title");
+    for (const auto& [at, with] : {std::pair<std::size_t, std::string>{24, "0A!"}, {24 + 3, "00A3"}, {24 + 7, "0000A"}}) {
+        std::string bytes = good;
+        bytes.replace(at, with.size(), with);
+        EXPECT_EQ(isoCodeOf(bytes), "marc_invalid_directory") << with;
     }
 }
 

@@ -98,7 +98,13 @@ TEST(MarcReaderXml, TheSameRecordInAnyLayoutHasOneCanonicalTextAndHash) {
               "xsi:schemaLocation=\"a b\" type=\"Bibliographic\"><leader>00000nam a2200000 a 4500</leader>"
               "<controlfield tag=\"001\">x1</controlfield><datafield tag=\"245\" ind1=\"1\" ind2=\"0\">"
               "<subfield code=\"a\">Fish &amp; chips</subfield></datafield></record>");
-    EXPECT_EQ(first[0].at("source"), second[0].at("source"));
+    // The same source but for where each file holds the record.
+    auto firstSource = first[0].at("source");
+    auto secondSource = second[0].at("source");
+    EXPECT_NE(firstSource.at("offset"), secondSource.at("offset"));
+    firstSource.erase("offset");
+    secondSource.erase("offset");
+    EXPECT_EQ(firstSource, secondSource);
     EXPECT_EQ(first[0].at("record"), second[0].at("record"));
 }
 
@@ -176,12 +182,62 @@ TEST(MarcReaderXml, DocumentLevelProblemsEndReadingWithOneEntry) {
          collectionOf(one + slimRecord(kLeader + R"(<datafield tag="245" ind1="0" ind2="0"><subfield code="a">)"
                                                  "<b><i>deep</i></b></subfield></datafield>") + one),
          2, "marc_invalid_xml_structure"},
-        {"unclosed collection", "<collection xmlns=\"" + kSlim + "\">" + one, 2, "marc_invalid_xml"},
         {"malformed UTF-8", collectionOf(one + titleRecord("caf\xC3")), 2, "marc_invalid_xml"},
         {"undeclared entity", collectionOf(titleRecord("&nbsp;")), 1, "marc_invalid_xml"},
     };
     for (const auto& c : cases) {
         expectFatalEnd(readMarcEntries(c.document), c.entries, c.code, c.what);
+    }
+}
+
+TEST(MarcReaderXml, AFileEndingInsideARecordFailsOnlyThatRecord) {
+    const std::string head = "<collection xmlns=\"" + kSlim + "\">\n";
+    const std::string records = titleRecord("One") + "\n" + titleRecord("Two") + "\n";
+    const std::string last = titleRecord("Three" + std::string(400, 'x'));
+    for (std::size_t piece : {1u, 64u, 8192u}) {
+        auto entries = readMarcEntries(head + records + last.substr(0, last.size() - 300), piece);
+        ASSERT_EQ(entries.size(), 3u) << piece;
+        EXPECT_EQ(marcEntryErrors(entries[0]), Errors{});
+        EXPECT_EQ(marcEntryErrors(entries[1]), Errors{});
+        EXPECT_EQ(marcEntryErrors(entries[2]), Errors{"marc_record_cut_off"});
+        EXPECT_EQ(entries[2].at("source").at("offset"), static_cast<long long>((head + records).size()));
+        EXPECT_EQ(entries[1].at("source").at("offset"), static_cast<long long>(head.size() + titleRecord("One").size() + 1));
+    }
+    // Every record complete and only the collection left open: the records all stand.
+    auto entries = readMarcEntries(head + records);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(marcEntryErrors(entries[1]), Errors{});
+    EXPECT_EQ(marcEntryErrors(entries[2]), Errors{"marc_record_cut_off"});
+    // A file whose only record is cut off names that cause (the import then refuses the file).
+    entries = readMarcEntries(head + last.substr(0, 100));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(marcEntryErrors(entries[0]), Errors{"marc_record_cut_off"});
+}
+
+TEST(MarcReaderXml, LocalFieldsAreKeptAndAMalformedOneIsDropped) {
+    const std::string record = slimRecord(
+        kLeader + R"(<datafield tag="245" ind1="0" ind2="0"><subfield code="a">T</subfield></datafield>)"
+                  R"(<datafield tag="CAT" ind1=" " ind2=" "><subfield code="a">staff</subfield></datafield>)"
+                  R"(<datafield tag="LOW" ind1=" " ind2=" "><subfield code="a">MAIN</subfield></datafield>)"
+                  R"(<datafield tag="SID" ind1=" " ind2=" "><subfield code="b">x</subfield></datafield>)");
+    const std::string malformed =
+        slimRecord(kLeader + R"(<datafield tag="245" ind1="0" ind2="0"><subfield code="a">T</subfield></datafield>)"
+                             R"(<datafield tag="CAT" ind1="0"/><controlfield tag="LOW">x</controlfield>)");
+    const auto entries = readMarcEntries(collectionOf(record + malformed));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(marcEntryErrors(entries[0]), Errors{});
+    EXPECT_EQ(entries[0].at("record").at("fields").size(), 4u);
+    EXPECT_EQ(entries[0].at("record").at("fields").at(1).at("tag"), "CAT");
+    EXPECT_EQ(entries[0].at("warnings"), nlohmann::ordered_json::array({"marc_local_fields_kept"}));
+    EXPECT_EQ(marcEntryErrors(entries[1]), Errors{});
+    EXPECT_EQ(entries[1].at("record").at("fields").size(), 1u);
+    EXPECT_EQ(entries[1].at("warnings"), nlohmann::ordered_json::array({"marc_local_field_dropped"}));
+
+    for (const char* tag : {"000", "0A!", "CA", "CATS"}) {
+        const auto refused = readMarcEntries(standalone(slimRecord(
+            kLeader + R"(<datafield tag=")" + tag + R"(" ind1=" " ind2=" "><subfield code="a">v</subfield></datafield>)")));
+        ASSERT_EQ(refused.size(), 1u) << tag;
+        EXPECT_EQ(marcEntryErrors(refused[0]), Errors{"marc_invalid_field_tag"}) << tag;
     }
 }
 

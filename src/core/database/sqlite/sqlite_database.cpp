@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/acquisition_module.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/utils/background_executor.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -398,6 +399,9 @@ void SqliteDatabase::initDatabase() {
     }
     try {
         runMigrations(migrations());
+        executeTransaction([&](sqlite::Connection& db) {
+            collection::releaseEarlierImportClaims(db, collection::importJobTime(clock()));
+        });
         store_soundness::markSessionOpen(path);
     } catch (...) {
         // A partly migrated store is not handed out: close it; the next opening resumes with the

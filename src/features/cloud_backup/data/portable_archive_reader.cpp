@@ -18,6 +18,7 @@
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/services/backup_service/backup_archive.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/bounded_zip.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
 #include "features/cloud_backup/data/portable_archive_path.h"
@@ -58,15 +59,6 @@ struct WrittenMember {
     std::string sha256;
 };
 
-bool isLinkOrNonFile(zip_t* archive, zip_uint64_t index) {
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return true;
-    if (system != ZIP_OPSYS_UNIX) return false;
-    const mode_t mode = static_cast<mode_t>(attributes >> 16);
-    return mode != 0 && !S_ISREG(mode);
-}
-
 using MemberNameCheck = std::function<std::string(std::string_view)>;
 
 std::vector<DeclaredMember> declaredMembers(zip_t* archive, const std::function<bool()>& isCancelled,
@@ -84,7 +76,7 @@ std::vector<DeclaredMember> declaredMembers(zip_t* archive, const std::function<
         zip_stat_init(&stat);
         if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0) throw std::runtime_error(zip_strerror(archive));
         const std::string name = checkName(stat.name ? stat.name : "");
-        if (isLinkOrNonFile(archive, index) || !seen.insert(toLowerAscii(name)).second) {
+        if (!isZipRegularFile(archive, index) || !seen.insert(toLowerAscii(name)).second) {
             refuseArchive("portable_archive_entry_invalid");
         }
         // Encrypted members and methods this reader does not know are never opened.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errors/errors.h"
+#include "core/utils/bounded_zip.h"
 #include "core/utils/private_files.h"
 #include "core/utils/text.h"
 
@@ -48,6 +49,7 @@ std::vector<ImportArchiveEntry> importZipFileEntries(zip_t* archive, const Colle
         }
         const std::string_view name = stat.name;
         if (name.empty() || name.back() == '/' || name.back() == '\\') continue;  // a folder
+        if (!isZipRegularFile(archive, static_cast<zip_uint64_t>(i))) continue;
         const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         total += size;
         if (total > limits.maxTotalBytes) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/api/secure_api_client.h"
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
@@ -174,11 +175,8 @@ CollectionCoverFetchResult CollectionItemRepository::batchFetchCovers(const std:
             const Json& row = rows[0];
             Json dataFields = field(row, "dataFields").is_object() ? field(row, "dataFields") : Json::object();
             Json basic = field(dataFields, "basic").is_object() ? field(dataFields, "basic") : Json::object();
-            std::string isbn;
-            for (const char* key : {"isbn13", "isbn", "isbn10"}) {
-                isbn = textOf(field(basic, key));
-                if (!isbn.empty()) break;
-            }
+            const collection::IsbnPair isbns = collection::catalogIsbns(basic);
+            const std::string isbn = isbns.isbn13.value_or(isbns.isbn10.value_or(""));
             if (isbn.empty()) {
                 ++totals.missingIsbn;
             } else if (const auto cover = discoverCover(isbn); !cover || trim(cover->coverUrl).empty()) {

@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/contribution_suggestions.h"
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -207,17 +208,15 @@ Json CollectionItemRepository::create(const Json& payload) {
 void CollectionItemRepository::queueCommonCatalogContribution(const Json& payload) {
     const Json& dataFields = field(payload, "dataFields");
     Json basic = field(dataFields, "basic").is_object() ? field(dataFields, "basic") : Json::object();
-    std::string isbn;
-    for (const char* key : {"isbn", "isbn10", "isbn13"}) {
-        for (char c : textOf(field(basic, key))) {
-            if ((c >= '0' && c <= '9') || c == 'X' || c == 'x') isbn += c;
-        }
-    }
-    if (isbn.empty()) {
+    const collection::IsbnPair isbns = collection::catalogIsbns(basic);
+    if (!isbns.isbn10 && !isbns.isbn13) {
         SupportLogger::log("Common catalog contribution skipped: no ISBN available for title=" +
                            diagnosticText(field(payload, "title")));
         return;
     }
+    // The contribution carries the ISBNs as read, whichever key the form or import wrote them in.
+    if (isbns.isbn10) basic["isbn10"] = *isbns.isbn10;
+    if (isbns.isbn13) basic["isbn13"] = *isbns.isbn13;
     const Json& coverValue = basic.contains("coverImage") ? field(basic, "coverImage") : field(basic, "image");
     const Json& address = coverValue.is_object()
                               ? (coverValue.contains("url") ? field(coverValue, "url") : field(coverValue, "previewUrl"))

@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
+#include "core/marc/marc_record_entry.h"
+#include "core/utils/base64.h"
 #include "core/utils/text.h"
 #include "core/utils/unicode_normalization.h"
 
@@ -110,13 +113,37 @@ std::string subfieldText(const Json* field, std::string_view codes) {
     return text;
 }
 
-std::string joinedText(const std::vector<const Json*>& fields, std::string_view codes) {
+// One value per field that has one, in field order.
+std::vector<std::string> fieldTexts(const std::vector<const Json*>& fields, std::string_view codes) {
     std::vector<std::string> values;
     for (const Json* field : fields) {
         std::string value = subfieldText(field, codes);
         if (!value.empty()) values.push_back(std::move(value));
     }
-    return join(values, "; ");
+    return values;
+}
+
+std::string joinedText(const std::vector<const Json*>& fields, std::string_view codes) {
+    return join(fieldTexts(fields, codes), "; ");
+}
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first run of exactly four digits in a date as catalogued ("c1999.", "℗ 2012.", "p2001."); none
+// for an uncertain one ("[199-?]").
+std::string fourDigitYear(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isAsciiDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isAsciiDigit(text[end])) ++end;
+        if (end - i == 4) return std::string(text.substr(i, 4));
+        i = end;
+    }
+    return {};
 }
 
 std::vector<const Json*> concat(std::vector<const Json*> a, const std::vector<const Json*>& b) {
@@ -271,11 +298,18 @@ Json buildMarcImportRow(const Json& entry, const std::string& libraryId, const s
     const std::string publisher = subfieldText(publication, "b");
     const std::string place = subfieldText(publication, "a");
     const std::string date = subfieldText(publication, "c");
-    std::string publicationYear = date;
-    if (longerThan(date, 20)) {
-        publicationYear.clear();
-        warnings.add("marc_publication_date_preserved");
+    // The year alone, so that title keys match those of a sheet; the date as written stays beside it.
+    std::string publicationYear = fourDigitYear(date);
+    if (publicationYear.empty()) {
+        if (const Json* fixed = fields.first("008")) {
+            const std::string value = stringOf(member(*fixed, "value"));
+            if (value.size() >= 11) {
+                const std::string dateOne = value.substr(7, 4);
+                if (std::all_of(dateOne.begin(), dateOne.end(), isAsciiDigit)) publicationYear = dateOne;
+            }
+        }
     }
+    if (publicationYear.empty() && !date.empty()) warnings.add("marc_publication_date_preserved");
 
     std::string language = subfieldText(fields.first("041"), "a");
     if (language.empty()) {
@@ -284,7 +318,8 @@ Json buildMarcImportRow(const Json& entry, const std::string& libraryId, const s
             if (utf8CodePointCount(value) >= 38) language = trim(codePointSlice(value, 35, 3));
         }
     }
-    const std::string subject = joinedText(fields.subjectFields(), "abcdqvxyz");
+    const std::vector<std::string> subjectHeadings = fieldTexts(fields.subjectFields(), "abcdqvxyz");
+    const std::string subject = join(subjectHeadings, "; ");
     const std::vector<const Json*> series = fields.first("490") != nullptr ? fields.withTag("490") : fields.withTag("830");
 
     const std::string titleText = subfieldText(title, "anp");
@@ -306,12 +341,14 @@ Json buildMarcImportRow(const Json& entry, const std::string& libraryId, const s
     basic["publisher"] = publisher;
     basic["language"] = language;
     basic["subject"] = subject;
+    basic["subjectHeadings"] = subjectHeadings;
     basic["description"] = joinedText(concat(fields.withTag("520"), fields.withTag("500")), "a");
 
     Json publicationGroup = Json::object();
     publicationGroup["edition"] = edition;
     publicationGroup["publisher"] = publisher;
     publicationGroup["publicationYear"] = publicationYear;
+    publicationGroup["publicationDate"] = date;
     publicationGroup["placeOfPublication"] = place;
     publicationGroup["publicationPlace"] = place;
     publicationGroup["seriesName"] = joinedText(series, "a");
@@ -337,17 +374,16 @@ Json buildMarcImportRow(const Json& entry, const std::string& libraryId, const s
         if (titleText.empty()) errors.add("marc_title_missing");
     }
 
-    bool tooLong = longerThan(titleText, 500) || longerThan(subtitle, 500) || longerThan(publisher, 255) ||
-                   longerThan(language, 80) || longerThan(edition, 120) || longerThan(place, 255) ||
-                   longerThan(ddc, 120) || longerThan(lcc, 120) || longerThan(udc, 120) || longerThan(lccn, 80);
-    for (const Json* field : authors) tooLong = tooLong || longerThan(subfieldText(field, "abcdq"), 255);
-    for (const Json* field : contributors) tooLong = tooLong || longerThan(subfieldText(field, "abcdqe"), 255);
-    if (tooLong) errors.add("marc_catalog_field_too_long");
-
     Json dataFields = Json::object();
     dataFields["basic"] = std::move(basic);
     dataFields["publication"] = std::move(publicationGroup);
     dataFields["classification"] = std::move(classification);
+
+    // The bounds every write of a record checks, and each name heading on its own.
+    bool tooLong = collection::catalogFieldRefusal(dataFields).has_value();
+    for (const Json* field : authors) tooLong = tooLong || longerThan(subfieldText(field, "abcdq"), 255);
+    for (const Json* field : contributors) tooLong = tooLong || longerThan(subfieldText(field, "abcdqe"), 255);
+    if (tooLong) errors.add("marc_catalog_field_too_long");
     if (!externalUrl.empty()) dataFields["digital"] = Json{{"externalUrl", externalUrl}};
 
     const Json& source = member(entry, "source");
@@ -364,7 +400,16 @@ Json buildMarcImportRow(const Json& entry, const std::string& libraryId, const s
     row["dataFields"] = std::move(dataFields);
     row["marcSource"] = std::move(marcSource);
     row["importWarnings"] = warnings.toJson();
-    row["importErrors"] = errors.toJson();
+    Json importErrors = errors.toJson();
+    for (auto& error : importErrors) {
+        if (error == kMarcRecordCutOff) {
+            // Where the file ends, for the record's message.
+            const long long start = member(source, "offset").is_number_integer() ? source["offset"].get<long long>() : 0;
+            const std::string raw = base64Decode(stringOf(member(source, "rawBase64"))).value_or(std::string());
+            error = Json{{"code", kMarcRecordCutOff}, {"fileEnd", start + static_cast<long long>(raw.size())}};
+        }
+    }
+    row["importErrors"] = std::move(importErrors);
     return row;
 }
 

@@ -49,6 +49,8 @@ bool marcHasCode(const Json& codes, std::string_view code) {
 bool isFatalMarcEntry(const Json& entry) {
     const Json& errors = marcValue(entry, "errors");
     if (!errors.is_array() || errors.empty()) return false;
+    // A file ending inside a record fails that record alone, unless nothing before it was readable.
+    if (marcHasCode(errors, kMarcRecordCutOff)) return marcValue(entry, "recordIndex") == 1;
     if (marcCellText(marcValue(marcValue(entry, "source"), "rawBase64")).empty()) return true;
     if (!marcValue(entry, "record").is_object()) {
         return marcHasCode(errors, "marc_invalid_leader") || marcHasCode(errors, "marc_invalid_record_length") ||
@@ -76,9 +78,12 @@ struct MarcStagingCounters {
     long long invalid = 0;
     long long warnings = 0;
     bool fatal = false;
+    Json fatalIssue;  // what made the file unreadable, for the dialog to name
 
     Json summary() const {
-        return Json{{"total", total}, {"valid", valid}, {"invalid", invalid}, {"warnings", warnings}, {"fatal", fatal}};
+        Json answer{{"total", total}, {"valid", valid}, {"invalid", invalid}, {"warnings", warnings}, {"fatal", fatal}};
+        if (fatal && !fatalIssue.is_null()) answer["fatalIssue"] = fatalIssue;
+        return answer;
     }
 };
 
@@ -162,9 +167,14 @@ Json MarcImportRepository::stageLocally(const CancelCheck& cancelled, const std:
         MarcFileByteSource source(file);
         MarcReader reader(source);
         while (auto entry = reader.next()) {
-            counters.fatal = counters.fatal || isFatalMarcEntry(*entry);
+            const bool fatalEntry = !counters.fatal && isFatalMarcEntry(*entry);
+            counters.fatal = counters.fatal || fatalEntry;
             if (cancelled()) throw MarcImportCancelled();
             Json row = mapMarcCatalogEntry(*entry, libraryId, materialTypeKey);
+            if (fatalEntry) {
+                const Json& rowErrors = marcValue(row, "importErrors");
+                if (rowErrors.is_array() && !rowErrors.empty()) counters.fatalIssue = rowErrors[0];
+            }
             const std::size_t length = row.dump().size();
             if (batch.size() >= kBatchRows || (!batch.empty() && pendingBytes + length > kBatchBytes)) flush();
             ++counters.total;

@@ -185,7 +185,9 @@ std::string collectionImportFailureMessage(long long failedCount, const std::str
             }
             if (!detail.empty()) {
                 detail = fillCollectionsText(texts.firstFailure,
-                                             {{"row", std::to_string(collectionImportIntValue(jsonMember(item, "rowNumber")))},
+                                             {{"row", std::to_string(collectionImportIntValue(
+                                                  jsonMember(item, "sheetRowNumber").is_null() ? jsonMember(item, "rowNumber")
+                                                                                              : jsonMember(item, "sheetRowNumber")))},
                                               {"detail", detail}});
             }
         }
@@ -196,7 +198,8 @@ std::string collectionImportFailureMessage(long long failedCount, const std::str
         SupportLogger::error(source, "fetchImportFailureDetails", "unknown failure");
         detail.clear();
     }
-    return fillCollectionsText(texts.failureSummary, {{"count", std::to_string(failedCount)}, {"detail", detail}});
+    return fillCollectionsText(pluralText(localizations.language(), texts.failureSummary, failedCount),
+                               {{"detail", detail}});
 }
 
 CollectionImportCompletionNotice collectionImportCompletionNotice(long long duplicates, long long imported,
@@ -272,6 +275,15 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
 
     std::shared_ptr<CollectionImportAttempt> attempt = attemptSlot.get();
     if (!attempt || !attempt->matches(rows)) {
+        // Other rows make a new job: the unfinished one they replace is cancelled, so that its rows
+        // are neither left waiting nor imported beside the new ones.
+        if (attempt && !attempt->jobId().empty() && calls.cancelJob) {
+            try {
+                calls.cancelJob(attempt->jobId());
+            } catch (const std::exception& error) {
+                SupportLogger::error("CollectionImport", "cancelReplacedJob", error.what());
+            }
+        }
         const std::string key = hooks.newIdempotencyKey ? hooks.newIdempotencyKey()
                                                         : "collection-import-" + cloudBackupUuidV4();
         attempt = std::make_shared<CollectionImportAttempt>(rows, key, std::string(texts.stoppedBeforeAll));

@@ -30,6 +30,8 @@ struct CollectionImportJobCalls {
     std::function<Json(const std::string& jobId)> startJob;
     std::function<Json(const std::string& jobId, int limit)> processJob;
     std::function<Json(const std::string& jobId)> fetchJobRows;
+    // Cancels a job that a new attempt replaces; may be empty.
+    std::function<Json(const std::string& jobId)> cancelJob;
 };
 
 // The page's one import attempt, shared with the worker that runs it. Clearing it only forgets it:

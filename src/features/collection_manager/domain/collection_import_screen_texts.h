@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localization/plural_forms.h"
+
 #include <string_view>
 
 // The texts of the collection import dialog, its issue fix dialog, its progress panel and its
@@ -50,8 +52,8 @@ struct CollectionImportScreenTexts {
     std::string_view columnCover;
     std::string_view columnDigitalFile;
     std::string_view noRowsMatch;
-    std::string_view statusErrors;    // {count}
-    std::string_view statusWarnings;  // {count}
+    PluralForms statusErrors;    // {count}
+    PluralForms statusWarnings;  // {count}
     std::string_view previous;
     std::string_view next;
     // Footer.
@@ -92,7 +94,7 @@ struct CollectionImportScreenTexts {
     std::string_view uploadGap;
     std::string_view uploadConflict;
     std::string_view unexpectedError;
-    std::string_view failureSummary;  // {count}, {detail}
+    PluralForms failureSummary;  // {count}, {detail}
     std::string_view firstFailure;    // {row}, {detail}
     std::string_view invalidImportField;  // {label}
     std::string_view oneImported;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/localization/app_localizations.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_columns.h"
@@ -286,7 +287,8 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, lo
             issues.push_back(validationError(issue.code, issue.fieldKey, issue.value, message));
         }
     }
-    if (preview.title.empty() && preview.isbn.empty() && preview.issn.empty()) {
+    const bool untitled = preview.title.empty() && preview.isbn.empty() && preview.issn.empty();
+    if (untitled) {
         issues.push_back(validationError("missing_title_or_isbn", "title", "", std::string(texts.missingTitleOrIsbn)));
     }
     if (!preview.isbn.empty() && !isValidCollectionImportIsbn(preview.isbn)) {
@@ -322,7 +324,14 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, lo
                                            fillCollectionsText(texts.digitalFileMissing, {{"value", preview.digitalFileName}}),
                                            "digital"));
     }
-    if (!payload) {
+    if (payload) {
+        // The bounds every write of the record checks, so the preview says what the import would.
+        const auto groups = payload->find("dataFields");
+        const auto refusal = groups != payload->end() ? collection::catalogFieldRefusal(*groups) : std::nullopt;
+        if (refusal) issues.push_back(validationError("field_too_long", refusal->fieldKey, "", refusal->sentence));
+    }
+    // A row with nothing to name it by has already been told so.
+    if (!payload && !untitled) {
         issues.push_back(validationError("payload_unmapped", "title", preview.title.empty() ? preview.isbn : preview.title,
                                          std::string(texts.payloadUnmapped)));
     }
@@ -350,7 +359,11 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, lo
     if (!rebuilt && librariesCell.empty() && payload) {
         preview.libraryText = collectionImportLibraryDisplay(*payload, _inputs.libraries);
     }
-    if (payload) preview.payload = std::make_shared<const Json>(std::move(*payload));
+    if (payload) {
+        // The job numbers its rows by position; messages name the row of the sheet.
+        (*payload)["sourceRowNumber"] = rowNumber;
+        preview.payload = std::make_shared<const Json>(std::move(*payload));
+    }
     return preview;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localization/plural_forms.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -158,7 +160,7 @@ struct CollectionsPageTexts {
     std::string_view printLabels;
     std::string_view createLabelList;
     std::string_view labelListName;
-    std::string_view labelListPrepared;
+    PluralForms labelListPrepared;  // {count}
     std::string_view labelListFailed;
     std::string_view noCopiesForLabels;
     // The library a dialog offers before the libraries have arrived, when the organization has no name.

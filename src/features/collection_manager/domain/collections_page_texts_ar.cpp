@@ -136,7 +136,7 @@ const CollectionsPageTexts& collectionsPageTextsArabic() {
         .printLabels = "طباعة الملصقات",
         .createLabelList = "إنشاء قائمة ملصقات",
         .labelListName = "ملصقات المجموعة {stamp}",
-        .labelListPrepared = "تم تجهيز قائمة الملصقات لـ {count} نسخة.",
+        .labelListPrepared = {.one = "تم تجهيز قائمة الملصقات لنسخة واحدة.", .other = "تم تجهيز قائمة الملصقات لـ {count} نسخة.", .two = "تم تجهيز قائمة الملصقات لنسختين.", .few = "تم تجهيز قائمة الملصقات لـ {count} نسخ."},
         .labelListFailed = "تعذر تجهيز قائمة الملصقات. {error}",
         .noCopiesForLabels = "لا توجد نسخ متاحة للصفوف المحددة.",
         .mainLibrary = "المكتبة الرئيسية",

@@ -136,7 +136,7 @@ const CollectionsPageTexts& collectionsPageTextsBengali() {
         .printLabels = "লেবেল প্রিন্ট করুন",
         .createLabelList = "লেবেল তালিকা তৈরি করুন",
         .labelListName = "সংগ্রহের লেবেল {stamp}",
-        .labelListPrepared = "{count}টি কপির জন্য লেবেল তালিকা প্রস্তুত হয়েছে।",
+        .labelListPrepared = {.one = "{count}টি কপির জন্য লেবেল তালিকা প্রস্তুত হয়েছে।", .other = "{count}টি কপির জন্য লেবেল তালিকা প্রস্তুত হয়েছে।"},
         .labelListFailed = "লেবেল তালিকা প্রস্তুত করা যায়নি। {error}",
         .noCopiesForLabels = "নির্বাচিত সারিগুলোর জন্য কোনো কপি নেই।",
         .mainLibrary = "প্রধান লাইব্রেরি",

@@ -139,7 +139,7 @@ const CollectionsPageTexts& collectionsPageTextsEnglish() {
         .printLabels = "Print Labels",
         .createLabelList = "Create label list",
         .labelListName = "Collection labels {stamp}",
-        .labelListPrepared = "Label list prepared for {count} copies.",
+        .labelListPrepared = {.one = "Label list prepared for {count} copy.", .other = "Label list prepared for {count} copies."},
         .labelListFailed = "Unable to prepare label list. {error}",
         .noCopiesForLabels = "No copies are available for the selected rows.",
         .mainLibrary = "Main Library",

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/app_localizations.h"
+#include "core/marc/marc_record_entry.h"
 
 namespace shelvora {
 
@@ -29,6 +30,12 @@ std::string_view marcStatusText(const AppLocalizations& localizations, std::stri
     return t.statusReady;
 }
 
+std::string_view marcRecordStatusText(const AppLocalizations& localizations, std::string_view status, bool running) {
+    const std::string_view text = marcStatusText(localizations, status);
+    const MarcImportTexts& t = marcImportTexts(localizations);
+    return running && text == t.statusReady ? t.statusQueued : text;
+}
+
 std::string_view marcIssueText(const AppLocalizations& localizations, const nlohmann::ordered_json& issue) {
     const MarcImportTexts& t = marcImportTexts(localizations);
     const nlohmann::ordered_json& value =
@@ -43,6 +50,9 @@ std::string_view marcIssueText(const AppLocalizations& localizations, const nloh
     if (code == "marc_deleted_record_unsupported") return t.issueDeletedRecord;
     if (code == "marc_unsupported_record_type") return t.issueUnsupportedType;
     if (code == "marc_record_too_large") return t.issueRecordTooLarge;
+    if (code == kMarcRecordCutOff) return t.issueRecordCutOff;
+    if (code == kMarcLocalFieldsKept) return t.issueLocalFieldsKept;
+    if (code == kMarcLocalFieldDropped) return t.issueLocalFieldDropped;
     if (code == "marc_xml_entities_forbidden") return t.issueXmlEntities;
     for (const char* part : {"utf8", "encoding", "character_set", "marc8"}) {
         if (code.find(part) != std::string::npos) return t.issueEncoding;
@@ -51,6 +61,16 @@ std::string_view marcIssueText(const AppLocalizations& localizations, const nloh
         if (code.rfind(prefix, 0) == 0) return t.issueStructure;
     }
     return t.issueOther;
+}
+
+std::string marcIssueMessage(const AppLocalizations& localizations, const nlohmann::ordered_json& issue) {
+    std::string text(marcIssueText(localizations, issue));
+    const auto at = text.find("{byte}");
+    if (at != std::string::npos) {
+        const auto end = issue.is_object() ? issue.find("fileEnd") : issue.end();
+        text.replace(at, 6, end != issue.end() && end->is_number() ? end->dump() : std::string("?"));
+    }
+    return text;
 }
 
 std::string_view marcPhaseText(const AppLocalizations& localizations, std::string_view status) {

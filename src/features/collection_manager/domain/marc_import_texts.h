@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -65,6 +66,7 @@ struct MarcImportTexts {
     std::string_view statusValidated;
     std::string_view statusSkipped;
     std::string_view statusReady;
+    std::string_view statusQueued;  // a record not yet reached by a running import
     // Issues.
     std::string_view issueLinkPreserved;
     std::string_view issueInvalidIsbn;
@@ -75,6 +77,9 @@ struct MarcImportTexts {
     std::string_view issueDeletedRecord;
     std::string_view issueUnsupportedType;
     std::string_view issueRecordTooLarge;
+    std::string_view issueRecordCutOff;  // "{byte}": where the file ends
+    std::string_view issueLocalFieldsKept;
+    std::string_view issueLocalFieldDropped;
     std::string_view issueXmlEntities;
     std::string_view issueEncoding;
     std::string_view issueStructure;
@@ -90,9 +95,13 @@ const MarcImportTexts& marcImportTextsArabic();
 
 // The label of a staged row's status ("Ready for import" for any status it does not name).
 std::string_view marcStatusText(const AppLocalizations& localizations, std::string_view status);
+// A record card's status: while an import runs, a record it has not reached yet is waiting, not ready.
+std::string_view marcRecordStatusText(const AppLocalizations& localizations, std::string_view status, bool running);
 // The text of an issue: a code, or a map whose "code" is used; a plain failure message is read
 // by the same rules, so one that names no code gets the general advice.
 std::string_view marcIssueText(const AppLocalizations& localizations, const nlohmann::ordered_json& issue);
+// marcIssueText with its figures filled in (where a cut-off file ends).
+std::string marcIssueMessage(const AppLocalizations& localizations, const nlohmann::ordered_json& issue);
 // The phase line of a dialog status; empty for a status without one.
 std::string_view marcPhaseText(const AppLocalizations& localizations, std::string_view status);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localization/plural_forms.h"
+
 #include <string_view>
 
 // The texts of receiving issues, archiving them, the batch bar and its dialogs, and the title
@@ -83,7 +85,7 @@ struct PeriodicalReceivingTexts {
     std::string_view actionFailed;
     std::string_view deleteFailed;
     std::string_view reloadAfterSaveFailed;
-    std::string_view labelListPrepared;
+    PluralForms labelListPrepared;  // {count}
     std::string_view labelListFailed;
     std::string_view noCopiesForLabels;
     std::string_view addTitle;

@@ -77,7 +77,7 @@ const PeriodicalReceivingTexts& periodicalReceivingTextsArabic() {
         .actionFailed = "تعذر إكمال إجراء المجموعة هذا.",
         .deleteFailed = "تعذر حذف الدوريات المحددة: {error}",
         .reloadAfterSaveFailed = "تم حفظ التغييرات، لكن تعذر تحديث القائمة. استخدم التحديث لتأكيد أحدث الصفوف.",
-        .labelListPrepared = "تم تجهيز قائمة الملصقات لـ {count} من النسخ.",
+        .labelListPrepared = {.one = "تم تجهيز قائمة الملصقات لنسخة واحدة.", .other = "تم تجهيز قائمة الملصقات لـ {count} نسخة.", .two = "تم تجهيز قائمة الملصقات لنسختين.", .few = "تم تجهيز قائمة الملصقات لـ {count} نسخ."},
         .labelListFailed = "تعذر تجهيز قائمة الملصقات.",
         .noCopiesForLabels = "لا توجد نسخ للصفوف المحددة.",
         .addTitle = "إضافة عنوان",

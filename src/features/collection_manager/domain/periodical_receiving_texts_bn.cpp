@@ -77,7 +77,7 @@ const PeriodicalReceivingTexts& periodicalReceivingTextsBengali() {
         .actionFailed = "এই সংগ্রহ কাজটি সম্পন্ন করা যায়নি।",
         .deleteFailed = "নির্বাচিত সাময়িকী মোছা যায়নি: {error}",
         .reloadAfterSaveFailed = "পরিবর্তন সংরক্ষিত হয়েছে, কিন্তু তালিকা রিফ্রেশ করা যায়নি। সর্বশেষ সারি নিশ্চিত করতে রিফ্রেশ ব্যবহার করুন।",
-        .labelListPrepared = "{count}টি কপির জন্য লেবেল তালিকা প্রস্তুত।",
+        .labelListPrepared = {.one = "{count}টি কপির জন্য লেবেল তালিকা প্রস্তুত।", .other = "{count}টি কপির জন্য লেবেল তালিকা প্রস্তুত।"},
         .labelListFailed = "লেবেল তালিকা প্রস্তুত করা যায়নি।",
         .noCopiesForLabels = "নির্বাচিত সারির জন্য কোনো কপি নেই।",
         .addTitle = "শিরোনাম যোগ করুন",

@@ -79,7 +79,7 @@ const PeriodicalReceivingTexts& periodicalReceivingTextsEnglish() {
         .actionFailed = "Unable to complete this collection action.",
         .deleteFailed = "Unable to delete selected periodicals: {error}",
         .reloadAfterSaveFailed = "Changes were saved, but the list could not be refreshed. Use Refresh to confirm the latest rows.",
-        .labelListPrepared = "Label list prepared for {count} copies.",
+        .labelListPrepared = {.one = "Label list prepared for {count} copy.", .other = "Label list prepared for {count} copies."},
         .labelListFailed = "Unable to prepare label list.",
         .noCopiesForLabels = "No copies are available for the selected rows.",
         .addTitle = "Add Title",

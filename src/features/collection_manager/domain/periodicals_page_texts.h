@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localization/plural_forms.h"
+
 #include <string>
 #include <string_view>
 
@@ -59,7 +61,7 @@ struct PeriodicalsPageTexts {
     std::string_view columnActions;
     std::string_view noArrival;
     std::string_view dueToday;
-    std::string_view copiesCount;
+    PluralForms copiesCount;
     std::string_view journal;
     std::string_view magazine;
     std::string_view newspaper;

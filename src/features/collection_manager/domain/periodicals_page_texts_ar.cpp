@@ -54,7 +54,7 @@ const PeriodicalsPageTexts& periodicalsPageTextsArabic() {
         .columnActions = "الإجراءات",
         .noArrival = "لم يصل",
         .dueToday = "مستحق اليوم",
-        .copiesCount = "{count} نسخ",
+        .copiesCount = {.one = "نسخة واحدة", .other = "{count} نسخة", .zero = "لا نسخ", .two = "نسختان", .few = "{count} نسخ", .many = "{count} نسخة"},
         .journal = "مجلة علمية",
         .magazine = "مجلة",
         .newspaper = "صحيفة",

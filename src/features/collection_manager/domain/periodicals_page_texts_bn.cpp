@@ -54,7 +54,7 @@ const PeriodicalsPageTexts& periodicalsPageTextsBengali() {
         .columnActions = "কার্যক্রম",
         .noArrival = "আসেনি",
         .dueToday = "আজ প্রত্যাশিত",
-        .copiesCount = "{count}টি কপি",
+        .copiesCount = {.one = "{count}টি কপি", .other = "{count}টি কপি"},
         .journal = "জার্নাল",
         .magazine = "ম্যাগাজিন",
         .newspaper = "সংবাদপত্র",

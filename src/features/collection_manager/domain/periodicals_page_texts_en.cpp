@@ -55,7 +55,7 @@ const PeriodicalsPageTexts& periodicalsPageTextsEnglish() {
         .columnActions = "Actions",
         .noArrival = "No Arrival",
         .dueToday = "Due today",
-        .copiesCount = "{count} copies",
+        .copiesCount = {.one = "{count} copy", .other = "{count} copies"},
         .journal = "Journal",
         .magazine = "Magazine",
         .newspaper = "Newspaper",

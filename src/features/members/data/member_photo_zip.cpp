@@ -16,6 +16,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/bounded_zip.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -116,6 +117,7 @@ MemberPhotoZipValidation validateMemberPhotoZip(const std::filesystem::path& arc
             if (c == '\\') c = '/';
         }
         if (!name.empty() && name.back() == '/') continue;  // a folder
+        if (!isZipRegularFile(archive.get(), static_cast<zip_uint64_t>(i))) continue;
         const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         unpacked += size;
         if (unpacked > limits.maxUnpackedBytes) throw MemberPhotoZipError(kPhotoZipTooLarge);

@@ -15,6 +15,8 @@ constexpr const char* kImportMemberIdKey = "library_card_number";
 constexpr const char* kImportEmailKey = "email";
 
 bool isUniqueImportField(const MemberTypeField& field) {
+    // The two identity fields are unique whatever a stored type says.
+    if (field.fieldKey == kImportMemberIdKey || field.fieldKey == kImportEmailKey) return true;
     if (!field.validation.is_object()) return false;
     const auto found = field.validation.find("unique");
     if (found == field.validation.end()) return false;

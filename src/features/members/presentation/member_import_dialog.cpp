@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/widgets/dialog_fit.h"
 #include "core/localization/member_import_texts.h"
 #include "core/localization/member_import_texts_screen.h"
 #include "core/theme/app_theme.h"
@@ -124,10 +125,7 @@ MemberImportDialog::~MemberImportDialog() {
 
 std::optional<std::vector<Member>> MemberImportDialog::open(QWidget* parent, const MemberImportDialogInputs& inputs) {
     MemberImportDialog dialog(inputs, {}, parent);
-    if (parent) {
-        const QSize room = parent->window()->size();
-        dialog.resize(std::min(1120, room.width() - 36), static_cast<int>(room.height() * (room.width() < 520 ? 0.94 : 0.9)));
-    }
+    fitAndPlaceDialog(&dialog, parent, QSize(1120, 900));
     dialog.exec();
     return dialog.answer();
 }

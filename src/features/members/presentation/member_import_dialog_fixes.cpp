@@ -1,4 +1,5 @@
 // Opening the fix dialog on a preview row and walking from one row with issues to the next.
+#include "core/widgets/dialog_fit.h"
 #include "core/utils/import_issue_navigation.h"
 #include "features/members/presentation/member_import_dialog.h"
 #include "features/members/presentation/member_import_fix_dialog.h"
@@ -32,6 +33,7 @@ void MemberImportDialog::showRowIssues(long long rowNumber) {
         };
         MemberImportFixDialog dialog(shown ? *shown : firstRow, _inputs.memberTypes, _inputs.membershipPlans,
                                      _inputs.libraries, _images, std::move(actions), this);
+        fitAndPlaceDialog(&dialog, this, QSize(760, 820));
         const int result = _platform.execDialog(dialog);
         if (!self || result != QDialog::Accepted || dialog.navigation().empty()) return;
         std::vector<int> numbers;

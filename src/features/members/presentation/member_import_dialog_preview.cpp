@@ -361,11 +361,11 @@ void MemberImportDialog::renderTable(const std::vector<const MemberPreviewRow*>&
             status->setData(kPillRole, QStringLiteral("skipped"));
         } else if (!row.errors.empty()) {
             status->setText(QString::fromStdString(
-                fillMemberImportText(t.errorsPill, {{"count", std::to_string(row.errors.size())}})));
+                pluralText(currentImportLanguage(), t.errorsPill, static_cast<long long>(row.errors.size()))));
             status->setData(kPillRole, QStringLiteral("errors"));
         } else if (!row.warnings.empty()) {
             status->setText(QString::fromStdString(
-                fillMemberImportText(t.warningsPill, {{"count", std::to_string(row.warnings.size())}})));
+                pluralText(currentImportLanguage(), t.warningsPill, static_cast<long long>(row.warnings.size()))));
             status->setData(kPillRole, QStringLiteral("warnings"));
         } else {
             status->setText(QString::fromStdString(row.statusText));

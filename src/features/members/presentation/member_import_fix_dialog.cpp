@@ -44,10 +44,6 @@ MemberImportFixDialog::MemberImportFixDialog(MemberPreviewRow row, std::vector<M
     setModal(true);
     setMaximumWidth(760);
     setMinimumWidth(560);
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QSize room = parent ? parent->window()->size() : screen->availableSize();
-        setMaximumHeight(static_cast<int>(room.height() * (room.width() < 520 ? 0.94 : 0.9)));
-    }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 18, 20, 16);
     auto* scroll = new QScrollArea(this);

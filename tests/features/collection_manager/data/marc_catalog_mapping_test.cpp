@@ -61,7 +61,9 @@ TEST(MarcCatalogMappingTest, AnEntryWithoutRecordKeepsTheReadersErrorsAndMapsNot
     EXPECT_EQ(row["copyCount"], 0);
     EXPECT_FALSE(row["dataFields"].contains("digital"));
     for (const char* group : {"basic", "publication", "classification"}) {
-        for (const auto& [key, value] : row["dataFields"][group].items()) EXPECT_EQ(value, "") << key;
+        for (const auto& [key, value] : row["dataFields"][group].items()) {
+            EXPECT_EQ(value, key == "subjectHeadings" ? Json::array() : Json("")) << key;
+        }
     }
     EXPECT_EQ(row["marcSource"]["record"], Json::object());
     EXPECT_EQ(row["marcSource"]["recordIndex"], 0);
@@ -109,7 +111,8 @@ TEST(MarcCatalogMappingTest, FieldsAreMappedAsRecordedWithPunctuationAndInCompos
     const Json& publication = row["dataFields"]["publication"];
     EXPECT_EQ(publication["placeOfPublication"], "London :");
     EXPECT_EQ(publication["publicationPlace"], "London :");
-    EXPECT_EQ(publication["publicationYear"], "1999.");
+    EXPECT_EQ(publication["publicationYear"], "1999");
+    EXPECT_EQ(publication["publicationDate"], "1999.");
     EXPECT_EQ(publication["seriesName"], "Series A");
     EXPECT_EQ(publication["seriesNumber"], "3");
     EXPECT_EQ(publication["edition"], "2nd ed.");
@@ -184,12 +187,36 @@ TEST(MarcCatalogMappingTest, LanguageLinksAndPublicationDates) {
     EXPECT_EQ(codes(map(entryWith(Json::array({dataField("856", {{'u', "http://"}})})))["importWarnings"]),
               std::vector<std::string>{"marc_link_preserved"});
 
-    const Json longDate = map(entryWith(Json::array({dataField("260", {{'c', repeated("1", 21)}})})));
-    EXPECT_EQ(longDate["dataFields"]["publication"]["publicationYear"], "");
-    EXPECT_EQ(codes(longDate["importWarnings"]), std::vector<std::string>{"marc_publication_date_preserved"});
-    const Json shortDate = map(entryWith(Json::array({dataField("260", {{'c', repeated("1", 20)}})})));
-    EXPECT_EQ(shortDate["dataFields"]["publication"]["publicationYear"], repeated("1", 20));
-    EXPECT_TRUE(shortDate["importWarnings"].empty());
+    const Json noYear = map(entryWith(Json::array({dataField("260", {{'c', repeated("1", 21)}})})));
+    EXPECT_EQ(noYear["dataFields"]["publication"]["publicationYear"], "");
+    EXPECT_EQ(noYear["dataFields"]["publication"]["publicationDate"], repeated("1", 21));
+    EXPECT_EQ(codes(noYear["importWarnings"]), std::vector<std::string>{"marc_publication_date_preserved"});
+}
+
+TEST(MarcCatalogMappingTest, YearsAreFourDigitsAndSubjectsOneHeadingPerField) {
+    const std::string fixed = "850101s1987    enk           000 0 eng d";
+    struct Case {
+        std::string date;
+        bool withFixed;
+        std::string year;
+    };
+    for (const Case& c : {Case{"â 2012.", false, "2012"}, Case{"p2001.", false, "2001"},
+                          Case{"2020.", false, "2020"}, Case{"c1999.", false, "1999"},
+                          Case{"[199-?]", false, ""}, Case{"[199-?]", true, "1987"}, Case{"", true, "1987"},
+                          Case{"1999, c1998.", false, "1999"}, Case{"12345", false, ""}}) {
+        Json fields = Json::array();
+        if (c.withFixed) fields.push_back(controlField("008", fixed));
+        if (!c.date.empty()) fields.push_back(dataField("264", {{'c', c.date}}, "1"));
+        const Json publication = map(entryWith(fields))["dataFields"]["publication"];
+        EXPECT_EQ(publication["publicationYear"], c.year) << c.date;
+        EXPECT_EQ(publication["publicationDate"], c.date) << c.date;
+    }
+
+    const Json basic = map(entryWith(Json::array({dataField("600", {{'a', "Baggins, Bilbo"}}),
+                                                  dataField("650", {{'a', "Hobbits"}, {'v', "Fiction."}})})))
+                           ["dataFields"]["basic"];
+    EXPECT_EQ(basic["subject"], "Baggins, Bilbo; Hobbits Fiction.");
+    EXPECT_EQ(basic["subjectHeadings"], Json::array({"Baggins, Bilbo", "Hobbits Fiction."}));
 }
 
 TEST(MarcCatalogMappingTest, LengthsCountCodePointsAndTheLeaderAndTitleAreChecked) {

@@ -94,7 +94,7 @@ protected:
 
 TEST_F(LocalMarcImportRepositoryTest, AnEmptyFileIsStagedAsFatalAndTheJobFailsValidation) {
     const Json staged = stage(file(""));
-    EXPECT_EQ(staged["staging"], Json::parse(R"({"total":1,"valid":0,"invalid":1,"warnings":0,"fatal":true})"));
+    EXPECT_EQ(staged["staging"], Json::parse(R"({"total":1,"valid":0,"invalid":1,"warnings":0,"fatal":true,"fatalIssue":"marc_empty_file"})"));
     EXPECT_EQ(staged["job"]["status"], "failed");
     EXPECT_EQ(staged["job"]["phase"], "validation_failed");
     EXPECT_EQ(messageOf<StateError>([&] { repository->start(staged["job"]["id"]); }),

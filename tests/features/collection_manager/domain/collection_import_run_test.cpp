@@ -99,6 +99,11 @@ struct FakeJobs {
             return Json{{"processed", took}, {"hasMore", job.processed < job.rows}, {"summary", summary(id)},
                         {"rowsPerSecond", 120.5}};
         };
+        result.cancelJob = [this](const std::string& id) {
+            calls.push_back("cancel " + id);
+            jobs[id].status = "cancelled";
+            return response(id);
+        };
         result.fetchJobRows = [](const std::string&) -> Json {
             return {{"items", Json::array({{{"rowNumber", 7},
                                             {"errors", Json::array({"Bad state: Title is required."})},
@@ -276,6 +281,25 @@ TEST(CollectionImportRunTest, ARetryAfterAFailedThirdAppendResumesAtRow2001) {
     EXPECT_EQ(store.jobs.size(), 1u);
 }
 
+TEST(CollectionImportRunTest, OtherRowsCancelTheUnfinishedJobTheyReplace) {
+    FakeJobs store;
+    store.failAppend = 2;
+    CollectionImportAttemptSlot slot;
+    RunRecorder first;
+    EXPECT_THROW(runCollectionImportRows(makeRows(2500), store.calls_(), slot, first.hooks(), english()),
+                 std::runtime_error);
+    ASSERT_NE(slot.get(), nullptr);
+    const std::string replaced = slot.get()->jobId();
+    store.calls.clear();
+    RunRecorder second;
+    auto hooks = second.hooks();
+    hooks.newIdempotencyKey = [] { return std::string("collection-import-other-rows"); };
+    runCollectionImportRows(makeRows(10), store.calls_(), slot, hooks, english());
+    EXPECT_EQ(store.calls.front(), "cancel " + replaced);
+    EXPECT_EQ(store.jobs[replaced].status, "cancelled");
+    EXPECT_EQ(store.jobs.size(), 2u);
+}
+
 TEST(CollectionImportRunTest, ProcessingAndCompletedJobsSkipUploads) {
     FakeJobs store;
     CollectionImportAttemptSlot slot;
@@ -344,6 +368,36 @@ TEST(CollectionImportRunTest, FailedRowsEndWithTheSummaryAndItsFirstFailure) {
     EXPECT_EQ(collectionImportSavedIssueMessage(Json{{"code", "made_up"}}, english()),
               "Row could not be mapped to an import payload.");
     EXPECT_EQ(collectionImportSavedIssueMessage(Json{{"code", "made_up"}, {"message", "Own words."}}, english()), "Own words.");
+}
+
+TEST(CollectionImportRunTest, TheFirstFailureNamesTheSheetRowAndTheCountTakesItsPluralForm) {
+    const auto rowsOf = [](Json item) {
+        return [item](const std::string&) { return Json{{"items", Json::array({item})}}; };
+    };
+    const Json failed = Json{{"rowNumber", 61}, {"sheetRowNumber", 62}, {"errors", Json::array({"Copy identifier already exists."})}};
+    EXPECT_EQ(collectionImportFailureMessage(1, "job-1", english(), "CollectionsPage", rowsOf(failed)),
+              "1 row could not be imported. First failure, row 62: Copy identifier already exists. Your validated rows "
+              "are preserved so you can correct them and retry.");
+    // A job row from before the sheet rows were kept: its place in the job.
+    const Json older = Json{{"rowNumber", 61}, {"errors", Json::array({"Copy identifier already exists."})}};
+    EXPECT_NE(collectionImportFailureMessage(2, "job-1", english(), "CollectionsPage", rowsOf(older)).find("row 61:"),
+              std::string::npos);
+
+    struct Case {
+        const char* language;
+        long long count;
+        std::string_view start;
+    };
+    for (const Case& c : {Case{"en", 0, "0 rows"}, Case{"en", 1, "1 row "}, Case{"en", 2, "2 rows"},
+                          Case{"en", 101, "101 rows"}, Case{"bn", 0, "0টি"}, Case{"bn", 1, "1টি"},
+                          Case{"ar", 1, "تعذر استيراد صف واحد"}, Case{"ar", 2, "تعذر استيراد صفين"},
+                          Case{"ar", 3, "تعذر استيراد 3 صفوف"}, Case{"ar", 11, "تعذر استيراد 11 صفًا"},
+                          Case{"ar", 101, "تعذر استيراد 101 صف."}}) {
+        const auto unreadable = [](const std::string&) -> Json { return Json(); };
+        const std::string text =
+            collectionImportFailureMessage(c.count, "job-1", lookupAppLocalizations(c.language), "CollectionsPage", unreadable);
+        EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.language << " " << c.count << ": " << text;
+    }
 }
 
 TEST(CollectionImportRunTest, NoticesStageLinesAndIntegers) {

@@ -67,16 +67,28 @@ TEST(CollectionImportValidationTest, TheInfoMessageCountsReadyRows) {
     EXPECT_EQ(result.infoMessage, "10 rows checked, 7 ready to import.");
     EXPECT_EQ(result.summary["catalogueRows"], 7);
     EXPECT_EQ(result.summary["requestedCopies"], 7);
-    // Without a payload the row has no numbering settings of its own, so manual numbering is assumed.
-    EXPECT_THAT(codesOf(result.previewRows[7]),
-                ElementsAre("missing_title_or_isbn", "manual_accession_column_required", "payload_unmapped"));
+    // Without a payload the row has no numbering settings of its own, so manual numbering is assumed;
+    // the missing title is its reason, said once.
+    EXPECT_THAT(codesOf(result.previewRows[7]), ElementsAre("missing_title_or_isbn", "manual_accession_column_required"));
     EXPECT_FALSE(result.previewRows[7].payload);
     EXPECT_THAT(codesOf(result.previewRows[8]), ElementsAre("invalid_isbn"));
+    // The job numbers rows by position; each payload keeps the row of the sheet for its messages.
+    EXPECT_EQ(result.previewRows[2].payload->at("sourceRowNumber"), 4);
     const auto& unmatched = result.previewRows[9].issues.front();
     EXPECT_EQ(unmatched.code, "library_unmatched");
     EXPECT_EQ(unmatched.fixType, "library");
     EXPECT_THAT(codesOf(result.previewRows[9]), Not(Contains("library_required")));
     EXPECT_EQ(validateRows(bookInputs(), rows, "bn").infoMessage, "10টি সারি যাচাই করা হয়েছে, 7টি আমদানির জন্য প্রস্তুত।");
+}
+
+TEST(CollectionImportValidationTest, APublisherLongerThanItsBoundIsRefusedWithItsSentence) {
+    const std::vector<Json> rows = {
+        {{"Title", "T"}, {"Shelf", "S1"}, {"Library", "Main Library"}, {"Publisher", std::string(40000, 'p')}},
+        {{"Title", "T"}, {"Shelf", "S1"}, {"Library", "Main Library"}, {"Publisher", std::string(255, 'p')}}};
+    const auto result = validateRows(bookInputs(), rows);
+    ASSERT_EQ(codesOf(result.previewRows[0]), std::vector<std::string>{"field_too_long"});
+    EXPECT_EQ(result.previewRows[0].issues.front().message, "Publisher cannot exceed 255 characters.");
+    EXPECT_TRUE(codesOf(result.previewRows[1]).empty());
 }
 
 TEST(CollectionImportValidationTest, ABlankLibraryCellNeedsALibraryOnlyWhenThereIsAChoice) {

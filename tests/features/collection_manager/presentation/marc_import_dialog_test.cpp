@@ -257,6 +257,17 @@ TEST_F(MarcImportDialogTest, AStopDuringTheImportCancelsTheJobAndOffersNoResume)
     EXPECT_FALSE(dialog->anyImported());
 }
 
+TEST_F(MarcImportDialogTest, AFileWhoseOnlyRecordIsCutOffNamesWhereItEnds) {
+    const std::string record = marc8Books(1);
+    const std::size_t kept = record.size() - 10;
+    writeMarc(record.substr(0, kept));
+    auto dialog = openDialog();
+    prepareFile(*dialog);
+    EXPECT_TRUE(dialog->done());
+    EXPECT_EQ(dialog->errorText().toStdString(),
+              "The last record is cut off: the file ends at byte " + std::to_string(kept) + ".");
+}
+
 TEST_F(MarcImportDialogTest, AFatalFileStaysBrowsableWithoutImport) {
     writeMarc("");
     auto dialog = openDialog();

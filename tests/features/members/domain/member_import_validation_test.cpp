@@ -276,6 +276,25 @@ TEST(MemberImportValidation, FindsDuplicatesWithinTheFileAndAgainstOtherMembers)
     EXPECT_EQ(codes(updated[1]), (std::vector<std::string>{"duplicate_field"}));
 }
 
+TEST(MemberImportValidation, EmailAndMemberIdAreUniqueWhateverTheStoredTypeSays) {
+    // A type stored before the identity fields were kept unique carries no flag on either.
+    MemberImportContext older = context();
+    for (MemberType& type : older.memberTypes) {
+        for (MemberTypeField& f : type.fields) f.validation = nlohmann::ordered_json::object();
+    }
+    RowCells first;
+    RowCells second;
+    second.memberId = "M-2";
+    second.email = "Rahim@Example.com";
+    RowCells third;
+    third.memberId = "m-1";
+    third.email = "third@example.com";
+    const auto rows = build({first, second, third}, {}, {}, older);
+    EXPECT_TRUE(rows[0].valid());
+    EXPECT_EQ(codes(rows[1]), (std::vector<std::string>{"duplicate_field"}));
+    EXPECT_EQ(codes(rows[2]), (std::vector<std::string>{"duplicate_field"}));
+}
+
 TEST(MemberImportValidation, AppliesTheModeChecks) {
     RowCells known;
     RowCells unknown;

@@ -363,7 +363,7 @@ TEST_F(MemberImportDialogTest, ThePreviewPagesSearchesAndMarksErrorPages) {
     EXPECT_EQ(dialog->pageStrip()->currentPage(), 1);
     EXPECT_EQ(dialog->table()->rowCount(), 1);
     EXPECT_EQ(dialog->table()->item(0, 0)->text(), "27");
-    EXPECT_EQ(dialog->table()->item(0, 1)->text(), "1 errors");  // the plural word for every count
+    EXPECT_EQ(dialog->table()->item(0, 1)->text(), "1 error");
     dialog->searchField()->setText("nobody here");
     EXPECT_EQ(dialog->page(), 0);
     EXPECT_EQ(dialog->table()->item(0, 2)->text(), "No preview rows match the current filter.");

@@ -150,7 +150,7 @@ TEST_F(MemberImportRoad, ATemplateFilledWithThreeMembersAndTheirPhotosIsImported
         // The status pill of the first wrong row opens the fix dialog.
         int pillRow = -1;
         for (int row = 0; row < dialog.table()->rowCount() && pillRow < 0; ++row) {
-            if (dialog.table()->item(row, 1)->text() == "1 errors") pillRow = row;
+            if (dialog.table()->item(row, 1)->text() == "1 error") pillRow = row;
         }
         EXPECT_GE(pillRow, 0);
         if (pillRow < 0) return std::optional<std::vector<Member>>();

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/widgets/dialog_fit.h"
 #include "core/config/paths.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_design_tokens.h"
@@ -415,21 +416,13 @@ void CollectionImportDialog::retranslate() {
 }
 
 void CollectionImportDialog::fitToWindow() {
-    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-    QSize area = window ? window->size() : QSize();
-    if (!area.isValid() || area.width() < 200) {
-        if (const QScreen* screen = this->screen()) area = screen->availableGeometry().size();
-    }
-    const int widest = supportsDigitalZip() ? 1360 : 1180;
-    const int width = std::min(area.width() - 40, widest);
-    const int height = static_cast<int>(area.height() * 0.9);
-    setMaximumSize(std::max(width, 320), std::max(height, 320));
-    resize(std::max(width, 320), std::max(height, 320));
+    // Within the host window and the screen's free area, so the footer's buttons stay in view.
+    fitAndPlaceDialog(this, parentWidget(), QSize(supportsDigitalZip() ? 1360 : 1180, 900));
 }
 
 void CollectionImportDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
     fitToWindow();
+    QDialog::showEvent(event);
 }
 
 void CollectionImportDialog::changeEvent(QEvent* event) {
@@ -629,9 +622,9 @@ void CollectionImportDialog::fillTableRow(int r, const CollectionImportPreviewRo
     } else {
         delete _table->takeItem(r, 1);
         const bool errors = !row.errors.empty();
-        auto* button = new QPushButton(importDialogText(fillCollectionsText(
-            errors ? t.statusErrors : t.statusWarnings,
-            {{"count", std::to_string(errors ? row.errors.size() : row.warnings.size())}})));
+        auto* button = new QPushButton(importDialogText(
+            pluralText(LocalizationScope::current().language(), errors ? t.statusErrors : t.statusWarnings,
+                       static_cast<long long>(errors ? row.errors.size() : row.warnings.size()))));
         button->setProperty("importStatus", errors ? QStringLiteral("error") : QStringLiteral("warning"));
         const long long number = row.rowNumber;
         connect(button, &QPushButton::clicked, this, [this, number] { showRowIssues(number); });

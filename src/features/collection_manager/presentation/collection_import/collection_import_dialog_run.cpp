@@ -175,6 +175,11 @@ void CollectionImportDialog::importValidRows() {
             self->_importStartedAt ? self->nowMs() - *self->_importStartedAt : reported.elapsedMilliseconds;
         self->_progress = reported.copyWith(elapsed);
         self->_progressPanel->setProgress(*self->_progress);
+        // The footer follows the phase with the panel's figures, not the first step's words.
+        self->_busyText = (self->_progressPanel->titleText() + QStringLiteral(" \u2014 ") +
+                           self->_progressPanel->headlineText())
+                              .toStdString();
+        self->_status->setText(self->statusText());
         emit self->stateChanged();
     };
     run.done = [self, total](std::optional<Json>, std::exception_ptr failure) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/widgets/dialog_fit.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
@@ -103,13 +104,9 @@ CollectionImportFixDialog::CollectionImportFixDialog(CollectionImportFixDialogOp
     footer->addWidget(_close);
     outer->addLayout(footer);
 
-    QSize area = parent ? parent->window()->size() : QSize();
-    if ((!area.isValid() || area.width() < 200) && screen()) area = screen()->availableGeometry().size();
-    const int width = std::min(760, std::max(area.width() - 40, 320));
-    const int height = static_cast<int>(area.height() * (area.width() < 520 ? 0.94 : 0.9));
-    resize(width, std::max(std::min(height, 820), 320));
-    setMaximumSize(760, std::max(height, 320));
+    setMaximumWidth(760);
     rebuild();
+    fitAndPlaceDialog(this, parent, QSize(760, 820));
 }
 
 CollectionImportFixDialog::~CollectionImportFixDialog() { _closed = true; }

@@ -15,6 +15,7 @@ CollectionImportJobCalls collectionImportJobCalls(const std::shared_ptr<Collecti
     calls.startJob = [items](const std::string& id) { return items->startImportJob(id); };
     calls.processJob = [items](const std::string& id, int limit) { return items->processImportJob(id, limit); };
     calls.fetchJobRows = [items](const std::string& id) { return items->fetchImportJobRows(id); };
+    calls.cancelJob = [items](const std::string& id) { return items->cancelImportJob(id); };
     return calls;
 }
 

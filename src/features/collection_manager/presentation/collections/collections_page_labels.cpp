@@ -52,7 +52,8 @@ void CollectionsPage::createLabelListForCollectionIds(const std::vector<std::str
         },
         [this](PreparedLabelList prepared) {
             showMessage(QString::fromStdString(
-                fillCollectionsText(texts().labelListPrepared, {{"count", std::to_string(prepared.copies)}})));
+                pluralText(LocalizationScope::current().language(), texts().labelListPrepared,
+                           static_cast<long long>(prepared.copies))));
             // The page counts as busy until the librarian leaves the workspace.
             if (_services.openLabelPrinting) {
                 QPointer<CollectionsPage> self(this);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "core/widgets/dialog_fit.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_select_field.h"
@@ -80,7 +81,7 @@ bool isCancelled(const std::exception_ptr& failure) {
 }
 
 // One staged record: its number and title, status, every error and warning, and its details button.
-QFrame* makeRecordCard(const Json& item, bool busy, std::function<void()> openDetails) {
+QFrame* makeRecordCard(const Json& item, bool busy, bool running, std::function<void()> openDetails) {
     const MarcImportTexts& t = marcTexts();
     const AppLocalizations& localizations = LocalizationScope::current();
     auto* card = new QFrame;
@@ -98,7 +99,7 @@ QFrame* makeRecordCard(const Json& item, bool busy, std::function<void()> openDe
     heading->setWordWrap(true);
     heading->setStyleSheet(QStringLiteral("font-weight:700"));
     column->addWidget(heading);
-    auto* status = new QLabel(marcText(marcStatusText(localizations, marcString(marcMember(item, "status")))));
+    auto* status = new QLabel(marcText(marcRecordStatusText(localizations, marcString(marcMember(item, "status")), running)));
     status->setObjectName(QStringLiteral("marc-import-record-status"));
     AppTheme::setTextRole(status, TextRole::LabelSmall);
     column->addWidget(status);
@@ -106,7 +107,7 @@ QFrame* makeRecordCard(const Json& item, bool busy, std::function<void()> openDe
         const Json& issues = marcMember(item, list);
         if (!issues.is_array()) continue;
         for (const auto& issue : issues) {
-            auto* line = new QLabel(QStringLiteral("\u2022 ") + marcText(marcIssueText(localizations, issue)));
+            auto* line = new QLabel(QStringLiteral("\u2022 ") + QString::fromStdString(marcIssueMessage(localizations, issue)));
             line->setObjectName(std::string_view(list) == "errors" ? QStringLiteral("marc-import-record-error")
                                                                     : QStringLiteral("marc-import-record-warning"));
             line->setWordWrap(true);
@@ -143,12 +144,9 @@ MarcImportDialog::MarcImportDialog(MarcImportDialogServices services,
     buildLayout();
     retranslate();
     render();
-    // At most 1180 wide and 90 % of the window's height.
-    const QWidget* host = parent ? parent->window() : nullptr;
-    const QSize area = host ? host->size() : (screen() ? screen()->availableSize() : QSize(1280, 800));
+    // At most 1180 wide, within the host window and the screen's free area.
     setMaximumWidth(1180);
-    setMaximumHeight(std::max(200, area.height() * 9 / 10));
-    resize(std::min(1180, std::max(360, area.width() - 48)), std::max(200, area.height() * 9 / 10));
+    fitAndPlaceDialog(this, parent, QSize(1180, 900));
 }
 
 MarcImportDialog::~MarcImportDialog() { _closed = true; }
@@ -438,7 +436,7 @@ void MarcImportDialog::rebuildCards() {
     }
     for (const auto& item : _items) {
         const long long row = marcNumber(marcMember(item, "rowNumber"));
-        _cards->addWidget(makeRecordCard(item, _busy, [this, row] { showRecordDetails(row); }));
+        _cards->addWidget(makeRecordCard(item, _busy, _status == "importing", [this, row] { showRecordDetails(row); }));
     }
 }
 
@@ -614,7 +612,11 @@ void MarcImportDialog::applyStaged(const Json& staged) {
     loadPage(_offset);
     if (_done) {
         _status = "failed";
-        _error = marcText(marcTexts().prepareFailed);
+        // Name what made the file unreadable (a cut-off only record, a bad start) where it is known.
+        const Json& cause = marcMember(staging, "fatalIssue");
+        const bool named = !cause.is_null() && marcIssueText(LocalizationScope::current(), cause) != marcTexts().issueOther;
+        _error = named ? QString::fromStdString(marcIssueMessage(LocalizationScope::current(), cause))
+                       : marcText(marcTexts().prepareFailed);
     }
 }
 

@@ -937,8 +937,8 @@ void PeriodicalsPage::rebuildGrid() {
                                      QString::fromStdString(periodicalUpcomingDateText(row)),
                                  card);
         layout->addWidget(dates);
-        auto* copies = new QLabel(QString::fromStdString(std::string(t.copiesCount))
-                                      .replace(QStringLiteral("{count}"), QString::number(periodicalCurrentIssueCount(row, day))),
+        auto* copies = new QLabel(QString::fromStdString(pluralText(LocalizationScope::current().language(), t.copiesCount,
+                                                                    periodicalCurrentIssueCount(row, day))),
                                   card);
         layout->addWidget(copies);
         _gridLayout->addWidget(card, index / _gridColumns, index % _gridColumns);

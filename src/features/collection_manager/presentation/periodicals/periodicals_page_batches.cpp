@@ -165,7 +165,8 @@ void PeriodicalsPage::createLabelListForSelection() {
         },
         [this](Prepared prepared) {
             showStatus(QString::fromStdString(
-                fillCollectionsText(pageBatchTexts().labelListPrepared, {{"count", std::to_string(prepared.copies)}})));
+                pluralText(LocalizationScope::current().language(), pageBatchTexts().labelListPrepared,
+                           static_cast<long long>(prepared.copies))));
             if (_services.openLabelPrinting) {
                 QPointer<PeriodicalsPage> self(this);
                 _services.openLabelPrinting(this, prepared.listId);

@@ -49,7 +49,7 @@ sqlite::Params newCatalogValues(const FastImportRow& row, const std::string& id,
     auto year = nullableText(row.publication, "publicationYear");
     if (!year && member(row.publication, "publicationYear").is_null()) year = nullableText(row.publication, "year");
     Json subjects = Json::array();
-    for (const auto& subject : stringList(member(row.basic, "subject"))) subjects.push_back(subject);
+    for (const auto& subject : catalogSubjects(row.basic)) subjects.push_back(subject);
     return {id,
             id,
             title,

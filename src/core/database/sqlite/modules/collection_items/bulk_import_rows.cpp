@@ -104,14 +104,8 @@ std::optional<FastImportRow> eligibleRow(const sqlite::Row& claimed, const std::
 }  // namespace
 
 std::pair<std::optional<std::string>, std::optional<std::string>> basicGroupIsbns(const Json& basic) {
-    auto isbn10 = normalizeIsbn(member(basic, "isbn10"));
-    auto isbn13 = normalizeIsbn(member(basic, "isbn13"));
-    if (!isbn10 || !isbn13) {
-        const IsbnPair split = splitIsbn(member(basic, "isbn"));
-        if (!isbn10) isbn10 = split.isbn10;
-        if (!isbn13) isbn13 = split.isbn13;
-    }
-    return {isbn10, isbn13};
+    const IsbnPair isbns = catalogIsbns(basic);
+    return {isbns.isbn10, isbns.isbn13};
 }
 
 std::string catalogTitleKey(std::string_view title) { return toLowerUnicode(trim(title)); }

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
 
 #include <set>
@@ -94,7 +95,7 @@ public:
         _timings.timed("autoAccessions",
                        [&] { fastImportApplyAutoAccessions(_db, _tenantId, _accessionMode, rows, _now); });
 
-        std::vector<const FastImportRow*> remaining = checkLibraries(rows);
+        std::vector<const FastImportRow*> remaining = checkBounds(checkLibraries(rows));
         if (!remaining.empty()) remaining = checkIdentifiers(remaining);
         if (!remaining.empty()) {
             _actor = actorOrLocal(_db, actorId);
@@ -137,6 +138,17 @@ private:
             if (outside(valid)) fail(row, kLibraryNotAvailableMessage);
             else if (outside(reachable)) fail(row, kLibraryAccessRefused);
             else remaining.push_back(&row);
+        }
+        return remaining;
+    }
+
+    // A row with a catalogue value longer than its bound fails with the field's sentence.
+    std::vector<const FastImportRow*> checkBounds(const std::vector<const FastImportRow*>& rows) {
+        std::vector<const FastImportRow*> remaining;
+        remaining.reserve(rows.size());
+        for (const FastImportRow* row : rows) {
+            if (const auto refusal = catalogFieldRefusal(row->dataFields)) fail(*row, refusal->sentence);
+            else remaining.push_back(row);
         }
         return remaining;
     }

@@ -203,11 +203,7 @@ void backfillCatalogIsbnColumns(sqlite::Connection& executor) {
             const Json dataFields = backfillCatalogDataFields(row["metadata_json"]);
             const Json basic = dataFields.contains("basic") && dataFields["basic"].is_object() ? dataFields["basic"]
                                                                                                : Json::object();
-            const IsbnPair split = splitIsbn(basic.value("isbn", Json()));
-            auto isbn10 = normalizeIsbn(basic.value("isbn10", Json()));
-            if (!isbn10) isbn10 = split.isbn10;
-            auto isbn13 = normalizeIsbn(basic.value("isbn13", Json()));
-            if (!isbn13) isbn13 = split.isbn13;
+            const auto [isbn10, isbn13] = catalogIsbns(basic);
             if (!isbn10 && !isbn13) return;
             try {
                 executor.execute(

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
 
 #include "core/database/sqlite/modules/audit_module.h"
@@ -31,6 +32,7 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
                                                          const Json& dataFields, const std::string& materialTypeKey,
                                                          const std::optional<std::string>& materialTypeName) {
     _database.requireCurrentActorPermission(kUpdatePermission);
+    requireCatalogFieldBounds(dataFields);
     const std::string tenantId = trim(tenantIdIn);
     const std::string libraryCatalogId = trim(libraryCatalogIdIn);
     if (tenantId.empty() || libraryCatalogId.empty()) throw StateError("Tenant and collection item are required.");

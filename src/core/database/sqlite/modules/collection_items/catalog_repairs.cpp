@@ -71,14 +71,10 @@ std::optional<Json> CatalogRepairs::repairCatalogMetadataFromOrphan(const Json& 
     if (!title) return std::nullopt;
 
     const Json noValue;
-    const collection::IsbnPair split = collection::splitIsbn(basic.value("isbn", noValue));
-    auto isbn10 = collection::normalizeIsbn(basic.value("isbn10", noValue));
-    if (!isbn10) isbn10 = split.isbn10;
-    auto isbn13 = collection::normalizeIsbn(basic.value("isbn13", noValue));
-    if (!isbn13) isbn13 = split.isbn13;
+    const auto [isbn10, isbn13] = collection::catalogIsbns(basic);
 
     Json subjects = Json::array();
-    for (const auto& subject : collection::stringList(basic.value("subject", noValue))) subjects.push_back(subject);
+    for (const auto& subject : collection::catalogSubjects(basic)) subjects.push_back(subject);
 
     return Json{{"primary_title", *title},
                 {"subtitle", optionalText(nullableText(basic, "subtitle"))},

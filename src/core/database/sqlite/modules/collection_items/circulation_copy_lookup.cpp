@@ -3,6 +3,7 @@
 // identifiers) and the holdings' trigram text index, never from a scan of the copies.
 #include <algorithm>
 
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
@@ -42,9 +43,9 @@ Json copyLookupBasic(const Json& row) {
     return member(dataFields, "basic").is_object() ? dataFields["basic"] : Json::object();
 }
 
-// The group's value when it has the key, else the row's column; trimmed, null when blank.
+// The group's value when it is not blank, else the row's column; trimmed, null when blank.
 Json copyLookupScoped(const Json& basic, const char* key, const Json& row, const char* column) {
-    if (basic.contains(key)) return nullableText(basic, key) ? Json(*nullableText(basic, key)) : Json();
+    if (const auto text = nullableText(basic, key)) return Json(*text);
     return deskTextOrNull(row, column);
 }
 
@@ -226,8 +227,10 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
             item["publisher"] = copyLookupScoped(basic, "publisher", row, "publisher_name");
             item["libraryName"] = deskTextOrNull(row, "library_name");
             putDeskTexts(item, row, {{"accessionNumber", "accession_number"}, {"barcode", "barcode"},
-                                    {"qrCode", "qr_code"}, {"rfidUid", "rfid_uid"}, {"callNumber", "call_number"},
-                                    {"isbn10", "isbn_10"}, {"isbn13", "isbn_13"}});
+                                    {"qrCode", "qr_code"}, {"rfidUid", "rfid_uid"}, {"callNumber", "call_number"}});
+            const collection::IsbnPair isbns = collection::catalogIsbns(basic, row);
+            item["isbn10"] = isbns.isbn10 ? Json(*isbns.isbn10) : Json();
+            item["isbn13"] = isbns.isbn13 ? Json(*isbns.isbn13) : Json();
             Json issn = member(basic, "issn").is_null() ? Json() : deskTextOrNull(basic, "issn");
             if (member(basic, "issn").is_null()) {
                 const Json local = mapFromJson(member(row, "local_metadata_json"));
@@ -235,8 +238,7 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
             }
             item["issn"] = issn;
             Json identifiers = Json::array();
-            for (const Json& value : {copyLookupScoped(basic, "isbn10", row, "isbn_10"),
-                                      copyLookupScoped(basic, "isbn13", row, "isbn_13"), issn}) {
+            for (const Json& value : {item["isbn10"], item["isbn13"], issn}) {
                 if (!value.is_null() && std::find(identifiers.begin(), identifiers.end(), value) == identifiers.end()) {
                     identifiers.push_back(value);
                 }

@@ -116,6 +116,20 @@ bool payloadHasImportErrors(const Json& payload) {
     return errors.is_array() && !errors.empty();
 }
 
+void releaseEarlierImportClaims(sqlite::Connection& db, const std::string& now) {
+    if (!db.tableExists("collection_import_jobs") || !db.tableExists("collection_import_job_items")) return;
+    for (const auto& job : db.query("SELECT id FROM collection_import_jobs WHERE status = 'processing'")) {
+        db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, updated_at = ? "
+                   "WHERE collection_import_job_id = ? AND status = 'processing'",
+                   {now, scalarText(member(job, "id"))});
+    }
+}
+
+long long importSheetRowNumber(const Json& payload, long long rowNumber) {
+    const Json& number = member(payload, "sourceRowNumber");
+    return number.is_number_integer() && number.get<long long>() > 0 ? number.get<long long>() : rowNumber;
+}
+
 Json collectionImportItemView(const sqlite::Row& item) {
     const Json payload = mapFromJson(member(item, "payload_json"));
     const std::string status = scalarText(member(item, "status"));
@@ -130,7 +144,10 @@ Json collectionImportItemView(const sqlite::Row& item) {
         const std::string message = trim(memberText(result, "message"));
         if (!message.empty()) errors.push_back(message);
     }
-    return Json{{"rowNumber", member(item, "row_number")},
+    const Json& position = member(item, "row_number");
+    return Json{{"rowNumber", position},
+                {"sheetRowNumber",
+                 importSheetRowNumber(payload, position.is_number_integer() ? position.get<long long>() : 0)},
                 {"status", payloadHasImportErrors(payload) ? std::string("failed") : status},
                 {"title", title.is_null() ? Json("") : title},
                 {"errors", errors},

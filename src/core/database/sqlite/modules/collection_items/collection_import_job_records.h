@@ -30,6 +30,11 @@ inline constexpr const char* kImportResultStatuses[] = {"imported", "validated",
 // so that claim ages compare as text. secondsBack: that many seconds before now.
 std::string importJobTime(const Clock& clock, int secondsBack = 0);
 
+// Rows an earlier opening of the store claimed and never finished (the program ended mid-chunk)
+// go back to "pending": no chunk of this opening holds them yet. Reads the few running jobs, then
+// each one's claimed rows through its status index.
+void releaseEarlierImportClaims(sqlite::Connection& db, const std::string& now);
+
 // The job row of the organization (every column), or StateError "Collection import job was not
 // found.".
 sqlite::Row requireImportJob(sqlite::Connection& db, const std::string& tenantId, const std::string& jobId);
@@ -53,6 +58,8 @@ bool collectionImportJobIsDryRun(const sqlite::Row& job);
 Json collectionImportItemView(const sqlite::Row& item);
 // The payload's "importErrors" when it is a non-empty list.
 bool payloadHasImportErrors(const Json& payload);
+// The row of the sheet a job row came from ("sourceRowNumber"), else its place in the job.
+long long importSheetRowNumber(const Json& payload, long long rowNumber);
 
 // Counts the job's rows per status and writes the counts and the stored summary from them;
 // answers the job row read back.

@@ -75,8 +75,9 @@ std::string chunkWithoutStatement(std::string text) {
     return text.substr(0, cut);
 }
 
-void chunkLogFailedRow(long long rowNumber, const Json& payload, const std::string& failure) {
-    if (rowNumber > 10 && rowNumber % 500 != 0) return;
+void chunkLogFailedRow(long long position, const Json& payload, const std::string& failure) {
+    if (position > 10 && position % 500 != 0) return;
+    const long long rowNumber = importSheetRowNumber(payload, position);
     const Json& basic = chunkBasicGroup(payload);
     Json isbn = member(basic, "isbn");
     if (scalarText(isbn).empty()) isbn = member(basic, "isbn13");
@@ -85,8 +86,8 @@ void chunkLogFailedRow(long long rowNumber, const Json& payload, const std::stri
                        chunkLogValue(member(basic, "title")) + " isbn=" + chunkLogValue(isbn) + " | " + failure);
 }
 
-std::string chunkFailureSample(long long rowNumber, const Json& result, const Json& payload) {
-    std::vector<std::string> parts = {"row=" + std::to_string(rowNumber)};
+std::string chunkFailureSample(long long position, const Json& result, const Json& payload) {
+    std::vector<std::string> parts = {"row=" + std::to_string(importSheetRowNumber(payload, position))};
     const std::string message = trim(memberText(result, "message"));
     parts.push_back("message=" + (message.empty() ? std::string("Failed") : message));
     const Json& basic = chunkBasicGroup(payload);
@@ -441,7 +442,9 @@ Json CollectionImportProcessing::processCollectionImportJobRow(const std::string
         validateCollectionImportPayload(payload, accessionMode, importDefinitionFor(definitions, payload));
         if (payloadHasImportErrors(payload)) {
             std::vector<std::string> errors;
-            for (const auto& error : payload["importErrors"]) errors.push_back(scalarText(error));
+            for (const auto& error : payload["importErrors"]) {
+                errors.push_back(error.is_object() ? memberText(error, "code") : scalarText(error));
+            }
             const Json& warnings = member(payload, "importWarnings");
             return Json{{"row", rowNumber},
                         {"status", "failed"},

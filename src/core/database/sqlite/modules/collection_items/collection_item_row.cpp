@@ -53,15 +53,6 @@ std::string itemRowScopedText(const Json& basic, const char* key, const Json& ro
     return nullableText(member(row, column)).value_or("");
 }
 
-std::string itemRowIsbnValue(const Json& basic, const char* key, bool thirteen, const Json& row, const char* column) {
-    if (basic.is_object() && basic.contains(key)) return normalizeIsbn(basic[key]).value_or("");
-    if (basic.is_object() && basic.contains("isbn")) {
-        const auto pair = splitIsbn(basic["isbn"]);
-        return (thirteen ? pair.isbn13 : pair.isbn10).value_or("");
-    }
-    return nullableText(member(row, column)).value_or("");
-}
-
 }  // namespace
 
 Json serializeCollectionItemRow(const sqlite::Row& row, const std::vector<sqlite::Row>& rawCopies,
@@ -82,8 +73,9 @@ Json serializeCollectionItemRow(const sqlite::Row& row, const std::vector<sqlite
     const bool periodical = isPeriodicalMetadataPayload(dataFields, itemRowTextOr(row, "material_type_key"), copyRows);
     const Json& basic = member(dataFields, "basic");
 
-    const std::string isbn13 = itemRowIsbnValue(basic, "isbn13", true, row, "isbn_13");
-    const std::string isbn10 = itemRowIsbnValue(basic, "isbn10", false, row, "isbn_10");
+    const IsbnPair isbns = catalogIsbns(basic, row);
+    const std::string isbn13 = isbns.isbn13.value_or("");
+    const std::string isbn10 = isbns.isbn10.value_or("");
     std::vector<std::string> identifiers;
     if (!trim(isbn13).empty()) identifiers.push_back("ISBN-13 " + isbn13);
     if (!trim(isbn10).empty()) identifiers.push_back("ISBN-10 " + isbn10);

@@ -1,5 +1,9 @@
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
+#include "core/errors/errors.h"
+#include "core/utils/field_bounds.h"
+
 #include <chrono>
 
 #include "core/services/security_service.h"
@@ -85,6 +89,24 @@ std::vector<std::string> stringList(const Json& value) {
     return result;
 }
 
+std::vector<std::string> catalogSubjects(const Json& basic) {
+    const Json& headings = member(basic, "subjectHeadings");
+    if (headings.is_array() && !headings.empty()) {
+        std::vector<std::string> list;
+        std::string joined;
+        for (const auto& heading : headings) {
+            const std::string text = trimmed(scalarText(heading));
+            if (text.empty()) continue;
+            if (!joined.empty()) joined += "; ";
+            joined += text;
+            list.push_back(text);
+        }
+        // An edit of the subject text since the import wins over the headings it replaced.
+        if (joined == trimmed(scalarText(member(basic, "subject")))) return list;
+    }
+    return stringList(member(basic, "subject"));
+}
+
 std::string normalizedKey(const std::string& key) {
     std::string folded;
     folded.reserve(key.size());
@@ -165,5 +187,62 @@ std::string actorOrLocal(sqlite::Connection& executor, const std::optional<std::
 std::string utcNow() { return formatUtcIsoTime(currentStoreClock().now()); }
 
 std::string newId() { return SecurityService::generateUuidV7(); }
+
+}  // namespace shelvora::collection
+
+// The bounds of a catalogue record's own values (catalog_field_bounds.h).
+namespace shelvora::collection {
+namespace {
+
+using field_bounds::TextKind;
+
+constexpr std::size_t kNameListMax = 2048;
+
+struct CatalogBound {
+    const char* group;
+    const char* key;
+    const char* label;
+    std::size_t maxChars;
+};
+
+const CatalogBound kCatalogBounds[] = {
+    {"basic", "title", "Title", field_bounds::maxCharacters(TextKind::Title)},
+    {"basic", "subtitle", "Subtitle", field_bounds::maxCharacters(TextKind::Title)},
+    // Several names joined: each name keeps the name bound where it is entered on its own.
+    {"basic", "author", "Author", kNameListMax},
+    {"basic", "contributors", "Contributors", kNameListMax},
+    {"basic", "publisher", "Publisher", field_bounds::maxCharacters(TextKind::Name)},
+    {"basic", "language", "Language", 80},
+    {"basic", "description", "Description", field_bounds::maxCharacters(TextKind::Notes)},
+    {"publication", "publisher", "Publisher", field_bounds::maxCharacters(TextKind::Name)},
+    {"publication", "edition", "Edition", 120},
+    {"publication", "placeOfPublication", "Place of publication", field_bounds::maxCharacters(TextKind::Name)},
+    {"publication", "publicationPlace", "Place of publication", field_bounds::maxCharacters(TextKind::Name)},
+    {"publication", "seriesName", "Series", field_bounds::maxCharacters(TextKind::Title)},
+    {"classification", "ddcNumber", "DDC number", 120},
+    {"classification", "lccNumber", "LCC number", 120},
+    {"classification", "udcNumber", "UDC number", 120},
+    {"classification", "lccn", "LCCN", 80},
+};
+
+}  // namespace
+
+std::optional<CatalogFieldRefusal> catalogFieldRefusal(const Json& dataFields) {
+    if (!dataFields.is_object()) return std::nullopt;
+    for (const CatalogBound& bound : kCatalogBounds) {
+        const auto group = dataFields.find(bound.group);
+        if (group == dataFields.end() || !group->is_object()) continue;
+        const auto value = group->find(bound.key);
+        if (value == group->end() || !value->is_string()) continue;
+        if (auto sentence = field_bounds::textRefusal(bound.label, bound.maxChars, value->get_ref<const std::string&>())) {
+            return CatalogFieldRefusal{bound.group, bound.key, std::move(*sentence)};
+        }
+    }
+    return std::nullopt;
+}
+
+void requireCatalogFieldBounds(const Json& dataFields) {
+    if (const auto refusal = catalogFieldRefusal(dataFields)) throw StateError(refusal->sentence);
+}
 
 }  // namespace shelvora::collection

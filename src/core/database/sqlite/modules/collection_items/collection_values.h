@@ -27,6 +27,9 @@ Json mapFromJson(const Json& value);
 // list its JSON text); otherwise the value's text split at commas, each part trimmed, empty
 // parts dropped.
 std::vector<std::string> stringList(const Json& value);
+// A catalogue's subjects: its "subjectHeadings" (one heading each, as MARC gives them, commas and
+// all) while they still read as its "subject" text, else stringList of that text.
+std::vector<std::string> catalogSubjects(const Json& basic);
 
 // A key folded for comparison: lower case, every run of characters other than a-z and 0-9
 // removed ("shelf_location", "shelfLocation" and "Shelf Location" all give "shelflocation").

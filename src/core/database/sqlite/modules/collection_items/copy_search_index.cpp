@@ -255,6 +255,31 @@ IsbnPair splitIsbn(const Json& value) {
     return pair;
 }
 
+IsbnPair catalogIsbns(const Json& basic, const Json& row) {
+    IsbnPair pair;
+    auto place = [&](const std::optional<std::string>& isbn) {
+        if (!isbn) return;
+        auto& slot = isbn->size() == 13 ? pair.isbn13 : pair.isbn10;
+        if (!slot) slot = isbn;
+    };
+    if (basic.is_object()) {
+        for (const char* key : {"isbn13", "isbn10"}) {
+            if (const auto it = basic.find(key); it != basic.end()) place(normalizeIsbn(*it));
+        }
+        if (const auto it = basic.find("isbn"); it != basic.end() && (!pair.isbn10 || !pair.isbn13)) {
+            const IsbnPair split = splitIsbn(*it);
+            place(split.isbn13);
+            place(split.isbn10);
+        }
+    }
+    if (row.is_object()) {
+        for (const char* column : {"isbn_13", "isbn_10"}) {
+            if (const auto it = row.find(column); it != row.end()) place(normalizeIsbn(*it));
+        }
+    }
+    return pair;
+}
+
 std::string identifierText(const std::optional<std::string>& isbn10, const std::optional<std::string>& isbn13,
                            const std::optional<std::string>& issn, const std::optional<std::string>& lccn) {
     std::vector<std::string> parts;

@@ -57,6 +57,11 @@ struct IsbnPair {
 // normalised and lands in isbn10 or isbn13 by its length.
 IsbnPair splitIsbn(const Json& value);
 
+// The one reading of a catalogue's ISBNs: the basic group's "isbn13" and "isbn10", then the split
+// of its "isbn", then the row's isbn_13 and isbn_10 columns (when a row is given); a blank or
+// unreadable value never hides a later one, and each value lands by its length.
+IsbnPair catalogIsbns(const Json& basic, const Json& row = Json());
+
 // The identifier text: "ISBN-10 x ISBN-13 y ISSN z LCCN w", the present ones only.
 std::string identifierText(const std::optional<std::string>& isbn10, const std::optional<std::string>& isbn13,
                            const std::optional<std::string>& issn, const std::optional<std::string>& lccn);

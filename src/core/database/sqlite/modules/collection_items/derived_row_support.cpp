@@ -87,17 +87,7 @@ CatalogSearchParts catalogSearchParts(const CatalogColumns& catalog) {
     const Json publication = group(dataFields, "publication");
     const Json classification = group(dataFields, "classification");
 
-    // A present ISBN key decides, even when its value is null or invalid.
-    auto isbn = [&](const char* key, const Json& column, bool ten) -> std::optional<std::string> {
-        if (basic.contains(key)) return normalizeIsbn(basic[key]);
-        if (basic.contains("isbn")) {
-            const auto pair = splitIsbn(basic["isbn"]);
-            return ten ? pair.isbn10 : pair.isbn13;
-        }
-        return nullableText(column);
-    };
-    const auto isbn10 = isbn("isbn10", catalog.isbn10, true);
-    const auto isbn13 = isbn("isbn13", catalog.isbn13, false);
+    const auto [isbn10, isbn13] = catalogIsbns(basic, Json{{"isbn_10", catalog.isbn10}, {"isbn_13", catalog.isbn13}});
     const auto issn = nullableText(basic, "issn");
     Json lccnValue = classification.contains("lccn") ? classification["lccn"] : Json();
     if (lccnValue.is_null()) lccnValue = catalog.lccn;

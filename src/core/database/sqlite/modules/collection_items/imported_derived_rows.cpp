@@ -100,12 +100,9 @@ void refreshImportedCopySearchIndex(sqlite::Connection& executor, const std::str
     const Json publication = group(dataFields, "publication");
     const Json classification = group(dataFields, "classification");
 
-    // An ISBN key without a valid value falls back to the split of the isbn field.
-    const auto split = splitIsbn(memberOr(basic, payload, "isbn"));
-    auto isbn10 = normalizeIsbn(memberOr(basic, payload, "isbn10"));
-    if (!isbn10) isbn10 = split.isbn10;
-    auto isbn13 = normalizeIsbn(memberOr(basic, payload, "isbn13"));
-    if (!isbn13) isbn13 = split.isbn13;
+    Json isbnSource = Json::object();
+    for (const char* key : {"isbn", "isbn10", "isbn13"}) isbnSource[key] = memberOr(basic, payload, key);
+    const auto [isbn10, isbn13] = catalogIsbns(isbnSource);
     const auto issn = nullableText(memberOr(basic, payload, "issn"));
     const auto lccn = nullableText(memberOr(classification, payload, "lccn"));
     const auto title = nullableText(memberOr(basic, payload, "title"));

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 
 #include <set>
@@ -55,6 +56,7 @@ void ItemCreation::setImportPayloadValidator(ImportPayloadValidator validator) {
 
 Json ItemCreation::createCollectionItemRow(Json& payload, const CreateCollectionItemOptions& options) {
     if (!payload.is_object()) payload = Json::object();
+    requireCatalogFieldBounds(payload.contains("dataFields") ? payload["dataFields"] : Json());
     const bool imported = isImportedRow(payload);
     // Decided on the rows as received, before the import validation fills in defaults.
     const bool explicitIdentifiers =

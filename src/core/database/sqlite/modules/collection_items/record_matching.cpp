@@ -115,18 +115,6 @@ sqlite::Value textValue(const std::optional<std::string>& text) {
     return sqlite::Value(*text);
 }
 
-// The ISBN-10 and ISBN-13 of a basic group: its own "isbn10" and "isbn13", else those of "isbn".
-std::pair<std::optional<std::string>, std::optional<std::string>> basicIsbns(const Json& basic) {
-    auto isbn10 = normalizeIsbn(basic.contains("isbn10") ? basic["isbn10"] : Json());
-    auto isbn13 = normalizeIsbn(basic.contains("isbn13") ? basic["isbn13"] : Json());
-    if (!isbn10 || !isbn13) {
-        const auto split = splitIsbn(basic.contains("isbn") ? basic["isbn"] : Json());
-        if (!isbn10) isbn10 = split.isbn10;
-        if (!isbn13) isbn13 = split.isbn13;
-    }
-    return {isbn10, isbn13};
-}
-
 }  // namespace
 
 RecordMatching::RecordMatching(CollectionItemReadHooks hooks, LocalCoverPathResolver coverResolver)
@@ -140,7 +128,7 @@ std::optional<Json> RecordMatching::findExistingCatalog(sqlite::Connection& exec
     const Json sanitized = sanitizeCommonCatalogDataFields(dataFields);
     const Json& basic = sanitized["basic"];
 
-    const auto [isbn10, isbn13] = basicIsbns(basic);
+    const auto [isbn10, isbn13] = catalogIsbns(basic);
     if (isbn10 || isbn13) {
         std::string where;
         sqlite::Params params;
@@ -187,7 +175,7 @@ std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Js
         return (*found)["id"].get<std::string>();
     }
     const Json sanitized = sanitizeCommonCatalogDataFields(dataFields);
-    const auto [isbn10, isbn13] = basicIsbns(sanitized["basic"]);
+    const auto [isbn10, isbn13] = catalogIsbns(sanitized["basic"]);
 
     const std::string id = newId();
     const Json normalized = normalizeCoverWithoutDownload(_hooks, executor, sanitized, id, materialTypeKey);
@@ -197,7 +185,7 @@ std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Js
     const Json publication = objectOrEmpty(normalized, "publication");
     const Json classification = objectOrEmpty(normalized, "classification");
     Json subjects = Json::array();
-    for (const auto& subject : stringList(newBasic.contains("subject") ? newBasic["subject"] : Json())) {
+    for (const auto& subject : catalogSubjects(newBasic)) {
         subjects.push_back(subject);
     }
     Json metadata = Json::object();

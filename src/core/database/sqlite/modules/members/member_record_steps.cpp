@@ -152,7 +152,10 @@ void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::v
         const Json value = values.value(key, Json(nullptr));
         const std::string shown = trim(display(value));
         const Json validation = jsonObject(field.value("validation_json", Json(nullptr)));
-        const bool unique = validation.value("unique", Json(false)) == Json(true) && !shown.empty();
+        // E-mail uniqueness is read from the members' own e-mail, which older stores may hold twice:
+        // its field value keeps no unique key that such a store could collide on.
+        const bool unique =
+            key != "email" && validation.value("unique", Json(false)) == Json(true) && !shown.empty();
         writeFieldValueRow(scope, fieldValueRow(scope, memberRow, key, field, value,
                                                 unique ? std::optional<std::string>(uniqueFieldValue(shown))
                                                        : std::nullopt));

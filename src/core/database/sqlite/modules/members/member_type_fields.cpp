@@ -22,7 +22,7 @@ const Json& fixedMemberTypeFields() {
         fixedMemberTypeField("profile_image", "Profile Image", 1, "image", false, Json::object()),
         fixedMemberTypeField("library_card_number", "Member ID", 2, "text", true, Json{{"unique", true}}),
         fixedMemberTypeField("full_name", "Name", 3, "text", true, Json::object()),
-        fixedMemberTypeField("email", "Email", 4, "email", true, Json::object()),
+        fixedMemberTypeField("email", "Email", 4, "email", true, Json{{"unique", true}}),
     });
     return kFixed;
 }
@@ -113,6 +113,11 @@ Json normalizeMemberTypeFields(const Json& fields) {
             field["enabled"] = true;
             field["display_order"] = memberTypeFieldOrder(field, 1);
             field["validation"] = normalizedMemberTypeFieldValidation(field);
+        } else if (key == "email") {
+            // Members sign in with their e-mail: it is unique whatever a stored type says.
+            Json validation = normalizedMemberTypeFieldValidation(field);
+            validation["unique"] = true;
+            field["validation"] = validation;
         } else if (key == "library_card_number") {
             field["locked"] = true;
             field["enabled"] = true;

@@ -41,6 +41,9 @@ bool isFieldNumber(std::string_view text) {
 bool isFieldEmail(std::string_view text) { return text_shape::isEmailShape(text); }
 
 bool isUniqueField(const sqlite::Row& field) {
+    // The two identity fields are unique whatever a stored type says.
+    const std::string key = textAt(field, "field_key").value_or("");
+    if (key == "library_card_number" || key == "email") return true;
     const Json validation = jsonObject(field.value("validation_json", Json(nullptr)));
     return validation.value("unique", Json(false)) == Json(true);
 }
@@ -92,7 +95,17 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
             if (!text.empty() && !offered(text)) throw StateError("Select valid options for " + label + ".");
         }
     }
-    if (isUniqueField(field) && !blank) {
+    if (key == "email" && !blank) {
+        // Read from the members' own e-mail (indexed in any ASCII letter case), which also holds
+        // the addresses stored before e-mail was kept unique.
+        sqlite::Params params{organization, toLowerAscii(shown)};
+        std::string sql = "SELECT 1 FROM members WHERE tenant_id = ? AND LOWER(email) = ?";
+        if (excludeMemberId) {
+            sql += " AND id != ?";
+            params.emplace_back(*excludeMemberId);
+        }
+        if (db.queryOne(sql + " LIMIT 1", params)) throw StateError(label + " must be unique.");
+    } else if (isUniqueField(field) && !blank) {
         sqlite::Params params{organization, key, uniqueFieldValue(shown)};
         std::string sql = "SELECT 1 FROM member_field_values WHERE tenant_id = ? AND field_key = ? AND unique_value = ?";
         if (excludeMemberId) {

@@ -161,7 +161,7 @@ TEST_F(CollectionImportJobsTest, ErrorRowsArePagedFromTheFlagAndShownWithTheirRe
     const Json page = jobs().getCollectionImportJobItems(kTenant, id, true, 2, 0);
     EXPECT_EQ(page["total"], 4);
     ASSERT_EQ(page["items"].size(), 2u);
-    EXPECT_EQ(page["items"][0], Json::parse(R"({"rowNumber":2,"status":"failed","title":"Title 2",
+    EXPECT_EQ(page["items"][0], Json::parse(R"({"rowNumber":2,"sheetRowNumber":2,"status":"failed","title":"Title 2",
         "errors":["marc_title_missing"],"warnings":["marc8_unknown"],"result":null})"));
     const Json next = jobs().getCollectionImportJobItems(kTenant, id, true, 2, 0, 4);
     ASSERT_EQ(next["items"].size(), 2u);
@@ -325,6 +325,27 @@ TEST_F(CollectionImportJobsTest, OnlyClaimsOlderThanHalfAnHourAreTakenAgain) {
     EXPECT_EQ(answer["hasMore"], true);
     EXPECT_EQ(itemText(id, 1, "status"), "imported");
     EXPECT_EQ(itemText(id, 2, "status") + "/" + itemText(id, 2, "processing_token"), "processing/busy");
+}
+
+TEST_F(CollectionImportJobsTest, ClaimsOfAnEarlierOpeningAreReleasedWhenTheStoreOpens) {
+    const std::string id = startedJob(bookRows(1, 3));
+    ASSERT_EQ(jobs().processCollectionImportJob(kTenant, id, 1)["processed"], 1);
+    // The program ended while a chunk held rows 2 and 3, a moment ago.
+    exec("UPDATE collection_import_jobs SET status = 'processing' WHERE id = ?", {id});
+    exec("UPDATE collection_import_job_items SET status = 'processing', processing_token = 'gone', updated_at = ? "
+         "WHERE row_number > 1",
+         {secondsAgo(5)});
+    _store.reset();
+    auto options = testing::storeOptions(_data.root() / "store" / "s.sqlite",
+                                         std::make_shared<testing::FixedKeyProvider>(testing::kKeyA));
+    _store = std::make_unique<SqliteDatabase>(std::move(options));
+    _store->init();
+    signInAdministrator();
+    EXPECT_EQ(itemText(id, 2, "status") + "/" + itemText(id, 2, "processing_token"), "pending/<null>");
+    const Json answer = jobs().processCollectionImportJob(kTenant, id, 10);
+    EXPECT_EQ(answer["processed"], 2);
+    EXPECT_EQ(answer["summary"]["imported"], 3);
+    EXPECT_EQ(row("SELECT COUNT(*) AS n FROM collection_import_job_items WHERE status = 'processing'")->at("n"), 0);
 }
 
 TEST_F(CollectionImportJobsTest, FailedRowsAreSampledAndLoggedOnlyWhileSupportLoggingIsOn) {

@@ -167,10 +167,11 @@ TEST_F(CopySummaryRefresh, SearchFieldsComeFromDataFieldsBeforeTheRecord) {
         std::string titleText;
     };
     const std::vector<Case> cases{
-        {"invalid isbn10 key decides", Json{{"dataFields", {{"basic", {{"isbn10", "12345678901"}}}}}}, nullptr,
+        // An unreadable key hides nothing: the record's own ISBNs stand beside the group's.
+        {"invalid isbn10 key", Json{{"dataFields", {{"basic", {{"isbn10", "12345678901"}}}}}}, "ISBN-10 0441172717",
          "Dune Part One"},
         {"hyphenated isbn", Json{{"dataFields", {{"basic", {{"isbn", "978-0-441-17271-9"}}}}}},
-         "ISBN-13 9780441172719", "Dune Part One"},
+         "ISBN-10 0441172717 ISBN-13 9780441172719", "Dune Part One"},
         {"isbn map with clean", Json{{"dataFields", {{"basic", {{"isbn", {{"clean", "0441172717"}}}}}}}},
          "ISBN-10 0441172717", "Dune Part One"},
         {"title, issn and lccn", Json{{"dataFields", {{"basic", {{"title", " Dune "}, {"subtitle", nullptr},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/database/sqlite/modules/collection_items/copy_state.h"
 #include "core/errors/errors.h"
 
@@ -74,6 +75,48 @@ TEST(CopyMetadataCleaning, DropsIdAndScopeKeysExactly) {
                      {"ID", "kept"},     {"remarks", "r"},   {"issueDate", "2024-05-06T01:00:00Z"}};
     sanitizeCopyMetadata(metadata);
     EXPECT_EQ(metadata, (Json{{"ID", "kept"}, {"remarks", "r"}, {"issueDate", "2024-05-06"}}));
+}
+
+TEST(CollectionValues, CatalogSubjectsKeepHeadingsWhileTheyStillReadAsTheSubject) {
+    const Json headings = Json::array({"Baggins, Bilbo", "Hobbits Fiction."});
+    EXPECT_EQ(catalogSubjects(Json{{"subject", "Baggins, Bilbo; Hobbits Fiction."}, {"subjectHeadings", headings}}),
+              (std::vector<std::string>{"Baggins, Bilbo", "Hobbits Fiction."}));
+    // The subject text edited since: its own words win, read as before.
+    EXPECT_EQ(catalogSubjects(Json{{"subject", "Dragons, Elves"}, {"subjectHeadings", headings}}),
+              (std::vector<std::string>{"Dragons", "Elves"}));
+    EXPECT_EQ(catalogSubjects(Json{{"subject", "a, b"}}), (std::vector<std::string>{"a", "b"}));
+}
+
+// Every reader of a catalogue's ISBNs (item row, desk look-up, search, matching) goes through one
+// reading: a blank or unreadable key never hides the value beside it.
+TEST(CollectionValues, CatalogIsbnsReadEveryPlaceAnIsbnIsWritten) {
+    struct Case {
+        const char* what;
+        Json basic;
+        Json row;
+        std::optional<std::string> isbn10;
+        std::optional<std::string> isbn13;
+    };
+    const std::vector<Case> cases = {
+        {"isbn only", Json{{"isbn", "978-0-14-044913-6"}}, Json(), std::nullopt, "9780140449136"},
+        {"isbn13 only", Json{{"isbn13", "9780140449136"}}, Json(), std::nullopt, "9780140449136"},
+        {"both", Json{{"isbn10", "0140449132"}, {"isbn13", "9780140449136"}}, Json(), "0140449132", "9780140449136"},
+        {"blank isbn13 beside isbn", Json{{"isbn", "9780140449136"}, {"isbn13", ""}}, Json(), std::nullopt,
+         "9780140449136"},
+        {"ISBN-10 in isbn", Json{{"isbn", "0-14-044913-2"}, {"isbn13", ""}, {"isbn10", ""}}, Json(), "0140449132",
+         std::nullopt},
+        {"isbn as a map", Json{{"isbn", Json{{"input", "9780140449136"}}}}, Json(), std::nullopt, "9780140449136"},
+        {"blank keys and the columns", Json{{"isbn13", ""}, {"isbn10", nullptr}},
+         Json{{"isbn_13", "9780140449136"}, {"isbn_10", "0140449132"}}, "0140449132", "9780140449136"},
+        {"the group before the columns", Json{{"isbn13", "9780306406157"}}, Json{{"isbn_13", "9780140449136"}},
+         std::nullopt, "9780306406157"},
+        {"nothing", Json::object(), Json(), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const IsbnPair isbns = catalogIsbns(c.basic, c.row);
+        EXPECT_EQ(isbns.isbn10, c.isbn10) << c.what;
+        EXPECT_EQ(isbns.isbn13, c.isbn13) << c.what;
+    }
 }
 
 TEST(CollectionValues, SharedReaders) {

@@ -92,6 +92,26 @@ TEST_F(ItemCreationTest, AThousandCopyRowsPassAndOneMoreIsRefusedBeforeAnythingI
     EXPECT_EQ(liveCopies(result["id"]), 1000);
 }
 
+TEST_F(ItemCreationTest, CatalogueValuesLongerThanTheirBoundAreRefusedWithTheFieldsSentence) {
+    struct Case {
+        const char* group;
+        const char* key;
+        std::size_t length;
+        const char* sentence;
+    };
+    for (const Case& c : {Case{"basic", "publisher", 40000, "Publisher cannot exceed 255 characters."},
+                          Case{"basic", "title", 501, "Title cannot exceed 500 characters."},
+                          Case{"publication", "edition", 121, "Edition cannot exceed 120 characters."},
+                          Case{"classification", "lccn", 81, "LCCN cannot exceed 80 characters."}}) {
+        Json given = payload("Dune", {"L1"}, copyRows(1));
+        given["dataFields"][c.group][c.key] = std::string(c.length, 'p');
+        EXPECT_EQ(refusal(given), c.sentence) << c.key;
+    }
+    Json fits = payload("Dune", {"L1"}, copyRows(1));
+    fits["dataFields"]["basic"]["publisher"] = std::string(255, 'p');
+    EXPECT_EQ(refusal(fits), "(no refusal)");
+}
+
 TEST_F(ItemCreationTest, RefusesMissingTenantOrLibraryUnknownLibrariesAndCirculationStatuses) {
     struct Case {
         const char* name;
