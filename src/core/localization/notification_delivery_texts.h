@@ -22,6 +22,7 @@ struct NotificationDeliveryTexts {
     std::string_view gatewaysLocalNote;
     std::string_view emailGateway;
     std::string_view smsGateway;
+    std::string_view whatsAppGateway;
     std::string_view notConfigured;
     std::string_view verified;
     std::string_view needsVerification;
@@ -61,6 +62,14 @@ struct NotificationDeliveryTexts {
     std::string_view savedSecret;
     std::string_view jsonError;
     std::string_view testConnection;
+    std::string_view encryptionNone;
+    std::string_view encryptionTls;
+    std::string_view encryptionStartTls;
+    // Why "Send test message" cannot run yet.
+    std::string_view sendTestNeedsPermission;
+    std::string_view sendTestNeedsSave;
+    std::string_view sendTestNeedsVerification;
+    std::string_view sendTestNeedsRecipient;
     // History
     std::string_view searchHint;
     std::string_view allChannels;

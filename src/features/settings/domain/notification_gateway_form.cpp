@@ -131,7 +131,7 @@ std::vector<GatewayFormField> gatewayFormFields(std::string_view type, std::stri
     if (type == "smtp") {
         add({{.key = "host", .required = true, .leftToRight = true},
              {.key = "port", .required = true, .besideNext = true, .leftToRight = true},
-             {.key = "encryption", .leftToRight = true},
+             {.key = "encryption", .leftToRight = true, .choice = true},
              {.key = "fromName"},
              {.key = "fromEmail", .required = true, .leftToRight = true},
              {.key = "username", .leftToRight = true},
@@ -231,13 +231,30 @@ Map gatewaySavePayload(std::string_view channel, std::string_view type, const Ga
 }
 
 GatewayDialogActions gatewayDialogActions(bool busy, bool saved, bool mayTest, std::string_view recipient,
-                                          bool changed) {
+                                          bool changed, bool active) {
     GatewayDialogActions actions;
     actions.cancel = !busy;
     actions.testConnection = !busy && saved && mayTest;
-    actions.sendTest = actions.testConnection && !trimView(recipient).empty();
     actions.save = !busy && changed;
+    // The first reason in the order a librarian meets them.
+    if (busy) {
+        actions.sendTestBlocker = SendTestBlocker::busy;
+    } else if (!mayTest) {
+        actions.sendTestBlocker = SendTestBlocker::permission;
+    } else if (!saved) {
+        actions.sendTestBlocker = SendTestBlocker::unsaved;
+    } else if (!active) {
+        actions.sendTestBlocker = SendTestBlocker::unverified;
+    } else if (trimView(recipient).empty()) {
+        actions.sendTestBlocker = SendTestBlocker::recipient;
+    }
+    actions.sendTest = actions.sendTestBlocker == SendTestBlocker::none;
     return actions;
+}
+
+std::vector<std::string_view> gatewayFieldChoices(std::string_view key) {
+    if (key == "encryption") return {"none", "ssl", "tls"};
+    return {};
 }
 
 }  // namespace shelvora::notification_management

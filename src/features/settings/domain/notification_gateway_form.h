@@ -61,7 +61,11 @@ struct GatewayFormField {
     int lines = 1;
     bool besideNext = false;  // shares a row with the next field
     bool leftToRight = false;  // addresses, numbers, JSON and tokens read left to right everywhere
+    bool choice = false;       // one of gatewayFieldChoices(key), never free text
 };
+// The stored values a choice field offers, in the order shown: SMTP encryption is "none", "ssl"
+// (TLS from the first byte) or "tls" (STARTTLS).
+std::vector<std::string_view> gatewayFieldChoices(std::string_view key);
 std::vector<GatewayFormField> gatewayFormFields(std::string_view type, std::string_view channel);
 // The keys of the shown required fields that are empty after trimming.
 std::vector<std::string> missingGatewayFields(std::string_view type, std::string_view channel,
@@ -76,13 +80,18 @@ Map gatewayPort(std::string_view text);
 Map gatewaySavePayload(std::string_view channel, std::string_view type, const GatewayFields& fields);
 
 // Which of the dialog's actions may be pressed.
+// What keeps "Send test message" from running, shown beside the button; none when it can run.
+enum class SendTestBlocker { none, busy, permission, unsaved, unverified, recipient };
 struct GatewayDialogActions {
     bool cancel = false;
     bool testConnection = false;
     bool sendTest = false;
     bool save = false;
+    SendTestBlocker sendTestBlocker = SendTestBlocker::none;
 };
+// `active`: the saved gateway passed its connection test (a test message goes only through an
+// active gateway).
 GatewayDialogActions gatewayDialogActions(bool busy, bool saved, bool mayTest, std::string_view recipient,
-                                          bool changed);
+                                          bool changed, bool active);
 
 }  // namespace shelvora::notification_management

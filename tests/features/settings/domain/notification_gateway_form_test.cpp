@@ -193,27 +193,33 @@ TEST(NotificationGatewayFormTest, TilesReadTheRecord) {
     EXPECT_EQ(gatewayOfChannel(Map(), "sms"), nullptr);
 }
 
-TEST(NotificationGatewayFormTest, ActionsFollowBusySavedPermissionAndRecipient) {
+TEST(NotificationGatewayFormTest, ActionsFollowBusySavedPermissionVerificationAndRecipient) {
+    using B = SendTestBlocker;
     struct Case {
         bool busy, saved, mayTest;
         const char* recipient;
-        bool changed;
+        bool changed, active;
         GatewayDialogActions expected;
     };
     const Case cases[] = {
-        {false, true, true, "ada@example.org", false, {true, true, true, false}},
-        {false, true, true, "  ", false, {true, true, false, false}},
-        {false, false, true, "ada@example.org", true, {true, false, false, true}},
-        {false, true, false, "ada@example.org", false, {true, false, false, false}},
-        {true, true, true, "ada@example.org", true, {false, false, false, false}},
+        {false, true, true, "ada@example.org", false, true, {true, true, true, false, B::none}},
+        {false, true, true, "  ", false, true, {true, true, false, false, B::recipient}},
+        {false, false, true, "ada@example.org", true, true, {true, false, false, true, B::unsaved}},
+        {false, true, false, "ada@example.org", false, true, {true, false, false, false, B::permission}},
+        {true, true, true, "ada@example.org", true, true, {false, false, false, false, B::busy}},
+        // Saved but not yet through its connection test: the test message would be refused.
+        {false, true, true, "ada@example.org", false, false, {true, true, false, false, B::unverified}},
     };
     for (const Case& c : cases) {
-        const GatewayDialogActions a = gatewayDialogActions(c.busy, c.saved, c.mayTest, c.recipient, c.changed);
+        const GatewayDialogActions a =
+            gatewayDialogActions(c.busy, c.saved, c.mayTest, c.recipient, c.changed, c.active);
         EXPECT_EQ(a.cancel, c.expected.cancel);
         EXPECT_EQ(a.testConnection, c.expected.testConnection);
         EXPECT_EQ(a.sendTest, c.expected.sendTest);
         EXPECT_EQ(a.save, c.expected.save);
+        EXPECT_EQ(a.sendTestBlocker, c.expected.sendTestBlocker);
     }
+    EXPECT_EQ(gatewayFieldChoices("encryption"), (std::vector<std::string_view>{"none", "ssl", "tls"}));
 }
 
 }  // namespace

@@ -87,4 +87,21 @@ inline constexpr std::string_view kCreateScheduleMarks = R"(CREATE TABLE IF NOT 
     PRIMARY KEY (tenant_id, event_key)
 ))";
 
+// What each delivery speaks of (a loan, reservation, charge or member): a return, renewal or
+// payment finds the deliveries it makes untrue through the source index, and the sender checks
+// each source once more before it sends.
+inline constexpr std::string_view kCreateDeliveryLinks = R"(CREATE TABLE IF NOT EXISTS local_notification_delivery_links (
+    delivery_id TEXT NOT NULL,
+    tenant_id TEXT NOT NULL,
+    source_kind TEXT NOT NULL,
+    source_id TEXT NOT NULL,
+    source_title TEXT,
+    source_status TEXT,
+    position INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (delivery_id, source_kind, source_id)
+) WITHOUT ROWID)";
+inline constexpr std::string_view kCreateDeliveryLinkSourceIndex =
+    "CREATE INDEX IF NOT EXISTS local_notification_delivery_link_source "
+    "ON local_notification_delivery_links(tenant_id,source_kind,source_id,delivery_id)";
+
 }  // namespace shelvora::notification_tables

@@ -13,4 +13,5 @@
     MIGRATION(LibraryLogoMigration) \
     MIGRATION(PeriodicalRegisterPermissionMigration) \
     MIGRATION(UserSignInIndexesMigration) \
-    MIGRATION(NotificationDeliveryTallyMigration)
+    MIGRATION(NotificationDeliveryTallyMigration) \
+    MIGRATION(NotificationDeliveryLinksMigration)

@@ -101,7 +101,7 @@ constexpr std::string_view kCreatePreferences = R"(CREATE TABLE IF NOT EXISTS lo
 ))";
 
 // Columns that older delivery tables may lack, in the order they are added.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kDeliveryColumns = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kDeliveryColumns = {{
     {"template_id", "TEXT"},
     {"dedupe_key", "TEXT"},
     {"rendered_subject", "TEXT"},
@@ -110,6 +110,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kDelivery
     {"billable_units", "INTEGER NOT NULL DEFAULT 1"},
     {"processing_at", "TEXT"},
     {"next_attempt_at", "TEXT"},
+    {"render_context", "TEXT"},
 }};
 
 }  // namespace
@@ -233,6 +234,8 @@ void NotificationManagementModule::ensureNotificationTables(sqlite::Connection& 
                    " ON local_notification_deliveries(tenant_id," + column + ",id)");
     }
     db.execute(kCreateScheduleMarks);
+    db.execute(kCreateDeliveryLinks);
+    db.execute(kCreateDeliveryLinkSourceIndex);
 }
 
 void NotificationManagementModule::seedDefaults(sqlite::Connection& db, const std::string& tenantId,

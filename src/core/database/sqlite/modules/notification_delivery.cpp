@@ -57,22 +57,23 @@ std::vector<NotificationManagementModule::Json> NotificationManagementModule::ge
     return rows;
 }
 
+bool NotificationManagementModule::claimInTransaction(sqlite::Connection& db, const std::string& deliveryId,
+                                                      const std::string& stamp) {
+    // Compare-and-set on the status. The row must still be due: a pass working from an older
+    // listing cannot skip the wait of a retry that another pass scheduled meanwhile.
+    db.execute(
+        "UPDATE local_notification_deliveries SET status = 'processing', processing_at = ?, "
+        "attempts = COALESCE(attempts, 0) + 1 "
+        "WHERE id = ? AND status = 'queued' AND (next_attempt_at IS NULL OR next_attempt_at <= ?)",
+        {stamp, deliveryId, stamp});
+    return changesOf(db) > 0;
+}
+
 bool NotificationManagementModule::claimNotificationDeliveryData(const std::string& deliveryId) {
     _database.init();
     const std::string stamp = nowText();
     bool claimed = false;
-    _database.executeTransaction([&](sqlite::Connection& db) {
-        // Compare-and-set on the status. The row must still be due: a pass working from an older
-        // listing cannot skip the wait of a retry that another pass scheduled meanwhile.
-        db.execute(
-            "UPDATE local_notification_deliveries SET status = 'processing', processing_at = ? "
-            "WHERE id = ? AND status = 'queued' AND (next_attempt_at IS NULL OR next_attempt_at <= ?)",
-            {stamp, deliveryId, stamp});
-        if (changesOf(db) == 0) return;
-        db.execute("UPDATE local_notification_deliveries SET attempts = COALESCE(attempts, 0) + 1 WHERE id = ?",
-                   {deliveryId});
-        claimed = true;
-    });
+    _database.executeTransaction([&](sqlite::Connection& db) { claimed = claimInTransaction(db, deliveryId, stamp); });
     if (claimed) _database.markAsDirty();
     return claimed;
 }

@@ -38,7 +38,7 @@ std::optional<long long> talliedNotificationDeliveries(sqlite::Connection& db, c
     std::string sql = "SELECT COALESCE(SUM(deliveries), 0) FROM local_notification_delivery_tally WHERE tenant_id = ?";
     sqlite::Params params{tenantId};
     if (filters.libraryId) {
-        sql += " AND library_id = ? AND without_library = 0";
+        sql += " AND (without_library = 1 OR library_id = ?)";
         params.emplace_back(*filters.libraryId);
     }
     for (const auto& [value, column] : {std::pair{&filters.channel, "channel"}, std::pair{&filters.status, "status"},

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/database/sqlite/migrations/account_invoice_member_sql.h"
+#include "core/database/sqlite/modules/collection_items/member_owed_now.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/utils/text.h"
@@ -143,18 +143,12 @@ const NotificationEventReads::DisplaySettings& NotificationEventReads::display(s
     return *_display;
 }
 
-const std::string& NotificationEventReads::openBalanceText(sqlite::Connection& db, const std::string& memberId) {
+const std::string& NotificationEventReads::openBalanceText(sqlite::Connection& db, const std::string& memberId,
+                                                           const Clock& clock) {
     auto found = _balances.find(memberId);
     if (found != _balances.end()) return found->second;
     const std::string currency = display(db).currency;
-    long long owed = 0;
-    if (db.tableInLoadedSchema("account_invoices")) {
-        const auto sum = db.queryValue(std::string("SELECT SUM(balance_minor) FROM account_invoices WHERE tenant_id = ? "
-                                                   "AND member_id = ? AND currency_code = ? AND ") +
-                                           account_invoice_sql::kOpenMemberCharge,
-                                       {_tenantId, memberId, currency});
-        if (sum && !sum->isNull()) owed = sum->toJson().get<long long>();
-    }
+    const long long owed = collection::memberOwedNowMinor(db, _tenantId, memberId, currency, clock);
     found = _balances.emplace(memberId, currency + " " + circulation_amounts::formatMinorUnits(owed)).first;
     return found->second;
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/clock.h"
 
 namespace shelvora::notification_detail {
 
@@ -46,9 +47,9 @@ public:
         std::string currency = "USD";
     };
     const DisplaySettings& display(sqlite::Connection& db);
-    // What the member owes: the open balance of their unpaid charges in the organization's
-    // currency, as "USD 25.00" (a zero amount when nothing is owed or the store keeps no invoices).
-    const std::string& openBalanceText(sqlite::Connection& db, const std::string& memberId);
+    // What the member owes now (fines as the desk's member card counts them, and other unpaid
+    // charges) in the organization's currency: "USD 25.00" (a zero amount when nothing is owed).
+    const std::string& openBalanceText(sqlite::Connection& db, const std::string& memberId, const Clock& clock);
 
 private:
     std::string _tenantId;

@@ -1,7 +1,10 @@
-// Reminders of a loan against the loan as it is now: a return or renewal withdraws the loan's
-// queued reminders, and a reminder is checked once more when it is sent.
+// Reminders of a loan against the loan as it is now: a return, renewal or loss withdraws the
+// loan's queued reminders through their links, and every delivery is checked once more when it
+// is claimed for sending.
 
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
+#include "core/database/sqlite/modules/notification_delivery_links.h"
+#include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -15,63 +18,56 @@ using namespace notification_detail;
 
 namespace {
 
-constexpr const char* kLoanReminderEvents[] = {"item_overdue", "overdue_reminder", "due_date_reminder"};
 constexpr const char* kNoLongerDue = "The loan was returned or renewed before this reminder was sent.";
-
-// The de-duplication key every scheduled reminder of the loan starts with: the event key, ":",
-// and the pass's source id "scheduled:<event>:<loan id>" (a daily reminder adds ":<date>").
-std::string reminderKeyPrefix(std::string_view eventKey, std::string_view loanId) {
-    return std::string(eventKey) + ":scheduled:" + std::string(eventKey) + ":" + std::string(loanId);
-}
 
 }  // namespace
 
 void cancelQueuedLoanReminders(sqlite::Connection& db, const std::string& tenantId, const std::string& loanId) {
-    if (!db.tableExists("local_notification_deliveries")) return;
-    for (const char* eventKey : kLoanReminderEvents) {
-        const std::string prefix = reminderKeyPrefix(eventKey, loanId);
-        // The key itself, and every daily key after it (":" sorts before ";").
-        db.execute(
+    if (!db.tableExists("local_notification_delivery_links")) return;
+    // A grouped reminder stays while another of its loans is still open: it goes out for those
+    // that still hold when it is sent.
+    db.execute(
+        std::string(
             "UPDATE local_notification_deliveries SET status = 'cancelled', failure_reason = ?, next_attempt_at = NULL "
-            "WHERE tenant_id = ? AND dedupe_key IS NOT NULL AND (dedupe_key = ? OR (dedupe_key >= ? AND dedupe_key < ?)) "
-            "AND status = 'queued'",
-            {std::string(kNoLongerDue), tenantId, prefix, prefix + ":", prefix + ";"});
-    }
+            "WHERE id IN (SELECT delivery_id FROM local_notification_delivery_links WHERE tenant_id = ? "
+            "AND source_kind = 'loan' AND source_id = ?) AND status = 'queued' "
+            "AND event_key IN ('item_overdue', 'overdue_reminder', 'due_date_reminder') "
+            "AND NOT EXISTS (SELECT 1 FROM local_notification_delivery_links other JOIN circulation_transactions loan "
+            "ON loan.id = other.source_id WHERE other.delivery_id = local_notification_deliveries.id "
+            "AND other.source_kind = 'loan' AND other.source_id <> ? AND loan.tenant_id = ? AND ") +
+            "loan.closed_at IS NULL AND " + collection::loanStatusOpen("loan") + ")",
+        {std::string(kNoLongerDue), tenantId, loanId, loanId, tenantId});
 }
 
-bool NotificationManagementModule::notificationDeliveryStillDue(const Json& delivery) {
-    const std::string eventKey = textOr(delivery, "event_key");
-    const std::string dedupeKey = textOr(delivery, "dedupe_key");
-    for (const char* reminder : kLoanReminderEvents) {
-        if (eventKey != reminder) continue;
-        const std::string head = eventKey + ":scheduled:" + eventKey + ":";
-        if (dedupeKey.rfind(head, 0) != 0) return true;
-        std::string loanId = dedupeKey.substr(head.size());
-        if (eventKey != "item_overdue") loanId = loanId.substr(0, loanId.rfind(':'));
-        const std::string now = nowText();
-        return _database.withConnection([&](sqlite::Connection& db) {
-            if (!db.tableExists("circulation_transactions")) return true;
-            const auto loan =
-                db.queryOne("SELECT closed_at, due_at, status FROM circulation_transactions WHERE id = ?", {loanId});
-            if (!loan || !isBlank(textOr(*loan, "closed_at")) || collection::loanClosedByStatus(textOr(*loan, "status"))) {
-                return false;
-            }
-            // Stored due times are UTC texts of one form, so text order is time order.
-            return eventKey == "due_date_reminder" || textOr(*loan, "due_at") < now;
-        });
-    }
-    return true;
-}
-
-void NotificationManagementModule::cancelNotificationDeliveryData(const std::string& deliveryId,
-                                                                  const std::string& reason) {
+NotificationManagementModule::NotificationClaim NotificationManagementModule::claimNotificationDeliveryForSending(
+    const std::string& deliveryId) {
+    _database.init();
+    const auto current = now();
+    const std::string stamp = isoText(current);
+    NotificationClaim claim;
     _database.executeTransaction([&](sqlite::Connection& db) {
-        db.execute(
-            "UPDATE local_notification_deliveries SET status = 'cancelled', failure_reason = ?, next_attempt_at = NULL, "
-            "processing_at = NULL WHERE id = ?",
-            {reason, deliveryId});
+        if (!claimInTransaction(db, deliveryId, stamp)) return;
+        claim.claimed = true;
+        auto row = db.queryOne("SELECT * FROM local_notification_deliveries WHERE id = ?", {deliveryId});
+        if (!row) return;
+        const std::string tenantId = textOr(*row, "tenant_id");
+        NotificationEventReads reads(tenantId);
+        const auto check = notificationStillDue(db, tenantId, deliveryId, textOr(*row, "event_key"),
+                                                stillDueBounds(db, current));
+        if (!check.due) {
+            db.execute(
+                "UPDATE local_notification_deliveries SET status = 'cancelled', failure_reason = ?, "
+                "next_attempt_at = NULL, processing_at = NULL WHERE id = ?",
+                {check.reason, deliveryId});
+            claim.cancelled = true;
+            claim.reason = check.reason;
+            return;
+        }
+        rerenderClaimedDelivery(db, reads, *row, check.shrank ? &check.remaining : nullptr);
+        claim.delivery = std::move(*row);
     });
-    _database.markAsDirty();
+    if (claim.claimed) _database.markAsDirty();
+    return claim;
 }
 
 std::string loanReminderNoLongerDueReason() { return kNoLongerDue; }

@@ -28,6 +28,7 @@ class Connection;
 }
 namespace notification_detail {
 class NotificationEventReads;
+struct NotificationSourceLink;
 }
 
 // The default subject, title and body of one event and channel.
@@ -142,10 +143,18 @@ public:
     // The member's current address for the channel, trimmed; none when blank or no member.
     std::optional<std::string> getNotificationRecipientData(const std::string& tenantId, const std::string& memberId,
                                                             const std::string& channel);
-    // Whether a claimed delivery still tells the truth when it is sent: a due or overdue reminder
-    // of a loan needs the loan still open (and, for an overdue one, still overdue on the store's
-    // clock). Deliveries of other events always do.
-    bool notificationDeliveryStillDue(const Json& delivery);
+    // The claim of a delivery about to be sent, with the check of what it speaks of in the same
+    // transaction: a delivery whose records no longer hold (a returned or renewed loan, a
+    // collected reservation, a paid charge, a renewed membership) is "cancelled" with the reason;
+    // one kept for rendering at send time (a group that lost some loans, a balance) is rendered
+    // again and stored back. `delivery` is the row to send when claimed and not cancelled.
+    struct NotificationClaim {
+        bool claimed = false;
+        bool cancelled = false;
+        std::string reason;
+        Json delivery;
+    };
+    NotificationClaim claimNotificationDeliveryForSending(const std::string& deliveryId);
     // Drops a claimed delivery that no longer tells the truth: "cancelled", with the reason.
     void cancelNotificationDeliveryData(const std::string& deliveryId, const std::string& reason);
 
@@ -220,6 +229,12 @@ private:
     void prepareWithDefaults(const std::string& tenantId);
     bool tenantDefaultsPresent(const std::string& tenantId);
     void requirePermission(std::string_view key) const;
+    // The day's candidate loans (id, due_at) due before the bound, read in chunks.
+    std::vector<Json> readLoanCandidates(const std::string& tenantId, const std::string& dueBound);
+    bool claimInTransaction(sqlite::Connection& db, const std::string& deliveryId, const std::string& stamp);
+    void rerenderClaimedDelivery(sqlite::Connection& db, notification_detail::NotificationEventReads& reads,
+                                 Json& delivery,
+                                 const std::vector<notification_detail::NotificationSourceLink>* remaining);
     std::string nowText() const;
     std::chrono::system_clock::time_point now() const;
     std::vector<std::string> queueEvent(const std::string& tenantId, const std::string& eventKey, const Json& context,

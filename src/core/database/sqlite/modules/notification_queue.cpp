@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "core/database/sqlite/modules/notification_delivery_links.h"
 #include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -240,6 +241,11 @@ std::vector<std::string> NotificationManagementModule::queueEvent(
     const std::string sourceId = presentText(context, "id").value_or(SecurityService::generateCorrelationId());
     const std::string dedupeKey = eventKey + ":" + sourceId;
     const std::string stamp = nowText();
+    const auto links = notificationLinksOf(eventKey, context);
+    // A daily notice goes out once per record, event and channel on the organization's day,
+    // whoever queued it first.
+    const std::optional<std::string> daySince = presentText(context, kOncePerDaySinceKey);
+    const bool grouped = std::count_if(links.begin(), links.end(), [](const auto& link) { return link.kind == "loan"; }) > 1;
 
     std::vector<std::string> queued;
     bool stored = false;
@@ -250,6 +256,11 @@ std::vector<std::string> NotificationManagementModule::queueEvent(
             const std::string channel(channelView);
             if (channels && std::find(channels->begin(), channels->end(), channel) == channels->end()) continue;
             if (channel == "whatsapp" && !reads.whatsAppAllowed(db, memberId, eventKey)) continue;
+            if (daySince && std::any_of(links.begin(), links.end(), [&](const auto& link) {
+                    return notifiedSince(db, tenantId, link, eventKey, channel, *daySince);
+                })) {
+                continue;
+            }
             const auto& templateRow = reads.activeTemplate(db, eventKey, channel, libraryId);
             if (templateRow) sending.emplace_back(channel, &*templateRow);
         }
@@ -260,9 +271,16 @@ std::vector<std::string> NotificationManagementModule::queueEvent(
             return namesVariable(textOr(*entry.second, "body"), "fine_balance") ||
                    namesVariable(textOr(*entry.second, "subject"), "fine_balance");
         });
-        const std::function<std::string()> openBalance = [&]() { return reads.openBalanceText(db, memberId); };
+        const std::function<std::string()> openBalance = [&]() { return reads.openBalanceText(db, memberId, *_clock); };
         const auto variables = buildVariables(*subject, context, decodeMap(valueAt(context, "metadata_json")),
                                               reads.display(db), showsBalance ? openBalance : nullptr);
+        // What the sender renders again: a group that may lose loans, a balance that may change.
+        std::optional<std::string> renderContext;
+        if (grouped || showsBalance) {
+            Json kept = context;
+            kept[std::string(kNotificationLinksKey)] = notificationLinksJson(links);
+            renderContext = kept.dump();
+        }
         for (const auto& [channel, templateRow] : sending) {
             const std::string recipient = trim(valueOf(variables, channel == "email" ? "member_email" : "member_phone"));
             const std::string body = renderLocalTemplate(textOr(*templateRow, "body"), variables);
@@ -277,21 +295,71 @@ std::vector<std::string> NotificationManagementModule::queueEvent(
                 "INSERT OR IGNORE INTO local_notification_deliveries (id, tenant_id, library_id, member_id, "
                 "member_name, member_number, event_key, channel, template_id, dedupe_key, status, recipient_masked, "
                 "rendered_subject, rendered_body, billable_units, attempts, failure_reason, created_at, "
-                "next_attempt_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                "next_attempt_at, render_context) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)",
                 {id, tenantId, libraryId, memberId, textAt(subject->member, "full_name"),
                  textAt(subject->member, "library_card_number"), eventKey, channel, textOr(*templateRow, "id"),
                  dedupeKey, skipped ? "skipped" : "queued",
                  skipped ? std::optional<std::string>() : std::optional<std::string>(maskLocalRecipient(channel, recipient)),
                  channel == "email" ? std::optional<std::string>(subjectText) : std::optional<std::string>(), body,
-                 channel == "sms" ? localSmsParts(body) : 1, failureReason, stamp, stamp});
+                 channel == "sms" ? localSmsParts(body) : 1, failureReason, stamp, stamp,
+                 skipped ? std::optional<std::string>() : renderContext});
             // A delivery of the same source already exists for this channel when nothing changed.
             if (db.changes() != 1) continue;
+            writeNotificationLinks(db, tenantId, id, links);
             stored = true;
             if (!skipped) queued.push_back(id);
         }
     });
     if (stored) _database.markAsDirty();
     return queued;
+}
+
+void NotificationManagementModule::rerenderClaimedDelivery(sqlite::Connection& db, NotificationEventReads& reads,
+                                                           Json& delivery,
+                                                           const std::vector<NotificationSourceLink>* remaining) {
+    const auto kept = textAt(delivery, "render_context");
+    if (!kept) return;
+    Json context = decodeMap(Json(*kept));
+    if (remaining) {
+        std::vector<std::string> titles, statuses;
+        for (const auto& link : *remaining) {
+            for (auto [value, list] : {std::pair{&link.title, &titles}, std::pair{&link.status, &statuses}}) {
+                const std::string text = trim(*value);
+                if (!text.empty() && std::find(list->begin(), list->end(), text) == list->end()) list->push_back(text);
+            }
+        }
+        context["item_title_override"] = join(titles, ", ");
+        context["item_status_override"] = join(statuses, ", ");
+    }
+    const std::string tenantId = textOr(delivery, "tenant_id");
+    const std::string memberId = textOr(delivery, "member_id");
+    const std::string channel = textOr(delivery, "channel");
+    const auto templateRow = db.queryOne("SELECT subject, body FROM local_notification_templates WHERE id = ?",
+                                         {textOr(delivery, "template_id")});
+    if (!templateRow) return;
+    const auto subject = loadSubject(db, reads, tenantId, memberId, context);
+    if (!subject) return;
+    std::string body, subjectText;
+    try {
+        const std::function<std::string()> openBalance = [&]() { return reads.openBalanceText(db, memberId, *_clock); };
+        const auto variables = buildVariables(*subject, context, decodeMap(valueAt(context, "metadata_json")),
+                                              reads.display(db), openBalance);
+        body = renderLocalTemplate(textOr(*templateRow, "body"), variables);
+        subjectText = renderLocalTemplate(textOr(*templateRow, "subject"), variables);
+    } catch (const StateError&) {
+        // The template was edited to name an unknown variable: the text rendered at queueing stands.
+        return;
+    }
+    const std::optional<std::string> storedSubject =
+        channel == "email" ? std::optional<std::string>(subjectText) : std::nullopt;
+    const int units = channel == "sms" ? localSmsParts(body) : 1;
+    db.execute(
+        "UPDATE local_notification_deliveries SET rendered_body = ?, rendered_subject = ?, billable_units = ? "
+        "WHERE id = ?",
+        {body, storedSubject, units, textOr(delivery, "id")});
+    delivery["rendered_body"] = body;
+    delivery["rendered_subject"] = storedSubject ? Json(*storedSubject) : Json();
+    delivery["billable_units"] = units;
 }
 
 }  // namespace shelvora

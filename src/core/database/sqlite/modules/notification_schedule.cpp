@@ -14,6 +14,7 @@
 
 #include "core/database/sqlite/migrations/account_invoice_member_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
+#include "core/database/sqlite/modules/notification_delivery_links.h"
 #include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -193,6 +194,12 @@ constexpr std::chrono::minutes kWatermarkOverlap{5};
 constexpr std::size_t kQueueChunk = 100;
 constexpr std::chrono::milliseconds kBetweenChunks{2};
 
+// Candidate loans of the day, ids and due times read from the covering index alone.
+const std::string kScheduledLoanCandidate = std::string(collection::kIndexedScheduledLoan) + " AND " +
+                                            collection::loanStatusOpen() +
+                                            " AND member_id IS NOT NULL AND due_at IS NOT NULL";
+constexpr std::size_t kCandidateChunk = 2000;
+
 struct ScheduleMark {
     std::string day;
     std::string at;
@@ -243,6 +250,9 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         std::string zoneId;
         std::string currency;
         GroupReading loanReading, pickupReading, membershipReading, chargeReading;
+        std::string dueBound;
+        bool loansInChunks = false;
+        // Loans as ids and due times only; the rows of those queued are read chunk by chunk.
         std::vector<sqlite::Row> loans, reservations, members, invoices;
     };
     std::optional<ScheduleDay> scheduleDayFound;
@@ -287,14 +297,16 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         found.membershipReading = groupReading(kMembershipEvents, found.enabledEvents, found.marks, day);
         found.chargeReading = groupReading(kChargeEvents, found.enabledEvents, found.marks, day);
         const bool loansTable = db.tableInLoadedSchema("circulation_transactions");
+        found.dueBound = dueBound;
         if (loansTable && !found.loanReading.events.empty()) {
-            const std::string base = std::string("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND ") +
-                                     collection::kIndexedScheduledLoan + " AND " + collection::loanStatusOpen() +
-                                     " AND member_id IS NOT NULL AND due_at IS NOT NULL AND ";
-            found.loans = found.loanReading.whole
-                              ? db.query(base + "due_at < ? ORDER BY id", {tenantId, dueBound})
-                              : db.query(base + "opened_at >= ? AND +due_at < ? ORDER BY id",
-                                         {tenantId, since(found.loanReading), dueBound});
+            // The whole day's candidates are read afterwards, in chunks of the covering index.
+            found.loansInChunks = found.loanReading.whole;
+            if (!found.loansInChunks) {
+                found.loans = db.query(std::string("SELECT id, due_at FROM circulation_transactions WHERE tenant_id = ? "
+                                                   "AND ") + kScheduledLoanCandidate +
+                                           " AND opened_at >= ? AND +due_at < ? ORDER BY id",
+                                       {tenantId, since(found.loanReading), dueBound});
+            }
         }
         if (loansTable && !found.pickupReading.events.empty()) {
             const std::string base = std::string("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND ") +
@@ -327,28 +339,69 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
     if (candidates.enabledEvents.empty()) return 0;
     const ScheduleDay& day = *scheduleDayFound;
 
+    if (candidates.loansInChunks) {
+        candidates.loans = readLoanCandidates(tenantId, candidates.dueBound);
+    }
+
     std::vector<std::pair<std::string, Json>> events;
-    const auto queue = [&](std::string_view eventKey, Json context, const std::string& identity) {
+    const std::string todayStartText =
+        isoText(std::chrono::time_point_cast<std::chrono::system_clock::duration>(day.todayStart));
+    // Each notice names its record; a daily one is skipped where that record already has one today.
+    const auto queueInto = [&](std::vector<std::pair<std::string, Json>>& into, std::string_view eventKey,
+                               Json context, const std::string& identity, std::string_view kind,
+                               const std::string& recordId, bool daily) {
         if (!candidates.enabledEvents.contains(std::string(eventKey))) return;
+        context[std::string(kNotificationLinksKey)] =
+            notificationLinksJson({{std::string(kind), recordId, textOr(context, "primary_title"), textOr(context, "status")}});
+        if (daily) context[std::string(kOncePerDaySinceKey)] = todayStartText;
         context["id"] = identity;
-        events.emplace_back(std::string(eventKey), std::move(context));
+        into.emplace_back(std::string(eventKey), std::move(context));
+    };
+    const auto queue = [&](std::string_view eventKey, Json context, const std::string& identity,
+                           std::string_view kind, const std::string& recordId, bool daily) {
+        queueInto(events, eventKey, std::move(context), identity, kind, recordId, daily);
     };
 
+    // The loans due by the end of tomorrow, in id order; their rows are read a chunk at a time.
+    std::vector<std::pair<std::string, bool>> dueLoans;  // id, overdue
     for (const auto& loan : candidates.loans) {
         const auto due = readStoredTime(textOr(loan, "due_at"), *zone);
         if (!due || *due >= day.dayAfterTomorrowStart) continue;
-        const std::string id = textOr(loan, "id");
-        const bool overdue = *due < day.todayStart;
-        if (overdue) queue("item_overdue", loan, "scheduled:item_overdue:" + id);
-        const std::string_view reminder = overdue ? "overdue_reminder" : "due_date_reminder";
-        queue(reminder, loan, dailyIdentity(reminder, id, day.today));
+        dueLoans.emplace_back(textOr(loan, "id"), *due < day.todayStart);
+    }
+    std::sort(dueLoans.begin(), dueLoans.end());
+    int total = 0;
+    for (std::size_t start = 0; start < dueLoans.size(); start += kQueueChunk) {
+        if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
+        const std::size_t end = std::min(dueLoans.size(), start + kQueueChunk);
+        std::string marks;
+        sqlite::Params ids;
+        std::map<std::string, bool> overdueById;
+        for (std::size_t i = start; i < end; ++i) {
+            marks += marks.empty() ? "?" : ", ?";
+            ids.emplace_back(dueLoans[i].first);
+            overdueById[dueLoans[i].first] = dueLoans[i].second;
+        }
+        const auto rows = _database.withConnection([&](sqlite::Connection& db) {
+            return db.query("SELECT * FROM circulation_transactions WHERE id IN (" + marks + ") ORDER BY id", ids);
+        });
+        std::vector<std::pair<std::string, Json>> loanEvents;
+        for (const auto& loan : rows) {
+            const std::string id = textOr(loan, "id");
+            const bool overdue = overdueById[id];
+            if (overdue) queueInto(loanEvents, "item_overdue", loan, "scheduled:item_overdue:" + id, "loan", id, false);
+            const std::string_view reminder = overdue ? "overdue_reminder" : "due_date_reminder";
+            queueInto(loanEvents, reminder, loan, dailyIdentity(reminder, id, day.today), "loan", id, true);
+        }
+        total += queueScheduledEvents(tenantId, loanEvents);
     }
 
     for (const auto& reservation : candidates.reservations) {
         const auto due = readStoredTime(textOr(reservation, "due_at"), *zone);
         if (!due || *due > day.now) continue;
         // The same identity the circulation store uses when it closes the reservation itself.
-        queue("reservation_expired", reservation, "reservation_expired:" + textOr(reservation, "id"));
+        const std::string id = textOr(reservation, "id");
+        queue("reservation_expired", reservation, "reservation_expired:" + id, "reservation", id, false);
     }
 
     for (const auto& member : candidates.members) {
@@ -358,7 +411,7 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         const std::string_view event = *expiry < day.todayStart ? "membership_expired" : "membership_expiring";
         Json context = member;
         context["member_id"] = id;
-        queue(event, std::move(context), dailyIdentity(event, id, day.today));
+        queue(event, std::move(context), dailyIdentity(event, id, day.today), "member", id, false);
     }
 
     for (const auto& invoice : candidates.invoices) {
@@ -367,13 +420,15 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
                           source == "circulation_fine";
         const std::string_view event = fine ? "fine_reminder" : "outstanding_balance_reminder";
         Json context = invoice;
-        // Members read amounts in the invoice's currency.
-        context["metadata_json"] = Json{{"amount", amountText(invoice, "total_minor", candidates.currency)},
-                                        {"fine_balance", amountText(invoice, "balance_minor", candidates.currency)}};
-        queue(event, std::move(context), dailyIdentity(event, textOr(invoice, "id"), day.today));
+        // Members read the charge in the invoice's currency; the balance is what they owe when the
+        // reminder is sent.
+        context["metadata_json"] = Json{{"amount", amountText(invoice, "total_minor", candidates.currency)}};
+        const std::string id = textOr(invoice, "id");
+        queue(event, std::move(context), dailyIdentity(event, id, day.today), "invoice", id, false);
     }
 
-    const int total = queueScheduledEvents(tenantId, events);
+    if (!events.empty() && total > 0) std::this_thread::sleep_for(kBetweenChunks);
+    total += queueScheduledEvents(tenantId, events);
 
     // Every candidate is queued: the rules that were read are marked as having seen today up to
     // the start of this pass. A failure above leaves the marks, so the next pass tries again.
@@ -391,6 +446,36 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         }
     });
     return total;
+}
+
+std::vector<sqlite::Row> NotificationManagementModule::readLoanCandidates(const std::string& tenantId,
+                                                                          const std::string& dueBound) {
+    std::vector<sqlite::Row> found;
+    std::optional<std::string> sql;
+    for (;;) {
+        // Each chunk is its own short read: the desk's writes get the store between them.
+        const auto chunk = _database.withConnection([&](sqlite::Connection& db) {
+            if (!sql) {
+                // A store the circulation schema has not yet widened lacks the index.
+                const bool indexed = db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
+                                                 "'idx_circulation_scheduled_loan_candidates'")
+                                         .has_value();
+                sql = std::string("SELECT id, due_at FROM circulation_transactions") +
+                      (indexed ? " INDEXED BY idx_circulation_scheduled_loan_candidates" : "") +
+                      " WHERE tenant_id = ? AND " + kScheduledLoanCandidate + " AND due_at < ?";
+            }
+            if (found.empty()) {
+                return db.query(*sql + " ORDER BY due_at, id LIMIT ?",
+                                {tenantId, dueBound, static_cast<std::int64_t>(kCandidateChunk)});
+            }
+            return db.query(*sql + " AND (due_at, id) > (?, ?) ORDER BY due_at, id LIMIT ?",
+                            {tenantId, dueBound, textOr(found.back(), "due_at"), textOr(found.back(), "id"),
+                             static_cast<std::int64_t>(kCandidateChunk)});
+        });
+        found.insert(found.end(), chunk.begin(), chunk.end());
+        if (chunk.size() < kCandidateChunk) break;
+    }
+    return found;
 }
 
 int NotificationManagementModule::queueScheduledEvents(const std::string& tenantId,

@@ -336,7 +336,8 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
     std::string where = "tenant_id = ?";
     sqlite::Params params = {tenantId};
     if (filters.libraryId) {
-        where += " AND library_id = ?";
+        // Deliveries of no library (gateway tests, organization-wide notices) belong to every library.
+        where += " AND (library_id = ? OR library_id IS NULL)";
         params.emplace_back(*filters.libraryId);
     }
     if (filters.search) {

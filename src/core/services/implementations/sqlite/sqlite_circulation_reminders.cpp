@@ -170,6 +170,15 @@ Json SqliteCirculationService::sendOverdueReminders(const std::string& tenantId,
         payload["id"] = batchId + "-" + group.key;
         payload["item_title_override"] = joinedDistinct(group.rows, "primary_title");
         payload["item_status_override"] = joinedDistinct(group.rows, "status");
+        // Each loan of the group, so that a return withdraws or narrows the notice.
+        Json links = Json::array();
+        for (const Json* row : group.rows) {
+            links.push_back(Json{{"kind", "loan"},
+                                 {"id", reminderText(*row, "id")},
+                                 {"title", trim(reminderText(*row, "primary_title"))},
+                                 {"status", trim(reminderText(*row, "status"))}});
+        }
+        payload["notification_links"] = std::move(links);
         const auto ids = notifications.queueLocalNotificationEvent(tenantId, group.eventKey, payload, channels);
         const int count = static_cast<int>(ids.size());
         queued += count;

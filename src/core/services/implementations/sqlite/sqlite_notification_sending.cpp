@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "core/api/http_client.h"
-#include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -51,15 +50,13 @@ void SqliteNotificationManagementService::processPending(const std::string& orga
     store.queueScheduledLocalNotifications(organizationId);
     for (const auto& delivery : store.getPendingNotificationDeliveriesData(organizationId)) {
         const std::string id = gateway_settings::text(delivery, "id");
-        // The claim is the compare-and-set that keeps overlapping passes from sending twice.
-        if (id.empty() || !store.claimNotificationDeliveryData(id)) continue;
+        // The claim is the compare-and-set that keeps overlapping passes from sending twice; in the
+        // same transaction it checks, also on a retry, that what the delivery speaks of still holds.
+        if (id.empty()) continue;
+        const auto claim = store.claimNotificationDeliveryForSending(id);
+        if (!claim.claimed || claim.cancelled) continue;
         try {
-            // Checked again now, also on a retry: a reminder of a loan that has ended is dropped.
-            if (!store.notificationDeliveryStillDue(delivery)) {
-                store.cancelNotificationDeliveryData(id, loanReminderNoLongerDueReason());
-                continue;
-            }
-            deliver(organizationId, delivery);
+            deliver(organizationId, claim.delivery);
             store.completeNotificationTestDeliveryData(id, true);
         } catch (const std::exception& error) {
             try {

@@ -6,12 +6,6 @@
 
 namespace shelvora {
 
-QString notificationChannelGlyph(const std::string& channel) {
-    if (channel == "app") return QStringLiteral("▣");
-    if (channel == "email") return QStringLiteral("✉");
-    return QStringLiteral("✆");
-}
-
 NotificationChannelChoiceChip::NotificationChannelChoiceChip(std::string channel, bool selected,
                                                              std::function<void()> onSelected, QWidget* parent)
     : QPushButton(parent), _channel(std::move(channel)), _selected(selected), _onSelected(std::move(onSelected)) {
@@ -19,8 +13,8 @@ NotificationChannelChoiceChip::NotificationChannelChoiceChip(std::string channel
     setCursor(Qt::PointingHandCursor);
     setCheckable(true);
     setChecked(_selected);
-    setText(notificationChannelGlyph(_channel) + QStringLiteral("  ") + QString::fromStdString(toUpperAscii(_channel)));
-    setAccessibleName(QString::fromStdString(toUpperAscii(_channel)));
+    setText(notificationChannelGlyph(_channel) + QStringLiteral("  ") + notificationChannelLabel(_channel));
+    setAccessibleName(notificationChannelLabel(_channel));
     connect(this, &QPushButton::clicked, this, [this] {
         // The look follows `selected`, not the click: the page passes the new state back.
         setChecked(_selected);

@@ -6,10 +6,9 @@
 #include <functional>
 #include <string>
 
-namespace shelvora {
+#include "features/settings/presentation/notifications/notification_channel_labels.h"
 
-// The glyph of a channel: its own for app, a letter for e-mail, a speech mark for SMS and WhatsApp.
-QString notificationChannelGlyph(const std::string& channel);
+namespace shelvora {
 
 // One channel of the templates' filter: the channel in capitals with its glyph, filled in teal
 // when selected. A press runs onSelected, selected or not.

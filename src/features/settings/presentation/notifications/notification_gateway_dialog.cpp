@@ -60,6 +60,17 @@ QString gatewayTypeLabel(const std::string& type) {
     return QString::fromStdString(type);
 }
 
+// The shown name of a choice field's stored value.
+QString choiceLabel(std::string_view key, std::string_view value) {
+    const NotificationDeliveryTexts& d = deliveryTexts();
+    if (key == "encryption") {
+        if (value == "none") return notificationText(d.encryptionNone);
+        if (value == "ssl") return notificationText(d.encryptionTls);
+        if (value == "tls") return notificationText(d.encryptionStartTls);
+    }
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
 }  // namespace
 
 NotificationGatewayDialog::NotificationGatewayDialog(NotificationGatewayDialogInputs inputs, QWidget* parent)
@@ -70,6 +81,7 @@ NotificationGatewayDialog::NotificationGatewayDialog(NotificationGatewayDialogIn
     _fields = initialGatewayFields(_inputs.record);
     _baseline = gatewayFingerprint(_type, _fields);
     _saved = !_inputs.record.is_null();
+    _active = _saved && gatewayIsActive(_inputs.record) && gatewayWasVerified(_inputs.record);
     build();
     refresh();
 }
@@ -133,13 +145,9 @@ void NotificationGatewayDialog::build() {
     });
     column->addWidget(_typeField);
 
-    const bool verified = gatewayWasVerified(_inputs.record);
-    _verification = new QLabel(
-        (verified ? QStringLiteral("✓  ") : QStringLiteral("⚠  ")) + notificationText(verified ? d.verified : d.needsVerification),
-        content);
+    _verification = new QLabel(content);
     _verification->setObjectName(QStringLiteral("notification-gateway-verification"));
-    _verification->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
-                                     .arg(verified ? QStringLiteral("#0F766E") : QStringLiteral("#B45309")));
+    showVerification(gatewayWasVerified(_inputs.record));
     column->addWidget(_verification);
 
     _fieldsBox = new QWidget(content);
@@ -170,9 +178,23 @@ void NotificationGatewayDialog::build() {
     _errorLabel->setObjectName(QStringLiteral("notification-gateway-error"));
     _errorLabel->setWordWrap(true);
     _errorLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(QColor::fromRgba(kGatewayErrorColour).name()));
-    column->addWidget(_messageLabel);
-    column->addWidget(_errorLabel);
     column->addStretch(1);
+
+    // The outcome of an action and what keeps the test message back sit by the buttons, in sight
+    // whatever the form's scroll position.
+    auto* status = new QVBoxLayout();
+    status->setContentsMargins(24, 8, 24, 0);
+    status->setSpacing(4);
+    _sendTestHint = new QLabel(this);
+    _sendTestHint->setObjectName(QStringLiteral("notification-gateway-send-test-hint"));
+    _sendTestHint->setWordWrap(true);
+    AppTheme::setTextRole(_sendTestHint, TextRole::LabelSmall);
+    _messageLabel->setParent(this);
+    _errorLabel->setParent(this);
+    status->addWidget(_messageLabel);
+    status->addWidget(_errorLabel);
+    status->addWidget(_sendTestHint);
+    outer->addLayout(status);
 
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(24, 10, 24, 18);
@@ -220,7 +242,19 @@ void NotificationGatewayDialog::addField(QVBoxLayout* column, const GatewayFormF
     const std::string key(entry.key);
     const QString value = QString::fromStdString(_fields[key]);
     Input input;
-    if (entry.lines > 1) {
+    if (entry.choice) {
+        AppSelectFieldOptions options;
+        options.label = label;
+        std::vector<AppSelectItem<std::string>> items;
+        for (const std::string_view choice : gatewayFieldChoices(entry.key)) {
+            items.push_back({std::string(choice), choiceLabel(entry.key, choice)});
+        }
+        auto* select = new AppSelectField<std::string>(options, std::move(items), _fields[key], {}, box);
+        select->setOnChanged([this, key](std::optional<std::string> chosen) {
+            if (chosen) edited(key, QString::fromStdString(*chosen));
+        });
+        input.widget = select;
+    } else if (entry.lines > 1) {
         auto* edit = new QPlainTextEdit(value, box);
         edit->setTabChangesFocus(true);
         edit->setFixedHeight(edit->fontMetrics().lineSpacing() * entry.lines + 18);
@@ -315,8 +349,8 @@ void NotificationGatewayDialog::chooseType(const std::string& type) {
 void NotificationGatewayDialog::refresh() {
     const NotificationManagementTexts& t = notificationTexts();
     const NotificationDeliveryTexts& d = deliveryTexts();
-    const GatewayDialogActions actions =
-        gatewayDialogActions(_busy, _saved, _inputs.mayTest, _fields["recipient"], gatewayFingerprint(_type, _fields) != _baseline);
+    const GatewayDialogActions actions = gatewayDialogActions(_busy, _saved, _inputs.mayTest, _fields["recipient"],
+                                                              gatewayFingerprint(_type, _fields) != _baseline, _active);
     _cancel->setEnabled(actions.cancel);
     _test->setEnabled(actions.testConnection);
     _sendTest->setEnabled(actions.sendTest);
@@ -329,6 +363,25 @@ void NotificationGatewayDialog::refresh() {
     _messageLabel->setVisible(_message.has_value() && !_message->empty());
     _errorLabel->setText(_error ? QString::fromStdString(*_error) : QString());
     _errorLabel->setVisible(_error.has_value());
+    std::string_view hint;
+    switch (actions.sendTestBlocker) {
+        case SendTestBlocker::permission: hint = d.sendTestNeedsPermission; break;
+        case SendTestBlocker::unsaved: hint = d.sendTestNeedsSave; break;
+        case SendTestBlocker::unverified: hint = d.sendTestNeedsVerification; break;
+        case SendTestBlocker::recipient: hint = d.sendTestNeedsRecipient; break;
+        case SendTestBlocker::busy:
+        case SendTestBlocker::none: break;
+    }
+    _sendTestHint->setText(hint.empty() ? QString() : QStringLiteral("ⓘ  ") + notificationText(hint));
+    _sendTestHint->setVisible(!hint.empty());
+}
+
+void NotificationGatewayDialog::showVerification(bool verified) {
+    const NotificationDeliveryTexts& d = deliveryTexts();
+    _verification->setText((verified ? QStringLiteral("✓  ") : QStringLiteral("⚠  ")) +
+                           notificationText(verified ? d.verified : d.needsVerification));
+    _verification->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
+                                     .arg(verified ? QStringLiteral("#0F766E") : QStringLiteral("#B45309")));
 }
 
 void NotificationGatewayDialog::run(Action action, Work work) {
@@ -354,8 +407,15 @@ void NotificationGatewayDialog::run(Action action, Work work) {
         },
         [this, action, finish](const std::string& message) {
             if (action == Action::Save) {
+                // A saved gateway waits for its connection test before it sends.
                 _saved = true;
+                _active = false;
                 _baseline = gatewayFingerprint(_type, _fields);
+                showVerification(false);
+            }
+            if (action == Action::TestConnection) {
+                _active = true;
+                showVerification(true);
             }
             _message = message;
             finish();
@@ -405,7 +465,7 @@ void NotificationGatewayDialog::testConnection() {
 
 void NotificationGatewayDialog::sendTest() {
     const std::string recipient = trim(_fields["recipient"]);
-    if (_busy || !_saved || !_inputs.mayTest || recipient.empty()) return;
+    if (_busy || !_saved || !_active || !_inputs.mayTest || recipient.empty()) return;
     SupportLogger::action(kGatewayLogSource, "send gateway test", _inputs.channel);
     run(Action::SendTest, [channel = _inputs.channel, recipient](NotificationManagementService& service,
                                                                   const std::string& tenantId) {
@@ -444,6 +504,10 @@ void NotificationGatewayDialog::setFieldText(std::string_view key, const QString
     QWidget* input = field(key);
     if (auto* line = qobject_cast<QLineEdit*>(input)) line->setText(text);
     if (auto* box = qobject_cast<QPlainTextEdit*>(input)) box->setPlainText(text);
+    if (auto* select = dynamic_cast<AppSelectField<std::string>*>(input)) {
+        select->setValue(text.toStdString());
+        edited(key, text);
+    }
 }
 
 QString NotificationGatewayDialog::fieldError(std::string_view key) const {
@@ -455,6 +519,7 @@ QString NotificationGatewayDialog::fieldError(std::string_view key) const {
 QString NotificationGatewayDialog::verificationText() const { return _verification->text(); }
 QString NotificationGatewayDialog::messageText() const { return _messageLabel->text(); }
 QString NotificationGatewayDialog::errorText() const { return _errorLabel->text(); }
+QString NotificationGatewayDialog::sendTestHint() const { return _sendTestHint->isHidden() ? QString() : _sendTestHint->text(); }
 bool NotificationGatewayDialog::showsSavedSecretNote() const { return _savedSecret != nullptr; }
 
 }  // namespace shelvora

@@ -67,6 +67,8 @@ public:
     QString verificationText() const;
     QString messageText() const;
     QString errorText() const;
+    // Why "Send test message" cannot run yet; empty when it can.
+    QString sendTestHint() const;
     bool showsSavedSecretNote() const;
     QLineEdit* recipientField() const { return _recipient; }
     QPushButton* cancelButton() const { return _cancel; }
@@ -93,11 +95,14 @@ private:
     // Runs one action off the UI thread; `work` answers the message to show.
     void run(Action action, Work work);
     void refresh();
+    void showVerification(bool verified);
     void wipeSecrets();
 
     NotificationGatewayDialogInputs _inputs;
     std::string _type;
     bool _saved = false;
+    // The stored gateway passed its connection test and sends: only then can a test message go.
+    bool _active = false;
     bool _busy = false;
     Action _running = Action::None;
     notification_management::GatewayFields _fields;
@@ -116,6 +121,7 @@ private:
     QLineEdit* _recipient = nullptr;
     QLabel* _messageLabel = nullptr;
     QLabel* _errorLabel = nullptr;
+    QLabel* _sendTestHint = nullptr;
     QPushButton* _cancel = nullptr;
     QPushButton* _test = nullptr;
     QPushButton* _sendTest = nullptr;

@@ -46,13 +46,12 @@ NotificationGatewaysSection::NotificationGatewaysSection(NotificationManagementP
     const Map& gateways = listAt(_page.overview(), "gateways");
     for (const char* channel : kChannels) {
         const std::string name(channel);
-        const bool email = name == "email";
         const QString subtitle = tileSubtitleOf(gatewayOfChannel(gateways, name));
         QFrame* card = makeSettingsCard(content, "notification-gateway-card");
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(4, 4, 4, 4);
-        QPushButton* tile = makeNotificationListRow(card, notificationChannelGlyph(email ? "email" : "sms"),
-                                                    notificationText(email ? d.emailGateway : d.smsGateway), subtitle, true);
+        QPushButton* tile =
+            makeNotificationListRow(card, notificationChannelGlyph(name), notificationGatewayTitle(name), subtitle, true);
         tile->setObjectName(QString::fromStdString("notification-gateway-" + name));
         tile->setEnabled(canManage);
         connect(tile, &QPushButton::clicked, this, [this, name] { openGateway(name); });

@@ -29,6 +29,7 @@
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/width_watch.h"
+#include "features/settings/presentation/notifications/notification_channel_labels.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
 #include "features/settings/presentation/settings_page_parts.h"
 
@@ -110,7 +111,7 @@ void NotificationHistoryView::build() {
     flow->addWidget(_search);
 
     std::vector<AppSelectItem<std::string>> channels = {{"", notificationText(d.allChannels)}};
-    for (const char* channel : {"app", "email", "sms"}) channels.push_back({channel, historyQText(toUpperAscii(channel))});
+    for (const char* channel : {"app", "email", "sms", "whatsapp"}) channels.push_back({channel, notificationChannelLabel(channel)});
     _channel = historySelect(filters, notificationText(t.channel), std::move(channels), _query.channel,
                              "notification-history-channel");
     std::vector<AppSelectItem<std::string>> statuses = {{"", notificationText(d.allStatuses)}};
@@ -375,7 +376,9 @@ QWidget* NotificationHistoryView::historyCard(QWidget* parent, const Map& row, Q
         column->addWidget(label);
         lines << text;
     };
-    addLine(orDash("event_key") + QStringLiteral(" · ") + orDash("channel"));
+    const std::string channel = historyCardText(row, "channel");
+    addLine(orDash("event_key") + QStringLiteral(" · ") +
+            (channel.empty() ? QStringLiteral("—") : notificationChannelLabel(channel)));
     const auto labelled = [&](std::string_view label, const char* key, bool error = false) {
         const std::string value = historyCardText(row, key);
         if (!value.empty()) addLine(notificationText(label) + QStringLiteral(": ") + historyQText(value), error);

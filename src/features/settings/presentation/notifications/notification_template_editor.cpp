@@ -82,7 +82,7 @@ void NotificationTemplateEditor::build() {
     QWidget* content = column->parentWidget();
     auto* outer = static_cast<QVBoxLayout*>(layout());
 
-    auto* chip = new QLabel(notificationChannelGlyph(kind) + QStringLiteral("  ") + qtext(toUpperAscii(kind)), content);
+    auto* chip = new QLabel(notificationChannelGlyph(kind) + QStringLiteral("  ") + notificationChannelLabel(kind), content);
     chip->setObjectName(QStringLiteral("notification-editor-channel"));
     chip->setStyleSheet(QStringLiteral("background: %1; color: #0F766E; border-radius: 12px; padding: 4px 12px; font-weight: 700;")
                             .arg(AppColors::withOpacity(AppColors::brandTeal, 0.14).name(QColor::HexArgb)));

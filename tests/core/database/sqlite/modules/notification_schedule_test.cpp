@@ -229,7 +229,9 @@ TEST_F(NotificationScheduleTest, UnpaidChargesRemindByKindWithTheirAmountsInTheI
     const auto stored = rows("SELECT event_key, rendered_body FROM local_notification_deliveries ORDER BY event_key");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0]["event_key"], "fine_reminder");
-    EXPECT_EQ(stored[0]["rendered_body"], "fine USD 15.00/USD 7.00");
+    // The balance is what the member owes now: the penalty's invoice stands for a fine, which is
+    // counted from its fine record (none here), so only the other charge remains.
+    EXPECT_EQ(stored[0]["rendered_body"], "fine USD 15.00/USD 9.00");
     EXPECT_EQ(stored[1]["event_key"], "outstanding_balance_reminder");
     EXPECT_EQ(stored[1]["rendered_body"], "charge USD 9.00");
 }

@@ -323,7 +323,8 @@ TEST_F(NotificationTemplatesTest, HistorySearchAndFiltersNarrowTheRows) {
     EXPECT_EQ(historyIds(Json{{"search", "%"}}), Ids{"b"});
     EXPECT_EQ(historyIds(Json{{"channel", "sms"}, {"status", "sent"}}), (Ids{"d", "a"}));
     EXPECT_EQ(historyIds(Json{{"event", "membership_expired"}}), Ids{"c"});
-    EXPECT_EQ(historyIds(Json{{"library_id", "lib-1"}}), Ids{"a"});
+    // Deliveries of no library are listed in every library's history.
+    EXPECT_EQ(historyIds(Json{{"library_id", "lib-1"}}), (Ids{"d", "c", "b", "a"}));
     EXPECT_EQ(historyIds(Json{{"date_from", "2026-08-11"}, {"date_to", "2026-08-12"}}), (Ids{"d", "c", "b"}));
     EXPECT_EQ(historyIds(Json{{"date_from", "not a date"}}).size(), 4u);
 
@@ -371,12 +372,13 @@ TEST_F(NotificationTemplatesTest, HistoryTotalsFromKeptCountsFollowEveryWriteAnd
     };
     const std::vector<Case> cases = {
         {{}, "1"},
-        {with([](auto& f) { f.libraryId = "lib-1"; }), "library_id = 'lib-1'"},
-        {with([](auto& f) { f.libraryId = ""; }), "library_id = ''"},
+        {with([](auto& f) { f.libraryId = "lib-1"; }), "(library_id = 'lib-1' OR library_id IS NULL)"},
+        {with([](auto& f) { f.libraryId = ""; }), "(library_id = '' OR library_id IS NULL)"},
         {with([](auto& f) { f.channel = "sms"; }), "channel = 'sms'"},
         {with([](auto& f) { f.status = "delivered"; }), "status = 'delivered'"},
         {with([](auto& f) { f.event = "item_returned"; }), "event_key = 'item_returned'"},
-        {with([](auto& f) { f.libraryId = "lib-2"; f.channel = "app"; }), "library_id = 'lib-2' AND channel = 'app'"},
+        {with([](auto& f) { f.libraryId = "lib-2"; f.channel = "app"; }),
+         "(library_id = 'lib-2' OR library_id IS NULL) AND channel = 'app'"},
         {with([](auto& f) { f.channel = "email"; f.status = "queued"; f.event = "item_issued"; }),
          "channel = 'email' AND status = 'queued' AND event_key = 'item_issued'"},
         {with([](auto& f) { f.status = "failed"; }), "status = 'failed'"},

@@ -34,7 +34,9 @@ protected:
         enableRules({{"overdue_reminder", "sms"}});
         const auto ids = notifications().queueLocalNotificationEvent(
             kTenant, "overdue_reminder",
-            Json{{"member_id", "m-1"}, {"id", "scheduled:overdue_reminder:" + loanId + ":2026-08-20"}},
+            Json{{"member_id", "m-1"},
+                 {"id", "scheduled:overdue_reminder:" + loanId + ":2026-08-20"},
+                 {"notification_links", Json::array({Json{{"kind", "loan"}, {"id", loanId}}})}},
             std::vector<std::string>{"sms"});
         EXPECT_EQ(ids.size(), 1u);
         return ids.empty() ? std::string() : ids.front();

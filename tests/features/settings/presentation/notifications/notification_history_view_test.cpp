@@ -81,7 +81,7 @@ TEST_F(NotificationHistoryTest, TheFirstLoadSendsTheDefaultsAndTheActiveLibrary)
     EXPECT_EQ(view->dateRangeButton()->text(), "Date range");
     EXPECT_TRUE(view->clearDateRangeButton()->isHidden());
     EXPECT_EQ(view->eventField()->items().back().label, "item issued");
-    EXPECT_EQ(view->channelField()->items().size(), 4u) << "all, app, email, sms";
+    EXPECT_EQ(view->channelField()->items().size(), 5u) << "all, app, email, sms, whatsapp";
 }
 
 TEST_F(NotificationHistoryTest, SearchLoadsOnEnterAsTypedAndSelectsStartAgainAtTheFirstPage) {
@@ -173,7 +173,7 @@ TEST_F(NotificationHistoryTest, RowsAreATableFrom760WideAndCardsBelowWithTheirCe
     EXPECT_TRUE(view->table()->showsCards());
     const auto cards = view->cardLines();
     ASSERT_EQ(cards.size(), 2u);
-    EXPECT_EQ(cards[0], (QStringList{"Ada Reader | sent", "item_issued · email", "Template: Issued mail",
+    EXPECT_EQ(cards[0], (QStringList{"Ada Reader | sent", "item_issued · EMAIL", "Template: Issued mail",
                                      "05/01/2026 09:10 AM", "Recipient: a***@example.org", "Provider name: smtp"}));
     EXPECT_EQ(cards[1].first(), "— | sent");
     EXPECT_FALSE(cards[1].join('\n').contains(QStringLiteral("Template:")));

@@ -178,7 +178,7 @@ TEST_F(NotificationGatewaysTest, ANewLocalEmailGatewayOpensAsSmtpAndOnlyRealEdit
     EXPECT_EQ(dialog->gatewayType(), "smtp");
     EXPECT_EQ(typeValues(dialog), (std::vector<std::string>{"smtp", "api"}));
     EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->field("port"))->text(), "587");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->field("encryption"))->text(), "tls");
+    EXPECT_EQ(dialog->fieldText("encryption"), "tls");
     EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->field("password"))->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog->field("url"), nullptr);
     EXPECT_FALSE(dialog->isSaved());
@@ -269,13 +269,17 @@ TEST_F(NotificationGatewaysTest, SavingChecksRequiredFieldsSendsOnlyTypedSecrets
     EXPECT_TRUE(dialog->testConnectionButton()->isEnabled());
     EXPECT_FALSE(dialog->sendTestButton()->isEnabled()) << "no recipient yet";
     QTest::keyClicks(dialog->recipientField(), QStringLiteral("ada@example.org"));
-    EXPECT_TRUE(dialog->sendTestButton()->isEnabled());
+    // A saved gateway sends only after its connection test: the button waits and says why.
+    EXPECT_FALSE(dialog->sendTestButton()->isEnabled());
+    EXPECT_EQ(dialog->sendTestHint(), "ⓘ  Run \"Test connection\" to verify and activate this gateway first.");
     EXPECT_TRUE(dialog->isSaved());
 
     dialog->testConnectionButton()->click();
     waitIdle(dialog);
     EXPECT_EQ(service->gatewayTests, std::vector<std::string>{"email"});
     EXPECT_EQ(dialog->messageText(), "Gateway connection verified. No member notification was sent.");
+    EXPECT_TRUE(dialog->sendTestButton()->isEnabled());
+    EXPECT_EQ(dialog->sendTestHint(), "");
     dialog->sendTestButton()->click();
     waitIdle(dialog);
     ASSERT_EQ(service->tests.size(), 1u);

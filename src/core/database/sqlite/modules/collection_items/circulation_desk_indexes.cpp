@@ -33,6 +33,9 @@ void ensureCirculationDeskIndexes(sqlite::Connection& db) {
                "(tenant_id, due_at)" + scheduledLoan);
     db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_scheduled_loans_opened ON circulation_transactions "
                "(tenant_id, opened_at)" + scheduledLoan);
+    // The notification pass's candidates (id and due time) from this index alone.
+    db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_scheduled_loan_candidates ON circulation_transactions "
+               "(tenant_id, due_at, id, member_id, status, closed_at, transaction_type)" + scheduledLoan);
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_open_reservations ON circulation_transactions "
                            "(tenant_id, library_id, status) WHERE ") + kIndexedOpenReservation);
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_ready_pickups ON circulation_transactions "

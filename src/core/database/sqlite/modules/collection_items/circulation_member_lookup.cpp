@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_batches.h"
+#include "core/database/sqlite/modules/collection_items/member_owed_now.h"
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -219,7 +220,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                 const std::string memberId = memberText(row, "member_id");
                 if (trim(memberId).empty()) continue;
                 const DeskLoanMoney loanMoney = money.money(row);
-                owedMinor[memberId] += std::max(loanMoney.fineDueMinor - loanMoney.openFineMinor, 0LL);
+                owedMinor[memberId] += unpostedLoanFineMinor(loanMoney);
                 const DeskDueState due = deskDueState(db, overdue, row, "due_at", "status");
                 auto& counts = loanCounts[memberId];
                 ++counts.first;
@@ -280,12 +281,8 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                                                 "'fine'" + scope,
                                             scoped)) {
                 const std::string memberId = memberText(row, "member_id");
-                const Json metadata = mapFromJson(member(row, "metadata_json"));
-                if (memberId.empty() || !metadata.contains("amount")) continue;
-                const std::string amount = trim(scalarText(metadata["amount"]));
-                const Json numeric = Json::parse(amount, nullptr, false);
-                if (!numeric.is_number()) continue;
-                owedMinor[memberId] += circulationMinorUnits(numeric);
+                if (memberId.empty()) continue;
+                owedMinor[memberId] += openFineRecordMinor(member(row, "metadata_json")).value_or(0);
             }
         }
 
