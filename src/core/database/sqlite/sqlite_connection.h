@@ -169,6 +169,9 @@ public:
     int changes() const;
     bool inTransaction() const;
     bool tableExists(std::string_view table);
+    // Whether main's schema holds a "table", "trigger" or "index" of the name; answered, as
+    // tableExists is, from the names read once per schema version.
+    bool schemaObjectExists(std::string_view type, std::string_view name);
     // The same from the schema the engine holds in memory, without a read of the stored schema:
     // for checks made once per item of a batch, inside a transaction that already ran a statement.
     bool tableInLoadedSchema(const std::string& table);
@@ -210,7 +213,8 @@ private:
     };
     void finalizeKeptStatements();
 
-    // tableExists answers from the names of main's tables read at one committed schema version.
+    // tableExists answers from the names of main's tables, triggers and indexes ("type name") read
+    // at one committed schema version.
     // Each committed schema change raises the version, and a transaction's own changes raise it
     // above every version committed before that transaction began, so the same version read later
     // means the same tables: the engine keeps its parsed schema under the same rule.
@@ -220,7 +224,7 @@ private:
     };
     std::int64_t readSchemaVersion();
     void readTableNames(std::int64_t schemaVersion);
-    bool storedTableExists(std::string_view table);
+    bool storedObjectExists(std::string_view type, std::string_view name);
     void forgetTableNames();
 
     sqlite3* _db = nullptr;
