@@ -455,6 +455,11 @@ sqlite3_stmt* preparedOnce(Connection& connection, sqlite3_stmt*& slot, const ch
 bool Connection::tableExists(std::string_view table) { return schemaObjectExists("table", table); }
 
 bool Connection::schemaObjectExists(std::string_view type, std::string_view name) {
+    const std::string_view names[] = {name};
+    return schemaObjectsExist(type, names);
+}
+
+bool Connection::schemaObjectsExist(std::string_view type, std::span<const std::string_view> names) {
     if (_db == nullptr) throw SqliteError(SQLITE_MISUSE, SQLITE_MISUSE, "The database is not open.");
     // One run for the failure seam, as the read of sqlite_master this stands for.
     beforeStatement();
@@ -464,13 +469,17 @@ bool Connection::schemaObjectExists(std::string_view type, std::string_view name
     const auto current = [&] { return _tableNames && _tableNames->schemaVersion == version; };
     // Names read inside a transaction that changed the schema could outlive its rollback.
     if (!current() && _committedSchemaVersion == version) readTableNames(version);
-    if (current()) {
-        std::string key(type);
-        key += ' ';
-        key += name;
-        return _tableNames->names.contains(key);
+    for (const auto name : names) {
+        if (current()) {
+            std::string key(type);
+            key += ' ';
+            key += name;
+            if (!_tableNames->names.contains(key)) return false;
+        } else if (!storedObjectExists(type, name)) {
+            return false;
+        }
     }
-    return storedObjectExists(type, name);
+    return true;
 }
 
 std::int64_t Connection::readSchemaVersion() {

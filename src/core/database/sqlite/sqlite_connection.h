@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
@@ -172,6 +173,8 @@ public:
     // Whether main's schema holds a "table", "trigger" or "index" of the name; answered, as
     // tableExists is, from the names read once per schema version.
     bool schemaObjectExists(std::string_view type, std::string_view name);
+    // Whether it holds every one of them, with one read of the schema version.
+    bool schemaObjectsExist(std::string_view type, std::span<const std::string_view> names);
     // The same from the schema the engine holds in memory, without a read of the stored schema:
     // for checks made once per item of a batch, inside a transaction that already ran a statement.
     bool tableInLoadedSchema(const std::string& table);

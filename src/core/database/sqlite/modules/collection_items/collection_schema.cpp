@@ -439,9 +439,7 @@ bool CollectionSchema::readTablesExist(sqlite::Connection& executor) {
     // Asked before every desk read: answered from the names the connection keeps per schema
     // version and the schema the engine holds, without a read of the stored schema.
     try {
-        for (const auto table : kReadTables) {
-            if (!executor.tableExists(table)) return false;
-        }
+        if (!executor.schemaObjectsExist("table", kReadTables)) return false;
         return std::all_of(kReadLibraryCatalogColumns.begin(), kReadLibraryCatalogColumns.end(), [&](auto column) {
             return executor.columnInLoadedSchema("library_catalogs", std::string(column));
         });

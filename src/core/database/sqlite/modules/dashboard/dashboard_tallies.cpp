@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
@@ -72,7 +73,8 @@ std::string tallyWalked(const std::string& group, const std::string& rowid) {
            "'), 1)";
 }
 
-// The range condition of a recount on the walked table's rows (`alias`).
+// The range condition of a recount on the walked table's rows (`alias`); the recount reads that
+// table NOT INDEXED, so that the range is read through the rowid whatever else the statement tests.
 std::string tallyRange(const std::string& alias) {
     const std::string rowid = alias.empty() ? "rowid" : alias + ".rowid";
     return " AND " + rowid + " > ?1 AND " + rowid + " <= ?2";
@@ -120,12 +122,12 @@ TallyGroup copyTallies() {
     const std::string hourKeys = "tenant_id, library_id, hour";
     group.recount = {
         "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
-        "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp INNER JOIN "
+        "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp NOT INDEXED INNER JOIN "
         "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = "
         "cp.tenant_id AND lc.library_id = cp.library_id WHERE cp.deleted_at IS NULL AND NOT " +
             tallyNoArrival("cp") + tallyRange("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(typeKeys, "copies"),
         "INSERT INTO dashboard_copy_hour_tally (tenant_id, library_id, hour, copies) SELECT cp.tenant_id, "
-        "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp WHERE cp.tenant_id IS NOT NULL AND "
+        "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp NOT INDEXED WHERE cp.tenant_id IS NOT NULL AND "
         "cp.library_id IS NOT NULL AND typeof(cp.created_at) = 'text' AND cp.deleted_at IS NULL AND NOT " +
             tallyNoArrival("cp") + tallyRange("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "copies")};
     addTallyTriggers(group, "copies", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
@@ -188,8 +190,8 @@ TallyGroup memberTallies() {
         "INSERT INTO dashboard_member_tally (tenant_id, library_id, plan_key, status_key, expiry_known, expiry_day, "
         "members) SELECT ";
     const std::string insertHour = "INSERT INTO dashboard_member_hour_tally (tenant_id, library_id, hour, members) SELECT ";
-    const std::string joined = " FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id AND m.tenant_id = "
-                               "ml.tenant_id WHERE ml.library_id IS NOT NULL";
+    const std::string joined = " FROM member_libraries ml NOT INDEXED INNER JOIN members m ON m.id = ml.member_id AND "
+                               "m.tenant_id = ml.tenant_id WHERE ml.library_id IS NOT NULL";
     group.recount = {
         insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes("m") + ", COUNT(*)" + joined +
             tallyRange("ml") + " GROUP BY 1, 2, 3, 4, 5, 6" + tallyUpsert(memberKeys, "members"),
@@ -232,7 +234,7 @@ TallyGroup eventTallies() {
     const std::string insert = "INSERT INTO dashboard_event_hour_tally (tenant_id, library_id, hour, event_type, events) ";
     group.recount = {insert +
                      "SELECT tenant_id, library_id, SUBSTR(occurred_at, 1, 13), LOWER(event_type), COUNT(*) FROM "
-                     "circulation_events WHERE tenant_id IS NOT NULL AND library_id IS NOT NULL AND typeof(occurred_at) "
+                     "circulation_events NOT INDEXED WHERE tenant_id IS NOT NULL AND library_id IS NOT NULL AND typeof(occurred_at) "
                      "= 'text' AND event_type IS NOT NULL" + tallyRange("") + " GROUP BY 1, 2, 3, 4" +
                      tallyUpsert(keys, "events")};
     addTallyTriggers(group, "circulation_events", group.sources[0].second,
@@ -263,6 +265,12 @@ const std::vector<TallyGroup>& tallyGroups() {
     return groups;
 }
 
+std::vector<std::string_view> triggerNames(const TallyGroup& group) {
+    std::vector<std::string_view> names;
+    for (const auto& trigger : group.triggers) names.push_back(trigger.name);
+    return names;
+}
+
 // The same from the names the connection keeps per schema version and the schema the engine
 // holds: no read of the stored schema.
 bool tallySourcesLoaded(sqlite::Connection& db, const TallyGroup& group) {
@@ -280,11 +288,9 @@ bool tallySourcesLoaded(sqlite::Connection& db, const TallyGroup& group) {
 bool dashboardTalliesInPlace(sqlite::Connection& db) {
     for (const auto& group : tallyGroups()) {
         if (!tallySourcesLoaded(db, group)) continue;
-        for (const auto& tally : group.tallies) {
-            if (!db.tableExists(tally)) return false;
-        }
-        for (const auto& trigger : group.triggers) {
-            if (!db.schemaObjectExists("trigger", trigger.name)) return false;
+        if (!db.schemaObjectsExist("table", std::vector<std::string_view>(group.tallies.begin(), group.tallies.end())) ||
+            !db.schemaObjectsExist("trigger", triggerNames(group))) {
+            return false;
         }
     }
     return true;
@@ -373,9 +379,7 @@ void ensureDashboardTallies(sqlite::Connection& db) {
 
 bool memberTallyKept(sqlite::Connection& db) {
     if (!db.tableExists("dashboard_member_tally")) return false;
-    for (const auto& trigger : tallyGroups()[1].triggers) {
-        if (!db.schemaObjectExists("trigger", trigger.name)) return false;
-    }
+    if (!db.schemaObjectsExist("trigger", triggerNames(tallyGroups()[1]))) return false;
     // While its count walks, the rows hold the links walked so far only.
     return !db.tableExists("dashboard_tally_walk") ||
            !db.queryOne("SELECT 1 FROM dashboard_tally_walk WHERE tally_group = 'members'");

@@ -7,7 +7,8 @@
 namespace shelvora::members {
 namespace {
 
-constexpr std::array<const char*, 6> kCardSearchTriggers = {
+constexpr std::array<std::string_view, 2> kCardSearchTables = {"member_card_search", "member_card_search_fts"};
+constexpr std::array<std::string_view, 6> kCardSearchTriggers = {
     "member_card_search_fts_insert", "member_card_search_fts_delete", "member_card_search_fts_update",
     "members_card_search_insert",    "members_card_search_update",    "members_card_search_delete"};
 
@@ -22,11 +23,7 @@ std::string memberCardSearchInsertTriggerSql() {
 }
 
 bool memberCardSearchReady(sqlite::Connection& db) {
-    if (!db.tableExists("member_card_search") || !db.tableExists("member_card_search_fts")) return false;
-    for (const char* trigger : kCardSearchTriggers) {
-        if (!db.schemaObjectExists("trigger", trigger)) return false;
-    }
-    return true;
+    return db.schemaObjectsExist("table", kCardSearchTables) && db.schemaObjectsExist("trigger", kCardSearchTriggers);
 }
 
 void ensureMemberCardSearch(sqlite::Connection& db) {

@@ -7,7 +7,8 @@
 namespace shelvora::members {
 namespace {
 
-constexpr std::array<const char*, 9> kFieldSearchTriggers = {
+constexpr std::array<std::string_view, 2> kFieldSearchTables = {"member_field_search", "member_field_search_fts"};
+constexpr std::array<std::string_view, 9> kFieldSearchTriggers = {
     "member_field_search_fts_insert", "member_field_search_fts_delete", "member_field_search_fts_update",
     "members_field_search_insert",    "members_field_search_update",    "members_field_search_delete",
     "member_values_field_search_insert", "member_values_field_search_update",
@@ -49,11 +50,7 @@ std::string valueTextOf(const char* row) {
 }  // namespace
 
 bool memberFieldSearchReady(sqlite::Connection& db) {
-    if (!db.tableExists("member_field_search") || !db.tableExists("member_field_search_fts")) return false;
-    for (const char* trigger : kFieldSearchTriggers) {
-        if (!db.schemaObjectExists("trigger", trigger)) return false;
-    }
-    return true;
+    return db.schemaObjectsExist("table", kFieldSearchTables) && db.schemaObjectsExist("trigger", kFieldSearchTriggers);
 }
 
 void ensureMemberFieldSearch(sqlite::Connection& db) {
