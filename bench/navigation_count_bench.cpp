@@ -115,7 +115,7 @@ void BM_BulkCopyInsertWithDashboardTallies(benchmark::State& state) {
         counts.store->withConnection([&](sqlite::Connection& db) {
             if (!state.range(0)) {
                 for (const char* op : {"insert", "update", "delete"}) {
-                    db.execute(std::string("DROP TRIGGER IF EXISTS dashboard_tally_v1_copies_") + op);
+                    db.execute(std::string("DROP TRIGGER IF EXISTS dashboard_tally_v2_copies_") + op);
                 }
             }
         });

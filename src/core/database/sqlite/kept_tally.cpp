@@ -51,9 +51,8 @@ std::string tallyStep(const KeptTally& tally, const std::string& row, const std:
 bool keptTallyReady(Connection& db, const KeptTally& tally) {
     if (!db.tableExists(std::string(tally.table))) return false;
     for (const auto name : tally.triggers) {
-        if (!db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?", {std::string(name)})) {
-            return false;
-        }
+        // From the names the connection keeps per schema version: asked on every count.
+        if (!db.schemaObjectExists("trigger", name)) return false;
     }
     return true;
 }

@@ -452,7 +452,14 @@ sqlite3_stmt* preparedOnce(Connection& connection, sqlite3_stmt*& slot, const ch
 
 }  // namespace
 
-bool Connection::tableExists(std::string_view table) {
+bool Connection::tableExists(std::string_view table) { return schemaObjectExists("table", table); }
+
+bool Connection::schemaObjectExists(std::string_view type, std::string_view name) {
+    const std::string_view names[] = {name};
+    return schemaObjectsExist(type, names);
+}
+
+bool Connection::schemaObjectsExist(std::string_view type, std::span<const std::string_view> names) {
     if (_db == nullptr) throw SqliteError(SQLITE_MISUSE, SQLITE_MISUSE, "The database is not open.");
     // One run for the failure seam, as the read of sqlite_master this stands for.
     beforeStatement();
@@ -462,7 +469,17 @@ bool Connection::tableExists(std::string_view table) {
     const auto current = [&] { return _tableNames && _tableNames->schemaVersion == version; };
     // Names read inside a transaction that changed the schema could outlive its rollback.
     if (!current() && _committedSchemaVersion == version) readTableNames(version);
-    return current() ? _tableNames->names.contains(table) : storedTableExists(table);
+    for (const auto name : names) {
+        if (current()) {
+            std::string key(type);
+            key += ' ';
+            key += name;
+            if (!_tableNames->names.contains(key)) return false;
+        } else if (!storedObjectExists(type, name)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::int64_t Connection::readSchemaVersion() {
@@ -476,7 +493,9 @@ std::int64_t Connection::readSchemaVersion() {
 }
 
 void Connection::readTableNames(std::int64_t schemaVersion) {
-    sqlite3_stmt* read = preparedOnce(*this, _tableNamesRead, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    sqlite3_stmt* read = preparedOnce(*this, _tableNamesRead,
+                                      "SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('table', "
+                                      "'trigger', 'index')");
     TableNames tables{schemaVersion, {}};
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
@@ -493,9 +512,9 @@ void Connection::readTableNames(std::int64_t schemaVersion) {
     _tableNames = std::move(tables);
 }
 
-bool Connection::storedTableExists(std::string_view table) {
-    Statement statement = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    const Params params{std::string(table)};
+bool Connection::storedObjectExists(std::string_view type, std::string_view name) {
+    Statement statement = prepare("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?");
+    const Params params{std::string(type), std::string(name)};
     const BorrowedRun run(*this, statement._statement, params);
     const int rc = sqlite3_step(statement._statement);
     if (rc == SQLITE_ROW) return true;

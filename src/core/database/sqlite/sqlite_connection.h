@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
@@ -169,6 +170,11 @@ public:
     int changes() const;
     bool inTransaction() const;
     bool tableExists(std::string_view table);
+    // Whether main's schema holds a "table", "trigger" or "index" of the name; answered, as
+    // tableExists is, from the names read once per schema version.
+    bool schemaObjectExists(std::string_view type, std::string_view name);
+    // Whether it holds every one of them, with one read of the schema version.
+    bool schemaObjectsExist(std::string_view type, std::span<const std::string_view> names);
     // The same from the schema the engine holds in memory, without a read of the stored schema:
     // for checks made once per item of a batch, inside a transaction that already ran a statement.
     bool tableInLoadedSchema(const std::string& table);
@@ -210,7 +216,8 @@ private:
     };
     void finalizeKeptStatements();
 
-    // tableExists answers from the names of main's tables read at one committed schema version.
+    // tableExists answers from the names of main's tables, triggers and indexes ("type name") read
+    // at one committed schema version.
     // Each committed schema change raises the version, and a transaction's own changes raise it
     // above every version committed before that transaction began, so the same version read later
     // means the same tables: the engine keeps its parsed schema under the same rule.
@@ -220,7 +227,7 @@ private:
     };
     std::int64_t readSchemaVersion();
     void readTableNames(std::int64_t schemaVersion);
-    bool storedTableExists(std::string_view table);
+    bool storedObjectExists(std::string_view type, std::string_view name);
     void forgetTableNames();
 
     sqlite3* _db = nullptr;

@@ -57,6 +57,9 @@ std::map<std::string, std::string> tableDigests(const fs::path& database, const 
     const auto tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     for (const auto& table : tables) {
         const std::string name = table.at("name").get<std::string>();
+        // The members' column index holds the trigrams of the texts it indexes, paths among them:
+        // its rows follow the moved paths (its text table, read through above, shows they do).
+        if (name.rfind("member_field_search_fts_", 0) == 0) continue;
         std::vector<std::string> rows;
         for (auto row : db.query("SELECT * FROM " + sqlite::quoteIdentifier(name))) {
             if (row.contains("encrypted_secret") && row["encrypted_secret"].is_string()) {

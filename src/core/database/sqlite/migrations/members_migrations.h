@@ -19,4 +19,5 @@
     MIGRATION(MemberSearchTrigramMigration) \
     MIGRATION(MemberImportEmailIndexMigration) \
     MIGRATION(MemberCardSearchMigration) \
-    MIGRATION(MemberCreatedSearchIndexMigration)
+    MIGRATION(MemberCreatedSearchIndexMigration) \
+    MIGRATION(MemberFieldSearchMigration)

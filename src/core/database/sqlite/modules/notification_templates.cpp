@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_delivery_tally.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -346,14 +347,24 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
         // The members whose contact matches are looked up once, not once per delivery. LIKE already
         // ignores the case of ASCII letters, the only ones the engine's LOWER folds, so the texts
         // are matched as stored: a LOWER per delivery made a copy of each text and tripled the time.
+        // With the members' column index, only the members whose e-mail or phone holds the text
+        // are tested, not every member of the organization.
+        const auto phrase = members::trigramPhraseQuery(boundedSearchText(*filters.search));
+        const bool narrowed =
+            phrase && _database.withConnection([](sqlite::Connection& db) { return members::memberFieldSearchReady(db); });
         where +=
             " AND (IFNULL(member_name,'') LIKE ? ESCAPE '\\' OR IFNULL(member_number,'') LIKE ? "
             "ESCAPE '\\' OR event_key LIKE ? ESCAPE '\\' OR member_id IN (SELECT search_member.id "
-            "FROM members search_member WHERE search_member.tenant_id = ? "
+            "FROM members search_member WHERE " +
+            (narrowed ? std::string("search_member.id IN (SELECT mfs.member_id") + members::kMemberFieldSearchFrom +
+                            " WHERE member_field_search_fts MATCH ? AND mfs.field IN ('email', 'phone')) AND "
+                      : std::string()) +
+            "search_member.tenant_id = ? "
             "AND (IFNULL(search_member.email,'') LIKE ? ESCAPE '\\' "
             "OR IFNULL(search_member.phone,'') LIKE ? ESCAPE '\\' "
             "OR IFNULL(search_member.phone_identity,'') LIKE ? ESCAPE '\\')))";
         for (int i = 0; i < 3; ++i) params.emplace_back(pattern);
+        if (narrowed) params.emplace_back(*phrase);
         params.emplace_back(tenantId);
         for (int i = 0; i < 3; ++i) params.emplace_back(pattern);
     }

@@ -12,6 +12,8 @@
 #include "core/services/backend/unavailable_circulation_services.h"
 #include "core/services/implementations/sqlite/circulation_permissions.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 #include "core/utils/support_logger.h"
 
 namespace shelvora {
@@ -72,7 +74,10 @@ Json SqliteCirculationService::getEvents(const std::string& tenantId, const std:
 Json SqliteCirculationService::getSummary(const std::string& tenantId, const std::string& libraryId) {
     require("circulation.view");
     requireLibrary(libraryId);
-    return circulationStore().getCirculationManagerSummary(tenantId, libraryId);
+    Json summary = circulationStore().getCirculationManagerSummary(tenantId, libraryId);
+    // A tally still being counted is walked in the background; the summary answered meanwhile.
+    if (summary.contains("countingTallies") && !summary["countingTallies"].empty()) _tallyWalker->start();
+    return summary;
 }
 
 Json SqliteCirculationService::getTransactions(const std::string& tenantId, const std::string& libraryId,

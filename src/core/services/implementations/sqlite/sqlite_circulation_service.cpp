@@ -14,6 +14,7 @@
 #include "core/services/implementations/sqlite/notification_pass_posting.h"
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 #include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -32,9 +33,10 @@ SqliteCirculationService::SqliteCirculationService(SqliteDatabase& database,
     : _database(database),
       _notifications(std::move(notifications)),
       _executor(std::move(executor)),
-      _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+      _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      _tallyWalker(std::make_shared<dashboard::DashboardTallyWalker>(_database, _executor)) {}
 
-SqliteCirculationService::~SqliteCirculationService() = default;
+SqliteCirculationService::~SqliteCirculationService() { _tallyWalker->stop(); }
 
 void SqliteCirculationService::require(std::string_view permissionKey) const {
     if (!_database.currentActorHolds(permissionKey)) {

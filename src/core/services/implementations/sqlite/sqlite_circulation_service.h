@@ -12,6 +12,9 @@ namespace shelvora {
 namespace collection {
 class CirculationStore;
 }
+namespace dashboard {
+class DashboardTallyWalker;
+}
 
 class BackgroundExecutor;
 class Clock;
@@ -101,6 +104,8 @@ private:
     std::shared_ptr<NotificationManagementService> _notifications;
     std::shared_ptr<BackgroundExecutor> _executor;
     std::shared_ptr<const Clock> _clock;
+    // Counts a summary's missing tallies on the executor, range by range; stopped on destruction.
+    std::shared_ptr<dashboard::DashboardTallyWalker> _tallyWalker;
 };
 
 }  // namespace shelvora

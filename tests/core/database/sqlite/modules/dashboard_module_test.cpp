@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -119,7 +121,7 @@ protected:
     // from the rows.
     void forgetTallies() {
         for (const char* table : {"copies", "members", "circulation_events"}) {
-            exec("DROP TRIGGER IF EXISTS dashboard_tally_v1_" + std::string(table) + "_update");
+            exec("DROP TRIGGER IF EXISTS dashboard_tally_v2_" + std::string(table) + "_update");
         }
     }
 };
@@ -497,6 +499,58 @@ TEST_F(DashboardModuleTest, TheZoneFallsBackToTheMainLibraryThenTheProfileThenUt
     const Json map = overview("daily", "B");
     EXPECT_EQ(map["scope"]["timezone"], "Mars/Olympus_Mons");
     EXPECT_EQ(map["scope"]["startDate"], "2026-01-01");
+}
+
+
+// A store without its tallies: the desk's summary answers at once with the tally figures
+// counting, and the count walks the rows a few at a time while copies, members and events are
+// written in ranges walked and not yet walked; each row ends counted once, as a whole recount has it.
+TEST_F(DashboardModuleTest, TalliesCountedInRangesWhileRowsChangeEqualACountFromTheRows) {
+    overview();
+    addHolding("H1", "book");
+    addHolding("H2", "journal", "B");
+    for (int i = 1; i <= 8; ++i) addCopy("K" + std::to_string(i), i % 3 ? "H1" : "H2", "{}", "2026-01-01T01:00:00.000Z", "", "available", i % 3 ? "A" : "B");
+    for (int i = 1; i <= 6; ++i) addMember("M" + std::to_string(i), i % 2 ? "P1" : "P2", "2026-02-01");
+    addEvents("issue", 5, "2026-01-01T02:00:00.000Z");
+    forgetTallies();
+
+    auto& desk = store().collectionItems().circulation();
+    const Json first = desk.getCirculationManagerSummary(kOrg, "A");
+    EXPECT_EQ(first["countingFigures"],
+              Json::parse(R"(["totalCollection","totalPeriodicals","totalMembers","activeMembers","expiredMemberships"])"));
+    EXPECT_TRUE(first["totalCollection"].is_null());
+    EXPECT_EQ(first["countingTallies"].dump(), R"(["copies","events","members"])");
+    const auto walk = [&](std::int64_t rows) {
+        bool more = false;
+        store().executeTransaction([&](sqlite::Connection& db) { more = dashboard::walkDashboardTallies(db, rows); });
+        return more;
+    };
+    ASSERT_TRUE(walk(3));  // copies K1-K3 walked
+    addCopy("K9", "H1");                                            // past the mark: counted once walked
+    exec("UPDATE copies SET deleted_at = '2026-01-01' WHERE id = 'K2'");  // walked
+    exec("UPDATE copies SET deleted_at = '2026-01-01' WHERE id = 'K6'");  // not yet walked
+    exec("DELETE FROM copies WHERE id = 'K1'");
+    exec("UPDATE library_catalogs SET material_type_key = 'map' WHERE id = 'H1'");  // moves walked and unwalked copies
+    ASSERT_TRUE(walk(3));
+    addCopy("K10", "H2", "{}", "2026-01-01T01:00:00.000Z", "", "available", "B");
+    for (int step = 1; walk(3); ++step) {
+        // Members and events change mid-walk too.
+        if (step == 3) {
+            exec("UPDATE members SET membership_plan_id = 'P2', status = 'blocked' WHERE id = 'M1'");
+            exec("DELETE FROM member_libraries WHERE id = 'M6-A'");
+            addMember("M7");
+            addEvents("return", 2, "2026-01-01T03:00:00.000Z");
+        }
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM dashboard_tally_walk")[0]["n"], 0);
+    const Json walked = tallies();
+    const Json summary = desk.getCirculationManagerSummary(kOrg, "A");
+    EXPECT_EQ(summary["countingFigures"], Json::array());
+    EXPECT_EQ(summary["totalCollection"], 5);  // K4, K5, K7, K8 and K9 of library A
+    EXPECT_EQ(summary["totalMembers"], 6);
+    forgetTallies();
+    overview();  // counts them again in one range
+    EXPECT_EQ(tallies(), walked);
 }
 
 }  // namespace

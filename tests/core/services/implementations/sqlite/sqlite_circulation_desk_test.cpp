@@ -391,5 +391,27 @@ TEST_F(SqliteCirculationDeskTest, SummaryListsAndHistoryStayWithinTheStaffMember
 }
 
 }  // namespace
+// A summary on a store whose tallies are gone answers with them counting and leaves their count
+// to the executor, which walks it to the end; a desk closed meanwhile walks no further.
+TEST_F(SqliteCirculationDeskTest, TheSummaryLeavesAMissingTallysCountToTheExecutor) {
+    desk->getSummary(kTenant, kLibrary);
+    executor->drain();
+    exec("DROP TRIGGER dashboard_tally_v2_copies_update");
+    const Json counting = desk->getSummary(kTenant, kLibrary);
+    EXPECT_TRUE(counting["totalCollection"].is_null());
+    EXPECT_EQ(executor->pending(), 1u);
+    EXPECT_GE(executor->drain(), 1);
+    const Json counted = desk->getSummary(kTenant, kLibrary);
+    EXPECT_EQ(counted["countingFigures"], Json::array());
+    EXPECT_EQ(counted["totalCollection"], 2);  // c-1 and c-2 of the library
+    EXPECT_EQ(executor->pending(), 0u);
+
+    exec("DROP TRIGGER dashboard_tally_v2_copies_update");
+    desk->getSummary(kTenant, kLibrary);
+    desk.reset();
+    executor->drain();
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM dashboard_tally_walk")[0]["n"], 1) << "the walk waits for the next desk";
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

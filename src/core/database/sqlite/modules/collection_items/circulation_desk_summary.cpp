@@ -106,8 +106,17 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
     const std::string library = trim(libraryId);
     _schema.ensureTables();
     expirePassedPickups(tenant, library);
-    // The member and copy tallies the counts below read (cheap when they are in place).
-    _database.executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    // The member and copy tallies the counts below read. The check is the connection's cached
+    // schema names; a missing group is only begun here (its count walks in the background, see
+    // walkDashboardTallies), and its figures read as counting until it is done.
+    if (!_database.withConnection([](sqlite::Connection& db) { return dashboard::dashboardTalliesInPlace(db); })) {
+        _database.executeTransaction([](sqlite::Connection& db) { dashboard::beginDashboardTallies(db); });
+    }
+    const std::vector<std::string> counting =
+        _database.withConnection([](sqlite::Connection& db) { return dashboard::walkingTallyGroups(db); });
+    const auto isCounting = [&](const char* group) {
+        return std::find(counting.begin(), counting.end(), group) != counting.end();
+    };
 
     // Every figure is its own short read, each served by an index that holds only what it counts
     // or by a tally kept with the rows, so the store's lock is never held for the whole summary.
@@ -307,6 +316,22 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
         summary["expiredMemberships"] =
             perLibrary(members + " AND expiry_known = 1 AND expiry_day <> '' AND expiry_day < ?", {today.date});
     }
+    // Figures of a tally still being counted: none yet, named so that a screen can say so.
+    Json countingFigures = Json::array();
+    const auto markCounting = [&](const char* group, std::initializer_list<const char*> figures) {
+        if (!isCounting(group)) return;
+        for (const char* figure : figures) {
+            if (!summary.contains(figure)) continue;
+            summary[figure] = nullptr;
+            countingFigures.push_back(figure);
+        }
+    };
+    markCounting("copies", {"totalCollection", "totalPeriodicals"});
+    if (!library.empty() || _database.currentActorLibraryIds()) {
+        markCounting("members", {"totalMembers", "activeMembers", "expiredMemberships"});
+    }
+    summary["countingFigures"] = countingFigures;
+    summary["countingTallies"] = counting;
     summary["dailyTrend"] = trend;
     summary["recentActivity"] =
         list(library.empty() ? "idx_circulation_tenant_activity" : "idx_circulation_library_activity", "1",

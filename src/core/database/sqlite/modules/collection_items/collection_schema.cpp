@@ -444,19 +444,12 @@ void CollectionSchema::runBackgroundFullRun() {
 }
 
 bool CollectionSchema::readTablesExist(sqlite::Connection& executor) {
+    // Asked before every desk read: answered from the names the connection keeps per schema
+    // version and the schema the engine holds, without a read of the stored schema.
     try {
-        std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (";
-        sqlite::Params params;
-        for (const auto table : kReadTables) {
-            sql += params.empty() ? "?" : ", ?";
-            params.emplace_back(table);
-        }
-        sql += ")";
-        const auto found = executor.queryValue(sql, params);
-        if (!found || found->toJson().get<long long>() < static_cast<long long>(kReadTables.size())) return false;
-        const auto columns = executor.columnNames("library_catalogs");
+        if (!executor.schemaObjectsExist("table", kReadTables)) return false;
         return std::all_of(kReadLibraryCatalogColumns.begin(), kReadLibraryCatalogColumns.end(), [&](auto column) {
-            return std::find(columns.begin(), columns.end(), column) != columns.end();
+            return executor.columnInLoadedSchema("library_catalogs", std::string(column));
         });
     } catch (...) {
         return false;

@@ -1,9 +1,12 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
@@ -13,7 +16,13 @@ namespace {
 
 // Bump when a trigger's text changes: triggers of another version are dropped and the tallies
 // counted again.
-constexpr const char* kTallyTriggerPrefix = "dashboard_tally_v1_";
+constexpr const char* kTallyTriggerPrefix = "dashboard_tally_v2_";
+
+// A group being counted in rowid ranges of its walked table has a row here: its triggers count
+// only rows up to the mark, the ranges walked so far; the rest are counted when walked.
+constexpr const char* kTallyWalkTable =
+    "CREATE TABLE IF NOT EXISTS dashboard_tally_walk (tally_group TEXT PRIMARY KEY, walked INTEGER NOT NULL) "
+    "WITHOUT ROWID";
 
 struct TallyTrigger {
     std::string name;
@@ -22,10 +31,12 @@ struct TallyTrigger {
 
 // One set of tallies with the tables (and columns) they are kept from.
 struct TallyGroup {
+    std::string key;                     // its name in dashboard_tally_walk
+    std::string walked;                  // the table walked in rowid ranges
     std::vector<std::pair<std::string, std::vector<std::string>>> sources;
     std::vector<std::string> tables;     // the tallies' CREATE statements
     std::vector<std::string> tallies;    // their names
-    std::vector<std::string> recount;    // statements that count them from the rows
+    std::vector<std::string> recount;    // statements that count them from the rows of a range (?1, ?2]
     std::vector<TallyTrigger> triggers;
 };
 
@@ -47,31 +58,55 @@ std::string tallyUpsert(const std::string& keys, const std::string& count) {
     return " ON CONFLICT (" + keys + ") DO UPDATE SET " + count + " = " + count + " + excluded." + count + ";";
 }
 
-// " WHEN OLD.a IS NOT NEW.a OR ..." for an update trigger.
+// "OLD.a IS NOT NEW.a OR ..." for an update trigger.
 std::string tallyChanged(const std::vector<std::string>& columns) {
     std::string when;
     for (const auto& column : columns) {
-        when += std::string(when.empty() ? " WHEN " : " OR ") + "OLD." + column + " IS NOT NEW." + column;
+        when += std::string(when.empty() ? "" : " OR ") + "OLD." + column + " IS NOT NEW." + column;
     }
     return when;
+}
+
+// Whether the walked table's row `rowid` is counted already: always, unless the group is being walked.
+std::string tallyWalked(const std::string& group, const std::string& rowid) {
+    return "COALESCE(" + rowid + " <= (SELECT walked FROM dashboard_tally_walk WHERE tally_group = '" + group +
+           "'), 1)";
+}
+
+// The range condition of a recount on the walked table's rows (`alias`); the recount reads that
+// table NOT INDEXED, so that the range is read through the rowid whatever else the statement tests.
+std::string tallyRange(const std::string& alias) {
+    const std::string rowid = alias.empty() ? "rowid" : alias + ".rowid";
+    return " AND " + rowid + " > ?1 AND " + rowid + " <= ?2";
 }
 
 void addTallyTriggers(TallyGroup& group, const std::string& table, const std::vector<std::string>& watched,
                       const std::function<std::string(const std::string& row, const std::string& sign)>& body) {
     const std::string prefix = kTallyTriggerPrefix + table;
     const std::string quoted = sqlite::quoteIdentifier(table);
+    // The walked table's own rows count once walked; another table's triggers test the walked rows they count.
+    const bool walked = table == group.walked;
+    const auto when = [&](const std::string& row, const std::string& changed) {
+        std::string condition = changed.empty() ? "" : "(" + changed + ")";
+        if (walked) condition += (condition.empty() ? "" : " AND ") + tallyWalked(group.key, row + ".rowid");
+        return condition.empty() ? std::string() : " WHEN " + condition;
+    };
     group.triggers.push_back({prefix + "_insert", "CREATE TRIGGER " + prefix + "_insert AFTER INSERT ON " + quoted +
-                                                      " FOR EACH ROW BEGIN " + body("NEW", "1") + " END"});
+                                                      " FOR EACH ROW" + when("NEW", "") + " BEGIN " +
+                                                      body("NEW", "1") + " END"});
     group.triggers.push_back({prefix + "_update", "CREATE TRIGGER " + prefix + "_update AFTER UPDATE ON " + quoted +
-                                                      " FOR EACH ROW" + tallyChanged(watched) + " BEGIN " +
-                                                      body("OLD", "-1") + " " + body("NEW", "1") + " END"});
+                                                      " FOR EACH ROW" + when("NEW", tallyChanged(watched)) +
+                                                      " BEGIN " + body("OLD", "-1") + " " + body("NEW", "1") + " END"});
     group.triggers.push_back({prefix + "_delete", "CREATE TRIGGER " + prefix + "_delete AFTER DELETE ON " + quoted +
-                                                      " FOR EACH ROW BEGIN " + body("OLD", "-1") + " END"});
+                                                      " FOR EACH ROW" + when("OLD", "") + " BEGIN " +
+                                                      body("OLD", "-1") + " END"});
 }
 
 // Copies: counted copies per material type, and live non-placeholder copies per creation hour.
 TallyGroup copyTallies() {
     TallyGroup group;
+    group.key = "copies";
+    group.walked = "copies";
     group.sources = {{"copies",
                       {"tenant_id", "library_id", "library_catalog_id", "deleted_at", "created_at", "copy_metadata_json",
                        "shelf_location", "status"}},
@@ -87,14 +122,14 @@ TallyGroup copyTallies() {
     const std::string hourKeys = "tenant_id, library_id, hour";
     group.recount = {
         "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
-        "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp INNER JOIN "
+        "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp NOT INDEXED INNER JOIN "
         "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = "
         "cp.tenant_id AND lc.library_id = cp.library_id WHERE cp.deleted_at IS NULL AND NOT " +
-            tallyNoArrival("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(typeKeys, "copies"),
+            tallyNoArrival("cp") + tallyRange("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(typeKeys, "copies"),
         "INSERT INTO dashboard_copy_hour_tally (tenant_id, library_id, hour, copies) SELECT cp.tenant_id, "
-        "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp WHERE cp.tenant_id IS NOT NULL AND "
+        "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp NOT INDEXED WHERE cp.tenant_id IS NOT NULL AND "
         "cp.library_id IS NOT NULL AND typeof(cp.created_at) = 'text' AND cp.deleted_at IS NULL AND NOT " +
-            tallyNoArrival("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "copies")};
+            tallyNoArrival("cp") + tallyRange("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "copies")};
     addTallyTriggers(group, "copies", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
         return "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
                "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", " + sign + " FROM library_catalogs lc "
@@ -115,7 +150,8 @@ TallyGroup copyTallies() {
                                 ", " + sign + " * COUNT(*) FROM copies cp WHERE cp.library_catalog_id = " + row +
                                 ".id AND cp.deleted_at IS NULL AND cp.tenant_id = " + row + ".tenant_id AND "
                                 "cp.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
-                                tallyNoArrival("cp") + " GROUP BY cp.library_catalog_id" +
+                                tallyNoArrival("cp") + " AND " + tallyWalked(group.key, "cp.rowid") +
+                                " GROUP BY cp.library_catalog_id" +
                                 tallyUpsert(typeKeys, "copies");
                      });
     return group;
@@ -136,6 +172,8 @@ std::string memberAttributes(const std::string& m) {
 // expiry day, and per creation hour.
 TallyGroup memberTallies() {
     TallyGroup group;
+    group.key = "members";
+    group.walked = "member_libraries";
     group.sources = {{"members", {"id", "tenant_id", "membership_plan_id", "status", "membership_expiry_date", "created_at"}},
                      {"member_libraries", {"tenant_id", "member_id", "library_id"}}};
     group.tables = {
@@ -152,16 +190,18 @@ TallyGroup memberTallies() {
         "INSERT INTO dashboard_member_tally (tenant_id, library_id, plan_key, status_key, expiry_known, expiry_day, "
         "members) SELECT ";
     const std::string insertHour = "INSERT INTO dashboard_member_hour_tally (tenant_id, library_id, hour, members) SELECT ";
-    const std::string joined = " FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id AND m.tenant_id = "
-                               "ml.tenant_id WHERE ml.library_id IS NOT NULL";
+    const std::string joined = " FROM member_libraries ml NOT INDEXED INNER JOIN members m ON m.id = ml.member_id AND "
+                               "m.tenant_id = ml.tenant_id WHERE ml.library_id IS NOT NULL";
     group.recount = {
         insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes("m") + ", COUNT(*)" + joined +
-            " GROUP BY 1, 2, 3, 4, 5, 6" + tallyUpsert(memberKeys, "members"),
+            tallyRange("ml") + " GROUP BY 1, 2, 3, 4, 5, 6" + tallyUpsert(memberKeys, "members"),
         insertHour + "ml.tenant_id, ml.library_id, " + memberHour("m") + ", COUNT(*)" + joined +
-            " AND m.created_at IS NOT NULL GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "members")};
+            " AND m.created_at IS NOT NULL" + tallyRange("ml") + " GROUP BY 1, 2, 3" +
+            tallyUpsert(hourKeys, "members")};
     addTallyTriggers(group, "members", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
         const std::string links = " FROM member_libraries ml WHERE ml.member_id = " + row + ".id AND ml.tenant_id = " +
-                                  row + ".tenant_id AND ml.library_id IS NOT NULL";
+                                  row + ".tenant_id AND ml.library_id IS NOT NULL AND " +
+                                  tallyWalked(group.key, "ml.rowid");
         return insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes(row) + ", " + sign + " * COUNT(*)" +
                links + " GROUP BY ml.library_id" + tallyUpsert(memberKeys, "members") + " " + insertHour +
                "ml.tenant_id, ml.library_id, " + memberHour(row) + ", " + sign + " * COUNT(*)" + links + " AND " + row +
@@ -182,6 +222,8 @@ TallyGroup memberTallies() {
 // Circulation events per hour and lower-case type.
 TallyGroup eventTallies() {
     TallyGroup group;
+    group.key = "events";
+    group.walked = "circulation_events";
     group.sources = {{"circulation_events", {"tenant_id", "library_id", "occurred_at", "event_type"}}};
     group.tables = {
         "CREATE TABLE IF NOT EXISTS dashboard_event_hour_tally (tenant_id TEXT NOT NULL, library_id TEXT NOT NULL, "
@@ -192,8 +234,9 @@ TallyGroup eventTallies() {
     const std::string insert = "INSERT INTO dashboard_event_hour_tally (tenant_id, library_id, hour, event_type, events) ";
     group.recount = {insert +
                      "SELECT tenant_id, library_id, SUBSTR(occurred_at, 1, 13), LOWER(event_type), COUNT(*) FROM "
-                     "circulation_events WHERE tenant_id IS NOT NULL AND library_id IS NOT NULL AND typeof(occurred_at) "
-                     "= 'text' AND event_type IS NOT NULL GROUP BY 1, 2, 3, 4" + tallyUpsert(keys, "events")};
+                     "circulation_events NOT INDEXED WHERE tenant_id IS NOT NULL AND library_id IS NOT NULL AND typeof(occurred_at) "
+                     "= 'text' AND event_type IS NOT NULL" + tallyRange("") + " GROUP BY 1, 2, 3, 4" +
+                     tallyUpsert(keys, "events")};
     addTallyTriggers(group, "circulation_events", group.sources[0].second,
                      [&](const std::string& row, const std::string& sign) {
                          return insert + "SELECT " + row + ".tenant_id, " + row + ".library_id, SUBSTR(" + row +
@@ -216,16 +259,54 @@ bool tallySourcesPresent(sqlite::Connection& db, const TallyGroup& group) {
     return true;
 }
 
+// Built once: the groups are fixed text.
+const std::vector<TallyGroup>& tallyGroups() {
+    static const std::vector<TallyGroup> groups = {copyTallies(), memberTallies(), eventTallies()};
+    return groups;
+}
+
+std::vector<std::string_view> triggerNames(const TallyGroup& group) {
+    std::vector<std::string_view> names;
+    for (const auto& trigger : group.triggers) names.push_back(trigger.name);
+    return names;
+}
+
+// The same from the names the connection keeps per schema version and the schema the engine
+// holds: no read of the stored schema.
+bool tallySourcesLoaded(sqlite::Connection& db, const TallyGroup& group) {
+    for (const auto& [table, columns] : group.sources) {
+        if (!db.tableExists(table)) return false;
+        for (const auto& column : columns) {
+            if (!db.columnInLoadedSchema(table, column)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-void ensureDashboardTallies(sqlite::Connection& db) {
+bool dashboardTalliesInPlace(sqlite::Connection& db) {
+    for (const auto& group : tallyGroups()) {
+        if (!tallySourcesLoaded(db, group)) continue;
+        if (!db.schemaObjectsExist("table", std::vector<std::string_view>(group.tallies.begin(), group.tallies.end())) ||
+            !db.schemaObjectsExist("trigger", triggerNames(group))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool beginDashboardTallies(sqlite::Connection& db) {
+    if (dashboardTalliesInPlace(db)) return false;
     std::set<std::string> present;
     for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ? ESCAPE '\\'",
                                     {std::string("dashboard\\_tally\\_%")})) {
         if (row["name"].is_string()) present.insert(row["name"].get<std::string>());
     }
+    db.execute(kTallyWalkTable);
+    bool begun = false;
     std::set<std::string> expected;
-    for (const auto& group : {copyTallies(), memberTallies(), eventTallies()}) {
+    for (const auto& group : tallyGroups()) {
         if (!tallySourcesPresent(db, group)) continue;
         bool complete = true;
         for (const auto& trigger : group.triggers) {
@@ -235,12 +316,14 @@ void ensureDashboardTallies(sqlite::Connection& db) {
         bool tablesPresent = true;
         for (const auto& tally : group.tallies) tablesPresent = tablesPresent && db.tableExists(tally);
         if (complete && tablesPresent) continue;
-        // Counted again from the rows, then kept by the triggers from here on.
+        // Emptied, then counted again from the rows range by range; the triggers keep the ranges
+        // walked from here on.
         for (const auto& trigger : group.triggers) db.execute("DROP TRIGGER IF EXISTS " + trigger.name);
         for (const auto& table : group.tables) db.execute(table);
         for (const auto& tally : group.tallies) db.execute("DELETE FROM " + tally);
-        for (const auto& statement : group.recount) db.execute(statement);
+        db.execute("INSERT OR REPLACE INTO dashboard_tally_walk (tally_group, walked) VALUES (?, 0)", {group.key});
         for (const auto& trigger : group.triggers) db.execute(trigger.sql);
+        begun = true;
     }
     // Triggers of an earlier version of these tallies.
     for (const auto& name : present) {
@@ -248,20 +331,58 @@ void ensureDashboardTallies(sqlite::Connection& db) {
             db.execute("DROP TRIGGER IF EXISTS " + sqlite::quoteIdentifier(name));
         }
     }
+    return begun;
+}
+
+std::vector<std::string> walkingTallyGroups(sqlite::Connection& db) {
+    std::vector<std::string> walking;
+    if (!db.tableExists("dashboard_tally_walk")) return walking;
+    for (const auto& row : db.query("SELECT tally_group FROM dashboard_tally_walk ORDER BY tally_group")) {
+        if (row["tally_group"].is_string()) walking.push_back(row["tally_group"].get<std::string>());
+    }
+    return walking;
+}
+
+bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows) {
+    const auto walking = walkingTallyGroups(db);
+    if (walking.empty()) return false;
+    const auto group = std::find_if(tallyGroups().begin(), tallyGroups().end(),
+                                    [&](const TallyGroup& candidate) { return candidate.key == walking.front(); });
+    if (group == tallyGroups().end() || !db.tableExists(group->walked)) {
+        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {walking.front()});
+        return walking.size() > 1;
+    }
+    const auto number = [&](const std::string& sql, const sqlite::Params& params) -> std::int64_t {
+        const auto value = db.queryValue(sql, params);
+        return value && value->toJson().is_number_integer() ? value->toJson().get<std::int64_t>() : 0;
+    };
+    const std::int64_t walked =
+        number("SELECT walked FROM dashboard_tally_walk WHERE tally_group = ?", {group->key});
+    const std::int64_t last = number("SELECT MAX(rowid) FROM " + sqlite::quoteIdentifier(group->walked), {});
+    const std::int64_t step = std::max<std::int64_t>(rows, 1);
+    const std::int64_t upTo = last - walked <= step ? last : walked + step;
+    for (const auto& statement : group->recount) db.execute(statement, {walked, upTo});
+    if (upTo >= last) {
+        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {group->key});
+        return walking.size() > 1;
+    }
+    db.execute("UPDATE dashboard_tally_walk SET walked = ? WHERE tally_group = ?", {upTo, group->key});
+    return true;
+}
+
+void ensureDashboardTallies(sqlite::Connection& db) {
+    beginDashboardTallies(db);
+    // A walk under way is finished here in one range.
+    while (walkDashboardTallies(db, std::numeric_limits<std::int64_t>::max())) {
+    }
 }
 
 bool memberTallyKept(sqlite::Connection& db) {
     if (!db.tableExists("dashboard_member_tally")) return false;
-    const TallyGroup group = memberTallies();
-    std::string names;
-    sqlite::Params params;
-    for (const auto& trigger : group.triggers) {
-        names += names.empty() ? "?" : ", ?";
-        params.emplace_back(trigger.name);
-    }
-    const auto present =
-        db.queryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (" + names + ")", params);
-    return present && present->toJson() == static_cast<long long>(group.triggers.size());
+    if (!db.schemaObjectsExist("trigger", triggerNames(tallyGroups()[1]))) return false;
+    // While its count walks, the rows hold the links walked so far only.
+    return !db.tableExists("dashboard_tally_walk") ||
+           !db.queryOne("SELECT 1 FROM dashboard_tally_walk WHERE tally_group = 'members'");
 }
 
 }  // namespace shelvora::dashboard

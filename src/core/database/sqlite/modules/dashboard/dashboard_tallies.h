@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "core/database/sqlite/sqlite_connection.h"
 
 // Running tallies behind the dashboard overview, kept by triggers so an overview reads a few
@@ -15,13 +19,30 @@
 namespace shelvora::dashboard {
 
 // Makes the tally tables and their triggers for the source tables that exist. A group whose
-// triggers are not all present (a new store, or one restored or rebuilt without them) is counted
-// again from its rows first, so a tally never misses a write. Cheap when everything is in place.
+// triggers are not all present (a new store, one restored or rebuilt without them, or triggers of
+// an earlier version) is counted again from its rows, so a tally never misses a write; a count
+// under way is finished. Cheap when everything is in place.
 void ensureDashboardTallies(sqlite::Connection& db);
 
-// Whether dashboard_member_tally is kept by all of its triggers, so that its rows hold, for each
-// organization and library, the links to members of that organization (a member linked to a
-// library once).
+// The same in steps, so that no transaction holds the store for a whole library: begin empties
+// each missing group's tallies and makes its triggers, which from then on count only the rows of
+// the group's walked table up to a mark; each walk counts the next rowid range of one group's
+// table and moves its mark, until the mark passes the last row and the group is counted. A row
+// written meanwhile is counted once: by its trigger when it lies within the mark, else when walked.
+// begin answers whether it began any group.
+bool beginDashboardTallies(sqlite::Connection& db);
+// The groups ("copies", "members", "events") whose count is under way.
+std::vector<std::string> walkingTallyGroups(sqlite::Connection& db);
+// Counts up to `rows` rowids of the first group under way; false once none remains.
+bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows);
+
+// Whether every group whose source tables exist has its tallies and all of its triggers; from the
+// schema names the connection keeps per schema version, without a read of the stored schema.
+bool dashboardTalliesInPlace(sqlite::Connection& db);
+
+// Whether dashboard_member_tally is kept by all of its triggers and counted whole, so that its
+// rows hold, for each organization and library, the links to members of that organization (a
+// member linked to a library once).
 bool memberTallyKept(sqlite::Connection& db);
 
 // The hour key of a stored time (its first 13 characters).

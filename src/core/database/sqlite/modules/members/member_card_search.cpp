@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "core/database/sqlite/modules/members/member_field_search.h"
+
 namespace shelvora::members {
 namespace {
 
-constexpr std::array<const char*, 6> kCardSearchTriggers = {
+constexpr std::array<std::string_view, 2> kCardSearchTables = {"member_card_search", "member_card_search_fts"};
+constexpr std::array<std::string_view, 6> kCardSearchTriggers = {
     "member_card_search_fts_insert", "member_card_search_fts_delete", "member_card_search_fts_update",
     "members_card_search_insert",    "members_card_search_update",    "members_card_search_delete"};
 
@@ -20,12 +23,7 @@ std::string memberCardSearchInsertTriggerSql() {
 }
 
 bool memberCardSearchReady(sqlite::Connection& db) {
-    if (!db.tableExists("member_card_search") || !db.tableExists("member_card_search_fts")) return false;
-    const auto found = db.queryValue(
-        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?, ?, ?, ?, ?)",
-        {kCardSearchTriggers[0], kCardSearchTriggers[1], kCardSearchTriggers[2], kCardSearchTriggers[3],
-         kCardSearchTriggers[4], kCardSearchTriggers[5]});
-    return found && found->toJson() == static_cast<long long>(kCardSearchTriggers.size());
+    return db.schemaObjectsExist("table", kCardSearchTables) && db.schemaObjectsExist("trigger", kCardSearchTriggers);
 }
 
 void ensureMemberCardSearch(sqlite::Connection& db) {
@@ -61,16 +59,6 @@ void ensureMemberCardSearch(sqlite::Connection& db) {
         "id IS NOT NULL AND COALESCE(library_card_number, '') <> ''");
 }
 
-std::optional<std::string> memberCardSearchQuery(std::string_view needle) {
-    std::size_t characters = 0;
-    for (const char c : needle) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    }
-    if (characters < 3) return std::nullopt;
-    // One quoted phrase, quotes doubled: the text never becomes query syntax.
-    std::string quoted = "\"";
-    for (const char c : needle) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
+std::optional<std::string> memberCardSearchQuery(std::string_view needle) { return trigramPhraseQuery(needle); }
 
 }  // namespace shelvora::members

@@ -9,6 +9,8 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
+#include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_tally_count.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/iso_time.h"
@@ -62,13 +64,27 @@ MemberSql memberTextMatchAny(std::initializer_list<std::string_view> columns, st
     return any;
 }
 
-// The condition of a search in one field (the key is already checked to be a plain word).
+// The condition of a search in one field (the key is already checked to be a plain word). With
+// the field index the column's texts holding the needle name the candidates, and the mode's test
+// runs on those only.
 MemberSql memberFieldSearchClause(const std::string& organization, const std::string& field, std::string_view needle,
-                                  std::string_view match) {
+                                  std::string_view match, bool indexed) {
+    const auto key = memberFieldSearchKey(field);
+    const auto phrase = indexed && key ? trigramPhraseQuery(needle) : std::nullopt;
+    const auto narrowed = [&](MemberSql test) {
+        if (!phrase) return test;
+        MemberSql sql{std::string("m.id IN (SELECT mfs.member_id") + kMemberFieldSearchFrom +
+                          " WHERE member_field_search_fts MATCH ? AND mfs.field = ?) AND ",
+                      {*phrase, *key}};
+        appendMemberSql(sql, test);
+        return sql;
+    };
     static const std::set<std::string> kDirectColumns = {"library_card_number", "full_name", "email", "status",
                                                          "membership_expiry_date", "created_at"};
-    if (kDirectColumns.count(field)) return memberTextMatch("m." + field, needle, match);
-    if (field == "phone") return memberTextMatchAny({"m.phone", "m.phone_identity", "m.dialing_code"}, needle, match);
+    if (kDirectColumns.count(field)) return narrowed(memberTextMatch("m." + field, needle, match));
+    if (field == "phone") {
+        return narrowed(memberTextMatchAny({"m.phone", "m.phone_identity", "m.dialing_code"}, needle, match));
+    }
     if (field == "member_type" || field == "membership_plan") {
         const bool isType = field == "member_type";
         MemberSql sql{isType ? "m.member_type_id IN (SELECT mt.id FROM member_types mt WHERE mt.tenant_id = ? AND "
@@ -87,9 +103,17 @@ MemberSql memberFieldSearchClause(const std::string& organization, const std::st
         sql.text += ")";
         return sql;
     }
-    MemberSql sql{"m.id IN (SELECT mfv.member_id FROM member_field_values mfv WHERE mfv.tenant_id = ? AND "
-                  "mfv.field_key = ? AND ",
-                  {organization, field}};
+    // The index's rows lead to their values, so only the values holding the needle are tested.
+    MemberSql sql{phrase ? std::string("m.id IN (SELECT mfv.member_id") + kMemberFieldSearchFrom +
+                               " CROSS JOIN member_field_values mfv ON mfv.id = mfs.owner WHERE "
+                               "member_field_search_fts MATCH ? AND mfs.field = ? AND mfv.tenant_id = ? AND "
+                               "mfv.field_key = ? AND "
+                         : std::string("m.id IN (SELECT mfv.member_id FROM member_field_values mfv WHERE "
+                                       "mfv.tenant_id = ? AND mfv.field_key = ? AND "),
+                  {}};
+    if (phrase) sql.args = {*phrase, *key};
+    sql.args.emplace_back(organization);
+    sql.args.emplace_back(field);
     appendMemberSql(sql, memberTextMatchAny({"mfv.display_value", "mfv.unique_value"}, needle, match));
     sql.text += ")";
     return sql;
@@ -382,7 +406,8 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         const std::string match = normalizedMemberSearchMatch(filters.searchMatch);
         const std::string field = normalizedMemberSearchField(filters.searchField);
         conditions.push_back(field.empty() ? memberSearchIndexClause(needle, match)
-                                           : memberFieldSearchClause(scope.organization, field, needle, match));
+                                           : memberFieldSearchClause(scope.organization, field, needle, match,
+                                                                     memberFieldSearchReady(scope.db)));
         // Every match mode finds the needle inside the number, so the card index names the
         // candidates; the clause above then decides.
         if (field == "library_card_number") {
@@ -560,8 +585,7 @@ namespace {
 bool libraryHoldsEveryMember(MemberScope& scope, const MemberListFilters& filters, MemberSearchSizes& sizes) {
     const auto libraries = memberListLinkLibraries(scope, filters);
     if (!libraries || libraries->size() != 1 || !dashboard::memberTallyKept(scope.db) ||
-        !scope.db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
-                             "'idx_member_libraries_unique'")) {
+        !scope.db.schemaObjectExists("index", "idx_member_libraries_unique")) {
         return false;
     }
     const long long linked = wholeCount(scope.db,
@@ -582,6 +606,12 @@ bool libraryHoldsEveryMember(MemberScope& scope, const MemberListFilters& filter
 
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts,
                                MemberSearchSizes* sizes) {
+    // One library's members by plan, status or expiry are counted by the tally its triggers keep.
+    if (!useFts) {
+        if (const auto libraries = memberListLinkLibraries(scope, filters); libraries && libraries->size() == 1) {
+            if (auto tallied = memberCountFromTally(scope, filters, libraries->front())) return std::move(*tallied);
+        }
+    }
     MemberSql statement{"SELECT COUNT(*) AS count", {}};
     // A search counted over most of the organization tests each member's search text in the
     // covering creation index and probes the links of its matches only (none when the library

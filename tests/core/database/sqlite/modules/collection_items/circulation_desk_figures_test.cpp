@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
 #include "support/fake_clock.h"
 
@@ -109,6 +110,9 @@ TEST_F(CirculationDeskFiguresTest, StaffOfOneLibraryCountOnlyItsMembersRulesAndL
     issue("c-3", "m-3");
     signInStaff({"circulation.view"}, {kLibrary});
 
+    // The tallies' count, which the desk leaves to the background, finished.
+    circulation().getCirculationManagerSummary(kTenant, "");
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     const Json summary = circulation().getCirculationManagerSummary(kTenant, "");
     EXPECT_EQ(summary["totalMembers"], 2);
     EXPECT_EQ(summary["borrowingRules"], 2);

@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/errors/errors.h"
 #include "support/long_inputs.h"
 
@@ -191,6 +192,9 @@ TEST_F(CirculationDeskListsTest, TheSummaryCountsAndExpiresPassedPickups) {
     EXPECT_EQ(summary["dailyTrend"].size(), 7u);
     EXPECT_EQ(summary["dailyTrend"][6]["issued"], 3);
 
+    // The tallies' count, which the desk leaves to the background, finished.
+    circulation().getCirculationManagerSummary(kTenant, "");
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     const Json branch = circulation().getCirculationManagerSummary(kTenant, "L2");
     EXPECT_EQ(branch["activeLoans"], 1);
     EXPECT_EQ(branch["totalCollection"], 1);

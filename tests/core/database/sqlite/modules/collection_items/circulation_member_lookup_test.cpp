@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
@@ -7,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "support/fake_clock.h"
 
 namespace shelvora {
@@ -214,6 +217,35 @@ TEST_F(CirculationMemberLookupTest, DeskLookupsStartNoWriteTransactionAndRunNoSc
             EXPECT_NE(sql.rfind(word, 0), 0u) << sql;
         }
     }
+}
+
+// A scan at the desk reads no stored schema: schema facts come from the connection's names kept
+// per schema version and the schema the engine holds.
+TEST_F(CirculationMemberLookupTest, ABarcodeOrCardScanReadsNoStoredSchema) {
+    addMember("m-1", {.libraries = {"L1"}});
+    named("m-1", "Amina Rahman", "C100");
+    addCopy("c-1", "H1");
+    lookup("C100");
+    circulation().lookupCirculationCopies(kTenant, "c-1", "issue", "", 10);
+    const auto statementsOf = [&](const std::function<void()>& scan) {
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace trace(store());
+            scan();
+            statements = trace.statements();
+        }
+        std::string listed;
+        for (const auto& sql : statements) {
+            listed += sql.substr(0, 160) + "\n";
+            EXPECT_EQ(sql.find("sqlite_master"), std::string::npos) << sql;
+            EXPECT_EQ(sql.find("pragma_table_info"), std::string::npos) << sql;
+        }
+        return std::make_pair(statements.size(), listed);
+    };
+    const auto copyScan = statementsOf([&] { circulation().lookupCirculationCopies(kTenant, "c-1", "issue", "", 10); });
+    const auto cardScan = statementsOf([&] { EXPECT_EQ(ids(lookup("C100")), std::vector<std::string>{"m-1"}); });
+    EXPECT_FALSE(copyScan.second.empty());
+    EXPECT_FALSE(cardScan.second.empty());
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -293,7 +293,13 @@ TEST_F(CollectionSchemaTest, SecondCallTakesTheQuickPathWithTwoReadsAndNoDdl) {
     ensure();
     StatementTrace trace(store());
     ensure();
-    EXPECT_EQ(trace.statements().size(), 2u);
+    // The tables from the connection's names, read again once after the first call changed the
+    // schema (the version, the names, the version), the columns from the schema the engine holds.
+    EXPECT_EQ(trace.statements().size(), 3u);
+    for (const auto& sql : trace.statements()) EXPECT_EQ(sql.find("pragma_table_info"), std::string::npos) << sql;
+    StatementTrace again(store());
+    ensure();
+    EXPECT_EQ(again.statements().size(), 1u) << "the schema version alone";
     for (const auto& sql : trace.statements()) EXPECT_FALSE(isDdl(sql)) << sql;
 
     // A new process of the same build takes the earlier run's tables after a few reads: no

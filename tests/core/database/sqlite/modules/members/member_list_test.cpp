@@ -312,16 +312,7 @@ TEST_F(MemberListTest, AContainsSearchNarrowsThroughTheTrigramIndexAndAWordIndex
     filters.search = "mit";
     ASSERT_TRUE(members::memberSearchWantsFts(filters));
     for (const bool count : {false, true}) {
-        const std::string plan = store().withConnection([&](sqlite::Connection& db) {
-            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
-            const auto statement = count ? members::memberCountStatement(scope, filters, true)
-                                         : members::memberRowsStatement(scope, filters, {.limit = 25}, true);
-            std::string text;
-            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
-                text += step.value("detail", std::string()) + "\n";
-            }
-            return text;
-        });
+        const std::string plan = memberListPlan(filters, count, true);
         EXPECT_NE(plan.find("VIRTUAL TABLE INDEX"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("SCAN members"), std::string::npos) << plan;

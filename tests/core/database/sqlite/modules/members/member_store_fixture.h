@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
@@ -96,6 +97,20 @@ protected:
         const auto found = row(sql, params);
         if (!found || found->begin()->is_null()) return "(null)";
         return found->begin()->is_string() ? found->begin()->get<std::string>() : found->begin()->dump();
+    }
+
+    // The engine's plan of a member list's page of 25 or its count, one step a line.
+    std::string memberListPlan(const members::MemberListFilters& filters, bool count, bool useFts) {
+        return store().withConnection([&](sqlite::Connection& db) {
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            const auto statement = count ? members::memberCountStatement(scope, filters, useFts)
+                                         : members::memberRowsStatement(scope, filters, {.limit = 25}, useFts);
+            std::string text;
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                text += step.value("detail", std::string()) + "\n";
+            }
+            return text;
+        });
     }
 
     // How many statements the action runs on the store's connection.

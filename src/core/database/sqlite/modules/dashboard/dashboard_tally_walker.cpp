@@ -1,0 +1,64 @@
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
+
+#include <chrono>
+#include <exception>
+
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/background_executor.h"
+#include "core/utils/support_logger.h"
+
+namespace shelvora::dashboard {
+namespace {
+
+constexpr std::size_t kMostRowsPerRange = 1 << 20;
+constexpr std::size_t kFirstRowsPerRange = 8192;
+constexpr auto kHoldAim = std::chrono::milliseconds(40);
+
+}  // namespace
+
+DashboardTallyWalker::DashboardTallyWalker(SqliteDatabase& database, std::shared_ptr<BackgroundExecutor> executor)
+    : _database(database), _executor(std::move(executor)), _rows(kMostRowsPerRange, kFirstRowsPerRange, kHoldAim) {}
+
+void DashboardTallyWalker::start() {
+    {
+        std::lock_guard lock(_mutex);
+        if (_posted || _stopped || !_executor) return;
+        _posted = true;
+    }
+    _executor->post([weak = weak_from_this()] {
+        if (const auto walker = weak.lock()) walker->walkOneRange();
+    });
+}
+
+void DashboardTallyWalker::stop() {
+    std::lock_guard lock(_mutex);
+    _stopped = true;
+}
+
+void DashboardTallyWalker::walkOneRange() {
+    std::size_t rows = 0;
+    {
+        std::lock_guard lock(_mutex);
+        _posted = false;
+        if (_stopped) return;
+        rows = _rows.size();
+    }
+    bool more = false;
+    try {
+        // Pacing only: how long this range held the store, not a time of the library's.
+        const auto began = std::chrono::steady_clock::now();
+        _database.executeTransaction([&](sqlite::Connection& db) {
+            more = walkDashboardTallies(db, static_cast<std::int64_t>(rows));
+        });
+        std::lock_guard lock(_mutex);
+        _rows.held(std::chrono::steady_clock::now() - began);
+    } catch (const std::exception& error) {
+        // The count stays under way; the next summary starts the walk again.
+        SupportLogger::error("DashboardTallyWalker", "Counting the dashboard tallies stopped", error.what());
+        return;
+    }
+    if (more) start();
+}
+
+}  // namespace shelvora::dashboard

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace shelvora::testing;
+using members::MemberListFilters;
+using members::MemberListPage;
+
+// Members with Latin, Bengali and Arabic names, numbers stored with and without their dialing
+// code, e-mails in mixed case and a blood group of the member type's own; one member of another
+// organization shares their texts.
+class MemberFieldSearchTest : public MemberStoreTest {
+protected:
+    MemberFieldSearchTest() {
+        sara = add("Sara Barakat", "Sara.B@Example.ORG", "+880", "01711000199", "+8801711000199");
+        farah = add("Farah 50%", "farah_1@example.org", "+880", "1711000200", "+8801711000200");
+        rahim = add("রহিম উদ্দিন", "rahim@mail.test", "+91", "9000012345", "+919000012345");
+        arabic = add("سارة الأحمد", "sara@mail.test", "", "", "");
+        value(sara, "blood_group", "AB+", "ab+");
+        value(farah, "blood_group", "O_neg 50%", "");
+        value(arabic, "blood_group", "B+ positive", "");
+        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, "
+             "created_at) VALUES ('far-1', 'org-2', 'far-user', 'type-far', 'plan-far', 'Sara Barakat', "
+             "'sara.b@example.org', '01711000199', '2026-01-01T00:00:00.000Z')");
+        value("far-1", "blood_group", "AB+", "ab+", "org-2");
+    }
+
+    std::string add(const std::string& name, const std::string& email, const std::string& dialing,
+                    const std::string& phone, const std::string& identity) {
+        ++_made;
+        const std::string id =
+            create(memberPayload(name, "x" + std::to_string(_made) + "@seed.test", "S-" + std::to_string(_made)))["id"];
+        exec("UPDATE members SET email = ?, dialing_code = ?, phone = ?, phone_identity = ? WHERE id = ?",
+             {email, dialing, phone, identity, id});
+        return id;
+    }
+    void value(const std::string& member, const std::string& key, const std::string& display,
+               const std::string& unique, const std::string& tenant = kOrg) {
+        exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value, unique_value) "
+             "VALUES (?, ?, ?, ?, ?, ?)",
+             {"v-" + member + "-" + key, tenant, member, key, display, unique.empty() ? sqlite::Value() : unique});
+    }
+
+    // Every field × mode × needle of the table: the names listed and the count, as one text.
+    std::map<std::string, std::string> searchAll() {
+        static const std::vector<std::string> kFields = {"full_name", "email", "phone", "blood_group"};
+        static const std::vector<std::string> kModes = {"contains", "starts_with", "ends_with", "exact"};
+        static const std::vector<std::string> kNeedles = {
+            "ara",  "SARA", "sara barakat", "রহি", "উদ্দিন", "سار", "سارة الأحمد", "+880", "0171", "1711000",
+            "+8801711000199", "example.org", "SARA.B@", "farah_1", "50%", "%", "_", "ab+", "ab", "b+", "positive",
+            "zzz", "a", "9000012345", "mail.test"};
+        std::map<std::string, std::string> found;
+        for (const auto& field : kFields) {
+            for (const auto& mode : kModes) {
+                for (const auto& needle : kNeedles) {
+                    MemberListFilters filters;
+                    filters.search = needle;
+                    filters.searchField = field;
+                    filters.searchMatch = mode;
+                    std::set<std::string> names;
+                    MemberListPage page;
+                    page.limit = 25;
+                    for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) {
+                        names.insert(row["full_name"].get<std::string>());
+                    }
+                    std::string text = std::to_string(members().countMemberRows(std::nullopt, filters)) + ":";
+                    for (const auto& name : names) text += name + "|";
+                    found[field + " / " + mode + " / " + needle] = text;
+                }
+            }
+        }
+        return found;
+    }
+    bool ready() {
+        return store().withConnection([](sqlite::Connection& db) { return members::memberFieldSearchReady(db); });
+    }
+    // The indexed answers, then (one trigger gone, so the index is not used) plain LIKE's, then the
+    // index built again.
+    void expectIndexedEqualsPlain(const std::string& when) {
+        ASSERT_TRUE(ready()) << when;
+        const auto indexed = searchAll();
+        exec("DROP TRIGGER members_field_search_delete");
+        ASSERT_FALSE(ready());
+        const auto plain = searchAll();
+        for (const auto& [search, answer] : plain) {
+            EXPECT_EQ(indexed.at(search), answer) << when << ": " << search;
+        }
+        store().executeTransaction([](sqlite::Connection& db) { members::ensureMemberFieldSearch(db); });
+    }
+    std::string plan(const MemberListFilters& filters, bool count) { return memberListPlan(filters, count, false); }
+
+    std::string sara, farah, rahim, arabic;
+
+private:
+    int _made = 0;
+};
+
+TEST_F(MemberFieldSearchTest, EveryColumnSearchFindsWhatPlainLikeFindsThroughWrites) {
+    expectIndexedEqualsPlain("as created");
+    // A rename, a new number, a value moved to another member and changed, a member replaced in
+    // place, a deleted value and a deleted member: the triggers follow each.
+    exec("UPDATE members SET full_name = 'Zara Barakat', email = 'ZARA@example.org' WHERE id = ?", {sara});
+    exec("UPDATE members SET phone = '01711000300', phone_identity = '+8801711000300' WHERE id = ?", {rahim});
+    exec("UPDATE member_field_values SET member_id = ?, display_value = 'A+ positive' WHERE id = ?",
+         {rahim, "v-" + sara + "-blood_group"});
+    exec("CREATE TEMP TABLE replaced AS SELECT * FROM members WHERE id = ?", {arabic});
+    exec("UPDATE replaced SET full_name = 'سارة المنصور'");
+    exec("INSERT OR REPLACE INTO members SELECT * FROM replaced");
+    exec("DELETE FROM member_field_values WHERE id = ?", {"v-" + farah + "-blood_group"});
+    exec("DELETE FROM member_field_values WHERE member_id = ?", {arabic});
+    members().deleteMemberRow(farah);
+    expectIndexedEqualsPlain("after writes");
+    // Each row of the index is a text the search could test, and only those.
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_search WHERE owner = ?", {farah}), 0);
+    EXPECT_EQ(textOf("SELECT text FROM member_field_search WHERE owner = ? AND field = 'full_name'", {arabic}),
+              "سارة المنصور");
+}
+
+TEST_F(MemberFieldSearchTest, AColumnSearchReadsTheIndexNotEveryMemberOrValue) {
+    for (const std::string field : {"full_name", "email", "phone", "blood_group"}) {
+        for (const std::string mode : {"contains", "exact"}) {
+            for (const bool count : {false, true}) {
+                MemberListFilters filters;
+                filters.search = "ara";
+                filters.searchField = field;
+                filters.searchMatch = mode;
+                const std::string steps = plan(filters, count);
+                const std::string what = field + " / " + mode + (count ? " count" : " page") + "\n" + steps;
+                EXPECT_NE(steps.find("member_field_search_fts VIRTUAL TABLE"), std::string::npos) << what;
+                EXPECT_EQ(steps.find("SCAN m\n"), std::string::npos) << what;
+                EXPECT_EQ(steps.find("SCAN m USING"), std::string::npos) << what;
+                EXPECT_EQ(steps.find("SCAN mfv"), std::string::npos) << what;
+                EXPECT_EQ(steps.find("SCAN member_field_values"), std::string::npos) << what;
+                EXPECT_EQ(steps.find("SCAN mfs"), std::string::npos) << what;
+            }
+        }
+    }
+    // Two characters cannot narrow trigrams: the plain test stays.
+    MemberListFilters shortNeedle;
+    shortNeedle.search = "ar";
+    shortNeedle.searchField = "full_name";
+    EXPECT_EQ(plan(shortNeedle, true).find("member_field_search_fts"), std::string::npos);
+}
+
+TEST(MemberFieldSearchKeys, OwnColumnsValuesAndQuotedPhrases) {
+    EXPECT_EQ(members::memberFieldSearchKey("full_name"), std::optional<std::string>("full_name"));
+    EXPECT_EQ(members::memberFieldSearchKey("blood_group"), std::optional<std::string>(".blood_group"));
+    EXPECT_EQ(members::memberFieldSearchKey("status"), std::nullopt);
+    EXPECT_EQ(members::memberFieldSearchKey("libraries"), std::nullopt);
+    EXPECT_EQ(members::trigramPhraseQuery("a\"b"), std::optional<std::string>("\"a\"\"b\""));
+    EXPECT_EQ(members::trigramPhraseQuery("রহ"), std::nullopt);
+    EXPECT_EQ(members::trigramPhraseQuery("সার"), std::optional<std::string>("\"সার\""));
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
