@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "bench_store.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "holdings_fixture.h"
@@ -115,7 +116,7 @@ void BM_BulkCopyInsertWithDashboardTallies(benchmark::State& state) {
         counts.store->withConnection([&](sqlite::Connection& db) {
             if (!state.range(0)) {
                 for (const char* op : {"insert", "update", "delete"}) {
-                    db.execute(std::string("DROP TRIGGER IF EXISTS dashboard_tally_v1_copies_") + op);
+                    db.execute("DROP TRIGGER IF EXISTS " + std::string(dashboard::kDashboardTallyTriggerPrefix) + "copies_" + op);
                 }
             }
         });

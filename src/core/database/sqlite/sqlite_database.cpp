@@ -10,6 +10,7 @@
 #include "core/database/migration_manager.h"
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/acquisition_module.h"
 #include "core/database/sqlite/modules/audit_module.h"
@@ -231,6 +232,7 @@ void SqliteDatabase::close() {
     if (_transactionDepth > 0) throw StateError("The local database cannot be closed inside a transaction.");
     if (!_connection.isOpen()) return;
     debugPrint("SqliteDatabase: Closing database...");
+    sqlite::refreshPlannerStatistics(_connection);
     _connection.close();
     // Damage met during the session leaves the marker, so the next start checks the whole file.
     if (!_damageSeen.load()) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -119,7 +120,7 @@ protected:
     // from the rows.
     void forgetTallies() {
         for (const char* table : {"copies", "members", "circulation_events"}) {
-            exec("DROP TRIGGER IF EXISTS dashboard_tally_v1_" + std::string(table) + "_update");
+            exec("DROP TRIGGER IF EXISTS " + std::string(dashboard::kDashboardTallyTriggerPrefix) + table + "_update");
         }
     }
 };

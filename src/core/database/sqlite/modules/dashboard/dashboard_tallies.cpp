@@ -1,7 +1,9 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,9 +13,7 @@
 namespace shelvora::dashboard {
 namespace {
 
-// Bump when a trigger's text changes: triggers of another version are dropped and the tallies
-// counted again.
-constexpr const char* kTallyTriggerPrefix = "dashboard_tally_v1_";
+constexpr const char* kTallyTriggerPrefix = kDashboardTallyTriggerPrefix;
 
 struct TallyTrigger {
     std::string name;
@@ -25,7 +25,8 @@ struct TallyGroup {
     std::vector<std::pair<std::string, std::vector<std::string>>> sources;
     std::vector<std::string> tables;     // the tallies' CREATE statements
     std::vector<std::string> tallies;    // their names
-    std::vector<std::string> recount;    // statements that count them from the rows
+    std::string driving;                 // the table whose rows the recount walks, by rowid
+    std::vector<std::string> recount;    // statements that add the counts of rows ?1..?2 of it
     std::vector<TallyTrigger> triggers;
 };
 
@@ -85,21 +86,24 @@ TallyGroup copyTallies() {
     group.tallies = {"dashboard_copy_tally", "dashboard_copy_hour_tally"};
     const std::string typeKeys = "tenant_id, library_id, material_key";
     const std::string hourKeys = "tenant_id, library_id, hour";
+    // One pass over the copies, each joined to its holding by key (CROSS JOIN keeps copies outside:
+    // without statistics the engine would walk the holdings and search each one's library).
+    group.driving = "copies";
     group.recount = {
         "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
-        "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp INNER JOIN "
-        "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = "
-        "cp.tenant_id AND lc.library_id = cp.library_id WHERE cp.deleted_at IS NULL AND NOT " +
-            tallyNoArrival("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(typeKeys, "copies"),
+        "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp CROSS JOIN "
+        "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND +lc.tenant_id = "
+        "cp.tenant_id AND +lc.library_id = cp.library_id WHERE cp.rowid BETWEEN ?1 AND ?2 AND cp.deleted_at IS NULL "
+        "AND NOT " + tallyNoArrival("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(typeKeys, "copies"),
         "INSERT INTO dashboard_copy_hour_tally (tenant_id, library_id, hour, copies) SELECT cp.tenant_id, "
-        "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp WHERE cp.tenant_id IS NOT NULL AND "
-        "cp.library_id IS NOT NULL AND typeof(cp.created_at) = 'text' AND cp.deleted_at IS NULL AND NOT " +
-            tallyNoArrival("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "copies")};
+        "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp WHERE cp.rowid BETWEEN ?1 AND ?2 AND "
+        "cp.tenant_id IS NOT NULL AND cp.library_id IS NOT NULL AND typeof(cp.created_at) = 'text' AND "
+        "cp.deleted_at IS NULL AND NOT " + tallyNoArrival("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "copies")};
     addTallyTriggers(group, "copies", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
         return "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
                "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", " + sign + " FROM library_catalogs lc "
-               "WHERE lc.id = " + row + ".library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = " + row +
-               ".tenant_id AND lc.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
+               "WHERE lc.id = " + row + ".library_catalog_id AND lc.deleted_at IS NULL AND +lc.tenant_id = " + row +
+               ".tenant_id AND +lc.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
                tallyNoArrival(row) + tallyUpsert(typeKeys, "copies") +
                " INSERT INTO dashboard_copy_hour_tally (tenant_id, library_id, hour, copies) SELECT " + row +
                ".tenant_id, " + row + ".library_id, SUBSTR(" + row + ".created_at, 1, 13), " + sign + " WHERE " + row +
@@ -107,14 +111,16 @@ TallyGroup copyTallies() {
                ".created_at) = 'text' AND " + row + ".deleted_at IS NULL AND NOT " + tallyNoArrival(row) +
                tallyUpsert(hourKeys, "copies");
     });
-    // A catalogue row moves the counted copies under it (found through the copies' holding index).
+    // A catalogue row moves the counted copies under it, found through the copies' holding index: the
+    // organization and library terms are kept off every index (unary +), else without statistics the
+    // engine reads every live copy of the library for each holding written.
     addTallyTriggers(group, "library_catalogs", group.sources[1].second,
                      [&](const std::string& row, const std::string& sign) {
                          return "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT " +
                                 row + ".tenant_id, " + row + ".library_id, " + tallyTextKey(row + ".material_type_key") +
                                 ", " + sign + " * COUNT(*) FROM copies cp WHERE cp.library_catalog_id = " + row +
-                                ".id AND cp.deleted_at IS NULL AND cp.tenant_id = " + row + ".tenant_id AND "
-                                "cp.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
+                                ".id AND cp.deleted_at IS NULL AND +cp.tenant_id = " + row + ".tenant_id AND "
+                                "+cp.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
                                 tallyNoArrival("cp") + " GROUP BY cp.library_catalog_id" +
                                 tallyUpsert(typeKeys, "copies");
                      });
@@ -152,15 +158,19 @@ TallyGroup memberTallies() {
         "INSERT INTO dashboard_member_tally (tenant_id, library_id, plan_key, status_key, expiry_known, expiry_day, "
         "members) SELECT ";
     const std::string insertHour = "INSERT INTO dashboard_member_hour_tally (tenant_id, library_id, hour, members) SELECT ";
-    const std::string joined = " FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id AND m.tenant_id = "
-                               "ml.tenant_id WHERE ml.library_id IS NOT NULL";
+    // One pass over the links, each joined to its member by key.
+    group.driving = "member_libraries";
+    const std::string joined = " FROM member_libraries ml CROSS JOIN members m ON m.id = ml.member_id AND +m.tenant_id = "
+                               "ml.tenant_id WHERE ml.rowid BETWEEN ?1 AND ?2 AND ml.library_id IS NOT NULL";
     group.recount = {
         insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes("m") + ", COUNT(*)" + joined +
             " GROUP BY 1, 2, 3, 4, 5, 6" + tallyUpsert(memberKeys, "members"),
         insertHour + "ml.tenant_id, ml.library_id, " + memberHour("m") + ", COUNT(*)" + joined +
             " AND m.created_at IS NOT NULL GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "members")};
     addTallyTriggers(group, "members", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
-        const std::string links = " FROM member_libraries ml WHERE ml.member_id = " + row + ".id AND ml.tenant_id = " +
+        // The member's own links (by the member index): the organization term off every index, which
+        // would otherwise read every link of the organization.
+        const std::string links = " FROM member_libraries ml WHERE ml.member_id = " + row + ".id AND +ml.tenant_id = " +
                                   row + ".tenant_id AND ml.library_id IS NOT NULL";
         return insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes(row) + ", " + sign + " * COUNT(*)" +
                links + " GROUP BY ml.library_id" + tallyUpsert(memberKeys, "members") + " " + insertHour +
@@ -169,7 +179,7 @@ TallyGroup memberTallies() {
     });
     addTallyTriggers(group, "member_libraries", group.sources[1].second,
                      [&](const std::string& row, const std::string& sign) {
-                         const std::string member = " FROM members m WHERE m.id = " + row + ".member_id AND m.tenant_id = " +
+                         const std::string member = " FROM members m WHERE m.id = " + row + ".member_id AND +m.tenant_id = " +
                                                     row + ".tenant_id AND " + row + ".library_id IS NOT NULL";
                          return insertMember + row + ".tenant_id, " + row + ".library_id, " + memberAttributes("m") +
                                 ", " + sign + member + tallyUpsert(memberKeys, "members") + " " + insertHour + row +
@@ -190,9 +200,10 @@ TallyGroup eventTallies() {
     group.tallies = {"dashboard_event_hour_tally"};
     const std::string keys = "tenant_id, library_id, hour, event_type";
     const std::string insert = "INSERT INTO dashboard_event_hour_tally (tenant_id, library_id, hour, event_type, events) ";
+    group.driving = "circulation_events";
     group.recount = {insert +
                      "SELECT tenant_id, library_id, SUBSTR(occurred_at, 1, 13), LOWER(event_type), COUNT(*) FROM "
-                     "circulation_events WHERE tenant_id IS NOT NULL AND library_id IS NOT NULL AND typeof(occurred_at) "
+                     "circulation_events WHERE rowid BETWEEN ?1 AND ?2 AND tenant_id IS NOT NULL AND library_id IS NOT NULL AND typeof(occurred_at) "
                      "= 'text' AND event_type IS NOT NULL GROUP BY 1, 2, 3, 4" + tallyUpsert(keys, "events")};
     addTallyTriggers(group, "circulation_events", group.sources[0].second,
                      [&](const std::string& row, const std::string& sign) {
@@ -216,37 +227,56 @@ bool tallySourcesPresent(sqlite::Connection& db, const TallyGroup& group) {
     return true;
 }
 
+TallyGroup tallyGroup(DashboardTallyGroup group) {
+    switch (group) {
+        case DashboardTallyGroup::copies: return copyTallies();
+        case DashboardTallyGroup::members: return memberTallies();
+        case DashboardTallyGroup::events: break;
+    }
+    return eventTallies();
+}
+
+void addCounts(sqlite::Connection& db, const TallyGroup& group, const sqlite::RowidRange& range) {
+    for (const auto& statement : group.recount) db.execute(statement, {range.first, range.last});
+}
+
 }  // namespace
+
+std::string dashboardTallyDrivingTable(DashboardTallyGroup group) { return tallyGroup(group).driving; }
+
+void addDashboardTallyCounts(sqlite::Connection& db, DashboardTallyGroup group, const sqlite::RowidRange& range) {
+    addCounts(db, tallyGroup(group), range);
+}
+
+std::vector<std::string> dashboardTallyRecountStatements(DashboardTallyGroup group) { return tallyGroup(group).recount; }
 
 void ensureDashboardTallies(sqlite::Connection& db) {
     std::set<std::string> present;
     for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ? ESCAPE '\\'",
                                     {std::string("dashboard\\_tally\\_%")})) {
-        if (row["name"].is_string()) present.insert(row["name"].get<std::string>());
-    }
-    std::set<std::string> expected;
-    for (const auto& group : {copyTallies(), memberTallies(), eventTallies()}) {
-        if (!tallySourcesPresent(db, group)) continue;
-        bool complete = true;
-        for (const auto& trigger : group.triggers) {
-            expected.insert(trigger.name);
-            complete = complete && present.count(trigger.name) > 0;
+        if (!row["name"].is_string()) continue;
+        const std::string name = row["name"].get<std::string>();
+        // Triggers of another version of these tallies go before any count is taken again.
+        if (name.rfind(kTallyTriggerPrefix, 0) != 0) {
+            db.execute("DROP TRIGGER IF EXISTS " + sqlite::quoteIdentifier(name));
+            continue;
         }
+        present.insert(name);
+    }
+    for (const auto group : {DashboardTallyGroup::copies, DashboardTallyGroup::members, DashboardTallyGroup::events}) {
+        const TallyGroup tallies = tallyGroup(group);
+        if (!tallySourcesPresent(db, tallies)) continue;
+        bool complete = true;
+        for (const auto& trigger : tallies.triggers) complete = complete && present.count(trigger.name) > 0;
         bool tablesPresent = true;
-        for (const auto& tally : group.tallies) tablesPresent = tablesPresent && db.tableExists(tally);
+        for (const auto& tally : tallies.tallies) tablesPresent = tablesPresent && db.tableExists(tally);
         if (complete && tablesPresent) continue;
         // Counted again from the rows, then kept by the triggers from here on.
-        for (const auto& trigger : group.triggers) db.execute("DROP TRIGGER IF EXISTS " + trigger.name);
-        for (const auto& table : group.tables) db.execute(table);
-        for (const auto& tally : group.tallies) db.execute("DELETE FROM " + tally);
-        for (const auto& statement : group.recount) db.execute(statement);
-        for (const auto& trigger : group.triggers) db.execute(trigger.sql);
-    }
-    // Triggers of an earlier version of these tallies.
-    for (const auto& name : present) {
-        if (!expected.count(name) && name.rfind(kTallyTriggerPrefix, 0) != 0) {
-            db.execute("DROP TRIGGER IF EXISTS " + sqlite::quoteIdentifier(name));
-        }
+        for (const auto& trigger : tallies.triggers) db.execute("DROP TRIGGER IF EXISTS " + trigger.name);
+        for (const auto& table : tallies.tables) db.execute(table);
+        for (const auto& tally : tallies.tallies) db.execute("DELETE FROM " + tally);
+        addCounts(db, tallies, {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()});
+        for (const auto& trigger : tallies.triggers) db.execute(trigger.sql);
     }
 }
 

@@ -238,7 +238,7 @@ TEST_F(DataQualityScanTest, TalliedMembersAndRecordsFollowEveryKindOfWriteToEith
                   {kOrg})->at("n").get<long long>());
 
     // A tally whose trigger was lost is counted again from the rows.
-    exec("DROP TRIGGER dashboard_tally_v1_members_insert");
+    exec("DROP TRIGGER " + std::string(dashboard::kDashboardTallyTriggerPrefix) + "members_insert");
     EXPECT_EQ(tallied("members", {"L1"}), std::nullopt);
     link("m5-L1", "m5", "L1");
     addMember("m5", {.name = "Lost", .libraries = {}});
