@@ -142,7 +142,7 @@ SqliteDatabase::~SqliteDatabase() {
     // The catalogue module may hold a scheduled background schema run: stop it before closing.
     _collectionItems.reset();
     try {
-        close();
+        closeStore(false);
     } catch (...) {
     }
 }
@@ -220,7 +220,9 @@ void SqliteDatabase::init() {
     promise.set_value();
 }
 
-void SqliteDatabase::close() {
+void SqliteDatabase::close() { closeStore(true); }
+
+void SqliteDatabase::closeStore(bool refreshStatistics) {
     std::shared_future<void> pending;
     {
         std::lock_guard state(_stateMutex);
@@ -232,7 +234,7 @@ void SqliteDatabase::close() {
     if (_transactionDepth > 0) throw StateError("The local database cannot be closed inside a transaction.");
     if (!_connection.isOpen()) return;
     debugPrint("SqliteDatabase: Closing database...");
-    sqlite::refreshPlannerStatistics(_connection);
+    if (refreshStatistics) sqlite::refreshPlannerStatistics(_connection);
     _connection.close();
     // Damage met during the session leaves the marker, so the next start checks the whole file.
     if (!_damageSeen.load()) {

@@ -281,6 +281,10 @@ public:
     const Clock& clock() const { return *_options.clock; }
 
 private:
+    // close(), with the planner's figures refreshed first when asked. The destructor does not ask:
+    // it may run while the process exits, after the cipher's library has been torn down, when no
+    // page may be read any more.
+    void closeStore(bool refreshStatistics);
     enum class State { Closed, Initializing, Open };
 
     std::unique_lock<FairRecursiveMutex> lockOpenConnection();
