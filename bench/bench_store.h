@@ -10,6 +10,7 @@
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "support/test_environment.h"
@@ -31,7 +32,9 @@ inline std::unique_ptr<SqliteDatabase> openBenchStore(const std::filesystem::pat
 }
 
 // The kept store called `name` (change the name when the seed changes), built by `seed` in one
-// transaction and analysed. A half-built store is never kept: it is built aside and renamed.
+// transaction. Never analysed: no installation runs ANALYZE, and a benchmark over figures the
+// engine never has in the field measures plans no librarian gets. A half-built store is never
+// kept: it is built aside and renamed.
 inline std::filesystem::path pristineBenchStore(const std::string& name,
                                                 const std::function<void(sqlite::Connection&)>& seed,
                                                 const std::string& actor = "bench-admin") {
@@ -55,15 +58,14 @@ inline std::filesystem::path pristineBenchStore(const std::string& name,
             transaction.commit();
         });
         store->close();
-        store = openBenchStore(building, actor);
-        store->withConnection([](sqlite::Connection& db) { db.execute("ANALYZE"); });
-        store->close();
+        openBenchStore(building, actor)->close();
     }
     std::filesystem::rename(building, file);
     return file;
 }
 
-// The store of this run: a copy of a kept store in an isolated data folder.
+// The store of this run: a copy of a kept store in an isolated data folder, without statistics
+// (those a kept store of an older build holds, or that its closing left, are dropped).
 struct BenchStoreCopy {
     testing::IsolatedDataFolder data;
     std::unique_ptr<SqliteDatabase> store;
@@ -72,6 +74,17 @@ struct BenchStoreCopy {
         std::filesystem::create_directories(file().parent_path());
         std::filesystem::copy_file(pristine, file());
         store = openBenchStore(file(), actor);
+        store->withConnection([](sqlite::Connection& db) {
+            db.execute("DROP TABLE IF EXISTS sqlite_stat1");
+            db.execute("DROP TABLE IF EXISTS sqlite_stat4");
+        });
+    }
+
+    // Reads the dashboard overview of `library` once, as a librarian's first screen after signing
+    // in does: its tallies' triggers are in place from then on, and every later write pays them.
+    void readDashboardOnce(const std::string& tenant, const std::string& library) {
+        store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, tenant);
+        store->dashboard().getDashboardOverviewData(std::nullopt, library, "daily");
     }
 
     std::filesystem::path file() const { return data.root() / "store" / "bench.sqlite"; }

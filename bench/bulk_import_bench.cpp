@@ -68,6 +68,7 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         shelvora::bench::BenchStoreCopy copy(pristine);
+        copy.readDashboardOnce(kTenant, "L1");
         auto& jobs = copy.store->collectionItems().importJobs();
         const std::string id = jobs.createCollectionImportJob(kTenant, false, total, "", "create")["job"]["id"];
         for (int start = 1; start <= total; start += 1000) {

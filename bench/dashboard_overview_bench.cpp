@@ -68,7 +68,6 @@ struct OverviewStore : bench::BenchStoreCopy {
         store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string(kOverviewTenant));
         // The one-time index step runs outside the timing.
         store->dashboard().getDashboardOverviewData(std::nullopt, "L1", "daily");
-        store->withConnection([](sqlite::Connection& db) { db.execute("ANALYZE"); });
     }
     static OverviewStore& instance() {
         static OverviewStore overview;

@@ -97,7 +97,6 @@ inline std::filesystem::path reportTwoLibraryStore() {
         store->withConnection([](sqlite::Connection& db) {
             db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L2', ?, 'Branch Library')", {kReportTenant});
             db.execute("UPDATE copies SET library_id = 'L2' WHERE rowid % 20 = 0");
-            db.execute("ANALYZE");
         });
         store->close();
     }

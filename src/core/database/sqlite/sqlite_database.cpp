@@ -10,6 +10,7 @@
 #include "core/database/migration_manager.h"
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/acquisition_module.h"
 #include "core/database/sqlite/modules/audit_module.h"
@@ -156,7 +157,7 @@ SqliteDatabase::~SqliteDatabase() {
     // The catalogue module goes before the connection closes, as it always has.
     _collectionItems.reset();
     try {
-        close();
+        closeStore(false);
     } catch (...) {
     }
 }
@@ -265,7 +266,9 @@ void SqliteDatabase::init() {
     promise.set_value();
 }
 
-void SqliteDatabase::close() {
+void SqliteDatabase::close() { closeStore(true); }
+
+void SqliteDatabase::closeStore(bool refreshStatistics) {
     std::shared_future<void> pending;
     {
         std::lock_guard state(_stateMutex);
@@ -277,6 +280,7 @@ void SqliteDatabase::close() {
     if (_transactionDepth > 0) throw StateError("The local database cannot be closed inside a transaction.");
     if (!_connection.isOpen()) return;
     debugPrint("SqliteDatabase: Closing database...");
+    if (refreshStatistics) sqlite::refreshPlannerStatistics(_connection);
     _connection.close();
     // Damage met during the session leaves the marker, so the next start checks the whole file.
     if (!_damageSeen.load()) {

@@ -298,6 +298,10 @@ public:
     BackgroundExecutor& backgroundWork();
 
 private:
+    // close(), with the planner's figures refreshed first when asked. The destructor does not ask:
+    // it may run while the process exits, after the cipher's library has been torn down, when no
+    // page may be read any more.
+    void closeStore(bool refreshStatistics);
     enum class State { Closed, Initializing, Open };
 
     std::unique_lock<FairRecursiveMutex> lockOpenConnection();

@@ -200,3 +200,104 @@ inline std::vector<std::string> wholeOrganizationReads(SqliteDatabase& store, co
 }
 
 }  // namespace shelvora::testing
+
+namespace shelvora::testing {
+
+// The statements of a trigger's body with NEW.x and OLD.x turned into values (?) and RAISE(...)
+// into NULL, so that each can be planned on its own as the trigger's run plans it.
+inline std::vector<std::string> triggerStatements(const std::string& triggerSql) {
+    const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const std::string lower = lowerAscii(triggerSql);
+    // The body begins after the first BEGIN outside quotes and ends at the last END.
+    std::size_t begin = std::string::npos;
+    char quote = 0;
+    for (std::size_t at = 0; at + 5 <= lower.size(); ++at) {
+        const char c = lower[at];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        if (lower.compare(at, 5, "begin") == 0 && (at == 0 || !isWord(lower[at - 1])) &&
+            (at + 5 == lower.size() || !isWord(lower[at + 5]))) {
+            begin = at + 5;
+            break;
+        }
+    }
+    const std::size_t end = lower.rfind("end");
+    if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
+    std::vector<std::string> statements;
+    std::string current;
+    quote = 0;
+    for (std::size_t at = begin; at < end; ++at) {
+        const char c = triggerSql[at];
+        if (quote) {
+            current += c;
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            current += c;
+            continue;
+        }
+        const bool wordStart = at == 0 || !isWord(triggerSql[at - 1]);
+        if (wordStart && (lower.compare(at, 4, "new.") == 0 || lower.compare(at, 4, "old.") == 0)) {
+            at += 4;
+            if (at < end && triggerSql[at] == '"') {
+                at = triggerSql.find('"', at + 1);
+            } else {
+                while (at < end && isWord(triggerSql[at])) ++at;
+                --at;
+            }
+            current += '?';
+            continue;
+        }
+        if (wordStart && lower.compare(at, 6, "raise(") == 0) {
+            int depth = 0;
+            for (; at < end; ++at) {
+                if (triggerSql[at] == '\'') at = triggerSql.find('\'', at + 1);
+                else if (triggerSql[at] == '(') ++depth;
+                else if (triggerSql[at] == ')' && --depth == 0) break;
+            }
+            current += "NULL";
+            continue;
+        }
+        if (c == ';') {
+            statements.push_back(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    statements.push_back(current);
+    std::vector<std::string> kept;
+    for (auto& statement : statements) {
+        const auto first = statement.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos) kept.push_back(statement.substr(first));
+    }
+    return kept;
+}
+
+// The steps of the engine's plan of `sql` ("SCAN cp", "SEARCH lc USING ..."), or the engine's
+// message when it cannot plan it.
+inline std::vector<std::string> planSteps(sqlite::Connection& db, const std::string& sql, std::string& error) {
+    std::vector<std::string> steps;
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db.handle());
+        sqlite3_finalize(plan);
+        return steps;
+    }
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+        if (detail) steps.emplace_back(detail);
+    }
+    sqlite3_finalize(plan);
+    return steps;
+}
+
+}  // namespace shelvora::testing

@@ -18,6 +18,8 @@ std::string departmentExpression(const std::string& row) {
            ".tenant_catalog_id), '{}'), '$.dataFields.basic.department'), ''))";
 }
 
+constexpr const char* kTenantTerm = "tenant_id = NEW.tenant_id";
+
 }  // namespace
 
 std::string collectionDepartmentValue(const std::string& row) { return departmentExpression(row); }
@@ -49,11 +51,18 @@ void collectionDepartmentStep(sqlite::Connection& db) {
         "CREATE TRIGGER IF NOT EXISTS collection_department_1 "
         "AFTER UPDATE OF local_metadata_json, tenant_catalog_id ON library_catalogs BEGIN " +
         update);
+    // The organization's holdings of the record, found through its record key index: without the
+    // organization term each metadata change read every holding of the store.
+    const auto tenantTrigger = db.queryValue(
+        "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'collection_department_tenant'");
+    if (tenantTrigger && tenantTrigger->toJson().get<std::string>().find(kTenantTerm) == std::string::npos) {
+        db.execute("DROP TRIGGER collection_department_tenant");
+    }
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS collection_department_tenant AFTER UPDATE OF local_metadata_json "
         "ON tenant_catalogs BEGIN UPDATE library_catalogs SET reporting_department = " +
-        departmentExpression("library_catalogs") +
-        " WHERE tenant_catalog_id = NEW.id AND local_metadata_json IS NULL; END");
+        departmentExpression("library_catalogs") + " WHERE " + kTenantTerm +
+        " AND tenant_catalog_id = NEW.id AND local_metadata_json IS NULL; END");
 }
 
 namespace {

@@ -262,10 +262,12 @@ TEST(CatalogueSettingsMigrations, LibraryRowsInheritCategoryOnlyFromTheirOwnOrga
                           {"foreign", "", "Arts"},
                           {"bare", "", ""}});
 
+    // A change of the organization row reaches its own organization's holdings through their
+    // record index; a holding of another organization linked to it keeps what it had.
     db.execute("UPDATE tenant_catalogs SET local_metadata_json = ? WHERE id = 'tc-1'", {metadata("History", "Social")});
     expectRows("organization row changed", {{"own", "Poetry", "Lit"},
                                             {"inherits", "History", "Social"},
-                                            {"foreign", "", "Social"}});
+                                            {"foreign", "", "Arts"}});
 
     db.execute(R"sql(
         INSERT INTO library_catalogs (id, tenant_id, library_id, tenant_catalog_id, local_metadata_json) VALUES

@@ -16,6 +16,7 @@
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/unflushed_run.h"
@@ -276,7 +277,11 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
                       .has_value();
         if (!hasMore) closed = finalizeCollectionImportJob(db, tenant, id, "completed", "completed", at);
     });
-    if (!hasMore) endPacing();
+    if (!hasMore) {
+        endPacing();
+        // A finished import may have grown the library many times over.
+        _database.withConnection([](sqlite::Connection& db) { sqlite::refreshPlannerStatistics(db); });
+    }
 
     Json answer = collectionImportJobAnswer(closed);
     const long long elapsed = chunkMillisecondsSince(started);

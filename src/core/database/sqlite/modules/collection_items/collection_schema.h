@@ -41,7 +41,7 @@ public:
 
     // The revision of the catalogue steps. Change it whenever a catalogue table, column, index,
     // trigger, backfill or repair changes, so that every store runs the full step once more.
-    static constexpr std::string_view kRevision = "2026_12_21_002300_holding_search_noted_skip";
+    static constexpr std::string_view kRevision = "2026_12_30_000100_department_by_organization";
     // Where a committed full run records the revision and the newest applied migration.
     static constexpr std::string_view kRevisionKey = "catalogue_schema_revision";
 

@@ -16,7 +16,7 @@ namespace {
 
 // Bump when a trigger's text changes: triggers of another version are dropped and the tallies
 // counted again.
-constexpr const char* kTallyTriggerPrefix = "dashboard_tally_v2_";
+constexpr const char* kTallyTriggerPrefix = kDashboardTallyTriggerPrefix;
 
 // A group being counted in rowid ranges of its walked table has a row here: its triggers count
 // only rows up to the mark, the ranges walked so far; the rest are counted when walked.
@@ -123,8 +123,8 @@ TallyGroup copyTallies() {
     group.recount = {
         "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
         "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp NOT INDEXED INNER JOIN "
-        "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = "
-        "cp.tenant_id AND lc.library_id = cp.library_id WHERE cp.deleted_at IS NULL AND NOT " +
+        "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND +lc.tenant_id = "
+        "cp.tenant_id AND +lc.library_id = cp.library_id WHERE cp.deleted_at IS NULL AND NOT " +
             tallyNoArrival("cp") + tallyRange("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(typeKeys, "copies"),
         "INSERT INTO dashboard_copy_hour_tally (tenant_id, library_id, hour, copies) SELECT cp.tenant_id, "
         "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp NOT INDEXED WHERE cp.tenant_id IS NOT NULL AND "
@@ -133,8 +133,8 @@ TallyGroup copyTallies() {
     addTallyTriggers(group, "copies", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
         return "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
                "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", " + sign + " FROM library_catalogs lc "
-               "WHERE lc.id = " + row + ".library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = " + row +
-               ".tenant_id AND lc.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
+               "WHERE lc.id = " + row + ".library_catalog_id AND lc.deleted_at IS NULL AND +lc.tenant_id = " + row +
+               ".tenant_id AND +lc.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
                tallyNoArrival(row) + tallyUpsert(typeKeys, "copies") +
                " INSERT INTO dashboard_copy_hour_tally (tenant_id, library_id, hour, copies) SELECT " + row +
                ".tenant_id, " + row + ".library_id, SUBSTR(" + row + ".created_at, 1, 13), " + sign + " WHERE " + row +
@@ -148,8 +148,8 @@ TallyGroup copyTallies() {
                          return "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT " +
                                 row + ".tenant_id, " + row + ".library_id, " + tallyTextKey(row + ".material_type_key") +
                                 ", " + sign + " * COUNT(*) FROM copies cp WHERE cp.library_catalog_id = " + row +
-                                ".id AND cp.deleted_at IS NULL AND cp.tenant_id = " + row + ".tenant_id AND "
-                                "cp.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
+                                ".id AND cp.deleted_at IS NULL AND +cp.tenant_id = " + row + ".tenant_id AND "
+                                "+cp.library_id = " + row + ".library_id AND " + row + ".deleted_at IS NULL AND NOT " +
                                 tallyNoArrival("cp") + " AND " + tallyWalked(group.key, "cp.rowid") +
                                 " GROUP BY cp.library_catalog_id" +
                                 tallyUpsert(typeKeys, "copies");
@@ -191,7 +191,7 @@ TallyGroup memberTallies() {
         "members) SELECT ";
     const std::string insertHour = "INSERT INTO dashboard_member_hour_tally (tenant_id, library_id, hour, members) SELECT ";
     const std::string joined = " FROM member_libraries ml NOT INDEXED INNER JOIN members m ON m.id = ml.member_id AND "
-                               "m.tenant_id = ml.tenant_id WHERE ml.library_id IS NOT NULL";
+                               "+m.tenant_id = ml.tenant_id WHERE ml.library_id IS NOT NULL";
     group.recount = {
         insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes("m") + ", COUNT(*)" + joined +
             tallyRange("ml") + " GROUP BY 1, 2, 3, 4, 5, 6" + tallyUpsert(memberKeys, "members"),
@@ -199,7 +199,7 @@ TallyGroup memberTallies() {
             " AND m.created_at IS NOT NULL" + tallyRange("ml") + " GROUP BY 1, 2, 3" +
             tallyUpsert(hourKeys, "members")};
     addTallyTriggers(group, "members", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
-        const std::string links = " FROM member_libraries ml WHERE ml.member_id = " + row + ".id AND ml.tenant_id = " +
+        const std::string links = " FROM member_libraries ml WHERE ml.member_id = " + row + ".id AND +ml.tenant_id = " +
                                   row + ".tenant_id AND ml.library_id IS NOT NULL AND " +
                                   tallyWalked(group.key, "ml.rowid");
         return insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes(row) + ", " + sign + " * COUNT(*)" +
@@ -209,7 +209,7 @@ TallyGroup memberTallies() {
     });
     addTallyTriggers(group, "member_libraries", group.sources[1].second,
                      [&](const std::string& row, const std::string& sign) {
-                         const std::string member = " FROM members m WHERE m.id = " + row + ".member_id AND m.tenant_id = " +
+                         const std::string member = " FROM members m WHERE m.id = " + row + ".member_id AND +m.tenant_id = " +
                                                     row + ".tenant_id AND " + row + ".library_id IS NOT NULL";
                          return insertMember + row + ".tenant_id, " + row + ".library_id, " + memberAttributes("m") +
                                 ", " + sign + member + tallyUpsert(memberKeys, "members") + " " + insertHour + row +
@@ -284,6 +284,31 @@ bool tallySourcesLoaded(sqlite::Connection& db, const TallyGroup& group) {
 }
 
 }  // namespace
+
+namespace {
+
+const TallyGroup& tallyGroupOf(DashboardTallyGroup group) {
+    const char* key = group == DashboardTallyGroup::copies ? "copies" : group == DashboardTallyGroup::members ? "members" : "events";
+    for (const auto& candidate : tallyGroups()) {
+        if (candidate.key == key) return candidate;
+    }
+    return tallyGroups().back();
+}
+
+}  // namespace
+
+std::string dashboardTallyDrivingTable(DashboardTallyGroup group) { return tallyGroupOf(group).walked; }
+
+void addDashboardTallyCounts(sqlite::Connection& db, DashboardTallyGroup group, const sqlite::RowidRange& range) {
+    // The recounts take the rows after ?1: one before the range's first.
+    const std::int64_t after =
+        range.first == std::numeric_limits<std::int64_t>::min() ? range.first : range.first - 1;
+    for (const auto& statement : tallyGroupOf(group).recount) db.execute(statement, {after, range.last});
+}
+
+std::vector<std::string> dashboardTallyRecountStatements(DashboardTallyGroup group) {
+    return tallyGroupOf(group).recount;
+}
 
 bool dashboardTalliesInPlace(sqlite::Connection& db) {
     for (const auto& group : tallyGroups()) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/rowid_ranges.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 // Running tallies behind the dashboard overview, kept by triggers so an overview reads a few
@@ -17,6 +18,25 @@
 // An hour is the first 13 characters of the stored time ("2026-03-11T14"), so whole hours can be
 // taken from a tally and the rows of an hour that a window boundary cuts read from their table.
 namespace shelvora::dashboard {
+
+// The tally triggers' names begin with this. Bump it when a trigger's text changes: stores then
+// drop the triggers of the other version and count their tallies again.
+inline constexpr const char* kDashboardTallyTriggerPrefix = "dashboard_tally_v2_";
+
+// The groups of tallies, each counted from the rows of one table.
+enum class DashboardTallyGroup { copies, members, events };
+
+// The table whose rows a group's recount walks in rowid order ("copies", "member_libraries",
+// "circulation_events").
+std::string dashboardTallyDrivingTable(DashboardTallyGroup group);
+
+// Adds to the group's tallies the counts of the driving table's rows whose rowid lies in `range`
+// (both ends included): one pass over those rows, each joined by key to the row it is counted
+// under. The tallies must not hold those rows yet.
+void addDashboardTallyCounts(sqlite::Connection& db, DashboardTallyGroup group, const sqlite::RowidRange& range);
+
+// The statements of that recount, the rows after ?1 up to ?2.
+std::vector<std::string> dashboardTallyRecountStatements(DashboardTallyGroup group);
 
 // Makes the tally tables and their triggers for the source tables that exist. A group whose
 // triggers are not all present (a new store, one restored or rebuilt without them, or triggers of

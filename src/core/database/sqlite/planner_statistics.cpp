@@ -1,0 +1,62 @@
+#include "core/database/sqlite/planner_statistics.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::sqlite {
+
+namespace {
+
+// Rows sampled per index: enough for the planner's figures, a few milliseconds per table.
+constexpr int kAnalysisLimit = 400;
+// A table with fewer rows is left without figures: taken while it is nearly empty (a new store's),
+// they would make the engine walk it once it has grown, until it had grown 25 times over. Without
+// figures it plans as on a new store, for which every plan is made.
+constexpr long long kFewestRowsCounted = 10'000;
+
+// The tables the engine would analyse now, from its dry run's lines (ANALYZE "main"."name").
+std::vector<std::string> tablesToAnalyse(Connection& db) {
+    std::vector<std::string> tables;
+    for (const auto& row : db.query("PRAGMA optimize(3)")) {
+        if (row.empty() || !row.begin()->is_string()) continue;
+        const std::string line = row.begin()->get<std::string>();
+        const std::string schema = "ANALYZE \"main\".\"";
+        if (line.rfind(schema, 0) != 0 || line.size() < schema.size() + 1 || line.back() != '"') continue;
+        std::string name;
+        const std::string quoted = line.substr(schema.size(), line.size() - schema.size() - 1);
+        for (std::size_t at = 0; at < quoted.size(); ++at) {
+            name += quoted[at];
+            if (quoted[at] == '"' && at + 1 < quoted.size() && quoted[at + 1] == '"') ++at;
+        }
+        tables.push_back(name);
+    }
+    return tables;
+}
+
+}  // namespace
+
+void refreshPlannerStatistics(Connection& db) {
+    if (!db.isOpen() || db.inTransaction()) return;
+    // The limit holds for the connection: an ANALYZE asked for later reads as before.
+    std::optional<Value> earlier;
+    try {
+        earlier = db.queryValue("PRAGMA analysis_limit");
+        db.execute("PRAGMA analysis_limit = " + std::to_string(kAnalysisLimit));
+        for (const auto& table : tablesToAnalyse(db)) {
+            const std::string name = quoteIdentifier(table);
+            const auto rows = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM main." + name + " LIMIT ?)",
+                                            {kFewestRowsCounted});
+            if (rows && rows->toJson().get<long long>() >= kFewestRowsCounted) db.execute("ANALYZE main." + name);
+        }
+    } catch (const SqliteError&) {
+    }
+    try {
+        if (earlier) db.execute("PRAGMA analysis_limit = " + std::to_string(earlier->toJson().get<long long>()));
+    } catch (const SqliteError&) {
+    }
+}
+
+}  // namespace shelvora::sqlite

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/query_plan_check.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = collection::Json;
+
+// The tables of a library's size: a plan that walks one of them, or all its rows of an
+// organization or library, costs the whole library per statement.
+const std::set<std::string> kLargeTables = {"copies", "library_catalogs", "catalogs", "members", "member_libraries"};
+
+// A store as real installations have it: every trigger in place, the dashboard's tallies too,
+// and no statistics (no installation runs ANALYZE), so the engine plans by the schema alone.
+class UnanalysedStorePlansTest : public testing::ItemCreationStoreTest {
+protected:
+    UnanalysedStorePlansTest() {
+        inTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+        exec("DROP TABLE IF EXISTS sqlite_stat1");
+        exec("DROP TABLE IF EXISTS sqlite_stat4");
+    }
+
+    // "<where>: <step>: <statement>" for every step of the statements' plans that walks a large
+    // table or reads it by organization or library alone; a statement the engine cannot plan is a
+    // finding too.
+    std::vector<std::string> faultsOf(const std::string& where, const std::vector<std::string>& statements) {
+        std::vector<std::string> faults;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& sql : statements) {
+                std::string error;
+                testing::planSteps(db, sql, error);
+                if (!error.empty()) faults.push_back(where + ": not planned (" + error + "): " + sql);
+            }
+        });
+        std::vector<std::string> found = testing::wholeTableScans(store(), statements, kLargeTables);
+        for (auto& read : testing::wholeOrganizationReads(store(), statements, kLargeTables)) found.push_back(read);
+        // Each finding with the statement's whole plan.
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& finding : found) {
+                const std::string step = finding.substr(0, finding.find(": "));
+                const std::string name = step.substr(step.find(' ') + 1, step.find(' ', step.find(' ') + 1) - step.find(' ') - 1);
+                std::string plan;
+                std::string error;
+                bool subquery = false;
+                for (const auto& planned : testing::planSteps(db, finding.substr(finding.find(": ") + 2), error)) {
+                    plan += "\n    " + planned;
+                    // A subquery the statement calls by the name of the table's alias.
+                    subquery = subquery || planned == "CO-ROUTINE " + name || planned == "MATERIALIZE " + name;
+                }
+                if (!subquery) faults.push_back(where + ": " + finding + plan);
+            }
+        });
+        return faults;
+    }
+
+    static std::string listed(const std::vector<std::string>& faults) {
+        std::string text;
+        for (const auto& fault : faults) text += fault + "\n";
+        return text;
+    }
+
+    std::vector<std::pair<std::string, std::string>> triggers() {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const auto& row : rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name")) {
+            found.emplace_back(row["name"].get<std::string>(), row["sql"].get<std::string>());
+        }
+        return found;
+    }
+};
+
+TEST_F(UnanalysedStorePlansTest, EveryTriggerStatementReachesItsRowsThroughTheirKeys) {
+    // The triggers that once read a whole library per row, with the plan step they took.
+    const std::string prefix = dashboard::kDashboardTallyTriggerPrefix;
+    const struct {
+        std::string trigger;
+        std::string forbidden;
+    } known[] = {
+        {prefix + "library_catalogs_insert", "idx_copies_tenant_library_active_lookup"},
+        {prefix + "library_catalogs_update", "idx_copies_tenant_library_active_lookup"},
+        {prefix + "library_catalogs_delete", "idx_copies_tenant_library_active_lookup"},
+        {prefix + "members_insert", "idx_member_libraries_tenant_library_member"},
+        {prefix + "members_update", "idx_member_libraries_tenant_library_member"},
+        {prefix + "members_delete", "idx_member_libraries_tenant_library_member"},
+        {"collection_department_tenant", "SCAN library_catalogs"},
+    };
+    const auto all = triggers();
+    std::vector<std::string> faults;
+    for (const auto& [name, sql] : all) {
+        const auto statements = testing::triggerStatements(sql);
+        if (statements.empty()) faults.push_back(name + ": no statements read from " + sql);
+        for (const auto& fault : faultsOf(name, statements)) faults.push_back(fault);
+    }
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+
+    for (const auto& [trigger, forbidden] : known) {
+        SCOPED_TRACE(trigger);
+        const auto found = std::find_if(all.begin(), all.end(), [&](const auto& entry) { return entry.first == trigger; });
+        ASSERT_NE(found, all.end());
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& statement : testing::triggerStatements(found->second)) {
+                std::string error;
+                for (const auto& step : testing::planSteps(db, statement, error)) {
+                    EXPECT_EQ(step.find(forbidden), std::string::npos) << step << ": " << statement;
+                }
+            }
+        });
+    }
+}
+
+TEST_F(UnanalysedStorePlansTest, TheTalliesRecountEachRowOnceJoinedByKey) {
+    std::vector<std::string> faults;
+    for (const auto group :
+         {dashboard::DashboardTallyGroup::copies, dashboard::DashboardTallyGroup::members, dashboard::DashboardTallyGroup::events}) {
+        const std::string driving = dashboard::dashboardTallyDrivingTable(group);
+        for (const auto& sql : dashboard::dashboardTallyRecountStatements(group)) {
+            for (const auto& fault : faultsOf(driving + " recount", {sql})) faults.push_back(fault);
+            // The driving rows are read by their rowid range, every other table by its key.
+            store().withConnection([&](sqlite::Connection& db) {
+                std::string error;
+                for (const auto& step : testing::planSteps(db, sql, error)) {
+                    const bool byRange = step.find("USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)") != std::string::npos;
+                    const bool byKey = step.find(" (id=?") != std::string::npos;
+                    if ((step.rfind("SCAN ", 0) == 0 || step.rfind("SEARCH ", 0) == 0) && !byRange && !byKey) {
+                        faults.push_back(driving + " recount: " + step + ": " + sql);
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+TEST_F(UnanalysedStorePlansTest, AnImportAndAHandEntryReachTheirRowsThroughTheirKeys) {
+    auto& jobs = collectionItems().importJobs();
+    Json rows = Json::array();
+    for (int i = 1; i <= 4; ++i) {
+        Json copy = copyRow("IMP-" + std::to_string(i));
+        copy["shelfLocation"] = "Stack A";
+        Json row = payload("Imported " + std::to_string(i), {"L1"}, Json::array({copy}));
+        row.erase("tenant_id");
+        rows.push_back(row);
+    }
+    // Records already held: the import's rows are a few among them, as in a library, not a whole
+    // fill (which walks the tables in order on purpose).
+    for (int i = 1; i <= 12; ++i) {
+        Json held = payload("Held " + std::to_string(i), {"L1", "L2"}, copyRows(1, "HELD-" + std::to_string(i) + "-"));
+        creation().createCollectionItemRow(held);
+    }
+    std::vector<std::string> statements;
+    {
+        const testing::StatementTrace recorded(store());
+        const std::string id = jobs.createCollectionImportJob(kTenant, false, std::nullopt, "", "create")["job"]["id"];
+        jobs.appendCollectionImportJobRows(kTenant, id, rows, std::nullopt);
+        jobs.startCollectionImportJob(kTenant, id);
+        jobs.processCollectionImportJob(kTenant, id, 10);
+        Json book = payload("By hand", {"L1"}, copyRows(1, "HAND-"));
+        creation().createCollectionItemRow(book);
+        // The statistics' own upkeep after the import is no statement of it.
+        for (const auto& statement : recorded.statements()) {
+            if (statement.find("sqlite_stat1") == std::string::npos) statements.push_back(statement);
+        }
+    }
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE deleted_at IS NULL"), 12 * 2 + 5);
+    const auto faults = faultsOf("import", statements);
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
