@@ -178,7 +178,7 @@ TEST_F(UnflushedTransaction, ALongerLogStartsAnewLessOftenAndStaysWithinItsLengt
     };
     // A frame of the log: a page and its header.
     const long long frame = _store->withConnection([](sqlite::Connection& db) {
-        const Json size = db.queryValue("PRAGMA page_size")->toJson();
+        const nlohmann::ordered_json size = db.queryValue("PRAGMA page_size")->toJson();
         return (size.is_string() ? std::stoll(size.get<std::string>()) : size.get<long long>()) + 24;
     });
     std::map<int, int> anew;
