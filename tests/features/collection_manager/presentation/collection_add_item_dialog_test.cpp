@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/utils/background_executor.h"
 #include "core/widgets/app_autocomplete_field.h"
 #include "core/widgets/app_select_field.h"
@@ -186,6 +187,37 @@ TEST(CollectionAddItemDialogUi, SaveFailureShowsACleanMessageAndKeepsTheEntries)
     EXPECT_TRUE(dialog.errorMessage().startsWith("The item was not added"));
     EXPECT_FALSE(dialog.errorMessage().contains("SQLSTATE"));
     EXPECT_EQ(dialog.values()["dataFields"]["basic"]["title"], "Dune");
+}
+
+// A save the engine refuses for a full disk says so, without "Retry once", keeps the entries, and
+// the same dialog saves once there is room again.
+TEST(CollectionAddItemDialogUi, AFullDiskIsSaidPlainlyAndTheSameDialogSavesOnceThereIsRoom) {
+    auto options = dialogTestOptions();
+    std::atomic<int> calls{0};
+    std::atomic<bool> full{true};
+    options.save = [&](const Json& payload) -> Json {
+        ++calls;
+        if (full) throw sqlite::TransactionAbortedError(13, 13, "database or disk is full");
+        return Json{{"id", "saved"}, {"title", payload["dataFields"]["basic"]["title"]}};
+    };
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.show();
+    typeTitle(dialog, "Dune");
+    QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+    ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
+    dialog.save();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.saving(); }));
+    EXPECT_EQ(dialog.errorMessage().toStdString(),
+              "The item was not saved because the disk holding the library database is full. Free some space, then "
+              "save again; your entries are kept.");
+    EXPECT_EQ(dialog.values()["dataFields"]["basic"]["title"], "Dune");
+
+    full = false;
+    ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
+    dialog.save();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.saving(); }));
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_TRUE(dialog.errorMessage().isEmpty()) << dialog.errorMessage().toStdString();
 }
 
 // The same barcode twice among the rows stops the save before the store: the later cell carries
