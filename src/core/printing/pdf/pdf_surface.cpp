@@ -1,5 +1,7 @@
 #include "core/printing/pdf/pdf_surface.h"
 
+#include "core/printing/text_line_breaks.h"
+
 #include <cstring>
 
 #include <QBuffer>
@@ -18,13 +20,6 @@ namespace {
 
 // Device resolution of the PDF writer: fine enough that text metrics are not rounded visibly.
 constexpr int kPdfResolution = 1200;
-
-QString pdfLineBreaks(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return text;
-}
 
 }  // namespace
 
@@ -60,7 +55,7 @@ static PdfLaidOutText pdfLayOut(const QString& text, QFont font, QPaintDevice* d
                                 TextAlign align) {
     PdfLaidOutText result;
     if (font.letterSpacing() != 0 && pdfHasJoiningScript(text)) font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    result.layout = std::make_unique<QTextLayout>(pdfLineBreaks(text), font, device);
+    result.layout = std::make_unique<QTextLayout>(printing::withLineSeparators(text), font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(pdfTextDirection(text));
@@ -168,7 +163,7 @@ double Surface::textWidth(const QString& text, const TextStyle& style) const {
 }
 
 std::vector<QString> Surface::splitLines(const QString& text, const TextStyle& style, double width) const {
-    const QString prepared = pdfLineBreaks(text);
+    const QString prepared = printing::withLineSeparators(text);
     const PdfLaidOutText laid =
         pdfLayOut(prepared, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, TextAlign::Left);
     std::vector<QString> lines;
