@@ -1,9 +1,10 @@
 // The add-item dialog with the built-in material types and two libraries, or the catalogue dialog
 // of a sample record (editing or view only), for looking at them and for screenshots. Not a test.
 //   add_item_gallery [--theme light|dark] [--lang en|bn|ar] [--width 1180] [--type book]
-//                    [--scene add|edit|view|candidates|filled] [--grab out.png]
+//                    [--scene add|edit|view|candidates|filled|disk-full] [--grab out.png]
 // "candidates" runs a title lookup and "filled" an ISBN lookup against sample sources in the
-// process (no network; covers are drawn here).
+// process (no network; covers are drawn here). "disk-full" saves a typed title into a store whose
+// disk is full.
 #include <QApplication>
 #include <QBuffer>
 #include <QHash>
@@ -13,18 +14,27 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_autocomplete_field.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "features/collection_manager/presentation/catalog_edit/catalog_edit_dialog.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
+#include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+#include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
+#include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
 
 using namespace shelvora;
 using Json = nlohmann::ordered_json;
@@ -160,7 +170,11 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i) numbers.push_back("ACC-0000" + std::to_string(i + 7));
         return numbers;
     };
-    options.save = [](const Json& payload) { return Json{{"id", "gallery"}, {"title", payload["dataFields"]}}; };
+    const bool diskFull = scene == QLatin1String("disk-full");
+    options.save = [diskFull](const Json& payload) -> Json {
+        if (diskFull) throw sqlite::TransactionAbortedError(13, 13, "database or disk is full");
+        return Json{{"id", "gallery"}, {"title", payload["dataFields"]}};
+    };
     useGalleryCovers();
     options.makeDiscovery = [] {
         return std::make_shared<const CatalogDiscoveryService>(nullptr, CatalogDiscoverySettings{}, gallerySources());
@@ -176,9 +190,23 @@ int main(int argc, char** argv) {
     dialog.show();
     if (addItem && scene == QLatin1String("candidates")) addItem->discoverByTitle(Json("Le Guin"));
     if (addItem && scene == QLatin1String("filled")) addItem->discoverByIsbn(QStringLiteral("9780441478125"));
+    if (addItem && diskFull) {
+        QTimer::singleShot(150, [addItem] {
+            EntrySectionCard* card = addItem->form()->card(QStringLiteral("basic"));
+            if (!card) return;
+            for (DynamicEntryField* field : card->fields()) {
+                if (field->key() != QLatin1String("title")) continue;
+                field->focusTarget()->setFocus();
+                QTest::keyClicks(field->focusTarget(), QStringLiteral("Dune"));
+            }
+            QTest::keyClicks(addItem->copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(),
+                             QStringLiteral("A-12"));
+        });
+        QTimer::singleShot(700, [addItem] { addItem->save(); });
+    }
     if (!parser.isSet("grab")) return app.exec();
     const QString out = parser.value("grab");
-    QTimer::singleShot(1200, [&] {
+    QTimer::singleShot(diskFull ? 2000 : 1200, [&] {
         QApplication::processEvents();
         QPixmap shot(dialog.size());
         shot.fill(dialog.palette().color(QPalette::Window));

@@ -4,7 +4,8 @@
 // cloud (cloud mode), restore-check, restore-key (a backup of another computer without its key),
 // restore-review, restart (the screen after a staged restore), startup-failure (a restore that
 // could not be finished at start), recovery-key (the key in the backup settings), recovery-copies
-// (the copies that restores set aside), recovery-delete (deleting one). Without --grab the window stays open.
+// (the copies that restores set aside), recovery-delete (deleting one), disk-full (a backup refused
+// because the backup folder's disk is full). Without --grab the window stays open.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
@@ -180,6 +181,22 @@ int main(int argc, char** argv) {
         });
     }
     QDialog* dialog = nullptr;
+    if (scene == QLatin1String("disk-full")) {
+        // Last night's run failed on a full disk, and Backup now is refused for the same reason.
+        service.records.front().status = BackupStatus::Failed;
+        service.records.front().message = BackupMessages::kDestinationFull;
+        service.records.front().path.reset();
+        service.records.front().sizeBytes = 0;
+        service.records.front().checksum.reset();
+        service.refuseBackup = BackupMessages::kDestinationFull;
+        page->toggleHistory();
+        page->confirmBackup();
+        QTimer::singleShot(200, [&] {
+            for (auto* open : page->findChildren<QDialog*>()) {
+                if (open->isVisible()) open->accept();
+            }
+        });
+    }
     if (scene == QLatin1String("delete")) {
         // The delete question of the newest row, as its menu opens it.
         page->toggleHistory();

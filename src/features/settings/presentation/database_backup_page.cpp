@@ -23,6 +23,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
@@ -255,8 +256,8 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     }
     headerLayout->addLayout(_titleRow);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    // The actions wrap onto a second line where the page is narrow or the language's labels are long.
+    auto* actions = new FlowLayout(nullptr, 10, 10);
     auto makeAction = [&](const std::string_view label, const char* id, ButtonVariant variant) {
         auto* button = new QPushButton(text(label), headerCard);
         button->setObjectName(QString::fromLatin1(id));
@@ -275,7 +276,6 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
                               ButtonVariant::Secondary);
         connect(_restore, &QPushButton::clicked, this, [this] { openRestore(); });
     }
-    actions->addStretch();
     headerLayout->addLayout(actions);
     connect(_backupNow, &QPushButton::clicked, this, &DatabaseBackupPage::confirmBackup);
     connect(_settings, &QPushButton::clicked, this, &DatabaseBackupPage::openSettings);
