@@ -16,6 +16,9 @@ struct LibraryCardTexts {
     std::string_view elementDataField;
     std::string_view elementMemberPhoto;
     std::string_view elementOrganizationLogo;
+    // What the designer shows where the organization's name and address will print.
+    std::string_view sampleOrganizationName;
+    std::string_view sampleOrganizationAddress;
     std::string_view elementQrCode;
     std::string_view elementBarcode;
     std::string_view elementShape;

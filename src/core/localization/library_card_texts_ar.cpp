@@ -8,6 +8,8 @@ const LibraryCardTexts& libraryCardTextsArabic() {
         .elementDataField = "حقل بيانات",
         .elementMemberPhoto = "صورة العضو",
         .elementOrganizationLogo = "شعار المؤسسة",
+        .sampleOrganizationName = "اسم المؤسسة",
+        .sampleOrganizationAddress = "عنوان المؤسسة",
         .elementQrCode = "رمز QR",
         .elementBarcode = "باركود",
         .elementShape = "شكل",

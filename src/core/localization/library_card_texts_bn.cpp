@@ -8,6 +8,8 @@ const LibraryCardTexts& libraryCardTextsBengali() {
         .elementDataField = "ডেটা ফিল্ড",
         .elementMemberPhoto = "সদস্যের ছবি",
         .elementOrganizationLogo = "প্রতিষ্ঠানের লোগো",
+        .sampleOrganizationName = "প্রতিষ্ঠানের নাম",
+        .sampleOrganizationAddress = "প্রতিষ্ঠানের ঠিকানা",
         .elementQrCode = "কিউআর কোড",
         .elementBarcode = "বারকোড",
         .elementShape = "আকৃতি",

@@ -8,6 +8,8 @@ const LibraryCardTexts& libraryCardTextsEnglish() {
         .elementDataField = "Data Field",
         .elementMemberPhoto = "Member Photo",
         .elementOrganizationLogo = "Organization Logo",
+        .sampleOrganizationName = "Organization Name",
+        .sampleOrganizationAddress = "Organization Address",
         .elementQrCode = "QR Code",
         .elementBarcode = "Barcode",
         .elementShape = "Shape",

@@ -76,7 +76,7 @@ bool paintCardBatch(const CardRun& run, const library_cards::CardPrintSettings& 
                 const auto& group = run.groups[side.group];
                 const std::size_t memberKey = slot.unit / static_cast<std::size_t>(perMember);
                 if (memberKey != sampleOf) {
-                    sample = PreviewSample::fromMember(group.members[side.member], run.logoUrl);
+                    sample = PreviewSample::fromMember(group.members[side.member], run.organization);
                     sampleOf = memberKey;
                 }
                 const QImage image = run.capture ? run.capture(side.side, sample) : QImage();
@@ -126,7 +126,7 @@ bool exportCardPngs(const CardRun& run, const library_cards::CardTemplate& cardT
 
         std::map<std::string, int> stemUses;
         for (const Json& member : group.members) {
-            const PreviewSample sample = PreviewSample::fromMember(member, run.logoUrl);
+            const PreviewSample sample = PreviewSample::fromMember(member, run.organization);
             std::string stem = safeCardFilePart(!sample.memberId.empty() ? sample.memberId : sample.memberName);
             if (stem.empty()) stem = "member";
             const int stemCount = stemUses[stem]++;

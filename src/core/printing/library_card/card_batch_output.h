@@ -42,7 +42,7 @@ using CardSideCapture = std::function<QImage(library_cards::PreviewSide, const l
 struct CardRun {
     int reservedSteps = 0;  // the steps the caller counts besides the sides
     std::vector<CardGenerationGroup> groups;
-    std::string logoUrl;
+    library_cards::CardOrganization organization;
     CardSideCapture capture;
     std::function<void(const CardRunProgress&)> report;  // may be empty
     std::stop_token stop;

@@ -34,12 +34,13 @@ bool hasSampleData(const Json& data) { return !data.is_null() && !(data.is_objec
 }  // namespace
 
 std::vector<CardSampleItem> cardSampleItems(const CardSampleRun& run, const library_cards::CardTemplate& cardTemplate) {
-    const std::string logo = portableCardImageSource(run.logoUrl, run.fetch);
+    library_cards::CardOrganization organization = run.organization;
+    organization.logoUrl = portableCardImageSource(run.organization.logoUrl, run.fetch);
     const std::vector<Json> none;
     const std::vector<Json>& members = hasSampleData(run.sampleData) ? run.previewMembers : none;
     std::vector<CardSampleItem> items;
     for (PreviewDataMode mode : {PreviewDataMode::Ideal, PreviewDataMode::Minimum, PreviewDataMode::Maximum}) {
-        const PreviewSample sample = PreviewSample::forMode(mode, members, run.sampleData, logo, run.language);
+        const PreviewSample sample = PreviewSample::forMode(mode, members, run.sampleData, organization, run.language);
         items.push_back({"Front - " + std::string(sampleModeName(mode)), sample, PreviewSide::Front});
         if (cardTemplate.hasBack) {
             items.push_back({"Back - " + std::string(sampleModeName(mode)), sample, PreviewSide::Back});

@@ -15,7 +15,7 @@
 namespace shelvora::card_printing {
 
 struct CardSampleRun {
-    std::string logoUrl;
+    library_cards::CardOrganization organization;
     std::vector<Json> previewMembers;
     Json sampleData;  // the stored sample data; null or empty: none
     CardSideCapture capture;

@@ -52,8 +52,8 @@ const CardElements& horizontalFront() {
     static const CardElements kElements = starterElements({
         {"brand-bar", "shape", 0, 0, 400, 46, "", 0xFF14B8A6u, 14, 900, kPlain},
         {"org-logo", "organization_logo", 16, 10, 28, 28, "{{organization_logo}}", 0xFF14B8A6u, 14, 900, kWhiteBox},
-        {"org-name", "text", 52, 12, 210, 18, "Organization Name", 0xFFFFFFFFu, 12, 900, kPlain},
-        {"org-address", "text", 52, 30, 250, 12, "Organization Address", 0xFFCCFBF1u, 8, 800, kPlain},
+        {"org-name", "text", 52, 12, 210, 18, "{{organization_name}}", 0xFFFFFFFFu, 12, 900, kPlain},
+        {"org-address", "text", 52, 30, 250, 12, "{{organization_address}}", 0xFFCCFBF1u, 8, 800, kPlain},
         {"member-photo", "member_photo", 24, 72, 76, 76, "{{member_photo}}", 0xFF14B8A6u, 14, 900, kWhiteBox},
         {"member-name", "data_field", 122, 68, 210, 28, "{{full_name}}", 0xFF0F172Au, 18, 900, kPlain},
         {"member-type-label", "text", 122, 102, 80, 12, "Member Type", 0xFF475569u, 8, 800, kPlain},
@@ -86,8 +86,8 @@ const CardElements& verticalFront() {
     static const CardElements kElements = starterElements({
         {"brand-bar", "shape", 0, 0, 400, 94, "", 0xFF1D4ED8u, 14, 900, kPlain},
         {"org-logo", "organization_logo", 26, 18, 50, 50, "{{organization_logo}}", 0xFF1D4ED8u, 14, 900, kWhiteBox},
-        {"org-name", "text", 88, 22, 260, 24, "Organization Name", 0xFFFFFFFFu, 16, 900, kPlain},
-        {"org-address", "text", 88, 52, 260, 16, "Organization Address", 0xFFDBEAFEu, 10, 800, kPlain},
+        {"org-name", "text", 88, 22, 260, 24, "{{organization_name}}", 0xFFFFFFFFu, 16, 900, kPlain},
+        {"org-address", "text", 88, 52, 260, 16, "{{organization_address}}", 0xFFDBEAFEu, 10, 800, kPlain},
         {"member-photo", "member_photo", 128, 124, 144, 144, "{{member_photo}}", 0xFF1D4ED8u, 14, 900, kWhiteBox},
         {"member-name", "data_field", 44, 288, 312, 34, "{{full_name}}", 0xFF0F172Au, 19, 900, kPlain},
         {"member-type-label", "text", 44, 326, 92, 14, "Member Type", 0xFF475569u, 9, 800, kPlain},
@@ -120,8 +120,8 @@ const CardElements& badgeFront() {
     static const CardElements kElements = starterElements({
         {"brand-bar", "shape", 0, 0, 400, 106, "", 0xFF7C3AEDu, 14, 900, kPlain},
         {"org-logo", "organization_logo", 26, 22, 50, 50, "{{organization_logo}}", 0xFF7C3AEDu, 14, 900, kWhiteBox},
-        {"org-name", "text", 88, 24, 260, 24, "Organization Name", 0xFFFFFFFFu, 16, 900, kPlain},
-        {"org-address", "text", 88, 54, 260, 16, "Organization Address", 0xFFEDE9FEu, 10, 800, kPlain},
+        {"org-name", "text", 88, 24, 260, 24, "{{organization_name}}", 0xFFFFFFFFu, 16, 900, kPlain},
+        {"org-address", "text", 88, 54, 260, 16, "{{organization_address}}", 0xFFEDE9FEu, 10, 800, kPlain},
         {"badge-label", "text", 54, 124, 292, 28, "VISITOR / BADGE", 0xFF7C3AEDu, 18, 900, kPlain},
         {"member-photo", "member_photo", 128, 168, 136, 136, "{{member_photo}}", 0xFF7C3AEDu, 14, 900, kWhiteBox},
         {"member-name", "data_field", 44, 326, 312, 34, "{{full_name}}", 0xFF0F172Au, 19, 900, kPlain},

@@ -129,7 +129,15 @@ std::string PreviewSample::pick(const std::vector<Json>& members, std::string_vi
     return candidates[(candidates.size() - 1) / 2].value;
 }
 
-PreviewSample PreviewSample::fromMember(const Json& member, std::string_view organizationLogoUrl) {
+namespace {
+void takeOrganization(PreviewSample& sample, const CardOrganization& organization) {
+    sample.organizationLogoUrl = organization.logoUrl;
+    sample.organizationName = organization.name;
+    sample.organizationAddress = organization.address;
+}
+}  // namespace
+
+PreviewSample PreviewSample::fromMember(const Json& member, const CardOrganization& organization) {
     PreviewSample sample;
     const std::string id = valueForAny(member, {"member_id", "library_card_number", "membership_no"});
     std::map<std::string, std::string> dynamicValues;
@@ -153,15 +161,18 @@ PreviewSample PreviewSample::fromMember(const Json& member, std::string_view org
     sample.photo = valueForAny(member, {"profile_image_url", "profile_image"});
     sample.fields = std::move(dynamicValues);
     sample.fields["membership_plan"] = valueForAny(member, {"membership_plan", "membership_plan_name"});
-    sample.organizationLogoUrl = std::string(organizationLogoUrl);
+    takeOrganization(sample, organization);
     return sample;
 }
 
 PreviewSample PreviewSample::canonicalFallback(PreviewDataMode mode, AppLanguage language,
-                                               std::string_view organizationLogoUrl) {
+                                               const CardOrganization& organization) {
     const LibraryCardTexts& texts = libraryCardTexts(language);
     PreviewSample sample;
-    sample.organizationLogoUrl = std::string(organizationLogoUrl);
+    takeOrganization(sample, organization);
+    // The designer shows where the organization's own name and address will print.
+    if (sample.organizationName.empty()) sample.organizationName = texts.sampleOrganizationName;
+    if (sample.organizationAddress.empty()) sample.organizationAddress = texts.sampleOrganizationAddress;
     switch (mode) {
         case PreviewDataMode::Minimum:
             sample.memberName = texts.sampleNameMinimum;
@@ -202,7 +213,7 @@ PreviewSample PreviewSample::canonicalFallback(PreviewDataMode mode, AppLanguage
 }
 
 std::optional<PreviewSample> PreviewSample::fromSampleData(PreviewDataMode mode, const Json& sampleData,
-                                                           std::string_view organizationLogoUrl) {
+                                                           const CardOrganization& organization) {
     const Json& sampleFields = sampleValueAt(sampleData, "fields");
     if (!sampleFields.is_object()) return std::nullopt;
     const std::string_view modeKey = previewModeKey(mode);
@@ -227,8 +238,10 @@ std::optional<PreviewSample> PreviewSample::fromSampleData(PreviewDataMode mode,
     sample.address = field("address");
     const Json& photoUrl = sampleValueAt(modeMember, "profile_image_url");
     sample.photo = normalize(photoUrl.is_null() ? sampleValueAt(modeMember, "profile_image") : photoUrl);
-    sample.organizationLogoUrl =
-        organizationLogoUrl.empty() ? field("organization_logo") : std::string(organizationLogoUrl);
+    takeOrganization(sample, organization);
+    if (organization.logoUrl.empty()) sample.organizationLogoUrl = field("organization_logo");
+    if (organization.name.empty()) sample.organizationName = field("organization_name");
+    if (organization.address.empty()) sample.organizationAddress = field("organization_address");
     for (const auto& [key, value] : sampleFields.items()) {
         if (value.is_object()) sample.fields[key] = field(key);
     }
@@ -236,9 +249,9 @@ std::optional<PreviewSample> PreviewSample::fromSampleData(PreviewDataMode mode,
 }
 
 PreviewSample PreviewSample::forMode(PreviewDataMode mode, const std::vector<Json>& members, const Json& sampleData,
-                                     std::string_view organizationLogoUrl, AppLanguage language) {
-    if (auto stored = fromSampleData(mode, sampleData, organizationLogoUrl)) return std::move(*stored);
-    PreviewSample fallback = canonicalFallback(mode, language, organizationLogoUrl);
+                                     const CardOrganization& organization, AppLanguage language) {
+    if (auto stored = fromSampleData(mode, sampleData, organization)) return std::move(*stored);
+    PreviewSample fallback = canonicalFallback(mode, language, organization);
     if (members.empty()) return fallback;
     const std::string_view modeKey = previewModeKey(mode);
     PreviewSample sample;
@@ -249,7 +262,7 @@ PreviewSample PreviewSample::forMode(PreviewDataMode mode, const std::vector<Jso
     sample.barcode = pick(members, modeKey, fallback.barcode, {"barcode", "member_id", "library_card_number", "id"});
     sample.address = pick(members, modeKey, fallback.address, {"address"});
     sample.photo = pick(members, modeKey, fallback.photo, {"profile_image_url", "profile_image"});
-    sample.organizationLogoUrl = std::string(organizationLogoUrl);
+    takeOrganization(sample, organization);
     return sample;
 }
 
@@ -262,6 +275,8 @@ std::string resolvePreviewBinding(std::string_view text, const PreviewSample& sa
         if (key == "expiry_date" || key == "membership_expiry_date") return sample.expiryDate;
         if (key == "address") return sample.address;
         if (key == "organization_logo") return sample.organizationLogoUrl;
+        if (key == "organization_name") return sample.organizationName;
+        if (key == "organization_address") return sample.organizationAddress;
         return sample.fieldValue(key);
     });
 }

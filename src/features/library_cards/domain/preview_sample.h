@@ -19,6 +19,14 @@ enum class PreviewDataMode { Ideal, Maximum, Minimum };
 // "ideal", "max", "min": the keys of the stored sample data.
 std::string_view previewModeKey(PreviewDataMode mode);
 
+// The organization a card speaks for: its name and address fill "{{organization_name}}" and
+// "{{organization_address}}", its logo the logo elements. Empty: none known.
+struct CardOrganization {
+    std::string name;
+    std::string address;
+    std::string logoUrl;
+};
+
 // The member values that fill a card's bindings. No value is ever missing: an empty text stands
 // for none.
 struct PreviewSample {
@@ -30,23 +38,25 @@ struct PreviewSample {
     std::string address;
     std::string photo;  // data address, web address or file path
     std::string organizationLogoUrl;
+    std::string organizationName;
+    std::string organizationAddress;
     std::map<std::string, std::string> fields;  // every other value by binding key
 
     // fields[key] trimmed, or "*" when absent or empty.
     std::string fieldValue(std::string_view key) const;
 
     // The sample of one card-list member: what every generated card is filled with.
-    static PreviewSample fromMember(const Json& member, std::string_view organizationLogoUrl);
+    static PreviewSample fromMember(const Json& member, const CardOrganization& organization);
     // The preview's sample: stored sample data when there is any, else the shortest, typical or
     // longest values among `members`, else the built-in values. `sampleData` null: none stored.
     static PreviewSample forMode(PreviewDataMode mode, const std::vector<Json>& members, const Json& sampleData,
-                                 std::string_view organizationLogoUrl, AppLanguage language = AppLanguage::English);
+                                 const CardOrganization& organization, AppLanguage language = AppLanguage::English);
     // The built-in values of a mode, in the language's catalogue.
     static PreviewSample canonicalFallback(PreviewDataMode mode, AppLanguage language = AppLanguage::English,
-                                           std::string_view organizationLogoUrl = {});
+                                           const CardOrganization& organization = {});
     // The stored sample data's values for the mode; none when it has no "fields" map.
     static std::optional<PreviewSample> fromSampleData(PreviewDataMode mode, const Json& sampleData,
-                                                       std::string_view organizationLogoUrl);
+                                                       const CardOrganization& organization);
 
     // Any value as trimmed text: lists joined with ", ", a map by its "name", "display_value" or
     // "value", else as a phone number ("dialing_code" and "phone").

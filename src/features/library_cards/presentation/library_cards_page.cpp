@@ -99,7 +99,9 @@ std::string LibraryCardsPage::tenant() const {
 std::string LibraryCardsPage::user() const { return _services.userKey ? trim(_services.userKey()) : std::string(); }
 bool LibraryCardsPage::canManageAll() const { return _services.canManageAll && _services.canManageAll(); }
 std::string LibraryCardsPage::mode() const { return _services.modeName ? _services.modeName() : std::string("local"); }
-std::string LibraryCardsPage::organizationLogoUrl() const { return _services.logoUrl ? _services.logoUrl() : std::string(); }
+library_cards::CardOrganization LibraryCardsPage::organization() const {
+    return _services.organization ? _services.organization() : library_cards::CardOrganization{};
+}
 std::string LibraryCardsPage::timezone() const { return _services.timezone ? _services.timezone() : std::string("UTC"); }
 
 AppLanguage LibraryCardsPage::language() const { return appLanguageFromCode(LocalizationScope::currentLanguage()); }
@@ -508,7 +510,7 @@ void LibraryCardsPage::printPreviewSample(const CardTemplate& cardTemplate, libr
     request.mode = _previewMode;
     request.members = _previewMembers;
     request.sampleData = _previewSampleData;
-    request.organizationLogoUrl = organizationLogoUrl();
+    request.organization = organization();
     request.settings = _printSettings;
     if (_selectedPrinter) {
         PrinterTarget target;

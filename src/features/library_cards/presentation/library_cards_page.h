@@ -90,7 +90,7 @@ public:
     const std::optional<SystemPrinter>& selectedPrinter() const { return _selectedPrinter; }
     bool allowed(std::string_view permission) const;
     AppLanguage language() const;
-    std::string organizationLogoUrl() const;
+    library_cards::CardOrganization organization() const;
     std::string timezone() const;
     std::shared_ptr<const BarcodeEncoder> encoder() const { return _services.encoder; }
     std::shared_ptr<card_printing::CardImageCache> pictures() const { return _pictures; }

@@ -81,7 +81,7 @@ struct LibraryCardsPage::Run {
     std::vector<Json> lists;
     CardTemplate cardTemplate;
     library_cards::CardPrintSettings settings;
-    std::string logoUrl;
+    library_cards::CardOrganization organization;
     std::shared_ptr<LibraryCardService> service;
     std::shared_ptr<const BarcodeEncoder> encoder;
     std::chrono::system_clock::time_point now;  // the run's start, for its file names
@@ -109,7 +109,7 @@ void LibraryCardsPage::openGenerateDialog() {
         return;
     }
     const auto sample = library_cards::PreviewSample::forMode(_previewMode, _previewMembers, _previewSampleData,
-                                                              organizationLogoUrl(), language());
+                                                              organization(), language());
     const auto warnings = library_cards::barcodeSafetyMessagesForTemplate(language(), sample, *chosen);
     if (!warnings.empty()) showAppNotification(this, QString::fromStdString(warnings.front()), AppNotificationType::warning);
     if (_generateDialog) return;
@@ -158,7 +158,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
     run->lists = selectedLists();
     run->cardTemplate = *chosen;
     run->settings = _printSettings;
-    run->logoUrl = organizationLogoUrl();
+    run->organization = organization();
     run->service = cardService();
     run->encoder = _services.encoder;
     run->now = (_services.clock ? *_services.clock : systemClockInstance()).now();
@@ -219,7 +219,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
             card_printing::CardRun cards;
             cards.reservedSteps = totals.reserved;
             cards.groups = run->groups;
-            cards.logoUrl = run->logoUrl;
+            cards.organization = run->organization;
             cards.stop = run->stop;
             cards.capture = [&](library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
                 pictures.warm(run->cardTemplate, sample);
@@ -295,7 +295,7 @@ void LibraryCardsPage::deliverPrint(std::shared_ptr<Run> run, QByteArray pdf,
             const card_printing::CardSidePainter painter(*run->encoder, &pictures, {run->language});
             card_printing::CardRun cards;
             cards.groups = run->groups;
-            cards.logoUrl = run->logoUrl;
+            cards.organization = run->organization;
             cards.capture = [&](library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
                 pictures.warm(run->cardTemplate, sample);
                 return card_printing::rasteriseCardSide(painter, run->cardTemplate, side, sample);

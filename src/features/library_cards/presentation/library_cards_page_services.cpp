@@ -35,7 +35,11 @@ LibraryCardsPageServices LibraryCardsPageServices::forAppConfig(AppConfig& confi
     services.userKey = [app] { return app->currentUserKey(); };
     services.canManageAll = [app] { return app->isAdmin(); };
     services.modeName = [app] { return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local"); };
-    services.logoUrl = [app] { return app->establishmentLogoUrl().value_or(""); };
+    services.organization = [app] {
+        return library_cards::CardOrganization{.name = app->establishmentName().value_or(""),
+                                               .address = app->establishmentAddress().value_or(""),
+                                               .logoUrl = app->establishmentLogoUrl().value_or("")};
+    };
     services.timezone = [app] { return app->timezone(); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
     services.presetCatalog = [] { return library_cards::readCardPrintPresetCatalog(); };

@@ -74,7 +74,8 @@ struct LibraryCardsPageServices {
     std::function<bool()> canManageAll;
     // "local" or "cloud", for the support log.
     std::function<std::string()> modeName;
-    std::function<std::string()> logoUrl;
+    // The organization's name, address and logo, for the cards that show them.
+    std::function<library_cards::CardOrganization()> organization;
     // The organization's display zone, for the lists' dates.
     std::function<std::string()> timezone;
     // None: every action is offered.

@@ -144,7 +144,7 @@ void LibraryCardsPreviewPanel::render() {
     inputs.side = side;
     inputs.members = _page->previewMembers();
     inputs.sampleData = _page->previewSampleData();
-    inputs.organizationLogoUrl = _page->organizationLogoUrl();
+    inputs.organization = _page->organization();
     inputs.busy = _page->isLoadingPreviewMembers() || _page->isRefreshingPreviewSample();
     inputs.printing = _page->isPrintingPreviewSample();
     inputs.language = _page->language();

@@ -79,11 +79,11 @@ std::string memberExportValue(std::string_view datePattern, const Member& member
     if (key == "full_name") return member.fullName;
     if (key == "email") return member.email.value_or("");
     if (key == "phone") {
-        std::vector<std::string> parts;
-        for (const auto& part : {member.dialingCode.value_or(""), member.phone.value_or("")}) {
-            if (!isBlank(part)) parts.push_back(part);
-        }
-        return join(parts, " ");
+        // The dialing code alone is the country's, not a phone: a member without a number shows none.
+        const std::string phone = member.phone.value_or("");
+        if (isBlank(phone)) return "";
+        const std::string code = member.dialingCode.value_or("");
+        return isBlank(code) ? phone : code + " " + phone;
     }
     if (key == "member_type") return member.memberType ? member.memberType->name : "";
     if (key == "membership_plan") return member.membershipPlan ? member.membershipPlan->name : "";

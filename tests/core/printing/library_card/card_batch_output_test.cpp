@@ -183,7 +183,7 @@ TEST_F(CardBatchOutputTest, TheSampleSheetPairsFrontAndBackPerModeLikeRealCards)
     const auto cardTemplate = testing::scanTestTemplate();
     CardSampleRun run;
     run.capture = capture(cardTemplate);
-    run.logoUrl = "https://logo.test/404";
+    run.organization.logoUrl = "https://logo.test/404";
     int fetches = 0;
     run.fetch = [&](const std::string&) -> std::optional<std::string> {
         ++fetches;

@@ -4,6 +4,7 @@
 #include "features/library_cards/domain/card_binding_fields.h"
 #include "features/library_cards/domain/card_element_labels.h"
 #include "features/library_cards/domain/card_starters.h"
+#include "features/library_cards/domain/preview_sample.h"
 
 namespace shelvora::library_cards {
 namespace SHELVORA_UNIT_ID {
@@ -38,6 +39,26 @@ TEST(CardStarters, SevenProtectedStartersInOrder) {
     EXPECT_EQ(starters[5].cardHeightCm, 1.58);
     EXPECT_TRUE(starters[0].backElements->back().showText);
     EXPECT_TRUE(starters[0].backElements->at(1).multiline);
+}
+
+// A starter prints the library's own name and address, an address it lacks as nothing, and the
+// designer shows where they go.
+TEST(CardStarters, OrganizationNameAndAddressComeFromTheOrganization) {
+    const Json member{{"id", "m-1"}, {"name", "Anita Roy"}};
+    const PreviewSample printed =
+        PreviewSample::fromMember(member, {.name = "City Public Library", .address = "", .logoUrl = ""});
+    const PreviewSample designed = PreviewSample::canonicalFallback(PreviewDataMode::Ideal, AppLanguage::Arabic);
+    for (const auto& starter : starterCardTemplates()) {
+        for (const auto& element : *starter.elements) {
+            SCOPED_TRACE(starter.id + " " + element.id);
+            if (element.id == "org-name") {
+                EXPECT_EQ(resolvePreviewBinding(element.value, printed), "City Public Library");
+                EXPECT_EQ(resolvePreviewBinding(element.value, designed),
+                          libraryCardTexts(AppLanguage::Arabic).sampleOrganizationName);
+            }
+            if (element.id == "org-address") EXPECT_EQ(resolvePreviewBinding(element.value, printed), "");
+        }
+    }
 }
 
 TEST(CardStarters, MergeCases) {

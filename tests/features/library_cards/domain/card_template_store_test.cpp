@@ -64,10 +64,10 @@ TEST_F(CardTemplateStoreTest, FetchMemberDataSamplesTheMembersForThePreview) {
     const auto result =
         refreshPreviewSampleData(service, starterCardTemplates(), kOrg, AppLanguage::English);
     ASSERT_TRUE(result.success) << result.message.value_or("");
-    const PreviewSample longest = PreviewSample::forMode(PreviewDataMode::Maximum, {}, *result.data, "");
+    const PreviewSample longest = PreviewSample::forMode(PreviewDataMode::Maximum, {}, *result.data, {});
     EXPECT_EQ(longest.memberName, "Bea Longer Name");
     EXPECT_EQ(resolvePreviewBinding("{{library_card_number}}", longest), "C-22");
-    const PreviewSample shortest = PreviewSample::forMode(PreviewDataMode::Minimum, {}, *result.data, "");
+    const PreviewSample shortest = PreviewSample::forMode(PreviewDataMode::Minimum, {}, *result.data, {});
     EXPECT_EQ(shortest.memberName, "Al Noor");
     EXPECT_EQ(service.getSettings(kOrg)["preview_sample_data"], *result.data);
 }

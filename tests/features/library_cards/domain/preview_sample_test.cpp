@@ -64,7 +64,7 @@ TEST(PreviewSample, FromMember) {
           {{"field_key", "hobbies"}, {"display_value", Json::array({"chess", "music"})}},
           {{"field_key", "hobbies"}, {"value", "later"}},
           "not a map"}}};
-    const PreviewSample sample = PreviewSample::fromMember(member, "logo");
+    const PreviewSample sample = PreviewSample::fromMember(member, {.logoUrl = "logo"});
     EXPECT_EQ(sample.memberName, "Rahim Uddin");
     EXPECT_EQ(sample.memberId, "LC-9");
     EXPECT_EQ(sample.barcode, "LC-9");
@@ -77,23 +77,23 @@ TEST(PreviewSample, FromMember) {
     EXPECT_EQ(sample.fieldValue("hobbies"), "later");
     EXPECT_EQ(sample.fieldValue("membership_plan"), "Gold");
 
-    const PreviewSample idOnly = PreviewSample::fromMember({{"id", "m-1"}}, "");
+    const PreviewSample idOnly = PreviewSample::fromMember({{"id", "m-1"}}, {});
     EXPECT_EQ(idOnly.memberId, "m-1");
     EXPECT_EQ(idOnly.barcode, "");
-    EXPECT_EQ(PreviewSample::fromMember({{"id", "m-1"}, {"barcode", "X"}}, "").barcode, "X");
+    EXPECT_EQ(PreviewSample::fromMember({{"id", "m-1"}, {"barcode", "X"}}, {}).barcode, "X");
     // A member id found only among the dynamic fields counts.
     const Json dynamicId = {{"field_values", {{{"field_key", "member_id"}, {"value", "D-1"}}}}};
-    EXPECT_EQ(PreviewSample::fromMember(dynamicId, "").barcode, "D-1");
+    EXPECT_EQ(PreviewSample::fromMember(dynamicId, {}).barcode, "D-1");
 }
 
 TEST(PreviewSample, PicksByLengthAndMode) {
     // 14, 5 and 9 characters.
     const std::vector<Json> members = {{{"name", "Maximilian Roe"}}, {{"name", "Anita"}}, {{"full_name", "Siddharth"}}};
-    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Minimum, members, Json(), "").memberName, "Anita");
-    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Maximum, members, Json(), "").memberName, "Maximilian Roe");
-    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Ideal, members, Json(), "").memberName, "Siddharth");
+    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Minimum, members, Json(), {}).memberName, "Anita");
+    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Maximum, members, Json(), {}).memberName, "Maximilian Roe");
+    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Ideal, members, Json(), {}).memberName, "Siddharth");
     const std::vector<Json> two = {{{"name", "Maximilian Roe"}}, {{"name", "Anita"}}};
-    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Ideal, two, Json(), "").memberName, "Anita");
+    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Ideal, two, Json(), {}).memberName, "Anita");
 
     // Equal lengths by text; duplicates count once; a value none of them has takes the fallback.
     const std::vector<Json> ties = {{{"name", "Bea"}}, {{"name", "Abe"}}, {{"name", "Abe"}}, {{"name", " "}}};
@@ -104,7 +104,7 @@ TEST(PreviewSample, PicksByLengthAndMode) {
     const std::vector<Json> scripts = {{{"name", "ক্ষমা"}}, {{"name", "Abcde"}}};
     EXPECT_EQ(PreviewSample::pick(scripts, "min", "", {"name"}), "ক্ষমা");
 
-    const PreviewSample picked = PreviewSample::forMode(PreviewDataMode::Minimum, members, Json(), "logo");
+    const PreviewSample picked = PreviewSample::forMode(PreviewDataMode::Minimum, members, Json(), {.logoUrl = "logo"});
     EXPECT_EQ(picked.memberId, "S1");  // the built-in value where no member has one
     EXPECT_EQ(picked.organizationLogoUrl, "logo");
     EXPECT_EQ(resolvePreviewBinding("{{membership_plan}}", picked), "*");
@@ -119,18 +119,18 @@ TEST(PreviewSample, StoredSampleDataWins) {
           {"member_type", "not a map"}}},
         {"members", {{"max", {{"member_type", "Senior"}, {"profile_image", "p.png"}}}}}};
     const std::vector<Json> members = {{{"name", "Listed Member"}}};
-    const PreviewSample ideal = PreviewSample::forMode(PreviewDataMode::Ideal, members, sampleData, "");
+    const PreviewSample ideal = PreviewSample::forMode(PreviewDataMode::Ideal, members, sampleData, {});
     EXPECT_EQ(ideal.memberName, "Stored Ideal");
     EXPECT_EQ(ideal.memberId, "S-100");
     EXPECT_EQ(ideal.memberType, "*");
     EXPECT_EQ(ideal.expiryDate, "*");
     EXPECT_EQ(ideal.organizationLogoUrl, "*");
 
-    const PreviewSample minimum = PreviewSample::forMode(PreviewDataMode::Minimum, members, sampleData, "logo");
+    const PreviewSample minimum = PreviewSample::forMode(PreviewDataMode::Minimum, members, sampleData, {.logoUrl = "logo"});
     EXPECT_EQ(minimum.memberName, "Stored Ideal");  // an empty mode value falls back to ideal
     EXPECT_EQ(minimum.organizationLogoUrl, "logo");
 
-    const PreviewSample maximum = PreviewSample::forMode(PreviewDataMode::Maximum, members, sampleData, "");
+    const PreviewSample maximum = PreviewSample::forMode(PreviewDataMode::Maximum, members, sampleData, {});
     EXPECT_EQ(maximum.memberName, "Stored Longest Name");
     EXPECT_EQ(maximum.memberType, "Senior");
     EXPECT_EQ(maximum.photo, "p.png");
@@ -138,7 +138,7 @@ TEST(PreviewSample, StoredSampleDataWins) {
     EXPECT_EQ(maximum.fields.count("member_type"), 0u);
 
     // Sample data without a "fields" map is ignored.
-    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Ideal, members, {{"fields", "x"}}, "").memberName, "Listed Member");
+    EXPECT_EQ(PreviewSample::forMode(PreviewDataMode::Ideal, members, {{"fields", "x"}}, {}).memberName, "Listed Member");
 }
 
 TEST(PreviewSample, BuiltInValuesByMode) {

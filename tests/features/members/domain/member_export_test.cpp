@@ -71,6 +71,14 @@ TEST(MemberExportTest, CellsFollowTheColumnRules) {
     EXPECT_EQ(table[1], (Row{"M-0001", "Rahman, \"Rumi\"", "+880 1711000000", "Main, Annex", "=cmd", "-", "",
                              "11/03/2026", ""}));
 
+    // A member saved without a number keeps the country's dialing code: the cell stays empty.
+    Member noPhone = exportMember();
+    noPhone.phone.reset();
+    EXPECT_EQ(buildMemberExportTable(columns, "d/m/Y", {noPhone})[1][2], "");
+    noPhone.phone = "1711000000";
+    noPhone.dialingCode.reset();
+    EXPECT_EQ(buildMemberExportTable(columns, "d/m/Y", {noPhone})[1][2], "1711000000");
+
     const std::string csv = memberExportBytes(table, "csv");
     EXPECT_NE(csv.find("\r\nM-0001,\"Rahman, \"\"Rumi\"\"\",'+880 1711000000,\"Main, Annex\",'=cmd,-,,11/03/2026,"),
               std::string::npos);

@@ -52,7 +52,7 @@ void CardSamplePrinter::printPreviewSample(CardSamplePrintRequest request) {
     emit printingChanged(true);
 
     const auto sample = library_cards::PreviewSample::forMode(request.mode, request.members, request.sampleData,
-                                                              request.organizationLogoUrl, request.language);
+                                                              request.organization, request.language);
     const auto warnings =
         library_cards::barcodeSafetyMessagesForTemplate(request.language, sample, request.cardTemplate);
     if (!warnings.empty() && _context) {
@@ -71,7 +71,7 @@ void CardSamplePrinter::printPreviewSample(CardSamplePrintRequest request) {
             options.language = shared->language;
             const card_printing::CardSidePainter painter(*encoder, &pictures, options);
             card_printing::CardSampleRun run;
-            run.logoUrl = shared->organizationLogoUrl;
+            run.organization = shared->organization;
             run.previewMembers = shared->members;
             run.sampleData = shared->sampleData;
             run.fetch = fetch;

@@ -29,7 +29,7 @@ struct CardSamplePrintRequest {
     library_cards::PreviewDataMode mode = library_cards::PreviewDataMode::Ideal;
     std::vector<library_cards::Json> members;
     library_cards::Json sampleData;
-    std::string organizationLogoUrl;
+    library_cards::CardOrganization organization;
     library_cards::CardPrintSettings settings;
     std::optional<PrinterTarget> printer;  // none: the system print dialog
     AppLanguage language = AppLanguage::English;

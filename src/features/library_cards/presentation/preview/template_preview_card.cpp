@@ -66,7 +66,7 @@ void TemplatePreviewCard::setInputs(Inputs inputs) {
     _surface->showSide(t,
                        side,
                        library_cards::PreviewSample::forMode(_inputs.mode, _inputs.members, _inputs.sampleData,
-                                                             _inputs.organizationLogoUrl, _inputs.language),
+                                                             _inputs.organization, _inputs.language),
                        _inputs.language);
     const LibraryCardTexts& texts = libraryCardTexts(_inputs.language);
     _title->setToolTip(QString::fromStdString(t.name));

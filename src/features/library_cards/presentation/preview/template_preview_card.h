@@ -36,7 +36,7 @@ public:
         library_cards::PreviewSide side = library_cards::PreviewSide::Front;
         std::vector<library_cards::Json> members;
         library_cards::Json sampleData;  // null: none stored
-        std::string organizationLogoUrl;
+        library_cards::CardOrganization organization;
         bool busy = false;      // sample data loading
         bool printing = false;  // a sample sheet on its way
         AppLanguage language = AppLanguage::English;
