@@ -40,6 +40,10 @@ auto PrintLabelModule::read(Fn&& fn) {
     });
 }
 
+print_labels::LabelListReader PrintLabelModule::heldReads() {
+    return [this](const std::function<void(Connection&)>& step) { read([&](Connection& db) { step(db); }); };
+}
+
 template <typename Fn>
 auto PrintLabelModule::write(Fn&& fn) {
     _database.withConnection([&](Connection& db) { _storage.ensure(db); });
@@ -133,7 +137,8 @@ std::vector<PrintLabelModule::Json> PrintLabelModule::getPrintLabelListRows(cons
 
 PrintLabelModule::Json PrintLabelModule::getPrintLabelListDetailRow(const std::string& listId) {
     requirePermission(_database, kViewPermission);
-    return read([&](Connection& db) { return listDetail(db, listId, organization(_database, db)); });
+    const std::string tenant = read([&](Connection& db) { return organization(_database, db); });
+    return listDetail(heldReads(), listId, tenant);
 }
 
 PrintLabelModule::Json PrintLabelModule::createPrintLabelListRow(const Json& payload) {
@@ -146,7 +151,7 @@ PrintLabelModule::Json PrintLabelModule::createPrintLabelListRow(const Json& pay
         return createList(_database, db, payload, tenant);
     });
     _database.markAsDirty();
-    return read([&](Connection& db) { return listDetail(db, listId, tenant); });
+    return listDetail(heldReads(), listId, tenant);
 }
 
 PrintLabelModule::Json PrintLabelModule::updatePrintLabelListRow(const std::string& listId, const std::string& name,
@@ -162,7 +167,7 @@ PrintLabelModule::Json PrintLabelModule::updatePrintLabelListRow(const std::stri
         updateList(_database, db, listId, name, description, tenant);
     });
     _database.markAsDirty();
-    return read([&](Connection& db) { return listDetail(db, listId, tenant); });
+    return listDetail(heldReads(), listId, tenant);
 }
 
 void PrintLabelModule::deletePrintLabelListRow(const std::string& listId) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/print_labels/print_label_lists.h"
 #include "core/database/sqlite/modules/print_labels/print_label_storage.h"
 
 namespace shelvora {
@@ -74,6 +75,8 @@ private:
     // when `changed` says so.
     template <typename Fn>
     auto write(Fn&& fn);
+    // Reads steps one hold each, for answers read in batches.
+    print_labels::LabelListReader heldReads();
 
     SqliteDatabase& _database;
     print_labels::PrintLabelStorage _storage;

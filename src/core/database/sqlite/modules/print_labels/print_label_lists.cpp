@@ -23,14 +23,39 @@ const std::string& detailSql() {
         ScopedCatalogSql::callNumber() + " AS call_number, " + ScopedCatalogSql::isbn13() + " AS isbn_13, " +
         ScopedCatalogSql::isbn10() + " AS isbn_10, " + ScopedCatalogSql::issn() +
         " AS issn, cp.tenant_id "
-        "FROM print_label_list_items i "
-        "JOIN copies cp ON cp.id = i.copy_id AND cp.tenant_id = ? AND cp.deleted_at IS NULL "
+        "FROM copies cp "
         "JOIN library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL "
         "JOIN catalogs c ON c.id = lc.catalog_id "
         "LEFT JOIN libraries l ON l.id = cp.library_id "
-        "WHERE i.list_id = ? AND i.tenant_id = ? "
-        "ORDER BY lower(cp.accession_number), title";
+        "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
     return sql;
+}
+
+// SQLite's lower(): ASCII letters only.
+std::string asciiLower(const Json& value) {
+    std::string text = value.is_string() ? value.get<std::string>() : std::string();
+    for (char& ch : text) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return text;
+}
+
+// The detail's order: accession number in any letter case (none first), then title (none first),
+// then the copy's id so that equal accession numbers keep one order across reads.
+bool labelRowBefore(const Json& a, const Json& b) {
+    const Json& aAccession = a["accession_number"];
+    const Json& bAccession = b["accession_number"];
+    if (aAccession.is_string() != bAccession.is_string()) return !aAccession.is_string();
+    if (aAccession.is_string()) {
+        const std::string left = asciiLower(aAccession);
+        const std::string right = asciiLower(bAccession);
+        if (left != right) return left < right;
+    }
+    const Json& aTitle = a["title"];
+    const Json& bTitle = b["title"];
+    if (aTitle.is_string() != bTitle.is_string()) return !aTitle.is_string();
+    if (aTitle.is_string() && aTitle != bTitle) return aTitle.get_ref<const std::string&>() < bTitle.get_ref<const std::string&>();
+    return a["copy_id"].get_ref<const std::string&>() < b["copy_id"].get_ref<const std::string&>();
 }
 
 Json sampleRow(const std::string& tenantId, const char* accession, const char* title) {
@@ -85,20 +110,42 @@ std::vector<Json> listRows(sqlite::Connection& db, const std::string& tenantId) 
     return lists;
 }
 
-Json listDetail(sqlite::Connection& db, const std::string& listId, const std::string& tenantId) {
-    const auto row = db.queryOne(
-        std::string("SELECT ") + kListColumns + " FROM print_label_lists WHERE id = ? AND tenant_id = ? LIMIT 1",
-        {listId, tenantId});
+Json listDetail(const LabelListReader& read, const std::string& listId, const std::string& tenantId) {
+    std::optional<sqlite::Row> row;
+    read([&](sqlite::Connection& db) {
+        row = db.queryOne(
+            std::string("SELECT ") + kListColumns + " FROM print_label_lists WHERE id = ? AND tenant_id = ? LIMIT 1",
+            {listId, tenantId});
+    });
     Json list = Json::object();
-    Json items = Json::array();
+    std::vector<Json> rows;
     if (row) {
         list = serializeListRow(*row);
-        for (auto& item : db.query(detailSql(), {tenantId, listId, tenantId})) items.push_back(std::move(item));
+        // Short reads, each its own hold, so a list of many thousand copies never keeps the desk
+        // waiting: the next ids by the list's own index, then their copies.
+        std::string after;
+        for (bool more = true; more;) {
+            read([&](sqlite::Connection& db) {
+                Json ids = Json::array();
+                for (const auto& item : db.query("SELECT copy_id FROM print_label_list_items WHERE list_id = ? AND "
+                                                 "tenant_id = ? AND copy_id > ? ORDER BY copy_id LIMIT ?",
+                                                 {listId, tenantId, after, static_cast<long long>(kIdsPerStatement)})) {
+                    ids.push_back(item["copy_id"]);
+                }
+                more = ids.size() == kIdsPerStatement;
+                if (ids.empty()) return;
+                after = ids.back().get<std::string>();
+                for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) rows.push_back(std::move(copy));
+            });
+        }
+        std::sort(rows.begin(), rows.end(), labelRowBefore);
     } else {
         list["id"] = listId;
         list["name"] = "Label list";
     }
-    const auto total = static_cast<long long>(items.size());
+    const auto total = static_cast<long long>(rows.size());
+    Json items = Json::array();
+    for (auto& item : rows) items.push_back(std::move(item));
     list["items_count"] = total;
     Json meta = Json::object();
     meta["total"] = total;

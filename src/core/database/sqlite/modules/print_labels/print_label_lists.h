@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +16,13 @@ namespace shelvora::print_labels {
 Json serializeListRow(const sqlite::Row& row);
 // The organization's active lists, newest first, with the count stored at creation.
 std::vector<Json> listRows(sqlite::Connection& db, const std::string& tenantId);
-// {list, items, meta}: the copies read in one query with the catalogue fields templates bind
-// (subtitle, author, call number, ISBN, ISSN), only live copies of the list's organization, by
-// accession number in any letter case, then title. An unknown id gives a minimal list part.
-Json listDetail(sqlite::Connection& db, const std::string& listId, const std::string& tenantId);
+// Runs one step on the store's connection in a hold of its own.
+using LabelListReader = std::function<void(const std::function<void(sqlite::Connection&)>&)>;
+// {list, items, meta}: the copies with the catalogue fields templates bind (subtitle, author, call
+// number, ISBN, ISSN), only live copies of the list's organization, by accession number in any
+// letter case, then title, then copy id. Read in batches of a few hundred, each in its own hold.
+// An unknown id gives a minimal list part.
+Json listDetail(const LabelListReader& read, const std::string& listId, const std::string& tenantId);
 // Inserts the list and its distinct copies in the caller's transaction; answers the new id.
 std::string createList(const SqliteDatabase& database, sqlite::Connection& db, const Json& payload,
                        const std::string& tenantId);

@@ -71,6 +71,48 @@ TEST_F(PrintLabelListsTest, TheDetailCarriesTheCatalogueFieldsTemplatesBindInAcc
                                               "isbn_13", "isbn_10", "issn", "tenant_id"}));
 }
 
+// A long list is read a few hundred copies at a time; the answer is the one a single ordered read
+// gives, also where equal accession numbers straddle a batch edge, and each batch read uses an index.
+TEST_F(PrintLabelListsTest, ALongListReadInBatchesEqualsOneOrderedRead) {
+    std::vector<std::string> copies;
+    for (int record = 0; record < 25; ++record) {
+        std::vector<std::string> accessions;
+        for (int copy = 0; copy < 100; ++copy) accessions.push_back("R" + std::to_string(record) + "-" + std::to_string(copy));
+        const auto ids = catalogue("Record " + std::to_string(record), accessions);
+        copies.insert(copies.end(), ids.begin(), ids.end());
+    }
+    // Shared accession numbers in two letter cases, spread over the ids' order.
+    for (std::size_t i = 0; i < copies.size(); i += 7) {
+        exec("UPDATE copies SET accession_number = ? WHERE id = ?", {i % 2 ? std::string("SAME") : std::string("same"), copies[i]});
+    }
+    exec("UPDATE copies SET accession_number = NULL WHERE id = ?", {copies[3]});
+    const std::string listId = makeList(copies);
+
+    const Json detail = labels().getPrintLabelListDetailRow(listId);
+    ASSERT_EQ(detail["items"].size(), copies.size());
+    const auto expected = rows("SELECT cp.id FROM copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
+                               "JOIN catalogs c ON c.id = lc.catalog_id WHERE cp.id IN (SELECT copy_id FROM "
+                               "print_label_list_items WHERE list_id = ?) ORDER BY lower(cp.accession_number), "
+                               "c.primary_title, cp.id",
+                               {listId});
+    ASSERT_EQ(expected.size(), copies.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(detail["items"][i]["copy_id"], expected[i]["id"]) << "at " << i;
+    }
+
+    for (const char* sql : {"EXPLAIN QUERY PLAN SELECT copy_id FROM print_label_list_items WHERE list_id = 'x' AND "
+                            "tenant_id = 'y' AND copy_id > '' ORDER BY copy_id LIMIT 500",
+                            "EXPLAIN QUERY PLAN SELECT cp.id FROM copies cp WHERE cp.tenant_id = 'y' AND "
+                            "cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each('[]'))"}) {
+        std::string plan;
+        for (const auto& step : rows(sql, {})) plan += step["detail"].get<std::string>() + "\n";
+        SCOPED_TRACE(plan);
+        EXPECT_EQ(plan.find("SCAN print_label_list_items"), std::string::npos);
+        EXPECT_EQ(plan.find("SCAN cp"), std::string::npos);
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
+    }
+}
+
 TEST_F(PrintLabelListsTest, ADeletedCopyStaysCountedInTheListButLeavesTheDetail) {
     const auto copies = catalogue("Dune", {"D-1"});
     const std::string listId = makeList(copies);
