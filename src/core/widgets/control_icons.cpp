@@ -197,6 +197,31 @@ QPixmap download(int size, const QColor& colour) {
     });
 }
 
+QPixmap pencil(int size, const QColor& colour) {
+    return stroked(size, colour, [](QPainter& p) {
+        p.drawPolygon(QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(16, 4.5), QPointF(19.5, 8),
+                                 QPointF(8.5, 19)}));
+        p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
+    });
+}
+
+QPixmap pause(int size, const QColor& colour) {
+    return drawOnGrid(size, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(6, 4.5, 4, 15), 1, 1);
+        p.drawRoundedRect(QRectF(14, 4.5, 4, 15), 1, 1);
+    });
+}
+
+QPixmap play(int size, const QColor& colour) {
+    return drawOnGrid(size, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({QPointF(7, 4.5), QPointF(19, 12), QPointF(7, 19.5)}));
+    });
+}
+
 QPixmap crown(int size, const QColor& colour) {
     return drawOnGrid(size, [&](QPainter& p) {
         p.setPen(Qt::NoPen);

@@ -37,6 +37,11 @@ QPixmap idBadge(int size, const QColor& colour);
 QPixmap heart(int size, const QColor& colour);
 // A mobile phone.
 QPixmap phone(int size, const QColor& colour);
+// A pencil: editing an entry.
+QPixmap pencil(int size, const QColor& colour);
+// Two bars: pausing; a triangle: playing or switching on again.
+QPixmap pause(int size, const QColor& colour);
+QPixmap play(int size, const QColor& colour);
 // A wall calendar: a date to pick.
 QPixmap calendar(int size, const QColor& colour);
 // Arrows that follow the reading direction: "back" points to where reading came from (left in

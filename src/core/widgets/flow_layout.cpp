@@ -59,6 +59,11 @@ void FlowLayout::setLineFiller(QWidget* widget) {
     invalidate();
 }
 
+void FlowLayout::setEndAligned(bool endAligned) {
+    _endAligned = endAligned;
+    invalidate();
+}
+
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
@@ -78,7 +83,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     int lineHeight = 0;
     const auto finishLine = [&] {
         // The filler takes the width the line leaves over; the items after it move along.
-        int grown = 0;
+        int grown = _endAligned && !_filler ? std::max(0, area.width() - x) : 0;
         for (Placed& placed : line) {
             placed.x += grown;
             if (_filler && placed.item->widget() == _filler) {

@@ -27,12 +27,15 @@ public:
     void setGeometry(const QRect& rect) override;
     // The widget (one of this layout's) that stretches to the end of its line; null for none.
     void setLineFiller(QWidget* widget);
+    // Whether each line is set against the end side (an action bar) instead of the start.
+    void setEndAligned(bool endAligned);
 
 private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> _items;
     QPointer<QWidget> _filler;  // let go when the widget is destroyed
+    bool _endAligned = false;
     int _horizontalSpacing;
     int _verticalSpacing;
 };

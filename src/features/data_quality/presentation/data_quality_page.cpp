@@ -22,6 +22,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/title_actions_placement.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/data_quality/data/data_quality_repository.h"
 #include "features/data_quality/domain/quality_page_rules.h"
@@ -433,17 +434,8 @@ QWidget* DataQualityPage::makeFindingCard(const Json& finding) {
 
 void DataQualityPage::placeActions() {
     // One line when the card is wide enough, the actions under the title otherwise.
-    auto* line = static_cast<QHBoxLayout*>(_headerLayout->itemAt(0)->layout());
-    const bool oneLine = _headerCard->width() >= kQualityHeaderOneLineWidth;
-    const bool onLine = line->indexOf(_actionsRow) >= 0;
-    if (oneLine == onLine) return;
-    if (oneLine) {
-        _headerLayout->removeWidget(_actionsRow);
-        line->addWidget(_actionsRow);
-    } else {
-        line->removeWidget(_actionsRow);
-        _headerLayout->addWidget(_actionsRow);
-    }
+    placeTitleActions(_headerLayout, static_cast<QHBoxLayout*>(_headerLayout->itemAt(0)->layout()), _actionsRow,
+                      _headerCard->width() >= kQualityHeaderOneLineWidth);
 }
 
 void DataQualityPage::render() {

@@ -1,10 +1,13 @@
 #include "features/library_cards/presentation/library_cards_templates_tab.h"
 
 #include <QBoxLayout>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableWidget>
+
+#include <algorithm>
 
 #include "core/localization/library_card_setup_texts.h"
 #include "core/widgets/localization_scope.h"
@@ -41,6 +44,9 @@ LibraryCardsTemplatesTab::LibraryCardsTemplatesTab(LibraryCardsPage* page, QWidg
     _table->setColumnWidth(2, 230);
     _table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     _table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    // Scrolling, or a taller table, brings rows into view.
+    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildShownRows(); });
+    connect(_table->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildShownRows(); });
     _table->setMinimumHeight(260);
     _table->setMaximumHeight(520);
     // The table takes the height there is up to its most; below it the panel stays empty.
@@ -52,11 +58,17 @@ LibraryCardsTemplatesTab::LibraryCardsTemplatesTab(LibraryCardsPage* page, QWidg
 }
 
 CardRowActions* LibraryCardsTemplatesTab::rowActions(int row) const {
+    const_cast<LibraryCardsTemplatesTab*>(this)->buildRow(row);
     return qobject_cast<CardRowActions*>(_table->cellWidget(row, 2));
 }
 
 QPushButton* LibraryCardsTemplatesTab::nameButton(int row) const {
+    const_cast<LibraryCardsTemplatesTab*>(this)->buildRow(row);
     return qobject_cast<QPushButton*>(_table->cellWidget(row, 0));
+}
+
+int LibraryCardsTemplatesTab::builtRowCount() const {
+    return static_cast<int>(std::count(_builtRows.begin(), _builtRows.end(), true));
 }
 
 void LibraryCardsTemplatesTab::resizeEvent(QResizeEvent* event) {
@@ -76,7 +88,6 @@ void LibraryCardsTemplatesTab::render() {
 
 void LibraryCardsTemplatesTab::renderTable() {
     if (!_page) return;
-    const auto& t = libraryCardSetupTexts(_page->language());
     const auto& templates = _page->templates();
     const CardTemplate* selected = _page->selectedTemplate();
     const bool inlineForm = _table->viewport()->width() >= kCardInlineActionsWidth;
@@ -88,14 +99,41 @@ void LibraryCardsTemplatesTab::renderTable() {
     }
     if (shape == _tableShape) return;
     _tableShape = std::move(shape);
+    _table->clearContents();
+    _table->setRowCount(static_cast<int>(templates.size()));
+    _builtRows.assign(templates.size(), false);
+    _inlineForm = inlineForm;
+    buildShownRows();
+}
+
+void LibraryCardsTemplatesTab::buildShownRows() {
+    if (!_page || _builtRows.empty()) return;
+    // Only the rows in view (and a screen's worth beyond) get their widgets; the rest are made as
+    // they scroll in, so a long list opens as fast as a short one.
+    const int rows = static_cast<int>(_builtRows.size());
+    const int height = std::max(_table->viewport()->height(), 1);
+    int first = _table->rowAt(0);
+    int last = _table->rowAt(height - 1);
+    if (first < 0) first = 0;
+    if (last < 0) last = rows - 1;
+    const int margin = std::max(last - first + 1, 8);
+    for (int r = std::max(0, first - margin); r <= std::min(rows - 1, last + margin); ++r) buildRow(r);
+}
+
+void LibraryCardsTemplatesTab::buildRow(int r) {
+    if (!_page || r < 0 || r >= static_cast<int>(_builtRows.size()) || _builtRows[static_cast<std::size_t>(r)]) return;
+    const auto& templates = _page->templates();
+    if (r >= static_cast<int>(templates.size())) return;
+    _builtRows[static_cast<std::size_t>(r)] = true;
+    const auto& t = libraryCardSetupTexts(_page->language());
+    const CardTemplate* selected = _page->selectedTemplate();
+    const bool inlineForm = _inlineForm;
     const bool canCreate = _page->allowed("library_cards.create");
     const bool canUpdate = _page->allowed("library_cards.update");
     QPointer<LibraryCardsPage> page = _page;
     QColor selectedFill = QColor::fromRgb(print_labels_style::kAccent);
     selectedFill.setAlphaF(0.10);
-    _table->clearContents();
-    _table->setRowCount(static_cast<int>(templates.size()));
-    for (int r = 0; r < static_cast<int>(templates.size()); ++r) {
+    {
         const CardTemplate& entry = templates[r];
         const bool isSelected = selected && selected->id == entry.id;
         auto* name = new QPushButton(QString::fromStdString(entry.name), _table);

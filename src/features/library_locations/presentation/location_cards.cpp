@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/localization/plural_forms.h"
 #include "core/localization/shelf_location_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/hover_image_preview.h"
@@ -225,7 +226,9 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
         nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(locationCardMutedInk().name()));
         text->addWidget(nameLabel);
     }
-    _count = new QLabel(shelfScreenText(t.itemsCount).arg(referenceCount(location)), this);
+    _count = new QLabel(QString::fromStdString(
+                            pluralText(LocalizationScope::current().language(), t.itemsCount, referenceCount(location))),
+                        this);
     _count->setObjectName(QStringLiteral("location-card-count"));
     _count->setAlignment(readingSideAlignment());
     _count->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(locationCardMutedInk().name()));

@@ -199,13 +199,33 @@ void ScheduledReportChoice::load() {
 void ScheduledReportChoice::showItems() {
     _list->clear();
     const QFontMetrics metrics(_list->font());
+    const QColor muted = QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText);
     for (const Json& item : _items) {
-        // The name, and the address beneath it when the item has one.
-        QString shown = QString::fromStdString(choiceItemText(item, "name"));
-        const std::string email = choiceItemText(item, "email");
-        if (!email.empty()) shown += QLatin1Char('\n') + QString::fromStdString(email);
-        auto* row = new QListWidgetItem(shown, _list);
-        row->setSizeHint(QSize(0, metrics.lineSpacing() * (email.empty() ? 1 : 2) + 20));
+        // The name, and the address beneath it in the muted ink when the item has one.
+        const QString name = QString::fromStdString(choiceItemText(item, "name"));
+        const QString email = QString::fromStdString(choiceItemText(item, "email"));
+        const QString shown = email.isEmpty() ? name : name + QLatin1Char('\n') + email;
+        auto* row = new QListWidgetItem(_list);
+        row->setData(Qt::AccessibleTextRole, shown);
+        row->setToolTip(shown);
+        row->setSizeHint(QSize(0, metrics.lineSpacing() * (email.isEmpty() ? 1 : 2) + 20));
+        auto* cell = new QWidget;
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(10, 6, 10, 6);
+        lines->setSpacing(0);
+        auto* nameLine = new QLabel(name, cell);
+        nameLine->setObjectName(QStringLiteral("scheduled-report-choice-name"));
+        lines->addWidget(nameLine);
+        if (!email.isEmpty()) {
+            auto* emailLine = new QLabel(email, cell);
+            emailLine->setObjectName(QStringLiteral("scheduled-report-choice-email"));
+            QPalette palette = emailLine->palette();
+            palette.setColor(QPalette::WindowText, muted);
+            emailLine->setPalette(palette);
+            lines->addWidget(emailLine);
+        }
+        _list->setItemWidget(row, cell);
     }
     refresh();
 }

@@ -1,7 +1,9 @@
 #include "features/scheduled_reporting/presentation/scheduled_report_editor.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QDate>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/localization/scheduled_report_editor_texts.h"
 #include "core/services/security_service.h"
@@ -29,6 +32,7 @@
 #include "core/widgets/keyboard_scopes.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
+#include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/scheduled_reporting/domain/scheduled_report_export_options.h"
 #include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
 #include "features/scheduled_reporting/presentation/scheduled_report_choice.h"
@@ -85,11 +89,33 @@ QLabel* editorNoteLabel(const QString& note, QWidget* parent) {
 
 }  // namespace
 
+namespace {
+
+constexpr CalendarDate kScheduledFirstDay{1900, 1, 1};
+constexpr CalendarDate kScheduledLastDay{2100, 12, 31};
+
+// The calendar's first page when the field shows no date: the computer's today.
+CalendarDate scheduledToday() {
+    const QDate today = QDate::currentDate();
+    return {today.year(), today.month(), today.day()};
+}
+
+std::optional<CalendarDate> scheduledIsoDay(const std::string& iso) {
+    const QDate day = QDate::fromString(QString::fromStdString(iso.substr(0, 10)), Qt::ISODate);
+    if (!day.isValid()) return std::nullopt;
+    return CalendarDate{day.year(), day.month(), day.day()};
+}
+
+}  // namespace
+
 ScheduledReportEditorServices ScheduledReportEditorServices::standard() {
     ScheduledReportEditorServices services;
     services.newIdempotencyKey = [] { return SecurityService::generateUuidV7(); };
     services.choose = openScheduledChoice;
     services.confirmDiscard = askToDiscardEdits;
+    services.pickDate = [](QWidget* parent, const CalendarDate& initial) {
+        return accounts_dialog_parts::calendarDialog(parent, initial, kScheduledFirstDay, kScheduledLastDay);
+    };
     return services;
 }
 
@@ -104,6 +130,7 @@ ScheduledReportEditor::ScheduledReportEditor(ScheduledReportingRepository reposi
     if (!_services.newIdempotencyKey) _services.newIdempotencyKey = standard.newIdempotencyKey;
     if (!_services.choose) _services.choose = standard.choose;
     if (!_services.confirmDiscard) _services.confirmDiscard = standard.confirmDiscard;
+    if (!_services.pickDate) _services.pickDate = standard.pickDate;
     // A new schedule is written in the UI language unless the user picks another; that is no change.
     _form.applyUiLocale(LocalizationScope::currentLanguage());
     buildFrame();
@@ -285,10 +312,35 @@ QLineEdit* ScheduledReportEditor::dateInput(const std::string& key) {
         _dateTexts[memory] = shown;
     }
     const QString pattern = QString::fromStdString(datePattern());
-    return textInput(shown, pattern, [this, key, memory](const QString& typed) {
+    const auto typedDate = [this, key, memory](const QString& typed) {
         _dateTexts[memory] = typed;
         _form.setPeriod(key, ScheduledReportEditorForm::dateValue(typed.toStdString(), datePattern()));
+    };
+    QLineEdit* input = textInput(shown, pattern, typedDate);
+    // The calendar button: opens on the date shown (today when none) and writes the pick as typed.
+    const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
+    QAction* calendar = input->addAction(ControlIcons::icon(ControlIcons::calendar(18, QColor::fromRgba(colours.mutedText))),
+                                         QLineEdit::TrailingPosition);
+    calendar->setObjectName(QString::fromStdString("scheduled-date-calendar-" + key));
+    calendar->setToolTip(scheduledText(key == "dateFrom" ? "fields_dateFrom" : "fields_dateTo"));
+    QPointer<QLineEdit> field(input);
+    connect(calendar, &QAction::triggered, this, [this, field, typedDate] {
+        if (!field || _saving || !_services.pickDate) return;
+        CalendarDate initial = scheduledToday();
+        const Json value = ScheduledReportEditorForm::dateValue(field->text().toStdString(), datePattern());
+        if (value.is_string()) {
+            if (const auto shownDay = scheduledIsoDay(value.get<std::string>())) initial = *shownDay;
+        }
+        QPointer<ScheduledReportEditor> self(this);
+        const auto chosen = _services.pickDate(this, initial);
+        if (!self || !field || !chosen) return;
+        char iso[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", chosen->year, chosen->month, chosen->day);
+        field->setText(QString::fromStdString(DateFormatter::formatDateOnly(iso, datePattern())));
+        typedDate(field->text());
+        refresh();
     });
+    return input;
 }
 
 QWidget* ScheduledReportEditor::choiceBox(const std::string& kind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/calendar_date.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -37,6 +39,8 @@ struct ScheduledReportEditorServices {
         choose;
     // The unsaved-changes question: true only for "Discard changes".
     std::function<bool(QWidget* parent)> confirmDiscard;
+    // The calendar of a date field, opened on `initial`; none when closed without a pick.
+    std::function<std::optional<CalendarDate>(QWidget* parent, const CalendarDate& initial)> pickDate;
 
     static ScheduledReportEditorServices standard();
 };

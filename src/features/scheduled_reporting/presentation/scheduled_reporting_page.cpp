@@ -25,6 +25,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
 #include "core/widgets/table_icons.h"
+#include "core/widgets/title_actions_placement.h"
 #include "features/scheduled_reporting/domain/scheduled_list_answer.h"
 #include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_ui_text.h"
@@ -35,6 +36,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kLogSource = "ScheduledReportingPage";
+constexpr int kScheduledHeaderOneLineWidth = 700;
 
 const std::vector<std::string>& columnsOf(const std::string& view) {
     static const std::vector<std::string> schedules{"name", "status", "nextRun", "lastRun", "action"};
@@ -86,6 +88,9 @@ QString localNoticeText(AppLanguage language) {
 
 QIcon entryIcon(const std::string& key) {
     const QColor colour = QColor::fromRgba(AppColors::brandTeal);
+    if (key == "actions_edit") return QIcon(ControlIcons::pencil(18, colour));
+    if (key == "actions_pause") return QIcon(ControlIcons::pause(18, colour));
+    if (key == "actions_resume") return QIcon(ControlIcons::play(18, colour));
     if (key == "actions_retry") return QIcon(ControlIcons::refresh(18, colour));
     if (key == "actions_download") return QIcon(ControlIcons::download(18, colour));
     return QIcon();
@@ -146,8 +151,11 @@ void ScheduledReportingPage::build() {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("scheduled-reporting-header"));
     AppTheme::setCard(card);
-    auto* headRow = new QHBoxLayout(card);
-    headRow->setContentsMargins(16, 12, 16, 12);
+    auto* headColumn = new QVBoxLayout(card);
+    headColumn->setContentsMargins(16, 12, 16, 12);
+    headColumn->setSpacing(10);
+    auto* headRow = new QHBoxLayout;
+    headColumn->addLayout(headRow);
     auto* clock = new QLabel(card);
     clock->setPixmap(TableIcons::clock(24, QColor::fromRgba(AppColors::brandTeal)));
     auto* title = new QLabel(text("title"), card);
@@ -156,18 +164,25 @@ void ScheduledReportingPage::build() {
     _count->setObjectName(QStringLiteral("scheduled-reporting-total"));
     _count->setStyleSheet(QStringLiteral("border-radius: 10px; padding: 2px 10px; background: rgba(15,118,110,0.12);"
                                          " color: #0F766E; font-weight: 700;"));
-    _refresh = new QPushButton(text("actions_refresh"), card);
+    auto* headActions = new QWidget(card);
+    headActions->setObjectName(QStringLiteral("scheduled-reporting-header-actions"));
+    auto* actionsRow = new QHBoxLayout(headActions);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(8);
+    _refresh = new QPushButton(text("actions_refresh"), headActions);
     _refresh->setObjectName(QStringLiteral("scheduled-reporting-refresh"));
     connect(_refresh, &QPushButton::clicked, this, &ScheduledReportingPage::load);
-    _create = new QPushButton(text("actions_create"), card);
+    _create = new QPushButton(text("actions_create"), headActions);
     _create->setObjectName(QStringLiteral("scheduled-reporting-create"));
     connect(_create, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     headRow->addWidget(clock);
     headRow->addWidget(title);
     headRow->addWidget(_count);
     headRow->addStretch(1);
-    headRow->addWidget(_refresh);
-    headRow->addWidget(_create);
+    actionsRow->addWidget(_refresh);
+    actionsRow->addWidget(_create);
+    // From 700 wide the buttons stand at the end of the title row; narrower they go under it.
+    new TitleActionsPlacement(card, headColumn, headRow, headActions, kScheduledHeaderOneLineWidth);
     body->addWidget(card);
 
     _noAccess = new QLabel(text("help_noAccess"), this);

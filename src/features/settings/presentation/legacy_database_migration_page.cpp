@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/typed_confirmation_dialog.h"
@@ -78,6 +80,26 @@ LegacyMigrationService localMigrationService(const AppConfig& config) {
         legacy_migration::LegacyCanonicalTransformer(std::make_shared<QtImageCodec>(), store.clock()));
     return LegacyMigrationService(std::move(options));
 }
+
+// The action bar: one row at the end side where it is at least 840 wide, wrapping onto more lines
+// narrower; its name says which, for the tests and the screenshots.
+class LegacyMigrationActionBar final : public QWidget {
+public:
+    static constexpr int kSingleRowWidth = 840;
+    explicit LegacyMigrationActionBar(QWidget* parent) : QWidget(parent) { nameForWidth(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        nameForWidth();
+    }
+
+private:
+    void nameForWidth() {
+        setObjectName(width() >= kSingleRowWidth ? QStringLiteral("legacyMigrationActionsSingleRow")
+                                                 : QStringLiteral("legacyMigrationActionsWrapped"));
+    }
+};
 
 QPushButton* actionButton(const QString& label, const char* name, bool enabled, QWidget* parent,
                           ButtonVariant variant = ButtonVariant::Primary) {
@@ -281,15 +303,15 @@ void LegacyDatabaseMigrationPage::buildMigrationList(QVBoxLayout* layout, const 
         layout->addWidget(notice);
     }
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    addActions(actions, texts);
-    layout->addLayout(actions);
+    auto* bar = new LegacyMigrationActionBar(column);
+    auto* actions = new FlowLayout(bar, 8, 8);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setEndAligned(true);
+    addActions(actions, bar, texts);
+    layout->addWidget(bar);
 }
 
-void LegacyDatabaseMigrationPage::addActions(QHBoxLayout* actions, const LegacyMigrationTexts& texts) {
-    QWidget* column = actions->parentWidget() ? actions->parentWidget() : _body;
+void LegacyDatabaseMigrationPage::addActions(QLayout* actions, QWidget* column, const LegacyMigrationTexts& texts) {
     const bool canRun = _session && _session->canMigrate() && legacy_migration::LegacyMigrationSelection{_areas}.isValid() && !_busy;
     if (_session && !_busy) {
         auto* another = actionButton(text(texts.chooseAnotherFile), "legacyMigrationChooseAnother", true, column,

@@ -13,6 +13,7 @@
 
 class QVBoxLayout;
 class QHBoxLayout;
+class QLayout;
 class QPushButton;
 
 namespace shelvora {
@@ -85,7 +86,7 @@ private:
     void changeArea(legacy_migration::LegacyMigrationArea area, bool selected);
     void refreshPreview();
     void previewInBackground(bool prepareMemberTypes);
-    void addActions(QHBoxLayout* actions, const LegacyMigrationTexts& texts);
+    void addActions(QLayout* actions, QWidget* column, const LegacyMigrationTexts& texts);
     enum class Run { migrate, merge, replace, reconcile };
     void migrate();
     void mergeAndMigrate();

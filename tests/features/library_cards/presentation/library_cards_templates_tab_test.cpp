@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QToolButton>
@@ -124,6 +126,38 @@ TEST_F(LibraryCardsTemplatesTabTest, CopiesOfAStarterAreNamedUniquelyStoredAtThe
     settle();
     EXPECT_EQ(indexOf("Front Desk"), place);
     EXPECT_EQ(cards->templateSaves.back().second, "stored-1");
+}
+
+// A long list gives cell widgets only to the rows in view and near them; the others get theirs as
+// they scroll in.
+TEST_F(LibraryCardsTemplatesTabTest, ALongListBuildsOnlyTheRowsInView) {
+    const CardTemplate starter = library_cards::starterCardTemplates().front();
+    for (int i = 0; i < 300; ++i) {
+        Json record = starter.copyWith({.name = "Desk card " + std::to_string(i)}).toMap();
+        record["id"] = "many-" + std::to_string(i);
+        record["tenant_id"] = "org-1";
+        record["is_protected"] = false;
+        record["status"] = "active";
+        cards->templates.push_back(record);
+    }
+    openPage();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->templates().size() >= 300; }));
+    testing::processEventsFor(20);
+    LibraryCardsTemplatesTab* tab = page->templatesTab();
+    const int rows = tab->table()->rowCount();
+    ASSERT_GE(rows, 300);
+    EXPECT_GT(tab->builtRowCount(), 0);
+    EXPECT_LT(tab->builtRowCount(), 60);
+    EXPECT_EQ(tab->table()->cellWidget(rows - 1, 0), nullptr);
+
+    tab->table()->verticalScrollBar()->setValue(tab->table()->verticalScrollBar()->maximum());
+    testing::processEventsFor(20);
+    ASSERT_NE(tab->table()->cellWidget(rows - 1, 0), nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(tab->table()->cellWidget(rows - 1, 0))->text(),
+              QString::fromStdString(page->templates().back().name));
+    EXPECT_LT(tab->builtRowCount(), 120);
+    // A row asked for by its actions is made on the spot.
+    EXPECT_NE(tab->rowActions(rows / 2), nullptr);
 }
 
 TEST_F(LibraryCardsTemplatesTabTest, AClosedDesignerOrAFailedSaveLeavesTheListAsItWas) {

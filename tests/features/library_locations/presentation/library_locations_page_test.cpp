@@ -287,15 +287,18 @@ TEST_F(LibraryLocationsPageTest, SwitchingViewsKeepsThePageAndTheSelectionAndLoa
 TEST_F(LibraryLocationsPageTest, GridCardsCountItemsOfferTheirPictureAndSelectByLongPress) {
     createLocation("A-1", kLibrary, {{"name", "East wall, beside the reading tables"}, {"image_path", pictureDataUrl()}});
     createLocation("B-2");
+    createLocation("C-3");
     for (const auto* id : {"c1", "c2", "c3"}) shelvedCopy(id, "A-1");
+    shelvedCopy("c4", "C-3");
     auto page = openPage();
     page->show();
     page->setViewMode(QStringLiteral("grid"));
     ASSERT_NE(page->grid(), nullptr);
     const auto& cards = page->grid()->cards();
-    ASSERT_EQ(cards.size(), 2u);
+    ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0]->countLabel()->text(), "3 items");
     EXPECT_EQ(cards[1]->countLabel()->text(), "0 items");
+    EXPECT_EQ(cards[2]->countLabel()->text(), "1 item");
     // No "View Items" on the grid; "View Image" only with a picture; a used shelf cannot be deleted.
     EXPECT_EQ(menuLabels(cards[0]->actionMenu()), (std::vector<QString>{"View Image", "Edit", "Delete (off)"}));
     EXPECT_EQ(menuLabels(cards[1]->actionMenu()), (std::vector<QString>{"Edit", "Delete"}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -45,6 +46,9 @@ protected:
         return items.empty() ? Json() : items[0];
     }
 
+    std::vector<CalendarDate> calendarOpenedOn;
+    std::optional<CalendarDate> pickedDay;
+
     std::unique_ptr<ScheduledReportEditor> open(const std::optional<Json>& schedule = std::nullopt) {
         ScheduledReportEditorServices s;
         s.newIdempotencyKey = [this] { return "editor-key-" + std::to_string(++keys); };
@@ -58,6 +62,10 @@ protected:
         s.confirmDiscard = [this](QWidget*) {
             ++discardQuestions;
             return discardAnswer;
+        };
+        s.pickDate = [this](QWidget*, const CalendarDate& initial) -> std::optional<CalendarDate> {
+            calendarOpenedOn.push_back(initial);
+            return pickedDay;
         };
         auto editor = std::make_unique<ScheduledReportEditor>(repository(), [this] { return current; }, schedule, s);
         editor->show();
@@ -185,6 +193,31 @@ TEST_F(ScheduledReportEditorTest, FixedDatesStartFromTheReportAndAreCheckedInThe
     EXPECT_EQ(policy["dateTo"], "2026-01-15");
 }
 
+// Each date field's calendar button opens on the date shown and writes the pick as if typed.
+TEST_F(ScheduledReportEditorTest, TheCalendarButtonOfADateFieldWritesThePickedDay) {
+    auto editor = open();
+    chooseAll(*editor);
+    type(editor->nameField(), "Spring loans");
+    chooseSelectValue(editor->periodModeField(), "fixed");
+    ASSERT_NE(editor->dateField("dateTo"), nullptr);
+    auto* button = editor->findChild<QAction*>(QStringLiteral("scheduled-date-calendar-dateTo"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+
+    // Closed without a pick: nothing changes.
+    button->trigger();
+    ASSERT_EQ(calendarOpenedOn.size(), 1u);
+    EXPECT_EQ(calendarOpenedOn[0], (CalendarDate{2026, 1, 31}));
+    EXPECT_EQ(editor->dateField("dateTo")->text(), "31/01/2026");
+
+    pickedDay = CalendarDate{2026, 1, 20};
+    editor->findChild<QAction*>(QStringLiteral("scheduled-date-calendar-dateTo"))->trigger();
+    EXPECT_EQ(editor->dateField("dateTo")->text(), "20/01/2026");
+    saveAndSettle(*editor);
+    ASSERT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(stored()["periodPolicy"]["dateTo"], "2026-01-20");
+}
+
 TEST_F(ScheduledReportEditorTest, EditingSendsTheVersionAndAConflictKeepsTheEntries) {
     const Json created = createSchedule({{"name", "Daily loans"}, {"libraryIds", {"lib-1"}}});
     const Json detail = call("detail", {{"id", created["id"]}})["item"];
@@ -268,6 +301,15 @@ TEST_F(ScheduledReportChoiceTest, NextIsOfferedOnlyWhileMoreItemsFollow) {
     EXPECT_EQ(full->list()->count(), 25);
     EXPECT_FALSE(full->nextButton()->isEnabled());
     EXPECT_FALSE(full->previousButton()->isEnabled());
+    // Each row's address stands under its name in the muted ink.
+    QWidget* cell = full->list()->itemWidget(full->list()->item(0));
+    ASSERT_NE(cell, nullptr);
+    auto* name = cell->findChild<QLabel*>(QStringLiteral("scheduled-report-choice-name"));
+    auto* email = cell->findChild<QLabel*>(QStringLiteral("scheduled-report-choice-email"));
+    ASSERT_TRUE(name && email);
+    EXPECT_FALSE(email->text().isEmpty());
+    EXPECT_NE(email->palette().color(QPalette::WindowText), name->palette().color(QPalette::WindowText));
+    EXPECT_EQ(full->list()->item(0)->data(Qt::AccessibleTextRole).toString(), name->text() + "\n" + email->text());
 
     addRecipients(1, 24);
     auto more = openChoice();

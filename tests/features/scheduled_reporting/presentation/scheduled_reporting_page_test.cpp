@@ -99,6 +99,31 @@ TEST_F(ScheduledReportingPageTest, ViewsFollowTheUsersRights) {
     }
 }
 
+// From 700 wide the header's buttons stand on the title's line; narrower they go under it.
+TEST_F(ScheduledReportingPageTest, TheHeaderButtonsMoveUnderTheTitleOnANarrowCard) {
+    auto page = openPage();
+    page->show();
+    auto* card = page->findChild<QWidget*>(QStringLiteral("scheduled-reporting-header"));
+    auto* title = page->findChild<QLabel*>(QStringLiteral("scheduled-reporting-total"));
+    ASSERT_TRUE(card && title);
+    const auto below = [&] {
+        testing::processEventsFor(20);
+        return page->refreshButton()->mapTo(card, QPoint(0, 0)).y() > title->mapTo(card, QPoint(0, 0)).y() +
+                                                                          title->height();
+    };
+    EXPECT_GE(card->width(), 700);
+    EXPECT_FALSE(below());
+    page->resize(520, 800);
+    testing::processEventsFor(20);
+    ASSERT_LT(card->width(), 700);
+    EXPECT_TRUE(below());
+    // Under the title they keep to the end side.
+    const int end = page->createButton()->mapTo(card, QPoint(page->createButton()->width(), 0)).x();
+    EXPECT_GT(end, card->width() / 2);
+    page->resize(1200, 800);
+    EXPECT_FALSE(below());
+}
+
 TEST_F(ScheduledReportingPageTest, SchedulesPauseAndEnableWithTheirNextRun) {
     createSchedule({{"name", "Daily loans"}});
     auto page = openPage();

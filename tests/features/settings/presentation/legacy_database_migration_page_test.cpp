@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -471,6 +473,41 @@ TEST_F(LegacyDatabaseMigrationPageTest, AConfirmedMigrationShowsItsResultExports
 
     clickButton("legacyMigrationComplete");
     EXPECT_EQ(completed, 1);
+}
+
+// The actions stand in one row at the end side on a wide page and wrap, still at the end side,
+// on a narrow one.
+TEST_F(LegacyDatabaseMigrationPageTest, TheActionBarIsOneRowWhenWideAndWrapsWhenNarrow) {
+    open();
+    analyze(sample("library.db"));
+    settle();
+    const std::vector<const char*> ids = {"legacyMigrationChooseAnother", "legacyMigrationMigrate",
+                                          "legacyMigrationExport"};
+    const auto topsAndEnd = [&](const char* barName) {
+        std::set<int> tops;
+        int end = 0;
+        auto* bar = page->findChild<QWidget*>(QString::fromLatin1(barName));
+        EXPECT_NE(bar, nullptr) << barName;
+        for (const char* id : ids) {
+            EXPECT_NE(button(id), nullptr) << id;
+            if (!button(id) || !bar) continue;
+            const QRect box(button(id)->mapTo(bar, QPoint(0, 0)), button(id)->size());
+            tops.insert(box.top());
+            end = std::max(end, box.right());
+        }
+        return std::make_pair(tops.size(), bar ? bar->width() - 1 - end : -1);
+    };
+    page->resize(1440, 900);
+    QCoreApplication::processEvents();
+    const auto wide = topsAndEnd("legacyMigrationActionsSingleRow");
+    EXPECT_EQ(wide.first, 1u);
+    EXPECT_EQ(wide.second, 0);
+
+    page->resize(380, 900);
+    QCoreApplication::processEvents();
+    const auto narrow = topsAndEnd("legacyMigrationActionsWrapped");
+    EXPECT_GT(narrow.first, 1u);
+    EXPECT_GE(narrow.second, 0);
 }
 
 TEST_F(LegacyDatabaseMigrationPageTest, ALibraryWithDataOffersReconciliationForTheSameSourceAndMergeOrReplaceForAnother) {

@@ -21,4 +21,5 @@
     MIGRATION(CollectionCountTallyMigration) \
     MIGRATION(LoanUnreadIndexesMigration) \
     MIGRATION(HoldingCopyUnreadIndexesMigration) \
-    MIGRATION(OrganizationCategoryInsertTriggerMigration)
+    MIGRATION(OrganizationCategoryInsertTriggerMigration) \
+    MIGRATION(CirculationEventRootBackfillMigration)

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/api/secure_api_client.h"
+#include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/services/implementations/cloud/cloud_form_params.h"
 #include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/utils/support_logger.h"
@@ -73,8 +74,23 @@ std::vector<ReportingService::Map> CloudReportingService::getSavedViews(const st
 ReportingService::Map CloudReportingService::runReport(const std::string& organizationId, const std::string& module,
                                                        const Map& request) {
     SupportLogger::action(kReportingSource, "runReport:" + module);
-    return post(moduleRoot(module).literal("/run").str(), cloud::withTenant(request, organizationId),
-                kReportingGenerate);
+    Map result = post(moduleRoot(module).literal("/run").str(), cloud::withTenant(request, organizationId),
+                      kReportingGenerate);
+    // The server names few column formats: the runner's own make money, dates, times, counts and
+    // codes read as they do in local mode.
+    std::string reportKey;
+    if (const auto applied = result.find("applied"); applied != result.end() && applied->is_object()) {
+        if (const auto key = applied->find("report_key"); key != applied->end() && key->is_string()) {
+            reportKey = key->get<std::string>();
+        }
+    }
+    if (reportKey.empty() && request.is_object()) {
+        if (const auto key = request.find("report_key"); key != request.end() && key->is_string()) {
+            reportKey = key->get<std::string>();
+        }
+    }
+    ReportRunner::addDeclaredColumnFormats(module, reportKey, result);
+    return result;
 }
 
 ReportingService::Map CloudReportingService::previewExport(const std::string& organizationId,

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/staff_role_module.h"
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
 #include "core/services/staff_role_permission_catalog.h"
 #include "core/utils/text.h"
 
@@ -159,6 +161,20 @@ Json staffRolePayload(const StaffRoleDraft& draft) {
                 {"is_active", draft.isActive}};
 }
 
+constexpr const char* kStaffRoleNameTaken = "A staff role with this name already exists.";
+
+// Role names are unique per organization through the table's index; the clash is the
+// librarian's to fix, so it is told as a sentence rather than as an engine failure.
+template <typename Save>
+StaffRole savedRoleOrNameTaken(Save&& save) {
+    try {
+        return save();
+    } catch (const sqlite::SqliteError& error) {
+        if (error.isUniqueViolation()) throw StateError(kStaffRoleNameTaken);
+        throw;
+    }
+}
+
 }  // namespace
 
 SqliteStaffRoleService::SqliteStaffRoleService(SqliteDatabase& database) : _database(database) {}
@@ -197,11 +213,13 @@ StaffRoleListResult SqliteStaffRoleService::getStaffRoles(const std::string& ten
 }
 
 StaffRole SqliteStaffRoleService::createStaffRole(const StaffRoleDraft& draft) {
-    return fromLocalRow(_database.staffRoles().createStaffRoleRow(staffRolePayload(draft)));
+    return savedRoleOrNameTaken(
+        [&] { return fromLocalRow(_database.staffRoles().createStaffRoleRow(staffRolePayload(draft))); });
 }
 
 StaffRole SqliteStaffRoleService::updateStaffRole(const std::string& id, const StaffRoleDraft& draft) {
-    return fromLocalRow(_database.staffRoles().updateStaffRoleRow(id, staffRolePayload(draft)));
+    return savedRoleOrNameTaken(
+        [&] { return fromLocalRow(_database.staffRoles().updateStaffRoleRow(id, staffRolePayload(draft))); });
 }
 
 void SqliteStaffRoleService::deleteStaffRole(const std::string& id) { _database.staffRoles().deleteStaffRoleRow(id); }

@@ -536,6 +536,45 @@ TEST(CatalogueBackfillMigrations, StagedImportPayloadsMoveBesideTheirRowsUnchang
     }
 }
 
+// --- Root transaction of older circulation events ------------------------------------------------
+
+// Events of an older store without a root transaction take their loan's root: a renewal's from its
+// metadata, an issue its own id, an event whose transaction is gone its transaction id. Events that
+// have a root keep it, and the root timeline index is there afterwards.
+TEST(CatalogueBackfillMigrations, CirculationEventsWithoutARootTakeTheirLoansRoot) {
+    constexpr const char* kRootBackfill = "2026_12_30_000200_circulation_event_root_backfill";
+    EXPECT_EQ(registered(kRootBackfill)->description(), "Fill the root transaction of circulation events that lack one");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE circulation_transactions (id TEXT PRIMARY KEY, metadata_json TEXT);
+        INSERT INTO circulation_transactions VALUES
+            ('issue-1', NULL),
+            ('renew-1', '{"root_transaction_id":" issue-1 ","renewed_from_transaction_id":"issue-1"}'),
+            ('renew-2', '{"root_transaction_id":"","renewed_from_transaction_id":"renew-1"}'),
+            ('broken', '{not json');
+        CREATE TABLE circulation_events (id TEXT PRIMARY KEY, transaction_id TEXT, occurred_at TEXT);
+        INSERT INTO circulation_events VALUES
+            ('e1', 'issue-1', '2026-01-01'), ('e2', 'renew-1', '2026-01-10'), ('e3', 'renew-2', '2026-01-20'),
+            ('e4', 'broken', '2026-01-21'), ('e5', 'gone', '2026-01-22'), ('e6', '  ', '2026-01-23'),
+            ('e7', 'renew-1', '2026-01-24');
+    )sql");
+    runMigration(db, kRootBackfill);
+    EXPECT_TRUE(indexExists(db, "idx_circulation_events_root_timeline"));
+    EXPECT_EQ(textOf(db, "SELECT group_concat(id || '=' || COALESCE(root_transaction_id, '-'), ' ') FROM "
+                         "(SELECT * FROM circulation_events ORDER BY id)"),
+              "e1=issue-1 e2=issue-1 e3=renew-1 e4=broken e5=gone e6=- e7=issue-1");
+
+    // A root already stored is kept; a second run changes nothing.
+    db.execute("UPDATE circulation_events SET root_transaction_id = 'kept' WHERE id = 'e7'");
+    db.execute("INSERT INTO circulation_events VALUES ('e8', 'renew-1', '2026-02-01', '')");
+    runMigration(db, kRootBackfill);
+    EXPECT_EQ(textOf(db, "SELECT root_transaction_id FROM circulation_events WHERE id = 'e7'"), "kept");
+    EXPECT_EQ(textOf(db, "SELECT root_transaction_id FROM circulation_events WHERE id = 'e8'"), "issue-1");
+    // A new store has no events table yet.
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kRootBackfill));
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -112,6 +112,31 @@ TEST_F(CloudReportingServiceTest, EachOperationSendsItsRequestAndReadsTheAnswer)
     }
 }
 
+// A server's result names the formats of few columns: the run gives every shown column the format
+// and the codes a local run declares, keeping the server's own entries.
+TEST_F(CloudReportingServiceTest, ARunsColumnsCarryTheFormatsALocalRunDeclares) {
+    cloud.server.on("POST", "/reports/accounts/run", FakeHttpResponse::json(200, R"({
+        "applied": {"report_key": "accounts.outstanding_amounts",
+                    "columns": ["invoice_number", "invoice_date", "paid", "balance", "status", "nonsense"]},
+        "column_formats": {"balance": "currency_minor", "paid": "server_kind"},
+        "rows": [{"invoice_number": "INV-1", "paid": 1250}]})"));
+    const Json result =
+        service.runReport("org-1", "accounts", Json::parse(R"({"report_key":"accounts.outstanding_amounts"})"));
+    EXPECT_EQ(result["column_formats"],
+              Json::parse(R"({"balance":"currency_minor","paid":"server_kind","invoice_date":"date","status":"code"})"));
+    ASSERT_TRUE(result["column_codes"].contains("status"));
+    EXPECT_FALSE(result["column_codes"]["status"].empty());
+    EXPECT_EQ(result["rows"][0]["paid"], 1250);
+
+    // Without shown columns the report's defaults are declared; an unknown report is left as answered.
+    cloud.server.on("POST", "/reports/accounts/run", FakeHttpResponse::json(200, R"({"rows": []})"));
+    const Json defaults =
+        service.runReport("org-1", "accounts", Json::parse(R"({"report_key":"accounts.outstanding_amounts"})"));
+    EXPECT_EQ(defaults["column_formats"]["total"], "currency_minor");
+    EXPECT_EQ(defaults["column_formats"]["due_date"], "date");
+    EXPECT_EQ(service.runReport("org-1", "accounts", kRequest), Json::parse(R"({"rows": []})"));
+}
+
 TEST_F(CloudReportingServiceTest, FailuresCarryTheServersMessageOrTheOperationsSentence) {
     for (const auto& op : operations()) {
         SCOPED_TRACE(op.name);

@@ -92,6 +92,21 @@ TEST_F(SqliteStaffServicesTest, RolesKeepOnlySortedCatalogueKeysAndListWithEvery
     }
 }
 
+// A name another role of the organization holds is refused with a sentence, on create and on rename,
+// and nothing is written.
+TEST_F(SqliteStaffServicesTest, ARoleNameAlreadyTakenIsToldAsSuch) {
+    const std::string desk = roles.createStaffRole({"local-organization", "Desk", std::nullopt, {}}).id;
+    const auto before = count("staff_roles");
+    EXPECT_EQ(testing::messageOf<StateError>(
+                  [&] { roles.createStaffRole({"local-organization", "Librarian", std::nullopt, {}}); }),
+              "A staff role with this name already exists.");
+    EXPECT_EQ(testing::messageOf<StateError>(
+                  [&] { roles.updateStaffRole(desk, {"local-organization", " Librarian ", std::nullopt, {}}); }),
+              "A staff role with this name already exists.");
+    EXPECT_EQ(count("staff_roles"), before);
+    EXPECT_EQ(row("SELECT name FROM staff_roles WHERE id = ?", {desk})->at("name"), "Desk");
+}
+
 TEST_F(SqliteStaffServicesTest, EachOperationNeedsItsKey) {
     const StaffRoleDraft roleDraft{"local-organization", "Desk", std::nullopt, {"library.view"}};
     const std::string spareRole = roles.createStaffRole({"local-organization", "Spare", std::nullopt, {}}).id;

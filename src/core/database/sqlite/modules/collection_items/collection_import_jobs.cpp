@@ -280,6 +280,7 @@ Json CollectionImportJobs::getCollectionImportJobItem(const std::string& tenantI
 Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
     const std::string tenant = prepare(tenantId, true);
     Json answer;
+    std::string endedId;
     // Rows and job in one transaction: a failure between them must not leave cancelled rows under
     // a job that the next processing call would close as completed.
     _database.executeTransaction([&](sqlite::Connection& db) {
@@ -299,7 +300,9 @@ Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId
                    "cancel_requested_at = ?, completed_at = ?, updated_by = ?, updated_at = ? WHERE id = ?",
                    {at, at, _database.currentActorId(), at, id});
         answer = collectionImportJobAnswer(refreshCollectionImportJobCounts(db, tenant, id, at));
+        endedId = id;
     });
+    if (!endedId.empty()) _processing->jobEnded(endedId);
     return answer;
 }
 

@@ -1,9 +1,11 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_processing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
@@ -135,6 +137,17 @@ CollectionImportProcessing::~CollectionImportProcessing() {
     if (_journals) _journals->leaveAsIs();
 }
 
+// Which thread holds the pacing for the length of a processing call.
+struct CollectionImportProcessing::PacingOwnerMark {
+    explicit PacingOwnerMark(std::atomic<std::thread::id>& owner) : _owner(owner) {
+        _owner.store(std::this_thread::get_id());
+    }
+    ~PacingOwnerMark() { _owner.store(std::thread::id()); }
+    PacingOwnerMark(const PacingOwnerMark&) = delete;
+    PacingOwnerMark& operator=(const PacingOwnerMark&) = delete;
+    std::atomic<std::thread::id>& _owner;
+};
+
 sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
     if (!_pacing) {
         _journals = std::make_unique<sqlite::MemoryStatementJournals>(
@@ -150,6 +163,14 @@ sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
 void CollectionImportProcessing::endPacing() {
     _pacing.reset();
     _journals.reset();
+    _pacingJobId.clear();
+}
+
+void CollectionImportProcessing::jobEnded(const std::string& jobId) {
+    // A cancel made from within the running call (its own thread) is left to that call.
+    if (_pacingOwner.load() == std::this_thread::get_id()) return;
+    std::unique_lock pacingHeld(_pacingLock, std::try_to_lock);
+    if (pacingHeld.owns_lock() && _pacing && _pacingJobId == jobId) endPacing();
 }
 
 std::string CollectionImportProcessing::now() const {
@@ -160,12 +181,15 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
                                                             int limit) {
     const auto started = chunkSteadyClock::now();
     const std::lock_guard pacingHeld(_pacingLock);
+    const PacingOwnerMark owner(_pacingOwner);
     const std::string tenant = trim(tenantId);
     if (tenant.empty()) throw StateError("Tenant is required.");
     _database.requireCurrentActorPermission(kImportPermission);
     _schema.ensureTables();
     const sqlite::Row job = _database.withConnection([&](sqlite::Connection& db) { return requireImportJob(db, tenant, jobId); });
     const std::string id = scalarText(job["id"]);
+    // Pacing kept for a job nobody goes on with ends when another job is processed.
+    if (_pacingJobId != id) endPacing();
     auto earlyAnswer = [](const sqlite::Row& row) {
         Json answer = collectionImportJobAnswer(row);
         answer["processed"] = 0;
@@ -174,7 +198,10 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     };
     if (memberText(job, "phase") == "validation_failed") throw StateError(kFatalMarcStagingMessage);
     const std::string status = memberText(job, "status");
-    if (status == "completed" || status == "cancelled") return earlyAnswer(job);
+    if (status == "completed" || status == "cancelled") {
+        endPacing();
+        return earlyAnswer(job);
+    }
     if (!trim(memberText(job, "cancel_requested_at")).empty()) {
         sqlite::Row closed;
         _database.executeTransaction([&](sqlite::Connection& db) {
@@ -193,6 +220,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     chunk.actorId = _database.currentActorId();
     for (const char* name : kImportResultStatuses) chunk.counters[name] = 0;
     bool dryRun = false;
+    _pacingJobId = id;
     // Mark the job running, release stale claims and claim: one short transaction.
     pacing().transaction([&](sqlite::Connection& db) {
         const std::string at = now();

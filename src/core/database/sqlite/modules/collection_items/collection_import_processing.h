@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
@@ -46,6 +48,10 @@ public:
     // {"job", "summary", "processed", "elapsedMs", "rowsPerSecond", "hasMore"}; a finished or
     // cancelled job answers {"job", "summary", "processed": 0, "hasMore": false}.
     Json processCollectionImportJob(const std::string& tenantId, const std::string& jobId, int limit);
+    // The job ended outside a processing call (a cancel): its pacing and the connection of its
+    // copies are closed now rather than at the next job or when the store closes. A call that is
+    // running for the job closes them itself once it sees the job ended.
+    void jobEnded(const std::string& jobId);
 
     // The result of one row ({"row", "status", "message", ...}); a row problem never raises, a
     // database error does. executor: the chunk's transaction (none in a dry run).
@@ -84,6 +90,9 @@ private:
     std::mutex _pacingLock;
     std::unique_ptr<sqlite::MemoryStatementJournals> _journals;
     std::unique_ptr<sqlite::UnflushedRun> _pacing;
+    std::string _pacingJobId;  // the job whose calls the pacing serves
+    struct PacingOwnerMark;
+    std::atomic<std::thread::id> _pacingOwner;
 };
 
 // Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one

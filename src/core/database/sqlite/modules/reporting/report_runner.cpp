@@ -472,6 +472,18 @@ std::optional<std::string_view> valueFormatOf(ValueKind kind) {
     return std::nullopt;
 }
 
+// The format and the closed list of codes of each known column that has them; entries already in
+// the maps are kept.
+void declareColumnFormats(const Dataset& d, const std::vector<std::string>& columns, Json& formats, Json& codes) {
+    for (const auto& key : columns) {
+        const auto* column = d.column(key);
+        if (!column) continue;
+        const auto format = valueFormatOf(column->kind);
+        if (format && !formats.contains(key)) formats[key] = std::string(*format);
+        if (!column->codes.empty() && !codes.contains(key)) codes[key] = column->codes;
+    }
+}
+
 Json labelOf(const Json& key) {
     if (key.is_null()) return "-";
     if (key.is_string()) return key.get<std::string>().empty() ? Json("-") : key;
@@ -1639,6 +1651,33 @@ bool isExportFormat(std::string_view action) {
 
 bool isExportAction(std::string_view action) { return action == "preview" || isExportFormat(action); }
 
+void addDeclaredColumnFormats(std::string_view module, std::string_view reportKey, nlohmann::ordered_json& result) {
+    using namespace report_runner_detail;
+    if (!result.is_object()) return;
+    const auto& definitions = ReportingDefinitionCatalog::forModule(module);
+    const auto found = std::find_if(definitions.begin(), definitions.end(),
+                                    [&](const ReportDefinition& d) { return d.key == reportKey; });
+    if (found == definitions.end()) return;
+    const Dataset* dataset = ReportDatasets::find(found->dataset.value_or(std::string(module)));
+    if (!dataset) return;
+    const Json applied = result.value("applied", Json::object());
+    const Json listed = applied.is_object() ? applied.value("columns", Json::array()) : Json::array();
+    std::vector<std::string> columns;
+    if (listed.is_array()) {
+        for (const auto& key : listed) {
+            if (key.is_string()) columns.push_back(key.get<std::string>());
+        }
+    }
+    if (columns.empty()) columns = found->defaultColumns;
+    Json formats = result.contains("column_formats") && result["column_formats"].is_object() ? result["column_formats"]
+                                                                                              : Json::object();
+    Json codes = result.contains("column_codes") && result["column_codes"].is_object() ? result["column_codes"]
+                                                                                        : Json::object();
+    declareColumnFormats(*dataset, columns, formats, codes);
+    result["column_formats"] = std::move(formats);
+    result["column_codes"] = std::move(codes);
+}
+
 bool isRowsOnly(const nlohmann::ordered_json& request) {
     if (!request.is_object()) return false;
     const auto action = request.find("_action");
@@ -1780,12 +1819,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     // closed list of them, so that every screen and file shows a value the same way.
     Json formats = Json::object();
     Json codes = Json::object();
-    for (const auto& key : plan.columns) {
-        const auto* column = plan.dataset->column(key);
-        if (!column) continue;
-        if (const auto format = valueFormatOf(column->kind)) formats[key] = std::string(*format);
-        if (!column->codes.empty()) codes[key] = column->codes;
-    }
+    declareColumnFormats(*plan.dataset, plan.columns, formats, codes);
     result["column_formats"] = std::move(formats);
     result["column_codes"] = std::move(codes);
 

@@ -49,6 +49,12 @@ bool isExportFormat(std::string_view action);
 // groups or chart, and the run is not logged again.
 bool isRowsOnly(const nlohmann::ordered_json& request);
 
+// Gives a result of the module's report (one the server answered) the "column_formats" and
+// "column_codes" a local run declares for its shown columns ("applied.columns", else the report's
+// defaults), keeping the entries the result already has, so that both modes show values alike.
+// A report or dataset the catalogue does not know leaves the result as it is.
+void addDeclaredColumnFormats(std::string_view module, std::string_view reportKey, nlohmann::ordered_json& result);
+
 // The ReportResult of the request. Refusals are StateErrors carrying the sentences above or those
 // of the access checks; "generated.query_ms" is left for the caller to fill.
 nlohmann::ordered_json run(const WithConnection& withConnection, const std::string& tenantId,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -57,6 +58,18 @@ protected:
     }
     static std::string secondsAgo(int seconds) {
         return formatUtcIsoTimeMillis(std::chrono::system_clock::now() - std::chrono::seconds(seconds));
+    }
+    // Descriptors this process holds on the store's log: each open connection has its own (the
+    // engine may keep a closed connection's descriptor of the database file for reuse).
+    static int storeFileHandles() {
+        namespace fs = std::filesystem;
+        int handles = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+            const std::string target = fs::read_symlink(entry.path(), error).string();
+            if (!error && target.ends_with("/store/s.sqlite-wal")) ++handles;
+        }
+        return handles;
     }
     std::string supportLog() {
         const auto path = SupportLogger::logFilePath();
@@ -420,6 +433,32 @@ TEST_F(CollectionImportJobsTest, ACancelDuringAChunkClosesTheJobCancelled) {
     EXPECT_EQ(answer["summary"]["requested"], 3);
     EXPECT_EQ(answer["summary"]["imported"], 2);
     EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 2)["job"]["status"], "cancelled");
+}
+
+// The connection that copies an import's log aside lives as long as its job: a job left half done
+// and then cancelled, or given up for another job, closes it.
+TEST_F(CollectionImportJobsTest, AJobCancelledOrLeftForAnotherClosesItsCopyConnection) {
+    // A short log, so that a chunk of a few rows already starts a copy aside.
+    exec("PRAGMA wal_autocheckpoint = 4");
+    const std::string first = startedJob(bookRows(1, 12));
+    const int before = storeFileHandles();
+    ASSERT_EQ(jobs().processCollectionImportJob(kTenant, first, 4)["hasMore"], true);
+    const int paced = storeFileHandles();
+    ASSERT_GT(paced, before);
+
+    const std::string second = startedJob(bookRows(13, 24));
+    ASSERT_EQ(jobs().processCollectionImportJob(kTenant, second, 4)["hasMore"], true);
+    EXPECT_EQ(storeFileHandles(), paced);
+    jobs().cancelCollectionImportJob(kTenant, second);
+    EXPECT_EQ(storeFileHandles(), before);
+
+    // The first job can still be taken up and finished.
+    Json answer;
+    do {
+        answer = jobs().processCollectionImportJob(kTenant, first, 4);
+    } while (answer["hasMore"] == true);
+    EXPECT_EQ(answer["summary"]["imported"], 12);
+    EXPECT_EQ(storeFileHandles(), before);
 }
 
 TEST_F(CollectionImportJobsTest, CancelWritesRowsAndJobTogetherOrNotAtAll) {

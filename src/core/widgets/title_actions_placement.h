@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QBoxLayout;
+class QWidget;
+
+namespace shelvora {
+
+// Puts a header card's `actions` at the end of its title line when `beside`, else on a line of
+// their own under the title, against the end side. Nothing moves when they already stand there.
+void placeTitleActions(QBoxLayout* card, QBoxLayout* titleLine, QWidget* actions, bool beside);
+
+// Keeps a header card's actions beside its title while the card is at least `oneLineWidth` wide
+// and under it when narrower, following every resize of the card. Owned by the card.
+class TitleActionsPlacement final : public QObject {
+public:
+    TitleActionsPlacement(QWidget* card, QBoxLayout* cardLayout, QBoxLayout* titleLine, QWidget* actions,
+                          int oneLineWidth);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void place();
+
+private:
+    QPointer<QWidget> _card;
+    QBoxLayout* _cardLayout;
+    QBoxLayout* _titleLine;
+    QPointer<QWidget> _actions;
+    int _oneLineWidth;
+};
+
+}  // namespace shelvora
