@@ -1,6 +1,6 @@
 // The member form (first or payment tab) and the renewal dialog with sample data, for looking at
 // them and for screenshots. Not a test; the form's service is never called.
-//   member_form_gallery [--scene form|payment|renew] [--theme light|dark] [--lang en|bn|ar]
+//   member_form_gallery [--scene form|payment|renew|setup] [--theme light|dark] [--lang en|bn|ar]
 //                       [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
@@ -76,7 +76,7 @@ MemberFormInputs galleryInputs() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"scene", "form, payment or renew", "scene", "form"},
+    parser.addOptions({{"scene", "form, payment, renew or setup", "scene", "form"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"}});
@@ -114,12 +114,23 @@ int main(int argc, char** argv) {
         context.language = appLanguageFromCode(language);
         MemberFormServices services;
         services.currencyCode = "USD";
-        auto dialog = std::make_unique<MemberFormDialog>(galleryInputs(), context, services, MemberFormCallbacks{});
+        const bool setup = parser.value("scene") == QLatin1String("setup");
+        MemberFormInputs inputs = galleryInputs();
+        MemberFormCallbacks callbacks;
+        if (setup) {
+            // A new installation without member types or plans: the setup-missing panel.
+            inputs.memberTypes.clear();
+            inputs.membershipPlans.clear();
+            callbacks.onCreateMemberType = [] {};
+            callbacks.onCreateMembershipPlan = [] {};
+        }
+        auto dialog = std::make_unique<MemberFormDialog>(std::move(inputs), context, services, std::move(callbacks));
         dialog->state().setValue("full_name", "Ayesha Rahman");
         dialog->state().setValue("gender", "Female");
         dialog->stateChanged();
-        dialog->setTab(parser.value("scene") == QLatin1String("payment") ? MemberFormState::PaymentTab
-                                                                          : MemberFormState::CommonDataTab);
+        dialog->setTab(setup                                           ? MemberFormState::SetupTab
+                       : parser.value("scene") == QLatin1String("payment") ? MemberFormState::PaymentTab
+                                                                           : MemberFormState::CommonDataTab);
         shown = std::move(dialog);
         shown->resize(900, 640);
     }

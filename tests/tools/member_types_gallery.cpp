@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/config/app_config.h"
-#include "core/services/implementations/sqlite/member_type_templates.h"
+#include "core/database/sqlite/modules/members/member_type_templates.h"
 #include "core/services/interfaces/member_type_service.h"
 #include "core/services/interfaces/membership_plan_service.h"
 #include "core/services/interfaces/member_service_request_service.h"

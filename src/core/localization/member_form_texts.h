@@ -26,6 +26,9 @@ struct MemberFormTexts {
     std::string_view noOptionalFields;
     std::string_view noCustomFields;
     std::string_view chooseDate;
+    // The setup-missing panel's ways on
+    std::string_view createMemberType;
+    std::string_view createMembershipPlan;
 
     // Footer
     std::string_view previousStep;

@@ -19,6 +19,8 @@ const MemberFormTexts& memberFormTextsArabic() {
         .noOptionalFields = "لا توجد حقول اختيارية مفعّلة لنوع العضو هذا.",
         .noCustomFields = "لا توجد حقول مخصصة مفعّلة لنوع العضو هذا.",
         .chooseDate = "اختر التاريخ",
+        .createMemberType = "إنشاء نوع عضو",
+        .createMembershipPlan = "إنشاء خطة عضوية",
         .previousStep = "الخطوة السابقة",
         .nextStep = "الخطوة التالية",
         .cancel = "إلغاء",

@@ -19,6 +19,8 @@ const MemberFormTexts& memberFormTextsBengali() {
         .noOptionalFields = "এই সদস্য ধরনের জন্য কোনো ঐচ্ছিক ঘর চালু নেই।",
         .noCustomFields = "এই সদস্য ধরনের জন্য কোনো কাস্টম ঘর চালু নেই।",
         .chooseDate = "তারিখ বাছুন",
+        .createMemberType = "সদস্যের ধরন তৈরি করুন",
+        .createMembershipPlan = "সদস্যপদ পরিকল্পনা তৈরি করুন",
         .previousStep = "আগের ধাপ",
         .nextStep = "পরের ধাপ",
         .cancel = "বাতিল",

@@ -21,6 +21,8 @@ const MemberFormTexts& memberFormTextsEnglish() {
         .noOptionalFields = "No optional fields are enabled for this member type.",
         .noCustomFields = "No custom fields are enabled for this member type.",
         .chooseDate = "Choose date",
+        .createMemberType = "Create Member Type",
+        .createMembershipPlan = "Create Membership Plan",
         .previousStep = "Previous step",
         .nextStep = "Next step",
         .cancel = "Cancel",

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/localization/plural_forms.h"
+
 // The texts of the collection import's row checks: one constant table per language, reached
 // through collectionImportTexts() of the current catalogue. Named places such as "{value}" are
 // filled by fillCollectionsText.
@@ -14,7 +16,7 @@ struct CollectionImportTexts {
     std::string_view chooseFile;
     std::string_view unableToValidate;  // {error}
     std::string_view validatingRows;
-    std::string_view rowsChecked;  // {rows}, {valid}
+    PluralForms rowsChecked;  // {count} rows, {valid}
     std::string_view invalidMaterialType;  // {value}
     std::string_view ambiguousColumns;     // {label}, {value}
     std::string_view requiredField;        // {label}

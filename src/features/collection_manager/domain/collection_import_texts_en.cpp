@@ -9,7 +9,7 @@ const CollectionImportTexts& collectionImportTextsEnglish() {
         .chooseFile = "Choose the collection import file first.",
         .unableToValidate = "Unable to validate import file: {error}",
         .validatingRows = "Validating rows...",
-        .rowsChecked = "{rows} rows checked, {valid} ready to import.",
+        .rowsChecked = {.one = "{count} row checked, {valid} ready to import.", .other = "{count} rows checked, {valid} ready to import."},
         .invalidMaterialType = "Material type {value} is not available in this import workflow. Use a listed type or open the appropriate import page.",
         .ambiguousColumns = "Several columns map to {label}: {value}. Keep or map only one column, then validate again.",
         .requiredField = "Field {label} is required for this material type. Add a value and validate again.",

@@ -19,6 +19,7 @@
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
+#include "core/localization/plural_forms.h"
 #include "features/collection_manager/domain/collection_import_texts.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
@@ -410,9 +411,9 @@ CollectionImportValidationResult CollectionImportValidator::validateRows(std::si
     for (const auto& row : result.previewRows) {
         if (row.valid()) ++valid;
     }
-    result.infoMessage = fillCollectionsText(collectionImportTexts(_localizations).rowsChecked,
-                                             {{"rows", std::to_string(result.previewRows.size())},
-                                              {"valid", std::to_string(valid)}});
+    result.infoMessage = fillCollectionsText(pluralText(_localizations.language(), collectionImportTexts(_localizations).rowsChecked,
+                                                        static_cast<long long>(result.previewRows.size())),
+                                             {{"valid", std::to_string(valid)}});
     return result;
 }
 

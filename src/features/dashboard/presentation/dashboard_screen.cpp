@@ -422,7 +422,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "DataMigrationPage") {
         opened = new DataMigrationPage(_config, DataMigrationPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "MembersPage") {
-        opened = new MembersPage(_config, std::move(close), {}, _pages);
+        opened = new MembersPage(_config, std::move(close), membersPageServices(), _pages);
     } else if (target.page == "MigrationRemapPage") {
         MigrationRemapPageOptions remap{.onBack = std::move(close)};
         remap.library = _options.library;
@@ -538,6 +538,18 @@ QWidget* DashboardScreen::makeReportsPage(const NavigationTarget& target, std::f
                                  nlohmann::ordered_json::object(), std::string(), std::string(), _pages);
 }
 
+MembersPageServices DashboardScreen::membersPageServices() {
+    QPointer<DashboardScreen> self(this);
+    MembersPageServices services;
+    services.openMemberTypes = [self] {
+        if (self) self->openWorkspacePage(NavigationTarget{.page = "MemberTypesPage"}, QString());
+    };
+    services.openMembershipPlans = [self] {
+        if (self) self->openWorkspacePage(NavigationTarget{.page = "MembershipPlansPage"}, QString());
+    };
+    return services;
+}
+
 void DashboardScreen::openMemberReview(const std::string& memberId) {
     SupportLogger::action("DashboardScreen", "open workspace page: MembersPage", "member=" + memberId);
     QPointer<DashboardScreen> self(this);
@@ -545,7 +557,7 @@ void DashboardScreen::openMemberReview(const std::string& memberId) {
     auto close = [self, page] {
         if (self && *page) self->closeWorkspacePage(*page);
     };
-    auto* members = new MembersPage(_config, std::move(close), {}, _pages);
+    auto* members = new MembersPage(_config, std::move(close), membersPageServices(), _pages);
     members->reviewMember(memberId, false);
     *page = members;
     _pages->addWidget(members);
@@ -567,7 +579,7 @@ void DashboardScreen::openQualityRecord(const nlohmann::ordered_json& entity, bo
     };
     QWidget* opened = nullptr;
     if (member) {
-        auto* members = new MembersPage(_config, std::move(close), {}, _pages);
+        auto* members = new MembersPage(_config, std::move(close), membersPageServices(), _pages);
         members->reviewMember(textOf("id"), edit);
         opened = members;
     } else {

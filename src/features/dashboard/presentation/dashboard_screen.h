@@ -33,6 +33,8 @@ class QStackedWidget;
 
 namespace shelvora {
 
+struct MembersPageServices;
+
 class CirculationService;
 class DocumentPrinter;
 class MemberService;
@@ -213,6 +215,8 @@ private:
     QWidget* makePeriodicalsPage(std::function<void()> close, const std::string& initialSearch = {});
     QWidget* makeReportsPage(const NavigationTarget& target, std::function<void()> close);
     QWidget* makePrintLabelsPage(std::optional<std::string> initialListId, std::function<void()> close);
+    // The members page's ways to the member types and membership plans pages.
+    MembersPageServices membersPageServices();
     // Opens the Print Labels page on a new list and returns once the user has left it.
     void openLabelPrintingAndWait(const std::string& listId);
     // Counts (dashboard_screen_counts.cpp): one load at a time, applied only while its scope is current.

@@ -197,7 +197,7 @@ QWidget* MemberFormDialog::setupPage() {
     const bool noTypes = inputs.memberTypes.empty();
     const bool noPlans = inputs.membershipPlans.empty();
     if (noTypes || noPlans) {
-        // The setup pages are opened from the setup panel; this form only says what is missing.
+        // These three texts stay English in every language; the buttons follow the language.
         const char* missing =
             noTypes && noPlans ? "You need at least one member type and one membership plan before adding members."
             : noTypes          ? "You need at least one member type before adding members."
@@ -206,6 +206,27 @@ QWidget* MemberFormDialog::setupPage() {
         panel->setObjectName(QStringLiteral("member-form-setup-missing"));
         panel->setWordWrap(true);
         layout->addWidget(panel);
+        auto* ways = new QHBoxLayout;
+        const auto addWayOn = [&](bool wanted, std::string_view MemberFormTexts::*label, const char* name,
+                                  const std::function<void()>& open) {
+            if (!wanted || !open) return;
+            auto* button = memberFormButton(memberFormText(label), page);
+            button->setObjectName(QString::fromLatin1(name));
+            connect(button, &QPushButton::clicked, this, [this, open] {
+                if (_saving) return;
+                // The form closes first (dropping a photo it staged), then the setup page opens.
+                const std::function<void()> run = open;
+                reject();
+                run();
+            });
+            ways->addWidget(button);
+        };
+        addWayOn(noTypes, &MemberFormTexts::createMemberType, "member-form-create-member-type",
+                 _callbacks.onCreateMemberType);
+        addWayOn(noPlans, &MemberFormTexts::createMembershipPlan, "member-form-create-membership-plan",
+                 _callbacks.onCreateMembershipPlan);
+        ways->addStretch(1);
+        layout->addLayout(ways);
     }
     auto* type = new QComboBox(page);
     type->setObjectName(QStringLiteral("member-form-type"));

@@ -49,6 +49,10 @@ struct MemberFormCallbacks {
     std::function<void(const MemberEmailSettingsPreview&)> onMemberEmailSettingsChanged;
     // Each member added while the form stays open for the next one.
     std::function<void(const Member&)> onMemberCreated;
+    // The setup-missing panel's buttons: the form closes, then these open the setup pages. A panel
+    // without a hook offers no button.
+    std::function<void()> onCreateMemberType;
+    std::function<void()> onCreateMembershipPlan;
 };
 
 // The member form: adds members one after another (the form clears itself after each save) or

@@ -68,6 +68,10 @@ struct MembersPageServices {
     // The member import dialog; unset: MemberImportDialog. "Import Members" needs
     // "members.create".
     MemberImportDialogOpener importDialog;
+    // Opens the member types or membership plans page (the member form's setup-missing panel);
+    // unset: the panel offers no button.
+    std::function<void()> openMemberTypes;
+    std::function<void()> openMembershipPlans;
 };
 
 // The workspace for member records: search and filters, the members of one page as a table (a

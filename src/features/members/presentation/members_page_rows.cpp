@@ -78,6 +78,8 @@ void MembersPage::openForm(const std::optional<Member>& member) {
         showStatus(memberSavedMessage(created, &MemberFormTexts::memberCreated));
         load(false);
     };
+    callbacks.onCreateMemberType = _services.openMemberTypes;
+    callbacks.onCreateMembershipPlan = _services.openMembershipPlans;
     auto* dialog = new MemberFormDialog(std::move(inputs), std::move(context), std::move(services),
                                         std::move(callbacks), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -65,6 +65,7 @@ TEST(CollectionImportValidationTest, TheInfoMessageCountsReadyRows) {
     rows.push_back({{"Title", "T"}, {"Shelf", "S1"}, {"Library", "Annex"}});
     const auto result = validateRows(bookInputs(), rows);
     EXPECT_EQ(result.infoMessage, "10 rows checked, 7 ready to import.");
+    EXPECT_EQ(validateRows(bookInputs(), {rows.front()}).infoMessage, "1 row checked, 1 ready to import.");
     EXPECT_EQ(result.summary["catalogueRows"], 7);
     EXPECT_EQ(result.summary["requestedCopies"], 7);
     // Without a payload the row has no numbering settings of its own, so manual numbering is assumed;

@@ -210,6 +210,15 @@ TEST_F(MarcImportDialogTest, RecordCardsShowIssuesAndDetailsAndTheReportIsWritte
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "marc-import-report.csv"));
     EXPECT_TRUE(dialog->errorText().isEmpty());
 
+    // Once the import runs, a card it has not reached yet waits; a failed one stays failed.
+    dialog->setConfirmed(true);
+    dialog->startImport();
+    const auto running = dialog->recordCards();
+    ASSERT_EQ(running.size(), 2u);
+    EXPECT_EQ(running[0]->findChild<QLabel*>("marc-import-record-status")->text(), "Waiting to import");
+    EXPECT_EQ(running[1]->findChild<QLabel*>("marc-import-record-status")->text(), "Failed");
+    settleDialog(*dialog);
+
     // The details dialog shows the mapped fields and the record as JSON, left to right.
     MarcDetailsDialog details(Json{{"basic", {{"title", "Dune"}}}}, Json{{"leader", "x"}});
     EXPECT_EQ(details.jsonView()->layoutDirection(), Qt::LeftToRight);

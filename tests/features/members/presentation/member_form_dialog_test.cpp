@@ -107,6 +107,8 @@ protected:
         services.chooseImageFile = [this](QWidget*) { return QString::fromStdString(pickedFile); };
         MemberFormCallbacks callbacks;
         callbacks.onMemberCreated = [this](const Member& member) { createdMembers.push_back(member); };
+        callbacks.onCreateMemberType = [this] { opened.push_back("types"); };
+        callbacks.onCreateMembershipPlan = [this] { opened.push_back("plans"); };
         dialog.reset(new MemberFormDialog(std::move(in), context, services, callbacks));
         dialog->show();
         settle();
@@ -122,6 +124,7 @@ protected:
     std::shared_ptr<testing::FakeCameraProvider> camera = std::make_shared<testing::FakeCameraProvider>();
     std::unique_ptr<MemberFormDialog> dialog;
     std::vector<Member> createdMembers;
+    std::vector<std::string> opened;  // the setup pages asked for
     std::vector<std::string> discarded;
     std::string pickedFile;
     int stored = 0;
@@ -159,6 +162,43 @@ TEST_F(MemberFormDialogTest, AnAutoIdAddWithAFeeSendsThePaymentAndClearsForTheNe
 
 // A Bengali librarian reads the form's title, tabs, photo button and built-in choices in Bengali;
 // the stored choice stays the English value.
+TEST_F(MemberFormDialogTest, TheSetupMissingPanelOffersAWayToWhatIsMissingAndClosesTheFormFirst) {
+    struct Case {
+        bool types;
+        bool plans;
+        const char* text;
+        bool typeButton;
+        bool planButton;
+    };
+    for (const Case& c : {Case{false, false, "You need at least one member type and one membership plan before adding members.", true, true},
+                          Case{true, false, "You need at least one membership plan before adding members.", false, true},
+                          Case{false, true, "You need at least one member type before adding members.", true, false}}) {
+        SCOPED_TRACE(c.text);
+        MemberFormInputs in = inputs("manual");
+        if (!c.types) in.memberTypes.clear();
+        if (!c.plans) in.membershipPlans.clear();
+        open(std::move(in));
+        auto* panel = dialog->findChild<QLabel*>(QStringLiteral("member-form-setup-missing"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->text(), QString::fromUtf8(c.text));
+        auto* typeButton = dialog->findChild<QPushButton*>(QStringLiteral("member-form-create-member-type"));
+        auto* planButton = dialog->findChild<QPushButton*>(QStringLiteral("member-form-create-membership-plan"));
+        EXPECT_EQ(typeButton != nullptr, c.typeButton);
+        EXPECT_EQ(planButton != nullptr, c.planButton);
+        if (typeButton) EXPECT_EQ(typeButton->text(), QStringLiteral("Create Member Type"));
+        if (planButton) EXPECT_EQ(planButton->text(), QStringLiteral("Create Membership Plan"));
+
+        opened.clear();
+        QTest::mouseClick(planButton ? planButton : typeButton, Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(opened, (std::vector<std::string>{planButton ? "plans" : "types"}));
+    }
+    // With both set up, no panel.
+    open(inputs("manual"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("member-form-setup-missing")), nullptr);
+}
+
 TEST_F(MemberFormDialogTest, TheFormReadsInTheInterfaceLanguage) {
     LocalizationScope::setLanguage("bn");
     struct English {

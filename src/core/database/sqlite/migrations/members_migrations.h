@@ -20,4 +20,5 @@
     MIGRATION(MemberImportEmailIndexMigration) \
     MIGRATION(MemberCardSearchMigration) \
     MIGRATION(MemberCreatedSearchIndexMigration) \
-    MIGRATION(MemberFieldSearchMigration)
+    MIGRATION(MemberFieldSearchMigration) \
+    MIGRATION(MemberCatalogueDefaultsMigration)

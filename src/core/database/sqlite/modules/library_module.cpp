@@ -4,9 +4,12 @@
 #include <utility>
 
 #include "core/database/sqlite/local_tenant_resolver.h"
+#include "core/database/sqlite/migrations/default_member_password.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/members/default_member_catalogues.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/system_flow.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
@@ -258,7 +261,14 @@ void LibraryModule::saveLibraryInfo(const nlohmann::ordered_json& profile) {
             audit.newValues = kept;
             _database.audit().recordAudit(db, audit);
 
-            syncDefaultLibrary(db, kept);
+            const std::string organization = syncDefaultLibrary(db, kept);
+            // A new organization starts with the built-in member types and plans, so members can
+            // be added and imported at once.
+            if (SystemFlowScope::isRunning(_database, SystemFlow::FirstRunSetup)) {
+                DefaultMemberCatalogues::seed(db, organization, now(), [] {
+                    return SecurityService::hashPassword(migrations::generateDefaultMemberPassword());
+                });
+            }
         });
     } catch (const std::exception& error) {
         SupportLogger::error(kSource, "saveLibraryInfo", error.what());
@@ -267,7 +277,7 @@ void LibraryModule::saveLibraryInfo(const nlohmann::ordered_json& profile) {
     SupportLogger::log("LibraryModule: saveLibraryInfo SUCCESS");
 }
 
-void LibraryModule::syncDefaultLibrary(Connection& db, const nlohmann::ordered_json& profile) {
+std::string LibraryModule::syncDefaultLibrary(Connection& db, const nlohmann::ordered_json& profile) {
     ensureTenantColumns(db);
     ensureLibraryColumns(db);
     const std::string tenantId = resolveLocalTenantId(db, std::nullopt, kProfileTenantTables);
@@ -309,12 +319,13 @@ void LibraryModule::syncDefaultLibrary(Connection& db, const nlohmann::ordered_j
         row.update(values);
         row["created_at"] = time;
         insertRow(db, "libraries", row);
-        return;
+        return tenantId;
     }
     const std::string mainName = trim(libraryFieldText(*main, "name").value_or(""));
     const std::string profileName = trim(libraryFieldText(profile, "name").value_or(""));
     if (mainName.empty() || (!profileName.empty() && mainName == profileName)) values["name"] = kMainLibraryName;
     updateRow(db, "libraries", values, "id", toValue(main->at("id")));
+    return tenantId;
 }
 
 std::optional<nlohmann::ordered_json> LibraryModule::getLibraryInfo() {

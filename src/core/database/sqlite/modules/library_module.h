@@ -89,7 +89,8 @@ private:
     void ensureLibraryColumns(sqlite::Connection& db);
     std::set<std::string> ensureLibraryInfoColumns(sqlite::Connection& db);
 
-    void syncDefaultLibrary(sqlite::Connection& db, const nlohmann::ordered_json& profile);
+    // Answers the organization the profile belongs to.
+    std::string syncDefaultLibrary(sqlite::Connection& db, const nlohmann::ordered_json& profile);
     void normalizeMainLibraryNames(sqlite::Connection& db, const std::string& tenantId);
     nlohmann::ordered_json withLibraryCounts(sqlite::Connection& db, nlohmann::ordered_json row);
     void assertUniqueLibraryName(sqlite::Connection& db, std::string_view name, std::string_view tenantId,

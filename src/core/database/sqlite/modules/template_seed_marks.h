@@ -19,4 +19,17 @@ std::set<std::string> givenKeys(sqlite::Connection& db, std::string_view organiz
 void markGiven(sqlite::Connection& db, std::string_view organization, std::string_view catalogue,
                std::string_view templateKey);
 
+// The template keys, names and codes the organization's records already hold (trimmed, any letter
+// case): a template matching one of them takes no record's place.
+class TakenNames {
+public:
+    void add(std::string_view key, std::string_view name, std::string_view code);
+    bool holds(std::string_view key, std::string_view name, std::string_view code) const;
+
+private:
+    std::set<std::string> _keys;
+    std::set<std::string> _names;
+    std::set<std::string> _codes;
+};
+
 }  // namespace shelvora::TemplateSeedMarks

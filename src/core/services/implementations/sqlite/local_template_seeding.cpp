@@ -1,49 +1,21 @@
 #include "core/services/implementations/sqlite/local_template_seeding.h"
 
-#include <set>
-
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/modules/template_seed_marks.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/models/ordered_json_text.h"
-#include "core/utils/text.h"
 
 namespace shelvora::LocalTemplateSeeding {
 
-namespace {
-
-std::string seedingTextKey(const std::string& text) { return toLowerUnicode(trim(text)); }
-
-struct TakenTemplateNames {
-    std::set<std::string> keys;
-    std::set<std::string> names;
-    std::set<std::string> codes;
-
-    bool holds(const LocalTemplateCandidate& candidate) const {
-        return keys.count(seedingTextKey(candidate.key)) || names.count(seedingTextKey(candidate.name)) ||
-               codes.count(seedingTextKey(candidate.code));
-    }
-    void add(const std::string& key, const std::string& name, const std::string& code) {
-        keys.insert(seedingTextKey(key));
-        names.insert(seedingTextKey(name));
-        codes.insert(seedingTextKey(code));
-    }
-};
-
-}  // namespace
-
 void seedOnce(SqliteDatabase& database, const std::string& tenantId, std::string_view catalogue,
               const std::vector<nlohmann::ordered_json>& rows, const std::vector<LocalTemplateCandidate>& candidates) {
-    TakenTemplateNames taken;
+    TemplateSeedMarks::TakenNames taken;
     for (const auto& row : rows) {
         taken.add(orderedJsonText(row, "template_key").value_or(""), orderedJsonText(row, "name").value_or(""),
                   orderedJsonText(row, "code").value_or(""));
     }
-    taken.keys.erase("");
-    taken.names.erase("");
-    taken.codes.erase("");
     database.executeTransaction([&](sqlite::Connection& db) {
         const std::string organization =
             StoreAccess::requireSessionOrganization(database, db, tenantId, {catalogue});
@@ -51,7 +23,7 @@ void seedOnce(SqliteDatabase& database, const std::string& tenantId, std::string
         const auto given = TemplateSeedMarks::givenKeys(db, organization, catalogue);
         for (const auto& candidate : candidates) {
             if (given.count(candidate.key)) continue;
-            if (!taken.holds(candidate)) {
+            if (!taken.holds(candidate.key, candidate.name, candidate.code)) {
                 try {
                     // The store's own transaction runs as a savepoint of this one.
                     candidate.create();

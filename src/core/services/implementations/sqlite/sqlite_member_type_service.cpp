@@ -6,7 +6,7 @@
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/implementations/sqlite/local_template_seeding.h"
-#include "core/services/implementations/sqlite/member_type_templates.h"
+#include "core/database/sqlite/modules/members/member_type_templates.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 

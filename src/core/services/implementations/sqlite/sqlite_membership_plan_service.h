@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/services/implementations/sqlite/membership_plan_templates.h"
+#include "core/database/sqlite/modules/members/membership_plan_templates.h"
 #include "core/services/interfaces/membership_plan_service.h"
 
 namespace shelvora {

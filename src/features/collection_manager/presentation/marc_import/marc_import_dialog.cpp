@@ -627,6 +627,8 @@ void MarcImportDialog::startImport() {
     _error.clear();
     _status = "importing";
     render();
+    // The cards drawn before the run said "Ready for import"; now they say the run's state.
+    rebuildCards();
     auto repository = _services.repository;
     const std::string job = _jobId;
     runInBackground(

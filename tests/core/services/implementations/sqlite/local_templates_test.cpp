@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/staff_store_fixture.h"
-#include "core/services/implementations/sqlite/member_type_templates.h"
-#include "core/services/implementations/sqlite/membership_plan_templates.h"
+#include "core/database/sqlite/modules/members/member_type_templates.h"
+#include "core/database/sqlite/modules/members/membership_plan_templates.h"
 #include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
 
 namespace shelvora {

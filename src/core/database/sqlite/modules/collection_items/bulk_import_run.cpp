@@ -97,6 +97,7 @@ public:
 
         std::vector<const FastImportRow*> remaining = checkBounds(checkLibraries(rows));
         if (!remaining.empty()) remaining = checkIdentifiers(remaining);
+        if (!_heldRows.empty()) settleHeldRows();
         if (!remaining.empty()) {
             _actor = actorOrLocal(_db, actorId);
             writeRecords(remaining, deferred);
@@ -154,25 +155,34 @@ private:
     }
 
     // A copy identifier already current in its library, or met twice in the run for one library,
-    // fails its row; a failed row claims nothing.
+    // fails its row; a failed row claims nothing. A row all of whose identifiers are already held
+    // waits for settleHeldRows: it may be a row an earlier, interrupted run imported.
     std::vector<const FastImportRow*> checkIdentifiers(const std::vector<const FastImportRow*>& rows) {
-        const auto current = _timings.timed(
+        _current = _timings.timed(
             "existingIdentifiers", [&] { return fastImportExistingIdentifierCopies(_db, _tenantId, rows); });
         std::set<std::string> claimed;
         std::vector<const FastImportRow*> remaining;
         for (const FastImportRow* row : rows) {
             std::set<std::string> own;
             const char* failure = nullptr;
+            std::size_t keys = 0;
+            std::size_t held = 0;
             for (const auto& libraryId : row->libraryIds) {
                 for (const auto& copy : row->copyRowsByLibrary.at(libraryId)) {
                     for (const auto& key : libraryIdentifierKeys(libraryId, copy)) {
-                        if (current.contains(key)) failure = kIdentifierExists;
-                        else if (claimed.contains(key) || !own.insert(key).second) failure = kIdentifierRepeated;
+                        ++keys;
+                        if (claimed.contains(key) || !own.insert(key).second) failure = kIdentifierRepeated;
+                        else if (_current.contains(key)) ++held;
                         if (failure != nullptr) break;
                     }
                     if (failure != nullptr) break;
                 }
                 if (failure != nullptr) break;
+            }
+            if (failure == nullptr && held > 0) {
+                if (held == keys) _heldRows.push_back(row);
+                else fail(*row, kIdentifierExists);
+                continue;
             }
             if (failure != nullptr) {
                 fail(*row, failure);
@@ -182,6 +192,65 @@ private:
             remaining.push_back(row);
         }
         return remaining;
+    }
+
+    // A held row whose identifiers all belong to copies of the holding the row itself describes
+    // (its record in its library) is a duplicate, so a rerun counts what is already in; any other
+    // held row fails as an identifier already in use.
+    void settleHeldRows() {
+        const CatalogLookup lookup =
+            _timings.timed("heldRowCatalogs", [&] { return fastImportExistingCatalogs(_db, _heldRows); });
+        std::vector<std::string> copyIds;
+        std::set<std::string> seen;
+        for (const auto& [key, holders] : _current) {
+            for (const auto& id : holders) {
+                if (seen.insert(id).second) copyIds.push_back(id);
+            }
+        }
+        // copy id -> "library id|catalogue id" and the holding's id, for the held copies only.
+        std::map<std::string, std::pair<std::string, std::string>> holdingOfCopy;
+        _timings.timed("heldCopyHoldings", [&] {
+            forEachValueGroup(copyIds, kBulkReadGroup, [&](const std::string& marks, const sqlite::Params& group) {
+                sqlite::Params params{_tenantId};
+                params.insert(params.end(), group.begin(), group.end());
+                for (const auto& row : _db.query(
+                         "SELECT c.id AS copy_id, lc.id AS holding_id, lc.library_id, lc.catalog_id FROM copies c "
+                         "JOIN library_catalogs lc ON lc.id = c.library_catalog_id AND lc.deleted_at IS NULL "
+                         "WHERE c.tenant_id = ? AND c.deleted_at IS NULL AND c.id IN (" + marks + ")",
+                         params)) {
+                    holdingOfCopy[scalarText(member(row, "copy_id"))] = {
+                        scalarText(member(row, "library_id")) + "|" + scalarText(member(row, "catalog_id")),
+                        scalarText(member(row, "holding_id"))};
+                }
+            });
+        });
+        for (const FastImportRow* row : _heldRows) {
+            const auto catalogId = fastImportCatalogIdForRow(*row, lookup);
+            std::set<std::string> holdings;
+            bool same = catalogId.has_value();
+            for (const auto& libraryId : row->libraryIds) {
+                for (const auto& copy : row->copyRowsByLibrary.at(libraryId)) {
+                    for (const auto& key : libraryIdentifierKeys(libraryId, copy)) {
+                        for (const auto& holder : _current.at(key)) {
+                            const auto found = holdingOfCopy.find(holder);
+                            same = same && found != holdingOfCopy.end() &&
+                                   found->second.first == libraryId + "|" + *catalogId;
+                            if (same) holdings.insert(found->second.second);
+                        }
+                    }
+                }
+            }
+            if (!same) {
+                fail(*row, kIdentifierExists);
+                continue;
+            }
+            _results[row->itemId] = Json{{"row", row->rowNumber},
+                                         {"status", "duplicate"},
+                                         {"duplicate", true},
+                                         {"catalogId", *catalogId},
+                                         {"libraryCatalogIds", idList({holdings.begin(), holdings.end()})},
+                                         {"message", "These copies are already in the collection."}};
+        }
     }
 
     void writeRecords(const std::vector<const FastImportRow*>& rows, std::vector<Json>& deferred) {
@@ -546,6 +615,8 @@ private:
     std::string _now;
     std::string _actor;
     std::map<std::string, Json> _results;
+    IdentifierHolders _current;
+    std::vector<const FastImportRow*> _heldRows;
     std::map<const FastImportRow*, std::string> _catalogOf;
     std::map<std::string, std::string> _tenantCatalogOf;
     // "library id|catalogue id" -> live (or, once written, restored or new) library catalogue.

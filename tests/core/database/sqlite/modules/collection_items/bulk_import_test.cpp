@@ -221,6 +221,40 @@ TEST_F(BulkImportTest, CopyIdentifiersAreUniquePerLibraryAcrossTheRunAndTheStore
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE accession_number IN ('A-2', 'old-1')"), 0);
 }
 
+TEST_F(BulkImportTest, ARerunCountsRowsWhoseCopiesAreAlreadyInTheirHoldingAsDuplicates) {
+    // What an interrupted run already wrote, then the same rows again.
+    Json barcoded = book("Barcoded", isbn13(1), Json::array({copy("R-1"), copy("R-2")}));
+    barcoded["copyRows"][0]["barcode"] = "BC-R1";
+    const Json rows = withFillers(Json::array({barcoded, book("Plain", isbn13(2), Json::array({copy("R-3")}))}));
+    const Outcome first = runFast(rows);
+    ASSERT_EQ(resultOf(first, 1)["status"], "imported");
+    const std::string holding = resultOf(first, 1)["libraryCatalogIds"][0];
+
+    // A new row whose copy identifier another record's copy holds, and one with a held and a new copy.
+    Json elsewhere = book("Another book", isbn13(3), Json::array({copy("R-3")}));
+    Json partly = book("Barcoded", isbn13(1), Json::array({copy("R-1"), copy("R-9")}));
+    Json again = rows;
+    again.push_back(elsewhere);
+    again.push_back(partly);
+    const Outcome rerun = runFast(again);
+    const std::size_t total = again.size();
+    std::size_t duplicates = 0;
+    for (std::size_t row = 1; row <= total - 2; ++row) {
+        const Json& result = resultOf(rerun, static_cast<int>(row));
+        EXPECT_EQ(result["status"], "duplicate") << row << result.dump();
+        if (result["status"] == "duplicate") ++duplicates;
+    }
+    EXPECT_EQ(duplicates, total - 2);
+    EXPECT_EQ(resultOf(rerun, 1)["libraryCatalogIds"], Json::array({holding}));
+    EXPECT_EQ(resultOf(rerun, 1)["message"], "These copies are already in the collection.");
+    for (const int row : {static_cast<int>(total) - 1, static_cast<int>(total)}) {
+        EXPECT_EQ(resultOf(rerun, row)["message"], "Copy identifier already exists in this library.") << row;
+    }
+    EXPECT_EQ(liveCopies(holding), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE accession_number = 'R-9'"), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM catalogs WHERE isbn_13 = ?", {isbn13(3)}), 0);
+}
+
 TEST_F(BulkImportTest, RowsOfOneIsbnShareOneRecordAndOneHoldingWhoseRefreshCarriesEveryCopy) {
     Json rows = Json::array();
     for (int i = 1; i <= 10; ++i) {

@@ -7,9 +7,11 @@
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/query_plan_check.h"
+#include "core/localization/app_localizations.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/atomic_file.h"
+#include "features/collection_manager/domain/collection_import_run.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -233,6 +235,30 @@ TEST_F(CollectionImportJobsTest, AFatalStagingFailsTheJobAndStartAndProcessingRe
               "The MARC file contains a fatal parsing error.");
     EXPECT_EQ(errorOf([&] { jobs().finalizeMarcImportStaging(kTenant, fatal, staging); }),
               "Import staging is already finished.");
+}
+
+TEST_F(CollectionImportJobsTest, AHundredRowSheetNamesTheSheetRowOfTheCopyThatRepeatsABarcode) {
+    // Sheet rows 2-101 under a header row; rows 61 and 62 give their copies one barcode.
+    Json rows = Json::array();
+    for (int sheetRow = 2; sheetRow <= 101; ++sheetRow) {
+        Json row = bookRow("Sheet title " + std::to_string(sheetRow), "S-" + std::to_string(sheetRow));
+        row["sourceRowNumber"] = sheetRow;
+        if (sheetRow == 61 || sheetRow == 62) row["copyRows"][0]["barcode"] = "BC-61";
+        rows.push_back(std::move(row));
+    }
+    const std::string id = startedJob(rows);
+    const Json done = jobs().processCollectionImportJob(kTenant, id, 5000);
+    EXPECT_EQ(done["summary"]["imported"], 99);
+    EXPECT_EQ(done["summary"]["failed"], 1);
+
+    const auto failedRows = [&](const std::string& job) { return jobs().getCollectionImportJobItems(kTenant, job, true, 5, 0); };
+    const Json failed = failedRows(id);
+    ASSERT_EQ(failed["items"].size(), 1u);
+    EXPECT_EQ(failed["items"][0]["rowNumber"], 61);
+    EXPECT_EQ(failed["items"][0]["sheetRowNumber"], 62);
+    const std::string message =
+        collectionImportFailureMessage(1, id, lookupAppLocalizations("en"), "CollectionImportJobsTest", failedRows);
+    EXPECT_NE(message.find("1 row could not be imported. First failure, row 62: "), std::string::npos) << message;
 }
 
 TEST_F(CollectionImportJobsTest, AFailedRowLeavesNothingBehindWhileTheChunksOtherRowsStand) {

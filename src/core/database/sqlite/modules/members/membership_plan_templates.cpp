@@ -1,4 +1,4 @@
-#include "core/services/implementations/sqlite/membership_plan_templates.h"
+#include "core/database/sqlite/modules/members/membership_plan_templates.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/services/implementations/sqlite/member_type_templates.h"
+#include "core/database/sqlite/modules/members/member_type_templates.h"
 
 #include <string>
 
