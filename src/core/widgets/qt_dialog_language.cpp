@@ -44,6 +44,8 @@ constexpr QtDialogWording kBengaliQtWordings[] = {
     {"QFileSystemModel", "Size", "আকার"},
     {"QFileSystemModel", "Type", "ধরন"},
     {"QFileSystemModel", "Date Modified", "পরিবর্তনের তারিখ"},
+    {"QFileSystemModel", "Folder", "ফোল্ডার"},
+    {"QFileSystemModel", "Computer", "কম্পিউটার"},
     {"QPlatformTheme", "Cancel", "বাতিল"},
     {"QPlatformTheme", "OK", "ঠিক আছে"},
     {"QPlatformTheme", "&Yes", "&হ্যাঁ"},
