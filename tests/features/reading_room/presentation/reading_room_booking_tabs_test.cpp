@@ -600,7 +600,7 @@ TEST_F(ReservationDialogTest, SlotsTablesAndSeatsLeadToThePayload) {
     processEventsFor(5);
     auto* slot = dialog->findChild<QPushButton*>("reading-room-reservation-slot-0");
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->text(), "09:00–10:00 · 3");
+    EXPECT_EQ(slot->text(), QStringLiteral("\u206609:00–10:00\u2069 · 3"));
     slot->click();
     processEventsFor(5);
     EXPECT_FALSE(dialog->createButton()->isEnabled());
