@@ -13,7 +13,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   build-essential cmake ninja-build ccache mold pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-charts-dev qt6-svg-dev qt6-multimedia-dev
-  qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev-tools qtkeychain-qt6-dev libgl-dev
+  qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n qtkeychain-qt6-dev libgl-dev
   libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libicu-dev libzip-dev libexpat1-dev
   libpugixml-dev libzint-dev libzxing-dev libre2-dev

@@ -196,7 +196,7 @@ std::string_view AppLocalizationsAr::readingRoom_reservations() const { return "
 std::string_view AppLocalizationsAr::readingRoom_rooms() const { return "القاعات / المناطق"; }
 std::string_view AppLocalizationsAr::readingRoom_settings() const { return "الإعدادات"; }
 std::string_view AppLocalizationsAr::readingRoom_tablesSeats() const { return "الطاولات / المقاعد"; }
-std::string_view AppLocalizationsAr::readingRoom_title() const { return "قاعة القراءة"; }
+std::string_view AppLocalizationsAr::readingRoom_title() const { return "قاعة المطالعة"; }
 
 // Environment repair
 std::string_view AppLocalizationsAr::repair_windowTitle() const { return "Brevant Shelvora - إصلاح البيئة"; }

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/catalogue_entry_texts.h"
+#include "core/localization/language_row.h"
 #include "core/utils/text.h"
 
 // The names users see throughout the catalogue: built-in field labels, category names and
@@ -9,21 +10,7 @@
 namespace shelvora {
 namespace {
 
-struct VocabularyRow {
-    std::string_view key;
-    std::string_view english;
-    std::string_view bengali;
-    std::string_view arabic;
-
-    std::string_view text(AppLanguage language) const {
-        switch (language) {
-            case AppLanguage::English: return english;
-            case AppLanguage::Bengali: return bengali;
-            case AppLanguage::Arabic: break;
-        }
-        return arabic;
-    }
-};
+using VocabularyRow = LanguageRow;
 
 constexpr std::array<VocabularyRow, 97> kFieldLabels{{
     {"title", "Title", "শিরোনাম", "العنوان"},
@@ -322,7 +309,7 @@ template <std::size_t N>
 std::optional<std::string_view> vocabularyLookup(const std::array<VocabularyRow, N>& rows, std::string_view key,
                                                  AppLanguage language) {
     for (const VocabularyRow& row : rows) {
-        if (row.key == key) return row.text(language);
+        if (row.key == key) return row.in(language);
     }
     return std::nullopt;
 }

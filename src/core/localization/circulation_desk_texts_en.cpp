@@ -65,7 +65,7 @@ const CirculationDeskTexts& circulationDeskTextsEnglish() {
         .currentLoans = "Current Loans",
         .reservations = "Reservations",
         .borrowingLimit = "Borrowing Limit",
-        .itemOverDue = "Item Over Due",
+        .itemOverDue = "Items Overdue",
         .amountDue = "Amount Due",
         .metricsHidden = "Member limits and dues are hidden in Circulation Settings.",
         .loansHidden = "Current-loan details are hidden in Circulation Settings.",

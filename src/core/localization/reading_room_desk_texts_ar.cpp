@@ -6,7 +6,7 @@ const ReadingRoomDeskTexts& readingRoomDeskTextsArabic() {
     static constexpr ReadingRoomDeskTexts kTexts{
         .title = "قاعة المطالعة",
         .refresh = "تحديث",
-        .tabDashboard = "الأصول",
+        .tabDashboard = "نظرة عامة",
         .tabRooms = "القاعات / المناطق",
         .tabTablesSeats = "الطاولات / المقاعد",
         .tabCheckInOut = "تسجيل الدخول / الخروج",

@@ -6,7 +6,7 @@ const ReadingRoomDeskTexts& readingRoomDeskTextsBengali() {
     static constexpr ReadingRoomDeskTexts kTexts{
         .title = "রিডিং রুম",
         .refresh = "রিফ্রেশ",
-        .tabDashboard = "সম্পদ",
+        .tabDashboard = "সংক্ষিপ্ত বিবরণ",
         .tabRooms = "রুম / এলাকা",
         .tabTablesSeats = "টেবিল / আসন",
         .tabCheckInOut = "চেক-ইন / চেক-আউট",

@@ -6,7 +6,7 @@ const ReadingRoomDeskTexts& readingRoomDeskTextsEnglish() {
     static constexpr ReadingRoomDeskTexts kTexts{
         .title = "Reading Room",
         .refresh = "Refresh",
-        .tabDashboard = "Assets",
+        .tabDashboard = "Overview",
         .tabRooms = "Rooms / Areas",
         .tabTablesSeats = "Tables / Seats",
         .tabCheckInOut = "Check-In / Check-Out",

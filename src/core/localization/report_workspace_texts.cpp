@@ -200,7 +200,7 @@ constexpr ReportWorkspaceTexts kReportsArabic{
     .openReports = "فتح التقارير",
     .noModules = "لا توجد وحدات تقارير متاحة لك.",
     .visitorManager = "إدارة الزوار",
-    .readingRoom = "قاعة القراءة",
+    .readingRoom = "قاعة المطالعة",
     .exportTexts = {{"report_details", "تفاصيل التقرير"}, {"generated_on", "تاريخ الإعداد"},
                     {"generated_by", "أعده"},           {"organization", "المؤسسة"},
                     {"library", "المكتبة"},             {"libraries", "المكتبات"},

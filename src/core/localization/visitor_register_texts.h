@@ -20,10 +20,6 @@ struct VisitorRegisterTexts {
     std::string_view columnAssigned;
     std::string_view columnCheckOut;
     std::string_view columnActions;
-    std::string_view methodCardScan;
-    std::string_view methodManual;
-    std::string_view methodCirculation;
-    std::string_view methodSystem;
     std::string_view exitAll;
     std::string_view exitingAll;
     std::string_view exitAllTitle;

@@ -11,8 +11,8 @@
 namespace shelvora {
 
 // Shows stored dates and UTC timestamps with the organization's PHP-style date and time patterns
-// ("d/m/Y", "h:i A") in its display zone, and reads dates typed in the date pattern. Month and
-// weekday names are always English.
+// ("d/m/Y", "h:i A") in its display zone, and reads dates typed in the date pattern. Month,
+// weekday and day-period names are those of the screen's language (date_names.h).
 //
 // A display zone that is blank means the machine's zone; an id the zone database does not have
 // means "UTC". Formatting never throws: text it cannot read comes back as given.

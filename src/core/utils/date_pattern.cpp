@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "core/utils/date_names.h"
+
 namespace shelvora::date_pattern {
 namespace {
 
@@ -163,7 +165,7 @@ std::string padded(long long value, int width) {
     return value < 0 ? "-" + digits : digits;
 }
 
-void appendField(std::string& out, const Token& token, const DateTimeFields& f) {
+void appendField(std::string& out, const Token& token, const DateTimeFields& f, const DateNames& names) {
     const int n = token.count;
     switch (token.letter) {
         case 'y':
@@ -171,22 +173,22 @@ void appendField(std::string& out, const Token& token, const DateTimeFields& f) 
             break;
         case 'M':
             if (n >= 4) {
-                out += kMonthNames.at(f.month - 1);
+                out += names.months.at(f.month - 1);
             } else if (n == 3) {
-                out += kMonthAbbreviations.at(f.month - 1);
+                out += names.monthAbbreviations.at(f.month - 1);
             } else {
                 out += padded(f.month, n);
             }
             break;
         case 'd': out += padded(f.day, n); break;
         case 'E':
-            out += n >= 4 ? kWeekdayNames.at(f.weekday) : kWeekdayAbbreviations.at(f.weekday);
+            out += n >= 4 ? names.weekdays.at(f.weekday) : names.weekdayAbbreviations.at(f.weekday);
             break;
         case 'H': out += padded(f.hour, n); break;
         case 'h': out += padded(f.hour % 12 == 0 ? 12 : f.hour % 12, n); break;
         case 'm': out += padded(f.minute, n); break;
         case 's': out += padded(f.second, n); break;
-        case 'a': out += kDayPeriods[f.hour < 12 ? 0 : 1]; break;
+        case 'a': out += names.dayPeriods[f.hour < 12 ? 0 : 1]; break;
         case 'z': out += f.zoneAbbreviation; break;
         default: break;
     }
@@ -352,12 +354,16 @@ DateTimeFields fieldsOfWallClock(Moment wallClock) {
 }
 
 std::string format(std::string_view displayPattern, const DateTimeFields& fields) {
+    return format(displayPattern, fields, displayDateNames());
+}
+
+std::string format(std::string_view displayPattern, const DateTimeFields& fields, const DateNames& names) {
     std::string out;
     for (const Token& token : tokenize(displayPattern)) {
         if (token.letter == 0) {
             out += token.literal;
         } else {
-            appendField(out, token, fields);
+            appendField(out, token, fields, names);
         }
     }
     return out;

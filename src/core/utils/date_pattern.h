@@ -7,10 +7,15 @@
 
 #include "core/utils/calendar_date.h"
 
+namespace shelvora {
+struct DateNames;
+}
+
 // The display formatter behind DateFormatter and TimezoneUtils, and the conversions of the
 // organization's PHP-style patterns to its letters. Display letters: y year, M month, d day,
 // E weekday, H and h hour, m minute, s second, a AM/PM, z zone abbreviation; text between single
-// quotes is literal ('' is one quote) and every other character is literal. Names are English.
+// quotes is literal ('' is one quote) and every other character is literal. Names are those of
+// the screen's language; typed dates are read with English names.
 namespace shelvora::date_pattern {
 
 // A moment inside the date helpers. Microseconds reach every year from 1 to 9999; the
@@ -41,7 +46,9 @@ std::string readablePattern(std::string_view phpPattern);
 // The fields of a wall-clock time written as if it were UTC; no zone abbreviation.
 DateTimeFields fieldsOfWallClock(Moment wallClock);
 
+// Names come from the screen's language (displayDateNames); the second form takes them given.
 std::string format(std::string_view displayPattern, const DateTimeFields& fields);
+std::string format(std::string_view displayPattern, const DateTimeFields& fields, const DateNames& names);
 
 // Strict reading of a date typed in a display pattern: the whole text must match and every field
 // must be in range (no rolling over 31 February). Two-digit years ("yy") land within 80 years

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "core/config/app_settings.h"
+#include "core/utils/date_names.h"
+#include "core/widgets/qt_dialog_language.h"
 
 namespace shelvora::LocalizationScope {
 namespace {
@@ -25,6 +27,9 @@ void setLanguage(std::string_view language) {
     const std::string code = normalizeLanguage(language);
     if (code == activeLanguage()) return;
     activeLanguage() = code;
+    setDisplayDateLanguage(code);
+    // Installing a translator sends LanguageChange itself; the loop below then reaches every window.
+    applyQtDialogLanguage(code);
     // A widget passes the event on to its children, so the windows are enough.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         QEvent event(QEvent::LanguageChange);

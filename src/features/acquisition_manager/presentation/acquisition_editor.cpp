@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/services/security_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
@@ -20,6 +22,7 @@
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "features/acquisition_manager/domain/acquisition_models.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
+#include "features/acquisition_manager/presentation/acquisition_copy_rows.h"
 #include "features/acquisition_manager/presentation/acquisition_editor_rules.h"
 #include "features/acquisition_manager/presentation/acquisition_record_picker.h"
 
@@ -76,7 +79,11 @@ AcquisitionEditor::AcquisitionEditor(AcquisitionEditorServices services, std::st
     acquisition_editor::completeOpening(_values, _services.currencyCode);
     _baseline = acquisitionFingerprint(_values);
 
-    setWindowTitle(acqEdText("pages_" + _resource));
+    // The dialog names the one record it adds or edits ("Add supplier"), not the list it joins.
+    const std::string titleKey = "editorTitles_" + _mode + "_" + _resource;
+    const bool titled = std::any_of(acquisitionCopyRows().begin(), acquisitionCopyRows().end(),
+                                    [&](const AcquisitionCopyRow& row) { return row.key == titleKey; });
+    setWindowTitle(acqEdText(titled ? titleKey : "pages_" + _resource));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);

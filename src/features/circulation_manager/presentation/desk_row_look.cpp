@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/localization/stored_value_names.h"
 #include "core/utils/clock.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
@@ -29,6 +30,10 @@ QString storedStatusName(const CirculationDeskTexts& texts, const QString& store
     if (normalized == "reserved" || normalized == "on_hold" || normalized == "hold") return deskText(texts.optReserved);
     if (normalized == "missing") return deskText(texts.optMissing);
     if (normalized == "reference" || normalized == "reference_only") return deskText(texts.optReferenceOnly);
+    // Any other status the store keeps ("renewed", "in_transit") by its name in the list of statuses.
+    if (const auto name = knownStoredValueName(StoredVocabulary::CopyStatus, value, LocalizationScope::current().language())) {
+        return deskText(*name);
+    }
     return stored;
 }
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "features/collection_manager/domain/collection_item_load_state.h"
 
@@ -36,16 +38,34 @@ CollectionImportProgress CollectionImportProgress::copyWith(long long elapsed, s
     return copy;
 }
 
-std::string collectionImportProgressTitle(const std::string& phase) {
-    if (phase == "preparing") return "Preparing import";
-    if (phase == "uploading") return "Uploading rows";
-    if (phase == "queued") return "Rows queued";
-    if (phase == "completed") return "Import completed";
-    if (phase == "failed") return "Import stopped";
-    if (phase == "reading") return "Reading file";
-    if (phase == "inspecting") return "Inspecting files";
-    if (phase == "validating") return "Validating rows";
-    return "Importing rows";
+std::string collectionImportProgressTitle(const std::string& phase, AppLanguage language) {
+    struct PhaseTitle {
+        std::string_view phase, english, bengali, arabic;
+    };
+    static constexpr PhaseTitle kTitles[] = {
+        {"preparing", "Preparing import", "ইমপোর্টের প্রস্তুতি চলছে", "جارٍ تجهيز الاستيراد"},
+        {"uploading", "Uploading rows", "সারি আপলোড হচ্ছে", "جارٍ رفع الصفوف"},
+        {"queued", "Rows queued", "সারিগুলো অপেক্ষমাণ", "الصفوف في قائمة الانتظار"},
+        {"completed", "Import completed", "ইমপোর্ট সম্পন্ন", "اكتمل الاستيراد"},
+        {"failed", "Import stopped", "ইমপোর্ট থেমে গেছে", "توقف الاستيراد"},
+        {"reading", "Reading file", "ফাইল পড়া হচ্ছে", "جارٍ قراءة الملف"},
+        {"inspecting", "Inspecting files", "ফাইল পরীক্ষা করা হচ্ছে", "جارٍ فحص الملفات"},
+        {"validating", "Validating rows", "সারি যাচাই করা হচ্ছে", "جارٍ التحقق من الصفوف"},
+        {"", "Importing rows", "সারি ইমপোর্ট হচ্ছে", "جارٍ استيراد الصفوف"},
+    };
+    const PhaseTitle* found = &kTitles[std::size(kTitles) - 1];
+    for (const PhaseTitle& title : kTitles) {
+        if (title.phase == phase) {
+            found = &title;
+            break;
+        }
+    }
+    switch (language) {
+        case AppLanguage::English: return std::string(found->english);
+        case AppLanguage::Bengali: return std::string(found->bengali);
+        case AppLanguage::Arabic: break;
+    }
+    return std::string(found->arabic);
 }
 
 double collectionImportProgressFraction(const CollectionImportProgress& progress) {

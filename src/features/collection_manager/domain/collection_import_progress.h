@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/localization/app_language.h"
+
 // The one progress value of the collection import screens (reading, inspecting, validating,
 // fixing, uploading and importing) and what its panel shows of it.
 namespace shelvora {
@@ -28,8 +30,8 @@ struct CollectionImportProgress {
     bool operator==(const CollectionImportProgress&) const = default;
 };
 
-// The panel's fixed title of a phase ("Importing rows" for an unknown one).
-std::string collectionImportProgressTitle(const std::string& phase);
+// The panel's fixed title of a phase in the language ("Importing rows" for an unknown one).
+std::string collectionImportProgressTitle(const std::string& phase, AppLanguage language = AppLanguage::English);
 // How far the bar fills, 0 to 1.
 double collectionImportProgressFraction(const CollectionImportProgress& progress);
 // The bold value at the end of the headline: "processed/total" when completed, else "<n>% overall".

@@ -4,6 +4,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/catalogue_entry_texts.h"
+#include "core/localization/stored_value_names.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_helpers.h"
 #include "features/collection_manager/domain/material_json_values.h"
@@ -128,6 +129,10 @@ std::vector<EntryChoice> fieldOptionItems(const Json& field, const AppLocalizati
 
 std::string choiceLabel(const std::string& value, const AppLocalizations& localizations) {
     if (const auto name = catalogueChoiceName(value, localizations.language())) return std::string(*name);
+    // Periodicals keep their frequency in English ("Daily"); it is a choice like any other.
+    if (const auto name = knownStoredValueName(StoredVocabulary::Frequency, value, localizations.language())) {
+        return std::string(*name);
+    }
     return value;
 }
 

@@ -494,6 +494,7 @@ void DataQualityPage::render() {
     for (const auto category : kQualityCategories) {
         choices.push_back({std::string(category), qualityPageText(qualityCategoryLabel(language, category, summary))});
     }
+    _filter->setLabel(qualityPageText(t.filterLabel));
     _filter->setItems(std::move(choices));
     _filter->setValue(_category.value_or(std::string()));
     _filter->setEnabled(!_running);

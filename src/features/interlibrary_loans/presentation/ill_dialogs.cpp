@@ -16,6 +16,7 @@
 
 #include "core/config/app_config.h"
 #include "core/localization/ill_page_texts.h"
+#include "core/localization/stored_value_names.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/theme/app_theme.h"
@@ -306,6 +307,21 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
             options.searchable = true;
             auto* choice = new AppSelectField<std::string>(
                 options, items, start.empty() ? std::nullopt : std::optional<std::string>(start), {}, form);
+            choice->setObjectName(illDialogQ("ill-create-" + spec.key));
+            choice->setOnChanged([choice](std::optional<std::string> value) { choice->setValue(value); });
+            field.choice = choice;
+            control = choice;
+        } else if (spec.key == "priority") {
+            // The store keeps the priority as a key; the librarian picks it by its name.
+            const AppLanguage language = LocalizationScope::current().language();
+            std::vector<std::string> keys{"low", "normal", "high", "urgent"};
+            if (!start.empty() && std::find(keys.begin(), keys.end(), start) == keys.end()) keys.push_back(start);
+            std::vector<AppSelectItem<std::string>> items;
+            for (const std::string& key : keys) {
+                items.push_back({key, illDialogQ(storedValueName(StoredVocabulary::Priority, key, language))});
+            }
+            auto* choice = new AppSelectField<std::string>({}, items, std::optional<std::string>(start.empty() ? "normal" : start),
+                                                           {}, form);
             choice->setObjectName(illDialogQ("ill-create-" + spec.key));
             choice->setOnChanged([choice](std::optional<std::string> value) { choice->setValue(value); });
             field.choice = choice;

@@ -13,6 +13,7 @@
 #include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/reading_room/domain/reading_room_booking_rules.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 
@@ -134,6 +135,7 @@ QWidget* sectionCard(const QString& title, QWidget* child, bool dark, QWidget* p
     font.setWeight(QFont::ExtraBold);
     heading->setFont(font);
     heading->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    keepOnReadingSide(heading);
     column->addWidget(new SectionHeader(heading, trailing, card));
     child->setParent(card);
     column->addWidget(child);

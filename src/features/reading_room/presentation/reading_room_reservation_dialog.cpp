@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/widgets/bidi_text.h"
 #include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/theme/app_theme.h"
@@ -398,7 +399,7 @@ QWidget* ReadingRoomReservationDialog::choices(QWidget* parent) {
     auto* slotFlow = new FlowLayout(slotRow, 8, 8);
     for (std::size_t i = 0; i < _freeSlots.size(); ++i) {
         const Json& slot = _freeSlots[i];
-        const QString label = deskQText(textOf(slot, "localStart")) + QStringLiteral("–") + deskQText(textOf(slot, "localEnd")) +
+        const QString label = rangeRun(deskQText(textOf(slot, "localStart")), deskQText(textOf(slot, "localEnd"))) +
                               QStringLiteral(" · ") + deskQText(textOf(slot, "available"));
         auto* button = bookingChip(label, _selectedSlot == i, QStringLiteral("reading-room-reservation-slot-%1").arg(i), slotRow);
         bookingOnClick(button, this, [this, i] { chooseSlot(i); });

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/widgets/bidi_text.h"
 #include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/widgets/app_select_field.h"
@@ -383,8 +384,8 @@ QDialog* makeReservationDetailsDialog(const Json& row, const std::string& timezo
     if (!textOf(row, "seat_identifier").empty())
         lines->addWidget(reservationDetailRow(deskText(b.seat), deskQText(textOf(row, "seat_identifier")), content));
     lines->addWidget(reservationDetailRow(deskText(b.time),
-                               dateTimeText(row.value("starts_at", Json()), timezone) + QStringLiteral(" – ") +
-                                   dateTimeText(row.value("ends_at", Json()), timezone),
+                               leftToRightRun(dateTimeText(row.value("starts_at", Json()), timezone) + QStringLiteral(" – ") +
+                                              dateTimeText(row.value("ends_at", Json()), timezone)),
                                content));
     lines->addWidget(reservationDetailRow(deskText(b.status), statusText(textOf(row, "status")), content));
     const auto history = reservationHistory(row);

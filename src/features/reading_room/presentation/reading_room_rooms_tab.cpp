@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core/widgets/bidi_text.h"
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/localization/reading_room_setup_texts.h"
 #include "core/services/interfaces/reading_room_service.h"
@@ -224,7 +225,7 @@ QWidget* roomCard(ReadingRoomPage& page, const Json& room, bool dark, QWidget* p
     description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
     description->setStyleSheet(QStringLiteral("color: #6B7280;"));
     column->addWidget(description);
-    auto* hours = new QLabel(qs(textOf(room, "opens_at")) + QStringLiteral(" – ") + qs(textOf(room, "closes_at")), card);
+    auto* hours = new QLabel(leftToRightRun(qs(textOf(room, "opens_at")) + QStringLiteral(" – ") + qs(textOf(room, "closes_at"))), card);
     hours->setObjectName(QStringLiteral("reading-room-room-hours"));
     column->addWidget(hours);
     auto* tables = new QLabel(QString::number(roomTableCount(room)) + QStringLiteral(" ") + setupText(t.tableWord).toLower(), card);

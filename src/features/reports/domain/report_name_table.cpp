@@ -121,7 +121,7 @@ constexpr Translation kTranslations[] = {
     {"Purchase Order Summary", "ক্রয় আদেশের সারসংক্ষেপ", "ملخص أوامر الشراء"},
     {"Purchase Request Summary", "ক্রয় অনুরোধের সারসংক্ষেপ", "ملخص طلبات الشراء"},
     {"Purpose-wise Report", "উদ্দেশ্যভিত্তিক প্রতিবেদন", "التقرير حسب الغرض"},
-    {"Reading Room Summary", "পাঠকক্ষের সারসংক্ষেপ", "ملخص قاعة القراءة"},
+    {"Reading Room Summary", "পাঠকক্ষের সারসংক্ষেপ", "ملخص قاعة المطالعة"},
     {"Receiving Status", "গ্রহণের অবস্থা", "حالة الاستلام"},
     {"Recently Added Titles", "সম্প্রতি যুক্ত শিরোনাম", "العناوين المضافة حديثًا"},
     {"Renewal Summary", "নবায়নের সারসংক্ষেপ", "ملخص التجديد"},

@@ -5,8 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/localization/navigation_hub_texts.h"
 #include "core/localization/report_workspace_texts.h"
+#include "core/localization/stored_value_names.h"
 #include "core/reports/report_export_builder.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/interfaces/reporting_service.h"
@@ -137,7 +140,18 @@ void ReportAnalyticsCard::show(const nlohmann::ordered_json& result) {
     _chart->show();
     const Json chart = result.value("chart", Json());
     const ReportWorkspaceTexts& t = reportWorkspaceTexts(LocalizationScope::current().language());
-    _chart->setChart(chart, [language](const std::string& label) { return localizedReportName(language, label); },
+    const AppLanguage screenLanguage = LocalizationScope::current().language();
+    auto chartLabel = [language, screenLanguage](const std::string& label) {
+        // A category the service sends as its stored key ("issued") reads by its name.
+        const bool storedKey = std::none_of(label.begin(), label.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (storedKey) {
+            if (const auto name = knownStoredValueName(StoredVocabulary::ChartCategory, label, screenLanguage)) {
+                return std::string(*name);
+            }
+        }
+        return localizedReportName(language, label);
+    };
+    _chart->setChart(chart, chartLabel,
                      report_workspace::foundNoRecords(result) ? text(t.noRows)
                      : chart.is_object()                      ? QString()
                                                               : text(t.noChart));

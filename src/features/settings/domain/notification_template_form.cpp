@@ -3,8 +3,10 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "core/localization/stored_value_names.h"
 #include "core/utils/text.h"
 
 namespace shelvora::notification_management {
@@ -191,9 +193,25 @@ int smsParts(std::string_view text) {
     return static_cast<int>((length + part - 1) / part);
 }
 
-std::string templateSubtitle(const Map& notificationTemplate) {
-    return textAt(notificationTemplate, "channel") + " - " + textAt(notificationTemplate, "event_key") + " - v" +
-           textAt(notificationTemplate, "version");
+std::string templateSubtitle(const Map& notificationTemplate, AppLanguage language) {
+    return storedValueName(StoredVocabulary::NotificationChannel, textAt(notificationTemplate, "channel"), language) +
+           " - " +
+           storedValueName(StoredVocabulary::NotificationEvent, textAt(notificationTemplate, "event_key"), language) +
+           " - v" + textAt(notificationTemplate, "version");
+}
+
+std::string templateShownName(const Map& notificationTemplate, AppLanguage language) {
+    const std::string name = textAt(notificationTemplate, "name");
+    const std::string event = textAt(notificationTemplate, "event_key");
+    const std::string channel = textAt(notificationTemplate, "channel");
+    std::string given = event;
+    std::replace(given.begin(), given.end(), '_', ' ');
+    given += " - " + toUpperAscii(channel);
+    if (trim(name) != given) return name;
+    const auto eventName = knownStoredValueName(StoredVocabulary::NotificationEvent, event, language);
+    const auto channelName = knownStoredValueName(StoredVocabulary::NotificationChannel, channel, language);
+    if (!eventName || !channelName) return name;
+    return std::string(*eventName) + " - " + std::string(*channelName);
 }
 
 std::vector<Map> templatesOfChannel(const Map& templates, std::string_view channel) {

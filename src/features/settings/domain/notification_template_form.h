@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/localization/app_language.h"
 #include "features/settings/domain/notification_rules.h"
 
 namespace shelvora::notification_management {
@@ -53,8 +54,12 @@ std::size_t userPerceivedCharacters(std::string_view text);
 // beyond) while every code point is below 128, else 70 (67 a part beyond).
 int smsParts(std::string_view text);
 
-// The list row's subtitle: channel, " - ", event, " - v" and version.
-std::string templateSubtitle(const Map& notificationTemplate);
+// The list row's subtitle: the channel's and event's names in the language, " - " between, then
+// " - v" and the version. Unknown keys show as stored.
+std::string templateSubtitle(const Map& notificationTemplate, AppLanguage language);
+// The list row's title: a name the store gave by default ("item issued - SMS") reads as the
+// event's and channel's names in the language; a name a librarian typed stays as typed.
+std::string templateShownName(const Map& notificationTemplate, AppLanguage language);
 // The templates of a channel, in the overview's order.
 std::vector<Map> templatesOfChannel(const Map& templates, std::string_view channel);
 

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/flow_layout.h"
@@ -42,9 +43,7 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 }
 
 // A pattern or date kept left to right inside a right-to-left sentence.
-QString isolated(const std::string& text) {
-    return QChar(0x2066) + QString::fromStdString(text) + QChar(0x2069);
-}
+QString isolated(const std::string& text) { return leftToRightRun(QString::fromStdString(text)); }
 
 staff_import::ImportMessages localizedMessages(const StaffImportTexts& t) {
     staff_import::ImportMessages m;

@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "core/localization/stored_value_names.h"
 #include "core/localization/visitor_desk_texts.h"
 #include "core/localization/visitor_register_texts.h"
 #include "core/theme/app_colors.h"
@@ -661,12 +662,10 @@ QString VisitorManagerPage::purposeLabel(const Json& purpose) const {
 }
 
 QString VisitorManagerPage::methodLabel(const Json& method) const {
-    const VisitorRegisterTexts& t = listTexts();
     const std::string key = visitor_register::methodKey(method);
-    if (key == "card_scan") return listText(t.methodCardScan);
-    if (key == "manual") return listText(t.methodManual);
-    if (key == "circulation") return listText(t.methodCirculation);
-    if (key == "system") return listText(t.methodSystem);
+    if (const auto name = knownStoredValueName(StoredVocabulary::VisitMethod, key, LocalizationScope::current().language())) {
+        return listText(*name);
+    }
     return listQs(visitor_register::methodShown(method));
 }
 

@@ -20,7 +20,7 @@ TEST(AcquisitionCopy, EveryKeyIsUniqueAndHasThreeTexts) {
         EXPECT_FALSE(row.arabic.empty()) << row.key;
         for (AppLanguage language : kLanguages) EXPECT_FALSE(acquisitionText(language, row.key).empty());
     }
-    EXPECT_EQ(keys.size(), 167u);
+    EXPECT_EQ(keys.size(), 185u);
 }
 
 TEST(AcquisitionCopy, UnknownKeysGiveTheFallbackInEachLanguage) {

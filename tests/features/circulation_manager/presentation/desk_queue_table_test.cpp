@@ -52,13 +52,13 @@ TEST_F(DeskQueueTableTest, ReadinessIsWordedInTheInterfaceLanguageAndServiceWord
         Json{{"copyId", "c4"}, {"title", "Kim"}, {"status", "available"}, {"queueMessage", "Borrowing limit reached"}},
     };
     EXPECT_EQ(readinessLines(queue, "issue"),
-              (std::vector<QString>{"Item status is Damaged.", "Check item status: in transit.", "Ready for this action",
+              (std::vector<QString>{"Item status is Damaged.", "Check item status: In Transit.", "Ready for this action",
                                     "Borrowing limit reached"}));
 
     LocalizationScope::setLanguage("ar");
     const auto arabic = readinessLines(queue, "issue");
     EXPECT_EQ(arabic[0], QString::fromUtf8("حالة العنصر تالف."));
-    EXPECT_EQ(arabic[1], QString::fromUtf8("تحقّق من حالة العنصر: in transit."));
+    EXPECT_EQ(arabic[1], QString::fromUtf8("تحقّق من حالة العنصر: قيد النقل."));
     EXPECT_EQ(arabic[3], "Borrowing limit reached");
     const auto returns = readinessLines({Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "available"}}}, "return");
     EXPECT_EQ(returns[0], QString::fromUtf8("لم يُعثر على إعارة نشطة لهذا العنصر."));

@@ -247,10 +247,11 @@ TEST_F(ReadingRoomBookingTabsTest, TheDetailsShowTheRowAndItsHistory) {
     row["checked_in_at"] = nullptr;
     std::unique_ptr<QDialog> dialog(makeReservationDetailsDialog(row, "UTC", nullptr));
     EXPECT_EQ(dialog->objectName(), "reading-room-reservation-details-dialog");
-    EXPECT_EQ(lines(*dialog), (std::vector<QString>{"Amina Rahman · V-m1", "Main Hall", "T1", "20 Dec, 09:00 – 20 Dec, 10:30",
+    EXPECT_EQ(lines(*dialog), (std::vector<QString>{"Amina Rahman · V-m1", "Main Hall", "T1",
+                                                    QStringLiteral("\u206620 Dec, 09:00 – 20 Dec, 10:30\u2069"),
                                                     "No Show", "18 Dec, 08:15"}));
     std::unique_ptr<QDialog> bare(makeReservationDetailsDialog(Json{{"starts_at", "later"}}, "UTC", nullptr));
-    EXPECT_EQ(lines(*bare), (std::vector<QString>{"", "", "— – —", ""}));
+    EXPECT_EQ(lines(*bare), (std::vector<QString>{"", "", QStringLiteral("\u2066— – —\u2069"), ""}));
 }
 
 TEST_F(ReadingRoomBookingTabsTest, NewReservationNeedsRoomsAndCreatesThroughTheRunner) {
@@ -599,7 +600,7 @@ TEST_F(ReservationDialogTest, SlotsTablesAndSeatsLeadToThePayload) {
     processEventsFor(5);
     auto* slot = dialog->findChild<QPushButton*>("reading-room-reservation-slot-0");
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->text(), "09:00–10:00 · 3");
+    EXPECT_EQ(slot->text(), QStringLiteral("\u206609:00–10:00\u2069 · 3"));
     slot->click();
     processEventsFor(5);
     EXPECT_FALSE(dialog->createButton()->isEnabled());

@@ -31,36 +31,7 @@ TEST_F(ReadingRoomDeskRoad, ASeatIsBookedCheckedInAndCheckedOut) {
     ASSERT_EQ(page->rooms().size(), 1u);
 
     // Book seat A of T1 for tomorrow's first slot, finding the member by card.
-    DialogAnswers answers;
-    answers.then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<ReadingRoomReservationDialog*>(modal);
-        if (!dialog) return false;
-        QTest::keyClicks(dialog->searchField(), QStringLiteral("CARD-1"));
-        QTest::keyClick(dialog->searchField(), Qt::Key_Return);
-        EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
-        EXPECT_TRUE(dialog->selectedMember()) << dialog->errorText().value_or("").toStdString();
-        dialog->setDate(dialog->firstDate().addDays(1));
-        dialog->findButton()->click();
-        EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
-        EXPECT_FALSE(dialog->freeSlots().empty()) << dialog->errorText().value_or("").toStdString();
-        processEventsFor(10);
-        if (auto* slot = dialog->findChild<QPushButton*>("reading-room-reservation-slot-0")) slot->click();
-        processEventsFor(10);
-        const Json table = dialog->freeSlots().empty() ? Json() : dialog->freeSlots()[0]["positions"][0];
-        const std::string tableId = table.value("tableId", "");
-        if (auto* chip = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-table-" + tableId))) chip->click();
-        processEventsFor(10);
-        if (!table.is_null()) {
-            const std::string key = tableId + ":" + table.value("seatId", "");
-            if (auto* seat = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-seat-" + key))) seat->click();
-        }
-        processEventsFor(10);
-        EXPECT_TRUE(dialog->createButton()->isEnabled());
-        dialog->createButton()->click();
-        return true;
-    });
-    page->findChild<QPushButton*>("reading-room-new-reservation")->click();
-    ASSERT_TRUE(processEventsUntil([&] { return answers.done(); }, 15000));
+    ASSERT_TRUE(bookTomorrowsFirstSlot(*page));
     settle(*page);
     ASSERT_EQ(page->messageText().value_or(""), "Reading Room reservation created.") << page->errorText().value_or("");
     ASSERT_EQ(page->reservations().size(), 1u);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/reading_room/presentation/reading_room_overview_view.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_reservation_dialog.h"
 #include "support/dashboard_route.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_clock.h"
@@ -126,6 +130,43 @@ protected:
         auto* page = qobject_cast<ReadingRoomPage*>(dashboard->currentPage());
         if (page) settle(*page);
         return page;
+    }
+    // Books a seat of T1 for tomorrow's first free slot for the member of card CARD-1 through the
+    // reservation dialog; the slot button's caption goes to `slotText` when given.
+    static bool bookTomorrowsFirstSlot(ReadingRoomPage& page, QString* slotText = nullptr) {
+        DialogAnswers answers;
+        answers.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ReadingRoomReservationDialog*>(modal);
+            if (!dialog) return false;
+            QTest::keyClicks(dialog->searchField(), QStringLiteral("CARD-1"));
+            QTest::keyClick(dialog->searchField(), Qt::Key_Return);
+            EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
+            EXPECT_TRUE(dialog->selectedMember()) << dialog->errorText().value_or("").toStdString();
+            dialog->setDate(dialog->firstDate().addDays(1));
+            dialog->findButton()->click();
+            EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
+            EXPECT_FALSE(dialog->freeSlots().empty()) << dialog->errorText().value_or("").toStdString();
+            processEventsFor(10);
+            if (auto* slot = dialog->findChild<QPushButton*>("reading-room-reservation-slot-0")) {
+                if (slotText) *slotText = slot->text();
+                slot->click();
+            }
+            processEventsFor(10);
+            const Json table = dialog->freeSlots().empty() ? Json() : dialog->freeSlots()[0]["positions"][0];
+            const std::string tableId = table.value("tableId", "");
+            if (auto* chip = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-table-" + tableId))) chip->click();
+            processEventsFor(10);
+            if (!table.is_null()) {
+                const std::string key = tableId + ":" + table.value("seatId", "");
+                if (auto* seat = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-seat-" + key))) seat->click();
+            }
+            processEventsFor(10);
+            EXPECT_TRUE(dialog->createButton()->isEnabled());
+            dialog->createButton()->click();
+            return true;
+        });
+        page.findChild<QPushButton*>("reading-room-new-reservation")->click();
+        return processEventsUntil([&] { return answers.done(); }, 15000);
     }
     // The status of a seat's dot on the overview, found by its identifier (the dot's tooltip).
     static std::string seatStatus(ReadingRoomPage& page, const std::string& identifier) {

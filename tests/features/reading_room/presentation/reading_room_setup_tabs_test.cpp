@@ -137,7 +137,7 @@ TEST_F(ReadingRoomSetupTabsTest, RatesAreHiddenWithoutThePricingKeyAndSentBackUn
                                                           {"seats", Json::array({{{"id", "s1"}, {"identifier", "A"}}})}}}))};
     denied = {"reading_rooms.pricing.manage"};
     auto page = open("rooms");
-    EXPECT_EQ(child<QLabel>(page.get(), "reading-room-room-hours")->text(), "08:00:00 – 20:00:00");
+    EXPECT_EQ(child<QLabel>(page.get(), "reading-room-room-hours")->text(), QStringLiteral("\u206608:00:00 – 20:00:00\u2069"));
     EXPECT_EQ(child<QLabel>(page.get(), "reading-room-room-tables")->text(), "1 table");
     QTest::mouseClick(child<QWidget>(page.get(), "reading-room-room-card"), Qt::LeftButton);
     ReadingRoomSetupDialog* shown = dialog(*page, "reading-room-room-dialog");

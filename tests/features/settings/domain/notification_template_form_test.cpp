@@ -125,7 +125,12 @@ TEST(NotificationTemplateFormTest, PlaceholdersPreviewAndListRows) {
               "Clean Code for Sample item status, Clean Code. {due_date}");
 
     const Map row = Map{{"name", "Issued"}, {"channel", "sms"}, {"event_key", "item_issued"}, {"version", 3}};
-    EXPECT_EQ(templateSubtitle(row), "sms - item_issued - v3");
+    EXPECT_EQ(templateSubtitle(row, AppLanguage::English), "SMS - Item issued - v3");
+    EXPECT_EQ(templateSubtitle(row, AppLanguage::Arabic), "رسالة نصية - إعارة مادة - v3");
+    EXPECT_EQ(templateShownName(row, AppLanguage::Bengali), "Issued");
+    const Map given = Map{{"name", "circulation exception notice - APP"}, {"channel", "app"},
+                          {"event_key", "circulation_exception_notice"}, {"version", 1}};
+    EXPECT_EQ(templateShownName(given, AppLanguage::English), "Circulation exception notice - In-app");
     const Map templates = Map::array({row, Map{{"channel", "email"}}, Map{{"channel", "sms"}, {"name", "b"}}});
     EXPECT_EQ(templatesOfChannel(templates, "sms").size(), 2u);
     EXPECT_TRUE(templatesOfChannel(Map(), "sms").empty());

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/localization/stored_value_names.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
@@ -369,7 +370,16 @@ AccessionDialogShell* makeAccessionDetailDialog(const Json& row, QWidget* parent
         column->setSpacing(6);
         column->addWidget(accessionDialogLabel(accessionDialogText(item.label), "color:#64748B;font-size:12px;font-weight:900"));
         if (!item.copyable) {
-            column->addWidget(accessionDialogLabel(accessionDialogValue(row, item.keys.front()), "font-weight:800"));
+            QString value = accessionDialogValue(row, item.keys.front());
+            const std::string_view key = item.keys.front();
+            if (key == "status" || key == "materialType") {
+                const auto vocabulary = key == "status" ? StoredVocabulary::CopyStatus : StoredVocabulary::MaterialType;
+                if (const auto name = knownStoredValueName(vocabulary, value.toStdString(),
+                                                           LocalizationScope::current().language())) {
+                    value = QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size()));
+                }
+            }
+            column->addWidget(accessionDialogLabel(value, "font-weight:800"));
         } else {
             bool any = false;
             for (const char* key : item.keys) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "core/localization/stored_value_names.h"
 #include "core/reports/report_export_builder.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_select_field.h"
@@ -67,12 +68,16 @@ void accessionFillBox(AccessionSelect* box, const std::vector<std::pair<std::str
 // A small filter field: the field's label for "any", the current value when the options lack it,
 // then the options.
 void accessionFillFilterBox(AccessionSelect* box, const QString& label, const std::vector<std::string>& options,
-                           const std::string& current) {
+                           const std::string& current, std::optional<StoredVocabulary> names = std::nullopt) {
+    const AppLanguage language = LocalizationScope::current().language();
+    auto shown = [&](const std::string& option) {
+        return QString::fromStdString(names ? storedValueName(*names, option, language) : option);
+    };
     std::vector<std::pair<std::string, QString>> items{{"", label}};
     if (!current.empty() && std::find(options.begin(), options.end(), current) == options.end()) {
-        items.emplace_back(current, QString::fromStdString(current));
+        items.emplace_back(current, shown(current));
     }
-    for (const auto& option : options) items.emplace_back(option, QString::fromStdString(option));
+    for (const auto& option : options) items.emplace_back(option, shown(option));
     accessionFillBox(box, items, current);
 }
 
@@ -312,8 +317,11 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
         _matchBox->setFixedWidth(narrow ? inner : 170);
         searchGroup->setFixedWidth(narrow ? inner : std::min(420, inner));
         const int half = std::max(0, (inner - 12) / 2);
-        _smartListButton->setFixedWidth(narrow ? half : 148);
-        _filtersButton->setFixedWidth(narrow ? half : 132);
+        // Wide, a button grows with its caption ("عوامل التصفية" is longer than "Filters").
+        for (auto [button, least] : {std::pair{_smartListButton, 148}, std::pair{_filtersButton, 132}}) {
+            button->setMinimumWidth(narrow ? half : least);
+            button->setMaximumWidth(narrow ? half : QWIDGETSIZE_MAX);
+        }
     };
     applyWidths(1200);
     WidthWatch::follow(card, applyWidths);
@@ -515,10 +523,10 @@ void AccessionRegisterPage::rebuildFilterOptions() {
     for (const auto& preset : builtInCollectionMaterialTypes()) presetKeys.push_back(preset.key);
     accessionFillFilterBox(_materialTypeBox, accessionPageText(t.filterMaterialType),
                           accessionMergedOptions(presetKeys, accessionRowOptions(_rows, "materialType")),
-                          _query.materialType);
+                          _query.materialType, StoredVocabulary::MaterialType);
     accessionFillFilterBox(_statusBox, accessionPageText(t.filterStatus),
                           accessionMergedOptions(accessionBaseStatuses(), accessionRowOptions(_rows, "status")),
-                          _query.status);
+                          _query.status, StoredVocabulary::CopyStatus);
     accessionFillFilterBox(_shelfBox, accessionPageText(t.filterShelfLocation), accessionRowOptions(_rows, "shelfLocation"),
                           _query.shelfLocation);
     accessionFillFilterBox(_vendorBox, accessionPageText(t.filterVendor), accessionRowOptions(_rows, "vendor"), _query.vendor);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/localization/stored_value_names.h"
 #include "core/widgets/header_section_overlay.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
@@ -165,7 +166,12 @@ QCheckBox* AccessionRegisterTable::rowTick(int row) const {
 }
 
 QWidget* AccessionRegisterTable::highlightCell(const Json& row, const std::string& key) const {
-    return accessionRichLabel(accessionHighlightedHtml(accessionTableValue(row, key.c_str()), _state.query), Qt::AlignHCenter);
+    std::string shown = accessionTableValue(row, key.c_str());
+    // Status and material type are stored as keys ("available", "book"); the librarian reads names.
+    const AppLanguage language = LocalizationScope::current().language();
+    if (key == "status") shown = storedValueName(StoredVocabulary::CopyStatus, shown, language);
+    if (key == "materialType") shown = storedValueName(StoredVocabulary::MaterialType, shown, language);
+    return accessionRichLabel(accessionHighlightedHtml(shown, _state.query), Qt::AlignHCenter);
 }
 
 QWidget* AccessionRegisterTable::identifierCell(const std::vector<std::string>& values, bool strong,

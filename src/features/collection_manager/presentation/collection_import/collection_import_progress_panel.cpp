@@ -81,7 +81,7 @@ void CollectionImportProgressPanel::refresh() {
     setStyleSheetOnce(_bar, QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px}"
                                            "QProgressBar::chunk{background:%2;border-radius:4px}")
                                 .arg(dark ? QStringLiteral("#334155") : QStringLiteral("#E2E8F0"), accent));
-    _title->setText(QString::fromStdString(collectionImportProgressTitle(_progress.phase)));
+    _title->setText(QString::fromStdString(collectionImportProgressTitle(_progress.phase, LocalizationScope::current().language())));
     _headline->setText(collection_import_ui::isolated(QString::fromStdString(collectionImportProgressHeadline(_progress))));
     setStyleSheetOnce(_headline, QStringLiteral("font-weight:800;color:%1").arg(accent));
     _bar->setValue(static_cast<int>(std::lround(collectionImportProgressFraction(_progress) * 1000)));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/localization_scope.h"
 
 // Small helpers the collection import screens share.
@@ -20,7 +21,7 @@ inline QString colorName(const QColor& color) { return color.name(QColor::HexArg
 
 // The text as a bidirectional isolate, so that a value keeps its own order inside a line of the
 // other direction ("10.0 rows/s" or a Latin title in an Arabic line).
-inline QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+inline QString isolated(const QString& text) { return firstStrongRun(text); }
 
 // A widget given the style sheet it already has is polished again all the same (and its children
 // with it); screens that redraw on every keystroke set it only when it changes.

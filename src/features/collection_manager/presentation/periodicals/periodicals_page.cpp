@@ -462,9 +462,15 @@ void PeriodicalsPage::arrangeBar() {
         }
     } else {
         _searchFieldBox->setFixedWidth(190);
-        searchRow->setFixedWidth(periodicalSearchBoxWidth(width));
-        _smartToggle->setFixedWidth(148);
-        _filterToggle->setFixedWidth(132);
+        // A toggle grows with its caption ("عوامل التصفية (2)" is longer than "Filters (2)"); the
+        // search gives up the room.
+        int grown = 0;
+        for (auto [toggle, least] : {std::pair{_smartToggle, 148}, std::pair{_filterToggle, 132}}) {
+            const int wanted = std::max(least, toggle->sizeHint().width());
+            grown += wanted - least;
+            toggle->setFixedWidth(wanted);
+        }
+        searchRow->setFixedWidth(std::max(200, periodicalSearchBoxWidth(width) - grown));
         _barLayout->addWidget(_searchFieldBox, 0, 0);
         _barLayout->addWidget(searchRow, 0, 1);
         _barLayout->addWidget(_smartToggle, 0, 2);
@@ -807,6 +813,7 @@ void PeriodicalsPage::rebuild() {
     _clearSearchButton->setVisible(!_query.search.empty());
     const bool smartActive = _query.smartList != "all";
     const QString smartLabel = periodicalsText(t.smartList) + (smartActive ? QStringLiteral(" (1)") : QString());
+    const bool smartCaptionChanged = _smartToggle->text() != smartLabel;
     _smartToggle->setText(smartLabel);
     _smartToggle->setChecked(_smartListPanelOpen || smartActive);
     _smartHeading->setText(smartLabel);
@@ -816,8 +823,10 @@ void PeriodicalsPage::rebuild() {
     _smartPanel->setVisible(_smartListPanelOpen);
     const int filters = periodicalActiveFilterCount(_query);
     const QString filterLabel = periodicalsText(t.filters) + (filters > 0 ? QStringLiteral(" (%1)").arg(filters) : QString());
+    const bool captionsChanged = smartCaptionChanged || _filterToggle->text() != filterLabel;
     _filterToggle->setText(filterLabel);
     _filterToggle->setChecked(_filterPanelOpen || filters > 0);
+    if (captionsChanged) arrangeBar();
     _filterHeading->setText(filterLabel);
     _clearFiltersButton->setEnabled(filters > 0);
     _filterPanel->setVisible(_filterPanelOpen);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/localization/stored_value_names.h"
+#include "core/utils/text.h"
+#include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/periodical_schedule.h"
 #include "features/collection_manager/domain/periodicals_page_rules.h"
 #include "features/collection_manager/domain/periodicals_page_texts.h"
@@ -14,6 +17,11 @@ namespace {
 QString periodicalCellText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 QString periodicalCellText(const std::string& text) { return QString::fromStdString(text); }
 QString periodicalCellOrDash(const std::string& text) { return text.empty() ? QStringLiteral("-") : periodicalCellText(text); }
+// A stored frequency or status in the interface language; "-" for none.
+QString periodicalStoredName(StoredVocabulary vocabulary, const std::string& stored) {
+    if (trimView(stored).empty() || stored == "-") return QStringLiteral("-");
+    return periodicalCellText(storedValueName(vocabulary, stored, LocalizationScope::current().language()));
+}
 
 }  // namespace
 
@@ -116,13 +124,13 @@ QString PeriodicalsTableModel::cellText(const SessionCollectionRow& row, const s
     }
     if (key == "copies") return QString::number(periodicalCurrentIssueCount(row, _today));
     if (key == "type") return periodicalCellOrDash(row.type.empty() ? row.typeKey : row.type);
-    if (key == "frequency") return periodicalCellText(periodicalFrequencyText(row));
+    if (key == "frequency") return periodicalStoredName(StoredVocabulary::Frequency, periodicalFrequencyText(row));
     if (key == "latestIssueDate") return periodicalCellText(periodicalLatestIssueDateText(row));
     if (key == "upcomingDate") return periodicalCellText(periodicalUpcomingDateText(row));
     if (key == "currentShelfLocation") {
         return periodicalCurrentIssueCount(row, _today) == 0 ? QStringLiteral("-") : periodicalCellOrDash(row.currentShelfLocation);
     }
-    if (key == "status") return periodicalCellOrDash(row.status);
+    if (key == "status") return periodicalStoredName(StoredVocabulary::CopyStatus, row.status);
     if (key == "monthlyCost") return periodicalCellText(periodicalMonthlyCostText(row, _today));
     if (key == "actions") return {};
     return QStringLiteral("-");

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 
+#include "core/localization/stored_value_names.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/destructive_batch_action_button.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
@@ -40,6 +42,12 @@ QString generateTabFill(std::string_view pattern, const std::string& count) {
 QString listCellText(const Json& row, const char* key) {
     const std::string text = print_labels::labelTextAt(row, key);
     return text.empty() ? QStringLiteral("-") : QString::fromStdString(text);
+}
+
+// A stored source or job status ("collections", "completed") by its name in the interface language.
+QString listStoredName(StoredVocabulary vocabulary, const std::string& stored) {
+    if (trimView(stored).empty()) return QStringLiteral("-");
+    return QString::fromStdString(storedValueName(vocabulary, stored, LocalizationScope::current().language()));
 }
 
 QColor generateTabMuted() { return QColor::fromRgb(AppColors::forTheme(AppTheme::isDarkActive()).mutedText); }
@@ -88,7 +96,7 @@ GenerationProgressCard::GenerationProgressCard(const Json& job, QWidget* parent)
     auto* flow = new FlowLayout(facts, 16, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     const std::pair<std::string_view, QString> shown[] = {{t.output, QString::fromStdString(figures.output)},
-                                                          {t.status, QString::fromStdString(figures.status)},
+                                                          {t.status, listStoredName(StoredVocabulary::LabelListStatus, figures.status)},
                                                           {t.success, QString::number(figures.success)},
                                                           {t.failed, QString::number(figures.failedCount)}};
     for (const auto& [label, value] : shown) {
@@ -206,7 +214,8 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
         name->setFont(bold);
         _table->setItem(r, 1, name);
         _table->setItem(r, 2, new QTableWidgetItem(QString::number(print_labels::printLabelIntValue(row.value("items_count", Json())))));
-        _table->setItem(r, 3, new QTableWidgetItem(listCellText(row, "source_type")));
+        _table->setItem(r, 3, new QTableWidgetItem(listStoredName(StoredVocabulary::LabelListSource,
+                                                                         print_labels::labelTextAt(row, "source_type"))));
         _table->setItem(r, 4, new QTableWidgetItem(listCellText(row, "last_generated_at")));
         if (on) {
             QColor selected = QColor::fromRgb(print_labels_style::kAccent);

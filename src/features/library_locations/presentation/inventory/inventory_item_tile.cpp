@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "core/localization/inventory_texts.h"
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/status_icons.h"
 #include "features/library_locations/domain/inventory_rules.h"
 
@@ -85,6 +87,8 @@ InventoryItemTile::InventoryItemTile(Json item, TableActionItems actions, QWidge
     _line = new QLabel(text);
     _line->setObjectName(QStringLiteral("inventory-item-line"));
     _line->setWordWrap(true);
+    keepOnReadingSide(_title);
+    keepOnReadingSide(_line);
     lines->addWidget(_title);
     lines->addWidget(_line);
 
@@ -126,12 +130,17 @@ void InventoryItemTile::showTexts() {
     const std::string title = inventory::text(_item, "title");
     const std::string identifier = inventory::text(_item, "identifier");
     setTextIfChanged(_title, tileQ(title.empty() ? identifier : title));
+    // Each value keeps its own direction, so an accession number or a Latin shelf name does not
+    // turn an Arabic line around (and its colons with it).
+    const auto isolatedValue = [](const std::string& value) {
+        return firstStrongRun(QString::fromStdString(value)).toStdString();
+    };
     const auto orDash = [&](const char* key) {
         const std::string value = inventory::text(_item, key);
-        return value.empty() ? std::string("-") : value;
+        return isolatedValue(value.empty() ? std::string("-") : value);
     };
-    setTextIfChanged(_line, tileQ(inventory::fill(t.itemLine,
-                                                  {identifier, orDash("expectedLocation"), orDash("observedLocation")})));
+    setTextIfChanged(_line, tileQ(inventory::fill(t.itemLine, {isolatedValue(identifier), orDash("expectedLocation"),
+                                                              orDash("observedLocation")})));
     paintChip(_resultChip, tileText(inventory::resultLabel(t, result)), result == "found" ? kFoundColour : kAlertColour);
     const bool circulating = _item.value("inCirculation", Json()) == Json(true) && result != "in_circulation";
     if (circulating) paintChip(_circulationChip, tileText(t.inCirculation), QColor(0xF5, 0x9E, 0x0B));

@@ -12,6 +12,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/localization_scope.h"
 #include "features/settings/domain/notification_template_form.h"
 #include "features/settings/presentation/notifications/notification_channel_choice_chip.h"
 #include "features/settings/presentation/notifications/notification_create_template_dialog.h"
@@ -75,8 +76,9 @@ NotificationTemplatesSection::NotificationTemplatesSection(NotificationManagemen
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Map& entry = shown[i];
         if (i > 0) column->addWidget(makeNotificationDivider(content));
-        auto* row = makeNotificationListRow(content, QString(), QString::fromStdString(textAt(entry, "name")),
-                            QString::fromStdString(templateSubtitle(entry)), true);
+        const AppLanguage language = LocalizationScope::current().language();
+        auto* row = makeNotificationListRow(content, QString(), QString::fromStdString(templateShownName(entry, language)),
+                            QString::fromStdString(templateSubtitle(entry, language)), true);
         row->setObjectName(QStringLiteral("notification-template-row"));
         row->setEnabled(canManage && !appInLocal);
         connect(row, &QPushButton::clicked, this, [this, entry] { editTemplate(entry); });

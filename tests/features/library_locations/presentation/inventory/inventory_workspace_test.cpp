@@ -157,7 +157,7 @@ TEST_F(InventoryWorkspaceTest, ScansReportTheirResultWarnOnDuplicatesAndUpdateTh
               (QStringList{"Mark item found", "Mark item missing", "Move to verified shelf", "Ignore discrepancy"}));
     const InventoryItemTile* pending = tileOf(*workspace, "ACC-a2");
     ASSERT_NE(pending, nullptr);
-    EXPECT_EQ(pending->lineText(), "ACC-a2 · Expected location: A-1 · Observed location: -");
+    EXPECT_EQ(pending->lineText(), QStringLiteral("\u2068ACC-a2\u2069 · Expected location: \u2068A-1\u2069 · Observed location: \u2068-\u2069"));
     EXPECT_EQ(menuLabels(pending).front(), "Mark as found");
 
     // Filters go to the store: "Unknown" shows the one unknown item.

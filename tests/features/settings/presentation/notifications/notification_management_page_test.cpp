@@ -218,7 +218,7 @@ TEST_F(NotificationManagementPageTest, TheLocalAppFilterShowsTheInformationRowAn
     EXPECT_TRUE(section->createRow()->isEnabled());
     ASSERT_EQ(section->templateRows().size(), 2u);
     EXPECT_TRUE(section->templateRows()[0]->isEnabled());
-    EXPECT_EQ(section->templateRows()[0]->accessibleName(), "Issued mail, email - item_issued - v2");
+    EXPECT_EQ(section->templateRows()[0]->accessibleName(), "Issued mail, Email - Item issued - v2");
     NotificationCreateTemplateDialog* dialog = section->createTemplate();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->eventKey(), "item_issued");

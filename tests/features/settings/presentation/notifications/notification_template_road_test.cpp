@@ -33,7 +33,7 @@ protected:
         notificationsPage->setTemplateChannel("email");
         auto* section = notificationsPage->templatesSection();
         for (QPushButton* row : section->templateRows()) {
-            if (row->accessibleName().contains(QStringLiteral("email - item_issued - v"))) {
+            if (row->accessibleName().contains(QStringLiteral("Email - Item issued - v"))) {
                 row->click();
                 return notificationsPage->findChild<NotificationTemplateEditor*>();
             }
