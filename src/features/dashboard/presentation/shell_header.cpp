@@ -25,6 +25,7 @@
 #include "core/widgets/session_role_icon.h"
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/domain/organization_context.h"
+#include "features/dashboard/domain/profile_form.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
 #include "core/widgets/reading_elision.h"
 
@@ -267,6 +268,8 @@ void ShellHeader::refreshLogo() {
 QString ShellHeader::displayName() const {
     const std::string session = _config.sessionName().value_or("");
     if (!session.empty()) return QString::fromStdString(session);
+    // A staff member without a name is shown by e-mail, never as the administrator.
+    if (isStaffSession(_config)) return QString::fromStdString(_config.sessionEmail().value_or(""));
     const std::string admin = _config.adminName();
     if (!admin.empty()) return QString::fromStdString(admin);
     return ShellHeaderTexts::current().admin;
@@ -467,8 +470,9 @@ void ShellHeader::fillProfileMenu() {
     const std::string role = roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
                              : roleKey == "admin"      ? std::string(shellTexts.admin)
                                                        : displaySessionRole(_config.sessionRole());
-    QString second = QString::fromStdString(_config.sessionDesignation().value_or(""));
-    if (second.isEmpty()) second = QString::fromStdString(_config.adminDesignation());
+    QString second = QString::fromStdString(
+        profileSessionValue(_config, _config.sessionDesignation(), _config.adminDesignation()));
+    if (second.isEmpty()) second = QString::fromStdString(role);
     if (second.isEmpty()) second = texts.profile;
 
     auto* block = new QWidget;

@@ -291,6 +291,22 @@ TEST_F(DashboardScreenTest, EditProfileOpensTheProfilePageAndLogoutReturnsToLogi
     EXPECT_NE(std::find(calls.begin(), calls.end(), "logout"), calls.end());
 }
 
+TEST_F(DashboardScreenTest, AStaffMenuShowsTheirOwnEmptyFieldsAndTheRoleInsteadOfTheAdministrators) {
+    config->updateRegistration({.name = "Admin Name", .designation = "Head", .email = "admin@lib.org"});
+    config->setSessionUser({.userId = "7", .name = "Nadia Islam", .role = std::string("staff")});
+    auto* dashboard = open();
+    ShellHeader* header = dashboard->header();
+    header->fillProfileMenu();
+    auto* summary = header->profileMenu()->findChild<QWidget*>(QStringLiteral("profile-summary"));
+    ASSERT_NE(summary, nullptr);
+    QStringList texts;
+    for (auto* label : summary->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nadia Islam")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Staff")));  // no designation: the role
+    EXPECT_FALSE(texts.join(QStringLiteral("|")).contains(QStringLiteral("Head")));
+    EXPECT_FALSE(texts.join(QStringLiteral("|")).contains(QStringLiteral("Admin Name")));
+}
+
 TEST_F(DashboardScreenTest, ANarrowWindowUsesTheDrawerAndShowsOnlyTheAvatar) {
     signIn("admin");
     stack->resize(1023, 700);
