@@ -69,6 +69,16 @@ void addMenuBlock(QMenu* menu, QWidget* block) {
 
 }  // namespace
 
+std::string shellRoleLabel(const AppConfig& config) {
+    const std::string named = trim(config.sessionRoleName().value_or(""));
+    if (!named.empty()) return named;
+    const auto& shellTexts = LocalizationScope::current().dashboardShell();
+    const std::string roleKey = toLowerAscii(trim(config.sessionRole().value_or("")));
+    return roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
+           : roleKey == "admin"      ? std::string(shellTexts.admin)
+                                     : displaySessionRole(config.sessionRole());
+}
+
 ShellHeader::ShellHeader(AppConfig& config, ShellHeaderForm form, ShellHeaderActions actions, QWidget* parent)
     : QWidget(parent), _config(config), _form(form), _actions(std::move(actions)) {
     setObjectName(form == ShellHeaderForm::Dashboard ? QStringLiteral("dashboardHeader")
@@ -277,12 +287,7 @@ QString ShellHeader::displayName() const {
 
 void ShellHeader::refreshProfileTrigger() {
     const ShellHeaderTexts texts = ShellHeaderTexts::current();
-    // The built-in roles read in the interface language; a library's own role name as it is.
-    const auto& shellTexts = LocalizationScope::current().dashboardShell();
-    const std::string roleKey = toLowerAscii(trim(_config.sessionRole().value_or("")));
-    const std::string role = roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
-                             : roleKey == "admin"      ? std::string(shellTexts.admin)
-                                                       : displaySessionRole(_config.sessionRole());
+    const std::string role = shellRoleLabel(_config);
     QPixmap picture;
     const std::string image = _config.sessionProfileImage().value_or("");
     if (!image.empty() && !isWebAddress(image) && QFileInfo::exists(QString::fromStdString(image))) {
@@ -464,12 +469,7 @@ void ShellHeader::fillInboxMenu() {
 void ShellHeader::fillProfileMenu() {
     const ShellHeaderTexts texts = ShellHeaderTexts::current();
     _profileMenu->clear();
-    // The built-in roles read in the interface language; a library's own role name as it is.
-    const auto& shellTexts = LocalizationScope::current().dashboardShell();
-    const std::string roleKey = toLowerAscii(trim(_config.sessionRole().value_or("")));
-    const std::string role = roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
-                             : roleKey == "admin"      ? std::string(shellTexts.admin)
-                                                       : displaySessionRole(_config.sessionRole());
+    const std::string role = shellRoleLabel(_config);
     QString second = QString::fromStdString(
         profileSessionValue(_config, _config.sessionDesignation(), _config.adminDesignation()));
     if (second.isEmpty()) second = QString::fromStdString(role);

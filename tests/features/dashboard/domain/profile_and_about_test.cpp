@@ -93,7 +93,7 @@ TEST_F(AppConfigTest, ProfileFormTakesSessionValuesElseTheAdministrators) {
 TEST_F(AppConfigTest, AStaffSessionKeepsItsEmptyFieldsInsteadOfTheAdministrators) {
     auto config = started();
     config->updateRegistration({.name = "Admin Name", .designation = "Head", .email = "admin@lib.org",
-                                .phone = "5551234", .dialingCode = "+1", .countryName = "USA", .countryIso = "us"});
+                                .phone = "5551234", .dialingCode = "+880", .countryName = "Bangladesh", .countryIso = "bd"});
     config->setEstablishmentDetails({.address = "1 Main St", .persistBusinessData = false});
     config->setSessionUser({.userId = "9", .name = "Nadia", .designation = "", .role = std::string("staff")});
     ASSERT_TRUE(isStaffSession(*config));
@@ -103,7 +103,7 @@ TEST_F(AppConfigTest, AStaffSessionKeepsItsEmptyFieldsInsteadOfTheAdministrators
     EXPECT_EQ(staff.designation, "");
     EXPECT_EQ(staff.phone, "");
     EXPECT_EQ(staff.address, "");
-    EXPECT_NE(staff.country.code, "US");
+    EXPECT_NE(staff.country.code, "BD");
     EXPECT_EQ(profileSessionValue(*config, config->sessionDesignation(), config->adminDesignation()), "");
 
     // The administrator's own session still falls back to the registration.
