@@ -95,6 +95,7 @@ void AppConfig::initialize() {
             s.sessionName.reset();
             s.sessionEmail.reset();
             s.sessionRole.reset();
+            s.sessionRoleName.reset();
             s.sessionPermissions.clear();
             s.sessionLibraryAccess.clear();
         });
@@ -462,6 +463,7 @@ void AppConfig::setSessionUser(const SessionUserUpdate& user) {
         // A sign-in (or sign-out) replaces every right of the previous session: what it does not
         // pass is cleared, never kept.
         s.sessionRole = user.role;
+        s.sessionRoleName = user.roleName;
         s.sessionPermissions = user.permissions.value_or(std::vector<std::string>{});
         std::vector<std::string> ids;
         for (const auto& id : user.libraryIds.value_or(std::vector<std::string>{})) {

@@ -37,6 +37,8 @@ struct SessionUserUpdate {
     std::optional<std::string> address{};
     std::optional<std::string> profileImage{};
     std::optional<std::string> role{};
+    // The name the library gave the staff role ("Circulation Desk"); shown only, never a right.
+    std::optional<std::string> roleName{};
     std::optional<std::vector<std::string>> permissions{};
     std::optional<std::vector<std::string>> libraryIds{};
     std::optional<std::vector<LibraryAccess>> libraryAccess{};
@@ -173,6 +175,7 @@ public:
     std::optional<std::string> sessionAddress() const;
     std::optional<std::string> sessionProfileImage() const;
     std::optional<std::string> sessionRole() const;
+    std::optional<std::string> sessionRoleName() const;
     std::vector<std::string> sessionPermissions() const;
     std::vector<std::string> sessionLibraryIds() const;
     LibraryAccessMap sessionLibraryAccess() const;
@@ -272,6 +275,7 @@ private:
         std::optional<std::string> sessionAddress;
         std::optional<std::string> sessionProfileImage;
         std::optional<std::string> sessionRole;
+        std::optional<std::string> sessionRoleName;
         std::vector<std::string> sessionPermissions;
         std::vector<std::string> sessionLibraryIds;
         LibraryAccessMap sessionLibraryAccess;

@@ -87,6 +87,9 @@ std::optional<std::string> AppConfig::sessionProfileImage() const {
     return read([](const State& s) { return s.sessionProfileImage; });
 }
 std::optional<std::string> AppConfig::sessionRole() const { return read([](const State& s) { return s.sessionRole; }); }
+std::optional<std::string> AppConfig::sessionRoleName() const {
+    return read([](const State& s) { return s.sessionRoleName; });
+}
 std::vector<std::string> AppConfig::sessionPermissions() const {
     return read([](const State& s) { return s.sessionPermissions; });
 }

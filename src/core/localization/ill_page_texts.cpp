@@ -40,14 +40,16 @@ constexpr IllPageTexts kIllEnglish{
     .pickDate = "Pick a date",
     .switches = {"Enable interlibrary loans", "Allow renewals", "Renewal approval required", "Tracking number required"},
     .fields = {"Request validity (days)", "Default due period (days)", "Maximum renewals",
-               "Default borrowing fee (minor units)", "Default lending fee (minor units)",
-               "Default shipping fee (minor units)", "Currency", "Default carrier"},
+               "Default borrowing fee", "Default lending fee",
+               "Default shipping fee", "Currency", "Default carrier"},
     .eventsNote = "Selected events use your existing notification rules and their configured delivery channels. "
                   "Manage recipients, templates and channels in Notification Management.",
     .events = {"Request created", "Request approved", "Request rejected", "Shipment sent", "Shipment received",
                "Due date approaching", "Overdue item", "Renewal requested", "Renewal approved", "Renewal rejected",
                "Transaction completed"},
     .saving = "Saving...",
+    .feeInvalid = "Enter the fee as an amount, such as 5.00.",
+    .saved = "Saved.",
 };
 
 constexpr IllPageTexts kIllBengali{
@@ -86,14 +88,16 @@ constexpr IllPageTexts kIllBengali{
     .searchAction = "খুঁজুন",
     .pickDate = "তারিখ বাছাই করুন",
     .switches = {"আন্তঃগ্রন্থাগার ঋণ চালু করুন", "নবায়নের অনুমতি দিন", "নবায়নে অনুমোদন প্রয়োজন", "ট্র্যাকিং নম্বর আবশ্যক"},
-    .fields = {"অনুরোধের মেয়াদ (দিন)", "ডিফল্ট ফেরতের সময় (দিন)", "সর্বোচ্চ নবায়ন", "ডিফল্ট ধার নেওয়ার ফি (ক্ষুদ্র একক)",
-               "ডিফল্ট ধার দেওয়ার ফি (ক্ষুদ্র একক)", "ডিফল্ট শিপিং ফি (ক্ষুদ্র একক)", "মুদ্রা", "ডিফল্ট বাহক"},
+    .fields = {"অনুরোধের মেয়াদ (দিন)", "ডিফল্ট ফেরতের সময় (দিন)", "সর্বোচ্চ নবায়ন", "ডিফল্ট ধার নেওয়ার ফি",
+               "ডিফল্ট ধার দেওয়ার ফি", "ডিফল্ট শিপিং ফি", "মুদ্রা", "ডিফল্ট বাহক"},
     .eventsNote = "নির্বাচিত ইভেন্টগুলো আপনার বিদ্যমান নোটিফিকেশন নিয়ম ও সেগুলোর নির্ধারিত চ্যানেল ব্যবহার করে। প্রাপক, টেমপ্লেট ও "
                   "চ্যানেল নোটিফিকেশন ব্যবস্থাপনায় পরিচালনা করুন।",
     .events = {"অনুরোধ তৈরি হয়েছে", "অনুরোধ অনুমোদিত", "অনুরোধ প্রত্যাখ্যাত", "চালান পাঠানো হয়েছে", "চালান পাওয়া গেছে",
                "ফেরতের তারিখ ঘনিয়ে আসছে", "মেয়াদোত্তীর্ণ আইটেম", "নবায়নের অনুরোধ", "নবায়ন অনুমোদিত", "নবায়ন প্রত্যাখ্যাত",
                "লেনদেন সম্পন্ন"},
     .saving = "সংরক্ষণ হচ্ছে...",
+    .feeInvalid = "ফি একটি পরিমাণ হিসেবে লিখুন, যেমন 5.00।",
+    .saved = "সংরক্ষিত হয়েছে।",
 };
 
 constexpr IllPageTexts kIllArabic{
@@ -133,14 +137,16 @@ constexpr IllPageTexts kIllArabic{
     .pickDate = "اختر تاريخًا",
     .switches = {"تفعيل الإعارة بين المكتبات", "السماح بالتجديد", "يتطلب التجديد موافقة", "رقم التتبع مطلوب"},
     .fields = {"صلاحية الطلب (أيام)", "مدة الاستحقاق الافتراضية (أيام)", "الحد الأقصى للتجديدات",
-               "رسوم الاستعارة الافتراضية (وحدات صغرى)", "رسوم الإعارة الافتراضية (وحدات صغرى)",
-               "رسوم الشحن الافتراضية (وحدات صغرى)", "العملة", "شركة الشحن الافتراضية"},
+               "رسوم الاستعارة الافتراضية", "رسوم الإعارة الافتراضية",
+               "رسوم الشحن الافتراضية", "العملة", "شركة الشحن الافتراضية"},
     .eventsNote = "تستخدم الأحداث المختارة قواعد الإشعارات الحالية وقنوات التسليم المهيأة لها. أدر المستلمين والقوالب "
                   "والقنوات في إدارة الإشعارات.",
     .events = {"تم إنشاء الطلب", "تمت الموافقة على الطلب", "تم رفض الطلب", "تم إرسال الشحنة", "تم استلام الشحنة",
                "اقتراب تاريخ الاستحقاق", "مادة متأخرة", "طلب تجديد", "تمت الموافقة على التجديد", "تم رفض التجديد",
                "اكتملت المعاملة"},
     .saving = "جارٍ الحفظ...",
+    .feeInvalid = "أدخل الرسوم كمبلغ، مثل 5.00.",
+    .saved = "تم الحفظ.",
 };
 
 }  // namespace

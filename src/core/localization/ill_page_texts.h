@@ -50,6 +50,8 @@ struct IllPageTexts {
     std::string_view eventsNote;
     std::string_view events[11];
     std::string_view saving;
+    std::string_view feeInvalid;  // a fee that does not read as an amount
+    std::string_view saved;       // the notice after a save
 };
 
 const IllPageTexts& illPageTexts(AppLanguage language);

@@ -25,6 +25,10 @@ constexpr NavigationTexts kNavigationTextsEnglish{
     .editorIntro = "Choose the pages you use during daily work.",
     .cancel = "Cancel",
     .save = "Save",
+    .noMenuAccessTitle = "No menu access",
+    .noMenuAccessBody = "The role \"%1\" has no Menu Access, so there is no page to open. An administrator can grant "
+                        "it in Settings > Staff Roles.",
+    .signOut = "Sign out",
 };
 
 constexpr NavigationTexts kNavigationTextsBengali{
@@ -48,6 +52,10 @@ constexpr NavigationTexts kNavigationTextsBengali{
     .editorIntro = "দৈনন্দিন কাজে যে পৃষ্ঠাগুলো ব্যবহার করেন সেগুলো বেছে নিন।",
     .cancel = "বাতিল",
     .save = "সংরক্ষণ",
+    .noMenuAccessTitle = "মেনু অ্যাক্সেস নেই",
+    .noMenuAccessBody = "\"%1\" ভূমিকার কোনো মেনু অ্যাক্সেস নেই, তাই খোলার মতো কোনো পৃষ্ঠা নেই। একজন অ্যাডমিনিস্ট্রেটর "
+                        "সেটিংস > স্টাফ রোল থেকে এটি দিতে পারেন।",
+    .signOut = "সাইন আউট",
 };
 
 constexpr NavigationTexts kNavigationTextsArabic{
@@ -71,6 +79,10 @@ constexpr NavigationTexts kNavigationTextsArabic{
     .editorIntro = "اختر الصفحات التي تستخدمها في العمل اليومي.",
     .cancel = "إلغاء",
     .save = "حفظ",
+    .noMenuAccessTitle = "لا يوجد وصول إلى القوائم",
+    .noMenuAccessBody = "الدور \"%1\" ليس لديه وصول إلى القوائم، لذلك لا توجد صفحة لفتحها. يمكن للمسؤول منحه من "
+                        "الإعدادات > أدوار الموظفين.",
+    .signOut = "تسجيل الخروج",
 };
 
 }  // namespace

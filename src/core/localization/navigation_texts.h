@@ -30,6 +30,10 @@ struct NavigationTexts {
     std::string_view editorIntro;
     std::string_view cancel;
     std::string_view save;
+    // The page a role without any menu opens on.
+    std::string_view noMenuAccessTitle;
+    std::string_view noMenuAccessBody;  // %1: the role's name
+    std::string_view signOut;
 };
 
 const NavigationTexts& navigationTexts(AppLanguage language);

@@ -52,6 +52,7 @@ struct StaffRoleTexts {
     std::string_view uncheckAll;
     std::string_view checkSection;
     std::string_view uncheckSection;
+    std::string_view menuTicked;  // "%1": the menu rights ticked with a section's right
     std::string_view save;
     std::string_view nameRequired;
 };

@@ -38,6 +38,7 @@ const StaffRoleTexts& staffRoleTextsArabic() {
         .uncheckAll = "إلغاء تحديد الكل",
         .checkSection = "تحديد القسم",
         .uncheckSection = "إلغاء تحديد القسم",
+        .menuTicked = "حُدد أيضًا ليتمكن الدور من فتح هذا القسم: %1.",
         .save = "حفظ",
         .nameRequired = "اسم الدور مطلوب.",
     };

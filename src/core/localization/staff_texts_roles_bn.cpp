@@ -38,6 +38,7 @@ const StaffRoleTexts& staffRoleTextsBengali() {
         .uncheckAll = "সব চিহ্ন তুলে দিন",
         .checkSection = "অংশ চিহ্নিত করুন",
         .uncheckSection = "অংশের চিহ্ন তুলে দিন",
+        .menuTicked = "ভূমিকাটি যাতে এই অংশ খুলতে পারে তাই এগুলোও চিহ্নিত হয়েছে: %1।",
         .save = "সংরক্ষণ",
         .nameRequired = "ভূমিকার নাম আবশ্যক।",
     };

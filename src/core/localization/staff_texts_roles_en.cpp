@@ -39,6 +39,7 @@ const StaffRoleTexts& staffRoleTextsEnglish() {
         .uncheckAll = "Uncheck all",
         .checkSection = "Check section",
         .uncheckSection = "Uncheck section",
+        .menuTicked = "Also ticked so the role can open this section: %1.",
         .save = "Save",
         .nameRequired = "Role name is required.",
     };

@@ -92,6 +92,8 @@ std::optional<CalendarDate> calendarDialog(QWidget* parent, const CalendarDate& 
     calendar->setSelectedDate(QDate(initial.year, initial.month, initial.day));
     column->addWidget(calendar);
     QObject::connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
+    // A click picks the day, the one already selected too (it changes no selection).
+    QObject::connect(calendar, &QCalendarWidget::clicked, &picker, &QDialog::accept);
     if (picker.exec() != QDialog::Accepted) return std::nullopt;
     const QDate date = calendar->selectedDate();
     return CalendarDate{date.year(), date.month(), date.day()};

@@ -31,6 +31,8 @@ struct AcquisitionEditorServices {
     AcquisitionPageCalls calls;
     std::string currencyCode;
     std::string datePattern = "d/m/Y";
+    // The organization's day, where the date pickers open; none: the machine's.
+    std::function<CalendarDate()> today;
     std::string libraryId;
     std::function<bool(const std::string& key)> can;
     std::function<std::string()> newKey;

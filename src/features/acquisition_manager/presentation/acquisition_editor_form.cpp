@@ -132,6 +132,7 @@ QWidget* AcquisitionEditor::dateField(QWidget* parent, const std::string& key, c
     options.label = acqFormText(labelKey);
     options.value = rules::fieldText(_values, key);
     options.dateFormat = _services.datePattern;
+    options.today = _services.today;
     options.required = required;
     options.enabled = !_saving;
     const QString pattern = acqFormQ(_services.datePattern);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "core/utils/money_amount.h"
 #include "core/utils/text.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
 
@@ -24,12 +25,7 @@ bool acqOneOf(std::string_view value, std::initializer_list<std::string_view> wo
 
 }  // namespace
 
-std::string minorUnitsText(long long units) {
-    const unsigned long long magnitude = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : units;
-    char digits[48];
-    std::snprintf(digits, sizeof digits, "%s%llu.%02llu", units < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-    return digits;
-}
+std::string minorUnitsText(long long units) { return moneyMinorText(units); }
 
 const std::vector<std::string>& resources() {
     static const std::vector<std::string> tabs{"vendors", "requests", "orders", "receipts",

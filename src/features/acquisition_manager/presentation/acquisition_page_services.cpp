@@ -2,6 +2,8 @@
 #include <QPushButton>
 
 #include "app/app_config_notifier.h"
+#include "core/utils/clock.h"
+#include "core/utils/zone_day.h"
 #include "core/config/app_config.h"
 #include "core/services/security_service.h"
 #include "core/widgets/localization_scope.h"
@@ -79,6 +81,7 @@ AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config,
         editor.calls = calls;
         editor.currencyCode = app->currencyCode();
         editor.datePattern = app->dateTimeFormat();
+        editor.today = [app] { return calendarDayInZone(app->timezone(), systemClockInstance().now()); };
         editor.libraryId = app->activeLibraryId().value_or("");
         editor.can = [app](const std::string& key) { return app->hasPermission(key); };
         editor.newKey = [] { return SecurityService::generateUuidV7(); };

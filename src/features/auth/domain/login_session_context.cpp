@@ -62,12 +62,30 @@ SessionUserUpdate sessionProfileOf(const LmsUser& user) {
     };
 }
 
+// The name of the staff role behind an access, from the user's own staff account.
+std::optional<std::string> staffRoleNameOf(const LmsUser& user, const LibraryAccess* access) {
+    if (!access || !access->staffAccountId) return std::nullopt;
+    for (const auto& account : user.staffAccounts) {
+        if (!account.is_object() || !account.contains("id") || !account.contains("role")) continue;
+        const auto& id = account["id"];
+        const std::string idText = id.is_string() ? id.get<std::string>() : id.is_number() ? id.dump() : std::string();
+        if (idText != *access->staffAccountId) continue;
+        const auto& role = account["role"];
+        if (!role.is_object() || !role.contains("name") || !role["name"].is_string()) return std::nullopt;
+        std::string name = trim(role["name"].get<std::string>());
+        if (name.empty()) return std::nullopt;
+        return name;
+    }
+    return std::nullopt;
+}
+
 // The session user with `role`; rights and staff state come from `first` (none: no rights), the
 // libraries from the usable accesses. Hands the actor to the local store as well.
 void applySessionUser(AppConfig& config, const LmsUser& user, std::string role, const LibraryAccess* first,
                       const std::vector<const LibraryAccess*>& usable) {
     SessionUserUpdate session = sessionProfileOf(user);
     session.role = std::move(role);
+    session.roleName = staffRoleNameOf(user, first);
     session.permissions = first ? first->permissions : std::vector<std::string>{};
     session.libraryIds = libraryIdsOf(usable);
     session.libraryAccess = user.libraryAccess;

@@ -606,6 +606,8 @@ void LoginScreen::handleLogin() {
 void LoginScreen::finishSignIn(const SignInOutcome& outcome) {
     _isLoading = false;
     if (outcome.signedIn) {
+        // A refusal of an earlier attempt must not follow the user onto the dashboard.
+        if (SnackBar* refusal = SnackBar::current(this)) refusal->dismiss();
         refresh();
         route(outcome.gate);
         return;
@@ -617,11 +619,8 @@ void LoginScreen::finishSignIn(const SignInOutcome& outcome) {
     }
     refresh();
     const SignInTexts& t = loginTexts();
-    const bool cloud = _config.mode() == AppMode::Cloud;
     failSignIn(QString::fromStdString(loginServiceMessage(_config.mode(), LocalizationScope::current().language(),
-                                                          outcome.message,
-                                                          cloud ? t.invalidCredentials : "Invalid credentials",
-                                                          outcome.errorCode)));
+                                                          outcome.message, t.invalidCredentials, outcome.errorCode)));
 }
 
 void LoginScreen::failSignIn(const QString& message) {

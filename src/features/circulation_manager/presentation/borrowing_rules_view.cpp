@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/theme/app_fonts.h"
 #include "core/localization/circulation_records_texts.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/theme/app_theme.h"
@@ -191,7 +192,7 @@ void BorrowingRulesView::build() {
     _title = new QLabel(card);
     QFont font = _title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font = AppFonts::scaled(font, 1.3);
     _title->setFont(font);
     header->addWidget(_title);
     _count = new QLabel(card);

@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "core/theme/app_fonts.h"
 #include "core/localization/app_localizations.h"
 #include "core/localization/circulation_records_texts.h"
 #include "core/services/interfaces/circulation_service.h"
@@ -99,7 +100,7 @@ void CirculationHistoryView::build() {
     _title = new QLabel(card);
     QFont titleFont = _title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    titleFont = AppFonts::scaled(titleFont, 1.2);
     _title->setFont(titleFont);
     header->addWidget(_title);
     _note = new QLabel(card);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/config/app_config.h"
 #include "core/localization/app_localizations.h"
@@ -254,6 +255,21 @@ NavigationCatalogue buildNavigationCatalogue(const NavigationInputs& inputs, con
         quickFrom(id);
     }
     return catalogue;
+}
+
+NavigationStart navigationStartFor(NavigationInputs inputs, const AppLocalizations& texts) {
+    if (inputs.hasPermission && inputs.hasPermission("menu.dashboard.view")) return {};
+    inputs.expanded.fill(true);
+    // An entry counts only under a header the role sees: a section without its menu key shows none.
+    std::set<NavigationGroup> headed;
+    for (const auto& row : buildNavigationCatalogue(inputs, texts).all) {
+        if (row.kind == NavigationRowKind::GroupHeader && row.group) headed.insert(*row.group);
+        if (!row.target) continue;
+        if (row.group == NavigationGroup::Help || row.group == NavigationGroup::About) continue;
+        if (row.kind == NavigationRowKind::GroupEntry && (!row.group || !headed.count(*row.group))) continue;
+        return {NavigationStart::Kind::Page, *row.target, row.label};
+    }
+    return {NavigationStart::Kind::NoMenuAccess, {}, {}};
 }
 
 std::vector<std::string> effectiveQuickIds(const NavigationPreference& preference) {

@@ -86,6 +86,17 @@ struct NavigationCatalogue {
 // `texts`'s language. Rebuilt on every change; nothing here is stored.
 NavigationCatalogue buildNavigationCatalogue(const NavigationInputs& inputs, const AppLocalizations& texts);
 
+// Where the shell opens for the signed-in user: the overview with its permission, else the first
+// page the sidebar offers, else (help and about only) the page explaining that the role has no
+// menu access.
+struct NavigationStart {
+    enum class Kind { Dashboard, Page, NoMenuAccess };
+    Kind kind = Kind::Dashboard;
+    NavigationTarget target;  // Page only
+    std::string title;        // Page only: the sidebar row's label
+};
+NavigationStart navigationStartFor(NavigationInputs inputs, const AppLocalizations& texts);
+
 // Whether the report hub has anything to show: any of its eight permission keys.
 bool canOpenReportHub(const std::function<bool(std::string_view)>& hasPermission);
 

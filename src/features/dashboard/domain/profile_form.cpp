@@ -11,13 +11,23 @@ namespace shelvora {
 
 namespace {
 
-std::string profileSessionOr(const std::optional<std::string>& session, const std::string& fallback) {
-    return session ? *session : fallback;
-}
-
 }  // namespace
 
+bool isStaffSession(const AppConfig& config) {
+    return config.sessionUserId().has_value() && !config.isAdmin();
+}
+
+std::string profileSessionValue(const AppConfig& config, const std::optional<std::string>& session,
+                                const std::string& adminValue) {
+    if (session && !session->empty()) return *session;
+    return isStaffSession(config) ? std::string() : adminValue;
+}
+
 ProfileFormValues profileFormFromSession(const AppConfig& config) {
+    // A staff member's empty field stays empty: the administrator's values are not theirs to save.
+    const auto profileSessionOr = [&config](const std::optional<std::string>& session, const std::string& fallback) {
+        return profileSessionValue(config, session, fallback);
+    };
     ProfileFormValues values;
     values.name = profileSessionOr(config.sessionName(), config.adminName());
     values.email = profileSessionOr(config.sessionEmail(), config.adminEmail());
@@ -28,8 +38,8 @@ ProfileFormValues profileFormFromSession(const AppConfig& config) {
     values.country = CountryService::getByCodeOrDialingCode(dialingCode, iso, countryName);
     values.phone = stripExplicitDialingCode(profileSessionOr(config.sessionPhone(), config.adminPhone()),
                                             values.country.dialingCode);
-    if (auto address = config.sessionAddress()) {
-        values.address = *address;
+    if (auto address = config.sessionAddress(); address || isStaffSession(config)) {
+        values.address = address.value_or("");
     } else {
         values.address = config.establishmentAddress().value_or("");
     }

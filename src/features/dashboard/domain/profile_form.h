@@ -24,8 +24,17 @@ struct ProfileFormValues {
     int imageRevision = 0;
 };
 
-// The page's starting values: each session value, else the administrator's; the address falls
-// back to the organization's; the phone loses an explicit dialing code of the found country.
+// Someone other than the administrator is signed in.
+bool isStaffSession(const AppConfig& config);
+
+// A session value; when it is empty, the administrator's value in the administrator's own session
+// and nothing in a staff session.
+std::string profileSessionValue(const AppConfig& config, const std::optional<std::string>& session,
+                                const std::string& adminValue);
+
+// The page's starting values: each session value, else (administrator's session only) the
+// administrator's; there the address falls back to the organization's. The phone loses an
+// explicit dialing code of the found country.
 ProfileFormValues profileFormFromSession(const AppConfig& config);
 
 // One text that changes whenever anything saveable changes (not the e-mail, not passwords):

@@ -39,6 +39,7 @@
 #include "features/dashboard/presentation/about_screen.h"
 #include "features/dashboard/presentation/application_preferences.h"
 #include "features/dashboard/presentation/dashboard_overview.h"
+#include "features/dashboard/presentation/no_menu_access_page.h"
 #include "core/services/navigation_preference_service.h"
 #include "features/dashboard/presentation/navigation_hub_page.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
@@ -111,6 +112,7 @@ DashboardScreen::DashboardScreen(AppConfig& config, DashboardScreenOptions optio
     setObjectName(QStringLiteral("dashboard"));
     SupportLogger::log("DashboardScreen: Initializing dashboard...");
     _notifier = new AppConfigNotifier(_config, this);
+    _start = navigationStartFor(NavigationInputs::of(_config), LocalizationScope::current());
     build();
 
     _options.seams.cloudAccountConnectedText = std::string(shellTexts().cloudAccountConnected);
@@ -234,6 +236,17 @@ void DashboardScreen::build() {
     _drawer->hide();
     rebuildNavigation();
     refreshHeader();
+    if (_start.kind != NavigationStart::Kind::Dashboard) {
+        // Without the overview's permission its load would only be refused.
+        _overviewScroll->hide();
+        column->addStretch(1);
+    }
+    if (noMenuAccess()) {
+        auto* explanation = new NoMenuAccessPage(QString::fromStdString(shellRoleLabel(_config)),
+                                                 [this] { handleLogout(); }, _pages);
+        _pages->addWidget(explanation);
+        _pages->setCurrentWidget(explanation);
+    }
 }
 
 QWidget* DashboardScreen::currentPage() const { return _pages->currentWidget(); }
@@ -244,6 +257,12 @@ bool DashboardScreen::isShown() const {
 }
 
 void DashboardScreen::configChanged() {
+    if (noMenuAccess()) {
+        // Nothing of the role's reaches the store: no counts, inbox or session work.
+        updateTitle();
+        refreshHeader();
+        return;
+    }
     const auto inputs = DashboardScopeInputs::of(_config);
     _work->configChanged(inputs);
     if (_inbox.scope() != notificationInboxScopeKey(inputs)) {
@@ -663,9 +682,17 @@ void DashboardScreen::firstFrame() {
     } catch (const std::exception& error) {
         SupportLogger::error("DashboardScreen", "resizeWindow", error.what());
     }
+    if (noMenuAccess()) return;
     loadNavigationPreference();
     _navigationCountTimer.start();
     startDashboardSession();
+}
+
+void DashboardScreen::openStartPage() {
+    if (_startPageOpened || _start.kind != NavigationStart::Kind::Page) return;
+    _startPageOpened = true;
+    if (_pages->currentWidget() != _shell) return;  // the user already went elsewhere
+    openWorkspacePage(_start.target, QString::fromStdString(_start.title));
 }
 
 void DashboardScreen::startDashboardSession() {

@@ -189,6 +189,9 @@ private:
     void build();
     void configChanged();
     void firstFrame();
+    // A role without the overview starts on its first page, once the organization is settled.
+    void openStartPage();
+    bool noMenuAccess() const { return _start.kind == NavigationStart::Kind::NoMenuAccess; }
     void startDashboardSession();
     void loadOrganizationContext();
     void offerLibraryProfile(const std::string& tenantId);
@@ -236,6 +239,8 @@ private:
 
     AppConfig& _config;
     DashboardScreenOptions _options;
+    NavigationStart _start;
+    bool _startPageOpened = false;
     AppConfigNotifier* _notifier = nullptr;
     QStackedWidget* _pages = nullptr;
     QWidget* _shell = nullptr;

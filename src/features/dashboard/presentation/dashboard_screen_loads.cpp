@@ -75,6 +75,7 @@ void DashboardScreen::loadOrganizationContext() {
             updateOverview();
             loadNavigationCounts();
             if (_config.isAdmin()) offerLibraryProfile(answer.context->tenantId);
+            openStartPage();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::log("DashboardScreen: Organization load error: " + describeFailure(failure));
@@ -83,6 +84,7 @@ void DashboardScreen::loadOrganizationContext() {
             _overviewReady = true;
             refreshHeader();
             updateOverview();
+            openStartPage();
         });
 }
 

@@ -10,6 +10,7 @@
 #include "core/services/interfaces/dashboard_service.h"
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
+#include "features/dashboard/domain/profile_form.h"
 #include "features/dashboard/presentation/dashboard_overview.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/shell_header.h"
@@ -23,14 +24,13 @@ std::shared_ptr<DashboardService> DashboardScreen::dashboardService() const {
 }
 
 void DashboardScreen::updateOverview() {
-    if (!_overview) return;
+    if (!_overview || _start.kind != NavigationStart::Kind::Dashboard) return;
     const int padding = _overviewScroll->width() > 1200 ? 48 : 32;
     _overview->setContentsMargins(padding, padding, padding, padding);
     DashboardOverviewSettings settings;
     settings.service = dashboardService();
     settings.organizationId = _config.tenantId().value_or("");
-    std::string name = trim(_config.sessionName().value_or(""));
-    if (name.empty()) name = trim(_config.adminName());
+    const std::string name = trim(profileSessionValue(_config, _config.sessionName(), _config.adminName()));
     settings.greetingName = name.empty() ? LocalizationScope::text(LocalizationScope::current().dashboardShell().admin)
                                          : QString::fromStdString(name);
     const Library& library = _header->state().activeLibrary;

@@ -369,6 +369,7 @@ void ProfileEditPage::saveProfile() {
                 .address = user.address,
                 .profileImage = user.profileImage ? user.profileImage : submitted.localImagePath,
                 .role = config.sessionRole(),
+                .roleName = config.sessionRoleName(),
                 .permissions = config.sessionPermissions(),
                 .libraryIds = config.sessionLibraryIds(),
                 .libraryAccess = accesses,

@@ -25,6 +25,7 @@
 #include "core/widgets/session_role_icon.h"
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/domain/organization_context.h"
+#include "features/dashboard/domain/profile_form.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
 #include "core/widgets/reading_elision.h"
 
@@ -67,6 +68,16 @@ void addMenuBlock(QMenu* menu, QWidget* block) {
 }
 
 }  // namespace
+
+std::string shellRoleLabel(const AppConfig& config) {
+    const std::string named = trim(config.sessionRoleName().value_or(""));
+    if (!named.empty()) return named;
+    const auto& shellTexts = LocalizationScope::current().dashboardShell();
+    const std::string roleKey = toLowerAscii(trim(config.sessionRole().value_or("")));
+    return roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
+           : roleKey == "admin"      ? std::string(shellTexts.admin)
+                                     : displaySessionRole(config.sessionRole());
+}
 
 ShellHeader::ShellHeader(AppConfig& config, ShellHeaderForm form, ShellHeaderActions actions, QWidget* parent)
     : QWidget(parent), _config(config), _form(form), _actions(std::move(actions)) {
@@ -267,6 +278,8 @@ void ShellHeader::refreshLogo() {
 QString ShellHeader::displayName() const {
     const std::string session = _config.sessionName().value_or("");
     if (!session.empty()) return QString::fromStdString(session);
+    // A staff member without a name is shown by e-mail, never as the administrator.
+    if (isStaffSession(_config)) return QString::fromStdString(_config.sessionEmail().value_or(""));
     const std::string admin = _config.adminName();
     if (!admin.empty()) return QString::fromStdString(admin);
     return ShellHeaderTexts::current().admin;
@@ -274,12 +287,7 @@ QString ShellHeader::displayName() const {
 
 void ShellHeader::refreshProfileTrigger() {
     const ShellHeaderTexts texts = ShellHeaderTexts::current();
-    // The built-in roles read in the interface language; a library's own role name as it is.
-    const auto& shellTexts = LocalizationScope::current().dashboardShell();
-    const std::string roleKey = toLowerAscii(trim(_config.sessionRole().value_or("")));
-    const std::string role = roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
-                             : roleKey == "admin"      ? std::string(shellTexts.admin)
-                                                       : displaySessionRole(_config.sessionRole());
+    const std::string role = shellRoleLabel(_config);
     QPixmap picture;
     const std::string image = _config.sessionProfileImage().value_or("");
     if (!image.empty() && !isWebAddress(image) && QFileInfo::exists(QString::fromStdString(image))) {
@@ -461,14 +469,10 @@ void ShellHeader::fillInboxMenu() {
 void ShellHeader::fillProfileMenu() {
     const ShellHeaderTexts texts = ShellHeaderTexts::current();
     _profileMenu->clear();
-    // The built-in roles read in the interface language; a library's own role name as it is.
-    const auto& shellTexts = LocalizationScope::current().dashboardShell();
-    const std::string roleKey = toLowerAscii(trim(_config.sessionRole().value_or("")));
-    const std::string role = roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
-                             : roleKey == "admin"      ? std::string(shellTexts.admin)
-                                                       : displaySessionRole(_config.sessionRole());
-    QString second = QString::fromStdString(_config.sessionDesignation().value_or(""));
-    if (second.isEmpty()) second = QString::fromStdString(_config.adminDesignation());
+    const std::string role = shellRoleLabel(_config);
+    QString second = QString::fromStdString(
+        profileSessionValue(_config, _config.sessionDesignation(), _config.adminDesignation()));
+    if (second.isEmpty()) second = QString::fromStdString(role);
     if (second.isEmpty()) second = texts.profile;
 
     auto* block = new QWidget;

@@ -25,6 +25,10 @@ namespace shelvora {
 class AppConfig;
 class AppConfigNotifier;
 
+// The signed-in user's role as the header names it: the library's own name for a staff role, the
+// built-in roles in the interface language.
+std::string shellRoleLabel(const AppConfig& config);
+
 // What the header shows; the page that owns it keeps it and hands it over after each change.
 struct ShellHeaderState {
     Tenant tenant;

@@ -227,7 +227,9 @@ std::vector<CreateField> createFields(const std::string& resource) {
                 {"phone", "", false}, {"address", "", false}, {"website", "", false},       {"notes", "", false}};
     }
     if (resource == "borrowing" || resource == "lending") {
-        std::vector<CreateField> fields{{"partner_id", "", true}, {"copy_id", "", true}};
+        // Lending sends one of the library's own copies; a borrowing request is made before the
+        // partner's item is catalogued here, so its copy is linked when there is one.
+        std::vector<CreateField> fields{{"partner_id", "", true}, {"copy_id", "", resource == "lending"}};
         if (resource == "borrowing") fields.push_back({"member_id", "", false});
         for (CreateField field : std::vector<CreateField>{{"item_title", "", true},
                                                           {"item_identifier", "", false},

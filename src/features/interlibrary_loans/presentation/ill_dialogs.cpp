@@ -21,6 +21,9 @@
 #include "core/services/interfaces/circulation_service.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/money_amount.h"
+#include "core/utils/clock.h"
+#include "core/utils/zone_day.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/flow_layout.h"
@@ -90,9 +93,37 @@ QWidget* illLabelled(QWidget* parent, const QString& label, bool asterisk, QWidg
     return box;
 }
 
-void illShowError(QLabel* error, bool failed) {
-    error->setText(failed ? illDialogText(illDialogTexts().actionFailed) : QString());
-    error->setVisible(failed);
+// A field's own sentence: required and left blank, or a date that does not read.
+void illShowError(QLabel* error, const QString& problem) {
+    error->setText(problem);
+    error->setVisible(!problem.isEmpty());
+}
+
+QString illRequiredText() { return illDialogText(illDialogTexts().required); }
+QString illDateProblemText(const std::string& pattern) {
+    return illDialogText(illDialogTexts().invalidDate).arg(illDialogQ(pattern));
+}
+
+// The line under the fields that shows a refused save.
+QLabel* illRefusalLine(QWidget* parent) {
+    QLabel* refusal = illErrorLine(parent);
+    refusal->setObjectName(QStringLiteral("ill-dialog-refusal"));
+    return refusal;
+}
+
+// Confirms collected values: with a save the dialog sends them and stays open until they are
+// stored; without one it closes with them.
+void illConfirm(QDialog* dialog, InPlaceSave* saver, const IllSave& save, const Json& values) {
+    if (!save) {
+        dialog->accept();
+        return;
+    }
+    saver->run([save, values](InPlaceSave::Reply reply) { save(values, std::move(reply)); });
+}
+
+// A field's message goes as soon as the person changes the field.
+void illClearOnEdit(QLineEdit* box, QLabel* error) {
+    QObject::connect(box, &QLineEdit::textEdited, error, [error] { illShowError(error, QString()); });
 }
 
 QDialogButtonBox* illButtons(QDialog* dialog, const QString& confirm) {
@@ -106,14 +137,18 @@ QDialogButtonBox* illButtons(QDialog* dialog, const QString& confirm) {
     return buttons;
 }
 
-std::string illToday(AppConfig& config) { return illIsoOf(DateFormatter::today(config.timezone())); }
+// The organization's day, where the date fields start.
+std::string illToday(AppConfig& config) {
+    return calendarDayText(calendarDayInZone(config.timezone(), systemClockInstance().now()));
+}
 
 }  // namespace
 
 // --- IllDateField -------------------------------------------------------------------------------
 
-IllDateField::IllDateField(const std::string& pattern, const std::string& value, QWidget* parent)
-    : QWidget(parent), _pattern(pattern) {
+IllDateField::IllDateField(const std::string& pattern, const std::string& value, const std::string& today,
+                           QWidget* parent)
+    : QWidget(parent), _pattern(pattern), _today(today) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -127,7 +162,10 @@ IllDateField::IllDateField(const std::string& pattern, const std::string& value,
     setValue(value);
     connect(pick, &QToolButton::clicked, this, [this] {
         const auto current = DateFormatter::parseDateOnly(this->value().value_or(""), "Y-m-d");
-        const CalendarDate initial = current ? *current : DateFormatter::today("");
+        const auto organizationToday = DateFormatter::parseDateOnly(_today, "Y-m-d");
+        const CalendarDate initial = current              ? *current
+                                     : organizationToday ? *organizationToday
+                                                         : DateFormatter::today("");
         if (auto picked = accounts_dialog_parts::calendarDialog(this, initial, {1900, 1, 1}, {2100, 1, 1})) {
             setValue(illIsoOf(*picked));
         }
@@ -181,7 +219,7 @@ IllActionDialog::IllActionDialog(const std::string& resource, const std::string&
             asterisk = true;
         } else if (ill_page::isDateField(key)) {
             const bool startsToday = key == "paid_date" || key == "shipment_date" || key == "actual_arrival_date";
-            field.date = new IllDateField(datePattern, startsToday ? today : "", form);
+            field.date = new IllDateField(datePattern, startsToday ? today : "", today, form);
             field.date->setObjectName(illDialogQ("ill-action-date-" + key));
             control = field.date;
             asterisk = key == "due_date" || key == "paid_date";
@@ -208,16 +246,29 @@ IllActionDialog::IllActionDialog(const std::string& resource, const std::string&
         column->addWidget(question);
     }
     column->addWidget(scroll, 1);
+    auto* refusal = illRefusalLine(this);
+    column->addWidget(refusal);
     auto* buttons = illButtons(this, illDialogQ(label));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (collect()) accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { confirm(); });
     column->addWidget(buttons);
+    std::vector<QWidget*> locked{buttons};
+    for (const Field& field : _fields) {
+        if (field.text) illClearOnEdit(field.text, field.error);
+        if (field.date) illClearOnEdit(field.date->box(), field.error);
+    }
+    _saver = new InPlaceSave(this, refusal, locked, illDialogText(t.actionFailed));
     if (!_fields.empty()) {
         QWidget* first = _fields.front().text ? static_cast<QWidget*>(_fields.front().text)
                                               : _fields.front().date ? _fields.front().date->box() : nullptr;
         if (first) first->setFocus();
     }
+}
+
+void IllActionDialog::setSave(IllSave save) { _save = std::move(save); }
+
+void IllActionDialog::confirm() {
+    if (_saver->isSaving() || !collect()) return;
+    illConfirm(this, _saver, _save, *_result);
 }
 
 QWidget* IllActionDialog::field(const std::string& key) const {
@@ -236,17 +287,20 @@ std::optional<Json> IllActionDialog::collect() {
     for (Field& field : _fields) {
         std::string value;
         bool failed = false;
+        QString problem;
         if (field.choice) {
             value = field.choice->value().value_or("cash");
         } else if (field.date) {
             const auto date = field.date->value();
             failed = !date || (field.required && date->empty());
             value = date.value_or("");
+            if (failed) problem = date ? illRequiredText() : illDateProblemText(field.date->pattern());
         } else {
             value = field.text->text().trimmed().toStdString();
             failed = field.required && value.empty();
+            if (failed) problem = illRequiredText();
         }
-        illShowError(field.error, failed);
+        illShowError(field.error, problem);
         ok = ok && !failed;
         // A renewal approval grants the date picked here.
         const std::string key = field.key == "due_date" && _resource == "renewals" ? "approved_due_date" : field.key;
@@ -258,8 +312,9 @@ std::optional<Json> IllActionDialog::collect() {
 }
 
 std::optional<Json> IllActionDialog::ask(QWidget* parent, const std::string& resource, const std::string& action,
-                                         const std::string& label, AppConfig& config) {
+                                         const std::string& label, AppConfig& config, IllSave save) {
     IllActionDialog dialog(resource, action, label, config.dateTimeFormat(), illToday(config), parent);
+    dialog.setSave(std::move(save));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.result();
 }
@@ -269,7 +324,7 @@ std::optional<Json> IllActionDialog::ask(QWidget* parent, const std::string& res
 IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<IllItem>& partners,
                                  const std::vector<IllItem>& requests, const std::optional<Json>& initial,
                                  const std::string& datePattern, const std::string& currency, Lookup lookup,
-                                 QWidget* parent)
+                                 QWidget* parent, const std::string& today)
     : QDialog(parent), _resource(resource), _initial(initial), _lookup(std::move(lookup)) {
     setObjectName(QStringLiteral("ill-create-dialog"));
     setModal(true);
@@ -332,12 +387,17 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
             field.text->setObjectName(illDialogQ("ill-create-" + spec.key));
             control = nullptr;
         } else if (ill_page::isDateField(spec.key)) {
-            field.date = new IllDateField(datePattern, start, form);
+            field.date = new IllDateField(datePattern, start, today, form);
             field.date->setObjectName(illDialogQ("ill-create-" + spec.key));
             control = field.date;
         } else {
+            // A fee is typed as money and kept in minor units.
+            if (spec.key == "amount_minor" && !start.empty()) {
+                if (const auto minor = ill_page::wholeNumber(start)) start = moneyMinorText(*minor);
+            }
             field.text = new QLineEdit(illDialogQ(start), form);
             field.text->setObjectName(illDialogQ("ill-create-" + spec.key));
+            if (spec.key == "amount_minor") field.text->setPlaceholderText(QStringLiteral("0.00"));
             control = field.text;
         }
         _fields.push_back(field);
@@ -355,11 +415,31 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
     scroll->setFixedWidth(620);
     scroll->setMinimumHeight(std::min(520, 90 * static_cast<int>((_fields.size() + 1) / 2) + 20));
     column->addWidget(scroll, 1);
+    auto* refusal = illRefusalLine(this);
+    column->addWidget(refusal);
     auto* buttons = illButtons(this, illDialogText(t.save));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (collect()) accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { confirm(); });
     column->addWidget(buttons);
+    for (const Field& field : _fields) {
+        if (field.text) illClearOnEdit(field.text, field.error);
+        if (field.date) illClearOnEdit(field.date->box(), field.error);
+        if (field.choice) {
+            QLabel* error = field.error;
+            AppSelectField<std::string>* choice = field.choice;
+            choice->setOnChanged([choice, error](std::optional<std::string> value) {
+                choice->setValue(value);
+                if (value && !value->empty()) illShowError(error, QString());
+            });
+        }
+    }
+    _saver = new InPlaceSave(this, refusal, {buttons}, illDialogText(t.actionFailed));
+}
+
+void IllCreateDialog::setSave(IllSave save) { _save = std::move(save); }
+
+void IllCreateDialog::confirm() {
+    if (_saver->isSaving() || !collect()) return;
+    illConfirm(this, _saver, _save, *_result);
 }
 
 IllCreateDialog::Field* IllCreateDialog::find(const std::string& key) {
@@ -470,24 +550,35 @@ std::optional<Json> IllCreateDialog::collect() {
     for (Field& field : _fields) {
         Json value;
         bool failed = false;
+        QString problem;
         if (field.choice || field.lookup) {
             const std::string chosen = field.choice ? field.choice->value().value_or("") : field.chosen;
             value = chosen;
             failed = field.required && chosen.empty();
+            if (failed) problem = illRequiredText();
         } else if (field.date) {
             const auto date = field.date->value();
             failed = !date || (field.required && date->empty());
             value = date.value_or("");
+            if (failed) problem = date ? illRequiredText() : illDateProblemText(field.date->pattern());
         } else {
             const std::string text = field.text->text().trimmed().toStdString();
             failed = field.required && text.empty();
-            if (field.key == "quantity" || field.key == "amount_minor") {
+            if (failed) problem = illRequiredText();
+            if (field.key == "amount_minor") {
+                const auto minor = parseMoneyMinor(text);
+                value = minor ? Json(*minor) : Json();
+                if (!failed && !text.empty() && !minor) {
+                    failed = true;
+                    problem = illDialogText(illDialogTexts().feeInvalid);
+                }
+            } else if (field.key == "quantity") {
                 value = ill_page::wholeNumber(text) ? Json(*ill_page::wholeNumber(text)) : Json();
             } else {
                 value = text;
             }
         }
-        illShowError(field.error, failed);
+        illShowError(field.error, problem);
         ok = ok && !failed;
         values[field.key] = value;
     }
@@ -500,7 +591,7 @@ std::optional<Json> IllCreateDialog::collect() {
 
 std::optional<Json> IllCreateDialog::ask(QWidget* parent, const std::string& resource, const std::vector<IllItem>& partners,
                                          const std::vector<IllItem>& requests, const std::optional<Json>& initial,
-                                         AppConfig& config) {
+                                         AppConfig& config, IllSave save) {
     AppConfig* app = &config;
     Lookup lookup = [app](bool members, const std::string& query) -> std::vector<Json> {
         auto* services = dynamic_cast<ServiceBackendManager*>(&app->backendManager());
@@ -512,7 +603,8 @@ std::optional<Json> IllCreateDialog::ask(QWidget* parent, const std::string& res
         return members ? circulation->lookupMembers(tenant, query, library) : circulation->lookupCopies(tenant, query, library);
     };
     IllCreateDialog dialog(resource, partners, requests, initial, config.dateTimeFormat(), config.currencyCode(),
-                           std::move(lookup), parent);
+                           std::move(lookup), parent, illToday(config));
+    dialog.setSave(std::move(save));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.result();
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/in_place_save.h"
 #include "core/widgets/window_overlay_dialog.h"
 #include "features/interlibrary_loans/data/ill_item.h"
 
@@ -23,19 +24,26 @@ class AppConfig;
 template <typename T>
 class AppSelectField;
 
+// Sends a dialog's values; the reply carries nothing once saved, else the refusal to show.
+using IllSave = std::function<void(const nlohmann::ordered_json& values, InPlaceSave::Reply reply)>;
+
 // A typed date: shown and read in the organization's date pattern, answered as "YYYY-MM-DD", with
-// a calendar button. Text that does not read as a date keeps the dialog open.
+// a calendar button that opens on the date typed, else on `today` (the organization's day,
+// "YYYY-MM-DD"). Text that does not read as a date keeps the dialog open.
 class IllDateField : public QWidget {
     Q_OBJECT
 public:
-    IllDateField(const std::string& pattern, const std::string& value, QWidget* parent = nullptr);
+    IllDateField(const std::string& pattern, const std::string& value, const std::string& today,
+                 QWidget* parent = nullptr);
     // "YYYY-MM-DD", "" for an empty box, none when the text does not read.
     std::optional<std::string> value() const;
     void setValue(const std::string& isoDate);
     QLineEdit* box() const { return _box; }
+    const std::string& pattern() const { return _pattern; }
 
 private:
     std::string _pattern;
+    std::string _today;
     QLineEdit* _box = nullptr;
 };
 
@@ -51,11 +59,16 @@ public:
     std::optional<Json> collect();
     const std::optional<Json>& result() const { return _result; }
     QWidget* field(const std::string& key) const;
+    // With a save, confirming sends the values and the dialog stays open on a refusal.
+    void setSave(IllSave save);
+    InPlaceSave* saver() const { return _saver; }
 
     static std::optional<Json> ask(QWidget* parent, const std::string& resource, const std::string& action,
-                                   const std::string& label, AppConfig& config);
+                                   const std::string& label, AppConfig& config, IllSave save = {});
 
 private:
+    void confirm();
+
     struct Field {
         std::string key;
         bool required = false;
@@ -68,10 +81,12 @@ private:
     std::string _action;
     std::vector<Field> _fields;
     std::optional<Json> _result;
+    IllSave _save;
+    InPlaceSave* _saver = nullptr;
 };
 
-// Adds a partner, request, shipment, renewal or fee, and edits a partner. It only shapes the
-// values; the page sends them.
+// Adds a partner, request, shipment, renewal or fee, and edits a partner. It shapes the values;
+// with a save it sends them itself and stays open, with its typing, on a refusal.
 class IllCreateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -82,8 +97,10 @@ public:
     IllCreateDialog(const std::string& resource, const std::vector<IllItem>& partners,
                     const std::vector<IllItem>& requests, const std::optional<Json>& initial,
                     const std::string& datePattern, const std::string& currency, Lookup lookup,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const std::string& today = {});
     std::optional<Json> collect();
+    void setSave(IllSave save);
+    InPlaceSave* saver() const { return _saver; }
     const std::optional<Json>& result() const { return _result; }
     QLineEdit* textField(const std::string& key) const;
     AppSelectField<std::string>* choiceField(const std::string& key) const;
@@ -92,9 +109,10 @@ public:
 
     static std::optional<Json> ask(QWidget* parent, const std::string& resource, const std::vector<IllItem>& partners,
                                    const std::vector<IllItem>& requests, const std::optional<Json>& initial,
-                                   AppConfig& config);
+                                   AppConfig& config, IllSave save = {});
 
 private:
+    void confirm();
     struct Field {
         std::string key;
         bool required = false;
@@ -114,6 +132,8 @@ private:
     std::optional<std::string> _catalogId;
     Lookup _lookup;
     std::optional<Json> _result;
+    IllSave _save;
+    InPlaceSave* _saver = nullptr;
 };
 
 // One record read-only, with its history, laid over the window; its button, Esc or a click

@@ -67,7 +67,8 @@ QString illTabTitle(const std::string& section) {
 
 constexpr int kIllWideFilters = 700;
 
-std::string illFailureText(std::exception_ptr error) {
+// The store's code of a failure (for the log and the sentence), "unknown" when it has none.
+std::string illFailureCode(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const IllException& failure) {
@@ -79,6 +80,13 @@ std::string illFailureText(std::exception_ptr error) {
     return "unknown";
 }
 
+// The one sentence a librarian reads for a failed interlibrary-loan command, by the store's code;
+// the general one for a failure the store did not name.
+QString illFailureText(std::string_view code) {
+    (void)code;
+    return illText(illTexts().actionFailed);
+}
+
 }  // namespace
 
 InterlibraryLoansPage::InterlibraryLoansPage(AppConfig& config, std::string section,
@@ -87,14 +95,15 @@ InterlibraryLoansPage::InterlibraryLoansPage(AppConfig& config, std::string sect
     setObjectName(QStringLiteral("interlibrary-loans-page"));
     if (!_options.askAction) {
         _options.askAction = [this](QWidget* owner, const std::string& resource, const std::string& action,
-                                    const std::string& label) {
-            return IllActionDialog::ask(owner, resource, action, label, _config);
+                                    const std::string& label, IllSave save) {
+            return IllActionDialog::ask(owner, resource, action, label, _config, std::move(save));
         };
     }
     if (!_options.askCreate) {
         _options.askCreate = [this](QWidget* owner, const std::string& resource, const std::vector<IllItem>& partners,
-                                    const std::vector<IllItem>& requests, const std::optional<Json>& initial) {
-            return IllCreateDialog::ask(owner, resource, partners, requests, initial, _config);
+                                    const std::vector<IllItem>& requests, const std::optional<Json>& initial,
+                                    IllSave save) {
+            return IllCreateDialog::ask(owner, resource, partners, requests, initial, _config, std::move(save));
         };
     }
     if (!_options.showDetail) {
@@ -628,13 +637,18 @@ void InterlibraryLoansPage::rebuildTable() {
     for (int row = 0; row < rows; ++row) {
         const IllItem& item = _items[static_cast<std::size_t>(row)];
         const Json& data = item.data();
-        QString record = illQ(_resource == "history" ? ill_page::actionLabel(illTextOf(data, "action")) : item.title());
-        const std::string itemTitle = illTextOf(data, "item_title");
-        if (!itemTitle.empty()) record += QStringLiteral("\n") + illQ(itemTitle);
+        const bool partnerRow = _resource == "partners";
+        QString record = illQ(_resource == "history" ? ill_page::actionLabel(illTextOf(data, "action"))
+                              : partnerRow           ? illTextOf(data, "code")
+                                                     : item.title());
+        // A partner's record is its code and contact; its name stands under "Partner".
+        const std::string second = partnerRow ? illTextOf(data, "contact_person") : illTextOf(data, "item_title");
+        if (!second.empty()) record += QStringLiteral("\n") + illQ(second);
         auto* recordLabel = new QLabel(record);
         recordLabel->setObjectName(QStringLiteral("ill-record"));
         recordLabel->setWordWrap(true);
-        auto* partner = new QLabel(illQ(illTextOf(data, "partner_name")));
+        auto* partner = new QLabel(illQ(illTextOf(data, partnerRow ? "name" : "partner_name")));
+        partner->setObjectName(QStringLiteral("ill-partner"));
         auto* status = new QLabel(illQ(ill_page::statusLabel(item.status())));
         status->setObjectName(QStringLiteral("ill-status"));
         TableActionMenuOptions menuOptions;
@@ -693,7 +707,7 @@ void InterlibraryLoansPage::notify(const QString& message, bool success) {
 
 void InterlibraryLoansPage::runCommand(const std::string& resource, const std::string& action, const Json& values,
                                        const std::optional<std::string>& id, std::optional<long long> version,
-                                       bool reloadPartners, bool announceSave) {
+                                       bool reloadPartners, bool announceSave, InPlaceSave::Reply reply) {
     setBusy(true);
     auto repository = _repository;
     // The same command sent again (same record, version and values) keeps its key, so that one whose
@@ -710,37 +724,51 @@ void InterlibraryLoansPage::runCommand(const std::string& resource, const std::s
         this, [repository, resource, action, body, key, id, version] {
             return repository->mutate(resource, action, body, key, id, version);
         },
-        [self, reloadPartners, announceSave, fingerprint](IllItem) {
+        [self, reloadPartners, announceSave, fingerprint, reply](IllItem) {
+            if (reply) reply(std::nullopt);
             if (!self) return;
             if (self->_pendingCommand && self->_pendingCommand->first == fingerprint) self->_pendingCommand.reset();
             self->setBusy(false);
-            if (announceSave) self->notify(illText(illTexts().save), true);
+            if (announceSave) self->notify(illText(illTexts().saved), true);
             self->load();
             if (reloadPartners) self->loadPartners();
         },
-        [self](std::exception_ptr error) {
+        [self, reply](std::exception_ptr error) {
+            const std::string code = illFailureCode(error);
+            SupportLogger::error("InterlibraryLoansPage", "command", code);
+            // A dialog that sent the command shows the refusal itself and keeps its input.
+            if (reply) reply(illFailureText(code).toStdString());
             if (!self) return;
-            SupportLogger::error("InterlibraryLoansPage", "command", illFailureText(error));
             self->setBusy(false);
-            self->notify(illText(illTexts().actionFailed), false);
+            if (!reply) self->notify(illFailureText(code), false);
         });
+}
+
+IllSave InterlibraryLoansPage::dialogSave(const std::string& resource, const std::string& action,
+                                          const std::optional<std::string>& id, std::optional<long long> version,
+                                          bool reloadPartners, bool announceSave) {
+    QPointer<InterlibraryLoansPage> self(this);
+    return [self, resource, action, id, version, reloadPartners, announceSave](const Json& values,
+                                                                               InPlaceSave::Reply reply) {
+        if (!self) {
+            reply(illFailureText("unknown").toStdString());
+            return;
+        }
+        self->runCommand(resource, action, values, id, version, reloadPartners, announceSave, std::move(reply));
+    };
 }
 
 void InterlibraryLoansPage::act(const IllItem& item, const std::string& action) {
     if (_busy) return;
     const std::string label = action == "cancel" || action == "add-note" ? std::string(action == "cancel" ? illTexts().cancel : illTexts().addNote)
                                                                           : ill_page::actionLabel(action);
-    QPointer<InterlibraryLoansPage> self(this);
-    const auto values = _options.askAction(this, _resource, action, label);
-    if (!values || !self) return;
-    runCommand(_resource, action, *values, item.id(), item.version(), false, false);
+    _options.askAction(this, _resource, action, label,
+                       dialogSave(_resource, action, item.id(), item.version(), false, false));
 }
 
 void InterlibraryLoansPage::editPartner(const IllItem& item) {
-    QPointer<InterlibraryLoansPage> self(this);
-    const auto values = _options.askCreate(this, "partners", _partners, {}, item.data());
-    if (!values || !self) return;
-    runCommand("partners", "save", *values, item.id(), item.version(), true, false);
+    _options.askCreate(this, "partners", _partners, {}, item.data(),
+                       dialogSave("partners", "save", item.id(), item.version(), true, true));
 }
 
 void InterlibraryLoansPage::disablePartner(const IllItem& item) {
@@ -789,7 +817,7 @@ void InterlibraryLoansPage::create() {
                 try {
                     gathered.partners = illActivePartners(*repository);
                 } catch (...) {
-                    SupportLogger::error("InterlibraryLoansPage", "load_create_partners", illFailureText(std::current_exception()));
+                    SupportLogger::error("InterlibraryLoansPage", "load_create_partners", illFailureCode(std::current_exception()));
                 }
             }
             if (resource == "shipments" || resource == "renewals" || resource == "fees") {
@@ -799,7 +827,7 @@ void InterlibraryLoansPage::create() {
                     }
                 } catch (...) {
                     gathered.requests.clear();
-                    SupportLogger::error("InterlibraryLoansPage", "load_create_requests", illFailureText(std::current_exception()));
+                    SupportLogger::error("InterlibraryLoansPage", "load_create_requests", illFailureCode(std::current_exception()));
                 }
             }
             return gathered;
@@ -807,9 +835,8 @@ void InterlibraryLoansPage::create() {
         [self, resource](Gathered gathered) {
             if (!self) return;
             self->setBusy(false);
-            const auto values = self->_options.askCreate(self, resource, gathered.partners, gathered.requests, std::nullopt);
-            if (!values || !self) return;
-            self->runCommand(resource, "save", *values, std::nullopt, std::nullopt, false, true);
+            self->_options.askCreate(self, resource, gathered.partners, gathered.requests, std::nullopt,
+                                     self->dialogSave(resource, "save", std::nullopt, std::nullopt, false, true));
         },
         [self](std::exception_ptr) {
             if (self) self->setBusy(false);

@@ -15,6 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/interlibrary_loans/data/ill_repository.h"
+#include "features/interlibrary_loans/presentation/ill_dialogs.h"
 #include "features/interlibrary_loans/presentation/ill_settings_panel.h"
 
 class QLabel;
@@ -47,12 +48,15 @@ struct InterlibraryLoansPageOptions {
     IllRepositoryBackends backends;
     // The top bar (none: the standard page header).
     std::function<QWidget*(QWidget* parent)> makeHeader;
-    // The dialogs (tests replace them). Each answers nothing when cancelled.
+    // The dialogs (tests replace them). Each sends its values through `save`, which answers on the
+    // UI thread with nothing once stored or the refusal to show, and stays open until it is saved
+    // or cancelled; each answers the saved values, nothing when cancelled.
     std::function<std::optional<Json>(QWidget* parent, const std::string& resource, const std::string& action,
-                                      const std::string& label)>
+                                      const std::string& label, IllSave save)>
         askAction;
     std::function<std::optional<Json>(QWidget* parent, const std::string& resource, const std::vector<IllItem>& partners,
-                                      const std::vector<IllItem>& requests, const std::optional<Json>& initial)>
+                                      const std::vector<IllItem>& requests, const std::optional<Json>& initial,
+                                      IllSave save)>
         askCreate;
     std::function<void(QWidget* parent, const std::string& resource, const Json& detail)> showDetail;
 };
@@ -142,7 +146,10 @@ private:
     void refreshPartnerChoices();
     void runCommand(const std::string& resource, const std::string& action, const Json& values,
                     const std::optional<std::string>& id, std::optional<long long> version, bool reloadPartners,
-                    bool announceSave);
+                    bool announceSave, InPlaceSave::Reply reply = {});
+    // The save a dialog runs: the command, answered back to the dialog.
+    IllSave dialogSave(const std::string& resource, const std::string& action, const std::optional<std::string>& id,
+                       std::optional<long long> version, bool reloadPartners, bool announceSave);
     void notify(const QString& message, bool success);
     std::optional<std::string> readDate(QLineEdit* box) const;
 

@@ -10,6 +10,8 @@
 
 #include "core/localization/ill_page_texts.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money_amount.h"
+#include "core/utils/text.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
@@ -34,8 +36,22 @@ const IllPageTexts& illPanelTexts() { return illPageTexts(LocalizationScope::cur
 QString illPanelText(std::string_view text) { return LocalizationScope::text(text); }
 
 bool illNumericKey(const std::string& key) {
-    return key.find("days") != std::string::npos || key.find("renewals") != std::string::npos ||
-           key.find("minor") != std::string::npos;
+    return key.find("days") != std::string::npos || key.find("renewals") != std::string::npos;
+}
+
+// Fees are kept in minor units and typed as money ("5.00").
+bool illFeeKey(const std::string& key) { return key.find("_fee_minor") != std::string::npos; }
+
+// A stored fee as the field shows it: minor units as money, anything else as it is.
+QString illFeeText(const Json& value) {
+    if (value.is_number_integer()) return QString::fromStdString(moneyMinorText(value.get<long long>()));
+    if (value.is_string()) {
+        if (const auto minor = ill_page::wholeNumber(value.get<std::string>())) {
+            return QString::fromStdString(moneyMinorText(*minor));
+        }
+        return QString::fromStdString(value.get<std::string>());
+    }
+    return QString();
 }
 
 // The text form of a map: entries in order, values written as text.
@@ -101,9 +117,30 @@ void IllSettingsPanel::build() {
         edit->setObjectName(QString::fromStdString("ill-settings-" + key));
         if (illNumericKey(key)) edit->setInputMethodHints(Qt::ImhDigitsOnly);
         lines->addWidget(edit);
+        if (illFeeKey(key)) {
+            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            edit->setPlaceholderText(QStringLiteral("0.00"));
+            edit->setMaxLength(20);
+            auto* problem = new QLabel(box);
+            problem->setObjectName(QString::fromStdString("ill-settings-" + key + "-error"));
+            problem->setWordWrap(true);
+            problem->setStyleSheet(QStringLiteral("color: #DC2626;"));
+            problem->hide();
+            lines->addWidget(problem);
+            _feeErrors.emplace_back(key, problem);
+        }
         connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
             if (!_form) return;
-            if (illNumericKey(key)) {
+            if (illFeeKey(key)) {
+                const std::string typed = text.toStdString();
+                const auto minor = parseMoneyMinor(typed);
+                if (minor || trim(typed).empty()) {
+                    (*_form)[key] = minor.value_or(0);
+                    _unreadableFees.erase(key);
+                } else {
+                    _unreadableFees.insert(key);
+                }
+            } else if (illNumericKey(key)) {
                 (*_form)[key] = ill_page::wholeNumber(text.toStdString()).value_or(0);
             } else {
                 (*_form)[key] = text.toStdString();
@@ -181,8 +218,13 @@ void IllSettingsPanel::fillControls() {
     if (!_form) return;
     _filling = true;
     for (auto& [key, box] : _switches) box->setChecked((*_form)[key].get<bool>());
+    _unreadableFees.clear();
     for (auto& [key, edit] : _fields) {
         const auto it = _form->find(key);
+        if (illFeeKey(key)) {
+            edit->setText(it == _form->end() ? QString() : illFeeText(*it));
+            continue;
+        }
         edit->setText(it == _form->end() || it->is_null()
                           ? QString()
                           : QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()));
@@ -207,7 +249,12 @@ void IllSettingsPanel::refresh() {
     for (auto& entry : _fields) entry.second->setEnabled(editable);
     for (auto& entry : _events) entry.second->setEnabled(editable);
     _save->setText(illPanelText(_saving ? t.saving : t.save));
-    _save->setEnabled(!_saving && _form && _settings && illFormText(*_form) != illFormText(*_settings));
+    for (auto& [key, problem] : _feeErrors) {
+        problem->setText(illPanelText(t.feeInvalid));
+        problem->setVisible(_unreadableFees.count(key) > 0);
+    }
+    _save->setEnabled(!_saving && _form && _settings && _unreadableFees.empty() &&
+                      illFormText(*_form) != illFormText(*_settings));
 }
 
 QCheckBox* IllSettingsPanel::switchBox(const std::string& key) const {

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +57,8 @@ private:
     std::vector<std::pair<std::string, QCheckBox*>> _switches;
     std::vector<std::pair<std::string, QLineEdit*>> _fields;
     std::vector<std::pair<std::string, QCheckBox*>> _events;
+    std::vector<std::pair<std::string, QLabel*>> _feeErrors;
+    std::set<std::string> _unreadableFees;  // typed fees that are not amounts: nothing is saved
     QPushButton* _save = nullptr;
 };
 

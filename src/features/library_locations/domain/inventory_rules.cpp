@@ -93,6 +93,13 @@ long long count(const Json& summary, const char* key) {
     return value ? wholeNumber(*value, 0) : 0;
 }
 
+std::string sessionResultText(const InventoryTexts& texts, const Json& session) {
+    if (text(session, "status") != "completed") return std::string(texts.statusOpen);
+    return std::string(texts.statusCompleted) + " · " + std::string(texts.missing) + " " +
+           std::to_string(count(session, "missingCount")) + " · " + std::string(texts.misplaced) + " " +
+           std::to_string(count(session, "misplacedCount"));
+}
+
 PageReading readPagination(const Json& answer) {
     const Json* pagination = member(answer, "pagination");
     const Json empty = Json::object();

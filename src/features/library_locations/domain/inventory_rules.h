@@ -31,6 +31,10 @@ bool present(const Json& map, const char* key);
 // present, else none. Each element is taken as text.
 std::vector<std::string> sessionLocationCodes(const Json& session);
 
+// The list's Result of a check: "Open", or "Completed" with its missing and misplaced counts
+// ("Completed · Missing 3 · Misplaced 1").
+std::string sessionResultText(const InventoryTexts& texts, const Json& session);
+
 // The label of a result key; a key outside the vocabulary reads "All".
 std::string_view resultLabel(const InventoryTexts& texts, std::string_view key);
 

@@ -731,7 +731,8 @@ void LibraryLocationsPage::refreshSelection() {
     _selectAll->setChecked(_selection.allSelected(_locations));
     _selectAll->setEnabled(deletableOnPage > 0 && idle);
     // The grid has no select-all: its cards are picked one by one.
-    _selectAll->setVisible(!_loading && _viewMode != QStringLiteral("grid"));
+    // Nothing on the page can be deleted: no "select all 0" beside the listed locations.
+    _selectAll->setVisible(!_loading && _viewMode != QStringLiteral("grid") && deletableOnPage > 0);
     if (_table) {
         for (OperationalTableView* view : {_table->scrollingView(), _table->stickyView()}) {
             if (!view || !view->model()) continue;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/utils/field_bounds.h"
+#include "core/utils/money_amount.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 
 namespace shelvora::reading_room_setup {
@@ -68,6 +69,17 @@ bool mapsEqual(const Json& a, const Json& b) {
 
 long long wholeNumberOf(std::string_view text) { return wholeNumber(text).value_or(0); }
 double rateOf(std::string_view text) { return realNumber(text).value_or(0.0); }
+
+std::string rateText(const Json& value) {
+    std::optional<double> rate;
+    if (value.is_number()) rate = value.get<double>();
+    if (value.is_string()) rate = realNumber(value.get<std::string>());
+    // Beyond what a money field takes, the number is shown as stored.
+    if (!rate || std::fabs(*rate) > static_cast<double>(kMoneyMaxWhole)) {
+        return value.is_null() ? std::string() : value.is_string() ? value.get<std::string>() : value.dump();
+    }
+    return moneyMinorText(std::llround(*rate * 100.0));
+}
 
 Json optionalRateOf(std::string_view text) {
     const auto rate = realNumber(text);
@@ -173,7 +185,7 @@ RoomDraft roomDraftOf(const Json& room) {
     draft.description = textOf(room, "description");
     draft.opensAt = dialogTime(member(room, "opens_at"), "08:00");
     draft.closesAt = dialogTime(member(room, "closes_at"), "20:00");
-    draft.rate = textOf(room, "hourly_rate");
+    draft.rate = rateText(member(room, "hourly_rate"));
     draft.storedRate = member(room, "hourly_rate");
     draft.active = readingRoomFlag(member(room, "is_active"), true);
     draft.reservations = readingRoomFlag(member(room, "reservations_enabled"), true);
@@ -227,7 +239,7 @@ PositionDraft seatDraftOf(const Json& seat) {
     if (!seat.is_object()) return draft;
     draft.id = member(seat, "id");
     draft.identifier = textOf(seat, "identifier");
-    draft.rate = textOf(seat, "hourly_rate");
+    draft.rate = rateText(member(seat, "hourly_rate"));
     draft.storedRate = member(seat, "hourly_rate");
     draft.active = readingRoomFlag(member(seat, "is_active"), true);
     draft.maintenance = readingRoomFlag(member(seat, "maintenance"), false);

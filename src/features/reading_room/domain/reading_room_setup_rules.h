@@ -19,6 +19,9 @@ bool mapsEqual(const Json& a, const Json& b);
 long long wholeNumberOf(std::string_view text);
 // What the rate field of the settings stores: the typed number, else 0.0.
 double rateOf(std::string_view text);
+// A stored rate as a field shows it: money with two decimals (15.5 -> "15.50"); text that is not a
+// number as it is, none as "".
+std::string rateText(const Json& value);
 // A dialog's rate: the typed number, null when empty or not a number.
 Json optionalRateOf(std::string_view text);
 // A table's seat count as typed; nothing when empty or not a whole number, so the seats stay.

@@ -195,7 +195,9 @@ private:
     Json& settings() { return _page->editedSettings(); }
 
     QWidget* number(const std::string& key, std::string_view label, bool decimal = false) {
-        auto* line = lineField(QStringLiteral("reading-room-setting-") + qs(key), qs(textOf(settings(), key)));
+        const std::string shown = decimal ? rateText(settings().value(key, Json()))
+                                          : textOf(settings(), key);
+        auto* line = lineField(QStringLiteral("reading-room-setting-") + qs(key), qs(shown));
         line->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
         _fields.push_back({key, line, nullptr, decimal});
         QObject::connect(line, &QLineEdit::textEdited, this, [this, key, decimal](const QString& text) {
@@ -334,7 +336,10 @@ private:
     void discard() {
         settings() = _page->savedSettings();
         for (const Field& field : _fields) {
-            if (field.line) field.line->setText(qs(textOf(settings(), field.key)));
+            if (field.line) {
+                field.line->setText(qs(field.decimal ? rateText(settings().value(field.key, Json()))
+                                                     : textOf(settings(), field.key)));
+            }
             if (field.box) field.box->setChecked(settingOn(settings(), field.key));
         }
         applyRules();

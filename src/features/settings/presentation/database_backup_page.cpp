@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/widgets/notice_card.h"
 #include "core/config/app_config.h"
 #include "core/database/store_open_failure.h"
 #include "core/localization/database_backup_texts.h"
@@ -189,10 +190,9 @@ void DatabaseBackupPage::build() {
     if (_config.mode() == AppMode::Cloud) {
         content = new QWidget(_body);
         auto* centre = new QVBoxLayout(content);
-        auto* card = new QFrame(content);
+        auto* area = new NoticeCardArea(content);
+        QFrame* card = area->card();
         card->setObjectName(QStringLiteral("backup-cloud-managed"));
-        AppTheme::setCard(card);
-        card->setMaximumWidth(520);
         auto* cardLayout = new QHBoxLayout(card);
         cardLayout->setContentsMargins(24, 24, 24, 24);
         auto* icon = new QLabel(QStringLiteral("☁"), card);
@@ -201,9 +201,7 @@ void DatabaseBackupPage::build() {
         message->setWordWrap(true);
         cardLayout->addWidget(icon);
         cardLayout->addWidget(message, 1);
-        centre->addStretch();
-        centre->addWidget(card, 0, Qt::AlignHCenter);
-        centre->addStretch();
+        centre->addWidget(area, 1);
     } else if (!_config.hasPermission("backups.view")) {
         content = new QWidget(_body);
         auto* centre = new QVBoxLayout(content);

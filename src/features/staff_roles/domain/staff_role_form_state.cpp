@@ -18,12 +18,48 @@ StaffRoleFormState::StaffRoleFormState(const std::optional<StaffRole>& role,
     _baseline = signature();
 }
 
-void StaffRoleFormState::setPermission(const std::string& key, bool selected) {
-    if (selected) {
-        _selection.insert(key);
-    } else {
-        _selection.erase(key);
+std::vector<std::string> sectionMenuKeys(const std::string& permissionKey) {
+    struct SectionMenu {
+        std::string_view prefix;
+        std::vector<std::string> menuKeys;
+    };
+    static const std::vector<SectionMenu> kSections{
+        {"collections.", {"menu.collection_manager.view", "menu.collections.view"}},
+        {"circulation.", {"menu.circulation_manager.view"}},
+        {"members.", {"menu.member_manager.view", "menu.members.view"}},
+        {"pending_registrations.", {"menu.member_manager.view", "menu.pending_registrations.view"}},
+        {"library_cards.", {"menu.member_manager.view", "menu.library_cards.view"}},
+        {"membership_plans.", {"menu.member_manager.view", "menu.membership_plans.view"}},
+        {"member_types.", {"menu.member_manager.view", "menu.member_types.view"}},
+        {"accounts.", {"menu.accounts_manager.view"}},
+        {"organization.", {"menu.settings.view", "menu.organization.view"}},
+        {"library.", {"menu.settings.view", "menu.library_manager.view"}},
+        {"staff_roles.", {"menu.settings.view", "menu.staff_roles.view"}},
+        {"staff_users.", {"menu.settings.view", "menu.staff_accounts.view"}},
+        {"ill.", {"menu.interlibrary_loans.view"}},
+        {"acquisitions.", {"menu.acquisition_manager.view"}},
+    };
+    for (const SectionMenu& section : kSections) {
+        if (permissionKey.rfind(section.prefix, 0) == 0) return section.menuKeys;
     }
+    return {};
+}
+
+std::vector<std::string> StaffRoleFormState::setPermission(const std::string& key, bool selected) {
+    if (!selected) {
+        _selection.erase(key);
+        return {};
+    }
+    _selection.insert(key);
+    std::vector<std::string> ticked;
+    const std::vector<std::string> offered = offeredKeys();
+    for (const std::string& menuKey : sectionMenuKeys(key)) {
+        // Only keys the form offers, so the role never holds a key nobody can untick.
+        if (isSelected(menuKey) || std::find(offered.begin(), offered.end(), menuKey) == offered.end()) continue;
+        _selection.insert(menuKey);
+        ticked.push_back(menuKey);
+    }
+    return ticked;
 }
 
 bool StaffRoleFormState::isGroupFullySelected(const StaffRolePermissionGroup& group) const {
@@ -32,9 +68,13 @@ bool StaffRoleFormState::isGroupFullySelected(const StaffRolePermissionGroup& gr
                        [this](const StaffRolePermission& permission) { return isSelected(permission.key); });
 }
 
-void StaffRoleFormState::toggleGroup(const StaffRolePermissionGroup& group) {
+std::vector<std::string> StaffRoleFormState::toggleGroup(const StaffRolePermissionGroup& group) {
     const bool select = !isGroupFullySelected(group);
-    for (const auto& permission : group.permissions) setPermission(permission.key, select);
+    std::vector<std::string> ticked;
+    for (const auto& permission : group.permissions) {
+        for (std::string& menuKey : setPermission(permission.key, select)) ticked.push_back(std::move(menuKey));
+    }
+    return ticked;
 }
 
 std::vector<std::string> StaffRoleFormState::offeredKeys() const {

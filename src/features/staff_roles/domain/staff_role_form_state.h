@@ -9,6 +9,10 @@
 
 namespace shelvora::staff_roles {
 
+// The menu keys without which the sidebar never offers the section of `permissionKey` (none for a
+// menu key itself or a right outside any section).
+std::vector<std::string> sectionMenuKeys(const std::string& permissionKey);
+
 // What the role form hands to the page's save callback: the name and description trimmed, the
 // selected keys in ascending order.
 struct StaffRoleFormResult {
@@ -36,9 +40,12 @@ public:
     void setDescription(std::string description) { _description = std::move(description); }
     void setActive(bool active) { _active = active; }
 
-    void setPermission(const std::string& key, bool selected);
-    // A section: every key of the group goes when all are selected, else all are added.
-    void toggleGroup(const StaffRolePermissionGroup& group);
+    // Ticking a right of a section also ticks the menu keys that open that section, so the role
+    // can reach what it was given; answers the menu keys ticked that way (none were before).
+    std::vector<std::string> setPermission(const std::string& key, bool selected);
+    // A section: every key of the group goes when all are selected, else all are added (with the
+    // menu keys of their sections, answered as setPermission does).
+    std::vector<std::string> toggleGroup(const StaffRolePermissionGroup& group);
     // The section's button reads "Uncheck section" only for a group with keys, all selected.
     bool isGroupFullySelected(const StaffRolePermissionGroup& group) const;
     // "Check all" / "Uncheck all": the selection becomes exactly the offered keys, or nothing when

@@ -51,6 +51,13 @@ StaffRoleFormDialog::StaffRoleFormDialog(const std::optional<StaffRole>& role,
     _error->hide();
     outer->addSpacing(12);
     outer->addWidget(_error);
+    _menuNote = new QLabel(this);
+    _menuNote->setObjectName(QStringLiteral("staff-role-menu-note"));
+    _menuNote->setWordWrap(true);
+    _menuNote->setAlignment(readingSideAlignment());
+    _menuNote->setStyleSheet(QStringLiteral("color:#0F766E;"));
+    _menuNote->hide();
+    outer->addWidget(_menuNote);
 
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("staff-role-form-scroll"));
@@ -103,12 +110,14 @@ StaffRoleFormDialog::StaffRoleFormDialog(const std::optional<StaffRole>& role,
         auto* card = new PermissionGroupCard(
             group,
             [this](const std::string& key, bool selected) {
-                _state.setPermission(key, selected);
+                const auto ticked = _state.setPermission(key, selected);
                 inputChanged();
+                showMenuTicked(ticked);
             },
             [this, index] {
-                _state.toggleGroup(_state.groups()[index]);
+                const auto ticked = _state.toggleGroup(_state.groups()[index]);
                 inputChanged();
+                showMenuTicked(ticked);
             },
             content);
         if (index > 0) column->addSpacing(10);
@@ -188,6 +197,25 @@ void StaffRoleFormDialog::refreshButtons() {
     _saveButton->setEnabled(!_saving && _state.hasChanges());
     _saveButton->setText(_saving ? QString() : staffRoleText(&StaffRoleTexts::save));
     showCatalogueButtonBusy(_saveButton, _saving);
+}
+
+void StaffRoleFormDialog::showMenuTicked(const std::vector<std::string>& keys) {
+    if (keys.empty()) {
+        _menuNote->hide();
+        return;
+    }
+    QStringList names;
+    for (const std::string& key : keys) {
+        QString name = QString::fromStdString(key);
+        for (const auto& group : _state.groups()) {
+            for (const auto& permission : group.permissions) {
+                if (permission.key == key) name = QString::fromStdString(permission.label);
+            }
+        }
+        names << name;
+    }
+    _menuNote->setText(staffRoleText(&StaffRoleTexts::menuTicked).arg(names.join(QStringLiteral(", "))));
+    _menuNote->show();
 }
 
 void StaffRoleFormDialog::setError(const QString& error) {

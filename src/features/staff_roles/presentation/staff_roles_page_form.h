@@ -81,6 +81,8 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
     QLabel* _error = nullptr;
+    QLabel* _menuNote = nullptr;  // says which menu rights a section's right ticked with it
+    void showMenuTicked(const std::vector<std::string>& keys);
     QLineEdit* _name = nullptr;
     QPlainTextEdit* _description = nullptr;
     QPushButton* _active = nullptr;

@@ -194,6 +194,23 @@ TEST(StaffGate, DecidesByForcedChangeThenTheActiveLibraryThenTheFirstAccess) {
     }
 }
 
+TEST_F(LoginSessionContextTest, TheSessionNamesTheStaffRoleOfTheFirstAccessFromItsAccount) {
+    LibraryAccess first = access("local-main-library", "staff");
+    first.staffAccountId = "acc-7";
+    LmsUser signedIn = user({first});
+    signedIn.staffAccounts = {nlohmann::json{{"id", "acc-other"}, {"role", {{"name", "Cataloguer"}}}},
+                              nlohmann::json{{"id", "acc-7"}, {"role", {{"name", " Front Desk "}}}}};
+    hydrateLocalLoginContext(*config, library, signedIn);
+    EXPECT_EQ(config->sessionRole(), "staff");  // the rights still come from the role key
+    EXPECT_EQ(config->sessionRoleName(), "Front Desk");
+    EXPECT_FALSE(config->isAdmin());
+
+    // An account without a role object names none.
+    signedIn.staffAccounts = {nlohmann::json{{"id", "acc-7"}, {"role", nullptr}}};
+    hydrateLocalLoginContext(*config, library, signedIn);
+    EXPECT_FALSE(config->sessionRoleName().has_value());
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -199,6 +199,24 @@ TEST_F(LoginScreenTest, SessionNoticeShowsOnceAndLocalModeHasNoCloudTools) {
     EXPECT_FALSE(screen->sessionNoticeLabel()->isVisibleTo(screen));
 }
 
+TEST_F(LoginScreenTest, TheRefusalOfAWrongPasswordDoesNotFollowTheRightOneToTheDashboard) {
+    auth->onLogin = [](const std::string&, const std::string& password) {
+        if (password == "wrong") return ServiceResult<LmsUser>{.success = false, .message = "Invalid credentials"};
+        return ServiceResult<LmsUser>{.success = true, .data = adminUser()};
+    };
+    open();
+    screen->userIdField()->setText(QStringLiteral("rahim@city-lib.org"));
+    screen->passwordField()->setText(QStringLiteral("wrong"));
+    screen->handleLogin();
+    settle();
+    ASSERT_FALSE(snack().isEmpty());
+    screen->passwordField()->setText(QStringLiteral("secret"));
+    screen->handleLogin();
+    ASSERT_TRUE(processEventsUntil([this] { return onDashboard(); }));
+    processEventsFor(20);
+    EXPECT_TRUE(snack().isEmpty());
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

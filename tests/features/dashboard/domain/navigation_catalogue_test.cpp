@@ -243,6 +243,24 @@ TEST(NavigationCatalogueTest, GuidePagesLieOnTheDeploymentsHttpsGuideOnly) {
     EXPECT_EQ(productGuideHost(nullptr), "https://guide.shelvora.app/docs/");
 }
 
+TEST(NavigationCatalogue, TheStartIsTheOverviewElseTheFirstPageElseTheNoMenuExplanation) {
+    EXPECT_EQ(navigationStartFor(catalogueUser({"menu.dashboard.view"}), english()).kind, NavigationStart::Kind::Dashboard);
+    EXPECT_EQ(navigationStartFor(catalogueAdministrator(false), english()).kind, NavigationStart::Kind::Dashboard);
+
+    // Collapsed groups still count: the first entry the role may open.
+    const NavigationStart desk = navigationStartFor(
+        catalogueUser({"menu.circulation_manager.view", "circulation.view", "circulation.issue"}), english());
+    ASSERT_EQ(desk.kind, NavigationStart::Kind::Page);
+    EXPECT_EQ(desk.target, (NavigationTarget{"CirculationManagerPage", "desk", {}}));
+    EXPECT_EQ(desk.title, "Circulation Desk");
+
+    // Rights without the section's menu key, or nothing at all: only help and about remain.
+    for (const auto& keys : {std::set<std::string>{"circulation.view", "circulation.issue", "circulation.return"},
+                             std::set<std::string>{}, std::set<std::string>{"menu.about.view"}}) {
+        EXPECT_EQ(navigationStartFor(catalogueUser(keys), english()).kind, NavigationStart::Kind::NoMenuAccess);
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

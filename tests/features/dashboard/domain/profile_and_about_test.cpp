@@ -90,6 +90,32 @@ TEST_F(AppConfigTest, ProfileFormTakesSessionValuesElseTheAdministrators) {
     EXPECT_EQ(fallbackProfileImageId(*config), "staff@lib.org");
 }
 
+TEST_F(AppConfigTest, AStaffSessionKeepsItsEmptyFieldsInsteadOfTheAdministrators) {
+    auto config = started();
+    config->updateRegistration({.name = "Admin Name", .designation = "Head", .email = "admin@lib.org",
+                                .phone = "5551234", .dialingCode = "+880", .countryName = "Bangladesh", .countryIso = "bd"});
+    config->setEstablishmentDetails({.address = "1 Main St", .persistBusinessData = false});
+    config->setSessionUser({.userId = "9", .name = "Nadia", .designation = "", .role = std::string("staff")});
+    ASSERT_TRUE(isStaffSession(*config));
+    const ProfileFormValues staff = profileFormFromSession(*config);
+    EXPECT_EQ(staff.name, "Nadia");
+    EXPECT_EQ(staff.email, "");
+    EXPECT_EQ(staff.designation, "");
+    EXPECT_EQ(staff.phone, "");
+    EXPECT_EQ(staff.address, "");
+    EXPECT_NE(staff.country.code, "BD");
+    EXPECT_EQ(profileSessionValue(*config, config->sessionDesignation(), config->adminDesignation()), "");
+
+    // The administrator's own session still falls back to the registration.
+    config->setSessionUser({.userId = "1", .name = "", .role = std::string("admin")});
+    EXPECT_FALSE(isStaffSession(*config));
+    const ProfileFormValues admin = profileFormFromSession(*config);
+    EXPECT_EQ(admin.name, "Admin Name");
+    EXPECT_EQ(admin.designation, "Head");
+    EXPECT_EQ(admin.phone, "5551234");
+    EXPECT_EQ(admin.address, "1 Main St");
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/config/app_config.h"
+#include "core/services/interfaces/dashboard_service.h"
 #include "core/services/interfaces/navigation_count_service.h"
 #include "core/services/user_preference_backend.h"
 #include "core/widgets/app_routes.h"
@@ -236,7 +237,7 @@ TEST_F(DashboardScreenTest, TheInboxCountsUnreadItemsAndOpeningItMarksTheNewestS
 }
 
 TEST_F(DashboardScreenTest, WithoutTheHistoryPermissionTheBellHasNoBadgeAndNothingLoads) {
-    signIn("librarian", {"notifications.view"});
+    signIn("librarian", {"menu.dashboard.view", "notifications.view"});
     inboxItems = {{"a", "Due soon", "", "Ayesha", std::nullopt}};
     auto* dashboard = open();
     processEventsFor(50);
@@ -289,6 +290,23 @@ TEST_F(DashboardScreenTest, EditProfileOpensTheProfilePageAndLogoutReturnsToLogi
     EXPECT_TRUE(actorCleared);
     const auto calls = auth->calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "logout"), calls.end());
+}
+
+TEST_F(DashboardScreenTest, AStaffMenuShowsTheirOwnEmptyFieldsAndTheRoleInsteadOfTheAdministrators) {
+    config->updateRegistration({.name = "Admin Name", .designation = "Head", .email = "admin@lib.org"});
+    config->setSessionUser({.userId = "7", .name = "Nadia Islam", .role = std::string("staff"),
+                            .permissions = std::vector<std::string>{"menu.dashboard.view"}});
+    auto* dashboard = open();
+    ShellHeader* header = dashboard->header();
+    header->fillProfileMenu();
+    auto* summary = header->profileMenu()->findChild<QWidget*>(QStringLiteral("profile-summary"));
+    ASSERT_NE(summary, nullptr);
+    QStringList texts;
+    for (auto* label : summary->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nadia Islam")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Staff")));  // no designation: the role
+    EXPECT_FALSE(texts.join(QStringLiteral("|")).contains(QStringLiteral("Head")));
+    EXPECT_FALSE(texts.join(QStringLiteral("|")).contains(QStringLiteral("Admin Name")));
 }
 
 TEST_F(DashboardScreenTest, ANarrowWindowUsesTheDrawerAndShowsOnlyTheAvatar) {
@@ -599,7 +617,7 @@ TEST_F(DashboardScreenTest, SidebarCollapsesToARailAndIsUsableByKeyboard) {
 }
 
 TEST_F(DashboardScreenTest, SidebarFollowsPermissionsAndReportsAHelpLinkThatCannotOpen) {
-    signIn("librarian", {"reading_rooms.check_in_out"});
+    signIn("librarian", {"menu.dashboard.view", "reading_rooms.check_in_out"});
     std::vector<QString> opened;
     options.openUrl = [&](const QString& url) {
         opened.push_back(url);
@@ -607,7 +625,8 @@ TEST_F(DashboardScreenTest, SidebarFollowsPermissionsAndReportsAHelpLinkThatCann
     };
     auto* dashboard = open();
     NavigationSidebar* sidebar = dashboard->navigation();
-    EXPECT_EQ(sidebarLabels(sidebar), (QStringList{QStringLiteral("Visitor Manager"), QStringLiteral("Help"), QStringLiteral("About")}));
+    EXPECT_EQ(sidebarLabels(sidebar), (QStringList{QStringLiteral("Dashboard"), QStringLiteral("Visitor Manager"),
+                                                   QStringLiteral("Help"), QStringLiteral("About")}));
     dashboard->toggleNavigationGroup(NavigationGroup::Help);
     ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Guide")) != nullptr; }));
     sidebarRow(sidebar, QStringLiteral("Guide"))->click();
@@ -819,6 +838,54 @@ TEST_F(DashboardScreenTest, TheStaffRolesEntryOpensTheStaffRolesPageAndItsBackRe
     EXPECT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
     page->findChild<MainPageHeader*>()->normalHeader()->backButton()->click();
     EXPECT_EQ(qobject_cast<StaffRolesPage*>(dashboard->currentPage()), nullptr);
+}
+
+TEST_F(DashboardScreenTest, ARoleWithoutAnyMenuSignsInToAnExplanationAndReadsNothing) {
+    std::atomic<int> storeAsks{0};
+    options.library = [this, &storeAsks] { ++storeAsks; return library; };
+    options.dashboard = [&storeAsks] { ++storeAsks; return std::shared_ptr<DashboardService>(); };
+    auto counts = std::make_shared<FakeNavigationCounts>();
+    options.navigationCounts = [counts] { return counts; };
+    // Circulation rights without the section's menu key open no sidebar entry.
+    config->setSessionUser({.userId = "5", .name = "Desk Helper", .role = std::string("staff"),
+                            .roleName = std::string("Front Desk"),
+                            .permissions = std::vector<std::string>{"circulation.view", "circulation.issue"}});
+    stack->show();
+    auto* dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+    ASSERT_NE(dashboard, nullptr);
+    processEventsFor(150);
+    ASSERT_EQ(dashboard->currentPage()->objectName(), QStringLiteral("no-menu-access"));
+    auto* text = dashboard->currentPage()->findChild<QLabel*>(QStringLiteral("no-menu-access-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("\"Front Desk\"")));
+    EXPECT_TRUE(text->text().contains(QStringLiteral("Staff Roles")));
+    EXPECT_EQ(storeAsks.load(), 0);
+    EXPECT_EQ(counts->calls.load(), 0);
+    EXPECT_EQ(inboxLoads.load(), 0);
+
+    auto* signOut = dashboard->currentPage()->findChild<QPushButton*>(QStringLiteral("no-menu-access-sign-out"));
+    ASSERT_NE(signOut, nullptr);
+    signOut->click();
+    ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("loginScreen"); }));
+    EXPECT_TRUE(actorCleared);
+}
+
+TEST_F(DashboardScreenTest, ACirculationOnlyRoleStartsOnTheDeskWithoutTheOverview) {
+    std::atomic<int> overviewAsks{0};
+    options.dashboard = [&overviewAsks] { ++overviewAsks; return std::shared_ptr<DashboardService>(); };
+    config->setSessionUser({.userId = "5", .name = "Desk Helper", .role = std::string("staff"),
+                            .roleName = std::string("Front Desk"),
+                            .permissions = std::vector<std::string>{"menu.circulation_manager.view", "circulation.view",
+                                                                    "circulation.issue", "circulation.return"}});
+    auto* dashboard = open();
+    ASSERT_TRUE(processEventsUntil([&] { return qobject_cast<CirculationManagerPage*>(dashboard->currentPage()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<CirculationManagerPage*>(dashboard->currentPage())->currentView(), "desk");
+    EXPECT_EQ(overviewAsks.load(), 0);
+    ShellHeader* header = dashboard->header();
+    header->fillProfileMenu();
+    QStringList texts;
+    for (auto* label : header->profileMenu()->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.join(QStringLiteral("|")).contains(QStringLiteral("Front Desk")));
 }
 
 }  // namespace

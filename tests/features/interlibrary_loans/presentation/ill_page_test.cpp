@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "core/database/sqlite/modules/interlibrary_loans/ill_store_fixture.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/workspace_section_tabs.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
 #include "features/interlibrary_loans/presentation/ill_dialogs.h"
@@ -50,20 +52,15 @@ protected:
         options.makeHeader = [](QWidget* parent) { return new QWidget(parent); };
         options.backends.localDatabase = [this]() -> SqliteDatabase& { return store(); };
         options.askAction = [this](QWidget*, const std::string& resource, const std::string& action,
-                                   const std::string&) -> std::optional<Json> {
+                                   const std::string&, IllSave save) -> std::optional<Json> {
             asked.push_back(resource + ":" + action);
-            if (answers.empty()) return std::nullopt;
-            Json answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
+            return answerWith(save);
         };
         options.askCreate = [this](QWidget*, const std::string& resource, const std::vector<IllItem>& partners,
-                                   const std::vector<IllItem>&, const std::optional<Json>&) -> std::optional<Json> {
+                                   const std::vector<IllItem>&, const std::optional<Json>&,
+                                   IllSave save) -> std::optional<Json> {
             asked.push_back("create:" + resource + ":" + std::to_string(partners.size()));
-            if (answers.empty()) return std::nullopt;
-            Json answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
+            return answerWith(save);
         };
         options.showDetail = [this](QWidget*, const std::string& resource, const Json& detail) {
             asked.push_back("detail:" + resource + ":" + detail.value("id", std::string()));
@@ -73,6 +70,14 @@ protected:
         page->show();
         settle();
         return *page;
+    }
+    // The dialog's part: sends the next queued answer through the page's save and records the reply.
+    std::optional<Json> answerWith(const IllSave& save) {
+        if (answers.empty()) return std::nullopt;
+        Json answer = answers.front();
+        answers.erase(answers.begin());
+        save(answer, [this](InPlaceSave::Answer reply) { replies.push_back(reply); });
+        return answer;
     }
     // Until the page has been idle for 20 passes of the event loop in a row: a change reaches the
     // page through queued hops before its load starts, and a busy machine may stretch them.
@@ -102,6 +107,7 @@ protected:
     std::unique_ptr<InterlibraryLoansPage> page;
     std::vector<std::string> asked;
     std::vector<Json> answers;
+    std::vector<InPlaceSave::Answer> replies;
 };
 
 TEST_F(IllPageTest, ListsTheSectionAndASwitchClearsSearchAndRowsButKeepsTheOtherFilters) {
@@ -316,22 +322,31 @@ TEST_F(IllPageTest, SettingsFormTakesOneZeroFlagsAndSavesTheWholeForm) {
 TEST(IllDialogs, TheCreateDialogShapesItsValues) {
     IllItem partnerItem(Json{{"id", "p-1"}, {"name", "Atlas"}, {"code", "AT"}, {"active", true}});
     IllCreateDialog dialog("borrowing", {partnerItem}, {}, std::nullopt, "d/m/Y", "BDT", {});
-    EXPECT_FALSE(dialog.collect());  // partner, copy and title are required
+    EXPECT_FALSE(dialog.collect());  // partner and title are required
     auto* choice = dialog.choiceField("partner_id");
     ASSERT_EQ(choice->items().size(), 1u);
     EXPECT_EQ(choice->items()[0].label, QStringLiteral("Atlas (AT)"));
     choice->setValue(std::string("p-1"));
-    dialog.chooseLookup(false, Json{{"copyId", "c-1"}, {"title", "Atlas"}, {"barcode", "B7"}, {"catalogId", "cat-9"}});
-    EXPECT_EQ(dialog.textField("copy_id")->text(), QStringLiteral("Atlas · B7"));
+    dialog.textField("item_title")->setText("Atlas");
+    dialog.textField("item_identifier")->setText("B7");
+    // The partner's item is not in the collection yet: a borrowing request goes without a copy.
     dialog.textField("quantity")->setText(" 12 ");
     dialog.textField("required_by")->setText("31/02/2026");
     EXPECT_FALSE(dialog.collect());  // not a day
     dialog.textField("required_by")->setText("05/01/2026");
     const auto values = dialog.collect();
     ASSERT_TRUE(values);
-    EXPECT_EQ(*values, (Json{{"partner_id", "p-1"}, {"copy_id", "c-1"}, {"member_id", ""}, {"item_title", "Atlas"},
+    EXPECT_EQ(*values, (Json{{"partner_id", "p-1"}, {"copy_id", ""}, {"member_id", ""}, {"item_title", "Atlas"},
                              {"item_identifier", "B7"}, {"quantity", 12}, {"required_by", "2026-01-05"},
-                             {"priority", "normal"}, {"notes", ""}, {"catalog_id", "cat-9"}}));
+                             {"priority", "normal"}, {"notes", ""}}));
+
+    IllCreateDialog lending("lending", {partnerItem}, {}, std::nullopt, "d/m/Y", "BDT", {});
+    lending.choiceField("partner_id")->setValue(std::string("p-1"));
+    lending.textField("item_title")->setText("Atlas");
+    EXPECT_FALSE(lending.collect());  // a lent copy is the library's own and required
+    lending.chooseLookup(false, Json{{"copyId", "c-1"}, {"title", "Atlas"}, {"barcode", "B7"}, {"catalogId", "cat-9"}});
+    EXPECT_EQ(lending.textField("copy_id")->text(), QStringLiteral("Atlas · B7"));
+    EXPECT_EQ((*lending.collect())["catalog_id"], "cat-9");
     dialog.textField("quantity")->setText("twelve");
     EXPECT_TRUE((*dialog.collect())["quantity"].is_null());
 
@@ -402,6 +417,113 @@ TEST(IllDialogs, TheDetailDialogClosesOnAClickOutsideItsCard) {
     QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(card.left() / 2, card.top() / 2));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(IllPageTest, ARefusedSaveAnswersTheDialogAndAGoodOneReloadsTheList) {
+    partner("P1");
+    open("partners");
+    // The code is taken: the dialog gets the refusal to show and the list stays as it was.
+    answers.push_back(Json{{"name", "Copy"}, {"code", "P1"}, {"active", true}});
+    page->create();
+    settle();
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_TRUE(replies[0].has_value());
+    EXPECT_FALSE(replies[0]->empty());
+    EXPECT_EQ(page->total(), 1);
+
+    answers.push_back(Json{{"name", "Second"}, {"code", "P2"}, {"active", true}});
+    page->create();
+    settle();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_FALSE(replies[1].has_value());
+    EXPECT_EQ(page->total(), 2);
+}
+
+TEST_F(IllPageTest, FeesAreTypedAsMoneyAndStoredInMinorUnits) {
+    for (const char* language : {"en", "ar"}) {
+        LocalizationScope::setLanguage(language);
+        open("settings");
+        page->resize(1440, 900);
+        IllSettingsPanel& panel = *page->settingsPanel();
+        QLineEdit* fee = panel.field("default_borrowing_fee_minor");
+        ASSERT_NE(fee, nullptr);
+        fee->clear();
+        QTest::keyClicks(fee, "5.x");
+        EXPECT_FALSE(panel.saveButton()->isEnabled());  // not an amount: nothing to save
+        auto* problem = panel.findChild<QLabel*>(QStringLiteral("ill-settings-default_borrowing_fee_minor-error"));
+        ASSERT_NE(problem, nullptr);
+        EXPECT_FALSE(problem->isHidden());
+        fee->clear();
+        QTest::keyClicks(fee, "5.00");
+        EXPECT_TRUE(problem->isHidden());
+        ASSERT_TRUE(panel.saveButton()->isEnabled());
+        panel.saveButton()->click();
+        settle();
+        EXPECT_EQ((*page->settings())["default_borrowing_fee_minor"], 500) << language;
+        page.reset();
+        open("settings");
+        EXPECT_EQ(page->settingsPanel()->field("default_borrowing_fee_minor")->text(), QStringLiteral("5.00"));
+        page.reset();
+    }
+    LocalizationScope::setLanguage("en");
+}
+
+TEST(IllDialogs, ARefusedSaveKeepsTheDialogItsTypingAndTheSentence) {
+    IllCreateDialog dialog("partners", {}, {}, std::nullopt, "d/m/Y", "BDT", {});
+    std::vector<Json> sent;
+    InPlaceSave::Reply pending;
+    dialog.setSave([&](const Json& values, InPlaceSave::Reply reply) {
+        sent.push_back(values);
+        pending = std::move(reply);
+    });
+    auto* confirm = dialog.findChild<QPushButton*>(QStringLiteral("ill-dialog-confirm"));
+    auto* refusal = dialog.findChild<QLabel*>(QStringLiteral("ill-dialog-refusal"));
+    ASSERT_TRUE(confirm && refusal);
+
+    // A blank required field says so under the field, and the message goes once it is typed in.
+    dialog.textField("name")->setText("Atlas Library");
+    confirm->click();
+    EXPECT_TRUE(sent.empty());
+    QLabel* codeError = nullptr;
+    for (auto* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("This field is required.") && !label->isHidden()) codeError = label;
+    }
+    ASSERT_NE(codeError, nullptr);
+    QTest::keyClicks(dialog.textField("code"), "AT");
+    EXPECT_TRUE(codeError->isHidden());
+
+    dialog.show();
+    confirm->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["code"], "AT");
+    EXPECT_FALSE(confirm->isEnabled());  // while it saves
+    pending("That partner code is already used by another partner.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Rejected);
+    EXPECT_EQ(refusal->text(), QStringLiteral("That partner code is already used by another partner."));
+    EXPECT_EQ(dialog.textField("name")->text(), QStringLiteral("Atlas Library"));
+    EXPECT_EQ(dialog.textField("code")->text(), QStringLiteral("AT"));
+    EXPECT_TRUE(confirm->isEnabled());
+
+    dialog.textField("code")->setText("AT2");
+    confirm->click();
+    ASSERT_EQ(sent.size(), 2u);
+    pending(std::nullopt);
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
+}
+
+TEST(IllDialogs, AFeeIsTypedAsMoney) {
+    IllCreateDialog fee("fees", {}, {IllItem(Json{{"id", "r-1"}, {"request_number", "ILL-B-1"}, {"item_title", "Atlas"}})},
+                        std::nullopt, "d/m/Y", "BDT", {});
+    fee.choiceField("request_id")->setValue(std::string("r-1"));
+    for (const auto& [typed, stored] : std::vector<std::pair<const char*, Json>>{{"5", 500}, {"5.00", 500}, {" 2.5 ", 250}}) {
+        fee.textField("amount_minor")->setText(typed);
+        const auto values = fee.collect();
+        ASSERT_TRUE(values) << typed;
+        EXPECT_EQ((*values)["amount_minor"], stored) << typed;
+    }
+    fee.textField("amount_minor")->setText("5.001");
+    EXPECT_FALSE(fee.collect());
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(IllRoad, BorrowLendToAMemberCompleteAndPayAFee) {
     add([&](IllCreateDialog& dialog) {
         dialog.choiceField("request_id")->setValue(requestId);
         dialog.textField("fee_type")->setText("postage");
-        dialog.textField("amount_minor")->setText(" 250 ");
+        dialog.textField("amount_minor")->setText(" 2.50 ");  // typed as money
     });
     ASSERT_EQ(page->items().size(), 1u);
     EXPECT_EQ(page->items().front().status(), "unpaid");

@@ -29,6 +29,10 @@ TEST(InventoryRulesTest, ResultLabelsFollowTheVocabularyAndUnknownKeysReadAll) {
                                                 "Unknown", "Found"}));
     EXPECT_EQ(resultLabel(english(), "lost_in_space"), "All");
     EXPECT_EQ(resultLabel(english(), ""), "All");
+    // A completed check's Result carries its missing and misplaced counts; an open one says so.
+    EXPECT_EQ(sessionResultText(english(), Json{{"status", "completed"}, {"missingCount", 3}, {"misplacedCount", "1"}}),
+              "Completed · Missing 3 · Misplaced 1");
+    EXPECT_EQ(sessionResultText(english(), Json{{"status", "active"}, {"missingCount", 3}}), "Open");
 }
 
 TEST(InventoryRulesTest, CountsAndPagesArriveAsTextOrNumbers) {

@@ -22,6 +22,12 @@ TEST(ReadingRoomSetupRules, TypedNumbersAreReadStrictly) {
     EXPECT_DOUBLE_EQ(rateOf("12.5"), 12.5);
     EXPECT_DOUBLE_EQ(rateOf("letters"), 0.0);
     EXPECT_DOUBLE_EQ(rateOf(""), 0.0);
+    // A stored rate reads as money.
+    EXPECT_EQ(rateText(Json(15.5)), "15.50");
+    EXPECT_EQ(rateText(Json("15.5")), "15.50");
+    EXPECT_EQ(rateText(Json(20)), "20.00");
+    EXPECT_EQ(rateText(Json()), "");
+    EXPECT_EQ(rateText(Json("letters")), "letters");
     EXPECT_EQ(optionalRateOf(""), Json());
     EXPECT_EQ(optionalRateOf("abc"), Json());
     EXPECT_EQ(optionalRateOf("7.25"), Json(7.25));

@@ -97,7 +97,15 @@ protected:
 TEST_F(DatabaseBackupPageTest, TheBodyFollowsModeAndPermission) {
     config->setMode(AppMode::Cloud);
     open();
-    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("backup-cloud-managed")));
+    auto* managed = page->findChild<QWidget*>(QStringLiteral("backup-cloud-managed"));
+    ASSERT_TRUE(managed);
+    page->resize(1440, 900);
+    testing::processEventsFor(30);
+    // The card takes its width and, at that width, the height of its whole wrapped text.
+    EXPECT_LE(managed->width(), 520);
+    for (auto* label : managed->findChildren<QLabel*>()) {
+        if (label->wordWrap()) EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("backup-summary-panel")));
     delete page.data();
 

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/public_page/public_page_settings_page.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/app_config.h"
+#include "core/widgets/localization_scope.h"
 #include "core/services/implementations/cloud/cloud_public_page_service.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_cloud_api.h"
@@ -158,6 +160,34 @@ TEST_F(PublicPageSettingsPageTest, LocalModeShowsTheGateWithoutARequestAndPermis
     page->publish();
     testing::processEventsFor(50);
     for (const auto& request : api.server.requests()) EXPECT_NE(request.path, "/public-page/publish");
+}
+
+// Every wrapped line of a card is shown: each label is at least as tall as its text needs at the
+// width it got, and the card fits the page.
+void expectWholeNoticeText(QWidget* page, const QString& cardName) {
+    auto* card = page->findChild<QWidget*>(cardName);
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(card->width(), 520);
+    EXPECT_GT(card->width(), 300);
+    EXPECT_TRUE(page->rect().contains(QRect(card->mapTo(page, QPoint(0, 0)), card->size())));
+    for (auto* label : card->findChildren<QLabel*>()) {
+        if (!label->wordWrap() || label->text().isEmpty()) continue;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+}
+
+TEST_F(PublicPageSettingsPageTest, TheLocalNoticeShowsItsWholeTextInEnglishAndArabic) {
+    config->setMode(AppMode::Local);
+    for (const char* language : {"en", "ar"}) {
+        LocalizationScope::setLanguage(language);
+        open();
+        page->resize(1440, 900);
+        testing::processEventsFor(50);
+        ASSERT_TRUE(page->showsCloudGate());
+        expectWholeNoticeText(page.get(), QStringLiteral("public-page-cloud-gate"));
+        page.reset();
+    }
+    LocalizationScope::setLanguage("en");
 }
 
 }  // namespace

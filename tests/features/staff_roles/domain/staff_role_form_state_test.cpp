@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/staff_role_permission_catalog.h"
 #include "features/staff_roles/domain/staff_role_form_state.h"
 #include "features/staff_roles/domain/staff_roles_page_rules.h"
 
@@ -161,6 +162,40 @@ TEST(StaffRolesPageRulesTest, ASavedRoleReplacesItsRowOrJoinsTheListSorted) {
     EXPECT_EQ(staff_roles::writeTenantId(std::string("org-1"), std::string("org-2")), "org-1");
     EXPECT_EQ(staff_roles::writeTenantId(std::string(), std::string("org-2")), "org-2");
     EXPECT_EQ(staff_roles::writeTenantId(std::nullopt, std::nullopt), "local-organization");
+}
+
+TEST(StaffRoleFormStateTest, TickingARightOfASectionTicksTheMenuKeysThatOpenIt) {
+    std::vector<StaffRolePermissionGroup> groups = twoGroups();
+    groups.push_back({"menu_access", "Menu Access",
+                      {{"menu.circulation_manager.view", "View Circulation Manager Menu", std::nullopt},
+                       {"menu.member_manager.view", "View Member Manager Menu", std::nullopt},
+                       {"menu.members.view", "View Members Menu", std::nullopt}}});
+    StaffRoleFormState state(std::nullopt, groups);
+    EXPECT_EQ(state.setPermission("circulation.issue", true), (std::vector<std::string>{"menu.circulation_manager.view"}));
+    EXPECT_TRUE(state.isSelected("menu.circulation_manager.view"));
+    // Already ticked: nothing more to say; unticking a right leaves the menu key.
+    EXPECT_TRUE(state.setPermission("circulation.return", true).empty());
+    state.setPermission("circulation.issue", false);
+    EXPECT_TRUE(state.isSelected("menu.circulation_manager.view"));
+    EXPECT_EQ(state.toggleGroup(state.groups()[1]),
+              (std::vector<std::string>{"menu.member_manager.view", "menu.members.view"}));
+
+    // Keys the form does not offer are never added.
+    StaffRoleFormState bare(std::nullopt, twoGroups());
+    EXPECT_TRUE(bare.setPermission("circulation.issue", true).empty());
+    EXPECT_EQ(bare.selection().size(), 1u);
+
+    // Every menu key named is one the catalogue knows.
+    const auto& known = StaffRolePermissionCatalog::allPermissionKeys();
+    for (const char* right : {"collections.view", "circulation.view", "members.view", "pending_registrations.view",
+                              "library_cards.view", "membership_plans.view", "member_types.view", "accounts.view",
+                              "organization.view", "library.view", "staff_roles.view", "staff_users.view", "ill.view",
+                              "acquisitions.view"}) {
+        const auto menuKeys = staff_roles::sectionMenuKeys(right);
+        EXPECT_FALSE(menuKeys.empty()) << right;
+        for (const auto& key : menuKeys) EXPECT_NE(std::find(known.begin(), known.end(), key), known.end()) << key;
+    }
+    EXPECT_TRUE(staff_roles::sectionMenuKeys("menu.members.view").empty());
 }
 
 }  // namespace

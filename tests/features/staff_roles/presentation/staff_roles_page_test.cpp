@@ -324,7 +324,9 @@ TEST_F(StaffRolesPageTest, AddingARoleSendsTheFormsValuesAndListsTheNewRole) {
     ASSERT_EQ(roles->saved.size(), 1u);
     EXPECT_EQ(roles->saved[0].name, "Desk assistant");
     EXPECT_EQ(roles->saved[0].description, std::optional<std::string>(""));
-    EXPECT_EQ(roles->saved[0].permissions, (std::vector<std::string>{"circulation.issue", "menu.dashboard.view"}));
+    // The circulation right brought the section's menu key with it.
+    EXPECT_EQ(roles->saved[0].permissions, (std::vector<std::string>{"circulation.issue", "menu.circulation_manager.view",
+                                                                      "menu.dashboard.view"}));
     EXPECT_TRUE(roles->saved[0].isActive);
     ASSERT_EQ(page->roles().size(), 2u);
     EXPECT_EQ(page->roles()[1].name, "Desk assistant");

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,14 +118,18 @@ TEST_F(StaffRolesRoad, ADeskAssistantRoleIsAddedEditedGivenToStaffAndDeleted) {
     EXPECT_EQ(page->roles()[0].name, "Admin");
     ASSERT_NE(page->addButton(), nullptr);
 
-    // "Add Role": the name, the circulation section less the override, and the desk's menus.
+    // "Add Role": the name, the circulation section less the override, and the dashboard; the
+    // section ticks its own menu key and says so.
     inForm([&] { page->addButton()->click(); },
            [](StaffRoleFormDialog& form) {
                QTest::keyClicks(form.nameField(), QStringLiteral("Desk assistant"));
                QTest::mouseClick(form.groupCard("circulation")->sectionButton(), Qt::LeftButton);
+               auto* note = form.findChild<QLabel*>(QStringLiteral("staff-role-menu-note"));
+               ASSERT_NE(note, nullptr);
+               EXPECT_FALSE(note->isHidden());
+               EXPECT_TRUE(note->text().contains(QStringLiteral("View Circulation Manager Menu")));
                QTest::mouseClick(form.tile("circulation.override"), Qt::LeftButton);
                QTest::mouseClick(form.tile("menu.dashboard.view"), Qt::LeftButton);
-               QTest::mouseClick(form.tile("menu.circulation_manager.view"), Qt::LeftButton);
            });
     const int added = rowOf("Desk assistant");
     ASSERT_GE(added, 0);

@@ -75,8 +75,11 @@ InventoryWorkspace::InventoryWorkspace(InventoryWorkspaceServices services, std:
     }
     if (!_services.openCheck) {
         _services.openCheck = [services = _services](QWidget* owner, const Json& opened,
-                                                     const std::vector<Json>& shelves) {
+                                                     const std::vector<Json>& shelves, InventoryOpenAction action) {
             InventoryCheckDialog dialog(services, shelves, opened, owner);
+            if (action != InventoryOpenAction::Verify) {
+                dialog.workspace()->printOnceLoaded(action == InventoryOpenAction::Checklist);
+            }
             // Full screen as it opens: a dialog already shown would not become modal in exec().
             dialog.setWindowState(dialog.windowState() | Qt::WindowFullScreen);
             dialog.exec();
@@ -196,6 +199,12 @@ void InventoryWorkspace::endStep() {
     }
     _busy = false;
     refresh();
+    if (_printOnceLoaded && _detailLoaded) {
+        const bool checklist = *_printOnceLoaded;
+        _printOnceLoaded.reset();
+        print(checklist);
+        return;
+    }
     // Scans of a burst left the reload to the last one; when that one failed, the view still
     // shows the counts from before the burst.
     if (_detailStale) {
@@ -290,10 +299,10 @@ void InventoryWorkspace::start() {
         });
 }
 
-void InventoryWorkspace::openCheck(const Json& session) {
+void InventoryWorkspace::openCheck(const Json& session, InventoryOpenAction action) {
     if (_busy || !_services.openCheck) return;
     QPointer<InventoryWorkspace> self(this);
-    _services.openCheck(this, session, _locations);
+    _services.openCheck(this, session, _locations, action);
     if (self) loadSessions();
 }
 
@@ -457,6 +466,15 @@ void InventoryWorkspace::complete() {
             self->takeDetail(out["detail"], 1);
             self->notify(workspaceText(workspaceTexts().sessionCompleted), static_cast<int>(AppNotificationType::success));
         });
+}
+
+void InventoryWorkspace::printOnceLoaded(bool checklist) {
+    if (!_hasSession) return;
+    if (!_busy && _detailLoaded) {
+        print(checklist);
+        return;
+    }
+    _printOnceLoaded = checklist;
 }
 
 void InventoryWorkspace::print(bool checklist) {

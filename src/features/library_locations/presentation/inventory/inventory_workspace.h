@@ -32,6 +32,9 @@ template <typename T>
 class AppSelectField;
 
 // What the start dialog answers when it is confirmed.
+// What a row of the stock check list opens the check for.
+enum class InventoryOpenAction { Verify, Report, Checklist };
+
 struct InventoryStartChoice {
     std::string name;
     std::vector<std::string> codes;  // in the order they were ticked
@@ -58,8 +61,11 @@ struct InventoryWorkspaceServices {
         chooseStart;
     // A yes/no question; true for yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text, const QString& yes)> confirm;
-    // Shows the verification view of the session full screen; returns once it has closed.
-    std::function<void(QWidget* parent, const Json& session, const std::vector<Json>& locations)> openCheck;
+    // Shows the verification view of the session full screen, starting the report or checklist
+    // print when asked; returns once it has closed.
+    std::function<void(QWidget* parent, const Json& session, const std::vector<Json>& locations,
+                       InventoryOpenAction action)>
+        openCheck;
 
     static InventoryWorkspaceServices forAppConfig(AppConfig& config);
 };
@@ -87,7 +93,7 @@ public:
     void goToSessionPage(long long page);
     void start();
     // Shows the session's verification view and reloads the list once it has closed.
-    void openCheck(const Json& session);
+    void openCheck(const Json& session, InventoryOpenAction action = InventoryOpenAction::Verify);
 
     // --- Verification view ---------------------------------------------------------------------
     void loadDetail(std::optional<long long> page = std::nullopt);
@@ -98,6 +104,8 @@ public:
     void resolve(const Json& item, const std::string& action);
     void complete();
     void print(bool checklist);
+    // Prints as soon as the check's first load has ended (at once when it has).
+    void printOnceLoaded(bool checklist);
 
     bool isBusy() const { return _busy; }
     bool hasSession() const { return _hasSession; }
@@ -202,7 +210,8 @@ private:
     bool _detailLoaded = false;
     bool _itemsBuiltBusy = false;  // the busy flag the tiles were made with ("Mark as found")
     bool _itemsOutdated = false;   // new items arrived in a step whose end makes the tiles anew
-    bool _detailStale = false;  // scans were recorded since the items shown were loaded
+    bool _detailStale = false;
+    std::optional<bool> _printOnceLoaded;  // a print asked for before the check had loaded  // scans were recorded since the items shown were loaded
 
     QWidget* _content = nullptr;  // remade when the language changes
     QProgressBar* _progress = nullptr;

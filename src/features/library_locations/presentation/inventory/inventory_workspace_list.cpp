@@ -160,7 +160,7 @@ void InventoryWorkspace::rebuildSessionsTable() {
             QString::fromStdString(inventory::text(session, "name")),
             QString::fromStdString(join(inventory::sessionLocationCodes(session), ", ")),
             QString::fromStdString(started.empty() ? std::string() : DateFormatter::formatIsoString(started, pattern, zone)),
-            listText(inventory::text(session, "status") == "completed" ? t.statusCompleted : t.statusOpen),
+            QString::fromStdString(inventory::sessionResultText(t, session)),
             QString::number(inventory::count(session, "expectedCount")),
             QString::number(inventory::count(session, "inCirculationCount")),
             QString()};
@@ -185,11 +185,15 @@ void InventoryWorkspace::rebuildSessionsTable() {
     QPointer<InventoryWorkspace> self(this);
     for (int row = 0; row < rows; ++row) {
         const Json session = _sessions[static_cast<std::size_t>(row)];
-        const auto open = [self, session] {
-            if (self) self->openCheck(session);
-        };
         TableActionItems actions;
-        for (std::string_view label : {t.verifyStock, t.generateReport, t.printChecklist}) {
+        const std::pair<std::string_view, InventoryOpenAction> entries[] = {
+            {t.verifyStock, InventoryOpenAction::Verify},
+            {t.generateReport, InventoryOpenAction::Report},
+            {t.printChecklist, InventoryOpenAction::Checklist}};
+        for (const auto& [label, action] : entries) {
+            const auto open = [self, session, action = action] {
+                if (self) self->openCheck(session, action);
+            };
             actions.push_back(TableActionItem{listText(label), QIcon(), open, false, true, QString()});
         }
         TableActionMenuOptions menuOptions;

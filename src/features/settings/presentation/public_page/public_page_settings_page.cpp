@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/widgets/notice_card.h"
 #include "core/config/app_config.h"
 #include "core/localization/public_page_texts.h"
 #include "core/services/backend/backend_manager.h"
@@ -123,10 +124,9 @@ void PublicPageSettingsPage::build() {
     // 0: the cloud notice.
     auto* gatePage = new QWidget(_body);
     auto* gateColumn = new QVBoxLayout(gatePage);
-    auto* gate = new QFrame(gatePage);
+    auto* gateArea = new NoticeCardArea(gatePage);
+    QFrame* gate = gateArea->card();
     gate->setObjectName(QStringLiteral("public-page-cloud-gate"));
-    AppTheme::setCard(gate);
-    gate->setMaximumWidth(520);
     auto* gateLines = new QVBoxLayout(gate);
     gateLines->setContentsMargins(28, 28, 28, 28);
     auto* gateIcon = new QLabel(QStringLiteral("☁"), gate);
@@ -143,9 +143,7 @@ void PublicPageSettingsPage::build() {
     gateLines->addWidget(gateIcon);
     gateLines->addWidget(_gateTitle);
     gateLines->addWidget(_gateText);
-    gateColumn->addStretch(1);
-    gateColumn->addWidget(gate, 0, Qt::AlignHCenter);
-    gateColumn->addStretch(1);
+    gateColumn->addWidget(gateArea, 1);
     _body->addWidget(gatePage);
 
     // 1: loading; 2: a failed first load.

@@ -63,8 +63,9 @@ protected:
             questions.push_back(title + " | " + text);
             return confirmAnswer;
         };
-        services.openCheck = [this](QWidget*, const Json& session, const std::vector<Json>&) {
+        services.openCheck = [this](QWidget*, const Json& session, const std::vector<Json>&, InventoryOpenAction action) {
             opened.push_back(session);
+            openedFor.push_back(action);
         };
         return services;
     }
@@ -118,6 +119,7 @@ protected:
     std::vector<Json> offeredShelves;
     QString offeredName;
     std::vector<Json> opened;
+    std::vector<InventoryOpenAction> openedFor;
 };
 
 }  // namespace shelvora::testing

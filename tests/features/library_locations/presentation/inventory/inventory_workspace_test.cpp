@@ -97,7 +97,7 @@ TEST_F(InventoryWorkspaceTest, StartingACheckOpensItsViewAndTheListShowsItAfterw
     EXPECT_EQ(model->index(0, 3).data().toString(), "Open");
     EXPECT_EQ(model->index(0, 5).data().toString(), "1");
 
-    // The report and checklist of the row menu only open the view.
+    // The report and checklist of the row menu open the check for their print.
     auto* view = workspace->sessionsTable()->stickyView();
     auto* menu = TableActionMenu::fromWidget(view->indexWidget(view->model()->index(0, 6)));
     ASSERT_NE(menu, nullptr);
@@ -109,7 +109,15 @@ TEST_F(InventoryWorkspaceTest, StartingACheckOpensItsViewAndTheListShowsItAfterw
     actions[2].onSelected();
     settle(*workspace);
     EXPECT_EQ(opened.size(), 3u);
-    EXPECT_TRUE(printer->dialogJobs.empty());
+    EXPECT_EQ(openedFor, (std::vector<InventoryOpenAction>{InventoryOpenAction::Verify, InventoryOpenAction::Report,
+                                                           InventoryOpenAction::Checklist}));
+
+    // The check opened for a print starts it once its first load has ended.
+    auto check = open(opened[0]);
+    check->printOnceLoaded(false);
+    settle(*check);
+    EXPECT_EQ(printer->dialogJobs.size(), 1u);
+    check.reset();
 
     // A shelf with an open check cannot start another one: the store's refusal is shown.
     workspace->start();
