@@ -11,7 +11,8 @@ namespace shelvora::column_fit {
 int cellWidgetWidth(QWidget* cell);
 
 // Sets `column` of `view` to the widest of `base`, its header label and the cell widgets it
-// holds now (those placed with setIndexWidget), and returns that width. Call it after the cells
+// holds now (those placed with setIndexWidget, plus the room the view's item rule keeps around
+// them), and returns that width. Call it after the cells
 // are made, and again when more rows are made; it widens only from `base`, so a language with
 // shorter words gets the narrower column back on the next full refresh.
 int fitColumnToCellWidgets(QTableView* view, int column, int base);

@@ -27,8 +27,11 @@ TEST(ColumnFit, AColumnOfButtonsWidensToItsWidestCellInTheCurrentLanguageAndNeve
     const QString rule = QStringLiteral("QPushButton { padding: 8px 18px; font-size: 14px; }");
     QStandardItemModel model(3, 2);
     QTableView view;
+    // An item rule with padding, as the theme's tables have: the cell widget gets less than the column.
+    view.setStyleSheet(QStringLiteral("QTableView::item { padding: 0 8px; }"));
     view.setModel(&model);
     view.resize(1200, 400);
+    view.show();
     const struct {
         QString receive;
         QString none;
@@ -51,7 +54,8 @@ TEST(ColumnFit, AColumnOfButtonsWidensToItsWidestCellInTheCurrentLanguageAndNeve
         int buttons = 6 + 6 + 8;
         for (auto* button : wide->findChildren<QPushButton*>()) buttons += button->minimumSizeHint().width();
         EXPECT_GE(width, buttons);
-        EXPECT_EQ(width, std::max(230, column_fit::cellWidgetWidth(wide)));
+        view.doItemsLayout();  // places the cell widgets in their columns
+        EXPECT_GE(wide->width(), column_fit::cellWidgetWidth(wide));
     }
 
     // Only short cells: the base stays; a column without widgets or out of range is left alone.
