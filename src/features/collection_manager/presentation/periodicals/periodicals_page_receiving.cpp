@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 #include "core/errors/errors.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
@@ -45,9 +47,8 @@ using Json = nlohmann::ordered_json;
 const PeriodicalReceivingTexts& receivingTexts() { return periodicalReceivingTexts(LocalizationScope::current()); }
 QString receivingText(std::string_view text) { return LocalizationScope::text(text); }
 
-std::string localIsoNow() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
-}
+// Arrivals are stamped in UTC by the store's clock, so a machine's own zone never moves the day.
+std::string localIsoNow() { return formatUtcIsoTimeMillis(currentStoreClock().now()); }
 
 }  // namespace
 
