@@ -16,6 +16,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/dialog_fit.h"
 #include "core/widgets/localization_scope.h"
 #include "features/cloud_backup/data/cloud_backup_failure.h"
 #include "features/cloud_backup/data/cloud_backup_service.h"
@@ -113,12 +114,10 @@ CloudBackupDialog::CloudBackupDialog(LocalCloudBackupService& service, Spec spec
 CloudBackupDialog::~CloudBackupDialog() { _service.removeChangeListener(_listener); }
 
 void CloudBackupDialog::showEvent(QShowEvent* event) {
+    // 520 to 680 wide and as tall as the content, within the window's screen, sized before the
+    // base class places it so it never grows past the screen's edge; the body scrolls beyond.
+    fitAndPlaceDialog(this, parentWidget(), QSize(std::min(680, std::max(width(), 520)), sizeHint().height()));
     QDialog::showEvent(event);
-    // At most 680 wide and the window's height less 32.
-    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-    const int limit = host ? host->height() - 32 : (screen() ? screen()->availableGeometry().height() - 32 : 800);
-    setMaximumHeight(std::max(200, limit));
-    resize(std::min(680, std::max(width(), 520)), std::min(sizeHint().height(), maximumHeight()));
 }
 
 QString CloudBackupDialog::errorText() const { return _error->isVisible() ? _error->text() : QString(); }

@@ -184,7 +184,7 @@ QPushButton* ReadingRoomLookupSettingsDialog::segment(ihl::LookupSettingsSection
 }
 
 ReadingRoomAllocationPolicyDialog::ReadingRoomAllocationPolicyDialog(bool required, Save save,
-                                                                     std::function<std::string(const std::string&)> message,
+                                                                     std::function<std::string(const std::exception_ptr&)> message,
                                                                      QWidget* parent)
     : QDialog(parent), _initial(required), _saveCall(std::move(save)), _message(std::move(message)) {
     const ReadingRoomInHouseTexts& t = settingsTexts();
@@ -250,7 +250,7 @@ void ReadingRoomAllocationPolicyDialog::save() {
         [this](std::exception_ptr failure) {
             const std::string detail = failureDetail(failure);
             SupportLogger::error(kSettingsLogSource, "saveInHouseAllocationPolicy", detail);
-            _error->setText(QString::fromStdString(_message ? _message(detail) : detail));
+            _error->setText(QString::fromStdString(_message ? _message(failure) : describeFailure(failure)));
             _error->show();
             _saving = false;
             refresh();

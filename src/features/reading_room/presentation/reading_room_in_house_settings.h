@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,7 +64,7 @@ public:
     using Json = nlohmann::ordered_json;
     using Save = std::function<Json(bool required)>;
 
-    ReadingRoomAllocationPolicyDialog(bool required, Save save, std::function<std::string(const std::string&)> message,
+    ReadingRoomAllocationPolicyDialog(bool required, Save save, std::function<std::string(const std::exception_ptr&)> message,
                                       QWidget* parent = nullptr);
 
     QCheckBox* policySwitch() const { return _switch; }
@@ -84,7 +85,7 @@ private:
 
     bool _initial;
     Save _saveCall;
-    std::function<std::string(const std::string&)> _message;
+    std::function<std::string(const std::exception_ptr&)> _message;
     bool _saving = false;
     std::optional<Json> _saved;
     QCheckBox* _switch = nullptr;

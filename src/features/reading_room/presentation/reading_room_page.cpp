@@ -20,6 +20,7 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/services/interfaces/member_service.h"
+#include "core/services/caller_failure_text.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
@@ -575,14 +576,18 @@ void ReadingRoomPage::run(const std::string& logAction, std::function<void(Readi
     rebuild();
     const auto service = _services.service ? _services.service() : nullptr;
     QPointer<ReadingRoomPage> self(this);
-    const auto fail = [self, context, logAction](const std::string& detail) {
-        SupportLogger::error(kReadingRoomLogSource, logAction, detail);
+    const auto fail = [self, context, logAction](const std::exception_ptr& failure) {
+        SupportLogger::error(kReadingRoomLogSource, logAction, failureDetail(failure));
         if (!self || !self->isCurrentContext(context)) return;
-        self->_error = self->actionMessage(detail);
+        self->_error = self->actionMessage(failure);
         self->_busy = false;
         self->rebuild();
     };
-    if (!service) return fail("No reading-room service.");
+    if (!service) {
+        // Nothing the librarian can act on: logged, and the general sentence.
+        SupportLogger::error(kReadingRoomLogSource, logAction, "No reading-room service.");
+        return fail(nullptr);
+    }
     runInBackground(
         this, [service, action = std::move(action)] { action(*service); },
         [self, context, logAction, success, succeeded] {
@@ -596,12 +601,12 @@ void ReadingRoomPage::run(const std::string& logAction, std::function<void(Readi
                 if (succeeded) succeeded();
             });
         },
-        [fail](std::exception_ptr failure) { fail(failureDetail(failure)); });
+        [fail](std::exception_ptr failure) { fail(failure); });
 }
 
-std::string ReadingRoomPage::actionMessage(const std::string& errorText) const {
+std::string ReadingRoomPage::actionMessage(const std::exception_ptr& failure) const {
     const ReadingRoomDeskTexts& t = deskTexts();
-    switch (actionMessageGroup(errorText)) {
+    switch (actionMessageGroup(failureDetail(failure))) {
         case ActionMessage::AllocationRequired: return std::string(t.actionAllocationRequired);
         case ActionMessage::NotCheckedIn: return std::string(t.actionNotCheckedIn);
         case ActionMessage::AlreadyAssigned: return std::string(t.actionAlreadyAssigned);
@@ -609,7 +614,9 @@ std::string ReadingRoomPage::actionMessage(const std::string& errorText) const {
         case ActionMessage::NoItemMatch: return std::string(t.actionNoItemMatch);
         case ActionMessage::Generic: break;
     }
-    return std::string(t.actionFailed);
+    // The store's own reason as it gave it; only an engine or other unexpected failure (logged)
+    // becomes the general sentence.
+    return callerFailureText(failure, kReadingRoomLogSource, t.actionFailed);
 }
 
 void ReadingRoomPage::selectTab(const std::string& key) {
@@ -1001,12 +1008,25 @@ void ReadingRoomPage::showReservationDialog() {
                 self->timezoneName(), self->_services.now ? self->_services.now() : systemClockInstance().now());
             ReadingRoomReservationDialog dialog(self->_rooms, settings.is_object() ? settings : Json::object(),
                                                 QDate(day.year, day.month, day.day), std::move(sources), self);
+            // The dialog makes the booking itself and stays open with the store's reason when it is refused.
+            dialog.setSave([self, service, tenantId, libraryId, owner = &dialog](const Json& payload, auto reply) {
+                runInBackground(
+                    owner, [service, tenantId, libraryId, payload] { service->createReservation(tenantId, libraryId, payload); },
+                    [reply] {
+                        SupportLogger::action(kReadingRoomLogSource, "createReservation");
+                        reply(std::nullopt);
+                    },
+                    [self, reply](std::exception_ptr failure) {
+                        SupportLogger::error(kReadingRoomLogSource, "createReservation", failureDetail(failure));
+                        reply(self ? self->actionMessage(failure) : describeFailure(failure));
+                    });
+            });
             if (dialog.exec() != QDialog::Accepted || !self) return;
-            const Json payload = dialog.payload();
-            self->run(
-                "createReservation",
-                [tenantId, libraryId, payload](ReadingRoomService& s) { s.createReservation(tenantId, libraryId, payload); },
-                std::string(bookingTexts().reservationCreated));
+            self->_error.reset();
+            self->_message = std::string(bookingTexts().reservationCreated);
+            self->loadThen([self] {
+                if (self) self->rebuild();
+            });
         },
         [failed](std::exception_ptr failure) { failed(failureDetail(failure)); });
 }

@@ -176,7 +176,7 @@ public:
     void showInHousePolicySettings();
     bool canManageSettings() const { return may("reading_rooms.settings.manage"); }
     // The text shown for a failed desk action.
-    std::string actionMessage(const std::string& errorText) const;
+    std::string actionMessage(const std::exception_ptr& failure) const;
 
     std::optional<std::string> statusFilter;
     std::optional<std::string> periodFilter;

@@ -100,7 +100,7 @@ void ReadingRoomPage::showInHousePolicySettings() {
             if (!service) throw std::runtime_error("No reading-room service.");
             return service->saveInHouseAllocationPolicy(tenant, library, value);
         },
-        [self](const std::string& detail) { return self ? self->actionMessage(detail) : std::string(); }, this);
+        [self](const std::exception_ptr& failure) { return self ? self->actionMessage(failure) : std::string(); }, this);
     dialog.exec();
     if (!self || !isCurrentContext(context) || !dialog.saved()) return;
     _settings = *dialog.saved();

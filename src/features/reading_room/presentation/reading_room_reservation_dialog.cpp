@@ -19,6 +19,7 @@
 #include "core/localization/reading_room_desk_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/in_place_save.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/flow_layout.h"
@@ -160,6 +161,11 @@ ReadingRoomReservationDialog::ReadingRoomReservationDialog(std::vector<Json> roo
     _errorLabel->setWordWrap(true);
     _errorLabel->setStyleSheet(QStringLiteral("color: #EF4444;"));
     column->addWidget(_errorLabel);
+    _saver = new InPlaceSave(this, _errorLabel, {}, deskText(deskTexts().actionFailed));
+    _saver->onSavingChanged = [this](bool saving) {
+        _busy = saving;
+        refresh();
+    };
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -366,8 +372,22 @@ void ReadingRoomReservationDialog::clearChoice(bool withSlots) {
 void ReadingRoomReservationDialog::create() {
     if (_busy || !_selectedMember || !_selectedSlot || !_selectedPosition) return;
     _payload = reservationPayload(*_selectedMember, _roomId, *_selectedPosition, _freeSlots[*_selectedSlot]);
-    accept();
+    if (!_save) return accept();
+    _error.reset();
+    QPointer<ReadingRoomReservationDialog> self(this);
+    _saver->run([self](InPlaceSave::Reply reply) {
+        self->_save(self->_payload, [self, reply](InPlaceSave::Answer answer) {
+            // The refusal stays the dialog's error until the next choice.
+            if (self && answer) {
+                const QString text = QString::fromStdString(*answer).trimmed();
+                self->_error = text.isEmpty() ? deskText(deskTexts().actionFailed) : text;
+            }
+            reply(answer);
+        });
+    });
 }
+
+bool ReadingRoomReservationDialog::isSaving() const { return _saver && _saver->isSaving(); }
 
 QWidget* ReadingRoomReservationDialog::memberCard(QWidget* parent) {
     auto* card = new QFrame(parent);

@@ -20,6 +20,7 @@ namespace shelvora {
 
 template <typename T>
 class AppSelectField;
+class InPlaceSave;
 
 // What the reservation dialog reads; each runs on a worker.
 struct ReservationDialogSources {
@@ -32,7 +33,9 @@ struct ReservationDialogSources {
 
 // Books a table or a seat for a member: finds the member, asks a room's availability for a day and
 // a duration, and offers the free slots and, for the chosen slot, the free tables and seats. It
-// never writes: accepted, `payload()` holds the reservation to create.
+// writes through `setSave` and closes only once the booking is made: a refused booking keeps the
+// member, the slot and the position chosen and shows the reason inside. Without a save, accepted,
+// `payload()` holds the reservation to create.
 class ReadingRoomReservationDialog : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +46,12 @@ public:
                                  QWidget* parent = nullptr);
 
     const Json& payload() const { return _payload; }
+
+    // Creates the booking (on a worker) and answers through the reply: nothing on success, or the
+    // sentence to show.
+    using Save = std::function<void(const Json& payload, std::function<void(std::optional<std::string>)> reply)>;
+    void setSave(Save save) { _save = std::move(save); }
+    bool isSaving() const;
 
     void searchMember();
     void selectMember(const Json& entry);
@@ -104,6 +113,8 @@ private:
     std::optional<std::string> _selectedTableId;
     std::optional<Json> _selectedPosition;
     Json _payload;
+    Save _save;
+    InPlaceSave* _saver = nullptr;
 
     QLineEdit* _search = nullptr;
     QPushButton* _searchButton = nullptr;

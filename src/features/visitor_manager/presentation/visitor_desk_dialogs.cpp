@@ -21,6 +21,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/in_place_save.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/visitor_manager/domain/visitor_desk_rules.h"
@@ -104,6 +105,12 @@ GuestEntryDialog::GuestEntryDialog(QWidget* parent) : QDialog(parent) {
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 18);
     column->addWidget(_notes);
 
+    _refusal = new QLabel(this);
+    _refusal->setObjectName(QStringLiteral("visitor-guest-refusal"));
+    _refusal->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    _refusal->hide();
+    column->addWidget(_refusal);
+
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 12, 0, 0);
     buttons->addStretch(1);
@@ -117,10 +124,14 @@ GuestEntryDialog::GuestEntryDialog(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(_record);
     column->addLayout(buttons);
 
+    _saver = new InPlaceSave(this, _refusal, {_record, cancel}, visitorDialogText(t.recordFailed));
     connect(_name, &QLineEdit::textChanged, this, &GuestEntryDialog::refresh);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_record, &QPushButton::clicked, this, [this] {
-        if (_record->isEnabled()) accept();
+        if (!_record->isEnabled() || _saver->isSaving()) return;
+        if (!_save) return accept();
+        const GuestEntryValues guest = values();
+        _saver->run([this, guest](InPlaceSave::Reply reply) { _save(guest, std::move(reply)); });
     });
     _name->setFocus();
     refresh();
@@ -131,7 +142,13 @@ GuestEntryValues GuestEntryDialog::values() const {
             trim(_notes->toPlainText().toStdString())};
 }
 
-void GuestEntryDialog::refresh() { _record->setEnabled(!_name->text().trimmed().isEmpty()); }
+void GuestEntryDialog::refresh() {
+    _record->setEnabled(!_name->text().trimmed().isEmpty());
+    // A change of the name is a new try: the former refusal goes.
+    if (_saver && !_saver->isSaving()) _saver->clearRefusal();
+}
+
+QString GuestEntryDialog::refusalText() const { return _saver ? _saver->refusal() : QString(); }
 
 VisitorMemberChoiceDialog::VisitorMemberChoiceDialog(std::vector<Json> members, QWidget* parent)
     : QDialog(parent), _members(std::move(members)) {

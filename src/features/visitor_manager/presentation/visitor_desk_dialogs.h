@@ -29,16 +29,25 @@ struct GuestEntryValues {
     std::string notes;
 };
 
+// Records a guest's entry (on a worker) and answers through the reply: nothing once recorded, or
+// the sentence to show.
+using GuestEntrySave = std::function<void(const GuestEntryValues& values, std::function<void(std::optional<std::string>)> reply)>;
+
 // The ten visit purposes with their labels in the current language.
 std::vector<AppSelectItem<std::string>> visitorPurposeItems();
 
-// Records nothing itself: it gathers a guest's name, purpose, phone and notes.
+// Gathers a guest's name, purpose, phone and notes and records them through `setSave`, closing
+// only once the entry is recorded: a refusal shows inside and the typing stays. Without a save it
+// records nothing and closes with the values.
 class GuestEntryDialog : public QDialog {
     Q_OBJECT
 public:
     explicit GuestEntryDialog(QWidget* parent = nullptr);
 
     GuestEntryValues values() const;
+    void setSave(GuestEntrySave save) { _save = std::move(save); }
+    // The refusal shown inside, or empty.
+    QString refusalText() const;
 
     QLineEdit* nameField() const { return _name; }
     QLineEdit* phoneField() const { return _phone; }
@@ -54,6 +63,9 @@ private:
     QPlainTextEdit* _notes = nullptr;
     AppSelectField<std::string>* _purposeField = nullptr;
     QPushButton* _record = nullptr;
+    QLabel* _refusal = nullptr;
+    class InPlaceSave* _saver = nullptr;
+    GuestEntrySave _save;
     std::string _purpose = "reading";
 };
 

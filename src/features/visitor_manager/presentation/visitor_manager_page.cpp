@@ -15,6 +15,7 @@
 #include "core/config/app_config.h"
 #include "core/localization/visitor_desk_texts.h"
 #include "core/services/backend/backend_manager.h"
+#include "core/services/caller_failure_text.h"
 #include "core/services/interfaces/visitor_service.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
@@ -63,6 +64,18 @@ QString visitorActionError(const std::exception_ptr& error) {
     } catch (...) {
     }
     return visitorPageText(visitorPageTexts().recordFailed);
+}
+
+// What a dialog that saves a visit shows when refused: the blocked exit, any other refusal by the
+// store's own sentence; only an unexpected failure (logged) is the general one.
+std::string visitorSaveRefusal(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const VisitorExitBlockedException&) {
+        return visitorPageText(visitorPageTexts().exitBlocked).toStdString();
+    } catch (...) {
+    }
+    return callerFailureText(error, VisitorManagerPage::kLogSource, visitorPageTexts().recordFailed);
 }
 
 void paintVisitorActionButton(QPushButton* button, QRgb colour) {
@@ -117,8 +130,9 @@ VisitorManagerPage::VisitorManagerPage(std::string tab, VisitorManagerPageServic
         };
     }
     if (!_services.askGuest) {
-        _services.askGuest = [](QWidget* owner) -> std::optional<GuestEntryValues> {
+        _services.askGuest = [](QWidget* owner, GuestEntrySave save) -> std::optional<GuestEntryValues> {
             GuestEntryDialog dialog(owner);
+            dialog.setSave(std::move(save));
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             return dialog.values();
         };
@@ -137,9 +151,10 @@ VisitorManagerPage::VisitorManagerPage(std::string tab, VisitorManagerPageServic
         };
     }
     if (!_services.askCorrection) {
-        _services.askCorrection = [](QWidget* owner, const Json& visit, VisitorDetailsDialog::Display display)
-            -> std::optional<VisitorCorrectionDialog::Result> {
+        _services.askCorrection = [](QWidget* owner, const Json& visit, VisitorDetailsDialog::Display display,
+                                     VisitorCorrectionDialog::Save save) -> std::optional<VisitorCorrectionDialog::Result> {
             VisitorCorrectionDialog dialog(visit, std::move(display), {}, owner);
+            dialog.setSave(std::move(save));
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             return dialog.result();
         };
@@ -792,37 +807,42 @@ void VisitorManagerPage::finishScan() {
 
 void VisitorManagerPage::guest() {
     QPointer<VisitorManagerPage> self(this);
-    const auto values = _services.askGuest(this);
-    if (!self || !values) return;
     const std::string tenant = organization();
     const std::string libraryId = library();
     auto service = _services.visitors ? _services.visitors() : nullptr;
-    _loading = true;
+    // The dialog records the entry itself and stays open with the store's reason when refused.
+    const auto save = [self, service, tenant, libraryId](const GuestEntryValues& guest,
+                                                         std::function<void(std::optional<std::string>)> reply) {
+        const std::string failed = visitorPageText(visitorPageTexts().recordFailed).toStdString();
+        if (!self || libraryId.empty() || !service) {
+            SupportLogger::error(kLogSource, "guest", libraryId.empty() ? "No library is active." : "No visitor service.");
+            return reply(failed);
+        }
+        runInBackground(
+            self, [service, tenant, libraryId, guest] {
+                return service->createGuest(tenant, libraryId, guest.name, guest.purpose, guest.phone, guest.notes);
+            },
+            [reply](Json) { reply(std::nullopt); },
+            [reply](std::exception_ptr error) {
+                SupportLogger::error(kLogSource, "guest", visitorFailureWhat(error));
+                reply(visitorSaveRefusal(error));
+            });
+    };
+    const auto values = _services.askGuest(this, save);
+    if (!self || !values) return;
+    showSavedAndReload(visitorPageText(visitorPageTexts().entryRecorded).arg(visitorPageQs(values->name)));
+}
+
+void VisitorManagerPage::showSavedAndReload(const QString& message) {
+    QPointer<VisitorManagerPage> self(this);
+    _message = message;
     refreshView();
-    const auto end = [self] {
+    load(false, [self] {
         if (!self) return;
         self->_loading = false;
         self->refreshView();
         self->scheduleQueuedScan();
-    };
-    runInBackground(
-        this,
-        [service, tenant, libraryId, guest = *values] {
-            if (libraryId.empty()) throw std::runtime_error("No library is active.");
-            if (!service) throw std::runtime_error("The visitor service is not available.");
-            return service->createGuest(tenant, libraryId, guest.name, guest.purpose, guest.phone, guest.notes);
-        },
-        [self, end, name = visitorPageQs(values->name)](Json) {
-            if (!self) return;
-            self->_message = visitorPageText(visitorPageTexts().entryRecorded).arg(name);
-            self->refreshView();
-            self->load(false, end);
-        },
-        [self, end](std::exception_ptr error) {
-            SupportLogger::error(kLogSource, "guest", visitorFailureWhat(error));
-            if (self) self->_error = visitorPageText(visitorPageTexts().recordFailed);
-            end();
-        });
+    });
 }
 
 void VisitorManagerPage::details(const Json& visit) {
@@ -910,13 +930,12 @@ void VisitorManagerPage::deleteVisit(const Json& visit) {
         [](std::exception_ptr) { return visitorPageText(visitorPageTexts().recordFailed); });
 }
 
-void VisitorManagerPage::correct(const Json& visit) {
-    QPointer<VisitorManagerPage> self(this);
-    const auto result = _services.askCorrection(this, visit, _services.display ? _services.display() : VisitorDetailsDialog::Display{});
-    if (!self || !result) return;
+namespace {
+
+VisitCorrection visitCorrectionOf(const std::string& visitId, const VisitorCorrectionDialog::Result& result) {
     VisitCorrection correction;
-    correction.visitId = visitor_desk::textForm(visitor_desk::valueAt(visit, "id"));
-    for (const auto& [key, value] : *result) {
+    correction.visitId = visitId;
+    for (const auto& [key, value] : result) {
         if (key == "purpose") correction.purpose = value;
         if (key == "notes") correction.notes = value;
         if (key == "enteredAt") correction.enteredAt = value;
@@ -926,15 +945,38 @@ void VisitorManagerPage::correct(const Json& visit) {
         if (key == "guestPhone") correction.guestPhone = value;
         if (key == "reason") correction.reason = value;
     }
-    runAction(
-        "correct",
-        [correction](VisitorService& service, const std::string& tenant, const std::string& libraryId) {
-            return service.correct(tenant, libraryId, correction);
-        },
-        [self](const Json&) {
-            if (self) self->_message = visitorPageText(visitorRegisterTexts(LocalizationScope::current().language()).recordCorrected);
-        },
-        visitorActionError);
+    return correction;
+}
+
+}  // namespace
+
+void VisitorManagerPage::correct(const Json& visit) {
+    QPointer<VisitorManagerPage> self(this);
+    const std::string visitId = visitor_desk::textForm(visitor_desk::valueAt(visit, "id"));
+    const std::string tenant = organization();
+    const std::string libraryId = library();
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    // The dialog saves the correction itself and stays open with the store's reason when refused.
+    const auto save = [self, service, tenant, libraryId, visitId](const VisitorCorrectionDialog::Result& result,
+                                                                  std::function<void(std::optional<std::string>)> reply) {
+        const std::string failed = visitorPageText(visitorPageTexts().recordFailed).toStdString();
+        if (!self || libraryId.empty() || !service) {
+            SupportLogger::error(kLogSource, "correct", libraryId.empty() ? "No library is active." : "No visitor service.");
+            return reply(failed);
+        }
+        const VisitCorrection correction = visitCorrectionOf(visitId, result);
+        runInBackground(
+            self, [service, tenant, libraryId, correction] { return service->correct(tenant, libraryId, correction); },
+            [reply](Json) { reply(std::nullopt); },
+            [reply](std::exception_ptr error) {
+                SupportLogger::error(kLogSource, "correct", visitorFailureWhat(error));
+                reply(visitorSaveRefusal(error));
+            });
+    };
+    const auto result =
+        _services.askCorrection(this, visit, _services.display ? _services.display() : VisitorDetailsDialog::Display{}, save);
+    if (!self || !result) return;
+    showSavedAndReload(visitorPageText(visitorRegisterTexts(LocalizationScope::current().language()).recordCorrected));
 }
 
 void VisitorManagerPage::exitAll() {

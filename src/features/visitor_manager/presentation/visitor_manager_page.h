@@ -58,12 +58,15 @@ struct VisitorManagerPageServices {
     std::function<void()> onBack;
     // The dialogs (tests replace them).
     std::function<std::optional<Json>(QWidget* parent, const std::vector<Json>& members)> chooseMember;
-    std::function<std::optional<GuestEntryValues>(QWidget* parent)> askGuest;
+    // Opens the guest entry, which records through `save` and answers the recorded values.
+    std::function<std::optional<GuestEntryValues>(QWidget* parent, GuestEntrySave save)> askGuest;
     std::function<void(QWidget* parent, std::function<Json()> fetch, VisitorDetailsDialog::Display display)> showDetails;
     std::function<std::optional<std::string>(QWidget* parent)> askDeleteReason;
     std::function<bool(QWidget* parent, long long openVisits, const std::string& code)> confirmExitAll;
+    // Opens the correction, which saves through `save` and answers the saved changes.
     std::function<std::optional<VisitorCorrectionDialog::Result>(QWidget* parent, const Json& visit,
-                                                                 VisitorDetailsDialog::Display display)>
+                                                                 VisitorDetailsDialog::Display display,
+                                                                 VisitorCorrectionDialog::Save save)>
         askCorrection;
     std::function<std::optional<QDate>(QWidget* parent, const QDate& initial)> pickDate;
     // The current moment (tests fix it): the date presets' today and the exit-all code.
@@ -217,6 +220,8 @@ private:
     QString purposeLabel(const Json& purpose) const;
     QString methodLabel(const Json& method) const;
     // Runs one action's service call with the busy flag set, then its notice and the reload.
+    // A dialog saved its own record: the notice, then the register again.
+    void showSavedAndReload(const QString& message);
     void runAction(const char* logWord, std::function<Json(VisitorService&, const std::string& tenant,
                                                             const std::string& library)> call,
                    std::function<void(const Json& answer)> succeeded,

@@ -25,6 +25,7 @@
 #include "core/utils/zone_time.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/in_place_save.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 
@@ -282,13 +283,24 @@ VisitorCorrectionDialog::VisitorCorrectionDialog(Json visit, VisitorDetailsDialo
     scroll->setFixedHeight(std::min(content->sizeHint().height() + 4, std::max(240, windowHeight * 58 / 100)));
     outer->addWidget(scroll, 1);
 
+    _refusal = new QLabel(this);
+    _refusal->setObjectName(QStringLiteral("visitor-correction-refusal"));
+    _refusal->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    _refusal->hide();
+    outer->addWidget(_refusal);
+
     auto [cancel, save] = registerActionRow(outer, registerText(t.save), this);
     _save = save;
     _save->setObjectName(QStringLiteral("visitor-correction-save"));
+    _saver = new InPlaceSave(this, _refusal, {_save, cancel},
+                             LocalizationScope::text(registerDeskTexts().recordFailed));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_save, &QPushButton::clicked, this, [this] {
         readFields();
-        if (visitor_register::canSaveCorrection(_visit, _draft)) accept();
+        if (!visitor_register::canSaveCorrection(_visit, _draft) || _saver->isSaving()) return;
+        if (!_saveCall) return accept();
+        const Result changes = result();
+        _saver->run([this, changes](InPlaceSave::Reply reply) { _saveCall(changes, std::move(reply)); });
     });
     connect(_entry, &QPushButton::clicked, this, &VisitorCorrectionDialog::pickEntry);
     connect(_exit, &QPushButton::clicked, this, &VisitorCorrectionDialog::pickExit);
@@ -369,6 +381,8 @@ std::optional<VisitorCorrectionDialog::Instant> VisitorCorrectionDialog::pickInZ
         return std::nullopt;
     }
 }
+
+QString VisitorCorrectionDialog::refusalText() const { return _saver ? _saver->refusal() : QString(); }
 
 }  // namespace shelvora
 

@@ -85,9 +85,17 @@ public:
     // Picks a date and time in the organization's zone starting at `initial`; none when dismissed.
     using PickDateTime = std::function<std::optional<Instant>(QWidget* parent, Instant initial)>;
 
+    // Saves the correction (on a worker) and answers through the reply: nothing once saved, or the
+    // sentence to show. With a save the dialog closes only once saved; a refusal shows inside and
+    // the changes stay.
+    using Save = std::function<void(const Result& result, std::function<void(std::optional<std::string>)> reply)>;
+
     VisitorCorrectionDialog(nlohmann::ordered_json visit, VisitorDetailsDialog::Display display,
                             PickDateTime pick = {}, QWidget* parent = nullptr);
 
+    void setSave(Save save) { _saveCall = std::move(save); }
+    // The refusal shown inside, or empty.
+    QString refusalText() const;
     Result result() const;
     const visitor_register::CorrectionDraft& draft() const { return _draft; }
     void pickEntry();
@@ -125,6 +133,9 @@ private:
     QPushButton* _exit = nullptr;
     QPushButton* _clearExit = nullptr;
     QPushButton* _save = nullptr;
+    QLabel* _refusal = nullptr;
+    class InPlaceSave* _saver = nullptr;
+    Save _saveCall;
 };
 
 }  // namespace shelvora

@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_autocomplete_field.h"
+#include "core/widgets/localization_scope.h"
 #include "features/collection_manager/presentation/periodicals/periodical_archive_dialog.h"
 #include "features/collection_manager/presentation/periodicals/periodical_batch_dialogs.h"
 #include "features/collection_manager/presentation/periodicals/periodical_receive_dialog.h"
@@ -358,6 +360,26 @@ TEST_F(PeriodicalsReceivingTest, ExportQuotesAndGuardsCellsAndReportsAFailedWrit
     EXPECT_TRUE(page->statusBanner()->property("error").toBool());
     EXPECT_TRUE(page->statusBanner()->text().startsWith("Unable to write the export file: "));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(PeriodicalsReceivingTest, ArrivalButtonsShowTheirWholeTextInEveryLanguage) {
+    addDue("Daily Record", 1);
+    for (const char* language : {"en", "bn", "ar"}) {
+        SCOPED_TRACE(language);
+        AppTheme::apply(*qApp, ThemeMode::Light, language);  // the theme's padding is what crowds them
+        LocalizationScope::setLanguage(language);
+        auto page = openPage();
+        QApplication::processEvents();
+        int seen = 0;
+        for (const char* name : {"PeriodicalRecordArrival", "PeriodicalNoArrival"}) {
+            for (auto* button : page->findChildren<QPushButton*>(name)) {
+                ++seen;
+                EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            }
+        }
+        EXPECT_EQ(seen, 2);
+    }
+    qApp->setStyleSheet({});
 }
 
 }  // namespace

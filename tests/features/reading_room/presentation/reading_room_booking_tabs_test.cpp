@@ -218,7 +218,7 @@ TEST_F(ReadingRoomBookingTabsTest, ACancellationNeedsAReasonOfThreeCharacters) {
     EXPECT_EQ(cancels[0].second["reason"], "abc");
     EXPECT_EQ(cancels[0].second["reservationId"], "r1");
 
-    // A refusal reads as the generic action message.
+    // A refusal reads as the store's own sentence.
     fake->failing = "cancel";
     fake->failure = "This reservation can no longer be cancelled.";
     DialogAnswers answers;
@@ -231,7 +231,7 @@ TEST_F(ReadingRoomBookingTabsTest, ACancellationNeedsAReasonOfThreeCharacters) {
     });
     page->cancelReservation("r1");
     settle(*page);
-    EXPECT_EQ(page->errorText().value_or(""), "Unable to complete this Reading Room action.");
+    EXPECT_EQ(page->errorText().value_or(""), "This reservation can no longer be cancelled.");
 }
 
 TEST_F(ReadingRoomBookingTabsTest, TheDetailsShowTheRowAndItsHistory) {
@@ -301,6 +301,37 @@ TEST_F(ReadingRoomBookingTabsTest, NewReservationNeedsRoomsAndCreatesThroughTheR
     EXPECT_TRUE(created[0].second["seat_id"].is_null());
     EXPECT_EQ(created[0].second["starts_at"], "S");
     EXPECT_EQ(writesNamed("availability")[0].second["minutes"], 30);
+    EXPECT_EQ(page->messageText().value_or(""), "Reading Room reservation created.");
+
+    // A refused booking keeps the dialog open with the member, the slot, the table and the store's
+    // sentence; once the store accepts, the same dialog closes.
+    fake->failing = "createReservation";
+    fake->failure = "Reservation durations must be exact multiples of the slot duration.";
+    DialogAnswers refused;
+    refused.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<ReadingRoomReservationDialog*>(modal);
+        if (!dialog) return false;
+        dialog->selectMember(Json{{"id", "m1"}, {"full_name", "Amina Rahman"}});
+        dialog->findAvailability();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
+        dialog->chooseSlot(0);
+        dialog->chooseTable("t1");
+        dialog->createButton()->click();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog->isSaving(); }));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->errorText().value_or("").toStdString(), fake->failure);
+        auto* shown = dialog->findChild<QLabel*>("reading-room-reservation-error");
+        EXPECT_TRUE(shown && shown->isVisible() && shown->text().toStdString() == fake->failure);
+        EXPECT_TRUE(dialog->selectedMember() && (*dialog->selectedMember())["id"] == "m1");
+        EXPECT_EQ(dialog->selectedTableId().value_or(""), "t1");
+        fake->failing.clear();
+        dialog->createButton()->click();
+        return true;
+    });
+    page->findChild<QPushButton*>("reading-room-new-reservation")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return refused.done(); }));
+    settle(*page);
+    EXPECT_EQ(writesNamed("createReservation").size(), 3u);
     EXPECT_EQ(page->messageText().value_or(""), "Reading Room reservation created.");
 
     // Settings that cannot be read open no dialog.

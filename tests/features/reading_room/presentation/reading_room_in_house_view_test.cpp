@@ -398,7 +398,7 @@ TEST_F(ReadingRoomInHouseViewTest, ThePolicyDialogSavesOnlyAChangeAndTheTabFollo
         dialog->saveButton()->click();
         EXPECT_TRUE(processEventsUntil([&] { return !dialog->isSaving(); }));
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->errorLabel()->text(), "Unable to complete this Reading Room action.");
+        EXPECT_EQ(dialog->errorLabel()->text(), "The current staff role cannot perform this action.");
         fake->failing.clear();
         dialog->saveButton()->click();
         return true;

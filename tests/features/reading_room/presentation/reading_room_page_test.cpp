@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/widgets/ui_timer.h"
 #include "features/reading_room/presentation/reading_room_overview_view.h"
 #include "support/fake_reading_room_service.h"
@@ -161,7 +162,11 @@ TEST_F(ReadingRoomPageTest, ActionsRunOneAtATimeAndShowOnlyTheirGroupsMessage) {
     EXPECT_EQ(page->messageText().value_or(""), "Done.");
     EXPECT_EQ(fake->calls("dashboard"), 2);  // reloaded after success
 
+    // A refusal outside the known groups reads as the store's own sentence; an engine failure as the general one.
     page->run("check_in", [](ReadingRoomService&) { throw std::runtime_error("Choose a member who is currently checked in."); });
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); }));
+    EXPECT_EQ(page->errorText().value_or(""), "Choose a member who is currently checked in.");
+    page->run("check_in", [](ReadingRoomService&) { throw sqlite::SqliteError(1, 1, "no such column: seat_idx"); });
     ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); }));
     EXPECT_EQ(page->errorText().value_or(""), "Unable to complete this Reading Room action.");
     EXPECT_FALSE(page->messageText());

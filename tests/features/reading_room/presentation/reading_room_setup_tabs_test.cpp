@@ -419,7 +419,7 @@ TEST_F(ReadingRoomSetupTabsTest, AFailedSaveKeepsTheEditsAndShowsTheActionMessag
     type(child<QLineEdit>(page.get(), "reading-room-setting-slot_minutes"), "10");
     child<QPushButton>(page.get(), "reading-room-settings-save")->click();
     ASSERT_TRUE(processEventsUntil([&] { return !fake->writes().empty() && !page->isBusy(); }));
-    EXPECT_EQ(page->errorText().value_or(""), "Unable to complete this Reading Room action.");
+    EXPECT_EQ(page->errorText().value_or(""), "The saveSettings write failed.");  // the store's own sentence
     EXPECT_EQ(page->editedSettings()["slot_minutes"], 10);
     EXPECT_EQ(child<QLineEdit>(page.get(), "reading-room-setting-slot_minutes")->text(), "10");
     EXPECT_EQ(fake->calls("settings"), 1);

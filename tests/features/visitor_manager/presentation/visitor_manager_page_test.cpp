@@ -123,7 +123,17 @@ protected:
             offered = members;
             return choice;
         };
-        services.askGuest = [this](QWidget*) { return guestAnswer; };
+        // The dialog's part: records through the page's save and closes only once recorded.
+        services.askGuest = [this](QWidget*, GuestEntrySave save) -> std::optional<GuestEntryValues> {
+            guestRefusal.reset();
+            if (!guestAnswer) return std::nullopt;
+            auto answered = std::make_shared<std::optional<std::optional<std::string>>>();
+            save(*guestAnswer, [answered](std::optional<std::string> answer) { *answered = std::move(answer); });
+            EXPECT_TRUE(processEventsUntil([&] { return answered->has_value(); }));
+            if (!answered->has_value()) return std::nullopt;
+            guestRefusal = **answered;
+            return guestRefusal ? std::nullopt : guestAnswer;
+        };
         services.showDetails = [this](QWidget* parent, std::function<Json()> fetch, VisitorDetailsDialog::Display display) {
             details = std::make_unique<VisitorDetailsDialog>(std::move(fetch), display, parent);
         };
@@ -169,6 +179,7 @@ protected:
     std::optional<Json> choice;
     std::vector<Json> offered;
     std::optional<GuestEntryValues> guestAnswer;
+    std::optional<std::string> guestRefusal;
     std::unique_ptr<VisitorDetailsDialog> details;
     std::unique_ptr<VisitorManagerPage> page;
 };
@@ -443,11 +454,11 @@ TEST_F(VisitorManagerPageTest, WithoutALibraryNothingLoadsAndNothingIsShown) {
     EXPECT_EQ(page->errorNotice(), nullptr);
     EXPECT_EQ(page->successNotice(), nullptr);
 
-    // A guest entry with no library fails plainly and reloads nothing.
+    // A guest entry with no library is refused plainly inside the dialog and reloads nothing.
     guestAnswer = GuestEntryValues{"Ayesha", "", "reading", ""};
     page->guestButton()->click();
     settle();
-    EXPECT_EQ(page->errorText().value_or(""), "Unable to record this visit.");
+    EXPECT_EQ(guestRefusal.value_or(""), "Unable to record this visit.");
     EXPECT_TRUE(visitors->guests.empty());
 }
 
@@ -558,6 +569,33 @@ TEST_F(VisitorManagerPageTest, DetailsShowTheVisitAndItsActivities) {
     page->details(Json{{"id", "v-2"}});
     ASSERT_TRUE(processEventsUntil([&] { return !details->isLoading(); }));
     EXPECT_EQ(details->shownTexts(), QStringList{"Unable to load visitor data."});
+}
+
+TEST(GuestEntryDialogSave, ARefusedEntryKeepsTheDialogTheTypingAndTheStoresSentence) {
+    GuestEntryDialog dialog;
+    std::function<void(std::optional<std::string>)> pending;
+    dialog.setSave([&](const GuestEntryValues& values, std::function<void(std::optional<std::string>)> reply) {
+        EXPECT_EQ(values.name, "Ayesha Siddiqua");
+        pending = std::move(reply);
+    });
+    dialog.show();
+    dialog.nameField()->setText(QStringLiteral(" Ayesha Siddiqua "));
+    dialog.phoneField()->setText(QStringLiteral("01700000000"));
+    dialog.recordButton()->click();
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(dialog.recordButton()->isEnabled()) << "no second entry while one is recorded";
+    pending(std::string("Guest name cannot exceed 255 characters."));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.refusalText(), QStringLiteral("Guest name cannot exceed 255 characters."));
+    EXPECT_EQ(dialog.phoneField()->text(), QStringLiteral("01700000000"));
+    EXPECT_TRUE(dialog.recordButton()->isEnabled());
+
+    // Editing the name is a new try; a recorded entry closes the dialog.
+    dialog.nameField()->setText(QStringLiteral("Ayesha Siddiqua"));
+    EXPECT_TRUE(dialog.refusalText().isEmpty());
+    dialog.recordButton()->click();
+    pending(std::nullopt);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -121,9 +121,18 @@ protected:
             askedCode = code;
             return confirmAnswer;
         };
-        services.askCorrection = [this](QWidget*, const Json& visit, VisitorDetailsDialog::Display) {
+        // The dialog's part: saves through the page and closes only once saved.
+        services.askCorrection = [this](QWidget*, const Json& visit, VisitorDetailsDialog::Display,
+                                        VisitorCorrectionDialog::Save save) -> std::optional<VisitorCorrectionDialog::Result> {
             corrected = visit;
-            return correctionAnswer;
+            correctionRefusal.reset();
+            if (!correctionAnswer) return std::nullopt;
+            auto answered = std::make_shared<std::optional<std::optional<std::string>>>();
+            save(*correctionAnswer, [answered](std::optional<std::string> answer) { *answered = std::move(answer); });
+            EXPECT_TRUE(processEventsUntil([&] { return answered->has_value(); }));
+            if (!answered->has_value()) return std::nullopt;
+            correctionRefusal = **answered;
+            return correctionRefusal ? std::nullopt : correctionAnswer;
         };
         services.pickDate = [this](QWidget*, const QDate& initial) {
             pickerOpenedAt = initial;
@@ -168,6 +177,7 @@ protected:
     long long askedOpen = 0;
     std::string askedCode;
     std::optional<VisitorCorrectionDialog::Result> correctionAnswer;
+    std::optional<std::string> correctionRefusal;
     Json corrected;
     std::optional<QDate> pickAnswer;
     QDate pickerOpenedAt;
@@ -525,11 +535,18 @@ TEST_F(VisitorRegisterPageTest, CorrectionsSendTheSavedValues) {
     EXPECT_EQ(sent.guestName.value_or("?"), "Nadia");
     EXPECT_EQ(sent.reason, "left open");
     EXPECT_EQ(page->messageText().value_or(""), "Visitor record corrected.");
+    // A refusal stays inside the dialog: the blocked exit, or the store's own sentence.
+    const auto before = visitors->corrections.size();
     visitors->failure = std::make_exception_ptr(VisitorExitBlockedException());
     page->correct(kDoneVisit);
     settle();
-    EXPECT_EQ(page->errorText().value_or(""),
+    EXPECT_EQ(correctionRefusal.value_or(""),
               "Exit blocked: return or clear all assigned in-house items before the member leaves.");
+    visitors->failure = std::make_exception_ptr(std::invalid_argument("Correction reason is required."));
+    page->correct(kDoneVisit);
+    settle();
+    EXPECT_EQ(correctionRefusal.value_or(""), "Correction reason is required.");
+    EXPECT_GE(visitors->corrections.size(), before);
 }
 
 TEST_F(VisitorRegisterPageTest, TheCorrectionDialogFollowsItsInput) {

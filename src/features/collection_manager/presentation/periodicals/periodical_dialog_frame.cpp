@@ -1,10 +1,8 @@
 #include "features/collection_manager/presentation/periodicals/periodical_dialog_frame.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -14,6 +12,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/dialog_fit.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
@@ -77,14 +76,10 @@ PeriodicalDialogFrame::PeriodicalDialogFrame(const QString& title, const QString
     _actions = new QHBoxLayout;
     _actions->addStretch(1);
     root->addLayout(_actions);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        setMaximumHeight(static_cast<int>(screen->availableGeometry().height() * 0.88));
-    }
 }
 
 void PeriodicalDialogFrame::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (_sized) return;
+    if (_sized) return QDialog::showEvent(event);
     _sized = true;
     _body->addStretch(1);  // the fields keep together at the top
     // As wide as allowed and as tall as the body needs, within the window's height.
@@ -97,8 +92,10 @@ void PeriodicalDialogFrame::showEvent(QShowEvent* event) {
     int body = 0;
     if (content) body = content->hasHeightForWidth() ? content->heightForWidth(bodyWidth) : content->sizeHint().height();
     int height = body + chrome;
-    if (maximumHeight() < QWIDGETSIZE_MAX) height = std::min(height, maximumHeight());
-    resize(width, height);
+    // Sized within the window's screen before the base class places it, so it never grows
+    // downward past the screen's edge; a taller body scrolls.
+    fitAndPlaceDialog(this, parentWidget(), QSize(width, height));
+    QDialog::showEvent(event);
 }
 
 PeriodicalDialogField::PeriodicalDialogField(const QString& label, int width, bool required, QWidget* parent)

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_autocomplete_field.h"
 #include "core/widgets/flow_layout.h"
@@ -262,8 +264,8 @@ void PeriodicalReceiveDialog::submit() {
          {"acquisitionSource", "vendor", "pricePerCopy", "remarks", "accessionNumber", "barcode", "rfidUid"}) {
         request[key] = value(key);
     }
-    request["receivedAt"] =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+    // In UTC by the store's clock: the register shows it as the organization's day.
+    request["receivedAt"] = formatUtcIsoTimeMillis(currentStoreClock().now());
     _request = std::move(request);
     accept();
 }

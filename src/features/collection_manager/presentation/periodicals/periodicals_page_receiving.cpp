@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 #include "core/errors/errors.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/column_fit.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -44,9 +47,8 @@ using Json = nlohmann::ordered_json;
 const PeriodicalReceivingTexts& receivingTexts() { return periodicalReceivingTexts(LocalizationScope::current()); }
 QString receivingText(std::string_view text) { return LocalizationScope::text(text); }
 
-std::string localIsoNow() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
-}
+// Arrivals are stamped in UTC by the store's clock, so a machine's own zone never moves the day.
+std::string localIsoNow() { return formatUtcIsoTimeMillis(currentStoreClock().now()); }
 
 }  // namespace
 
@@ -293,8 +295,19 @@ void PeriodicalsPage::buildVisibleRowWidgets() {
     const int inView = std::max(1, _table->viewport()->height() / rowHeight + 1);
     const int first = std::max(0, _table->rowAt(0));
     const int last = std::min(count - 1, first + 2 * inView);
+    bool built = false;
     for (int r = first; r <= last; ++r) {
-        if (_builtRowWidgets.insert(r).second) buildRowWidgetsOf(r);
+        if (_builtRowWidgets.insert(r).second) {
+            buildRowWidgetsOf(r);
+            built = true;
+        }
+    }
+    if (!built) return;
+    // The arrival buttons take their whole text in every language: the column widens to them.
+    const auto& columns = _model->columns();
+    for (int section = 0; section < static_cast<int>(columns.size()); ++section) {
+        const std::string& key = columns[static_cast<std::size_t>(section)];
+        if (key == "recordArrival" || key == "actions") column_fit::fitColumnToCellWidgets(_table, section, key == "recordArrival" ? 230 : 170);
     }
 }
 

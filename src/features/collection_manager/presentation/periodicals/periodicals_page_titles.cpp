@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 #include "core/errors/errors.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -44,8 +46,8 @@ void onPeriodicalsPage(const QPointer<PeriodicalsPage>& page, std::function<void
 }
 
 periodicals::PeriodicalArrivalStamp stampNow() {
-    return {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(),
-            periodicalNowMicros()};
+    // In UTC by the store's clock, like every arrival.
+    return {formatUtcIsoTimeMillis(currentStoreClock().now()), periodicalNowMicros()};
 }
 
 

@@ -31,4 +31,14 @@ std::string organizationDateOf(sqlite::Connection& executor, std::string_view st
     return instant ? organizationDateText(executor, *instant) : std::string(stamp.substr(0, 10));
 }
 
+std::string organizationDateOfStamp(std::string_view zoneId, std::string_view stamp) {
+    const bool timed = stamp.size() > 11 && (stamp[10] == 'T' || stamp[10] == ' ');
+    const std::string_view clock = timed ? stamp.substr(11) : std::string_view();
+    const bool zoned = timed && (clock.back() == 'Z' || clock.back() == 'z' || clock.find_first_of("+-") != std::string_view::npos);
+    if (zoned) {
+        if (const auto instant = checked_time::parseIsoInstant(stamp)) return calendarDayText(calendarDayInZone(zoneId, *instant));
+    }
+    return std::string(stamp.substr(0, 10));
+}
+
 }  // namespace shelvora::collection

@@ -21,5 +21,9 @@ std::string organizationDateText(sqlite::Connection& executor, std::chrono::syst
 // The organization's day of a stored UTC time text; a text that is no time stays its first ten
 // characters, as it was stored.
 std::string organizationDateOf(sqlite::Connection& executor, std::string_view stamp);
+// The same for many stamps with the zone read once (organizationTimeZoneId): a time in UTC or with
+// an offset becomes the zone's day; a time without a zone was stamped by the wall clock of the
+// desk and keeps its date, as does a text that is no time.
+std::string organizationDateOfStamp(std::string_view zoneId, std::string_view stamp);
 
 }  // namespace shelvora::collection

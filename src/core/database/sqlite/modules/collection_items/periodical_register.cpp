@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_issues.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -211,7 +212,14 @@ sqlite::Value registerKeyParam(const Json& value) {
     return sqlite::Value();
 }
 
-Json registerRow(const sqlite::Row& row) {
+// A stored arrival stamp as the organization's day ("YYYY-MM-DD"), so the table, the details and
+// the export show the day the library received it.
+Json registerArrivalDay(const Json& stamp, const std::string& zoneId) {
+    if (!stamp.is_string() || stamp.get<std::string>().empty()) return stamp;
+    return collection::organizationDateOfStamp(zoneId, stamp.get<std::string>());
+}
+
+Json registerRow(const sqlite::Row& row, const std::string& zoneId) {
     const std::string catalogId = scalarText(member(row, "library_catalog_id"));
     const std::string issueKey = scalarText(member(row, "issue_key"));
     const bool accessionEnabled = periodicalAccessionEnabled(mapFromJson(member(row, "copy_fields_json")));
@@ -239,7 +247,7 @@ Json registerRow(const sqlite::Row& row) {
     item["issueNumber"] = member(row, "issue_number");
     item["issueDate"] = member(row, "issue_date");
     item["publicationDate"] = member(row, "publication_date");
-    item["arrivalDate"] = member(row, "arrival_date");
+    item["arrivalDate"] = registerArrivalDay(member(row, "arrival_date"), zoneId);
     item["acquisitionSource"] = member(row, "acquisition_source");
     item["vendor"] = member(row, "vendor");
     item["pricePerCopy"] = greatestPeriodicalPrice(prices);
@@ -583,10 +591,11 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
                                  {registerKeyParam(holding), tenantId, text})
                 .has_value();
         };
+        const std::string zoneId = collection::organizationTimeZoneId(db);
         for (const auto& key : pageKeys) {
             const auto found = details.find(groupOf(key));
             if (found == details.end()) continue;
-            Json item = registerRow(found->second);
+            Json item = registerRow(found->second, zoneId);
             if (!member(key, "issue_key").is_string()) {
                 const Json& holding = member(key, "library_catalog_id");
                 std::string issueText = item["issueGroupKey"].get<std::string>();

@@ -121,6 +121,9 @@ Json ReadingRoomModule::checkInReadingRoomData(const std::string& tenantId, cons
         answer = Json{{"reservation", *db.queryOne("SELECT * FROM reading_room_reservations WHERE id = ?",
                                                    {reservationId})},
                       {"session", sessionRow(db, id)}};
+        // Audited like a walk-in: the session it opens, in the same transaction.
+        rr::auditReadingRoomChange(_database, db, id, "reading_room_session", "CHECK_IN", tenantId, std::nullopt,
+                                   answer["session"]);
     });
     _database.markAsDirty();
     return answer;

@@ -183,7 +183,8 @@ TEST_F(PeriodicalRegisterTest, ReceivedCopiesGroupIntoOneRowPerIssue) {
         EXPECT_EQ(item["libraryName"], "Main");
         EXPECT_EQ(item["title"], "Daily News");
         EXPECT_EQ(item["materialType"], "magazine");
-        EXPECT_EQ(item["arrivalDate"], "2026-03-01T10:00:00Z");
+        // The day the organization received it (its zone is UTC here).
+        EXPECT_EQ(item["arrivalDate"], "2026-03-01");
         EXPECT_EQ(item["status"], "received");
     }
 }
@@ -215,7 +216,7 @@ TEST_F(PeriodicalRegisterTest, IssuesKeyedByANumberAndByItsTextEachShowTheirOwnC
         EXPECT_EQ(number["copyCount"], 2);
         EXPECT_EQ(number["volumeNumber"], "1");
         EXPECT_EQ(number["vendor"], "Alpha");
-        EXPECT_EQ(number["arrivalDate"], at);
+        EXPECT_EQ(number["arrivalDate"], "2026-02-01");
         EXPECT_EQ(text["accessionNumbers"], (Json::array({"P1-3", "RAW-5"})));
         EXPECT_EQ(text["copyCount"], 2);
         EXPECT_EQ(text["volumeNumber"], "2");

@@ -134,5 +134,38 @@ TEST_F(ReadingRoomSessionTest, AnAttachedItemBlocksTheCheckOut) {
     EXPECT_EQ(auditRows("reading_room_session").back()["event"], "CHECK_OUT");
 }
 
+TEST_F(ReadingRoomSessionTest, EveryReadingRoomWriteLeavesOneAuditRow) {
+    const std::string booked = reservation("m-1", seatA);
+    const std::string cancelled = reservation("m-2", seatB);
+    Json session;
+    Json closure;
+    const struct {
+        const char* write;
+        const char* type;
+        const char* event;
+        std::function<void()> run;
+    } writes[] = {
+        {"room", "reading_room", "UPDATE", [&] { saveRoom({{"id", hall}, {"name", "Main hall east"}}); }},
+        {"table", "reading_room_table", "CREATE", [&] { saveTable({{"room_id", hall}, {"identifier", "T2"}, {"seat_count", 1}}); }},
+        {"closure", "reading_room_closure", "CREATE",
+         [&] { closure = readingRooms().saveReadingRoomClosureData(kTenant, kLibrary, {{"room_id", hall}, {"closed_date", "2026-02-02"}}); }},
+        {"closure removed", "reading_room_closure", "DELETE",
+         [&] { readingRooms().deleteReadingRoomClosureData(kTenant, kLibrary, id(closure)); }},
+        {"reservation check-in", "reading_room_session", "CHECK_IN", [&] { session = checkIn(booked)["session"]; }},
+        {"check-out", "reading_room_session", "CHECK_OUT", [&] { checkOut(session); }},
+        {"cancel", "reading_room_reservation", "CANCEL",
+         [&] { readingRooms().cancelReadingRoomReservationData(kTenant, kLibrary, cancelled, "Unwell"); }},
+        {"walk-in", "reading_room_session", "CHECK_IN", [&] { walkIn("m-2", seatB); }},
+    };
+    for (const auto& w : writes) {
+        const auto before = row("SELECT COUNT(*) AS n FROM audit_logs")->at("n").get<long long>();
+        w.run();
+        EXPECT_EQ(row("SELECT COUNT(*) AS n FROM audit_logs")->at("n").get<long long>(), before + 1) << w.write;
+        const auto last = row("SELECT auditable_type, event FROM audit_logs ORDER BY rowid DESC LIMIT 1");
+        EXPECT_EQ(last->at("auditable_type"), w.type) << w.write;
+        EXPECT_EQ(last->at("event"), w.event) << w.write;
+    }
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
