@@ -9,6 +9,7 @@
 
 #include "core/config/app_config.h"
 #include "core/services/user_preference_backend.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/json_text.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -70,7 +71,8 @@ std::optional<SystemTime> readZonedIsoTime(std::string_view text) {
         return std::nullopt;
     }
     const year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
-    if (!date.ok()) return std::nullopt;
+    // A year outside the stored dates' window would wrap once made an instant.
+    if (!checked_time::inWindow(date)) return std::nullopt;
     if (pos >= text.size() || (text[pos] != 'T' && text[pos] != 't' && text[pos] != ' ')) return std::nullopt;
     ++pos;
     if (!readInboxNumber(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':' ||

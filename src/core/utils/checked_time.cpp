@@ -42,6 +42,20 @@ bool inWindow(const CalendarDate& day, YearWindow window) {
     return day.year >= window.firstYear && day.year <= window.lastYear && isRealDay(day);
 }
 
+bool inWindow(const year_month_day& day, YearWindow window) {
+    return day.ok() && inWindow(CalendarDate{static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                                             static_cast<int>(static_cast<unsigned>(day.day()))},
+                                window);
+}
+
+std::optional<std::string> typedDateRefusal(std::string_view label, std::string_view text, YearWindow window) {
+    int year = 0;
+    if (!digitsAt(text, 0, 4, year) || text.size() < 5 || text[4] != '-') return std::nullopt;
+    if (year >= window.firstYear && year <= window.lastYear) return std::nullopt;
+    return std::string(label) + " must fall from " + std::to_string(window.firstYear) + " to " +
+           std::to_string(window.lastYear) + ".";
+}
+
 std::optional<sys_days> checkedDay(const CalendarDate& day, YearWindow window) {
     if (!inWindow(day, window)) return std::nullopt;
     return sys_days{year_month_day{year{day.year}, month{static_cast<unsigned>(day.month)},

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/utils/calendar_date.h"
@@ -25,6 +26,8 @@ inline constexpr YearWindow kTypedDates{1900, 2199};
 bool isRealDay(const CalendarDate& day);
 // A real day whose year lies in the window.
 bool inWindow(const CalendarDate& day, YearWindow window = kStoredDates);
+// The same for a day a reader built itself.
+bool inWindow(const std::chrono::year_month_day& day, YearWindow window = kStoredDates);
 
 // The day's count since 1970-01-01, when it is real and inside the window.
 std::optional<std::chrono::sys_days> checkedDay(const CalendarDate& day, YearWindow window = kStoredDates);
@@ -38,6 +41,11 @@ std::optional<std::chrono::system_clock::time_point> checkedInstant(const Calend
 // Milliseconds since 1970 to an instant, when the instant's UTC year lies in the window.
 std::optional<std::chrono::system_clock::time_point> checkedEpochMilliseconds(long long milliseconds,
                                                                               YearWindow window = kStoredDates);
+
+// "<label> must fall from 1900 to 2199." when the text begins with a day ("YYYY-MM-DD") whose year
+// lies outside the window; nothing otherwise (other shapes are their reader's to refuse).
+std::optional<std::string> typedDateRefusal(std::string_view label, std::string_view text,
+                                            YearWindow window = kTypedDates);
 
 // "YYYY-MM-DD" as a day (only that shape); nullopt for another shape or a day that does not exist.
 std::optional<CalendarDate> parseIsoDay(std::string_view text);

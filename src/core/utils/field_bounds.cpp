@@ -51,8 +51,15 @@ void requireText(std::string_view label, TextKind kind, std::string_view value) 
     requireText(label, maxCharacters(kind), value);
 }
 
+namespace {
+constexpr std::string_view kSearchSentence = "Search text can be at most 500 characters.";
+constexpr std::string_view kChoiceEnding = " is not one of its choices.";
+}  // namespace
+
+std::string_view searchSentence() { return kSearchSentence; }
+
 std::optional<std::string> searchRefusal(std::string_view value) {
-    static const std::string sentence = "Search text can be at most 500 characters.";
+    static const std::string sentence(kSearchSentence);
     if (text_shape::longerThan(value, maxCharacters(TextKind::Search))) return sentence;
     std::size_t words = 0;
     bool inWord = false;
@@ -80,13 +87,27 @@ std::optional<std::string> choiceRefusal(std::string_view label, std::string_vie
     for (std::string_view choice : allowed) {
         if (choice.size() == value.size() && text_shape::containsAsciiNoCase(value, choice)) return std::nullopt;
     }
-    return std::string(label) + " is not one of its choices.";
+    return std::string(label) + std::string(kChoiceEnding);
 }
 
 void requireChoice(std::string_view label, const std::optional<std::string>& value,
                    std::initializer_list<std::string_view> allowed) {
     if (!value) return;
     if (auto refusal = choiceRefusal(label, *value, allowed)) throw StateError(*refusal);
+}
+
+std::optional<std::string> filterRefusalText(const std::exception_ptr& failure) {
+    if (!failure) return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StateError& error) {
+        const std::string_view text = error.what();
+        if (text == kSearchSentence || (text.size() > kChoiceEnding.size() && text.ends_with(kChoiceEnding))) {
+            return std::string(text);
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 bool isAmountInRange(long long minor) { return minor >= 0 && minor <= kMaxMinorAmount; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ void requireText(std::string_view label, std::size_t maxChars, std::string_view 
 // Search text: "Search text can be at most 500 characters." when longer than 500 characters or 32
 // words.
 std::optional<std::string> searchRefusal(std::string_view value);
+std::string_view searchSentence();
 // The first refusal among search and filter texts; absent ones pass. Throws StateError with it.
 void requireSearchTexts(std::initializer_list<const std::optional<std::string>*> texts);
 
@@ -53,6 +55,10 @@ std::optional<std::string> choiceRefusal(std::string_view label, std::string_vie
                                          std::initializer_list<std::string_view> allowed);
 void requireChoice(std::string_view label, const std::optional<std::string>& value,
                    std::initializer_list<std::string_view> allowed);
+
+// The sentence of a search or filter refusal (the search bound, a closed-list value) behind a
+// failure, for a page to show in place of its own "Unable to load…"; nothing for any other failure.
+std::optional<std::string> filterRefusalText(const std::exception_ptr& failure);
 
 // Money in minor units: 0 to 99,999,999,999 (999,999,999.99).
 inline constexpr long long kMaxMinorAmount = 99'999'999'999LL;

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <string>
 
 namespace shelvora::field_limits {
 namespace {
@@ -37,12 +38,13 @@ QString cutToCharacters(const QString& text, std::size_t maxCharacters) {
     return text;
 }
 
-void limitField(QLineEdit* field, std::string_view label, std::size_t maxCharacters) {
+namespace {
+
+void limitLineEdit(QLineEdit* field, std::size_t maxCharacters, const QString& sentence) {
     if (!field) return;
     // Qt's maximum stays above the bound (a character may take two UTF-16 units) so that the cut
     // below, which can say so, is the one that acts.
     field->setMaxLength(static_cast<int>(std::min<std::size_t>(maxCharacters * 2, 32767)));
-    const QString sentence = QString::fromStdString(field_bounds::lengthSentence(label, maxCharacters));
     QObject::connect(field, &QLineEdit::textChanged, field, [field, maxCharacters, sentence](const QString& text) {
         if (characterCount(text) <= maxCharacters) return;
         const QString kept = cutToCharacters(text, maxCharacters);
@@ -50,6 +52,17 @@ void limitField(QLineEdit* field, std::string_view label, std::size_t maxCharact
         field->setCursorPosition(static_cast<int>(kept.size()));
         showNotice(field, sentence);
     });
+}
+
+}  // namespace
+
+void limitField(QLineEdit* field, std::string_view label, std::size_t maxCharacters) {
+    limitLineEdit(field, maxCharacters, QString::fromStdString(field_bounds::lengthSentence(label, maxCharacters)));
+}
+
+void limitSearchField(QLineEdit* field) {
+    limitLineEdit(field, field_bounds::maxCharacters(field_bounds::TextKind::Search),
+                  QString::fromStdString(std::string(field_bounds::searchSentence())));
 }
 
 void limitField(QLineEdit* field, std::string_view label, field_bounds::TextKind kind) {

@@ -20,6 +20,8 @@ namespace shelvora::field_limits {
 void limitField(QLineEdit* field, std::string_view label, field_bounds::TextKind kind);
 void limitField(QLineEdit* field, std::string_view label, std::size_t maxCharacters);
 void limitField(QPlainTextEdit* field, std::string_view label, field_bounds::TextKind kind);
+// A search box: 500 characters, and the search sentence when a paste runs over.
+void limitSearchField(QLineEdit* field);
 
 // The sentence last shown for the field when an edit was cut; empty when none was.
 QString cutNotice(const QWidget* field);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "core/errors/errors.h"
@@ -32,6 +33,18 @@ TEST(FieldBoundsTest, SearchTextIsBoundedByCharactersAndWords) {
     for (int i = 0; i < 33; ++i) words += "w ";
     EXPECT_TRUE(field_bounds::searchRefusal(words));
     EXPECT_FALSE(field_bounds::searchRefusal(words.substr(2)));
+}
+
+TEST(FieldBoundsTest, APageShowsOnlyASearchOrFilterRefusalBehindAFailure) {
+    const auto behind = [](auto error) { return field_bounds::filterRefusalText(std::make_exception_ptr(error)); };
+    EXPECT_EQ(behind(StateError("Search text can be at most 500 characters.")),
+              "Search text can be at most 500 characters.");
+    EXPECT_EQ(behind(StateError("Shelf location match is not one of its choices.")),
+              "Shelf location match is not one of its choices.");
+    // The engine's words and other refusals keep the page's own sentence.
+    EXPECT_FALSE(behind(std::runtime_error("LIKE or GLOB pattern too complex")));
+    EXPECT_FALSE(behind(StateError("Exact shelf lookup is unavailable.")));
+    EXPECT_FALSE(field_bounds::filterRefusalText(nullptr));
 }
 
 TEST(CheckedTimeTest, DaysInsideTheWindowBecomeTheirInstantOthersAreRefused) {

@@ -38,6 +38,17 @@ TEST(FieldLimits, APasteOverTheBoundIsCutThereInCharactersAndTheFieldSaysSo) {
     EXPECT_EQ(field_limits::cutNotice(&notes), QStringLiteral("Notes cannot exceed 20,000 characters."));
 }
 
+TEST(FieldLimits, ASearchBoxKeepsFiveHundredCharactersAndSaysTheSearchSentence) {
+    QLineEdit search;
+    field_limits::limitSearchField(&search);
+    search.insert(QString(500, QLatin1Char('s')));
+    EXPECT_TRUE(field_limits::cutNotice(&search).isEmpty());
+    search.selectAll();
+    search.insert(QString(60000, QLatin1Char('s')));
+    EXPECT_EQ(search.text().size(), 500);
+    EXPECT_EQ(field_limits::cutNotice(&search), QStringLiteral("Search text can be at most 500 characters."));
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

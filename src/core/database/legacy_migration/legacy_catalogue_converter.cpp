@@ -8,6 +8,7 @@
 #include "core/database/legacy_migration/legacy_material_type_mapping.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/legacy_migration/legacy_json_writer.h"
+#include "core/utils/field_bounds.h"
 
 namespace shelvora::legacy_migration {
 
@@ -22,6 +23,30 @@ constexpr int kRowPageSize = 5;
 constexpr int kProgressEvery = 100;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first value of an item row longer than its field allows, by its field's name: such a row is
+// left out with a message, never cut.
+std::optional<std::string> overlongItemField(const LegacyCollectionMetadata& m, const std::string& accession) {
+    using field_bounds::TextKind;
+    const struct {
+        const char* field;
+        const std::string& text;
+        std::size_t maxChars;
+    } values[] = {
+        {"itemAccession", accession, field_bounds::maxCharacters(TextKind::Name)},
+        {"itemTitle", m.title, field_bounds::maxCharacters(TextKind::Title)},
+        {"itemAuthor", m.author, 2048},
+        {"itemPublisher", m.publisher, field_bounds::maxCharacters(TextKind::Name)},
+        {"itemEdition", m.edition, 120},
+        {"placeOfPublication", m.placeOfPublication, field_bounds::maxCharacters(TextKind::Name)},
+        {"itemLanguage", m.language, 80},
+        {"itemSubject", m.subject, field_bounds::maxCharacters(TextKind::Notes)},
+    };
+    for (const auto& value : values) {
+        if (field_bounds::textRefusal("", value.maxChars, value.text)) return value.field;
+    }
+    return std::nullopt;
+}
 bool isWordChar(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 std::string firstNonBlank(const Json& row, const std::vector<std::string>& columns) {
@@ -236,6 +261,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         LegacyPagedReader rows = ctx.pages("itemDetails", kGroupingPageSize);
         while (auto row = rows.next()) {
             const auto metadata = metadataOf(*row, definitionsOf(groupingCategoryKey(*row)), categories.resolve(*row));
+            if (overlongItemField(metadata, legacyText(row->value("itemAccession", Json())))) continue;
             aggregates[groupKey(metadata, legacyRowKey(*row))].add(metadata);
         }
     }
@@ -259,6 +285,14 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
     }
     LegacyPagedReader rows = ctx.pages("itemDetails", kRowPageSize);
     std::int64_t done = 0;
+    const auto advance = [&] {
+        ++done;
+        if (_options.progress && (done % kProgressEvery == 0 || done == total)) {
+            _options.progress({"collection", done, total,
+                               _options.coverImages ? "Preparing catalogue records, copies, and cover images"
+                                                    : "Preparing catalogue records and copies"});
+        }
+    };
     while (auto found = rows.next()) {
         const Json& row = *found;
         const std::string rowKey = legacyRowKey(row);
@@ -267,6 +301,15 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const std::string ownTitle = legacyText(row.value("itemTitle", Json()));
         const std::string copyCategoryKey = legacyLookupKey(categoryOf(row));
         const auto metadata = metadataOf(row, definitionsOf(copyCategoryKey), categories.resolve(row));
+        if (const auto field = overlongItemField(metadata, rawAccession)) {
+            ctx.bundle.addMessage(legacyMessageRow(ctx.session, "legacy_item_value_too_long",
+                                                   "An item was not migrated because a value is longer than its field "
+                                                   "allows.",
+                                                   Json{{"column", *field}}, rowKey, std::string("itemDetails")));
+            ctx.addMapping("itemDetails", rowKey, "copies", "", Json{{"value_too_long", *field}}, "skipped");
+            advance();
+            continue;
+        }
         const std::string groupingKey = groupingCategoryKey(row);
         const std::string key =
             groupingKey == copyCategoryKey
@@ -473,12 +516,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         ctx.addMapping("itemDetails", rowKey, "catalogs", ctx.id("catalog", key));
         ctx.addMapping("itemDetails", rowKey, "library_catalogs", libraryCatalogId);
 
-        ++done;
-        if (_options.progress && (done % kProgressEvery == 0 || done == total)) {
-            _options.progress({"collection", done, total,
-                               _options.coverImages ? "Preparing catalogue records, copies, and cover images"
-                                                    : "Preparing catalogue records and copies"});
-        }
+        advance();
     }
 
     LegacyPagedReader conditions = ctx.pages("lostDamage", 100);

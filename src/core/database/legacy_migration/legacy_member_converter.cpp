@@ -1,7 +1,8 @@
 #include "core/database/legacy_migration/legacy_member_converter.h"
 
-#include "core/utils/text.h"
 #include "core/database/legacy_migration/legacy_json_writer.h"
+#include "core/utils/field_bounds.h"
+#include "core/utils/text.h"
 
 namespace shelvora::legacy_migration {
 
@@ -29,6 +30,21 @@ bool looksLikeEmail(const std::string& text) {
 }
 
 Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+// The legacy column of the first borrower value longer than its field allows.
+std::optional<std::string> overlongMemberField(const std::string& memberId, const std::string& name,
+                                               const LegacyMemberContact& contact) {
+    using field_bounds::TextKind;
+    const auto over = [](TextKind kind, const std::optional<std::string>& text) {
+        return text && field_bounds::textRefusal("", kind, *text).has_value();
+    };
+    if (over(TextKind::Name, memberId)) return "brrId";
+    if (over(TextKind::Name, name)) return "brrName";
+    if (over(TextKind::Email, contact.email)) return "email";
+    if (over(TextKind::Phone, contact.phone)) return "phone";
+    if (over(TextKind::PostalAddress, contact.address)) return "address";
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -138,10 +154,29 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
     // One borrower a page: the photo column may hold the picture itself.
     LegacyPagedReader borrowers = ctx.pages("borrowerDetails", 1);
     std::int64_t done = 0;
+    const auto advance = [&] {
+        ++done;
+        if (_options.progress && (done % kMemberProgressEvery == 0 || done == total)) {
+            _options.progress({"members", done, total,
+                               _options.profileImages ? "Preparing members and exporting profile images"
+                                                      : "Preparing members"});
+        }
+    };
     while (auto found = borrowers.next()) {
         const Json& row = *found;
         const std::string rowKey = legacyRowKey(row);
         const std::string legacyMemberId = legacyText(row.value("brrId", Json()), "LEGACY-" + rowKey);
+        const LegacyMemberContact contact = normalizeContact(row);
+        // A value longer than its field allows leaves the borrower out with a message, never cut;
+        // its loans are kept under a recovered member.
+        if (const auto field = overlongMemberField(legacyMemberId, legacyText(row.value("brrName", Json())), contact)) {
+            warn("legacy_member_value_too_long",
+                 "A member was not migrated because a value is longer than its field allows.", rowKey,
+                 Json{{"column", *field}});
+            ctx.addMapping("borrowerDetails", rowKey, "members", "", Json{{"value_too_long", *field}}, "skipped");
+            advance();
+            continue;
+        }
         const std::string memberId = ctx.id("member", rowKey);
         std::string cardNumber = legacyMemberId;
         if (cardNumberTaken(cardNumber, memberId)) {
@@ -165,7 +200,6 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
             warn("legacy_member_expiry_date_invalid", "A membership expiry date was invalid and was left blank.", rowKey,
                  legacyDateDetails("renewDate", row.value("renewDate", Json())));
 
-        const LegacyMemberContact contact = normalizeContact(row);
         Json profileImage = nullptr;
         if (_options.profileImages) {
             const Json photo = row.value(photoColumn, Json());
@@ -305,12 +339,7 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
                             {"contact_recovered_from_legacy_fields", contact.emailDropped},
                             {"password_migrated", false}});
 
-        ++done;
-        if (_options.progress && (done % kMemberProgressEvery == 0 || done == total)) {
-            _options.progress({"members", done, total,
-                               _options.profileImages ? "Preparing members and exporting profile images"
-                                                      : "Preparing members"});
-        }
+        advance();
     }
 }
 
@@ -322,6 +351,8 @@ void LegacyMemberConverter::recoverCirculationMembers(const std::string& default
     while (auto row = issues.next()) {
         const std::string text = legacyText(row->value("brrId", Json()));
         const std::string key = legacyLookupKey(Json(text));
+        // A card number longer than a name may be is no member to recover.
+        if (field_bounds::textRefusal("", field_bounds::TextKind::Name, text)) continue;
         if (!key.empty() && !_memberIndex.contains(key) && !missing.contains(key)) missing.set(key, text);
     }
     for (const auto& [key, text] : missing.entries()) {

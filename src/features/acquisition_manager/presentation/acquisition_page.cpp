@@ -17,6 +17,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
@@ -104,6 +105,7 @@ AcquisitionManagerPage::AcquisitionManagerPage(AcquisitionPageServices services,
     }, _filters);
     filterColumn->addWidget(_tabs);
     _search = new QLineEdit(_filters);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("acquisition-search"));
     _search->setClearButtonEnabled(true);
     _search->setMaximumWidth(360);

@@ -19,9 +19,11 @@
 #include "core/localization/circulation_records_texts.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/field_bounds.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
@@ -106,6 +108,7 @@ void CirculationHistoryView::build() {
     _note = new QLabel(card);
     header->addWidget(_note);
     _search = new QLineEdit(card);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("circulation-history-search"));
     _search->setFixedWidth(360);
     _search->setClearButtonEnabled(true);
@@ -237,7 +240,8 @@ void CirculationHistoryView::loadRows() {
         [this, load](std::exception_ptr failure) {
             if (!_state.fail(load)) return;
             SupportLogger::error("CirculationManagerPage", "loadRows", describeFailure(failure));
-            _desk.showFeedback(circHistoryText(circHistoryTexts().unableToLoadData), true);
+            const auto refusal = field_bounds::filterRefusalText(failure);
+            _desk.showFeedback(circHistoryText(refusal ? *refusal : circHistoryTexts().unableToLoadData), true);
             refresh();
         });
 }

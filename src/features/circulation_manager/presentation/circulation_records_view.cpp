@@ -16,10 +16,12 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/field_bounds.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
@@ -230,6 +232,7 @@ QWidget* CirculationRecordsView::buildSearchCard() {
     _matchSelect->setFixedWidth(130);
     line->addWidget(_matchSelect);
     _search = new QLineEdit(card);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("active-loans-search-field"));
     _search->setMinimumWidth(320);
     // Enter searches: a scanner types the code and Enter.
@@ -468,7 +471,8 @@ void CirculationRecordsView::loadRows() {
         [this, load](std::exception_ptr failure) {
             if (!_state.fail(load)) return;
             SupportLogger::error(kRecordsLogSource, "loadRows", describeFailure(failure));
-            _desk.showFeedback(recordsText(recordsTexts().unableToLoadData), true);
+            const auto refusal = field_bounds::filterRefusalText(failure);
+            _desk.showFeedback(recordsText(refusal ? *refusal : recordsTexts().unableToLoadData), true);
             refreshTable();
         });
 }

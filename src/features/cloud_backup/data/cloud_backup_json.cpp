@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utils/checked_time.h"
 #include "features/cloud_backup/domain/cloud_backup_provider_exception.h"
 
 namespace shelvora {
@@ -34,7 +35,8 @@ std::optional<std::chrono::system_clock::time_point> parseUtcIsoTime(std::string
         return std::nullopt;
     }
     const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    // A year outside the stored dates' window would wrap once made an instant.
+    if (!checked_time::inWindow(date) || hour > 23 || minute > 59 || second > 60) return std::nullopt;
     std::size_t at = 19;
     std::chrono::microseconds fraction{0};
     if (at < text.size() && text[at] == '.') {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/database/sqlite/backup_snapshot.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/support_logger.h"
 #include "features/cloud_backup/data/portable_restore_journal.h"
 
@@ -37,10 +38,14 @@ std::optional<std::pair<RecoveryCopy::Kind, std::string>> recoveryCopyName(const
     return std::nullopt;
 }
 
-// Restore ids are microseconds since the epoch.
+// Restore ids are microseconds since the epoch; a folder renamed to a number the clock cannot
+// hold reads as no time rather than wrapping into another century.
 std::chrono::system_clock::time_point recoveryCopyTime(const std::string& id) {
     try {
-        return std::chrono::system_clock::time_point(std::chrono::microseconds(std::stoll(id)));
+        const long long micros = std::stoll(id);
+        const auto instant = checked_time::checkedEpochMilliseconds(micros / 1000);
+        if (!instant) return {};
+        return *instant + std::chrono::microseconds(micros % 1000);
     } catch (const std::exception&) {
         return {};
     }

@@ -6,6 +6,7 @@
 
 #include "core/config/app_config.h"
 #include "core/services/interfaces/library_service.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -41,7 +42,7 @@ std::optional<long long> createdAtInstant(const std::optional<std::string>& valu
         return std::nullopt;
     }
     const year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
-    if (!date.ok()) return std::nullopt;
+    if (!checked_time::inWindow(date)) return std::nullopt;
     if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't' || text[pos] == ' ')) {
         ++pos;
         if (!createdAtDigits(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':' ||

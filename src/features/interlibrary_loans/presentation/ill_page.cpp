@@ -22,6 +22,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -231,6 +232,7 @@ void InterlibraryLoansPage::build() {
     _filterFlow->addWidget(_tabs);
 
     _search = new QLineEdit(_filterArea);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("ill-search-filter"));
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textEdited, this, [this] { _searchDebounce.start(); });

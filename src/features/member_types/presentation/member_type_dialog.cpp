@@ -17,6 +17,7 @@
 #include "features/member_types/domain/member_type_field_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/width_watch.h"
@@ -114,6 +115,9 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     _code = new QLineEdit(QString::fromStdString(_state.code));
     _code->setObjectName(QStringLiteral("member-type-code"));
     _description = new QLineEdit(QString::fromStdString(_state.description));
+    field_limits::limitField(_name, "Member type name", field_bounds::TextKind::Name);
+    field_limits::limitField(_code, "Member type code", field_bounds::TextKind::Name);
+    field_limits::limitField(_description, "Description", field_bounds::TextKind::Notes);
     _password = new QLineEdit;
     _password->setObjectName(QStringLiteral("member-type-password"));
     _password->setEchoMode(QLineEdit::Password);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
@@ -78,6 +79,9 @@ QWidget* MembershipPlanDialog::basicTab() {
     _name = new QLineEdit(QString::fromStdString(_state.name));
     _code = new QLineEdit(QString::fromStdString(_state.code));
     _description = new QLineEdit(QString::fromStdString(_state.description));
+    field_limits::limitField(_name, "Plan name", field_bounds::TextKind::Name);
+    field_limits::limitField(_code, "Plan code", field_bounds::TextKind::Name);
+    field_limits::limitField(_description, "Description", field_bounds::TextKind::Notes);
     _status = new QComboBox;
     _status->addItem(catalogueText(&T::active), QStringLiteral("active"));
     _status->addItem(catalogueText(&T::inactive), QStringLiteral("inactive"));

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/models/member_type.h"
 #include "core/models/model_value_readers.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/text.h"
 #include "features/members/domain/member_field_vocabulary.h"
 #include "core/utils/text_shape.h"
@@ -79,7 +80,9 @@ std::optional<std::string> validateMemberFieldValue(const MemberTypeField& field
     } else if (type == "number") {
         if (!readsAsRealNumber(text)) return label + " must be a number.";
     } else if (type == "date") {
-        if (!text_shape::isIsoDateShape(normalizeMemberDate(text))) return label + " must be a valid date.";
+        const std::string day = normalizeMemberDate(text);
+        if (!text_shape::isIsoDateShape(day)) return label + " must be a valid date.";
+        if (auto refusal = checked_time::typedDateRefusal(label, day)) return refusal;
     } else if (type == "single_select") {
         if (!field.options.empty() && !isMemberFieldOption(field.options, text)) return "Select a valid " + label + ".";
     } else if (type == "multi_select" && value.is_array()) {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "core/utils/text.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/members/domain/member_field_validation.h"
@@ -173,6 +174,7 @@ QWidget* memberTextInput(const MemberTypeField& field, const InputJson& value, M
     if (field.inputType == "multiline") {
         auto* edit = new QPlainTextEdit;
         edit->setPlainText(memberInputText(value));
+        field_limits::limitField(edit, memberInputLabel(field).toStdString(), field_bounds::TextKind::Notes);
         edit->setTabChangesFocus(true);
         edit->setMinimumHeight(3 * edit->fontMetrics().lineSpacing() + 12);
         edit->setMaximumHeight(5 * edit->fontMetrics().lineSpacing() + 12);
@@ -183,6 +185,9 @@ QWidget* memberTextInput(const MemberTypeField& field, const InputJson& value, M
     auto* edit = new QLineEdit;
     edit->setText(value.is_string() ? QString::fromStdString(value.get<std::string>()) : memberInputText(value));
     edit->setPlaceholderText(memberInputLabel(field));
+    // The same bounds the store checks: e-mail 320, every other single line 255.
+    field_limits::limitField(edit, memberInputLabel(field).toStdString(),
+                             field.inputType == "email" ? field_bounds::TextKind::Email : field_bounds::TextKind::Name);
     if (field.inputType == "number") {
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
     }

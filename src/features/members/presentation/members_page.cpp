@@ -33,6 +33,7 @@
 #include "features/dashboard/presentation/main_page_header.h"
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/table_icons.h"
 #include "core/widgets/width_watch.h"
@@ -230,6 +231,7 @@ void MembersPage::buildLayout() {
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(8);
     _searchBox = new QLineEdit(_searchGroup);
+    field_limits::limitSearchField(_searchBox);
     _searchBox->setObjectName("members-search");
     _searchBox->setClearButtonEnabled(true);
     // Enter searches, so a card scanned into the box (digits, then Enter) finds its member.

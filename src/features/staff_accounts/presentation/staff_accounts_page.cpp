@@ -23,6 +23,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_icons.h"
@@ -127,6 +128,7 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
     column->addWidget(frame.card);
 
     _search = new QLineEdit(_content);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("staff-accounts-search"));
     _search->setPlaceholderText(staffText(&T::searchHint));
     _search->setClearButtonEnabled(true);

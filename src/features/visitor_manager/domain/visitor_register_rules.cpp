@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/utils/checked_time.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
@@ -171,7 +172,8 @@ std::optional<Instant> readIso(std::string_view text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
     if (std::sscanf(value.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6) return std::nullopt;
     const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
-    if (!date.ok() || h > 23 || mi > 59 || s > 60) return std::nullopt;
+    // A year outside the stored dates' window would wrap once made an instant.
+    if (!checked_time::inWindow(date) || h > 23 || mi > 59 || s > 60) return std::nullopt;
     std::size_t at = static_cast<std::size_t>(used);
     long long micros = 0;
     if (at < value.size() && value[at] == '.') {

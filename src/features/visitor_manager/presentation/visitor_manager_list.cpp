@@ -27,6 +27,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/elided_line_label.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -101,6 +102,7 @@ void VisitorManagerPage::buildList(QVBoxLayout* body) {
     searchGrid->setContentsMargins(12, 0, 12, 0);
     searchGrid->setSpacing(8);
     _searchField = new QLineEdit(_searchRow);
+    field_limits::limitSearchField(_searchField);
     _searchField->setObjectName(QStringLiteral("visitor-search"));
     _searchField->setClearButtonEnabled(true);
     _searchField->setMinimumHeight(40);

@@ -156,6 +156,22 @@ TEST_F(LegacyCatalogueConverterTest, RowsOfOneTitleFormOneCatalogueWithACopyEach
     EXPECT_EQ(result.coversDetected, 0);
 }
 
+TEST_F(LegacyCatalogueConverterTest, AnItemWithAValueOverItsFieldsBoundIsLeftOutWithAMessage) {
+    fixture.row("itemDetails", {{"itemAccession", "A1"}, {"itemTitle", std::string(80000, 't')}});
+    fixture.row("itemDetails", {{"itemAccession", "A2"}, {"itemTitle", "Dune"}, {"itemPublisher", std::string(40000, 'p')}});
+    fixture.row("itemDetails", {{"itemAccession", "A3"}, {"itemTitle", std::string(500, 't')}});
+
+    const auto bundle = convert();
+    ASSERT_EQ(bundle.rows("copies").size(), 1u);
+    EXPECT_EQ(bundle.rows("catalogs").size(), 1u);
+    EXPECT_EQ(bundle.rows("catalogs")[0]["primary_title"], std::string(500, 't'));
+    std::vector<std::string> flagged;
+    for (const auto& message : bundle.messages) {
+        if (message["code"] == "legacy_item_value_too_long") flagged.push_back(message["details_json"]);
+    }
+    EXPECT_EQ(flagged, (std::vector<std::string>{R"({"column":"itemTitle"})", R"({"column":"itemPublisher"})"}));
+}
+
 TEST_F(LegacyCatalogueConverterTest, AccessionsAreOneIdentifierAsTheCatalogueStoreComparesThem) {
     fixture.row("itemDetails", {{"itemAccession", "ACC 001"}, {"itemTitle", "A"}, {"entryDate", "31/12/2019"}});
     fixture.row("itemDetails", {{"itemAccession", " acc001 "}, {"itemTitle", "B"}});

@@ -211,6 +211,27 @@ TEST_F(LegacyMemberConverterTest, IssueHistoryRecoversMissingMembersOnce) {
     EXPECT_EQ(bundle.mappings[2]["outcome"], "preserved_with_fallback");
 }
 
+TEST_F(LegacyMemberConverterTest, ABorrowerWithAValueOverItsFieldsBoundIsLeftOutWithAMessage) {
+    fixture.row("borrowerDetails", {{"brrId", "A1"}, {"brrName", std::string(1000000, 'n')}});
+    fixture.row("borrowerDetails", {{"brrId", "A2"}, {"brrName", std::string(255, 'n')}});
+    fixture.row("borrowerDetails", {{"brrId", std::string(256, '9')}});
+    fixture.row("issuedItem", {{"brrId", "A1"}});
+    fixture.row("issuedItem", {{"brrId", std::string(256, '9')}});
+
+    const auto bundle = convert();
+    const auto& members = bundle.rows("members");
+    // A2 as it was, and A1 recovered from its loans; the long card number is no member at all.
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0]["full_name"], std::string(255, 'n'));
+    EXPECT_EQ(members[1]["full_name"], "Recovered legacy member (A1)");
+    const auto warnings = codes(bundle);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "legacy_member_value_too_long@\"1\""), 1);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "legacy_member_value_too_long@\"3\""), 1);
+    const auto skipped = std::count_if(bundle.mappings.begin(), bundle.mappings.end(),
+                                       [](const Json& mapping) { return mapping["outcome"] == "skipped"; });
+    EXPECT_EQ(skipped, 2);
+}
+
 TEST_F(LegacyMemberConverterTest, CollidingUserIdDigestsTakeTheNextFreeId) {
     // Two recovery keys whose digests give one user id, found by trying names.
     LegacyMigrationSession session;

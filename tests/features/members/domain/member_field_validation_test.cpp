@@ -56,6 +56,12 @@ TEST(MemberFieldValidationTest, TheFirstFailingCheckGivesTheMessage) {
          "Own label must be a valid date."},
         {"a timestamp keeps its date", validationField("joined", "date", false), Json("2026-03-05T10:00:00Z"),
          std::nullopt},
+        {"a typed day before 1900", validationField("joined", "date", false), Json("1899-12-31"),
+         "Own label must fall from 1900 to 2199."},
+        {"the first typed day", validationField("joined", "date", false), Json("1900-01-01"), std::nullopt},
+        {"the last typed day", validationField("joined", "date", false), Json("2199-12-31"), std::nullopt},
+        {"a typed day after 2199", validationField("joined", "date", false), Json("2200-01-01"),
+         "Own label must fall from 1900 to 2199."},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(validateMemberFieldValue(test.field, test.value, AppLanguage::English), test.message) << test.name;

@@ -93,6 +93,13 @@ TEST(VisitorRegisterRules, IsoTextsReadWithTheirZoneOnly) {
     for (const char* bad : {"2026-03-01T08:15:30", "2026-02-30T08:15:30Z", "yesterday", "2026-03-01T08:15:30Zx"}) {
         EXPECT_FALSE(readIso(bad)) << bad;
     }
+    // Years the clock cannot hold are refused, not wrapped into another century.
+    for (const char* outside : {"0000-01-01T00:00:00Z", "1677-06-01T00:00:00Z", "1699-12-31T23:59:59Z",
+                                "2200-01-01T00:00:00Z", "2263-01-01T00:00:00Z", "9999-12-31T00:00:00Z"}) {
+        EXPECT_FALSE(readIso(outside)) << outside;
+    }
+    EXPECT_EQ(isoText(at("1700-01-01T06:00:00+06:00")), "1700-01-01T00:00:00.000Z");
+    EXPECT_EQ(isoText(at("2199-12-31T18:59:59-05:00")), "2199-12-31T23:59:59.000Z");
 }
 
 TEST(VisitorRegisterRules, AnExitInTheEntrysMinuteBecomesTheEntry) {

@@ -131,6 +131,8 @@ constexpr const char* kInvalidRowsRefused = "Correct invalid rows before importi
 constexpr const char* kReasonTooLong = "Combined reason must not exceed 255 characters.";
 constexpr const char* kDefaultDateFormat = "d/m/Y";
 constexpr std::size_t kReasonLimit = 255;
+// Holidays are read from ten years back (old loans' due dates) to ten years ahead.
+constexpr int kHolidayYearsReach = 10;
 // Dates per lookup of existing holidays, well under the engine's bound-parameter limit.
 constexpr std::size_t kLookupChunk = 400;
 
@@ -180,6 +182,15 @@ HolidayImportPreview OrganizationCalendarModule::preview(sqlite::Connection& db,
         row.normalizedDate = holiday_import::parseImportedDate(row.date, result.dateFormat, year);
         if (!row.normalizedDate) {
             row.errors.push_back("Date must match " + result.dateFormat + ".");
+            result.rows.push_back(std::move(row));
+            continue;
+        }
+        if (const int heldYear = std::stoi(row.normalizedDate->substr(0, 4));
+            heldYear < year - kHolidayYearsReach || heldYear > year + kHolidayYearsReach) {
+            // A year like 0001 or 9999 is a typing slip, and a stored one would follow every due date.
+            row.errors.push_back("Holiday dates must fall from " + std::to_string(year - kHolidayYearsReach) + " to " +
+                                 std::to_string(year + kHolidayYearsReach) + ".");
+            row.normalizedDate.reset();
             result.rows.push_back(std::move(row));
             continue;
         }

@@ -20,6 +20,7 @@
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
@@ -51,10 +52,10 @@ bool readDigits(std::string_view text, std::size_t at, std::size_t count, int& o
 std::optional<sys_days> readDate(std::string_view text) {
     int year = 0, month = 0, day = 0;
     if (text.size() < 10 || !readDigits(text, 0, 4, year) || text[4] != '-' || !readDigits(text, 5, 2, month) ||
-        text[7] != '-' || !readDigits(text, 8, 2, day) || !date_pattern::isValidDate(year, month, day)) {
+        text[7] != '-' || !readDigits(text, 8, 2, day)) {
         return std::nullopt;
     }
-    return sys_days{std::chrono::year(year) / month / day};
+    return checked_time::checkedDay(CalendarDate{year, month, day});
 }
 
 // A stored date or time as an instant. A date alone is that day's midnight and a time without a

@@ -19,9 +19,11 @@
 #include "core/localization/stored_value_names.h"
 #include "core/reports/report_export_builder.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/field_bounds.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/width_watch.h"
@@ -295,6 +297,7 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(8);
     _searchBox = new QLineEdit;
+    field_limits::limitSearchField(_searchBox);
     _searchBox->setObjectName(QStringLiteral("accession-search"));
     _searchButton = new QPushButton;
     _searchButton->setObjectName(QStringLiteral("accession-search-button"));
@@ -640,7 +643,9 @@ void AccessionRegisterPage::loadRowsThen(std::function<void(bool)> done) {
         [self, done](std::exception_ptr failure) {
             SupportLogger::error(kAccessionPageSource, "loadRows", describeFailure(failure));
             self->_loading = false;
-            self->showFeedback(accessionPageText(self->texts().loadFailed), true);
+            // A search or filter over its bound says so; anything else keeps the page's own sentence.
+            const auto refusal = field_bounds::filterRefusalText(failure);
+            self->showFeedback(accessionPageText(refusal ? *refusal : self->texts().loadFailed), true);
             if (done) done(false);
         },
         {&_loads});

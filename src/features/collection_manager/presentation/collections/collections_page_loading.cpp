@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "core/utils/support_logger.h"
+#include "core/utils/field_bounds.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
@@ -89,7 +90,10 @@ void CollectionsPage::loadItems(bool silent, bool mutation) {
 
     auto failed = [this, generation, mutation](const char* prefix, std::exception_ptr failure) {
         SupportLogger::log(prefix + describeFailure(failure));
-        if (_items.warnsAfterFailure(generation, mutation)) {
+        // A search or filter over its bound says so rather than leaving the list empty.
+        if (const auto refusal = field_bounds::filterRefusalText(failure)) {
+            showMessage(LocalizationScope::text(*refusal), AppNotificationType::error);
+        } else if (_items.warnsAfterFailure(generation, mutation)) {
             showMessage(LocalizationScope::text(texts().refreshWarning), AppNotificationType::warning);
         }
         _items.finish(generation);

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/width_watch.h"
@@ -102,6 +103,7 @@ void CollectionsSearchCard::build() {
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(8);
     _searchBox = new QLineEdit;
+    field_limits::limitSearchField(_searchBox);
     _searchBox->setObjectName(QStringLiteral("collections-search-box"));
     _searchBox->setClearButtonEnabled(false);
     _clear = new QToolButton;

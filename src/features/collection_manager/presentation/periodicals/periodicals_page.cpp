@@ -28,6 +28,7 @@
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
 #include "features/collection_manager/data/collection_item_repository.h"
@@ -231,6 +232,7 @@ void PeriodicalsPage::buildLayout() {
     for (const auto& key : periodicalMatchModeKeys()) _matchModeBox->addItem(QString(), QString::fromStdString(key));
     connect(_matchModeBox, &QComboBox::activated, this, [this] { setMatchMode(periodicalsComboKey(_matchModeBox)); });
     _searchBox = new QLineEdit(searchRow);
+    field_limits::limitSearchField(_searchBox);
     _searchBox->setClearButtonEnabled(false);
     connect(_searchBox, &QLineEdit::returnPressed, this, &PeriodicalsPage::submitSearch);
     _clearSearchButton = new QPushButton(QStringLiteral("✕"), searchRow);

@@ -187,6 +187,26 @@ TEST_F(HolidayImportTest, PreviewReadsDatesInTheOrganizationsOwnFormat) {
     EXPECT_EQ(result.rows[1].errors, std::vector<std::string>{"Date must match l, j F Y."});
 }
 
+TEST_F(HolidayImportTest, DatesOutsideTenYearsEitherSideOfThisYearAreFlaggedNotStored) {
+    // The clock reads 2026: 2016 to 2036 are taken.
+    const auto result = preview({{2, "01/01/0001", "slip"},
+                                 {3, "31/12/9999", "slip"},
+                                 {4, "31/12/2015", "early"},
+                                 {5, "01/01/2016", "first"},
+                                 {6, "31/12/2036", "last"},
+                                 {7, "01/01/2037", "late"}});
+    ASSERT_EQ(result.rows.size(), 6u);
+    for (const std::size_t i : {0u, 1u, 2u, 5u}) {
+        SCOPED_TRACE(result.rows[i].row);
+        EXPECT_EQ(result.rows[i].action, "invalid");
+        EXPECT_EQ(result.rows[i].errors, std::vector<std::string>{"Holiday dates must fall from 2016 to 2036."});
+    }
+    EXPECT_EQ(result.rows[3].normalizedDate, "2016-01-01");
+    EXPECT_EQ(result.rows[4].normalizedDate, "2036-12-31");
+    EXPECT_EQ(result.valid, 2);
+    EXPECT_EQ(holidayCount(), 0);
+}
+
 TEST_F(HolidayImportTest, CombinedReasonsAreLimitedTo255Characters) {
     addHolidayRow(kOrg, "2026-04-01", std::string(200, 'a'));
     // 255 three-byte characters are within the limit: it counts characters, not bytes.
@@ -216,10 +236,10 @@ TEST_F(HolidayImportTest, RowCountOutsideOneTo5000IsRefusedBeforeReading) {
     }
     EXPECT_EQ(holidayCount(), 0);
 
-    // Exactly 5000 distinct dates are accepted.
+    // Exactly 5000 distinct dates are accepted (2020 to 2033, inside the years a holiday may fall).
     std::vector<HolidayRow> most;
     for (int i = 0; i < 5000; ++i) {
-        const auto day = std::chrono::sys_days{std::chrono::year(2030) / 1 / 1} + std::chrono::days(i);
+        const auto day = std::chrono::sys_days{std::chrono::year(2020) / 1 / 1} + std::chrono::days(i);
         const std::string iso = formatUtcIsoTime(day).substr(0, 10);
         most.push_back({i + 2, iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4), "x"});
     }

@@ -143,13 +143,25 @@ private:
         return remaining;
     }
 
-    // A row with a catalogue value longer than its bound fails with the field's sentence.
+    static std::optional<std::string> firstCopyRefusal(const FastImportRow& row) {
+        for (const auto& [library, copies] : row.copyRowsByLibrary) {
+            if (auto sentence = copyRowsRefusal(copies)) return sentence;
+        }
+        return std::nullopt;
+    }
+
+    // A row with a catalogue or copy value longer than its bound fails with the field's sentence.
     std::vector<const FastImportRow*> checkBounds(const std::vector<const FastImportRow*>& rows) {
         std::vector<const FastImportRow*> remaining;
         remaining.reserve(rows.size());
         for (const FastImportRow* row : rows) {
-            if (const auto refusal = catalogFieldRefusal(row->dataFields)) fail(*row, refusal->sentence);
-            else remaining.push_back(row);
+            if (const auto refusal = catalogFieldRefusal(row->dataFields)) {
+                fail(*row, refusal->sentence);
+            } else if (const auto copyRefusal = firstCopyRefusal(*row)) {
+                fail(*row, *copyRefusal);
+            } else {
+                remaining.push_back(row);
+            }
         }
         return remaining;
     }

@@ -21,4 +21,10 @@ std::optional<CatalogFieldRefusal> catalogFieldRefusal(const nlohmann::ordered_j
 // Throws StateError with the sentence of the first value too long.
 void requireCatalogFieldBounds(const nlohmann::ordered_json& dataFields);
 
+// The sentence of the first copy value longer than its bound in a list of copy rows (or one row):
+// identifiers and the shelf location are names, every other text a copy keeps is a note.
+std::optional<std::string> copyRowsRefusal(const nlohmann::ordered_json& copyRows);
+// Throws StateError with it.
+void requireCopyRowBounds(const nlohmann::ordered_json& copyRows);
+
 }  // namespace shelvora::collection

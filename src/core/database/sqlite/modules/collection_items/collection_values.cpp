@@ -4,7 +4,9 @@
 #include "core/errors/errors.h"
 #include "core/utils/field_bounds.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
@@ -243,6 +245,48 @@ std::optional<CatalogFieldRefusal> catalogFieldRefusal(const Json& dataFields) {
 
 void requireCatalogFieldBounds(const Json& dataFields) {
     if (const auto refusal = catalogFieldRefusal(dataFields)) throw StateError(refusal->sentence);
+}
+
+namespace {
+
+struct CopyNameBound {
+    const char* key;
+    const char* label;
+};
+
+const CopyNameBound kCopyNameBounds[] = {
+    {"accessionNumber", "Accession number"}, {"barcode", "Barcode"},          {"qrCode", "QR code"},
+    {"rfidUid", "RFID"},                     {"shelfLocation", "Shelf location"},
+};
+
+std::optional<std::string> copyRowRefusal(const Json& row) {
+    if (!row.is_object()) return std::nullopt;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (auto sentence = field_bounds::textRefusal("Copy field name", TextKind::Name, it.key())) return sentence;
+        if (!it->is_string()) continue;
+        const std::string& text = it->get_ref<const std::string&>();
+        const auto named = std::find_if(std::begin(kCopyNameBounds), std::end(kCopyNameBounds),
+                                        [&](const CopyNameBound& bound) { return it.key() == bound.key; });
+        auto sentence = named != std::end(kCopyNameBounds)
+                            ? field_bounds::textRefusal(named->label, TextKind::Name, text)
+                            : field_bounds::textRefusal("Copy details", TextKind::Notes, text);
+        if (sentence) return sentence;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> copyRowsRefusal(const Json& copyRows) {
+    if (!copyRows.is_array()) return copyRowRefusal(copyRows);
+    for (const Json& row : copyRows) {
+        if (auto sentence = copyRowRefusal(row)) return sentence;
+    }
+    return std::nullopt;
+}
+
+void requireCopyRowBounds(const Json& copyRows) {
+    if (auto sentence = copyRowsRefusal(copyRows)) throw StateError(*sentence);
 }
 
 }  // namespace shelvora::collection

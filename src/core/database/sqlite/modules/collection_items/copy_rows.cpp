@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/errors/errors.h"
@@ -203,6 +204,8 @@ Json writeCopyRow(sqlite::Connection& executor, const std::string& tenantId, con
     const Json* previous = (previousRow && previousRow->is_object()) ? &*previousRow : nullptr;
 
     Json row = copyRow.is_object() ? copyRow : Json::object();
+    // A backstop: every save checks its rows before it begins.
+    requireCopyRowBounds(row);
     row["status"] = normalizeCopyInventoryStatus(member(row, "status"));
 
     // A key sent as null removes the stored value; a key not sent keeps it.

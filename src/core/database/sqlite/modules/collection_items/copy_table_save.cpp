@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/database/sqlite/modules/collection_items/accession_numbering.h"
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
@@ -337,6 +338,7 @@ Json CopyTableSave::updateCollectionItemCopiesRow(const CopyTableSaveRequest& re
     if (context.copyRows.size() > kMaxCopyRows) {
         throw StateError("Copy table saves are limited to 1000 rows per request.");
     }
+    requireCopyRowBounds(context.copyRows);
     if (isVirtualLibraryCatalogId(context.libraryCatalogId)) _database.requireCurrentActorPermission(kCreatePermission);
 
     _database.withConnection(

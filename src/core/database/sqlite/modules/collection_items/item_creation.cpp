@@ -57,6 +57,7 @@ void ItemCreation::setImportPayloadValidator(ImportPayloadValidator validator) {
 Json ItemCreation::createCollectionItemRow(Json& payload, const CreateCollectionItemOptions& options) {
     if (!payload.is_object()) payload = Json::object();
     requireCatalogFieldBounds(payload.contains("dataFields") ? payload["dataFields"] : Json());
+    if (payload.contains("copyRows")) requireCopyRowBounds(payload["copyRows"]);
     const bool imported = isImportedRow(payload);
     // Decided on the rows as received, before the import validation fills in defaults.
     const bool explicitIdentifiers =

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "core/utils/checked_time.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
 #include "features/collection_manager/domain/periodical_copy_count.h"
@@ -109,6 +110,8 @@ std::optional<TimePoint> parseIsoDateTime(std::string_view text) {
         }
     }
     using namespace std::chrono;
+    // A year outside the stored dates' window would wrap once made an instant.
+    if (!checked_time::inWindow(CalendarDate{year, 1, 1})) return std::nullopt;
     // Day overflow (31 April) rolls into the next month, as lenient date readers do.
     const sys_days date = sys_days(std::chrono::year(year) / month / 1) + days(day - 1);
     const date_pattern::Moment wallClock = time_point_cast<microseconds>(date) + hours(hour) + minutes(minute) +

@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/data_migration/migration_legacy_proof.h"
 #include "core/database/sqlite/modules/data_migration/migration_scope.h"
 #include "core/services/security_service.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 
 namespace shelvora::data_migration {
@@ -30,7 +31,43 @@ constexpr ConflictText kConflictTexts[] = {
     {"account_identity_conflict",
      "Account skipped because its identity is missing or already exists outside the migration scope."},
     {"record_processing_failed", "Record skipped because it could not be processed safely."},
+    {"value_too_long", "Record skipped because a value is longer than its field allows."},
 };
+
+struct TransferredTextBound {
+    std::string_view column;
+    field_bounds::TextKind kind;
+};
+
+// The text columns a person types, with the bound they have where they are typed: a peer's row
+// over one is flagged, never stored or cut.
+constexpr TransferredTextBound kTransferredTextBounds[] = {
+    {"name", field_bounds::TextKind::Name},
+    {"full_name", field_bounds::TextKind::Name},
+    {"first_name", field_bounds::TextKind::Name},
+    {"last_name", field_bounds::TextKind::Name},
+    {"email", field_bounds::TextKind::Email},
+    {"phone", field_bounds::TextKind::Phone},
+    {"address", field_bounds::TextKind::PostalAddress},
+    {"primary_title", field_bounds::TextKind::Title},
+    {"subtitle", field_bounds::TextKind::Title},
+    {"publisher_name", field_bounds::TextKind::Name},
+    {"shelf_location", field_bounds::TextKind::Name},
+    {"barcode", field_bounds::TextKind::Name},
+    {"accession_number", field_bounds::TextKind::Name},
+    {"library_card_number", field_bounds::TextKind::Name},
+    {"description", field_bounds::TextKind::Notes},
+    {"notes", field_bounds::TextKind::Notes},
+};
+
+bool holdsOverlongText(const Json& values) {
+    for (const TransferredTextBound& bound : kTransferredTextBounds) {
+        const auto value = values.find(std::string(bound.column));
+        if (value == values.end() || !value->is_string()) continue;
+        if (field_bounds::textRefusal("", bound.kind, value->get_ref<const std::string&>())) return true;
+    }
+    return false;
+}
 constexpr const char* kLibraryRecordSentence = "Library skipped because no approved destination mapping is available.";
 constexpr const char* kLibraryReferenceSentence =
     "Record skipped because its source library is not mapped to the destination.";
@@ -330,6 +367,7 @@ MergeOutcome mergeRecord(MergeContext& context, const Json& record) {
         }
         return skip(context, record, "library_not_mapped", kLibraryRecordSentence);
     }
+    if (holdsOverlongText(record)) return skip(context, record, "value_too_long");
     if (table == "users") return mergeUser(context, sourceKey, record);
 
     const auto& columns = context.columnsOf(localTable);

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
 #include "core/errors/errors.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/phone_number_utils.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
@@ -74,6 +75,12 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
     if (type == "email" && !blank && !isFieldEmail(shown)) throw StateError("Enter a valid email address.");
     if (type == "number" && !blank && !isFieldNumber(shown)) throw StateError(label + " must be a number.");
     if (type == "date" && !blank && !isInternalDate(shown)) throw StateError(label + " must be a valid date.");
+    // Imports reach here too: the store keeps the stored dates' window, the form the typed one.
+    if (type == "date" && !blank) {
+        if (auto refusal = checked_time::typedDateRefusal(label, shown, checked_time::kStoredDates)) {
+            throw StateError(*refusal);
+        }
+    }
     if (type == "phone" && !blank) {
         const Json parts = phoneInput(value);
         const auto phone = textAt(parts, "phone");

@@ -3,12 +3,14 @@
 #include <chrono>
 #include <optional>
 
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/migration_remap/remap_access.h"
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/database/sqlite/modules/migration_remap/remap_targets.h"
 #include "core/utils/checked_time.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
 #include "features/migration_remap/domain/remap_comparison.h"
@@ -16,7 +18,73 @@
 namespace shelvora::remap {
 namespace {
 
+// A field without a bound of its own where it is typed.
 constexpr std::size_t kMaxTextCharacters = 10000;
+
+struct RemapFieldBound {
+    std::string_view table;
+    std::string_view field;
+    std::size_t maxChars;
+};
+
+using field_bounds::TextKind;
+const std::size_t kRemapName = field_bounds::maxCharacters(TextKind::Name);
+const std::size_t kRemapNotes = field_bounds::maxCharacters(TextKind::Notes);
+const std::size_t kRemapTitle = field_bounds::maxCharacters(TextKind::Title);
+
+// A remapped text keeps the bound its field has where a librarian types it.
+const RemapFieldBound kRemapFieldBounds[] = {
+    {"copies", "shelf_location", kRemapName},
+    {"catalogs", "primary_title", kRemapTitle},
+    {"catalogs", "subtitle", kRemapTitle},
+    {"catalogs", "description", kRemapNotes},
+    {"catalogs", "language", 80},
+    {"catalogs", "lccn", 80},
+    {"catalogs", "publisher_name", kRemapName},
+    {"catalogs", "isbn_10", kRemapName},
+    {"catalogs", "isbn_13", kRemapName},
+    {"catalogs", "subjects_json", kRemapNotes},
+    {"collection_material_types", "name", kRemapName},
+    {"collection_material_types", "description", kRemapNotes},
+    {"collection_material_types", "nature", kRemapName},
+    {"catalog_contributors", "name", kRemapName},
+    {"catalog_contributors", "role", kRemapName},
+    {"catalog_classifications", "scheme", kRemapName},
+    {"catalog_classifications", "value", 120},
+    {"catalog_publications", "edition", 120},
+    {"catalog_publications", "volume", kRemapName},
+    {"catalog_publications", "issue", kRemapName},
+    {"catalog_publications", "publication_place", kRemapName},
+    {"members", "full_name", kRemapName},
+    {"members", "email", field_bounds::maxCharacters(TextKind::Email)},
+    {"members", "phone", field_bounds::maxCharacters(TextKind::Phone)},
+    {"member_field_values", "value_json", kRemapNotes},
+    {"member_field_values", "display_value", kRemapNotes},
+    {"member_types", "name", kRemapName},
+    {"member_types", "description", kRemapNotes},
+    {"membership_plans", "name", kRemapName},
+    {"membership_plans", "description", kRemapNotes},
+};
+
+constexpr std::string_view kDataFieldPrefix = "local_metadata_json.dataFields.";
+
+// Whether a proposed text is longer than its field allows.
+bool overItsBound(std::string_view table, std::string_view field, const std::string& text) {
+    if (field.starts_with(kDataFieldPrefix)) {
+        const std::string_view path = field.substr(kDataFieldPrefix.size());
+        const std::size_t dot = path.find('.');
+        if (dot != std::string_view::npos) {
+            Json groups = Json::object();
+            groups[std::string(path.substr(0, dot))][std::string(path.substr(dot + 1))] = text;
+            if (collection::catalogFieldRefusal(groups)) return true;
+        }
+    }
+    std::size_t cap = kMaxTextCharacters;
+    for (const RemapFieldBound& bound : kRemapFieldBounds) {
+        if (bound.table == table && bound.field == field) cap = bound.maxChars;
+    }
+    return field_bounds::textRefusal("", cap, text).has_value();
+}
 constexpr long long kMaxGroupRows = 100;
 constexpr std::array<const char*, 3> kLinkFields = {"member_id", "copy_id", "library_catalog_id"};
 
@@ -188,7 +256,7 @@ void validateUpdated(sqlite::Connection& db, const Json& run, const std::string&
         const std::string field = column(proposal, "field");
         const Json value = member(decode(member(proposal, "proposed_json")), "value");
         if (isDateField(field) && !isValidDate(value)) remapFail("remap_invalid_date");
-        if (value.is_string() && characterCount(value.get_ref<const std::string&>()) > kMaxTextCharacters) {
+        if (value.is_string() && overItsBound(table, field, value.get_ref<const std::string&>())) {
             remapFail("remap_invalid_value");
         }
         if (field == "material_type_key" || referencedTable(field)) checkReference(db, run, field, value, allPending);

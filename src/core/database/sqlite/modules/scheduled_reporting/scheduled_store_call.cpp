@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/reporting_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/security_service.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
@@ -89,7 +90,7 @@ std::optional<Instant> parseTime(const Json& value) {
         return std::nullopt;
     }
     const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
-    if (!date.ok()) return std::nullopt;
+    if (!checked_time::inWindow(date)) return std::nullopt;
     std::size_t at = 10;
     long long micros = 0;
     long long offsetMinutes = 0;

@@ -327,6 +327,23 @@ TEST_F(CopyTableSaveTest, DuplicateIdentifiersAndCirculationStatusesAreRefused) 
     EXPECT_EQ(snapshot(kCatalogueTables), before);
 }
 
+TEST_F(CopyTableSaveTest, AnEditedCopyValueOverItsBoundIsRefusedAndTheBoundSaves) {
+    seedThreeCopies();
+    const auto before = snapshot(kCatalogueTables);
+    Json rows = rowsOf({"A1", "A2", "A3"});
+    rows[2]["shelfLocation"] = std::string(1000000, 's');
+    EXPECT_EQ(errorOf([&] { save(request("LC1", rows)); }), "Shelf location cannot exceed 255 characters.");
+    rows[2]["shelfLocation"] = "Shelf";
+    rows[2]["condition"] = std::string(20001, 'c');
+    EXPECT_EQ(errorOf([&] { save(request("LC1", rows)); }), "Copy details cannot exceed 20,000 characters.");
+    EXPECT_EQ(snapshot(kCatalogueTables), before);
+
+    rows[2]["condition"] = std::string(20000, 'c');
+    rows[2]["shelfLocation"] = std::string(255, 's');
+    save(request("LC1", rows));
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE length(shelf_location) = 255"), 1);
+}
+
 TEST_F(CopyTableSaveTest, AnEngineUniquenessFailureOnACopyIdentifierAsksForARefresh) {
     // A stale current row that the checks pass over (it carries a removal time) but the unique
     // index still binds.

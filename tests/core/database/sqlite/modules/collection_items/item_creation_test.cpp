@@ -112,6 +112,39 @@ TEST_F(ItemCreationTest, CatalogueValuesLongerThanTheirBoundAreRefusedWithTheFie
     EXPECT_EQ(refusal(fits), "(no refusal)");
 }
 
+TEST_F(ItemCreationTest, CopyValuesLongerThanTheirBoundAreRefusedBeforeAnythingIsWritten) {
+    // "ক" and "ع" are one character of three and two bytes: the bound counts characters.
+    const auto repeated = [](const std::string& letter, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i) text += letter;
+        return text;
+    };
+    struct Case {
+        const char* key;
+        std::string value;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"shelfLocation", repeated("ক", 256), "Shelf location cannot exceed 255 characters."},
+        {"barcode", std::string(100000, '7'), "Barcode cannot exceed 255 characters."},
+        {"accessionNumber", repeated("ع", 256), "Accession number cannot exceed 255 characters."},
+        {"notes", std::string(20001, 'n'), "Copy details cannot exceed 20,000 characters."},
+    };
+    const std::string before = snapshot(catalogueTables());
+    for (const Case& c : cases) {
+        Json given = payload("Dune", {"L1"}, copyRows(2));
+        given["copyRows"][1][c.key] = c.value;
+        EXPECT_EQ(refusal(given), c.sentence) << c.key;
+        EXPECT_EQ(snapshot(catalogueTables()), before) << c.key;
+    }
+    Json fits = payload("Dune", {"L1"}, copyRows(1));
+    fits["copyRows"][0]["shelfLocation"] = repeated("ক", 255);
+    fits["copyRows"][0]["notes"] = std::string(20000, 'n');
+    const Json saved = create(fits);
+    EXPECT_EQ(row("SELECT shelf_location FROM copies")->at("shelf_location"), repeated("ক", 255));
+    EXPECT_EQ(liveCopies(saved["id"]), 1);
+}
+
 TEST_F(ItemCreationTest, RefusesMissingTenantOrLibraryUnknownLibrariesAndCirculationStatuses) {
     struct Case {
         const char* name;

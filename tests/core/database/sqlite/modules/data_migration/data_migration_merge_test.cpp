@@ -98,6 +98,23 @@ TEST_F(DataMigrationMerge, EachRecordEndsCreatedMatchedOrSkippedWithItsCode) {
               "Library skipped because no approved destination mapping is available.");
 }
 
+TEST_F(DataMigrationMerge, ARecordWithATextOverItsFieldsBoundIsFlaggedAndNotStored) {
+    Json longName = holiday("h-long");
+    longName["name"] = std::string(80 * 1024, 'n');
+    Json longNotes = holiday("h-notes");
+    longNotes["notes"] = std::string(20001, 'x');
+    Json fits = holiday("h-fits");
+    fits["notes"] = std::string(20000, 'x');
+    fits["name"] = std::string(255, 'n');
+    const Json result = apply(run, "organization_holidays", Json::array({longName, longNotes, fits}));
+    EXPECT_EQ(result["created"], 1);
+    EXPECT_EQ(result["skipped"], 2);
+    EXPECT_EQ(conflictCodes(run), (std::vector<std::string>{"value_too_long", "value_too_long"}));
+    EXPECT_EQ(count("organization_holidays"), 1);
+    EXPECT_EQ(row("SELECT safe_message FROM data_migration_conflicts LIMIT 1")->at("safe_message"),
+              "Record skipped because a value is longer than its field allows.");
+}
+
 TEST_F(DataMigrationMerge, ReferencesAreRewrittenThroughTheRunsMappings) {
     const Json locations = {
         {{"id", "loc-1"}, {"tenant_id", "cloud-org"}, {"library_id", "cloud-lib-1"}, {"code", "A1"},

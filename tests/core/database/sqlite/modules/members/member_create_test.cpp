@@ -109,6 +109,7 @@ TEST_F(MemberCreateTest, RefusalsUseTheFormSentencesAndLeaveNothing) {
         {"phone repeats its code", with("phone", {{"phone", "+8801711"}, {"dialing_code", "+880"}}),
          "Do not include the country code inside Phone."},
         {"impossible date", with("birth_date", "31/4/2026"), "Birth Date must be a valid date."},
+        {"day before the stored dates", with("birth_date", "1699-12-31"), "Birth Date must fall from 1700 to 2199."},
         {"choice not offered", with("grade", "C"), "Select a valid Grade."},
         {"not a number", with("roll", "12a"), "Roll must be a number."},
         {"unique value taken", with("badge", " GOLD-1 "), "Badge must be unique."},
