@@ -17,6 +17,9 @@
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/localization/ill_page_texts.h"
+#include "core/localization/refusal_catalogue.h"
+#include "core/localization/service_message_localizer.h"
+#include "core/services/caller_failure_text.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
@@ -67,7 +70,8 @@ QString illTabTitle(const std::string& section) {
 
 constexpr int kIllWideFilters = 700;
 
-std::string illFailureText(std::exception_ptr error) {
+// What the support log records of a failure: the store's code, or the failure's own text.
+std::string illFailureDetail(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const IllException& failure) {
@@ -77,6 +81,24 @@ std::string illFailureText(std::exception_ptr error) {
     } catch (...) {
     }
     return "unknown";
+}
+
+// The one sentence a librarian reads for a failed interlibrary-loan operation, in the page's
+// language: a store code through the message catalogue, the cloud's message as it came (translated
+// when the catalogue knows it), the generic failure only for a code nobody words.
+std::string illFailureText(std::exception_ptr error) {
+    const AppLanguage language = appLanguageFromCode(LocalizationScope::currentLanguage());
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const IllException& failure) {
+        if (failure.message()) return ServiceMessageLocalizer::localize(language, *failure.message());
+        if (auto text = refusalText(language, failure.refusalCode(), {})) return *text;
+        return std::string(illTexts().actionFailed);
+    } catch (const std::exception& failure) {
+        return localizedFailureText(language, failure, "InterlibraryLoansPage");
+    } catch (...) {
+    }
+    return std::string(illTexts().actionFailed);
 }
 
 }  // namespace
@@ -720,9 +742,9 @@ void InterlibraryLoansPage::runCommand(const std::string& resource, const std::s
         },
         [self](std::exception_ptr error) {
             if (!self) return;
-            SupportLogger::error("InterlibraryLoansPage", "command", illFailureText(error));
+            SupportLogger::error("InterlibraryLoansPage", "command", illFailureDetail(error));
             self->setBusy(false);
-            self->notify(illText(illTexts().actionFailed), false);
+            self->notify(illText(illFailureText(error)), false);
         });
 }
 
@@ -789,7 +811,7 @@ void InterlibraryLoansPage::create() {
                 try {
                     gathered.partners = illActivePartners(*repository);
                 } catch (...) {
-                    SupportLogger::error("InterlibraryLoansPage", "load_create_partners", illFailureText(std::current_exception()));
+                    SupportLogger::error("InterlibraryLoansPage", "load_create_partners", illFailureDetail(std::current_exception()));
                 }
             }
             if (resource == "shipments" || resource == "renewals" || resource == "fees") {
@@ -799,7 +821,7 @@ void InterlibraryLoansPage::create() {
                     }
                 } catch (...) {
                     gathered.requests.clear();
-                    SupportLogger::error("InterlibraryLoansPage", "load_create_requests", illFailureText(std::current_exception()));
+                    SupportLogger::error("InterlibraryLoansPage", "load_create_requests", illFailureDetail(std::current_exception()));
                 }
             }
             return gathered;
