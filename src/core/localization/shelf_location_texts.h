@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/localization/plural_forms.h"
 #include "core/localization/app_language.h"
 
 namespace shelvora {
@@ -27,7 +28,7 @@ struct ShelfLocationTexts {
     std::string_view emptyTable;
     std::string_view actionsFor;            // %1
     std::string_view viewItems;
-    std::string_view itemsCount;            // %1
+    PluralForms itemsCount;                 // {count}
     std::string_view viewImage;
     std::string_view edit;
     std::string_view deleteAction;

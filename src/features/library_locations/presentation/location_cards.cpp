@@ -1,3 +1,4 @@
+#include "core/localization/plural_forms.h"
 #include "features/library_locations/presentation/location_cards.h"
 
 #include <QCheckBox>
@@ -225,7 +226,9 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
         nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(locationCardMutedInk().name()));
         text->addWidget(nameLabel);
     }
-    _count = new QLabel(shelfScreenText(t.itemsCount).arg(referenceCount(location)), this);
+    _count = new QLabel(shelfScreenText(pluralText(LocalizationScope::current().language(), t.itemsCount,
+                                                   static_cast<long long>(referenceCount(location)))),
+                        this);
     _count->setObjectName(QStringLiteral("location-card-count"));
     _count->setAlignment(readingSideAlignment());
     _count->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(locationCardMutedInk().name()));
