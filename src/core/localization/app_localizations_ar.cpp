@@ -1,5 +1,7 @@
 #include "core/localization/app_localizations_ar.h"
 
+#include "core/localization/plural_forms.h"
+
 namespace shelvora {
 
 AppLocalizationsAr::AppLocalizationsAr() : AppLocalizations("ar") {}
@@ -107,7 +109,8 @@ std::string AppLocalizationsAr::controls_pageOf(int page, int pageCount) const {
     return "الصفحة " + std::to_string(page) + " من " + std::to_string(pageCount);
 }
 std::string AppLocalizationsAr::controls_records(long long count) const {
-    return std::to_string(count) + " سجل";
+    return pluralText(AppLanguage::Arabic,
+                      {"سجل واحد", "{count} سجل", "{count} سجل", "سجلان", "{count} سجلات", "{count} سجلًا"}, count);
 }
 
 // Collections

@@ -1,5 +1,7 @@
 #include "core/localization/app_localizations_bn.h"
 
+#include "core/localization/plural_forms.h"
+
 namespace shelvora {
 
 AppLocalizationsBn::AppLocalizationsBn() : AppLocalizations("bn") {}
@@ -107,7 +109,7 @@ std::string AppLocalizationsBn::controls_pageOf(int page, int pageCount) const {
     return "পৃষ্ঠা " + std::to_string(page) + " / " + std::to_string(pageCount);
 }
 std::string AppLocalizationsBn::controls_records(long long count) const {
-    return std::to_string(count) + "টি রেকর্ড";
+    return pluralText(AppLanguage::Bengali, {"{count}টি রেকর্ড", "{count}টি রেকর্ড"}, count);
 }
 
 // Collections

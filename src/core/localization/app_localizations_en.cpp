@@ -1,5 +1,7 @@
 #include "core/localization/app_localizations_en.h"
 
+#include "core/localization/plural_forms.h"
+
 namespace shelvora {
 
 AppLocalizationsEn::AppLocalizationsEn() : AppLocalizations("en") {}
@@ -107,7 +109,7 @@ std::string AppLocalizationsEn::controls_pageOf(int page, int pageCount) const {
     return "Page " + std::to_string(page) + " of " + std::to_string(pageCount);
 }
 std::string AppLocalizationsEn::controls_records(long long count) const {
-    return std::to_string(count) + (count == 1 ? " record" : " records");
+    return pluralText(AppLanguage::English, {"{count} record", "{count} records"}, count);
 }
 
 // Collections

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/localization/plural_forms.h"
 #include <string_view>
 
 namespace shelvora {
@@ -166,7 +167,7 @@ struct CirculationRecordsTexts {
     std::string_view ruleRemoved;
     std::string_view unableToRemoveRule;
     std::string_view unableToLoadRules;
-    std::string_view rulesCount;
+    PluralForms rulesCount;  // {count}
     std::string_view policyScope;
     std::string_view organizationDefault;
     std::string_view libraryOverride;

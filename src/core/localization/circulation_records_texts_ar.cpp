@@ -161,7 +161,7 @@ const CirculationRecordsTexts& circulationRecordsTextsArabic() {
         .ruleRemoved = "تمت إزالة القاعدة.",
         .unableToRemoveRule = "تعذر إزالة القاعدة.",
         .unableToLoadRules = "تعذر تحميل قواعد الإعارة.",
-        .rulesCount = "%1 قواعد",
+        .rulesCount = {"قاعدة واحدة", "{count} قاعدة", "{count} قاعدة", "قاعدتان", "{count} قواعد", "{count} قاعدة"},
         .policyScope = "نطاق السياسة",
         .organizationDefault = "افتراضي المؤسسة",
         .libraryOverride = "تجاوز المكتبة",

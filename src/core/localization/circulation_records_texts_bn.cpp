@@ -161,7 +161,7 @@ const CirculationRecordsTexts& circulationRecordsTextsBengali() {
         .ruleRemoved = "নিয়ম মুছে ফেলা হয়েছে।",
         .unableToRemoveRule = "নিয়ম মুছে ফেলা যায়নি।",
         .unableToLoadRules = "ধার নেওয়ার নিয়ম লোড করা যায়নি।",
-        .rulesCount = "%1টি নিয়ম",
+        .rulesCount = {"{count}টি নিয়ম", "{count}টি নিয়ম"},
         .policyScope = "নীতির পরিসর",
         .organizationDefault = "প্রতিষ্ঠানের ডিফল্ট",
         .libraryOverride = "লাইব্রেরির নিজস্ব নীতি",

@@ -163,7 +163,7 @@ const CirculationRecordsTexts& circulationRecordsTextsEnglish() {
         .ruleRemoved = "Rule removed.",
         .unableToRemoveRule = "Unable to remove rule.",
         .unableToLoadRules = "Unable to load borrowing rules.",
-        .rulesCount = "%1 rules",
+        .rulesCount = {"{count} rule", "{count} rules"},
         .policyScope = "Policy scope",
         .organizationDefault = "Organization default",
         .libraryOverride = "Library override",

@@ -3,21 +3,22 @@
 #include <string_view>
 
 #include "core/localization/app_language.h"
+#include "core/localization/plural_forms.h"
 
 namespace shelvora {
 
 // The texts of the dashboard overview. "%1" ... "%4" mark where a value goes.
 struct DashboardOverviewTexts {
+    AppLanguage language;
     std::string_view greeting;  // %1: name
     std::string_view today, thisWeek, thisMonth, thisYear;
     std::string_view refresh, loading;
     std::string_view totalItems, itemsAddedCaption;  // %1: copies added
     std::string_view totalMembers, activeMembersCaption;  // %1: active members
     std::string_view circulated;
-    // The parts of the line under "Circulated", one count each, for one and for any other number
-    // (%1), joined by circulatedSeparator.
-    std::string_view circulatedIssue, circulatedIssues, circulatedRenewal, circulatedRenewals;
-    std::string_view circulatedReturn, circulatedReturns, circulatedReservation, circulatedReservations;
+    // The parts of the line under "Circulated", one count each ("{count}") in the language's
+    // plural forms, joined by circulatedSeparator.
+    PluralForms circulatedIssues, circulatedRenewals, circulatedReturns, circulatedReservations;
     std::string_view circulatedSeparator;
     std::string_view currentlyBorrowed, overdueCaption;  // %1: overdue loans
     std::string_view copiesByMaterialType, membershipDistribution, noActivity;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -160,6 +161,11 @@ std::string ServiceMessageLocalizer::localize(AppLanguage language, std::string_
         return std::string(kLoggedInElsewhere.in(language));
     }
 
+    // English shows the service's own message, as it always has.
+    if (errorCode && language != AppLanguage::English) {
+        if (auto text = refusalText(language, *errorCode, {})) return *text;
+    }
+
     const std::string trimmed = trim(message);
     if (trimmed.empty()) return std::string(kUnexpectedError.in(language));
 
@@ -169,12 +175,16 @@ std::string ServiceMessageLocalizer::localize(AppLanguage language, std::string_
                trimmed.substr(kDatabaseErrorPrefix.size());
     }
 
-    for (const KnownMessage& known : kKnownMessages) {
-        if (trimmed == known.message) return std::string(known.texts.in(language));
-    }
-
+    if (auto known = translate(language, trimmed)) return *known;
     if (auto status = localizeStatusMessage(language, trimmed)) return *status;
     return trimmed;
+}
+
+std::optional<std::string> ServiceMessageLocalizer::translate(AppLanguage language, std::string_view message) {
+    for (const KnownMessage& known : kKnownMessages) {
+        if (message == known.message) return std::string(known.texts.in(language));
+    }
+    return refusalTextForSentence(language, message);
 }
 
 }  // namespace shelvora

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/localization/plural_forms.h"
 #include "core/localization/app_language.h"
 #include "core/localization/plural_forms.h"
 

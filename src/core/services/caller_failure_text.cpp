@@ -1,6 +1,8 @@
 #include "core/services/caller_failure_text.h"
 
 #include <filesystem>
+#include <mutex>
+#include <unordered_set>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -9,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/errors/refusal.h"
+#include "core/localization/refusal_catalogue.h"
+#include "core/localization/service_message_localizer.h"
 #include "core/services/storage_failure.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text_shape.h"
@@ -38,16 +43,78 @@ std::string callerFailureText(const std::exception& error, std::string_view sour
     return std::string(fallback);
 }
 
-std::string callerFailureText(const std::exception_ptr& failure, std::string_view source, std::string_view fallback) {
-    if (!failure) return std::string(fallback);
+namespace {
+
+// The text `describe` gives the failure's exception; `fallback` for no failure or one that is no
+// std::exception (logged as technical).
+template <typename Describe>
+std::string rethrownFailureText(const std::exception_ptr& failure, std::string_view source, Describe describe,
+                                const std::string& fallback) {
+    if (!failure) return fallback;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-        return callerFailureText(error, source, fallback);
+        return describe(error);
     } catch (...) {
         SupportLogger::error(source, "technical failure", "non-standard exception");
-        return std::string(fallback);
+        return fallback;
     }
+}
+
+}  // namespace
+
+std::string callerFailureText(const std::exception_ptr& failure, std::string_view source, std::string_view fallback) {
+    return rethrownFailureText(
+        failure, source, [&](const std::exception& error) { return callerFailureText(error, source, fallback); },
+        std::string(fallback));
+}
+
+namespace {
+
+// Each sentence the catalogue lacks is logged once per run; past the cap only the count grows, so a
+// sentence built from values cannot fill memory.
+constexpr std::size_t kUntranslatedLogCap = 2000;
+
+void noteUntranslated(std::string_view source, const std::string& sentence) {
+    static std::mutex guard;
+    static std::unordered_set<std::string> logged;
+    {
+        const std::lock_guard lock(guard);
+        if (logged.size() >= kUntranslatedLogCap || !logged.insert(sentence).second) return;
+    }
+    SupportLogger::log(std::string(source) + ": untranslated message: " + sentence);
+}
+
+}  // namespace
+
+std::optional<std::string> refusalCodeOf(const std::exception& error) {
+    const auto* refusal = dynamic_cast<const Refusal*>(&error);
+    if (refusal == nullptr || refusal->refusalCode().empty()) return std::nullopt;
+    return refusal->refusalCode();
+}
+
+std::string localizedFailureText(AppLanguage language, const std::exception& error, std::string_view source) {
+    if (isDiskFull(error)) {
+        SupportLogger::error(source, "disk full", error.what());
+        return refusalText(language, RefusalCode::database_disk_full);
+    }
+    if (isTechnicalFailure(error)) {
+        SupportLogger::error(source, "technical failure", error.what());
+        return refusalText(language, RefusalCode::unexpected_failure);
+    }
+    if (language == AppLanguage::English) return error.what();
+    if (const auto* refusal = dynamic_cast<const Refusal*>(&error); refusal && !refusal->refusalCode().empty()) {
+        if (auto text = refusalText(language, refusal->refusalCode(), refusal->refusalValues())) return *text;
+    }
+    if (auto text = ServiceMessageLocalizer::translate(language, error.what())) return *text;
+    noteUntranslated(source, error.what());
+    return error.what();
+}
+
+std::string localizedFailureText(AppLanguage language, const std::exception_ptr& failure, std::string_view source) {
+    return rethrownFailureText(
+        failure, source, [&](const std::exception& error) { return localizedFailureText(language, error, source); },
+        refusalText(language, RefusalCode::unexpected_failure));
 }
 
 void refuseArgument(std::string_view name, std::string_view message, std::string_view value) {

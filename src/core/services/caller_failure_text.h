@@ -1,8 +1,11 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/localization/app_language.h"
 
 namespace shelvora {
 
@@ -22,6 +25,16 @@ std::string callerFailureText(const std::exception& error, std::string_view sour
                               std::string_view fallback = kUnexpectedFailureText);
 std::string callerFailureText(const std::exception_ptr& failure, std::string_view source,
                               std::string_view fallback = kUnexpectedFailureText);
+
+// The same text said in `language`: a coded refusal through the message catalogue with its
+// values, an uncoded one looked up by its English sentence; a sentence the catalogue does not know
+// is shown as it is and written once to the support log as untranslated. English reads exactly as
+// callerFailureText.
+std::string localizedFailureText(AppLanguage language, const std::exception& error, std::string_view source);
+std::string localizedFailureText(AppLanguage language, const std::exception_ptr& failure, std::string_view source);
+
+// The stable code a refusal carries, if any (for ServiceResult.errorCode of a local failure).
+std::optional<std::string> refusalCodeOf(const std::exception& error);
 
 // Refuses an argument the way every service does: std::invalid_argument with
 // "Invalid argument (name): message: value", the value echoed at most 80 characters.

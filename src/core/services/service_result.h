@@ -21,7 +21,8 @@ struct ServiceResult {
     bool success = false;
     // The user-facing text of a failure (some local services also confirm a success here).
     std::optional<std::string> message{};
-    // Machine-readable: the server's "error_code" or one of the REST client's codes.
+    // Machine-readable: the server's "error_code", one of the REST client's codes, or for a local
+    // failure the refusal code of the message catalogue.
     std::optional<std::string> errorCode{};
     std::optional<T> data{};
     // Only on failures built from an HTTP answer outside 200 to 299.

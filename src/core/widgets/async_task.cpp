@@ -1,6 +1,7 @@
 #include "core/widgets/async_task.h"
 
 #include "core/services/caller_failure_text.h"
+#include "core/widgets/localization_scope.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -15,7 +16,7 @@ namespace shelvora {
 
 std::string describeFailure(const std::exception_ptr& failure) {
     if (!failure) return "unknown error";
-    return callerFailureText(failure, "Screen");
+    return localizedFailureText(appLanguageFromCode(LocalizationScope::currentLanguage()), failure, "Screen");
 }
 
 std::string failureDetail(const std::exception_ptr& failure) {

@@ -44,9 +44,9 @@ struct BackgroundOptions {
     QThreadPool* pool = nullptr;
 };
 
-// The message of a failure caught on a worker as a screen may show it: the program's own refusals
-// as written; engine, JSON and other technical texts go to the support log and come back as one
-// plain sentence.
+// The message of a failure caught on a worker as a screen may show it, in the interface's language:
+// the program's own refusals through the message catalogue (English as written); engine, JSON and
+// other technical texts go to the support log and come back as one plain sentence.
 std::string describeFailure(const std::exception_ptr& failure);
 // The failure's own text, technical or not, for a classification that reads engine wording.
 std::string failureDetail(const std::exception_ptr& failure);

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/database/sqlite/unflushed_transaction.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::sqlite {
 
@@ -49,7 +50,7 @@ void BackgroundCheckpoint::wait() {
 void BackgroundCheckpoint::checkpointAside() {
     if (!_aside) {
         const auto file = _database.databasePath();
-        if (!file) throw StateError("The local database is not open.");
+        if (!file) throw refusalError(RefusalCode::database_not_open);
         // Keyed with the store's key, read-write.
         _aside.emplace(_database.openPortableDatabase(*file, true));
         // A checkpoint flushes the log before its copy and the database file after it.

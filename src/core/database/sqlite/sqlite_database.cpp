@@ -53,6 +53,7 @@
 #include "core/utils/private_files.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace fs = std::filesystem;
@@ -1085,7 +1086,7 @@ void SqliteDatabase::verifyBackupSnapshot(const fs::path& path) { BackupSnapshot
 
 void SqliteDatabase::checkWholeFile() {
     const auto path = databasePath();
-    if (!isOpen() || !path) throw StateError("The local database is not open.");
+    if (!isOpen() || !path) throw refusalError(RefusalCode::database_not_open);
     auto connection = openOutsideFile(*path, snapshotKey(), sqlite::Connection::OpenMode::ReadOnly);
     try {
         store_soundness::requireWholeFileSound(connection);

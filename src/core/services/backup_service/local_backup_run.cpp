@@ -28,6 +28,7 @@
 #include "core/utils/sha256_stream.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 namespace shelvora {
 namespace {
 
@@ -94,7 +95,7 @@ private:
         const fs::path location =
             validateBackupDestination(_configuration.location, _service._host->protectedPaths());
         const auto databaseFile = _service._database.databasePath();
-        if (!databaseFile) throw StateError("The local database is not open.");
+        if (!databaseFile) throw refusalError(RefusalCode::database_not_open);
 
         std::vector<backup_archive::SourceFile> assets;
         if (_record.type == BackupType::Full) {

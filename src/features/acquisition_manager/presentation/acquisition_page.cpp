@@ -24,6 +24,7 @@
 #include "core/widgets/workspace_section_tabs.h"
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
+#include "features/acquisition_manager/presentation/acquisition_editor_rules.h"
 #include "features/acquisition_manager/presentation/acquisition_page_parts.h"
 #include "features/acquisition_manager/presentation/acquisition_page_rules.h"
 
@@ -563,7 +564,15 @@ void AcquisitionManagerPage::deleteVendor(const AcquisitionItem& row) {
             if (!self) return;
             SupportLogger::error(kAcquisitionPageLog, "delete vendor", describeFailure(failure));
             self->setBusy(false);
-            if (self->isCurrent(generation)) self->notify(acqPageText("errors_actionFailed"), AppNotificationType::error);
+            // The store's code says why (a vendor with records); anything else reads as the generic failure.
+            std::string key = "errors_actionFailed";
+            try {
+                std::rethrow_exception(failure);
+            } catch (const AcquisitionException& refusal) {
+                key = acquisition_editor::errorKey(refusal.code());
+            } catch (...) {
+            }
+            if (self->isCurrent(generation)) self->notify(acqPageText(key), AppNotificationType::error);
         });
 }
 

@@ -4,6 +4,8 @@
 #include <set>
 #include <re2/re2.h>
 
+#include "core/localization/refusal_catalogue.h"
+#include "core/localization/service_message_localizer.h"
 #include "core/utils/error_text.h"
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/circulation_item_state.h"
@@ -80,14 +82,37 @@ Json queueReservationEntry(const Json& item) {
 
 }  // namespace
 
-std::string joinedWarnings(const Json& previewItem) {
+namespace {
+
+constexpr std::string_view kBadStatePrefix = "Bad state: ";
+
+// One warning of a preview in `language`: by the code at its place, else by its sentence (a caught
+// refusal's "Bad state: " label dropped once translated), else as it came.
+std::string localizedWarning(AppLanguage language, const Json& codes, std::size_t index, std::string text) {
+    if (language == AppLanguage::English) return text;
+    if (codes.is_array() && index < codes.size() && codes[index].is_string()) {
+        if (auto coded = refusalText(language, codes[index].get<std::string>(), {})) return *coded;
+    }
+    std::string_view sentence = text;
+    if (startsWith(sentence, kBadStatePrefix)) sentence.remove_prefix(kBadStatePrefix.size());
+    if (auto known = ServiceMessageLocalizer::translate(language, sentence)) return *known;
+    return text;
+}
+
+}  // namespace
+
+std::string joinedWarnings(const Json& previewItem, AppLanguage language) {
     std::string joined;
     if (!previewItem.is_object()) return joined;
     const auto found = previewItem.find("warnings");
     if (found == previewItem.end() || !found->is_array()) return joined;
-    for (const Json& warning : *found) {
+    const auto codes = previewItem.find("warningCodes");
+    const Json noCodes;
+    for (std::size_t index = 0; index < found->size(); ++index) {
+        const Json& warning = (*found)[index];
         std::string text = trim(warning.is_string() ? warning.get<std::string>() : warning.dump());
         if (text.empty()) continue;
+        text = localizedWarning(language, codes == previewItem.end() ? noCodes : *codes, index, std::move(text));
         if (!joined.empty()) joined += " \xC2\xB7 ";
         joined += text;
     }

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/localization/app_language.h"
+
 namespace shelvora::desk_queue {
 
 using Json = nlohmann::ordered_json;
@@ -65,8 +67,9 @@ Admission checkBeforePreview(const Json& item, const std::vector<Json>& queue, c
 Admission judgePreview(const Json& item, const Json& previewAnswer, const std::vector<Json>& queue,
                        bool mayOverride, const std::optional<std::string>& approvalReason);
 
-// The policy item's non-blank warnings joined with " · ".
-std::string joinedWarnings(const Json& previewItem);
+// The policy item's non-blank warnings joined with " · ", each said in `language` (by the code the
+// preview gives it in "warningCodes", else by its sentence).
+std::string joinedWarnings(const Json& previewItem, AppLanguage language = AppLanguage::English);
 
 // Scans waiting for admission: one admission at a time, in arrival order.
 class AdmissionLine {

@@ -1,3 +1,4 @@
+#include "core/localization/plural_forms.h"
 #include "features/circulation_manager/presentation/borrowing_rules_view.h"
 
 #include <QDialogButtonBox>
@@ -247,7 +248,8 @@ void BorrowingRulesView::refresh() {
     }
     const std::vector<Json> listed = listedRules();
     // Policy records are not listed, so they are not counted either.
-    _count->setText(rulesText(t.rulesCount).arg(listed.size()));
+    _count->setText(rulesText(pluralText(LocalizationScope::current().language(), t.rulesCount,
+                                         static_cast<long long>(listed.size()))));
     for (const Json& rule : listed) {
         const auto summary = borrowing_rules::ruleSummary(rule);
         auto* row = new QFrame(_list);

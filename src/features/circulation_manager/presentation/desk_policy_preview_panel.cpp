@@ -55,7 +55,8 @@ std::string policyPreviewItemLabel(const Json& previewItem) {
 }
 
 std::string policyPreviewReason(const Json& previewItem) {
-    const std::string warnings = desk_queue::joinedWarnings(previewItem);
+    const std::string warnings =
+        desk_queue::joinedWarnings(previewItem, appLanguageFromCode(LocalizationScope::currentLanguage()));
     if (!warnings.empty()) return warnings;
     return desk_status::firstText(previewItem, {"matchedExceptionRule"});
 }

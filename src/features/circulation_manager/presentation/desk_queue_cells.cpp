@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/localization/service_message_localizer.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
@@ -26,7 +27,25 @@ bool queueCellFlag(const Json& entry, const char* key) {
     return found != entry.end() && found->is_boolean() && found->get<bool>();
 }
 
-// The readiness of an entry in the interface language; a refused renewal keeps the service's words.
+// A refused renewal's reasons (joined with " · ") each in the interface language when the message
+// catalogue knows the sentence, else in the service's words.
+std::string queueRefusalInLanguage(std::string_view reasons) {
+    const AppLanguage language = appLanguageFromCode(LocalizationScope::currentLanguage());
+    if (language == AppLanguage::English) return std::string(reasons);
+    static constexpr std::string_view kJoin = " \u00B7 ";
+    std::string said;
+    while (true) {
+        const std::size_t at = reasons.find(kJoin);
+        const std::string_view part = reasons.substr(0, at);
+        said += ServiceMessageLocalizer::translate(language, part).value_or(std::string(part));
+        if (at == std::string_view::npos) break;
+        said += kJoin;
+        reasons.remove_prefix(at + kJoin.size());
+    }
+    return said;
+}
+
+// The readiness of an entry in the interface language; a refused renewal says the service's reason.
 QString queueReadinessText(const desk_queue::EntryState& state, const DeskRowLook& look,
                            const CirculationDeskTexts& texts) {
     const QString detail = QString::fromStdString(state.reasonDetail);
@@ -36,7 +55,9 @@ QString queueReadinessText(const desk_queue::EntryState& state, const DeskRowLoo
         case desk_queue::EntryReason::NotLinkedToTitle: return queueCellText(texts.notLinkedToTitle);
         case desk_queue::EntryReason::RenewalRefused:
             // "Blocked" is the desk's own word for a refusal the service gave no reason for.
-            return detail.isEmpty() || detail == QLatin1String("Blocked") ? queueCellText(texts.stateBlocked) : detail;
+            return detail.isEmpty() || detail == QLatin1String("Blocked")
+                       ? queueCellText(texts.stateBlocked)
+                       : QString::fromStdString(queueRefusalInLanguage(state.reasonDetail));
         case desk_queue::EntryReason::NoActiveLoan: return queueCellText(texts.noActiveLoanForItem);
         case desk_queue::EntryReason::AlreadyOnLoan: return queueCellText(texts.itemAlreadyOnLoan);
         case desk_queue::EntryReason::StatusRefused: return queueCellText(texts.itemStatusRefused).arg(status);

@@ -13,6 +13,7 @@
 #include "core/services/interfaces/library_service.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -139,7 +140,7 @@ CollectionAccessionModeState CollectionAccessionSettingsRepository::readState(co
         // Naming no organization would reach none of its settings.
         if (trim(organization).empty()) throw StateError(kAccessionNoOrganization);
         auto api = _backend.collection.cloudApi ? _backend.collection.cloudApi() : nullptr;
-        if (!api) throw StateError("The cloud service is not available.");
+        if (!api) throw refusalError(RefusalCode::cloud_unavailable);
         auto result = api->get<Json>(std::string(kAccessionSettingsPath) + cloud::tenantQuery(organization),
                                      [](const Json& body) { return body; });
         cloud::requireSuccess(result, "Unable to load accession settings.");
@@ -172,7 +173,7 @@ CollectionAccessionModeState CollectionAccessionSettingsRepository::saveState(co
         Json answer;
         if (isCloud()) {
             auto api = _backend.collection.cloudApi ? _backend.collection.cloudApi() : nullptr;
-            if (!api) throw StateError("The cloud service is not available.");
+            if (!api) throw refusalError(RefusalCode::cloud_unavailable);
             const Json body{{"tenant_id", organization}, {"mode", requested}, {"expected_revision", revision}};
             auto result = api->put<Json>(kAccessionSettingsPath, body, [](const Json& data) { return data; });
             cloud::requireSuccess(result, "Unable to save accession settings.");

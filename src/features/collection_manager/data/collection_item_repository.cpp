@@ -27,6 +27,7 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "features/collection_manager/data/cloud_collection_cover_cache.h"
 #include "features/collection_manager/data/collection_repository_filters.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -88,7 +89,7 @@ std::string CollectionItemRepository::organizationId() const { return collection
 
 SecureApiClient& CollectionItemRepository::cloud() const {
     auto api = _backend.cloudApi ? _backend.cloudApi() : nullptr;
-    if (!api) throw StateError("The cloud service is not available.");
+    if (!api) throw refusalError(RefusalCode::cloud_unavailable);
     return *api;
 }
 

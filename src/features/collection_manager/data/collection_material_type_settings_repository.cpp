@@ -15,6 +15,7 @@
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -132,7 +133,7 @@ std::string CollectionMaterialTypeSettingsRepository::organizationId() const {
 }
 
 SecureApiClient& CollectionMaterialTypeSettingsRepository::cloud() const {
-    if (!_backend.cloudApi) throw StateError("The cloud service is not available.");
+    if (!_backend.cloudApi) throw refusalError(RefusalCode::cloud_unavailable);
     return *_backend.cloudApi;
 }
 

@@ -12,6 +12,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_repository_values.h"
 #include "features/collection_manager/domain/periodical_register_row.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -56,7 +57,7 @@ PeriodicalRegisterPageResult PeriodicalRegisterRepository::load(const Periodical
     Json answer;
     if (_backend.mode && _backend.mode() == AppMode::Cloud) {
         auto api = _backend.cloudApi ? _backend.cloudApi() : nullptr;
-        if (!api) throw StateError("The cloud service is not available.");
+        if (!api) throw refusalError(RefusalCode::cloud_unavailable);
         cloud::CloudQuery params;
         params.add("tenant_id", organization)
             .add("limit", std::to_string(limit))

@@ -112,8 +112,7 @@ struct CollectionImportScreenTexts {
     std::string_view metricLastSpeed;
     // Issue fix dialog.
     std::string_view fixRow;      // {row}
-    std::string_view oneIssue;
-    std::string_view manyIssues;  // {count}
+    PluralForms issuesFound;  // {count}
     std::string_view titleLabel;
     std::string_view libraryLabel;
     std::string_view applyingFix;

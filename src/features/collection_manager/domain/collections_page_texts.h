@@ -153,7 +153,7 @@ struct CollectionsPageTexts {
     std::string_view categoriesFailed;
     std::string_view retry;
     std::string_view noCategoriesMatch;
-    std::string_view categoriesCount;
+    PluralForms categoriesCount;  // {count}
     std::string_view previousPage;
     std::string_view nextPage;
     // Label lists ({stamp}: "yyyy-MM-dd HH:mm"; {count}; {error}).

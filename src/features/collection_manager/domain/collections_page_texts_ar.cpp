@@ -130,7 +130,7 @@ const CollectionsPageTexts& collectionsPageTextsArabic() {
         .categoriesFailed = "تعذر تحميل الفئات. حاول مرة أخرى.",
         .retry = "إعادة المحاولة",
         .noCategoriesMatch = "لا توجد فئات تطابق بحثك.",
-        .categoriesCount = "{count} فئة",
+        .categoriesCount = {"فئة واحدة", "{count} فئة", "{count} فئة", "فئتان", "{count} فئات", "{count} فئة"},
         .previousPage = "الصفحة السابقة",
         .nextPage = "الصفحة التالية",
         .printLabels = "طباعة الملصقات",

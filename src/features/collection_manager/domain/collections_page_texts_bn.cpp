@@ -130,7 +130,7 @@ const CollectionsPageTexts& collectionsPageTextsBengali() {
         .categoriesFailed = "বিভাগ লোড করা যায়নি। আবার চেষ্টা করুন।",
         .retry = "আবার চেষ্টা",
         .noCategoriesMatch = "আপনার অনুসন্ধানের সাথে কোনো বিভাগ মেলেনি।",
-        .categoriesCount = "{count}টি বিভাগ",
+        .categoriesCount = {"{count}টি বিভাগ", "{count}টি বিভাগ"},
         .previousPage = "আগের পৃষ্ঠা",
         .nextPage = "পরের পৃষ্ঠা",
         .printLabels = "লেবেল প্রিন্ট করুন",

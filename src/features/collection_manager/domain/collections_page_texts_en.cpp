@@ -133,7 +133,7 @@ const CollectionsPageTexts& collectionsPageTextsEnglish() {
         .categoriesFailed = "Unable to load categories. Try again.",
         .retry = "Retry",
         .noCategoriesMatch = "No categories match your search.",
-        .categoriesCount = "{count} categories",
+        .categoriesCount = {"{count} category", "{count} categories"},
         .previousPage = "Previous page",
         .nextPage = "Next page",
         .printLabels = "Print Labels",

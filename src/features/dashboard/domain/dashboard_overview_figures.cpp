@@ -156,14 +156,13 @@ std::string overviewText(std::string_view pattern, const std::vector<std::string
 }
 
 std::string overviewCirculatedCaption(const DashboardOverviewFigures& figures, const DashboardOverviewTexts& texts) {
-    const auto part = [](std::int64_t count, std::string_view one, std::string_view many) {
-        return overviewText(count == 1 ? one : many, {std::to_string(count)});
+    const auto part = [&texts](std::int64_t count, const PluralForms& forms) {
+        return pluralText(texts.language, forms, count);
     };
     const std::string separator(texts.circulatedSeparator);
-    return part(figures.issues, texts.circulatedIssue, texts.circulatedIssues) + separator +
-           part(figures.renewals, texts.circulatedRenewal, texts.circulatedRenewals) + separator +
-           part(figures.returns, texts.circulatedReturn, texts.circulatedReturns) + separator +
-           part(figures.reservations, texts.circulatedReservation, texts.circulatedReservations);
+    return part(figures.issues, texts.circulatedIssues) + separator + part(figures.renewals, texts.circulatedRenewals) +
+           separator + part(figures.returns, texts.circulatedReturns) + separator +
+           part(figures.reservations, texts.circulatedReservations);
 }
 
 std::string overviewInsightLabel(const DashboardOverviewFigures::Insight& insight, const DashboardOverviewTexts& texts) {

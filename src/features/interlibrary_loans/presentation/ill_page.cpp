@@ -17,6 +17,9 @@
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/localization/ill_page_texts.h"
+#include "core/localization/refusal_catalogue.h"
+#include "core/localization/service_message_localizer.h"
+#include "core/services/caller_failure_text.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
@@ -68,8 +71,8 @@ QString illTabTitle(const std::string& section) {
 
 constexpr int kIllWideFilters = 700;
 
-// The store's code of a failure (for the log and the sentence), "unknown" when it has none.
-std::string illFailureCode(std::exception_ptr error) {
+// What the support log records of a failure: the store's code, or the failure's own text.
+std::string illFailureDetail(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const IllException& failure) {
@@ -81,11 +84,22 @@ std::string illFailureCode(std::exception_ptr error) {
     return "unknown";
 }
 
-// The one sentence a librarian reads for a failed interlibrary-loan command, by the store's code;
-// the general one for a failure the store did not name.
-QString illFailureText(std::string_view code) {
-    (void)code;
-    return illText(illTexts().actionFailed);
+// The one sentence a librarian reads for a failed interlibrary-loan operation, in the page's
+// language: a store code through the message catalogue, the cloud's message as it came (translated
+// when the catalogue knows it), the generic failure only for a code nobody words.
+std::string illFailureText(std::exception_ptr error) {
+    const AppLanguage language = appLanguageFromCode(LocalizationScope::currentLanguage());
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const IllException& failure) {
+        if (failure.message()) return ServiceMessageLocalizer::localize(language, *failure.message());
+        if (auto text = refusalText(language, failure.refusalCode(), {})) return *text;
+        return std::string(illTexts().actionFailed);
+    } catch (const std::exception& failure) {
+        return localizedFailureText(language, failure, "InterlibraryLoansPage");
+    } catch (...) {
+    }
+    return std::string(illTexts().actionFailed);
 }
 
 }  // namespace
@@ -736,13 +750,13 @@ void InterlibraryLoansPage::runCommand(const std::string& resource, const std::s
             if (reloadPartners) self->loadPartners();
         },
         [self, reply](std::exception_ptr error) {
-            const std::string code = illFailureCode(error);
-            SupportLogger::error("InterlibraryLoansPage", "command", code);
+            SupportLogger::error("InterlibraryLoansPage", "command", illFailureDetail(error));
+            const std::string sentence = illFailureText(error);
             // A dialog that sent the command shows the refusal itself and keeps its input.
-            if (reply) reply(illFailureText(code).toStdString());
+            if (reply) reply(sentence);
             if (!self) return;
             self->setBusy(false);
-            if (!reply) self->notify(illFailureText(code), false);
+            if (!reply) self->notify(illText(sentence), false);
         });
 }
 
@@ -753,7 +767,7 @@ IllSave InterlibraryLoansPage::dialogSave(const std::string& resource, const std
     return [self, resource, action, id, version, reloadPartners, announceSave](const Json& values,
                                                                                InPlaceSave::Reply reply) {
         if (!self) {
-            reply(illFailureText("unknown").toStdString());
+            reply(std::string(illTexts().actionFailed));
             return;
         }
         self->runCommand(resource, action, values, id, version, reloadPartners, announceSave, std::move(reply));
@@ -819,7 +833,7 @@ void InterlibraryLoansPage::create() {
                 try {
                     gathered.partners = illActivePartners(*repository);
                 } catch (...) {
-                    SupportLogger::error("InterlibraryLoansPage", "load_create_partners", illFailureCode(std::current_exception()));
+                    SupportLogger::error("InterlibraryLoansPage", "load_create_partners", illFailureDetail(std::current_exception()));
                 }
             }
             if (resource == "shipments" || resource == "renewals" || resource == "fees") {
@@ -829,7 +843,7 @@ void InterlibraryLoansPage::create() {
                     }
                 } catch (...) {
                     gathered.requests.clear();
-                    SupportLogger::error("InterlibraryLoansPage", "load_create_requests", illFailureCode(std::current_exception()));
+                    SupportLogger::error("InterlibraryLoansPage", "load_create_requests", illFailureDetail(std::current_exception()));
                 }
             }
             return gathered;

@@ -9,6 +9,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/library_locations/data/location_picture_store.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -75,7 +76,7 @@ bool LibraryLocationRepository::isLocal() const { return !_backend.mode || _back
 
 std::shared_ptr<SecureApiClient> LibraryLocationRepository::api() const {
     auto client = _backend.cloudApi ? _backend.cloudApi() : nullptr;
-    if (!client) throw StateError("The cloud service is not available.");
+    if (!client) throw refusalError(RefusalCode::cloud_unavailable);
     return client;
 }
 

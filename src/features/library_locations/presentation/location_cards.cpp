@@ -1,3 +1,4 @@
+#include "core/localization/plural_forms.h"
 #include "features/library_locations/presentation/location_cards.h"
 
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 
-#include "core/localization/plural_forms.h"
 #include "core/localization/shelf_location_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/hover_image_preview.h"
@@ -226,8 +226,8 @@ LocationGridCard::LocationGridCard(const Json& location, LocationCardActions act
         nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(locationCardMutedInk().name()));
         text->addWidget(nameLabel);
     }
-    _count = new QLabel(QString::fromStdString(
-                            pluralText(LocalizationScope::current().language(), t.itemsCount, referenceCount(location))),
+    _count = new QLabel(shelfScreenText(pluralText(LocalizationScope::current().language(), t.itemsCount,
+                                                   static_cast<long long>(referenceCount(location)))),
                         this);
     _count->setObjectName(QStringLiteral("location-card-count"));
     _count->setAlignment(readingSideAlignment());

@@ -1,9 +1,11 @@
 #include "features/reports/domain/localized_report_name.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
+#include "features/reports/domain/report_description_table.h"
 #include "features/reports/domain/report_name_table.h"
 
 namespace shelvora {
@@ -15,12 +17,19 @@ enum class Language { Bengali, Arabic };
 
 using Table = std::unordered_map<std::string_view, const report_names::Translation*>;
 
+Table indexed(std::span<const report_names::Translation> rows) {
+    Table built;
+    for (const auto& entry : rows) built.emplace(entry.english, &entry);
+    return built;
+}
+
 const Table& table() {
-    static const Table entries = [] {
-        Table built;
-        for (const auto& entry : report_names::translations()) built.emplace(entry.english, &entry);
-        return built;
-    }();
+    static const Table entries = indexed(report_names::translations());
+    return entries;
+}
+
+const Table& descriptionTable() {
+    static const Table entries = indexed(report_names::descriptionTranslations());
     return entries;
 }
 
@@ -75,8 +84,10 @@ std::string localizedReportDescription(std::string_view languageCode, std::strin
     using namespace localized_report_name_detail;
     if (languageCode != "bn" && languageCode != "ar") return std::string(text);
     // A sentence is translated whole or not at all: its parts are no names.
-    if (const auto found = table().find(trimmed(text)); found != table().end()) {
-        return std::string(languageCode == "bn" ? found->second->bengali : found->second->arabic);
+    for (const Table* entries : {&descriptionTable(), &table()}) {
+        if (const auto found = entries->find(trimmed(text)); found != entries->end()) {
+            return std::string(languageCode == "bn" ? found->second->bengali : found->second->arabic);
+        }
     }
     return std::string(text);
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/localization/refusal_catalogue.h"
 #include "core/localization/scheduled_report_editor_texts.h"
 #include "core/services/security_service.h"
 #include "core/theme/app_colors.h"
@@ -51,6 +52,28 @@ constexpr const char* kEditorIncludeKeys[] = {"include_summary", "include_chart"
                                         "include_generated_by"};
 
 QString scheduledText(std::string_view key) { return scheduledReportingUiText(key); }
+
+// The editor's own text for a store code it already words, else the code itself, which the
+// message catalogue says; anything neither knows is the generic save failure.
+std::string scheduledRefusalKey(const std::string& code) {
+    // The cloud's code for the same conflict may carry another prefix.
+    if (code.find("version_conflict") != std::string::npos) return "help_version_conflict";
+    static constexpr std::pair<std::string_view, std::string_view> kOwnTexts[] = {
+        {"scheduled_invalid_period", "help_periodInvalid"},
+        {"scheduled_email_unavailable", "help_emailUnavailable"},
+        {"scheduled_download_unavailable", "help_downloadUnavailable"}};
+    for (const auto& [known, key] : kOwnTexts) {
+        if (code == known) return std::string(key);
+    }
+    if (refusalCodeNamed(code)) return code;
+    return "help_saveFailed";
+}
+
+QString scheduledErrorText(const std::string& key) {
+    const AppLanguage language = appLanguageFromCode(LocalizationScope::currentLanguage());
+    if (auto coded = refusalText(language, std::string_view(key), {})) return LocalizationScope::text(*coded);
+    return scheduledText(key);
+}
 
 QString editorLayoutText(std::string_view key) {
     const std::string_view shown = scheduledReportLayoutText(scheduledReportingUiLanguage(), key);
@@ -472,7 +495,7 @@ void ScheduledReportEditor::rebuildForm() {
     const Json& values = _form.values();
     _errorLabel = nullptr;
     if (_error) {
-        _errorLabel = new QLabel(scheduledText(*_error));
+        _errorLabel = new QLabel(scheduledErrorText(*_error));
         _errorLabel->setObjectName(QStringLiteral("scheduled-report-editor-error"));
         _errorLabel->setWordWrap(true);
         _errorLabel->setStyleSheet(
@@ -745,7 +768,7 @@ void ScheduledReportEditor::save() {
             try {
                 std::rethrow_exception(failure);
             } catch (const ScheduledReportingException& error) {
-                if (error.errorCode().find("version_conflict") != std::string::npos) key = "help_version_conflict";
+                key = scheduledRefusalKey(error.errorCode());
             } catch (...) {
             }
             self->_saving = false;

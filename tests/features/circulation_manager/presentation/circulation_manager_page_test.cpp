@@ -433,6 +433,41 @@ std::vector<std::string> policyPanelLines(DeskPolicyPreviewPanel* panel) {
     return lines;
 }
 
+TEST_F(CirculationManagerPageTest, AnArabicDeskReadsTheStoresRenewalRefusalsInArabic) {
+    Json member = deskCard("97001", "Fined Reader");
+    member["activeLoanItems"] = Json::array({
+        Json{{"id", "t1"}, {"copyId", "c1"}, {"title", "Dune"}},
+        Json{{"id", "t2"}, {"copyId", "c2"}, {"title", "Emma"}},
+    });
+    directory = {member};
+    service->storedDeskPreferences = Json{{"mode", "renew"}};
+    service->onPreviewPolicy = [](const Json&) {
+        return Json{{"items", Json::array({
+            // A coded refusal, and a known sentence that came without its code.
+            Json{{"copyId", "c1"},
+                 {"allowed", false},
+                 {"warnings", Json::array({"Bad state: Resolve the outstanding overdue fine before renewing this item."})},
+                 {"warningCodes", Json::array({"renewal_fine_unresolved"})}},
+            Json{{"copyId", "c2"},
+                 {"allowed", true},
+                 {"warnings", Json::array({"Reading-room use only. This item must be returned today."})}},
+        })}};
+    };
+    LocalizationScope::setLanguage("ar");
+    open();
+    scan(page->memberBox()->field(), "97001");
+    ASSERT_TRUE(processEventsUntil([&] { return page->renewEligibility().has_value(); }));
+    EXPECT_EQ(policyPanelLines(page->policyPreviewPanel()),
+              (std::vector<std::string>{
+                  "Dune | قم بتسوية غرامة التأخير المستحقة قبل تجديد هذه المادة. | red",
+                  "Emma | للاستخدام في قاعة المطالعة فقط. يجب إرجاع هذه المادة اليوم. | orange",
+              }));
+    LocalizationScope::setLanguage("en");
+    processEventsFor(20);
+    EXPECT_EQ(policyPanelLines(page->policyPreviewPanel()).at(0),
+              "Dune | Bad state: Resolve the outstanding overdue fine before renewing this item. | red");
+}
+
 TEST_F(CirculationManagerPageTest, InRenewModeThePolicyPanelListsTheLoansThatNeedALook) {
     Json member = deskCard("96001", "Policy Reader");
     member["activeLoanItems"] = Json::array({

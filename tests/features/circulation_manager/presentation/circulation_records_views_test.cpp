@@ -240,7 +240,7 @@ TEST_F(CirculationRecordsViewsTest, RulesCountListedRowsAskBeforeDeletingAndRefu
     view.show();
     view.loadRules();
     ASSERT_TRUE(processEventsUntil([&] { return view.rules().size() == 2; }));
-    EXPECT_EQ(view.countLabel()->text(), "1 rules");
+    EXPECT_EQ(view.countLabel()->text(), "1 rule");
     EXPECT_TRUE(view.addButton()->isVisibleTo(&view));
 
     view.confirmDelete = [](const Json&) { return false; };

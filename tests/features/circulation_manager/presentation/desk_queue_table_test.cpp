@@ -15,6 +15,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
+#include "features/circulation_manager/presentation/desk_queue_cells.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
 #include "support/ui_test_support.h"
 
@@ -123,6 +124,28 @@ TEST_F(DeskQueueTableTest, TheAreaFitsItsRowsUpToItsCap) {
 
     table.showQueue(queueOf(12), "issue", look, false);
     EXPECT_EQ(table.sizeHint().height(), 280);
+}
+
+TEST_F(DeskQueueTableTest, ARefusedRenewalSaysTheStoresReasonInTheInterfaceLanguage) {
+    const Json entry{{"copyId", "c1"},
+                     {"title", "Dune"},
+                     {"status", "issued"},
+                     {"activeTransactionId", "t1"},
+                     {"renewAllowed", false},
+                     {"renewReason", "Resolve the outstanding overdue fine before renewing this item. \u00B7 Kept as written."}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"ar", "قم بتسوية غرامة التأخير المستحقة قبل تجديد هذه المادة. \u00B7 Kept as written."},
+        {"bn", "এই আইটেমটি নবায়নের আগে বকেয়া বিলম্ব জরিমানার নিষ্পত্তি করুন। \u00B7 Kept as written."},
+        {"en", "Resolve the outstanding overdue fine before renewing this item. \u00B7 Kept as written."},
+    };
+    for (const auto& [language, reason] : cases) {
+        SCOPED_TRACE(language);
+        LocalizationScope::setLanguage(language);
+        const CirculationDeskTexts& texts = circulationDeskTexts(LocalizationScope::current());
+        const DeskRowLook look(texts, "BDT", "d/m/Y", std::make_shared<CirculationOverduePolicy>("UTC"));
+        EXPECT_EQ(desk_queue_cells::entryCells(entry, "renew", look, texts).reason.toStdString(), reason);
+    }
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollowsTheTicks) {

@@ -69,6 +69,13 @@ TEST(DashboardOverviewFiguresTest, InsightLinesByKey) {
     counts.issues = 1;
     counts.renewals = 3;
     EXPECT_EQ(overviewCirculatedCaption(counts, texts), "1 issue · 3 renewals · 0 returns · 1 reservation");
+    // Arabic takes its own form for two, three to ten and eleven upward.
+    counts.issues = 2;
+    counts.renewals = 3;
+    counts.returns = 11;
+    counts.reservations = 100;
+    EXPECT_EQ(overviewCirculatedCaption(counts, dashboardOverviewTexts(AppLanguage::Arabic)),
+              "إعارتان · 3 تجديدات · 11 إرجاعًا · 100 حجز");
 }
 
 TEST(DashboardOverviewFiguresTest, NumbersInCompactAndDecimalForm) {

@@ -11,6 +11,8 @@
 #include "core/config/app_config.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_store_fixture.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/workspace_section_tabs.h"
@@ -251,6 +253,33 @@ TEST_F(IllPageTest, ACancelledDialogSendsNothingAndAnActionMovesTheRow) {
     settle();
     EXPECT_EQ(row(draft["id"]).status(), "requested");
     EXPECT_EQ(asked, (std::vector<std::string>{"borrowing:submit", "borrowing:submit"}));
+}
+
+TEST_F(IllPageTest, AnActionOutOfOrderIsRefusedWithTheStoresReasonInThePagesLanguage) {
+    const Json draft = request("borrowing", partner("P1")["id"]);
+    struct Case {
+        const char* language;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"ar", "لا يناسب هذا الإجراء الحالة الحالية للطلب. حدّث الصفحة لرؤية أحدث حالة له."},
+        {"bn", "অনুরোধটির বর্তমান অবস্থায় এই কাজটি করা যায় না। সর্বশেষ অবস্থা দেখতে রিফ্রেশ করুন।"},
+        {"en", "This action does not fit the request's current status. Refresh to see its latest status."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LocalizationScope::setLanguage(c.language);
+        open();
+        answers.push_back(Json::object());
+        page->act(row(draft["id"]), "receive");
+        settle();
+        const SnackBar* shown = SnackBar::current(page.get());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text().toStdString(), c.reason);
+        EXPECT_EQ(row(draft["id"]).status(), "draft");
+        page.reset();
+    }
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(IllPageTest, PartnerCancelDisablesAtOnceAndEditKeepsActive) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "core/services/reporting_definition_catalog.h"
@@ -61,6 +62,31 @@ TEST(LocalizedReportName, TheTableCoversTheWholeCatalogueOnce) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+TEST(LocalizedReportDescription, EveryCatalogueDescriptionReadsInBengaliAndArabic) {
+    std::size_t checked = 0;
+    for (const auto& definition : ReportingDefinitionCatalog::definitions()) {
+        if (definition.description.empty()) continue;
+        SCOPED_TRACE(definition.description);
+        for (const char* language : {"bn", "ar"}) {
+            const std::string text = localizedReportDescription(language, definition.description);
+            EXPECT_NE(text, definition.description);
+            EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z'); })) << text;
+        }
+        EXPECT_EQ(localizedReportDescription("en", definition.description), definition.description);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100u);
+    EXPECT_EQ(localizedReportDescription("ar", "Review posted rental income."), "راجع دخل التأجير المرحّل.");
 }
 
 }  // namespace

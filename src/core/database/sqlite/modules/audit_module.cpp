@@ -12,6 +12,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/log_redactor.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -438,7 +439,7 @@ void AuditModule::deleteAuditLogRow(const std::string& id) {
         }
         if (!fullAccess) {
             const auto libraries = auditedEntityLibraries(connection, text("auditable_type"), text("auditable_id"));
-            if (libraries.empty()) throw StateError("The current staff role cannot perform this action.");
+            if (libraries.empty()) throw refusalError(RefusalCode::role_forbidden);
             _database.requireCurrentActorLibraryAccess(libraries);
         }
         connection.execute("DELETE FROM audit_logs WHERE id = ?", {id});

@@ -23,6 +23,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -75,10 +76,10 @@ LegacyMigrationModule::~LegacyMigrationModule() = default;
 std::string LegacyMigrationModule::now() const { return formatUtcIsoTimeMillis(_database.clock().now()); }
 
 void LegacyMigrationModule::requireAccess(const std::string& tenantId) const {
-    if (!_database.currentActorHasFullAccess()) throw StateError("The current staff role cannot perform this action.");
+    if (!_database.currentActorHasFullAccess()) throw refusalError(RefusalCode::role_forbidden);
     const auto actorTenant = _database.currentActorTenantId();
     if (actorTenant && !tenantId.empty() && *actorTenant != tenantId) {
-        throw StateError("The current staff role cannot perform this action.");
+        throw refusalError(RefusalCode::role_forbidden);
     }
 }
 

@@ -272,7 +272,7 @@ void MemberTypeModule::deleteMemberTypeRow(std::string_view id) {
         const auto stored = storedMemberType(db, organization, id);
         if (!stored) return 0;
         const auto users = members::membersUsing(db, organization, members::MemberReference::MemberType, std::string(id));
-        if (users > 0) throw StateError(members::inUseDeletionRefusal(members::MemberReference::MemberType, users));
+        if (users > 0) throw members::inUseDeletionRefusal(members::MemberReference::MemberType, users);
         const Json before = serializeMemberType(db, *stored);
         db.execute("DELETE FROM member_types WHERE id = ?", {std::string(id)});
         auditMemberType(_database, db, before, "DELETE", before, std::nullopt);

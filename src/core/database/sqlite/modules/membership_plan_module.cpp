@@ -17,6 +17,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -93,7 +94,7 @@ Json membershipPlanRow(const Json& form, const std::string& now, const std::stri
 std::vector<std::string> validatedPlanLibraries(SqliteDatabase& database, sqlite::Connection& db,
                                                 const std::string& organization, const Json& form) {
     const auto ids = members::planStringList(form.value("library_ids", Json(nullptr)));
-    if (ids.empty()) throw StateError("Please select at least one library.");
+    if (ids.empty()) throw refusalError(RefusalCode::library_selection_required);
     const std::set<std::string> distinct(ids.begin(), ids.end());
     sqlite::Params params{organization};
     params.insert(params.end(), distinct.begin(), distinct.end());
@@ -101,7 +102,7 @@ std::vector<std::string> validatedPlanLibraries(SqliteDatabase& database, sqlite
                                          members::placeholders(distinct.size()) + ")",
                                      params);
     if (!count || count->toJson().get<long long>() != static_cast<long long>(distinct.size())) {
-        throw StateError("One or more selected libraries are unavailable.");
+        throw refusalError(RefusalCode::libraries_unavailable);
     }
     database.requireCurrentActorLibraryAccess(ids);
     return ids;
@@ -269,7 +270,7 @@ void MembershipPlanModule::deleteMembershipPlanRow(std::string_view id) {
         }
         const auto users =
             members::membersUsing(db, organization, members::MemberReference::MembershipPlan, std::string(id));
-        if (users > 0) throw StateError(members::inUseDeletionRefusal(members::MemberReference::MembershipPlan, users));
+        if (users > 0) throw members::inUseDeletionRefusal(members::MemberReference::MembershipPlan, users);
         const auto [stored, before] = accessiblePlan(_database, db, organization, id);
         const std::string planId(id);
         // Nothing reads a deleted plan's links and rules, so they go with it.

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -171,7 +172,7 @@ sqlite::Row StaffAccountModule::buildStaffLoginContext(const nlohmann::ordered_j
 void StaffAccountModule::recordStaffLoginForUser(std::string_view userId) {
     // Only sign-in stamps a login.
     if (!SystemFlowScope::isRunning(_database, SystemFlow::SignIn)) {
-        throw StateError("The current staff role cannot perform this action.");
+        throw refusalError(RefusalCode::role_forbidden);
     }
     const std::string id = trim(userId);
     if (id.empty()) return;
@@ -203,7 +204,7 @@ std::optional<sqlite::Row> StaffAccountModule::forceStaffPasswordChange(std::str
         if (!user) return;
         // The signed-in user's own change, right after sign-in or later.
         if (!SystemFlowScope::isRunning(_database, SystemFlow::SignIn) && !StoreAccess::isActorUser(_database, *user)) {
-            throw StateError("The current staff role cannot perform this action.");
+            throw refusalError(RefusalCode::role_forbidden);
         }
         const std::int64_t id = (*user)["id"].get<std::int64_t>();
         const std::string idText = std::to_string(id);

@@ -42,7 +42,10 @@ ServiceResult<T> authFailure(std::string message) {
 
 template <typename T>
 ServiceResult<T> authDatabaseFailure(const std::exception& error) {
-    return authFailure<T>("Database error: " + callerFailureText(error, "SqliteAuthService"));
+    // The refusal's code travels with the English text so screens can say it in their language.
+    ServiceResult<T> failure = authFailure<T>("Database error: " + callerFailureText(error, "SqliteAuthService"));
+    failure.errorCode = refusalCodeOf(error);
+    return failure;
 }
 
 std::optional<std::string_view> authStoredHash(const Json& row) {

@@ -19,6 +19,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/database/sqlite/system_flow.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -40,7 +41,7 @@ SqliteCirculationService::~SqliteCirculationService() { _tallyWalker->stop(); }
 
 void SqliteCirculationService::require(std::string_view permissionKey) const {
     if (!_database.currentActorHolds(permissionKey)) {
-        throw StateError("The current staff role cannot perform this action.");
+        throw refusalError(RefusalCode::role_forbidden);
     }
 }
 

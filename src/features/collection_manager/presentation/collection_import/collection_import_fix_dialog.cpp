@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/localization/plural_forms.h"
 #include "core/widgets/dialog_fit.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_design_tokens.h"
@@ -129,8 +130,8 @@ void CollectionImportFixDialog::rebuild() {
     const auto& t = collectionImportScreenTexts(LocalizationScope::current());
     const std::size_t issues = _currentRow.issues.size();
     _title->setText(collection_import_ui::text(fillCollectionsText(t.fixRow, {{"row", std::to_string(_currentRow.rowNumber)}})));
-    _subtitle->setText(issues == 1 ? collection_import_ui::text(t.oneIssue)
-                                   : collection_import_ui::text(fillCollectionsText(t.manyIssues, {{"count", std::to_string(issues)}})));
+    _subtitle->setText(collection_import_ui::text(
+        pluralText(LocalizationScope::current().language(), t.issuesFound, static_cast<long long>(issues))));
     const bool issn = fixDialogPeriodicalRow(_currentRow);
     using collection_import_ui::isolated;
     _identity->setText(

@@ -1,3 +1,4 @@
+#include "core/localization/plural_forms.h"
 #include "features/collection_manager/presentation/collections/category_filter_field.h"
 
 #include <QHBoxLayout>
@@ -214,7 +215,8 @@ void CategoryChooser::refreshFooter() {
     _position->setVisible(!_failed);
     _previous->setVisible(!_failed);
     _next->setVisible(!_failed);
-    _position->setText(QString::fromStdString(fillCollectionsText(texts.categoriesCount, {{"count", std::to_string(_total)}})) +
+    _position->setText(QString::fromStdString(pluralText(LocalizationScope::current().language(), texts.categoriesCount,
+                                                         static_cast<long long>(_total))) +
                        QStringLiteral("   %1/%2").arg(_page + 1).arg(pageCount()));
     _previous->setEnabled(!_loading && _page >= 1);
     _next->setEnabled(!_loading && _page + 1 < pageCount());

@@ -9,13 +9,14 @@
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::accounts {
 
 std::string organizationOf(const SqliteDatabase& database, sqlite::Connection& db, std::string_view requested) {
     const std::string named = trim(requested);
     if (const auto session = database.currentActorTenantId()) {
-        if (!named.empty() && named != *session) throw StateError("The current staff role cannot perform this action.");
+        if (!named.empty() && named != *session) throw refusalError(RefusalCode::role_forbidden);
         return *session;
     }
     if (!named.empty()) return named;
@@ -59,7 +60,7 @@ void requireAccountMember(const LedgerScope& scope, const std::optional<std::str
         sql += " AND EXISTS (SELECT 1 FROM member_libraries ml WHERE ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
                "AND ml.library_id IN (" + (marks.empty() ? std::string("NULL") : marks) + "))";
     }
-    if (!scope.db.queryOne(sql + " LIMIT 1", params)) throw StateError("Member not found.");
+    if (!scope.db.queryOne(sql + " LIMIT 1", params)) throw refusalError(RefusalCode::member_not_found);
 }
 
 std::string_view recordTable(std::string_view recordType) {

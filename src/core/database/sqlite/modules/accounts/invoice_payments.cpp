@@ -6,6 +6,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -102,11 +103,11 @@ Json reverseAccountPayment(LedgerScope& scope, std::string_view paymentId, const
     // The reversal and its credit note are dated with the organization's day, not UTC's.
     const std::string today = collection::organizationDateOf(scope.db, scope.now);
     auto payment = rowById(scope.db, "account_payments", scope.tenant, id);
-    if (!payment || textOr(*payment, "status", "") != "recorded") throw StateError("Payment cannot be reversed.");
+    if (!payment || textOr(*payment, "status", "") != "recorded") throw refusalError(RefusalCode::payment_not_reversible);
     const std::string library = textOr(*payment, "library_id", "");
     requireAccountLibrary(scope.database, library);
     const auto invoice = rowById(scope.db, "account_invoices", scope.tenant, textOr(*payment, "invoice_id", ""));
-    if (!invoice) throw StateError("Payment cannot be reversed.");
+    if (!invoice) throw refusalError(RefusalCode::payment_not_reversible);
     const long long amount = integer(*payment, "amount_minor");
     const long long paid = integer(*invoice, "paid_minor");
 
@@ -115,7 +116,7 @@ Json reverseAccountPayment(LedgerScope& scope, std::string_view paymentId, const
         "UPDATE account_payments SET status = 'reversed', reversed_by = ?, reversed_at = ?, reversal_reason = ?, "
         "updated_at = ? WHERE id = ? AND tenant_id = ? AND status = 'recorded'",
         {scope.actor, scope.now, reason, scope.now, id, scope.tenant});
-    if (scope.db.changes() != 1) throw StateError("Payment cannot be reversed.");
+    if (scope.db.changes() != 1) throw refusalError(RefusalCode::payment_not_reversible);
     const long long stillPaid = paid - amount;
     updateInvoiceAmounts(scope, *invoice, stillPaid, integer(*invoice, "total_minor") - stillPaid,
                          stillPaid == 0 ? "unpaid" : "partially_paid");

@@ -13,6 +13,20 @@ using Json = nlohmann::ordered_json;
 
 inline constexpr long long kMaxAmountMinor = 1'000'000'000'000'000LL;  // 10^15
 
+// Every code the acquisition store raises, and every action its activity history records; each has
+// a text on the acquisition screens ("errors_" / "events_" rows).
+inline constexpr std::string_view kAcquisitionFailureCodes[] = {
+    "budget_below_obligations", "budget_consistency_error", "budget_currency_mismatch", "budget_exceeded",
+    "budget_mismatch",          "budget_required",          "budget_terms_locked",      "budget_unavailable",
+    "currency_unsupported",     "different_approver_required", "expense_already_linked", "expense_mismatch",
+    "forbidden",                "handoff_copy_count_mismatch", "handoff_quantity_exceeded", "handoff_unavailable",
+    "idempotency_conflict",     "invalid_payload",          "invalid_transition",       "not_found",
+    "receipt_quantity_exceeded", "supplier_number_conflict", "vendor_in_use",           "vendor_inactive",
+    "vendor_unavailable",       "version_conflict"};
+inline constexpr std::string_view kAcquisitionEventActions[] = {
+    "updated", "saved", "deleted", "ordered", "received", "approve", "reject",
+    "submit",  "cancel", "complete", "handoff", "issue", "record"};
+
 // Throws AcquisitionException with the code.
 [[noreturn]] void acqFail(const std::string& code);
 

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -134,7 +135,7 @@ std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Js
     }
     const auto reservation = firstActiveReservationForCopy(executor, copy, now);
     if (reservation && memberText(*reservation, "member_id") != memberId) {
-        throw StateError("This copy is reserved for another member.");
+        throw refusalError(RefusalCode::copy_reserved_for_other);
     }
     return reservation;
 }

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -268,11 +269,11 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
     const std::string status = toLowerAscii(trim(
         member(memberRow, "status").is_null() ? std::string("active") : memberText(memberRow, "status")));
     if (status != "active" && status != "approved") {
-        throw StateError("This member is not active and cannot use circulation services.");
+        throw refusalError(RefusalCode::member_inactive);
     }
     if (const auto expiry = policyLeadingDate(memberText(memberRow, "membership_expiry_date"))) {
         if (*expiry < organizationDateText(executor, now)) {
-            throw StateError("This membership has expired. Renew the membership before continuing.");
+            throw refusalError(RefusalCode::membership_expired);
         }
     }
 
@@ -301,12 +302,12 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
                 "SELECT COUNT(*) FROM circulation_transactions WHERE tenant_id = ? AND member_id = ? "
                 "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen(),
                 {tenantId, memberId});
-            if (open >= maxItems) throw StateError("This member has reached the borrowing limit in their Membership Plan.");
+            if (open >= maxItems) throw refusalError(RefusalCode::borrowing_limit_reached);
         }
     } else if (action == "renew") {
         const auto& renewal = policySection(policy, "renewal");
         if (policyFlagIs(member(renewal, "allowRenewal"), false)) {
-            throw StateError("Renewal is disabled by this Membership Plan.");
+            throw refusalError(RefusalCode::renewal_disabled);
         }
         const long long renewalCount = circulationIntegerOr(member(renewal, "renewalCount"), 0);
         const auto latestIssue = executor.queryValue(
@@ -322,12 +323,12 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
             params.emplace_back(latestIssue->toJson().get<std::string>());
         }
         if (renewalCount < 9999 && countPolicyRows(executor, sql, params) >= renewalCount) {
-            throw StateError("This item has reached the renewal limit in the member\u2019s Membership Plan.");
+            throw refusalError(RefusalCode::renewal_limit_reached);
         }
     } else if (action == "reserve") {
         const auto& reservation = policySection(policy, "reservation");
         if (!policyFlagIs(member(reservation, "allowReservation"), true)) {
-            throw StateError("Reservations are not allowed by this Membership Plan.");
+            throw refusalError(RefusalCode::reservations_not_allowed);
         }
         const long long limit = circulationIntegerOr(member(reservation, "reservationLimit"), 0);
         const long long open = countPolicyRows(
@@ -336,7 +337,7 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
             "AND lower(transaction_type) = 'reservation' AND lower(status) IN ('queued', 'ready_for_pickup', 'reserved')",
             {tenantId, memberId});
         if (limit < 9999 && open >= limit) {
-            throw StateError("This member has reached the reservation limit in their Membership Plan.");
+            throw refusalError(RefusalCode::reservation_limit_reached);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -25,6 +26,10 @@ std::string previewErrorText(const std::exception& error) {
     if (dynamic_cast<const StateError*>(&error)) return std::string("Bad state: ") + error.what();
     return callerFailureText(error, "CirculationPreview");
 }
+
+// The code of a caught refusal, kept in "warningCodes" at its warning's place ("" for none) so the
+// desk can say the warning in its language.
+std::string previewErrorCode(const std::exception& error) { return refusalCodeOf(error).value_or(""); }
 
 double previewAmount(const Json& section, const char* key) {
     return static_cast<double>(circulationMinorUnits(member(section, key))) / 100.0;
@@ -102,17 +107,20 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
                             {"dueAt", nullptr},
                             {"currentDueAt", nullptr},
                             {"activeTransactionId", nullptr},
-                            {"warnings", Json::array({"No active loan was found for this item and member."})},
+                            {"warnings", Json::array({refusalText(AppLanguage::English, RefusalCode::no_active_loan)})},
+                            {"warningCodes", Json::array({refusalCodeName(RefusalCode::no_active_loan)})},
                             {"overrideRequired", true},
                             {"safeUserMessage", "This item cannot be renewed."}};
             }
             const auto terms = renewalTerms(_database, db, tenant, *loan, policy, std::nullopt);
             const auto current = parseCirculationTime(db, memberText(*loan, "due_at"));
             Json renewWarnings = Json::array();
+            Json renewWarningCodes = Json::array();
             try {
                 assertRenewalLeavesNoReservationWaiting(db, *loan);
             } catch (const StateError& refusal) {
                 renewWarnings.push_back(previewErrorText(refusal));
+                renewWarningCodes.push_back(previewErrorCode(refusal));
             }
             const bool renewable = renewWarnings.empty();
             return Json{{"copyId", memberText(copy, "id")},
@@ -127,23 +135,30 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
                         {"matchedPlan", memberText(effective.planRule, "name")},
                         {"matchedRule", matchedRule},
                         {"warnings", renewWarnings},
+                        {"warningCodes", renewWarningCodes},
                         {"overrideRequired", !renewable},
                         {"safeUserMessage", renewable ? "Ready for renewal." : "This item cannot be renewed."}};
         }
 
         bool isAllowed = true;
         Json itemWarnings = Json::array();
+        Json itemWarningCodes = Json::array();
+        auto warn = [&](RefusalCode code) {
+            itemWarnings.push_back(refusalText(AppLanguage::English, code));
+            itemWarningCodes.push_back(refusalCodeName(code));
+        };
         const auto& access = member(policy, "access");
         if (member(access, "allowIssue").is_boolean() && !member(access, "allowIssue").get<bool>()) {
-            itemWarnings.push_back("Borrowing rule blocks issue for this item.");
+            warn(RefusalCode::policy_blocks_issue);
             isAllowed = false;
         }
         const bool readingRoomOnly = isReadingRoomCopyStatus(circulationWord(member(copy, "status"), "available"));
-        if (readingRoomOnly) itemWarnings.push_back("Reading-room use only. This item must be returned today.");
+        if (readingRoomOnly) warn(RefusalCode::reading_room_only);
         try {
             assertCopyCanBeIssued(db, copy, validMember, circulationNow(_database));
         } catch (const std::exception& refusal) {
             itemWarnings.push_back(previewErrorText(refusal));
+            itemWarningCodes.push_back(previewErrorCode(refusal));
             isAllowed = false;
         }
         const auto now = circulationClockNow(_database);
@@ -180,6 +195,7 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
         item["matchedRule"] = matchedRule;
         if (effective.matchedRule) item["matchedExceptionRule"] = memberText(*effective.matchedRule, "name");
         item["warnings"] = itemWarnings;
+        item["warningCodes"] = itemWarningCodes;
         item["overrideRequired"] = !isAllowed;
         item["safeUserMessage"] = isAllowed ? "Ready for issue." : "Attention required before issue.";
         return item;
@@ -194,6 +210,7 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
                     {"depositRequired", false},
                     {"matchedRule", "No rule"},
                     {"warnings", Json::array({previewErrorText(error)})},
+                    {"warningCodes", Json::array({previewErrorCode(error)})},
                     {"overrideRequired", true},
                     {"safeUserMessage", "Attention required before issue."}};
     }

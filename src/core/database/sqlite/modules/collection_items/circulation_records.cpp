@@ -15,6 +15,7 @@
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -251,7 +252,7 @@ Json activeCirculationTransactionForMutation(sqlite::Connection& executor, const
 Json copyForCirculation(const SqliteDatabase& database, sqlite::Connection& executor, const std::string& tenantId,
                         const std::string& copyRef, const std::string& libraryId) {
     const std::string ref = trim(copyRef);
-    if (ref.empty()) throw StateError("Copy was not found.");
+    if (ref.empty()) throw refusalError(RefusalCode::copy_not_found);
     const std::string library = trim(libraryId);
     const std::string head = "SELECT " + copyMutationSelectColumns("cp") +
                              ", lc.catalog_id, lc.material_type_key FROM copies cp JOIN library_catalogs lc "
@@ -296,7 +297,7 @@ Json copyForCirculation(const SqliteDatabase& database, sqlite::Connection& exec
             if (rows.size() >= 2) break;
         }
     }
-    if (rows.empty()) throw StateError("Copy was not found.");
+    if (rows.empty()) throw refusalError(RefusalCode::copy_not_found);
     database.requireCurrentActorLibraryAccess({memberText(rows.front(), "library_id")});
     if (rows.size() > 1) {
         throw StateError(

@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -42,19 +43,19 @@ struct RenewalFineContext {
 Json settleRenewalFine(SqliteDatabase& database, sqlite::Connection& tx, const RenewalFineContext& context,
                        const std::optional<Json>& resolution) {
     if (!resolution || !resolution->is_object()) {
-        throw StateError("Resolve the outstanding overdue fine before renewing this item.");
+        throw refusalError(RefusalCode::renewal_fine_unresolved);
     }
     const std::string action = toLowerAscii(nullableText(*resolution, "action").value_or(""));
     if (std::find(std::begin(kRenewalFineActions), std::end(kRenewalFineActions), action) ==
         std::end(kRenewalFineActions)) {
-        throw StateError("Select a valid overdue fine resolution.");
+        throw refusalError(RefusalCode::renewal_fine_resolution_invalid);
     }
     const auto paymentMethod = nullableText(*resolution, "paymentMethod");
     const auto reference = nullableText(*resolution, "reference");
     const auto reason = nullableText(*resolution, "reason");
-    if (action == "collect_fine" && !paymentMethod) throw StateError("Select how the overdue fine was collected.");
+    if (action == "collect_fine" && !paymentMethod) throw refusalError(RefusalCode::renewal_fine_payment_method_required);
     if ((action == "waive" || action == "settled_externally") && !reason) {
-        throw StateError("Enter the reason for this fine resolution.");
+        throw refusalError(RefusalCode::renewal_fine_reason_required);
     }
     if (action == "settled_externally" && !reference) throw StateError("Enter the external settlement reference.");
 
@@ -66,7 +67,7 @@ Json settleRenewalFine(SqliteDatabase& database, sqlite::Connection& tx, const R
     const auto partyContact = party ? nullableText(*party, "email") : std::nullopt;
     if (action == "adjust_deposit" &&
         securityDepositBalanceMinor(tx, context.tenant, libraryId, memberId, context.currency) < context.fineMinor) {
-        throw StateError("The member security deposit balance is insufficient.");
+        throw refusalError(RefusalCode::security_deposit_insufficient);
     }
 
     std::string accountId;

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -28,7 +29,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
                         "AND lower(t.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("t") +
                             " AND lc.catalog_id = ? LIMIT 1",
                         {tenant, validMember, memberText(copy, "catalog_id")})) {
-            throw StateError("This item is already issued to this member. You can renew it instead.");
+            throw refusalError(RefusalCode::item_already_issued_to_member);
         }
         const std::string libraryCatalogId = memberText(copy, "library_catalog_id");
         if (tx.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND member_id = ? "
@@ -36,7 +37,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
                         "AND lower(transaction_type) = 'reservation' "
                         "AND lower(status) IN ('queued', 'ready_for_pickup', 'reserved') LIMIT 1",
                         {tenant, validMember, copyLibrary, libraryCatalogId})) {
-            throw StateError("This member already has an active reservation for this title.");
+            throw refusalError(RefusalCode::reservation_already_active);
         }
         const auto nowTime = circulationClockNow(_database);
         const std::string now = circulationTimeText(nowTime);

@@ -16,6 +16,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -144,7 +145,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         // A rule that blocks issue blocks the issue itself, not only its preview.
         const auto& access = member(policy, "access");
         if (member(access, "allowIssue").is_boolean() && !member(access, "allowIssue").get<bool>()) {
-            throw StateError("Borrowing rule blocks issue for this item.");
+            throw refusalError(RefusalCode::policy_blocks_issue);
         }
 
         const bool referenceCopy = isReadingRoomCopyStatus(circulationWord(member(copy, "status"), "available"));
@@ -161,7 +162,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
                              now, circulationIntegerOr(member(member(effective.planRule, "borrowing"), "loanDays"), 14));
         if (requestedDueAt && !trim(*requestedDueAt).empty()) {
             if (const auto requested = parseCirculationTime(tx, *requestedDueAt)) {
-                if (*requested < now) throw StateError("The requested due date cannot be earlier than now.");
+                if (*requested < now) throw refusalError(RefusalCode::due_date_in_past);
                 if (*requested < due) due = *requested;
             }
         }

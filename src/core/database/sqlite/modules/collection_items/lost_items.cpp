@@ -19,6 +19,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -170,7 +171,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
     if (kind == "waived" && !reason) throw StateError("A waiver reason is required.");
     static const std::vector<std::string> methods{"cash", "card", "bank_transfer", "cheque", "upi", "other"};
     if (method && std::find(methods.begin(), methods.end(), *method) == methods.end()) {
-        throw StateError("Select a valid payment method.");
+        throw refusalError(RefusalCode::payment_method_invalid);
     }
     if (!method && kind == "settled_externally") method = "other";
     const auto now = circulationClockNow(_database);

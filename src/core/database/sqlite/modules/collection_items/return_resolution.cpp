@@ -26,6 +26,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -291,7 +292,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
         long long depositMinor = securityDepositBalanceMinor(tx, tenant, libraryId, memberId, currency);
         const bool depositAction = read.action == "adjust_deposit" || read.action == "adjust_repair_cost_deposit";
         if (depositAction && depositMinor < read.amountMinor) {
-            throw StateError("The member security deposit balance is insufficient.");
+            throw refusalError(RefusalCode::security_deposit_insufficient);
         }
         const auto party = tx.queryOne("SELECT full_name, email FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
                                        {tenant, memberId});

@@ -13,6 +13,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -185,7 +186,7 @@ ReturnResolutionRequest readReturnResolutionRequest(const SqliteDatabase& databa
         const std::string method = toLowerAscii(read.paymentMethod.value_or(""));
         if (std::find(kResolutionPaymentMethods.begin(), kResolutionPaymentMethods.end(), method) ==
             kResolutionPaymentMethods.end()) {
-            throw StateError("Select a valid payment method.");
+            throw refusalError(RefusalCode::payment_method_invalid);
         }
     }
     if (read.action == "settled_externally" && (!read.reference || !read.reason)) {

@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::library_cards {
 
@@ -20,7 +21,7 @@ std::string cardOrganization(const SqliteDatabase& database, sqlite::Connection&
                              const std::vector<std::string_view>& tables) {
     const std::string named = trim(requested);
     if (const auto session = database.currentActorTenantId()) {
-        if (!named.empty() && named != *session) throw StateError("The current staff role cannot perform this action.");
+        if (!named.empty() && named != *session) throw refusalError(RefusalCode::role_forbidden);
         return *session;
     }
     return resolveLocalTenantId(db, named.empty() ? std::nullopt : std::optional<std::string>(named), tables);

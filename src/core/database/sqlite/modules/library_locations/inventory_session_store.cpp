@@ -18,6 +18,7 @@
 #include "core/utils/iso_time.h"
 #include "core/utils/search_text.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -239,7 +240,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
     bool duplicate = false;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto session = inventorySessionRow(db, tenantId, libraryId, sessionId, true);
-        if (!session) throw StateError("This inventory session is no longer active.");
+        if (!session) throw refusalError(RefusalCode::inventory_session_inactive);
         const auto scope = inventoryLocations(*session);
         std::string observed = trim(observedLocation);
         if (observed.empty() && scope.size() == 1) observed = scope.front();
@@ -431,7 +432,7 @@ Json LibraryLocationModule::completeInventorySessionRow(const std::string& tenan
     Json completed;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto before = inventorySessionRow(db, tenantId, libraryId, sessionId, true);
-        if (!before) throw StateError("This inventory session is no longer active.");
+        if (!before) throw refusalError(RefusalCode::inventory_session_inactive);
         const std::string now = formatUtcIsoTime(_database.clock().now());
         const std::string actor = _database.currentActorId().value_or("");
         // Set-based: each item's copy is probed by its key, its open loans by the loan index.

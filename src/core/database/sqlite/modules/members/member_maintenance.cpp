@@ -10,6 +10,7 @@
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -113,7 +114,7 @@ Json resetMemberPasswordInTransaction(MemberScope& scope, std::string_view membe
     requireMemberLibraryAccess(scope, before);
     const auto memberType = scope.db.queryOne("SELECT * FROM member_types WHERE id = ? AND status = 'active' LIMIT 1",
                                               {trimmedAt(stored, "member_type_id")});
-    if (!memberType) throw StateError("Please select an active member type.");
+    if (!memberType) throw refusalError(RefusalCode::member_type_inactive);
     const std::string hash = textAt(*memberType, "default_password_hash").value_or("");
     if (isBlank(hash)) throw StateError("Set a default password in the selected member type before resetting password.");
     const std::string userId = trimmedAt(stored, "user_id");

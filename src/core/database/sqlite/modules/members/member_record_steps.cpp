@@ -10,6 +10,7 @@
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -46,13 +47,13 @@ Json activeMemberType(MemberScope& scope, std::string_view id) {
     const auto row = scope.db.queryOne(
         "SELECT * FROM member_types WHERE id = ? AND tenant_id = ? AND status = ? LIMIT 1",
         {trim(id), scope.organization, "active"});
-    if (!row) throw StateError("Please select an active member type.");
+    if (!row) throw refusalError(RefusalCode::member_type_inactive);
     return *row;
 }
 
 Json activeMembershipPlan(MemberScope& scope, std::string_view id) {
     Json plan = membershipPlanForPeriod(scope.db, scope.organization, id, true);
-    if (plan.is_null()) throw StateError("Please select an active membership plan.");
+    if (plan.is_null()) throw refusalError(RefusalCode::membership_plan_inactive);
     return plan;
 }
 
@@ -116,11 +117,11 @@ std::vector<std::string> validatedLibraries(MemberScope& scope, const Json& libr
             if (!id.empty() && seen.insert(id).second) ids.push_back(std::move(id));
         }
     }
-    if (ids.empty()) throw StateError("Please select at least one library.");
+    if (ids.empty()) throw refusalError(RefusalCode::library_selection_required);
     // Only the organization's own libraries count; a library of another organization is
     // unavailable here whatever its id.
     const auto found = queryInChunks(scope.db, "libraries", "id", ids, "tenant_id = ?", {scope.organization});
-    if (found.size() != ids.size()) throw StateError("One or more selected libraries are unavailable.");
+    if (found.size() != ids.size()) throw refusalError(RefusalCode::libraries_unavailable);
     scope.database.requireCurrentActorLibraryAccess(ids);
     return ids;
 }

@@ -15,6 +15,7 @@
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -141,7 +142,7 @@ Json storedMemberRow(MemberScope& scope, std::string_view memberId) {
     const auto row = scope.db.queryOne("SELECT * FROM members WHERE id = ? LIMIT 1", {std::string(memberId)});
     const auto session = scope.database.currentActorTenantId();
     if (!row || (session && textAt(*row, "tenant_id").value_or("") != *session)) {
-        throw StateError("Member not found.");
+        throw refusalError(RefusalCode::member_not_found);
     }
     scope.organization = textAt(*row, "tenant_id").value_or("");
     return *row;

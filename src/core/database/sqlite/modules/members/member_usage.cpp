@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/members/member_usage.h"
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -16,10 +17,10 @@ long long membersUsing(sqlite::Connection& db, const std::string& organization, 
     return row->at("n").get<long long>();
 }
 
-std::string inUseDeletionRefusal(MemberReference reference, long long members) {
-    const std::string what = reference == MemberReference::MemberType ? "member type" : "membership plan";
-    const std::string count = std::to_string(members) + (members == 1 ? " member" : " members");
-    return "This " + what + " is assigned to " + count + " and cannot be deleted.";
+StateError inUseDeletionRefusal(MemberReference reference, long long members) {
+    return refusalError(reference == MemberReference::MemberType ? RefusalCode::member_type_in_use
+                                                                 : RefusalCode::membership_plan_in_use,
+                        {{"count", std::to_string(members)}});
 }
 
 }  // namespace shelvora::members

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors/errors.h"
+
 namespace shelvora::sqlite {
 class Connection;
 }
@@ -17,6 +19,6 @@ long long membersUsing(sqlite::Connection& db, const std::string& organization, 
                        const std::string& id);
 
 // The refusal to delete a type or plan still in use, naming how many members use it.
-std::string inUseDeletionRefusal(MemberReference reference, long long members);
+StateError inUseDeletionRefusal(MemberReference reference, long long members);
 
 }  // namespace shelvora::members

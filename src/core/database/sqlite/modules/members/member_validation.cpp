@@ -9,6 +9,7 @@
 #include "core/utils/phone_number_utils.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -151,9 +152,9 @@ void validateFieldValues(sqlite::Connection& db, const std::string& organization
         checkField(db, organization, field, values.value(key, Json(nullptr)), memberEmailGenerated, excludeMemberId);
     }
     const std::string memberId = submittedMemberId(fieldValues);
-    if (memberId.empty()) throw StateError("Member ID is required.");
+    if (memberId.empty()) throw refusalError(RefusalCode::member_id_required);
     if (memberIdExists(db, organization, memberId, excludeMemberId)) {
-        throw StateError("Member ID must be unique.");
+        throw refusalError(RefusalCode::member_id_not_unique);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/linear_pattern.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -78,7 +79,7 @@ std::optional<Json> recordMemberFeeIfRequested(MemberScope& scope, std::string_v
     const std::string memberId = textAt(member, "id").value_or("");
     if (!scope.db.queryOne("SELECT 1 FROM member_libraries WHERE member_id = ? AND library_id = ? LIMIT 1",
                            {memberId, library})) {
-        throw StateError("Select a library assigned to this member.");
+        throw refusalError(RefusalCode::member_library_required);
     }
     std::vector<Json> values;
     for (const auto key : ruleKeys) values.push_back(membershipPlanRuleValue(scope.db, textAt(plan, "id").value_or(""), key));

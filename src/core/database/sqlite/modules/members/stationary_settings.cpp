@@ -4,6 +4,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -24,7 +25,7 @@ std::string resolveMemberTenantId(sqlite::Connection& db, std::string_view tenan
 std::string memberOrganization(const SqliteDatabase& database, sqlite::Connection& db, std::string_view requested) {
     if (const auto session = database.currentActorTenantId()) {
         const std::string named = trim(requested);
-        if (!named.empty() && named != *session) throw StateError("The current staff role cannot perform this action.");
+        if (!named.empty() && named != *session) throw refusalError(RefusalCode::role_forbidden);
         return *session;
     }
     return resolveMemberTenantId(db, requested);

@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/services/caller_failure_text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -64,6 +65,16 @@ TEST_F(CirculationRenewalTest, AnOverdueFineMustBeSettledFirst) {
     EXPECT_EQ(refusalOf([&] { renew(loan, Json{{"action", "adjust_deposit"}}); }),
               "The member security deposit balance is insufficient.");
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions"), 1);
+    try {
+        renew(loan);
+        ADD_FAILURE() << "the renewal went through";
+    } catch (const StateError& refusal) {
+        EXPECT_EQ(refusal.refusalCode(), "renewal_fine_unresolved");
+        EXPECT_EQ(localizedFailureText(AppLanguage::Arabic, refusal, "Test"),
+                  "قم بتسوية غرامة التأخير المستحقة قبل تجديد هذه المادة.");
+        EXPECT_EQ(localizedFailureText(AppLanguage::Bengali, refusal, "Test"),
+                  "এই আইটেমটি নবায়নের আগে বকেয়া বিলম্ব জরিমানার নিষ্পত্তি করুন।");
+    }
 
     const Json renewed = renew(loan, Json{{"action", " Collect_At_Return "}});
     EXPECT_EQ(renewed["metadata"]["renewal_fine_resolution"], "collect_at_return");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/services/caller_failure_text.h"
+
 #include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 
@@ -82,6 +84,14 @@ TEST_F(MembershipPlanModuleTest, RefusalsAndLibraryScope) {
     create(memberPayload("Planned", "planned@example.org", "P-1"));
     EXPECT_EQ(refusal([&] { plans().deleteMembershipPlanRow("plan-1"); }),
               "This membership plan is assigned to 1 member and cannot be deleted.");
+    try {
+        plans().deleteMembershipPlanRow("plan-1");
+        ADD_FAILURE() << "a plan in use was deleted";
+    } catch (const StateError& inUse) {
+        EXPECT_EQ(inUse.refusalCode(), "membership_plan_in_use");
+        EXPECT_EQ(localizedFailureText(AppLanguage::Arabic, inUse, "Test"),
+                  "خطة العضوية هذه مسندة إلى عضو واحد ولا يمكن حذفها.");
+    }
     plans().deleteMembershipPlanRow(branchPlan);
     plans().deleteMembershipPlanRow(branchPlan);  // already gone: no error
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM membership_plans WHERE id = ?", {branchPlan}), 0);

@@ -1,0 +1,349 @@
+#include "core/localization/refusal_catalogue.h"
+
+#include <array>
+#include <charconv>
+#include <unordered_map>
+#include <vector>
+
+#include "core/localization/plural_forms.h"
+
+namespace shelvora {
+namespace {
+
+// One code's sentence in the three languages. A sentence that names "{count}" gives every form
+// its language needs; the others give only `other`.
+struct RefusalEntry {
+    RefusalCode code;
+    PluralForms english;
+    PluralForms bengali;
+    PluralForms arabic;
+
+    const PluralForms& in(AppLanguage language) const {
+        switch (language) {
+            case AppLanguage::English: return english;
+            case AppLanguage::Bengali: return bengali;
+            case AppLanguage::Arabic: break;
+        }
+        return arabic;
+    }
+};
+
+using C = RefusalCode;
+
+// One form for every count: `other` holds the sentence.
+constexpr PluralForms fixed(std::string_view sentence) { return PluralForms{{}, sentence}; }
+
+constexpr std::array kRefusalEntries{
+    RefusalEntry{C::unexpected_failure, fixed("Something went wrong. Please try again."),
+                 fixed("কিছু একটা সমস্যা হয়েছে। অনুগ্রহ করে আবার চেষ্টা করুন।"),
+                 fixed("حدث خطأ ما. يرجى المحاولة مرة أخرى.")},
+    RefusalEntry{C::database_disk_full,
+                 fixed("The disk holding the library database is full. Free some space, then try again."),
+                 fixed("লাইব্রেরির ডাটাবেস যে ডিস্কে আছে সেটি পূর্ণ। কিছু জায়গা খালি করে আবার চেষ্টা করুন।"),
+                 fixed("القرص الذي يحفظ قاعدة بيانات المكتبة ممتلئ. أفرغ بعض المساحة ثم حاول مرة أخرى.")},
+    RefusalEntry{C::role_forbidden, fixed("The current staff role cannot perform this action."),
+                 fixed("বর্তমান কর্মী ভূমিকা এই কাজটি করতে পারে না।"),
+                 fixed("لا يسمح دور الموظف الحالي بتنفيذ هذا الإجراء.")},
+    RefusalEntry{C::cloud_unavailable, fixed("The cloud service is not available."),
+                 fixed("ক্লাউড পরিষেবা উপলভ্য নয়।"), fixed("الخدمة السحابية غير متاحة.")},
+    RefusalEntry{C::database_not_open, fixed("The local database is not open."),
+                 fixed("স্থানীয় ডাটাবেস খোলা নেই।"), fixed("قاعدة البيانات المحلية غير مفتوحة.")},
+    RefusalEntry{C::renewal_fine_unresolved, fixed("Resolve the outstanding overdue fine before renewing this item."),
+                 fixed("এই আইটেমটি নবায়নের আগে বকেয়া বিলম্ব জরিমানার নিষ্পত্তি করুন।"),
+                 fixed("قم بتسوية غرامة التأخير المستحقة قبل تجديد هذه المادة.")},
+    RefusalEntry{C::renewal_fine_resolution_invalid, fixed("Select a valid overdue fine resolution."),
+                 fixed("বিলম্ব জরিমানা নিষ্পত্তির একটি সঠিক উপায় বেছে নিন।"),
+                 fixed("اختر طريقة صحيحة لتسوية غرامة التأخير.")},
+    RefusalEntry{C::renewal_fine_payment_method_required, fixed("Select how the overdue fine was collected."),
+                 fixed("বিলম্ব জরিমানা কীভাবে আদায় করা হয়েছে তা বেছে নিন।"),
+                 fixed("اختر طريقة تحصيل غرامة التأخير.")},
+    RefusalEntry{C::renewal_fine_reason_required, fixed("Enter the reason for this fine resolution."),
+                 fixed("এই জরিমানা নিষ্পত্তির কারণ লিখুন।"), fixed("أدخل سبب تسوية هذه الغرامة.")},
+    RefusalEntry{C::renewal_limit_reached,
+                 fixed("This item has reached the renewal limit in the member\u2019s Membership Plan."),
+                 fixed("সদস্যের মেম্বারশিপ প্ল্যানে এই আইটেমের নবায়নের সীমা পূর্ণ হয়েছে।"),
+                 fixed("بلغت هذه المادة حد التجديد في خطة عضوية العضو.")},
+    RefusalEntry{C::renewal_disabled, fixed("Renewal is disabled by this Membership Plan."),
+                 fixed("এই মেম্বারশিপ প্ল্যানে নবায়ন বন্ধ রয়েছে।"), fixed("التجديد معطل في خطة العضوية هذه.")},
+    RefusalEntry{C::item_cannot_be_renewed, fixed("This item cannot be renewed."),
+                 fixed("এই আইটেমটি নবায়ন করা যাবে না।"), fixed("لا يمكن تجديد هذه المادة.")},
+    RefusalEntry{C::no_active_loan, fixed("No active loan was found for this item and member."),
+                 fixed("এই আইটেম ও সদস্যের কোনো চলমান ধার পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على إعارة نشطة لهذه المادة وهذا العضو.")},
+    RefusalEntry{C::borrowing_limit_reached,
+                 fixed("This member has reached the borrowing limit in their Membership Plan."),
+                 fixed("এই সদস্য তাঁর মেম্বারশিপ প্ল্যানের ধারের সীমায় পৌঁছেছেন।"),
+                 fixed("بلغ هذا العضو حد الإعارة في خطة عضويته.")},
+    RefusalEntry{C::reservation_limit_reached,
+                 fixed("This member has reached the reservation limit in their Membership Plan."),
+                 fixed("এই সদস্য তাঁর মেম্বারশিপ প্ল্যানের সংরক্ষণের সীমায় পৌঁছেছেন।"),
+                 fixed("بلغ هذا العضو حد الحجز في خطة عضويته.")},
+    RefusalEntry{C::reservations_not_allowed, fixed("Reservations are not allowed by this Membership Plan."),
+                 fixed("এই মেম্বারশিপ প্ল্যানে সংরক্ষণের অনুমতি নেই।"), fixed("لا تسمح خطة العضوية هذه بالحجوزات.")},
+    RefusalEntry{C::reservation_already_active,
+                 fixed("This member already has an active reservation for this title."),
+                 fixed("এই শিরোনামের জন্য এই সদস্যের ইতিমধ্যে একটি সক্রিয় সংরক্ষণ আছে।"),
+                 fixed("لدى هذا العضو حجز نشط لهذا العنوان بالفعل.")},
+    RefusalEntry{C::member_inactive, fixed("This member is not active and cannot use circulation services."),
+                 fixed("এই সদস্য সক্রিয় নন, তাই ধার ও ফেরতের পরিষেবা ব্যবহার করতে পারবেন না।"),
+                 fixed("هذا العضو غير نشط ولا يمكنه استخدام خدمات الإعارة.")},
+    RefusalEntry{C::membership_expired, fixed("This membership has expired. Renew the membership before continuing."),
+                 fixed("এই সদস্যপদের মেয়াদ শেষ হয়েছে। এগিয়ে যাওয়ার আগে সদস্যপদ নবায়ন করুন।"),
+                 fixed("انتهت صلاحية هذه العضوية. جدّد العضوية قبل المتابعة.")},
+    RefusalEntry{C::item_already_issued_to_member,
+                 fixed("This item is already issued to this member. You can renew it instead."),
+                 fixed("এই আইটেমটি ইতিমধ্যে এই সদস্যকে দেওয়া আছে। এর বদলে আপনি এটি নবায়ন করতে পারেন।"),
+                 fixed("هذه المادة معارة لهذا العضو بالفعل. يمكنك تجديدها بدلًا من ذلك.")},
+    RefusalEntry{C::copy_reserved_for_other, fixed("This copy is reserved for another member."),
+                 fixed("এই কপিটি অন্য একজন সদস্যের জন্য সংরক্ষিত।"), fixed("هذه النسخة محجوزة لعضو آخر.")},
+    RefusalEntry{C::copy_already_circulating, fixed("This copy already has an active circulation."),
+                 fixed("এই কপিটির একটি চলমান লেনদেন আগে থেকেই আছে।"), fixed("لهذه النسخة إعارة نشطة بالفعل.")},
+    RefusalEntry{C::due_date_in_past, fixed("The requested due date cannot be earlier than now."),
+                 fixed("অনুরোধ করা ফেরতের তারিখ এখনকার আগে হতে পারে না।"),
+                 fixed("لا يمكن أن يكون تاريخ الاستحقاق المطلوب قبل الآن.")},
+    RefusalEntry{C::security_deposit_insufficient, fixed("The member security deposit balance is insufficient."),
+                 fixed("সদস্যের জামানতের ব্যালান্স যথেষ্ট নয়।"), fixed("رصيد تأمين العضو غير كافٍ.")},
+    RefusalEntry{C::payment_method_invalid, fixed("Select a valid payment method."),
+                 fixed("একটি সঠিক পেমেন্ট পদ্ধতি বেছে নিন।"), fixed("اختر طريقة دفع صحيحة.")},
+    RefusalEntry{C::payment_not_reversible, fixed("Payment cannot be reversed."), fixed("পেমেন্টটি ফেরানো যাবে না।"),
+                 fixed("لا يمكن عكس الدفعة.")},
+    RefusalEntry{C::policy_blocks_issue, fixed("Borrowing rule blocks issue for this item."),
+                 fixed("ধারের নিয়ম এই আইটেমটি দেওয়া আটকে দিয়েছে।"), fixed("تمنع قاعدة الإعارة إعارة هذه المادة.")},
+    RefusalEntry{C::reading_room_only, fixed("Reading-room use only. This item must be returned today."),
+                 fixed("শুধু পাঠকক্ষে ব্যবহারের জন্য। এই আইটেমটি আজই ফেরত দিতে হবে।"),
+                 fixed("للاستخدام في قاعة المطالعة فقط. يجب إرجاع هذه المادة اليوم.")},
+    RefusalEntry{C::member_type_in_use,
+                 {"This member type is assigned to {count} member and cannot be deleted.",
+                  "This member type is assigned to {count} members and cannot be deleted."},
+                 fixed("এই সদস্যের ধরনটি {count} জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।"),
+                 {"نوع العضو هذا مسند إلى عضو واحد ولا يمكن حذفه.", "نوع العضو هذا مسند إلى {count} عضو ولا يمكن حذفه.",
+                  {}, "نوع العضو هذا مسند إلى عضوين ولا يمكن حذفه.",
+                  "نوع العضو هذا مسند إلى {count} أعضاء ولا يمكن حذفه.",
+                  "نوع العضو هذا مسند إلى {count} عضوًا ولا يمكن حذفه."}},
+    RefusalEntry{C::membership_plan_in_use,
+                 {"This membership plan is assigned to {count} member and cannot be deleted.",
+                  "This membership plan is assigned to {count} members and cannot be deleted."},
+                 fixed("এই মেম্বারশিপ প্ল্যানটি {count} জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।"),
+                 {"خطة العضوية هذه مسندة إلى عضو واحد ولا يمكن حذفها.",
+                  "خطة العضوية هذه مسندة إلى {count} عضو ولا يمكن حذفها.", {},
+                  "خطة العضوية هذه مسندة إلى عضوين ولا يمكن حذفها.",
+                  "خطة العضوية هذه مسندة إلى {count} أعضاء ولا يمكن حذفها.",
+                  "خطة العضوية هذه مسندة إلى {count} عضوًا ولا يمكن حذفها."}},
+    RefusalEntry{C::member_not_found, fixed("Member not found."), fixed("সদস্য পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على العضو.")},
+    RefusalEntry{C::member_id_required, fixed("Member ID is required."), fixed("সদস্য আইডি আবশ্যক।"),
+                 fixed("معرّف العضو مطلوب.")},
+    RefusalEntry{C::member_id_not_unique, fixed("Member ID must be unique."), fixed("সদস্য আইডি অনন্য হতে হবে।"),
+                 fixed("يجب أن يكون معرّف العضو فريدًا.")},
+    RefusalEntry{C::member_type_inactive, fixed("Please select an active member type."),
+                 fixed("অনুগ্রহ করে একটি সক্রিয় সদস্যের ধরন বেছে নিন।"), fixed("يرجى اختيار نوع عضو نشط.")},
+    RefusalEntry{C::membership_plan_inactive, fixed("Please select an active membership plan."),
+                 fixed("অনুগ্রহ করে একটি সক্রিয় মেম্বারশিপ প্ল্যান বেছে নিন।"), fixed("يرجى اختيار خطة عضوية نشطة.")},
+    RefusalEntry{C::library_selection_required, fixed("Please select at least one library."),
+                 fixed("অনুগ্রহ করে অন্তত একটি লাইব্রেরি বেছে নিন।"), fixed("يرجى اختيار مكتبة واحدة على الأقل.")},
+    RefusalEntry{C::libraries_unavailable, fixed("One or more selected libraries are unavailable."),
+                 fixed("বেছে নেওয়া এক বা একাধিক লাইব্রেরি উপলভ্য নয়।"),
+                 fixed("مكتبة واحدة أو أكثر من المكتبات المختارة غير متاحة.")},
+    RefusalEntry{C::member_library_required, fixed("Select a library assigned to this member."),
+                 fixed("এই সদস্যকে দেওয়া একটি লাইব্রেরি বেছে নিন।"), fixed("اختر مكتبة مسندة إلى هذا العضو.")},
+    RefusalEntry{C::copy_not_found, fixed("Copy was not found."), fixed("কপিটি পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على النسخة.")},
+    RefusalEntry{C::inventory_session_inactive, fixed("This inventory session is no longer active."),
+                 fixed("এই স্টক যাচাই সেশনটি আর সক্রিয় নেই।"), fixed("جلسة الجرد هذه لم تعد نشطة.")},
+    RefusalEntry{C::ill_partner_code_conflict, fixed("Another partner already uses this code. Enter a different code."),
+                 fixed("অন্য একটি অংশীদার এই কোডটি ইতিমধ্যে ব্যবহার করছে। অন্য একটি কোড দিন।"),
+                 fixed("يستخدم شريك آخر هذا الرمز بالفعل. أدخل رمزًا مختلفًا.")},
+    RefusalEntry{C::ill_copy_unavailable, fixed("The chosen copy is not available to lend. Choose another copy."),
+                 fixed("বেছে নেওয়া কপিটি ধার দেওয়ার জন্য উপলভ্য নয়। অন্য একটি কপি বেছে নিন।"),
+                 fixed("النسخة المختارة غير متاحة للإعارة. اختر نسخة أخرى.")},
+    RefusalEntry{C::ill_copy_required, fixed("Choose the copy to lend."), fixed("ধার দেওয়ার কপিটি বেছে নিন।"),
+                 fixed("اختر النسخة المراد إعارتها.")},
+    RefusalEntry{C::ill_renewal_unavailable, fixed("This loan cannot be renewed now."),
+                 fixed("এই ধারটি এখন নবায়ন করা যাবে না।"), fixed("لا يمكن تجديد هذه الإعارة الآن.")},
+    RefusalEntry{C::ill_partner_unavailable, fixed("The chosen partner is not active. Choose an active partner."),
+                 fixed("বেছে নেওয়া অংশীদারটি সক্রিয় নয়। একটি সক্রিয় অংশীদার বেছে নিন।"),
+                 fixed("الشريك المختار غير نشط. اختر شريكًا نشطًا.")},
+    RefusalEntry{C::ill_invalid_transition,
+                 fixed("This action does not fit the request's current status. Refresh to see its latest status."),
+                 fixed("অনুরোধটির বর্তমান অবস্থায় এই কাজটি করা যায় না। সর্বশেষ অবস্থা দেখতে রিফ্রেশ করুন।"),
+                 fixed("لا يناسب هذا الإجراء الحالة الحالية للطلب. حدّث الصفحة لرؤية أحدث حالة له.")},
+    RefusalEntry{C::ill_invalid_payload, fixed("Some details are missing or not valid. Check the form and try again."),
+                 fixed("কিছু তথ্য অনুপস্থিত বা সঠিক নয়। ফর্মটি পরীক্ষা করে আবার চেষ্টা করুন।"),
+                 fixed("بعض التفاصيل ناقصة أو غير صالحة. راجع النموذج وحاول مرة أخرى.")},
+    RefusalEntry{C::ill_invalid_action, fixed("This action is not available here."), fixed("এই কাজটি এখানে করা যায় না।"),
+                 fixed("هذا الإجراء غير متاح هنا.")},
+    RefusalEntry{C::ill_invalid_resource, fixed("This list is not available."), fixed("এই তালিকাটি উপলভ্য নয়।"),
+                 fixed("هذه القائمة غير متاحة.")},
+    RefusalEntry{C::ill_not_found, fixed("This record no longer exists. Refresh the list."),
+                 fixed("এই রেকর্ডটি আর নেই। তালিকাটি রিফ্রেশ করুন।"), fixed("لم يعد هذا السجل موجودًا. حدّث القائمة.")},
+    RefusalEntry{C::ill_forbidden, fixed("The current staff role cannot perform this action."),
+                 fixed("বর্তমান কর্মী ভূমিকা এই কাজটি করতে পারে না।"),
+                 fixed("لا يسمح دور الموظف الحالي بتنفيذ هذا الإجراء.")},
+    RefusalEntry{C::ill_disabled, fixed("Interlibrary loans are turned off for this library."),
+                 fixed("এই লাইব্রেরির জন্য আন্তঃলাইব্রেরি ধার বন্ধ রয়েছে।"),
+                 fixed("الإعارة بين المكتبات معطلة لهذه المكتبة.")},
+    RefusalEntry{C::ill_idempotency_conflict,
+                 fixed("This action was already sent with different details. Refresh and try again."),
+                 fixed("এই কাজটি ভিন্ন তথ্যসহ আগেই পাঠানো হয়েছে। রিফ্রেশ করে আবার চেষ্টা করুন।"),
+                 fixed("أُرسل هذا الإجراء من قبل بتفاصيل مختلفة. حدّث الصفحة وحاول مرة أخرى.")},
+    RefusalEntry{C::ill_version_conflict,
+                 fixed("Someone else changed this record. Refresh to see the latest version, then try again."),
+                 fixed("অন্য কেউ এই রেকর্ডটি পরিবর্তন করেছেন। সর্বশেষ সংস্করণ দেখতে রিফ্রেশ করুন, তারপর আবার চেষ্টা করুন।"),
+                 fixed("غيّر شخص آخر هذا السجل. حدّث الصفحة لرؤية أحدث نسخة ثم حاول مرة أخرى.")},
+    RefusalEntry{C::scheduled_access_revoked,
+                 fixed("You no longer have permission for this report or one of its libraries."),
+                 fixed("এই প্রতিবেদন বা এর কোনো গ্রন্থাগারের অনুমতি আপনার আর নেই।"),
+                 fixed("لم تعد لديك صلاحية لهذا التقرير أو لإحدى مكتباته.")},
+    RefusalEntry{C::scheduled_recipient_unavailable,
+                 fixed("A recipient can no longer receive this report. Choose recipients who have access."),
+                 fixed("একজন প্রাপক আর এই প্রতিবেদন পেতে পারেন না। যাঁদের অনুমতি আছে এমন প্রাপক বেছে নিন।"),
+                 fixed("لم يعد بإمكان أحد المستلمين تلقي هذا التقرير. اختر مستلمين لديهم صلاحية.")},
+    RefusalEntry{C::scheduled_invalid_recurrence, fixed("Choose a valid repeat setting for this schedule."),
+                 fixed("এই সময়সূচির জন্য পুনরাবৃত্তির একটি সঠিক বিকল্প বেছে নিন।"),
+                 fixed("اختر إعداد تكرار صالحًا لهذا الجدول.")},
+    RefusalEntry{C::scheduled_saved_report_unavailable,
+                 fixed("The saved report is no longer available. Choose another saved report."),
+                 fixed("সংরক্ষিত প্রতিবেদনটি আর উপলভ্য নয়। অন্য একটি সংরক্ষিত প্রতিবেদন বেছে নিন।"),
+                 fixed("لم يعد التقرير المحفوظ متاحًا. اختر تقريرًا محفوظًا آخر.")},
+    RefusalEntry{C::scheduled_saved_scope_mismatch,
+                 fixed("The libraries of this schedule do not match the saved report. Review the selected libraries."),
+                 fixed("এই সময়সূচির গ্রন্থাগারগুলো সংরক্ষিত প্রতিবেদনের সঙ্গে মেলে না। বেছে নেওয়া গ্রন্থাগারগুলো দেখে নিন।"),
+                 fixed("مكتبات هذا الجدول لا تطابق التقرير المحفوظ. راجع المكتبات المختارة.")},
+    RefusalEntry{C::scheduled_scope_changed,
+                 fixed("The libraries you may report on have changed. Review the selected libraries."),
+                 fixed("যেসব গ্রন্থাগারের প্রতিবেদন আপনি দেখতে পারেন তা বদলেছে। বেছে নেওয়া গ্রন্থাগারগুলো দেখে নিন।"),
+                 fixed("تغيرت المكتبات التي يمكنك إعداد تقارير عنها. راجع المكتبات المختارة.")},
+    RefusalEntry{C::scheduled_invalid_payload,
+                 fixed("Some details are missing or not valid. Check the form and try again."),
+                 fixed("কিছু তথ্য অনুপস্থিত বা সঠিক নয়। ফর্মটি পরীক্ষা করে আবার চেষ্টা করুন।"),
+                 fixed("بعض التفاصيل ناقصة أو غير صالحة. راجع النموذج وحاول مرة أخرى.")},
+    RefusalEntry{C::scheduled_not_found, fixed("This schedule no longer exists. Refresh the list."),
+                 fixed("এই সময়সূচিটি আর নেই। তালিকাটি রিফ্রেশ করুন।"), fixed("لم يعد هذا الجدول موجودًا. حدّث القائمة.")},
+    RefusalEntry{C::scheduled_invalid_action, fixed("This action is not available here."),
+                 fixed("এই কাজটি এখানে করা যায় না।"), fixed("هذا الإجراء غير متاح هنا.")},
+    RefusalEntry{C::scheduled_run_not_retryable, fixed("This run cannot be retried."),
+                 fixed("এই রানটি আবার চালানো যাবে না।"), fixed("لا يمكن إعادة محاولة هذا التشغيل.")},
+};
+
+constexpr std::array kRefusalCodes{
+#define SHELVORA_REFUSAL_VALUE(name) RefusalCode::name,
+    SHELVORA_REFUSAL_CODES(SHELVORA_REFUSAL_VALUE)
+#undef SHELVORA_REFUSAL_VALUE
+};
+
+constexpr std::array<std::string_view, kRefusalCodes.size()> kRefusalCodeNames{
+#define SHELVORA_REFUSAL_NAME(name) std::string_view(#name),
+    SHELVORA_REFUSAL_CODES(SHELVORA_REFUSAL_NAME)
+#undef SHELVORA_REFUSAL_NAME
+};
+
+static_assert(kRefusalEntries.size() == kRefusalCodes.size(), "every refusal code has one catalogue row");
+
+constexpr bool entriesFollowCodes() {
+    for (std::size_t i = 0; i < kRefusalCodes.size(); ++i) {
+        if (kRefusalEntries[i].code != kRefusalCodes[i]) return false;
+    }
+    return true;
+}
+
+// The names a sentence's "{name}" placeholders hold, in order of first use.
+std::vector<std::string_view> placeholderNames(std::string_view text) {
+    std::vector<std::string_view> names;
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        const std::string_view name = text.substr(open + 1, close - open - 1);
+        bool seen = false;
+        for (std::string_view known : names) seen = seen || known == name;
+        if (!seen) names.push_back(name);
+    }
+    return names;
+}
+
+// Built once: the value names of each code and the codes of the fixed English sentences.
+struct RefusalIndex {
+    std::array<std::vector<std::string_view>, kRefusalCodes.size()> valueNames;
+    std::unordered_map<std::string_view, RefusalCode> bySentence;
+    std::unordered_map<std::string_view, RefusalCode> byName;
+
+    RefusalIndex() {
+        for (std::size_t i = 0; i < kRefusalEntries.size(); ++i) {
+            const RefusalEntry& entry = kRefusalEntries[i];
+            valueNames[i] = placeholderNames(entry.english.other);
+            // The first code of a sentence used twice wins; both render alike.
+            if (valueNames[i].empty()) bySentence.emplace(entry.english.other, entry.code);
+            byName.emplace(kRefusalCodeNames[i], entry.code);
+        }
+    }
+};
+
+const RefusalIndex& refusalIndex() {
+    static const RefusalIndex index;
+    return index;
+}
+
+std::optional<long long> countValue(const RefusalValues& values) {
+    for (const auto& [name, text] : values) {
+        if (name != "count") continue;
+        long long count = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (error == std::errc() && end == text.data() + text.size()) return count;
+    }
+    return std::nullopt;
+}
+
+void fillValues(std::string& text, const RefusalValues& values) {
+    for (const auto& [name, value] : values) {
+        const std::string placeholder = "{" + name + "}";
+        for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
+            text.replace(at, placeholder.size(), value);
+        }
+    }
+}
+
+}  // namespace
+
+static_assert(entriesFollowCodes(), "catalogue rows follow the order of the refusal codes");
+
+std::span<const RefusalCode> allRefusalCodes() { return kRefusalCodes; }
+
+std::string_view refusalCodeName(RefusalCode code) { return kRefusalCodeNames[static_cast<std::size_t>(code)]; }
+
+std::optional<RefusalCode> refusalCodeNamed(std::string_view name) {
+    const auto& byName = refusalIndex().byName;
+    const auto it = byName.find(name);
+    if (it == byName.end()) return std::nullopt;
+    return it->second;
+}
+
+std::span<const std::string_view> refusalValueNames(RefusalCode code) {
+    return refusalIndex().valueNames[static_cast<std::size_t>(code)];
+}
+
+std::string refusalText(AppLanguage language, RefusalCode code, const RefusalValues& values) {
+    const PluralForms& forms = kRefusalEntries[static_cast<std::size_t>(code)].in(language);
+    const auto count = countValue(values);
+    std::string text(count ? pluralForm(language, forms, *count) : forms.other);
+    fillValues(text, values);
+    return text;
+}
+
+std::optional<std::string> refusalText(AppLanguage language, std::string_view code, const RefusalValues& values) {
+    const auto known = refusalCodeNamed(code);
+    if (!known) return std::nullopt;
+    return refusalText(language, *known, values);
+}
+
+StateError refusalError(RefusalCode code, RefusalValues values) {
+    std::string english = refusalText(AppLanguage::English, code, values);
+    return StateError(std::string(refusalCodeName(code)), std::move(values), english);
+}
+
+std::optional<std::string> refusalTextForSentence(AppLanguage language, std::string_view english) {
+    const auto& bySentence = refusalIndex().bySentence;
+    const auto it = bySentence.find(english);
+    if (it == bySentence.end()) return std::nullopt;
+    return refusalText(language, it->second);
+}
+
+}  // namespace shelvora

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/errors/errors.h"
+#include "core/errors/refusal.h"
+#include "core/localization/app_language.h"
+
+namespace shelvora {
+
+// The one list of refusal codes the stores, services and pages raise. Each has an English sentence
+// (the store's, byte for byte) and its Bengali and Arabic forms in the catalogue below.
+#define SHELVORA_REFUSAL_CODES(X)                 \
+    X(unexpected_failure)                         \
+    X(database_disk_full)                         \
+    X(role_forbidden)                             \
+    X(cloud_unavailable)                          \
+    X(database_not_open)                          \
+    X(renewal_fine_unresolved)                    \
+    X(renewal_fine_resolution_invalid)            \
+    X(renewal_fine_payment_method_required)       \
+    X(renewal_fine_reason_required)               \
+    X(renewal_limit_reached)                      \
+    X(renewal_disabled)                           \
+    X(item_cannot_be_renewed)                     \
+    X(no_active_loan)                             \
+    X(borrowing_limit_reached)                    \
+    X(reservation_limit_reached)                  \
+    X(reservations_not_allowed)                   \
+    X(reservation_already_active)                 \
+    X(member_inactive)                            \
+    X(membership_expired)                         \
+    X(item_already_issued_to_member)              \
+    X(copy_reserved_for_other)                    \
+    X(copy_already_circulating)                   \
+    X(due_date_in_past)                           \
+    X(security_deposit_insufficient)              \
+    X(payment_method_invalid)                     \
+    X(payment_not_reversible)                     \
+    X(policy_blocks_issue)                        \
+    X(reading_room_only)                          \
+    X(member_type_in_use)                         \
+    X(membership_plan_in_use)                     \
+    X(member_not_found)                           \
+    X(member_id_required)                         \
+    X(member_id_not_unique)                       \
+    X(member_type_inactive)                       \
+    X(membership_plan_inactive)                   \
+    X(library_selection_required)                 \
+    X(libraries_unavailable)                      \
+    X(member_library_required)                    \
+    X(copy_not_found)                             \
+    X(inventory_session_inactive)                 \
+    X(ill_partner_code_conflict)                  \
+    X(ill_copy_unavailable)                       \
+    X(ill_copy_required)                          \
+    X(ill_renewal_unavailable)                    \
+    X(ill_partner_unavailable)                    \
+    X(ill_invalid_transition)                     \
+    X(ill_invalid_payload)                        \
+    X(ill_invalid_action)                         \
+    X(ill_invalid_resource)                       \
+    X(ill_not_found)                              \
+    X(ill_forbidden)                              \
+    X(ill_disabled)                               \
+    X(ill_idempotency_conflict)                   \
+    X(ill_version_conflict)                       \
+    X(scheduled_access_revoked)                   \
+    X(scheduled_recipient_unavailable)            \
+    X(scheduled_invalid_recurrence)               \
+    X(scheduled_saved_report_unavailable)         \
+    X(scheduled_saved_scope_mismatch)             \
+    X(scheduled_scope_changed)                    \
+    X(scheduled_invalid_payload)                  \
+    X(scheduled_not_found)                        \
+    X(scheduled_invalid_action)                   \
+    X(scheduled_run_not_retryable)
+
+enum class RefusalCode {
+#define SHELVORA_REFUSAL_ENUM(name) name,
+    SHELVORA_REFUSAL_CODES(SHELVORA_REFUSAL_ENUM)
+#undef SHELVORA_REFUSAL_ENUM
+};
+
+// Every code, in table order, so tests can walk them.
+std::span<const RefusalCode> allRefusalCodes();
+// The code's stable text ("membership_plan_in_use").
+std::string_view refusalCodeName(RefusalCode code);
+std::optional<RefusalCode> refusalCodeNamed(std::string_view name);
+// The names of the values the code's sentence takes ("count" for a plural one).
+std::span<const std::string_view> refusalValueNames(RefusalCode code);
+
+// The code's sentence in `language` with its named values filled in; a count value picks the
+// language's plural form. A value left out stays as its "{name}".
+std::string refusalText(AppLanguage language, RefusalCode code, const RefusalValues& values = {});
+// The same for a code given as text; nothing for a code not in the table.
+std::optional<std::string> refusalText(AppLanguage language, std::string_view code, const RefusalValues& values);
+
+// A store error carrying the code, its values and its English sentence.
+StateError refusalError(RefusalCode code, RefusalValues values = {});
+
+// The sentence of a refusal that came without a code, in `language`, when it is one of the
+// catalogue's fixed English sentences; nothing otherwise.
+std::optional<std::string> refusalTextForSentence(AppLanguage language, std::string_view english);
+
+}  // namespace shelvora

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/interlibrary_loans/ill_exception.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/localization/refusal_catalogue.h"
+#include "core/localization/service_message_localizer.h"
+#include "core/services/caller_failure_text.h"
+#include "core/services/storage_failure.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+constexpr AppLanguage kLanguages[] = {AppLanguage::English, AppLanguage::Bengali, AppLanguage::Arabic};
+constexpr long long kSampleCounts[] = {0, 1, 2, 3, 11, 100, 101};
+
+RefusalValues sampleValues(RefusalCode code, long long count) {
+    RefusalValues values;
+    for (std::string_view name : refusalValueNames(code)) {
+        values.emplace_back(std::string(name), name == "count" ? std::to_string(count) : "V" + std::string(name));
+    }
+    return values;
+}
+
+// Whether the text holds a Latin letter outside the sample values it was given.
+bool hasLatinLetterOutside(std::string text, const RefusalValues& values) {
+    for (const auto& value : values) {
+        for (auto at = text.find(value.second); at != std::string::npos; at = text.find(value.second)) {
+            text.erase(at, value.second.size());
+        }
+    }
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+TEST(RefusalCatalogue, EveryCodeReadsInEveryLanguageWithItsValuesAndNoEnglishLeftOver) {
+    std::set<std::string_view> names;
+    for (RefusalCode code : allRefusalCodes()) {
+        const std::string_view name = refusalCodeName(code);
+        SCOPED_TRACE(std::string(name));
+        EXPECT_TRUE(names.insert(name).second) << "code named twice";
+        EXPECT_EQ(refusalCodeNamed(name), code);
+        for (long long count : kSampleCounts) {
+            const RefusalValues values = sampleValues(code, count);
+            const std::string english = refusalText(AppLanguage::English, code, values);
+            for (AppLanguage language : kLanguages) {
+                const std::string text = refusalText(language, code, values);
+                EXPECT_FALSE(text.empty());
+                EXPECT_EQ(text.find('{'), std::string::npos) << text;
+                for (const auto& value : values) {
+                    // A named value other than the count may not be dropped by a translation.
+                    if (value.first != "count") EXPECT_NE(text.find(value.second), std::string::npos) << text;
+                }
+                if (language != AppLanguage::English) {
+                    EXPECT_NE(text, english);
+                    EXPECT_FALSE(hasLatinLetterOutside(text, values)) << text;
+                }
+            }
+        }
+    }
+}
+
+TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
+    struct Case {
+        RefusalCode code;
+        RefusalValues values;
+        std::string sentence;
+    };
+    const std::vector<Case> cases{
+        {RefusalCode::membership_plan_in_use, {{"count", "1"}},
+         "This membership plan is assigned to 1 member and cannot be deleted."},
+        {RefusalCode::membership_plan_in_use, {{"count", "3"}},
+         "This membership plan is assigned to 3 members and cannot be deleted."},
+        {RefusalCode::member_type_in_use, {{"count", "0"}}, "This member type is assigned to 0 members and cannot be deleted."},
+        {RefusalCode::member_type_in_use, {{"count", "1"}}, "This member type is assigned to 1 member and cannot be deleted."},
+        {RefusalCode::renewal_fine_unresolved, {}, "Resolve the outstanding overdue fine before renewing this item."},
+        {RefusalCode::unexpected_failure, {}, kUnexpectedFailureText},
+        {RefusalCode::database_disk_full, {}, kDatabaseDiskFullText},
+        {RefusalCode::copy_already_circulating, {}, collection::kActiveCirculationMessage},
+        {RefusalCode::policy_blocks_issue, {}, "Borrowing rule blocks issue for this item."},
+        {RefusalCode::reading_room_only, {}, "Reading-room use only. This item must be returned today."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(refusalText(AppLanguage::English, c.code, c.values), c.sentence);
+        const StateError error = refusalError(c.code, c.values);
+        EXPECT_STREQ(error.what(), c.sentence.c_str());
+        EXPECT_EQ(error.refusalCode(), refusalCodeName(c.code));
+    }
+}
+
+TEST(RefusalCatalogue, ArabicCountsTakeTheirOwnFormsAndBengaliOneForm) {
+    const auto plan = [](AppLanguage language, long long count) {
+        return refusalText(language, RefusalCode::membership_plan_in_use, {{"count", std::to_string(count)}});
+    };
+    EXPECT_EQ(plan(AppLanguage::Arabic, 1), "خطة العضوية هذه مسندة إلى عضو واحد ولا يمكن حذفها.");
+    EXPECT_EQ(plan(AppLanguage::Arabic, 2), "خطة العضوية هذه مسندة إلى عضوين ولا يمكن حذفها.");
+    EXPECT_EQ(plan(AppLanguage::Arabic, 3), "خطة العضوية هذه مسندة إلى 3 أعضاء ولا يمكن حذفها.");
+    EXPECT_EQ(plan(AppLanguage::Arabic, 11), "خطة العضوية هذه مسندة إلى 11 عضوًا ولا يمكن حذفها.");
+    EXPECT_EQ(plan(AppLanguage::Arabic, 100), "خطة العضوية هذه مسندة إلى 100 عضو ولا يمكن حذفها.");
+    EXPECT_EQ(plan(AppLanguage::Bengali, 3), "এই মেম্বারশিপ প্ল্যানটি 3 জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।");
+}
+
+TEST(RefusalCatalogue, EveryInterlibraryLoanStoreCodeHasASentenceInEveryLanguage) {
+    for (std::string_view code : kIllFailureCodes) {
+        SCOPED_TRACE(std::string(code));
+        const IllException refusal{std::string(code)};
+        EXPECT_EQ(refusal.code(), code);
+        for (AppLanguage language : kLanguages) {
+            const auto text = refusalText(language, refusal.refusalCode(), {});
+            ASSERT_TRUE(text.has_value());
+            EXPECT_NE(*text, code);
+        }
+    }
+}
+
+TEST(RefusalCatalogue, FailureTextsSayCodedUncodedTechnicalAndUnknownFailuresInTheLanguage) {
+    const StateError coded = refusalError(RefusalCode::membership_plan_in_use, {{"count", "2"}});
+    const StateError uncodedKnown("Member not found.");
+    const StateError unknown("A sentence nobody translated yet.");
+    const sqlite::SqliteError technical(1, 1, "no such column: secret_column");
+    const std::invalid_argument authentication("Current password is incorrect.");
+    struct Case {
+        const std::exception* error;
+        AppLanguage language;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {&coded, AppLanguage::English, "This membership plan is assigned to 2 members and cannot be deleted."},
+        {&coded, AppLanguage::Arabic, "خطة العضوية هذه مسندة إلى عضوين ولا يمكن حذفها."},
+        {&coded, AppLanguage::Bengali, "এই মেম্বারশিপ প্ল্যানটি 2 জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।"},
+        {&uncodedKnown, AppLanguage::English, "Member not found."},
+        {&uncodedKnown, AppLanguage::Arabic, "لم يتم العثور على العضو."},
+        {&unknown, AppLanguage::Bengali, "A sentence nobody translated yet."},
+        {&technical, AppLanguage::English, kUnexpectedFailureText},
+        {&technical, AppLanguage::Arabic, "حدث خطأ ما. يرجى المحاولة مرة أخرى."},
+        {&authentication, AppLanguage::Bengali, "বর্তমান পাসওয়ার্ড ভুল।"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error->what());
+        EXPECT_EQ(localizedFailureText(c.language, *c.error, "Test"), c.expected);
+    }
+    EXPECT_EQ(refusalCodeOf(coded), "membership_plan_in_use");
+    EXPECT_FALSE(refusalCodeOf(uncodedKnown).has_value());
+}
+
+TEST(RefusalCatalogue, TheServiceLocalizerKnowsRefusalCodesAndSentencesButKeepsEnglishMessages) {
+    EXPECT_EQ(ServiceMessageLocalizer::localize(AppLanguage::Arabic, "whatever", std::string("role_forbidden")),
+              "لا يسمح دور الموظف الحالي بتنفيذ هذا الإجراء.");
+    EXPECT_EQ(ServiceMessageLocalizer::localize(AppLanguage::English, "Server words.", std::string("role_forbidden")),
+              "Server words.");
+    EXPECT_EQ(ServiceMessageLocalizer::localize(AppLanguage::Bengali, "Copy was not found."), "কপিটি পাওয়া যায়নি।");
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
