@@ -165,6 +165,15 @@ protected:
         settle();
         ASSERT_FALSE(page->state().run.is_null());
     }
+    // A report after an apply: one finding applied by it, one found applied already.
+    void openOnRunWithTwoAppliedCorrections() {
+        Json applied = remapFinding("p1", "applied");
+        applied["outcome"] = "applied";
+        Json again = remapFinding("p2", "safe_change");
+        again["outcome"] = "already_applied";
+        script->answers["report"] = Json{{"total", 2}, {"items", Json::array({applied, again})}};
+        openOnRun();
+    }
     QString labelText(const char* name) const {
         auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
         return label ? label->text() : QString();
@@ -435,12 +444,7 @@ TEST_F(MigrationRemapReviewPageTest, ExportAsksTheFormatThenThePathAndCancelling
 // After an apply the report gives each finding its outcome: the row reads "Applied" in the page's
 // language, with the finding's own values.
 TEST_F(MigrationRemapReviewPageTest, TheReportOfAppliedCorrectionsReadsAppliedInEachLanguage) {
-    Json applied = remapFinding("p1", "applied");
-    applied["outcome"] = "applied";
-    Json again = remapFinding("p2", "safe_change");
-    again["outcome"] = "already_applied";
-    script->answers["report"] = Json{{"total", 2}, {"items", Json::array({applied, again})}};
-    openOnRun();
+    openOnRunWithTwoAppliedCorrections();
     testing::TemporaryDirectory folder;
     answerDialog = [](QDialog& dialog) { dialog.accept(); };
     const std::vector<std::pair<const char*, std::string>> languages{
@@ -472,12 +476,7 @@ TEST_F(MigrationRemapReviewPageTest, TheReportOfAppliedCorrectionsReadsAppliedIn
 // The workbook of the same report, read back: each applied row keeps its values and reads
 // "Applied" in the page's language.
 TEST_F(MigrationRemapReviewPageTest, TheWorkbookOfAppliedCorrectionsReadsBackWithItsValuesInEachLanguage) {
-    Json applied = remapFinding("p1", "applied");
-    applied["outcome"] = "applied";
-    Json again = remapFinding("p2", "safe_change");
-    again["outcome"] = "already_applied";
-    script->answers["report"] = Json{{"total", 2}, {"items", Json::array({applied, again})}};
-    openOnRun();
+    openOnRunWithTwoAppliedCorrections();
     testing::TemporaryDirectory folder;
     answerDialog = [](QDialog& dialog) {
         // The format menu opens only on a shown dialog.
