@@ -449,10 +449,8 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         // Accessions are one identifier as the catalogue store compares them ("ACC 001", "acc001").
         const std::string copyId = ctx.id("copy", rowKey);
         const std::string accessionKey = collection::normalizeCopyIdentifier(accession);
-        const bool duplicate = result.accessionCopies.contains(accessionKey);
-        if (!duplicate) result.accessionCopies.set(accessionKey, copyId);
+        const bool duplicate = !result.accessionCopies.add(accessionKey, copyId, libraryCatalogId);
         const std::string stored = duplicate ? accession + "-DUP-" + rowKey : accession;
-        result.copyCatalogues[copyId] = libraryCatalogId;
 
         Json copyMetadata = legacyObjectWithRoom(4);
         copyMetadata["legacy"] = legacySafeRaw(row);
@@ -523,9 +521,9 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
     while (auto found = conditions.next()) {
         const Json& row = *found;
         const std::string rowKey = legacyRowKey(row);
-        const std::string* copyId = result.accessionCopies.find(
+        const auto place = result.accessionCopies.find(
             collection::normalizeCopyIdentifier(textOfFirst(row, {"itemAccn", "itemAccession"})));
-        if (!copyId) {
+        if (!place) {
             ctx.bundle.addMessage(legacyMessageRow(ctx.session, "legacy_condition_item_missing",
                                                            "A lost or damaged record could not be linked to a physical copy.",
                                                            Json::object(), rowKey, std::string("lostDamage")));
@@ -538,11 +536,11 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         for (char& c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         Json event = legacyObjectWithRoom(16);
         event["id"] = ctx.id("copy-condition-event", rowKey);
-        event["copy_id"] = *copyId;
-        event["copy_uuid"] = *copyId;
+        event["copy_id"] = place->copyId;
+        event["copy_uuid"] = place->copyId;
         event["tenant_id"] = ctx.tenantId;
         event["library_id"] = ctx.libraryId;
-        event["library_catalog_id"] = result.copyCatalogues[*copyId];
+        event["library_catalog_id"] = place->libraryCatalogId;
         event["event_type"] = "condition_changed";
         event["event_subtype"] = subtype;
         event["to_value_json"] = Json{{"status", status}}.dump();

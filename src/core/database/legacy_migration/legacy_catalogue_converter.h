@@ -8,6 +8,7 @@
 
 #include "core/database/legacy_migration/legacy_catalog_aggregate.h"
 #include "core/database/legacy_migration/legacy_conversion_context.h"
+#include "core/database/legacy_migration/legacy_copy_directory.h"
 #include "core/database/legacy_migration/legacy_media_exporter.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
 
@@ -42,8 +43,7 @@ struct LegacyCatalogueOptions {
 
 struct LegacyCollectionResult {
     // Accession (as the catalogue store compares it) to the first copy that had it.
-    LegacyKeyedIds accessionCopies;
-    std::map<std::string, std::string> copyCatalogues;   // copy id to library catalogue id
+    LegacyCopyDirectory accessionCopies;
     std::int64_t coversDetected = 0;
     std::int64_t coversExported = 0;
     std::int64_t coversSkipped = 0;

@@ -99,12 +99,13 @@ void LegacyCirculationConverter::convertIssues() {
         const std::string* memberId = _memberIndex.find(legacyLookupKey(row.value("brrId", Json())));
         const std::string accessionKey =
             collection::normalizeCopyIdentifier(legacyText(legacyFirstPresent(row, {"itemAccn", "itemAccession"})));
-        const std::string* copyId = _collection.accessionCopies.find(accessionKey);
-        if (!memberId || !copyId) {
+        const auto place = _collection.accessionCopies.find(accessionKey);
+        if (!memberId || !place) {
             skip("issuedItem", rowKey, "legacy_circulation_relationship_missing",
                  "A circulation row could not be linked safely and was not activated.", Json::object());
             continue;
         }
+        const std::string* copyId = &place->copyId;
         const auto issueDate = legacyDate(row.value("issueDate", Json()));
         if (!issueDate) {
             skip("issuedItem", rowKey, "legacy_circulation_issue_date_invalid",
@@ -137,8 +138,7 @@ void LegacyCirculationConverter::convertIssues() {
                  unreliableDate(row, legacyFirstPresentColumn(row, kReturnColumn)));
 
         const std::string transactionId = ctx.id("circulation", rowKey);
-        const auto catalogue = _collection.copyCatalogues.find(*copyId);
-        const std::string libraryCatalogId = catalogue == _collection.copyCatalogues.end() ? "" : catalogue->second;
+        const std::string& libraryCatalogId = place->libraryCatalogId;
         const Json openedAt = startOf(issueDate);
         Json transaction = legacyObjectWithRoom(24);
         transaction["id"] = transactionId;
@@ -214,13 +214,14 @@ void LegacyCirculationConverter::convertReservations() {
         const Json& row = *found;
         const std::string rowKey = legacyRowKey(row);
         const std::string* memberId = _memberIndex.find(legacyLookupKey(row.value("brrId", Json())));
-        const std::string* copyId = _collection.accessionCopies.find(
+        const auto place = _collection.accessionCopies.find(
             collection::normalizeCopyIdentifier(legacyText(legacyFirstPresent(row, {"itemAccn", "itemAccession"}))));
-        if (!memberId || !copyId) {
+        if (!memberId || !place) {
             skip("reservationList", rowKey, "legacy_reservation_relationship_missing",
                  "A reservation could not be linked safely and remains in the migration report.", Json::object());
             continue;
         }
+        const std::string* copyId = &place->copyId;
         static const std::vector<std::string> kPlacedColumns{"reserveDate", "reservationDate", "entryDate"};
         const std::string* placedColumn = legacyFirstPresentColumn(row, kPlacedColumns);
         const auto placed = legacyDate(placedColumn ? row.at(*placedColumn) : Json(nullptr));
@@ -233,8 +234,7 @@ void LegacyCirculationConverter::convertReservations() {
         const std::string status = legacyLookupKey(row.value("status", Json()));
         const bool isOpen = open.count(status) > 0;
         const Json placedAt = nullable(legacyDayTime(Json(*placed), ctx.zoneId, false));
-        const auto catalogue = _collection.copyCatalogues.find(*copyId);
-        const std::string libraryCatalogId = catalogue == _collection.copyCatalogues.end() ? "" : catalogue->second;
+        const std::string& libraryCatalogId = place->libraryCatalogId;
         const std::string transactionId = ctx.id("reservation", rowKey);
 
         Json transaction = legacyObjectWithRoom(24);

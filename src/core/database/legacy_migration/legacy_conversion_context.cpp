@@ -23,6 +23,14 @@ void LegacyConversionContext::addMapping(const std::string& sourceTable, const s
     bundle.addMapping(legacyMappingRow(session, sourceTable, sourceKey, targetTable, targetId, metadata, status));
 }
 
+Json legacyReusedTargetMetadata(bool reused) {
+    return reused ? Json{{"reused_target", true}} : Json::object();
+}
+
+bool legacyMappingReusedTarget(const Json& metadata) {
+    return metadata.is_object() && metadata.value("reused_target", Json()) == Json(true);
+}
+
 const std::string* LegacyKeyedIds::find(const std::string& key) const {
     const auto found = _index.find(key);
     return found == _index.end() ? nullptr : &_entries[found->second].second;

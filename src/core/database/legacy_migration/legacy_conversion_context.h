@@ -52,6 +52,11 @@ struct LegacyConversionContext {
                     const std::string& status = "migrated");
 };
 
+// A mapping's note that its row took a record the organization (or an earlier row) already had
+// rather than making one: a later remap leaves such a record as it is.
+Json legacyReusedTargetMetadata(bool reused);
+bool legacyMappingReusedTarget(const Json& metadata);
+
 // Lookup keys to record ids in the order they were first recorded; the first is the default.
 class LegacyKeyedIds {
 public:

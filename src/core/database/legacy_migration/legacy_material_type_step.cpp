@@ -88,17 +88,26 @@ void LegacyMaterialTypeStep::ensure(const std::string& name) {
     _categoryTypes[nameKey] = std::move(type);
 }
 
+std::string LegacyMaterialTypeStep::categorySourceKey(const Json& row, int& unnamedRows) {
+    // A category row without its id still needs a key of its own within this run: its place
+    // among all the category rows, as runs have always numbered it.
+    const std::string place = std::to_string(++unnamedRows);
+    const std::string id = legacyText(row.value("catId", Json()));
+    return id.empty() ? "row-" + place : id;
+}
+
 void LegacyMaterialTypeStep::readItemCategories() {
     auto& ctx = _context;
     LegacyPagedReader rows = ctx.pages("itemSettings", 100);
     while (auto found = rows.next()) {
         const Json& row = *found;
-        // A category row without its id still needs a key of its own within this run.
-        const std::string sourceKey = legacyText(row.value("catId", Json()), "row-" + std::to_string(++_unnamedRows));
+        const std::string sourceKey = categorySourceKey(row, _unnamedRows);
         const std::string name = legacyText(row.value("catName", Json()), kLegacyMaterial);
         ensure(name);
         const Json& type = _categoryTypes[legacyLookupKey(Json(name))];
-        ctx.addMapping("itemSettings", sourceKey, kMaterialTypesTable, legacyText(type.value("id", Json())));
+        // A type with an id is the organization's own: the category is mapped to it, not made.
+        const std::string typeId = legacyText(type.value("id", Json()));
+        ctx.addMapping("itemSettings", sourceKey, kMaterialTypesTable, typeId, legacyReusedTargetMetadata(!typeId.empty()));
     }
 }
 

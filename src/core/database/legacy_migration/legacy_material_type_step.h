@@ -27,6 +27,10 @@ public:
     // Lookup key of a legacy category to its material type key.
     const std::map<std::string, std::string>& categoryKeys() const { return _categoryKeys; }
 
+    // The mapping key of a legacy category row: its "catId", else "row-N" for the Nth category
+    // row (counted by `unnamedRows`, read in rowid order).
+    static std::string categorySourceKey(const Json& row, int& unnamedRows);
+
     // The material type's field definitions with the legacy fields whose keys it lacks appended to
     // "custom"; every other key is kept.
     static std::string mergeFieldDefinitions(const Json& dataFieldsJson,
@@ -40,7 +44,7 @@ private:
     std::map<std::string, Json> _existing;        // material key to the type's row
     std::map<std::string, std::string> _categoryKeys;
     std::map<std::string, Json> _categoryTypes;   // category lookup key to the type's row
-    int _unnamedRows = 0;
+    int _unnamedRows = 0;  // category rows read so far
 };
 
 }  // namespace shelvora::legacy_migration

@@ -305,7 +305,10 @@ void LegacyMemberConverter::convertBorrowers(const LegacyKeyedIds& memberTypes, 
         period["source"] = "legacy_migration";
         period["created_by"] = ctx.actingUserId;
         period["notes"] = kPeriodNote;
-        period["created_at"] = start;
+        // A stamp like every other: the start day's first instant in the run's zone, or the
+        // migration's own time when the start is only the fallback.
+        period["created_at"] = (joinDate || expiryDate ? legacyDayStartStamp(Json(start), ctx.zoneId) : std::nullopt)
+                                   .value_or(ctx.timestamp);
         period["updated_at"] = ctx.timestamp;
         ctx.bundle.addRow("member_membership_periods", std::move(period));
 

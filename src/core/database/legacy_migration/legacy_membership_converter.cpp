@@ -58,6 +58,23 @@ std::string LegacyMembershipConverter::memberTypeMatchKey(const std::string& nam
     return key;
 }
 
+std::string LegacyMembershipConverter::memberTypeDisplayName(const std::string& categoryName) {
+    const std::string nameKey = legacyLookupKey(Json(categoryName));
+    return nameKey == "students" ? "Student" : nameKey == "teachers" ? "Teacher" : categoryName;
+}
+
+std::string LegacyMembershipConverter::borrowerCategoryName(const Json& row) {
+    return legacyText(legacyFirstPresent(row, kCategoryNameColumns), "Legacy member");
+}
+
+const std::vector<std::string>& LegacyMembershipConverter::borrowerCategoryColumns() { return kCategoryNameColumns; }
+
+const std::vector<std::string>& LegacyMembershipConverter::membershipPlanColumns() { return kPlanNameColumns; }
+
+std::string LegacyMembershipConverter::membershipPlanName(const Json& row) {
+    return legacyText(legacyFirstPresent(row, kPlanNameColumns), "Legacy plan");
+}
+
 std::set<std::string> LegacyMembershipConverter::memberTypeAliasesForTemplate(const std::string& templateKey) {
     static const std::map<std::string, std::set<std::string>> aliases{
         {"teacher_faculty", {"teacher", "faculty"}}, {"child_member", {"child"}},
@@ -169,26 +186,33 @@ LegacyKeyedIds LegacyMembershipConverter::buildMemberTypes(const LegacyFieldDefi
         return id;
     };
     // The category's type, found or created; `referenced` for names only borrower records carry.
-    const auto resolve = [&](const std::string& categoryName, const std::string& idKey) {
+    // `created` tells whether this category made the type (else it reuses the organization's own
+    // or one an earlier category made).
+    const auto resolve = [&](const std::string& categoryName, const std::string& idKey, bool* created = nullptr) {
         const std::string nameKey = legacyLookupKey(Json(categoryName));
-        const std::string displayName =
-            nameKey == "students" ? "Student" : nameKey == "teachers" ? "Teacher" : categoryName;
+        const std::string displayName = memberTypeDisplayName(categoryName);
         std::string id;
+        bool made = false;
         if (const std::string* found = typeMap.find(nameKey)) {
             id = *found;
         } else {
-            id = reuseOrCreate(nameKey, [&] { return createType(idKey, displayName, idKey); });
+            id = reuseOrCreate(nameKey, [&] {
+                made = true;
+                return createType(idKey, displayName, idKey);
+            });
             typeMap.set(nameKey, id);
         }
         if (!existingIds.count(id)) appendFields(id, definitionsOf(memberFieldDefinitions, nameKey));
+        if (created) *created = made;
         return id;
     };
 
     LegacyPagedReader categories = ctx.pages("borrowerSettings", kSettingsPageSize);
     while (auto row = categories.next()) {
         const std::string rowKey = legacyRowKey(*row);
-        const std::string name = legacyText(legacyFirstPresent(*row, kCategoryNameColumns), "Legacy member");
-        ctx.addMapping("borrowerSettings", rowKey, "member_types", resolve(name, rowKey));
+        bool created = false;
+        const std::string id = resolve(borrowerCategoryName(*row), rowKey, &created);
+        ctx.addMapping("borrowerSettings", rowKey, "member_types", id, legacyReusedTargetMetadata(!created));
     }
     // Sorted, so two transformations of one file number the types alike.
     std::set<std::string> referenced;
@@ -337,15 +361,17 @@ LegacyKeyedIds LegacyMembershipConverter::buildMembershipPlans() {
     LegacyPagedReader plans = ctx.pages("mbershipSetting", kSettingsPageSize);
     while (auto row = plans.next()) {
         const std::string rowKey = legacyRowKey(*row);
-        const std::string name = legacyText(legacyFirstPresent(*row, kPlanNameColumns), "Legacy plan");
+        const std::string name = membershipPlanName(*row);
         const std::string key = legacyLookupKey(Json(name));
-        if (!planMap.contains(key)) {
+        const bool reused = planMap.contains(key);
+        if (!reused) {
             const bool paid = legacyFee(legacyFirstPresent(*row, kPaidColumns)) > 0;
             const std::string id = addPlan(rowKey, name, codes.allocate(legacyCode(Json(name), rowKey)), paid, *row,
                                            planMap.size(), false);
             planMap.set(key, id);
         }
-        ctx.addMapping("mbershipSetting", rowKey, "membership_plans", *planMap.find(key));
+        ctx.addMapping("mbershipSetting", rowKey, "membership_plans", *planMap.find(key),
+                       legacyReusedTargetMetadata(reused));
     }
     std::set<std::string> referenced;
     LegacyDistinctValues used(ctx.database, ctx.session, "borrowerDetails", {"memPlan"}, "Legacy plan");

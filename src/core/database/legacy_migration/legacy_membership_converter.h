@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/database/legacy_migration/legacy_conversion_context.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
@@ -26,6 +27,13 @@ public:
     static std::string memberTypeMatchKey(const std::string& name);
     // The names the organization's types made from a template also answer to.
     static std::set<std::string> memberTypeAliasesForTemplate(const std::string& templateKey);
+    // The name a borrower category's new member type is given ("students" is "Student"), and the
+    // name of a settings row as the type and plan steps read it.
+    static std::string memberTypeDisplayName(const std::string& categoryName);
+    static std::string borrowerCategoryName(const Json& row);
+    static std::string membershipPlanName(const Json& row);
+    static const std::vector<std::string>& borrowerCategoryColumns();
+    static const std::vector<std::string>& membershipPlanColumns();
     // The integer of the value when it is above 0, else the fallback.
     static std::int64_t positiveInt(const Json& value, std::int64_t fallback);
 

@@ -10,7 +10,9 @@
 #include "core/database/legacy_migration/legacy_circulation_converter.h"
 #include "core/database/legacy_migration/legacy_conversion_context.h"
 #include "core/database/legacy_migration/legacy_material_type_mapping.h"
+#include "core/database/legacy_migration/legacy_material_type_step.h"
 #include "core/database/legacy_migration/legacy_member_converter.h"
+#include "core/database/legacy_migration/legacy_membership_converter.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
@@ -236,11 +238,29 @@ void readRecordValues(const ReadingFacts& facts, const std::string& sourceTable,
                    LegacyCirculationConverter::legacyFlag(row.value("itemReturned", Json()))) {
             values.date("occurred_at", {"returnDate"}, zone, false);
         }
-    } else if ((sourceTable == "itemSettings" || sourceTable == "borrowerSettings") &&
-               (targetTable == "member_types" || targetTable == "membership_plans" ||
-                targetTable == "collection_material_types")) {
-        values.text("name", {"catName", "category", "planName", "name"});
+    } else if (sourceTable == "borrowerSettings" && targetTable == "member_types") {
+        // A type this category made carries the name the type step gave it.
+        values.text("name", LegacyMembershipConverter::borrowerCategoryColumns(),
+                    Json(LegacyMembershipConverter::memberTypeDisplayName(
+                        LegacyMembershipConverter::borrowerCategoryName(row))));
+    } else if (sourceTable == "mbershipSetting" && targetTable == "membership_plans") {
+        values.text("name", LegacyMembershipConverter::membershipPlanColumns(),
+                    Json(LegacyMembershipConverter::membershipPlanName(row)));
+    } else if (sourceTable == "itemSettings" && targetTable == "collection_material_types") {
+        values.text("name", {"catName"});
     }
+}
+
+// Settings records a row reused (the organization's own type, plan or material type, or one an
+// earlier row made) are the organization's to name: a remap proposes nothing for them.
+bool reusesItsTarget(const Json& request, const std::string& targetTable) {
+    if (targetTable != "member_types" && targetTable != "membership_plans" && targetTable != "collection_material_types")
+        return false;
+    if (!request.is_object()) return false;
+    const Json metadata = request.value("metadata_json", Json());
+    if (metadata.is_object()) return legacyMappingReusedTarget(metadata);
+    if (!metadata.is_string()) return false;
+    return legacyMappingReusedTarget(Json::parse(metadata.get<std::string>(), nullptr, false));
 }
 
 }  // namespace
@@ -249,6 +269,8 @@ struct LegacyRemapSourceReader::State {
     sqlite::Connection connection;
     ReadingFacts facts;
     std::map<std::string, std::unique_ptr<LegacyRowByIdReader>> rowReaders;
+    // Item categories are mapped by their "catId" (or place), not their rowid: key to rowid.
+    std::map<std::string, std::int64_t> categoryRows;
 };
 
 void LegacyRemapSourceReader::checkBatch(const Json& requests, const LegacyMigrationSession& session) {
@@ -269,6 +291,14 @@ LegacyRemapSourceReader::LegacyRemapSourceReader(const LegacyMigrationSession& s
             readLegacyFieldDefinitions(_state->connection, session, "itemSettings", kItemCategoryColumns, kMaxFieldNumber);
     }
     _state->facts.categories = LegacyCollectionCategories::read(_state->connection, session);
+    if (session.hasTable("itemSettings")) {
+        LegacyPagedReader rows(_state->connection, session, "itemSettings", 100);
+        int place = 0;
+        while (auto row = rows.next()) {
+            _state->categoryRows.emplace(LegacyMaterialTypeStep::categorySourceKey(*row, place),
+                                         legacyInt(row->value(kLegacyRowIdColumn, Json())));
+        }
+    }
 }
 
 LegacyRemapSourceReader::~LegacyRemapSourceReader() { close(); }
@@ -324,7 +354,18 @@ Json LegacyRemapSourceReader::readRemapSourceBatch(const Json& requests) {
             out["manual_review_reason"] = "source_row_missing";
             continue;
         }
-        const auto rowId = parseLegacyInteger(sourceKey);
+        if (reusesItsTarget(request, targetTable)) continue;
+        std::optional<std::int64_t> rowId;
+        if (sourceTable == "itemSettings") {
+            const auto found = _state->categoryRows.find(sourceKey);
+            if (found == _state->categoryRows.end()) {
+                out["manual_review_reason"] = "source_row_missing";
+                continue;
+            }
+            rowId = found->second;
+        } else {
+            rowId = parseLegacyInteger(sourceKey);
+        }
         if (!rowId) {
             out["manual_review_reason"] = "source_identity_ambiguous";
             continue;

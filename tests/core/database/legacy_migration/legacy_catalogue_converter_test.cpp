@@ -197,7 +197,7 @@ TEST_F(LegacyCatalogueConverterTest, AccessionsAreOneIdentifierAsTheCatalogueSto
     EXPECT_EQ(identifiers[0]["current_lookup_key"], "ACC001");
     EXPECT_EQ(identifiers[1]["normalized_value"], "ACC001-DUP-2");
     EXPECT_EQ(identifiers[1]["reason"], "legacy_duplicate_preserved");
-    EXPECT_EQ(*result.accessionCopies.find("ACC001"), copies[0]["id"]);
+    EXPECT_EQ(result.accessionCopies.find("ACC001")->copyId, copies[0]["id"]);
 
     std::vector<std::string> outcomes;
     for (const auto& mapping : bundle.mappings) {

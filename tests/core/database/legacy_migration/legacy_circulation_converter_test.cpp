@@ -27,9 +27,8 @@ protected:
         fixture.table("reservationList", {"brrId", "itemAccn", "reserveDate", "status"});
         members.set("m1", "member-1");
         members.set("recovered", "member-r");
-        collection.accessionCopies.set("ACC001", "copy-a");
-        collection.accessionCopies.set("B-2", "copy-b");
-        collection.copyCatalogues = {{"copy-a", "lc-a"}, {"copy-b", "lc-b"}};
+        collection.accessionCopies.add("ACC001", "copy-a", "lc-a");
+        collection.accessionCopies.add("B-2", "copy-b", "lc-b");
     }
 
     LegacyCanonicalBundle convert() {

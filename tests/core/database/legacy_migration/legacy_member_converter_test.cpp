@@ -121,7 +121,12 @@ TEST_F(LegacyMemberConverterTest, DatesStatusesAndPeriodsFollowTheOrganizationsD
         EXPECT_EQ(member["status"], c.status) << i;
         EXPECT_EQ(period["status"], c.status) << i;
         EXPECT_EQ(period["start_date"], c.start) << i;
-        EXPECT_EQ(period["created_at"], c.start) << i;
+        // The period's stamp is its start day's first instant there, or the migration's time when
+        // the start is only the fallback.
+        const bool fallbackStart = c.joined.is_null() && c.expiry.is_null();
+        EXPECT_EQ(period["created_at"], fallbackStart ? Json("2026-12-19T10:00:00.000Z")
+                                                      : Json(*legacyDayStartStamp(Json(c.start), "Asia/Dhaka")))
+            << i;
         EXPECT_EQ(period["duration_days"], 365) << i;
         // A stamp among stamps: the join day's start in the organization's zone.
         EXPECT_EQ(member["created_at"], c.joined.is_null() ? Json("2026-12-19T10:00:00.000Z")
@@ -137,6 +142,7 @@ TEST_F(LegacyMemberConverterTest, DatesStatusesAndPeriodsFollowTheOrganizationsD
     EXPECT_EQ(bundle.rows("users")[0]["registration_timestamp"], 1577728800000LL);
     EXPECT_TRUE(bundle.rows("users")[2]["registration_timestamp"].is_null());
     EXPECT_EQ(bundle.rows("members")[0]["created_at"], "2019-12-30T18:00:00.000Z");
+    EXPECT_EQ(bundle.rows("member_membership_periods")[0]["created_at"], "2019-12-30T18:00:00.000Z");
     std::vector<Json> named;
     for (const auto& message : bundle.messages) {
         if (message["source_key"] == "6" && message["code"] != "legacy_membership_start_defaulted")

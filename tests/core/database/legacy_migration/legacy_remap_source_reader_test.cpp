@@ -170,6 +170,42 @@ TEST_F(LegacyRemapSourceReaderTest, ColumnsResolveAsCategoriesAndLabelsJoin) {
     EXPECT_EQ(labels["borrowerDetails"], Json::object());
 }
 
+// Settings rows read as the type and plan steps named their records: item categories by their
+// "catId" (not the rowid), a created type by the name it was given, and a reused record not at all.
+TEST_F(LegacyRemapSourceReaderTest, SettingsRowsReadAsTheirStepsNamedThem) {
+    _db.execute("ALTER TABLE itemSettings ADD COLUMN catId TEXT");
+    _db.execute("UPDATE itemSettings SET catId = CASE catName WHEN 'Book' THEN '7' ELSE '1' END");
+    _db.row("borrowerSettings", {{"catId", "1"}, {"catName", "students"}});
+    _db.table("mbershipSetting", {"membrshpName", "planName"});
+    _db.row("mbershipSetting", {{"membrshpName", nullptr}, {"planName", "Annual"}});
+    const Json reused = {{"metadata_json", Json{{"reused_target", true}}.dump()}};
+    struct Case {
+        Json request;
+        Json values;
+        Json reason;
+    };
+    const std::vector<Case> cases{
+        {request("itemSettings", "1", "collection_material_types"), {{"name", "Journal"}}, nullptr},
+        {request("itemSettings", "7", "collection_material_types"), {{"name", "Book"}}, nullptr},
+        {request("itemSettings", "2", "collection_material_types"), Json::object(), "source_row_missing"},
+        {request("borrowerSettings", "1", "member_types"), {{"name", "Student"}}, nullptr},
+        {request("borrowerSettings", "1", "member_types", reused), Json::object(), nullptr},
+        {request("itemSettings", "7", "collection_material_types", reused), Json::object(), nullptr},
+        {request("mbershipSetting", "1", "membership_plans"), {{"name", "Annual"}}, nullptr},
+        {request("mbershipSetting", "1", "membership_plans", {{"metadata_json", Json{{"reused_target", true}}}}),
+         Json::object(), nullptr},
+        // Item categories are no member types.
+        {request("itemSettings", "7", "member_types"), Json::object(), "manual_mapping_required"},
+    };
+    const auto s = session();
+    LegacyRemapSourceReader reader(s);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Json out = reader.readRemapSourceBatch(Json::array({cases[i].request}))[0];
+        EXPECT_EQ(out["source_values"], cases[i].values) << i;
+        EXPECT_EQ(out.value("manual_review_reason", Json()), cases[i].reason) << i;
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

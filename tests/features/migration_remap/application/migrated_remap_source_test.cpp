@@ -3,6 +3,7 @@
 #include "core/database/legacy_migration/legacy_catalogue_converter.h"
 #include "core/database/legacy_migration/legacy_circulation_converter.h"
 #include "core/database/legacy_migration/legacy_member_converter.h"
+#include "core/database/legacy_migration/legacy_membership_converter.h"
 #include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/database/legacy_migration/legacy_organization_zone.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
@@ -39,9 +40,20 @@ protected:
                 db.execute(std::string("ALTER TABLE itemDetails ADD COLUMN ") + column + " TEXT");
             }
             for (const char* column : {"returnDate"}) db.execute(std::string("ALTER TABLE issuedItem ADD COLUMN ") + column + " TEXT");
+            // The organization's own "Student" type and "Annual" plan are reused; "Teachers" and
+            // "Monthly" are made (the type as "Teacher").
+            db.row("borrowerSettings", {{"catId", "1"}, {"catName", "Student"}});
+            db.row("borrowerSettings", {{"catId", "2"}, {"catName", "Teachers"}});
+            db.row("borrowerSettings", {{"catId", "3"}, {"catName", "students"}});
+            db.table("mbershipSetting", {"membrshpName", "planName"});
+            db.row("mbershipSetting", {{"membrshpName", "Annual"}});
+            // The first candidate column NULL, the plan's name in a later one.
+            db.row("mbershipSetting", {{"membrshpName", nullptr}, {"planName", "Monthly"}});
             db.row("borrowerDetails", {{"brrId", "B1"}, {"brrName", "Amina Rahman"}, {"brrEmail", "Amina@Example.com"},
-                                       {"brrContact", "017-1234 5678"}, {"entryDate", "05/01/2020"}, {"renewDate", "2027-01-05"}});
-            db.row("borrowerDetails", {{"brrId", "B2"}, {"brrName", "Rafiq Islam"}, {"entryDate", "2021-03-04"}});
+                                       {"brrContact", "017-1234 5678"}, {"entryDate", "05/01/2020"}, {"renewDate", "2027-01-05"},
+                                       {"brrCategory", "Student"}, {"memPlan", "Annual"}});
+            db.row("borrowerDetails", {{"brrId", "B2"}, {"brrName", "Rafiq Islam"}, {"entryDate", "2021-03-04"},
+                                       {"brrCategory", "Teachers"}, {"memPlan", "Monthly"}});
             // Named by the card number in the migration.
             db.row("borrowerDetails", {{"brrId", "B3"}});
             db.item("ACC-1", "Gitanjali", {{"itemCat", "Book"}, {"itemAuthor", "Tagore"}, {"itemLocation", "Shelf A"}});
@@ -60,6 +72,7 @@ protected:
     // The organization's zone is set before the migration, which reads it as the store gives it.
     void SetUp() override {
         exec("INSERT INTO library_info (organization_id, timezone) VALUES (?, ?)", {kOrg, organizationZone()});
+        exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('type-own', ?, 'Student', 'STUDENT')", {kOrg});
         migrate();
     }
     virtual std::string organizationZone() const { return kZone; }
@@ -78,13 +91,14 @@ protected:
             auto copy = SqliteDatabase::openOutsideFile(session.workingCopyPath, std::nullopt,
                                                         sqlite::Connection::OpenMode::ReadOnly);
             testing::InMemoryLegacyTargetLookup target;
+            target.types = Json::array({Json{{"id", "type-own"}, {"name", "Student"}}});
+            target.plans = Json::array({Json{{"id", "plan-own"}, {"name", "Annual"}}});
             LegacyCanonicalBundle bundle;
             LegacyConversionContext context{copy, session, kOrg, "L1", "2026-12-19T04:00:00.000Z", target, bundle,
                                             kActor, legacyOrganizationZone(store(), kOrg, "L1"), "2026-12-19"};
-            LegacyKeyedIds types;
-            types.set("default", "type-1");
-            LegacyKeyedIds plans;
-            plans.set("default", "plan-1");
+            LegacyMembershipConverter membership(context);
+            const LegacyKeyedIds types = membership.buildMemberTypes({});
+            const LegacyKeyedIds plans = membership.buildMembershipPlans();
             LegacyMemberConverter members(context);
             members.convertBorrowers(types, plans, {});
             LegacyCatalogueConverter catalogue(context);
@@ -124,7 +138,7 @@ protected:
         }
         for (const auto& mapping : bundle.mappings) {
             addMapping(mapping["source_table"], mapping["source_key"], mapping["target_table"],
-                       mapping["target_id"].get<std::string>());
+                       mapping["target_id"].get<std::string>(), mapping["metadata_json"].get<std::string>());
         }
     }
 
@@ -188,6 +202,17 @@ TEST_F(MigratedRemapSourceTest, ASourcePreparedBeforeAnyEditAnalysesToEqualOnlyL
     EXPECT_TRUE(tables.count("circulation_transactions")) << findings.size();
     EXPECT_TRUE(tables.count("members"));
     EXPECT_TRUE(tables.count("copies"));
+    // The types and plans the migration made compare equal; the organization's own, reused,
+    // give no finding at all.
+    std::multiset<std::string> settings;
+    for (const auto& item : findings) {
+        const std::string table = item["target_table"];
+        if (table == "member_types" || table == "membership_plans") settings.insert(table + ":" + item.value("target_id", std::string()));
+    }
+    EXPECT_EQ(settings.count("member_types:type-own"), 0u);
+    EXPECT_EQ(settings.count("membership_plans:plan-own"), 0u);
+    EXPECT_TRUE(tables.count("member_types"));      // "Teacher", made from "Teachers"
+    EXPECT_TRUE(tables.count("membership_plans"));  // "Monthly", named in the later column
     coordinator->dispose();
     // The working copy of the prepared source is gone with it.
     EXPECT_TRUE(fs::is_empty(folder.path() / "work"));

@@ -21,6 +21,7 @@
 #include "core/config/app_config.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/localization/migration_remap_texts.h"
+#include "core/utils/xlsx_reader.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
@@ -163,6 +164,15 @@ protected:
         open();
         settle();
         ASSERT_FALSE(page->state().run.is_null());
+    }
+    // A report after an apply: one finding applied by it, one found applied already.
+    void openOnRunWithTwoAppliedCorrections() {
+        Json applied = remapFinding("p1", "applied");
+        applied["outcome"] = "applied";
+        Json again = remapFinding("p2", "safe_change");
+        again["outcome"] = "already_applied";
+        script->answers["report"] = Json{{"total", 2}, {"items", Json::array({applied, again})}};
+        openOnRun();
     }
     QString labelText(const char* name) const {
         auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
@@ -434,12 +444,7 @@ TEST_F(MigrationRemapReviewPageTest, ExportAsksTheFormatThenThePathAndCancelling
 // After an apply the report gives each finding its outcome: the row reads "Applied" in the page's
 // language, with the finding's own values.
 TEST_F(MigrationRemapReviewPageTest, TheReportOfAppliedCorrectionsReadsAppliedInEachLanguage) {
-    Json applied = remapFinding("p1", "applied");
-    applied["outcome"] = "applied";
-    Json again = remapFinding("p2", "safe_change");
-    again["outcome"] = "already_applied";
-    script->answers["report"] = Json{{"total", 2}, {"items", Json::array({applied, again})}};
-    openOnRun();
+    openOnRunWithTwoAppliedCorrections();
     testing::TemporaryDirectory folder;
     answerDialog = [](QDialog& dialog) { dialog.accept(); };
     const std::vector<std::pair<const char*, std::string>> languages{
@@ -463,6 +468,52 @@ TEST_F(MigrationRemapReviewPageTest, TheReportOfAppliedCorrectionsReadsAppliedIn
         for (const auto& row : rows) {
             EXPECT_NE(row.find("\"Rack 4\",\"Rack 9\",\"Rack 4\",\"" + status + "\""), std::string::npos)
                 << language << ": " << row;
+        }
+    }
+    LocalizationScope::setLanguage("en");
+}
+
+// The workbook of the same report, read back: each applied row keeps its values and reads
+// "Applied" in the page's language.
+TEST_F(MigrationRemapReviewPageTest, TheWorkbookOfAppliedCorrectionsReadsBackWithItsValuesInEachLanguage) {
+    openOnRunWithTwoAppliedCorrections();
+    testing::TemporaryDirectory folder;
+    answerDialog = [](QDialog& dialog) {
+        // The format menu opens only on a shown dialog.
+        dialog.show();
+        QCoreApplication::processEvents();
+        if (auto* format = dialog.findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-format")))
+            testing::chooseSelectValue(format, "xlsx");
+        dialog.accept();
+    };
+    const std::vector<std::pair<const char*, AppLanguage>> languages{
+        {"en", AppLanguage::English}, {"bn", AppLanguage::Bengali}, {"ar", AppLanguage::Arabic}};
+    int exports = 0;
+    for (const auto& [language, appLanguage] : languages) {
+        const std::string status(remapStatusText(appLanguage, "applied"));
+        LocalizationScope::setLanguage(language);
+        savePath = folder.path() / (std::string("review-") + language + ".xlsx");
+        button("migration-remap-export")->click();
+        ++exports;
+        ASSERT_TRUE(processEventsUntil([&] { return count("report") == exports && !page->isBusy(); })) << language;
+        ASSERT_TRUE(processEventsUntil([&] { return std::filesystem::exists(*savePath); })) << language;
+        EXPECT_TRUE(savedName.endsWith(QStringLiteral(".xlsx"))) << savedName.toStdString();
+        std::ifstream in(*savePath, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        XlsxReader reader(bytes);
+        // The findings' sheet follows the summary sheet.
+        std::vector<std::vector<std::string>> values;
+        for (const auto& entry : reader.fileEntryNames()) {
+            if (!entry.starts_with("xl/worksheets/sheet")) continue;
+            for (const auto& row : reader.sheetRows(entry)) {
+                if (row.size() >= 6 && row[2] == "Rack 4") values.push_back(row);
+            }
+        }
+        ASSERT_EQ(values.size(), 2u) << language;
+        for (const auto& row : values) {
+            EXPECT_EQ(row[3], "Rack 9") << language;
+            EXPECT_EQ(row[4], "Rack 4") << language;
+            EXPECT_EQ(row[5], status) << language;
         }
     }
     LocalizationScope::setLanguage("en");

@@ -182,6 +182,11 @@ void analyzeRecord(AnalysisContext& context, const Json& record) {
                                                 : "unmapped_field";
             status = "blocked";
         }
+        // A blank legacy value is no correction for a field the record needs.
+        if (status != "equal" && isNeededField(targetTable, field) && proposesBlank(proposed)) {
+            reason = "unmapped_field";
+            status = "blocked";
+        }
         if (isDateField(field) && isPresent(proposed) && !isValidDate(member(proposed, "value"))) {
             reason = "invalid_date";
             status = "blocked";

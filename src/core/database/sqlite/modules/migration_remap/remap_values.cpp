@@ -296,6 +296,35 @@ Json allowlistAnswer() {
     return answer;
 }
 
+bool isNeededField(std::string_view table, std::string_view field) {
+    static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> needed = {
+        {"members", {"full_name", "member_type_id", "membership_plan_id"}},
+        {"member_types", {"name"}},
+        {"membership_plans", {"name"}},
+        {"collection_material_types", {"name"}},
+        {"copies", {"library_catalog_id"}},
+        {"catalogs", {"primary_title"}},
+        {"library_catalogs", {"material_type_key", "local_metadata_json.dataFields.basic.title"}},
+        {"catalog_contributors", {"name"}},
+        {"catalog_classifications", {"value"}},
+        {"circulation_transactions", {"opened_at", "due_at", "member_id", "copy_id", "library_catalog_id"}},
+        {"circulation_events", {"occurred_at", "member_id", "copy_id", "library_catalog_id"}},
+    };
+    for (const auto& [name, fields] : needed) {
+        if (name == table) return std::find(fields.begin(), fields.end(), field) != fields.end();
+    }
+    return false;
+}
+
+bool proposesBlank(const Json& proposed) {
+    if (!isPresent(proposed)) return false;
+    const Json value = member(proposed, "value");
+    if (value.is_null()) return true;
+    if (!value.is_string()) return false;
+    const auto& text = value.get_ref<const std::string&>();
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 bool isRelationshipField(std::string_view field) {
     return field == "library_catalog_id" || field == "member_id" || field == "copy_id" || field == "member_type_id" ||
            field == "membership_plan_id" || field == "material_type_key";

@@ -50,6 +50,11 @@ bool isAllowed(std::string_view table, std::string_view field);
 Json allowlistAnswer();
 // Fields that name another record (a proposal on them is reviewed as a relationship).
 bool isRelationshipField(std::string_view field);
+// Fields a record cannot do without (a member's name, a loan's dates and links, a type's name):
+// a blank proposal never reaches them.
+bool isNeededField(std::string_view table, std::string_view field);
+// A proposal whose value is null or only spaces.
+bool proposesBlank(const Json& proposed);
 // The table a reference in the field must name, or nothing for a field that holds none.
 std::optional<std::string> referencedTable(std::string_view field);
 

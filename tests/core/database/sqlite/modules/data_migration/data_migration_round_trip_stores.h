@@ -11,7 +11,7 @@
 
 namespace shelvora::testing {
 
-// Store A ("org-a", libraries lib-1 and lib-2) seeded with three rows in each of 21 tables over
+// Store A ("org-a", libraries lib-1 and lib-2) seeded with three rows in each of 31 tables over
 // eight categories, every reference naming a seeded parent or account, and a fresh store B
 // ("org-b", libraries lib-b1 and lib-b2) to transfer them into; with the digest that tells two
 // stores' rows of a table apart.
@@ -28,8 +28,10 @@ protected:
             "library_locations", "organization_holidays", "staff_roles",     "staff_accounts",  "library_access",
             "member_types",      "membership_plans",      "members",         "member_field_values", "member_libraries",
             "user_identities",   "catalogs",              "tenant_catalogs", "library_catalogs", "copies",
-            "copy_identifiers",  "circulation_transactions", "account_categories", "account_invoices", "visitor_visits",
-            "reading_rooms"};
+            "copy_identifiers",  "circulation_transactions", "account_categories", "account_invoices", "account_payments",
+            "account_donations", "account_expenses",     "account_transactions", "account_documents", "account_events",
+            "visitor_visits",    "visitor_visit_audits", "reading_rooms",   "reading_room_tables", "reading_room_reservations",
+            "reading_room_sessions"};
         return tables;
     }
     // The categories the seeded tables belong to.
@@ -52,7 +54,9 @@ protected:
             {"tenant_catalog_id", "tenant_catalogs"},   {"member_type_id", "member_types"},
             {"membership_plan_id", "membership_plans"}, {"staff_role_id", "staff_roles"},
             {"staff_account_id", "staff_accounts"},     {"category_id", "account_categories"},
-            {"transaction_id", "circulation_transactions"}};
+            {"transaction_id", "circulation_transactions"}, {"invoice_id", "account_invoices"},
+            {"visit_id", "visitor_visits"},             {"room_id", "reading_rooms"},
+            {"table_id", "reading_room_tables"}};
         const std::string suffix = std::to_string(n);
         Json values = Json::object();
         for (const auto& column : rows("PRAGMA table_info(" + sqlite::quoteIdentifier(table) + ")")) {

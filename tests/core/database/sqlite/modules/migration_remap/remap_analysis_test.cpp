@@ -134,6 +134,19 @@ TEST_F(RemapAnalysisTest, RecordLevelFindingsResolutionFailuresAndDates) {
                                             "date-" + std::to_string(++key));
         EXPECT_EQ(verdict(run, "membership_expiry_date"), c.verdict) << c.value.dump();
     }
+    // A blank legacy value never blanks a field the member needs; one it may lack takes it.
+    const std::vector<std::pair<Json, std::string>> blanks = {
+        {{{"full_name", nullptr}}, "blocked/unmapped_field"},
+        {{{"full_name", "   "}}, "blocked/unmapped_field"},
+        {{{"full_name", "Rina Akter"}}, "baseline_unknown/baseline_unknown"},
+        {{{"email", nullptr}}, "equal/equal"},
+        {{{"phone", "017"}}, "baseline_unknown/baseline_unknown"},
+    };
+    for (const auto& [values, expected] : blanks) {
+        const std::string field = values.begin().key();
+        const std::string run = analysedRun(Json::array({member(values)}), "blank-" + std::to_string(++key));
+        EXPECT_EQ(verdict(run, field), expected) << values.dump();
+    }
 }
 
 TEST_F(RemapAnalysisTest, ReferencesResolveThroughMappingsAndAliases) {
