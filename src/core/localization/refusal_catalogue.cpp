@@ -223,6 +223,31 @@ constexpr std::array kRefusalEntries{
                  fixed("এই কাজটি এখানে করা যায় না।"), fixed("هذا الإجراء غير متاح هنا.")},
     RefusalEntry{C::scheduled_run_not_retryable, fixed("This run cannot be retried."),
                  fixed("এই রানটি আবার চালানো যাবে না।"), fixed("لا يمكن إعادة محاولة هذا التشغيل.")},
+    RefusalEntry{C::backup_no_free_space,
+                 fixed("Backup cannot start because the destination may not have enough free space."),
+                 fixed("গন্তব্যে যথেষ্ট খালি জায়গা না থাকতে পারে, তাই ব্যাকআপ শুরু করা যাচ্ছে না।"),
+                 fixed("لا يمكن بدء النسخ الاحتياطي لأن الوجهة قد لا تحتوي على مساحة فارغة كافية.")},
+    RefusalEntry{C::backup_work_folder_full,
+                 fixed("The backup failed because the disk holding Shelvora's temporary backup folder is full. Free "
+                       "some space, then try again."),
+                 fixed("শেলভোরার অস্থায়ী ব্যাকআপ ফোল্ডার যে ডিস্কে আছে সেটি পূর্ণ হওয়ায় ব্যাকআপ ব্যর্থ হয়েছে। কিছু "
+                       "জায়গা খালি করে আবার চেষ্টা করুন।"),
+                 fixed("فشل النسخ الاحتياطي لأن القرص الذي يحفظ مجلد النسخ الاحتياطي المؤقت لشيلفورا ممتلئ. أفرغ "
+                       "بعض المساحة ثم حاول مرة أخرى.")},
+    RefusalEntry{C::backup_destination_full,
+                 fixed("The backup failed because the disk holding the backup folder is full. Free some space, then "
+                       "try again."),
+                 fixed("ব্যাকআপ ফোল্ডার যে ডিস্কে আছে সেটি পূর্ণ হওয়ায় ব্যাকআপ ব্যর্থ হয়েছে। কিছু জায়গা খালি করে "
+                       "আবার চেষ্টা করুন।"),
+                 fixed("فشل النسخ الاحتياطي لأن القرص الذي يحفظ مجلد النسخ الاحتياطي ممتلئ. أفرغ بعض المساحة ثم حاول "
+                       "مرة أخرى.")},
+    RefusalEntry{C::backup_history_disk_full,
+                 fixed("The backup could not be recorded: the disk holding the library data is full. Free some "
+                       "space, then try again."),
+                 fixed("ব্যাকআপটি লিপিবদ্ধ করা যায়নি: লাইব্রেরির ডেটা যে ডিস্কে আছে সেটি পূর্ণ। কিছু জায়গা খালি করে "
+                       "আবার চেষ্টা করুন।"),
+                 fixed("تعذّر تسجيل النسخة الاحتياطية: القرص الذي يحفظ بيانات المكتبة ممتلئ. أفرغ بعض المساحة ثم حاول "
+                       "مرة أخرى.")},
 };
 
 constexpr std::array kRefusalCodes{

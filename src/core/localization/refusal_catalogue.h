@@ -77,7 +77,11 @@ namespace shelvora {
     X(scheduled_invalid_payload)                  \
     X(scheduled_not_found)                        \
     X(scheduled_invalid_action)                   \
-    X(scheduled_run_not_retryable)
+    X(scheduled_run_not_retryable)                \
+    X(backup_no_free_space)                       \
+    X(backup_work_folder_full)                    \
+    X(backup_destination_full)                    \
+    X(backup_history_disk_full)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

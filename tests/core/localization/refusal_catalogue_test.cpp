@@ -11,6 +11,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/localization/refusal_catalogue.h"
 #include "core/localization/service_message_localizer.h"
+#include "core/services/backup_configuration.h"
 #include "core/services/caller_failure_text.h"
 #include "core/services/storage_failure.h"
 
@@ -85,6 +86,10 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::copy_already_circulating, {}, collection::kActiveCirculationMessage},
         {RefusalCode::policy_blocks_issue, {}, "Borrowing rule blocks issue for this item."},
         {RefusalCode::reading_room_only, {}, "Reading-room use only. This item must be returned today."},
+        {RefusalCode::backup_no_free_space, {}, BackupMessages::kNoFreeSpace},
+        {RefusalCode::backup_work_folder_full, {}, BackupMessages::kWorkFolderFull},
+        {RefusalCode::backup_destination_full, {}, BackupMessages::kDestinationFull},
+        {RefusalCode::backup_history_disk_full, {}, BackupMessages::kHistoryDiskFull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);

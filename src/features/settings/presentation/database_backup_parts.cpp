@@ -12,6 +12,7 @@
 
 #include "core/errors/errors.h"
 #include "core/localization/database_backup_texts.h"
+#include "core/localization/service_message_localizer.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
@@ -172,8 +173,10 @@ QString backupFailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const StateError& error) {
-        // The store's own sentence, as the librarian reads it: no "Bad state:" prefix.
-        return QString::fromStdString(error.what());
+        // The store's own sentence, as the librarian reads it (no "Bad state:" prefix), in the
+        // screen's language where the message catalogue has it.
+        return QString::fromStdString(
+            ServiceMessageLocalizer::localize(LocalizationScope::current().language(), error.what()));
     } catch (...) {
         return QString::fromStdString(describeFailure(failure));
     }
