@@ -1,11 +1,15 @@
 // The collection import dialog and its issue fix dialog with sample rows, for looking at them and
 // for screenshots. Not a test.
 //   collection_import_gallery [--scene empty|issues|importing|completed|fix] [--theme light|dark]
-//                             [--lang en|bn|ar] [--grab out.png]
+//                             [--lang en|bn|ar] [--host] [--grab out.png]
+// --host opens the dialog over a window filling the screen, placed as the application places it
+// (for whole-screen shots at a given screen size); without it the dialog is shown on its own.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QThreadPool>
 
 #include <deque>
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
     parser.addOptions({{"scene", "empty, issues, importing, completed or fix", "scene", "empty"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
+                       {"host", "open the dialog over a window filling the screen"},
                        {"grab", "PNG to write", "file"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
@@ -128,10 +133,20 @@ int main(int argc, char** argv) {
         if (parser.isSet("grab")) shot.save(parser.value("grab"));
         return std::nullopt;
     };
-    CollectionImportDialog dialog(std::move(request), environment);
+    std::unique_ptr<QWidget> host;
+    if (parser.isSet("host")) {
+        host = std::make_unique<QWidget>();
+        host->setWindowTitle(QStringLiteral("Shelvora"));
+        host->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        host->show();
+        QApplication::processEvents();
+    }
+    CollectionImportDialog dialog(std::move(request), environment, host.get());
     dialog.show();
-    dialog.setMaximumSize(1400, 1000);
-    dialog.resize(1280, 900);
+    if (!host) {
+        dialog.setMaximumSize(1400, 1000);
+        dialog.resize(1280, 900);
+    }
     QApplication::processEvents();
     if (scene != QLatin1String("empty")) {
         CollectionImportPickedFile file;

@@ -2,8 +2,10 @@
 // invalid ISBN, a kept link, a record without title), in one of its phases, for looking at it and
 // for screenshots. Not a test.
 //   marc_import_gallery [--scene choosing|preview|importing|finished|details] [--theme light|dark]
-//                       [--lang en|bn|ar] [--grab out.png]
+//                       [--lang en|bn|ar] [--host] [--grab out.png]
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     parser.addOptions({{"scene", "choosing, preview, importing, finished or details", "scene", "preview"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
+                       {"host", "open the dialog over a window filling the screen, placed as the application places it"},
                        {"grab", "PNG to write", "file"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
@@ -120,8 +123,16 @@ int main(int argc, char** argv) {
     libraries[1].id = "L2";
     libraries[1].name = "Branch";
 
-    auto* dialog = new MarcImportDialog(std::move(services), types, libraries);
-    dialog->resize(1100, 860);
+    std::unique_ptr<QWidget> host;
+    if (parser.isSet("host")) {
+        // A window filling the screen, as the application's: the dialog places itself over it.
+        host = std::make_unique<QWidget>();
+        host->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        host->show();
+        QApplication::processEvents();
+    }
+    auto* dialog = new MarcImportDialog(std::move(services), types, libraries, host.get());
+    if (!host) dialog->resize(1100, 860);
     dialog->show();
     dialog->fileButton()->click();
     dialog->chooseMaterialType("book");

@@ -1,8 +1,12 @@
 // The member import dialog and its nested dialogs with sample data, for looking at them and for
 // screenshots. Not a test; files go to a temporary folder.
 //   member_import_gallery [--scene empty|validated|importing|finished|fix|date|cancel] [--theme light|dark]
-//                         [--lang en|bn|ar] [--width 1120] [--grab out.png]
+//                         [--lang en|bn|ar] [--width 1120] [--host] [--grab out.png]
+#include <memory>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -13,6 +17,7 @@
 #include <thread>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/dialog_fit.h"
 #include "core/widgets/localization_scope.h"
 #include "features/members/presentation/member_import_cancel_dialog.h"
 #include "features/members/presentation/member_import_date_format_dialog.h"
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"width", "width of the import dialog", "pixels", "1120"},
+                       {"host", "open the dialog over a window filling the screen, placed as the application places it"},
                        {"grab", "PNG to write", "file"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
@@ -123,8 +129,20 @@ int main(int argc, char** argv) {
             return dialog.exec();
         };
     }
-    MemberImportDialog dialog(inputs, platform);
-    dialog.resize(parser.value("width").toInt(), 860);
+    std::unique_ptr<QWidget> host;
+    if (parser.isSet("host")) {
+        // A window filling the screen, as the application's: the dialog places itself over it.
+        host = std::make_unique<QWidget>();
+        host->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        host->show();
+        QApplication::processEvents();
+    }
+    MemberImportDialog dialog(inputs, platform, host.get());
+    if (host) {
+        fitAndPlaceDialog(&dialog, host.get(), QSize(1120, 900));
+    } else {
+        dialog.resize(parser.value("width").toInt(), 860);
+    }
     dialog.show();
     if (scene != QLatin1String("empty")) {
         std::string csv = testing::memberImportSampleCsv(60, 7);
