@@ -22,7 +22,7 @@ TEST(AcquisitionCopy, EveryKeyIsUniqueAndHasThreeTexts) {
         EXPECT_FALSE(row.arabic.empty()) << row.key;
         for (AppLanguage language : kLanguages) EXPECT_FALSE(acquisitionText(language, row.key).empty());
     }
-    EXPECT_EQ(keys.size(), 173u);
+    EXPECT_EQ(keys.size(), 191u);
 }
 
 TEST(AcquisitionCopy, UnknownKeysGiveTheFallbackInEachLanguage) {

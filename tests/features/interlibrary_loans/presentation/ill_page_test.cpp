@@ -266,20 +266,26 @@ TEST_F(IllPageTest, AnActionOutOfOrderIsRefusedWithTheStoresReasonInThePagesLang
         {"bn", "অনুরোধটির বর্তমান অবস্থায় এই কাজটি করা যায় না। সর্বশেষ অবস্থা দেখতে রিফ্রেশ করুন।"},
         {"en", "This action does not fit the request's current status. Refresh to see its latest status."},
     };
+    // English again for the tests after this one, whatever this one finds.
+    struct RestoreEnglish {
+        ~RestoreEnglish() { LocalizationScope::setLanguage("en"); }
+    } restore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         LocalizationScope::setLanguage(c.language);
         open();
         answers.push_back(Json::object());
+        replies.clear();
         page->act(row(draft["id"]), "receive");
         settle();
-        const SnackBar* shown = SnackBar::current(page.get());
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->text().toStdString(), c.reason);
+        // The action's dialog stays open and shows the reason itself.
+        ASSERT_EQ(replies.size(), 1u);
+        ASSERT_TRUE(replies[0].has_value());
+        EXPECT_EQ(*replies[0], c.reason);
+        EXPECT_EQ(SnackBar::current(page.get()), nullptr);
         EXPECT_EQ(row(draft["id"]).status(), "draft");
         page.reset();
     }
-    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(IllPageTest, PartnerCancelDisablesAtOnceAndEditKeepsActive) {

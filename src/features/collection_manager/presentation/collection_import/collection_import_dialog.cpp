@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/dialog_fit.h"
 #include "core/config/paths.h"
 #include "core/theme/app_colors.h"
@@ -203,7 +204,10 @@ void CollectionImportDialog::buildLayout() {
         auto* tile = new QPushButton;
         tile->setObjectName(QString::fromLatin1(name));
         tile->setMinimumHeight(86);
-        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // The tiles share the row whatever their texts (a long file name included), so the row
+        // never runs wider than a small window.
+        tile->setMinimumWidth(150);
+        tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return tile;
     };
     _spreadsheetTile = makeTile("collection-import-spreadsheet-tile");
@@ -222,13 +226,20 @@ void CollectionImportDialog::buildLayout() {
     auto* previewColumn = new QVBoxLayout(preview);
     previewColumn->setContentsMargins(16, 14, 16, 14);
     previewColumn->setSpacing(10);
-    auto* summaryBar = new QHBoxLayout;
-    summaryBar->setSpacing(14);
+    // The figures, then the controls at the end of the line; in a narrow window the controls wrap
+    // onto a line of their own.
+    auto* summaryBar = new FlowLayout(nullptr, 14, 10);
+    auto* stats = new QWidget;
+    auto* statsRow = new QHBoxLayout(stats);
+    statsRow->setContentsMargins(0, 0, 0, 0);
+    statsRow->setSpacing(14);
     _statRows = new QLabel;
     _statReady = new QLabel;
     _statAttention = new QLabel;
-    for (QLabel* stat : {_statRows, _statReady, _statAttention}) summaryBar->addWidget(stat);
-    summaryBar->addStretch(1);
+    for (QLabel* stat : {_statRows, _statReady, _statAttention}) statsRow->addWidget(stat);
+    statsRow->addStretch(1);
+    summaryBar->addWidget(stats);
+    summaryBar->setLineFiller(stats);
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("collection-import-search"));
     _search->setFixedWidth(240);
