@@ -19,6 +19,11 @@ std::string describeFailure(const std::exception_ptr& failure) {
     return localizedFailureText(appLanguageFromCode(LocalizationScope::currentLanguage()), failure, "Screen");
 }
 
+std::string failureLogText(const std::exception_ptr& failure) {
+    if (!failure) return "unknown error";
+    return callerFailureText(failure, "Screen");
+}
+
 std::string failureDetail(const std::exception_ptr& failure) {
     if (!failure) return "unknown error";
     try {

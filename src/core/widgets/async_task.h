@@ -48,6 +48,9 @@ struct BackgroundOptions {
 // the program's own refusals through the message catalogue (English as written); engine, JSON and
 // other technical texts go to the support log and come back as one plain sentence.
 std::string describeFailure(const std::exception_ptr& failure);
+// The same failure as the support log records it: the English sentence, whatever the screen's
+// language, so a log reads the same to whoever supports the library.
+std::string failureLogText(const std::exception_ptr& failure);
 // The failure's own text, technical or not, for a classification that reads engine wording.
 std::string failureDetail(const std::exception_ptr& failure);
 // The calls of runInBackground running now, by their owner's class (and object name).

@@ -194,7 +194,7 @@ void HeaderPreferenceControls::selectTheme(ThemeMode mode) {
         },
         finish,
         [this, finish](std::exception_ptr failure) {
-            SupportLogger::error("HeaderPreferenceControls", "save theme preference", describeFailure(failure));
+            SupportLogger::error("HeaderPreferenceControls", "save theme preference", failureLogText(failure));
             finish();
             showAppNotification(this, text(LocalizationScope::current().controls_preferenceSaveFailed()),
                                 AppNotificationType::error);

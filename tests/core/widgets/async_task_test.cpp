@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
+#include "core/widgets/localization_scope.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -140,6 +142,21 @@ TEST_F(AsyncTaskTest, InvalidatingASequenceDropsTheRequestsItHasRunning) {
     release.set_value();
     settle();
     EXPECT_FALSE(delivered);
+}
+
+// A screen shows a refusal in its language; the support log keeps the store's English sentence.
+TEST(FailureTexts, TheScreenReadsTheLanguageAndTheLogReadsEnglish) {
+    const std::exception_ptr refused =
+        std::make_exception_ptr(refusalError(RefusalCode::membership_plan_in_use, {{"count", "3"}}));
+    const std::string english = "This membership plan is assigned to 3 members and cannot be deleted.";
+    LocalizationScope::setLanguage("ar");
+    const std::string shown = describeFailure(refused);
+    const std::string logged = failureLogText(refused);
+    LocalizationScope::setLanguage("en");
+    EXPECT_NE(shown, english);
+    EXPECT_EQ(shown, refusalText(AppLanguage::Arabic, RefusalCode::membership_plan_in_use, {{"count", "3"}}));
+    EXPECT_EQ(logged, english);
+    EXPECT_EQ(describeFailure(refused), english);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ void regenerateAndPrintAccountDocument(QWidget* owner, const AccountDocumentPrin
             done();
         },
         [owner, done](std::exception_ptr failure) {
-            SupportLogger::error(kDocumentLogSource, "regenerate document", describeFailure(failure));
+            SupportLogger::error(kDocumentLogSource, "regenerate document", failureLogText(failure));
             showDocumentFailure(owner);
             done();
         });

@@ -307,7 +307,7 @@ void FinancialDocumentSettingsDialog::load() {
         },
         [this](std::exception_ptr failure) {
             _loading = false;
-            SupportLogger::error("FinancialDocumentSettingsDialog", "load", describeFailure(failure));
+            SupportLogger::error("FinancialDocumentSettingsDialog", "load", failureLogText(failure));
             SnackBar::showMessage(this, ui(settingsTexts().loadFailed));
             refresh();
         });
@@ -355,7 +355,7 @@ void FinancialDocumentSettingsDialog::submit() {
             accept();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("FinancialDocumentSettingsDialog", "save", describeFailure(failure));
+            SupportLogger::error("FinancialDocumentSettingsDialog", "save", failureLogText(failure));
             SnackBar::showMessage(this, ui(settingsTexts().saveFailed));
             _saving = false;
             refresh();

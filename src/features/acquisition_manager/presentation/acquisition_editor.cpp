@@ -251,7 +251,7 @@ void AcquisitionEditor::loadMaterialTypes() {
             self->refreshLineTypes();
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kAcquisitionEditorLog, "catalog context", describeFailure(failure));
+            SupportLogger::error(kAcquisitionEditorLog, "catalog context", failureLogText(failure));
             if (!self || !self->shown()) return;
             self->setError(acqEdText("errors_loadFailed"));
         });
@@ -292,7 +292,7 @@ void AcquisitionEditor::save() {
             self->accept();
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kAcquisitionEditorLog, "save", describeFailure(failure));
+            SupportLogger::error(kAcquisitionEditorLog, "save", failureLogText(failure));
             if (!self || !self->shown()) return;
             self->setSaving(false);
             self->setError(acqEdFailureText(failure, "errors_saveFailed"));
@@ -300,7 +300,7 @@ void AcquisitionEditor::save() {
 }
 
 void AcquisitionEditor::failPreparation(std::exception_ptr failure) {
-    SupportLogger::error(kAcquisitionEditorLog, "prepare catalog", describeFailure(failure));
+    SupportLogger::error(kAcquisitionEditorLog, "prepare catalog", failureLogText(failure));
     if (!shown()) return;
     setSaving(false);
     setError(acqEdFailureText(failure, "errors_loadFailed"));

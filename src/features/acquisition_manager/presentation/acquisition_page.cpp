@@ -250,7 +250,7 @@ void AcquisitionManagerPage::load() {
         },
         [self, applies](std::exception_ptr failure) {
             if (!applies()) return;
-            SupportLogger::error(kAcquisitionPageLog, "load", describeFailure(failure));
+            SupportLogger::error(kAcquisitionPageLog, "load", failureLogText(failure));
             self->_errorText = acqPageText("errors_loadFailed");
             self->_loading = false;
             self->render();
@@ -528,7 +528,7 @@ void AcquisitionManagerPage::openEditor(const std::string& action, const std::op
         },
         [self, generation](std::exception_ptr failure) {
             if (!self) return;
-            SupportLogger::error(kAcquisitionPageLog, "open record", describeFailure(failure));
+            SupportLogger::error(kAcquisitionPageLog, "open record", failureLogText(failure));
             self->setBusy(false);
             if (self->isCurrent(generation)) self->notify(acqPageText("errors_loadFailed"), AppNotificationType::error);
         });
@@ -562,7 +562,7 @@ void AcquisitionManagerPage::deleteVendor(const AcquisitionItem& row) {
         },
         [self, generation](std::exception_ptr failure) {
             if (!self) return;
-            SupportLogger::error(kAcquisitionPageLog, "delete vendor", describeFailure(failure));
+            SupportLogger::error(kAcquisitionPageLog, "delete vendor", failureLogText(failure));
             self->setBusy(false);
             // The store's code says why (a vendor with records); anything else reads as the generic failure.
             std::string key = "errors_actionFailed";

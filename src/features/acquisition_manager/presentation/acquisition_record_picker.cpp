@@ -161,7 +161,7 @@ void AcquisitionRecordPicker::load() {
             self->render();
         },
         [self, token](std::exception_ptr failure) {
-            SupportLogger::error("AcquisitionRecordPicker", "list", describeFailure(failure));
+            SupportLogger::error("AcquisitionRecordPicker", "list", failureLogText(failure));
             if (!self || token != self->_loads || !self->isVisible()) return;
             self->_failed = true;
             self->_loading = false;

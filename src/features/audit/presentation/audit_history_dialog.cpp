@@ -207,7 +207,7 @@ void AuditHistoryDialog::load() {
             rebuildBody();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kAuditLogSource, "load entries", describeFailure(failure));
+            SupportLogger::error(kAuditLogSource, "load entries", failureLogText(failure));
             if (_closed) return;
             _error = historyText(LocalizationScope::current().audit_loadFailed());
             _loading = false;
@@ -255,7 +255,7 @@ void AuditHistoryDialog::deleteEntry(const std::string& entryId) {
             rebuildBody();
         },
         [this, entryId](std::exception_ptr failure) {
-            SupportLogger::error(kAuditLogSource, "delete entry", describeFailure(failure));
+            SupportLogger::error(kAuditLogSource, "delete entry", failureLogText(failure));
             if (_closed) return;
             _error = historyText(LocalizationScope::current().audit_deleteFailed());
             if (_deletingId == entryId) _deletingId.reset();

@@ -425,7 +425,7 @@ void LoginScreen::loadRememberedPassword() {
             SupportLogger::log("LoginScreen: Remembered password loaded for " + user);
         },
         [](std::exception_ptr failure) {
-            SupportLogger::log("LoginScreen: Unable to load remembered password: " + describeFailure(failure));
+            SupportLogger::log("LoginScreen: Unable to load remembered password: " + failureLogText(failure));
         });
 }
 
@@ -596,7 +596,7 @@ void LoginScreen::handleLogin() {
         },
         [this](SignInOutcome outcome) { finishSignIn(outcome); },
         [this](std::exception_ptr failure) {
-            SupportLogger::log("LoginScreen: Login EXCEPTION: " + describeFailure(failure));
+            SupportLogger::log("LoginScreen: Login EXCEPTION: " + failureLogText(failure));
             _isLoading = false;
             refresh();
             failSignIn(qs(loginTexts().unexpectedError));

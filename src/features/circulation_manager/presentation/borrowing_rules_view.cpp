@@ -300,7 +300,7 @@ void BorrowingRulesView::loadRules() {
         },
         [this, load](std::exception_ptr failure) {
             if (load != _loads) return;
-            SupportLogger::error("CirculationManagerPage", "loadRules", describeFailure(failure));
+            SupportLogger::error("CirculationManagerPage", "loadRules", failureLogText(failure));
             _desk.showFeedback(rulesText(rulesTexts().unableToLoadRules), true);
         });
 }
@@ -319,7 +319,7 @@ void BorrowingRulesView::save(const Json& rule, bool policy) {
             loadRules();
         },
         [this, policy](std::exception_ptr failure) {
-            SupportLogger::error("CirculationManagerPage", policy ? "savePolicy" : "saveRule", describeFailure(failure));
+            SupportLogger::error("CirculationManagerPage", policy ? "savePolicy" : "saveRule", failureLogText(failure));
             _desk.showFeedback(rulesText(policy ? rulesTexts().unableToSavePolicy : rulesTexts().unableToSaveRule), true);
         });
 }
@@ -366,7 +366,7 @@ void BorrowingRulesView::deleteRule(const Json& rule) {
             loadRules();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("CirculationManagerPage", "deleteRule", describeFailure(failure));
+            SupportLogger::error("CirculationManagerPage", "deleteRule", failureLogText(failure));
             _desk.showFeedback(rulesText(rulesTexts().unableToRemoveRule), true);
         });
 }

@@ -239,7 +239,7 @@ void CirculationHistoryView::loadRows() {
         },
         [this, load](std::exception_ptr failure) {
             if (!_state.fail(load)) return;
-            SupportLogger::error("CirculationManagerPage", "loadRows", describeFailure(failure));
+            SupportLogger::error("CirculationManagerPage", "loadRows", failureLogText(failure));
             const auto refusal = field_bounds::filterRefusalText(failure);
             _desk.showFeedback(circHistoryText(refusal ? *refusal : circHistoryTexts().unableToLoadData), true);
             refresh();

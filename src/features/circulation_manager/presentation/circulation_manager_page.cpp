@@ -371,7 +371,7 @@ void CirculationManagerPage::loadSummary() {
             _tiles->setSummary(_summary, _config.currencySymbol());
             if (_historyView) _historyView->setSummary(_summary, _config.currencySymbol());
         },
-        [](std::exception_ptr failure) { SupportLogger::error(kLogSource, "loadSummary", describeFailure(failure)); });
+        [](std::exception_ptr failure) { SupportLogger::error(kLogSource, "loadSummary", failureLogText(failure)); });
 }
 
 void CirculationManagerPage::loadDeskPreferences() {
@@ -396,7 +396,7 @@ void CirculationManagerPage::loadDeskPreferences() {
         },
         [this](std::exception_ptr failure) {
             _preferencesLoaded = true;
-            SupportLogger::error(kLogSource, "load desk preferences", describeFailure(failure));
+            SupportLogger::error(kLogSource, "load desk preferences", failureLogText(failure));
         },
         options);
 }
@@ -425,7 +425,7 @@ void CirculationManagerPage::startSave(Json record) {
             next();
         },
         [this, next](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "save desk preferences", describeFailure(failure));
+            SupportLogger::error(kLogSource, "save desk preferences", failureLogText(failure));
             showFeedback(deskPageText(deskPageTexts().unableToSaveSettings), true);
             next();
         });

@@ -264,7 +264,7 @@ void CirculationManagerPage::sendCopyBatch(const std::string& operation, std::ve
             setBusy(false);
         },
         [this, operation](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, operation + " queued items", describeFailure(failure));
+            SupportLogger::error(kLogSource, operation + " queued items", failureLogText(failure));
             const auto& texts = deskActionTexts();
             showFeedback(deskActionText(operation == "issue" ? texts.unableToIssue : texts.unableToReserve), true);
             setBusy(false);
@@ -423,7 +423,7 @@ void CirculationManagerPage::renewQueued() {
             setBusy(false);
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "renew queued items", describeFailure(failure));
+            SupportLogger::error(kLogSource, "renew queued items", failureLogText(failure));
             showFeedback(deskActionText(deskActionTexts().unableToRenew), true);
             setBusy(false);
         });

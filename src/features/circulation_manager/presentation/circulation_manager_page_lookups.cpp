@@ -50,7 +50,7 @@ void CirculationManagerPage::lookupMember() {
         },
         [this, query](std::vector<Json> rows) { handleMemberRows(rows, query); },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "lookup member", describeFailure(failure));
+            SupportLogger::error(kLogSource, "lookup member", failureLogText(failure));
             playAlert(_preferences.isOn("memberErrorSound"));
             _memberBox->setMessage(deskLookupText(deskLookupTexts().unableToFindMember));
         },
@@ -108,7 +108,7 @@ void CirculationManagerPage::lookupNextCopy() {
         },
         [this, epoch](std::exception_ptr failure) {
             if (epoch == _itemScanEpoch) {
-                SupportLogger::error(kLogSource, "lookup circulation item", describeFailure(failure));
+                SupportLogger::error(kLogSource, "lookup circulation item", failureLogText(failure));
                 _itemBox->setMessage(deskLookupText(deskLookupTexts().unableToFindItem));
                 afterItemLookup();
             }
@@ -233,7 +233,7 @@ void CirculationManagerPage::loadRenewEligibility(const Json& member) {
             refreshQueue();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "load renew eligibility", describeFailure(failure));
+            SupportLogger::error(kLogSource, "load renew eligibility", failureLogText(failure));
             if (_preferences.mode() != "renew") return;
             _deskQueue = desk_renewal::blockAllRenewals(std::move(_deskQueue));
             refreshQueue();

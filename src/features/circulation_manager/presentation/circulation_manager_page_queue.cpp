@@ -106,7 +106,7 @@ void CirculationManagerPage::previewForIssue(Json item, std::optional<std::strin
                 startAdmission(item);
                 return;
             }
-            SupportLogger::error(kLogSource, "preview issue policy", describeFailure(failure));
+            SupportLogger::error(kLogSource, "preview issue policy", failureLogText(failure));
             _itemBox->setMessage(admissionText(admissionTexts().unableToValidate));
             endAdmission();
         });
@@ -237,7 +237,7 @@ void CirculationManagerPage::admitForLoans(Json item) {
                 startAdmission(item);
                 return;
             }
-            SupportLogger::error(kLogSource, "load borrower", describeFailure(failure));
+            SupportLogger::error(kLogSource, "load borrower", failureLogText(failure));
             _itemBox->setMessage(admissionText(admissionTexts().borrowerNotLoaded));
             endAdmission();
         });

@@ -177,7 +177,7 @@ void CirculationManagerPage::openDeskAction(const std::string& action, const Jso
             selectMember(*member, action == "return" ? copyId : std::string(), action == "renew" ? copyId : std::string());
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "navigateToDeskAction", describeFailure(failure));
+            SupportLogger::error(kLogSource, "navigateToDeskAction", failureLogText(failure));
             showFeedback(LocalizationScope::text(circulationRecordsTexts(LocalizationScope::current()).unableToCompleteAction),
                          true);
         });

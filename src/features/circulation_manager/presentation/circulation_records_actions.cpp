@@ -114,7 +114,7 @@ void CirculationRecordsView::runRecordCall(RecordCall call, const std::string& r
             afterChange(success);
         },
         [this, failure, logName](std::exception_ptr error) {
-            SupportLogger::error(kRecordActionSource, logName, describeFailure(error));
+            SupportLogger::error(kRecordActionSource, logName, failureLogText(error));
             _desk.showFeedback(failure, true);
             finishAction();
         });
@@ -148,7 +148,7 @@ void CirculationRecordsView::runSelectedAction(const std::string& action) {
             reportBatch("return", selected, hydrated.size(), answer);
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kRecordActionSource, "runSelectedAction", describeFailure(failure));
+            SupportLogger::error(kRecordActionSource, "runSelectedAction", failureLogText(failure));
             _desk.showFeedback(recordActionText(recordActionTexts().unableToCompleteAction), true);
             finishAction();
         });
@@ -174,7 +174,7 @@ void CirculationRecordsView::sendRenewSlices(std::vector<std::vector<std::string
             sendRenewSlices(std::move(slices), std::move(answers), selected, handled);
         },
         [this, answers, selected, handled](std::exception_ptr failure) {
-            SupportLogger::error(kRecordActionSource, "runSelectedAction", describeFailure(failure));
+            SupportLogger::error(kRecordActionSource, "runSelectedAction", failureLogText(failure));
             // Slices already renewed still count: they are reported before the failure message.
             if (!answers.empty()) reportBatch("renew", selected, handled, mergeRecordBatchAnswers(answers));
             _desk.showFeedback(recordActionText(recordActionTexts().unableToCompleteAction), true);
@@ -300,7 +300,7 @@ void CirculationRecordsView::sendReminders(const Json* row) {
             finishAction();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kRecordActionSource, "sendOverdueReminders", describeFailure(failure));
+            SupportLogger::error(kRecordActionSource, "sendOverdueReminders", failureLogText(failure));
             _desk.showFeedback(recordActionText(recordActionTexts().unableToSendNotification), true);
             finishAction();
         });
@@ -461,7 +461,7 @@ void CirculationRecordsView::issueReservedItem(const Json& row) {
             if (_navigation.issueReserved) _navigation.issueReserved(prepared.member, entry);
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kRecordActionSource, "issueReservedItem", describeFailure(failure));
+            SupportLogger::error(kRecordActionSource, "issueReservedItem", failureLogText(failure));
             QString message = recordActionText(recordActionTexts().unableToPrepareReservation);
             try {
                 std::rethrow_exception(failure);

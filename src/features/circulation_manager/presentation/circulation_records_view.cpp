@@ -470,7 +470,7 @@ void CirculationRecordsView::loadRows() {
         },
         [this, load](std::exception_ptr failure) {
             if (!_state.fail(load)) return;
-            SupportLogger::error(kRecordsLogSource, "loadRows", describeFailure(failure));
+            SupportLogger::error(kRecordsLogSource, "loadRows", failureLogText(failure));
             const auto refusal = field_bounds::filterRefusalText(failure);
             _desk.showFeedback(recordsText(refusal ? *refusal : recordsTexts().unableToLoadData), true);
             refreshTable();

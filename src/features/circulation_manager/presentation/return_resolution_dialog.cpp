@@ -401,7 +401,7 @@ void ReturnResolutionDialog::submit() {
 }
 
 void ReturnResolutionDialog::failed(std::exception_ptr error, const ReturnResolutionRequest& attempted) {
-    SupportLogger::error("ReturnResolutionDialog", "submit", describeFailure(error));
+    SupportLogger::error("ReturnResolutionDialog", "submit", failureLogText(error));
     _busy = false;
     try {
         std::rethrow_exception(error);

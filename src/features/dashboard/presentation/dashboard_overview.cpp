@@ -203,7 +203,7 @@ void DashboardOverview::fetchFresh(std::uint64_t token, bool refresh) {
 
 void DashboardOverview::fail(std::uint64_t token, bool refresh, const std::exception_ptr& failure) {
     SupportLogger::error("DashboardOverview", refresh ? "refreshOverview" : "loadOverview",
-                         describeFailure(failure) + "; period=" + _period + "; libraryScoped=true");
+                         failureLogText(failure) + "; period=" + _period + "; libraryScoped=true");
     if (!_requests.isNewest(token)) return;
     _failed = true;
     _loading = false;

@@ -325,7 +325,7 @@ void DashboardScreen::loadNavigationPreference() {
             if (_navigationPreference.loaded(stored)) rebuildNavigation();
         },
         [](std::exception_ptr failure) {
-            SupportLogger::error("DashboardScreen", "load navigation preference", describeFailure(failure));
+            SupportLogger::error("DashboardScreen", "load navigation preference", failureLogText(failure));
         });
 }
 
@@ -345,7 +345,7 @@ void DashboardScreen::storeNavigationPreference(NavigationPreference preference)
     runInBackground(
         this, [config, preferences, preference] { NavigationPreferenceService(*config, preferences()).save(preference); },
         next, [next](std::exception_ptr failure) {
-            SupportLogger::error("DashboardScreen", "save navigation preference", describeFailure(failure));
+            SupportLogger::error("DashboardScreen", "save navigation preference", failureLogText(failure));
             next();
         });
 }
@@ -712,7 +712,7 @@ void DashboardScreen::selectLibrary(const std::string& libraryId) {
     AppConfig* config = &_config;
     runInBackground(this, [config, id] { config->setActiveLibraryId(id); }, [] {},
                     [](std::exception_ptr failure) {
-                        SupportLogger::log("DashboardScreen: library change failed: " + describeFailure(failure));
+                        SupportLogger::log("DashboardScreen: library change failed: " + failureLogText(failure));
                     });
     if (isShown() && _libraryMenuOpen) {
         _libraryMenuOpen = false;
@@ -731,7 +731,7 @@ void DashboardScreen::takeLibraries(std::vector<Library> libraries) {
         AppConfig* config = &_config;
         runInBackground(this, [config, chosen] { config->setActiveLibraryId(chosen); }, [] {},
                         [](std::exception_ptr failure) {
-                            SupportLogger::log("DashboardScreen: library change failed: " + describeFailure(failure));
+                            SupportLogger::log("DashboardScreen: library change failed: " + failureLogText(failure));
                         });
     }
     refreshHeader();
@@ -778,7 +778,7 @@ void DashboardScreen::handleLogout() {
         },
         [this] { goToLogin(); },
         [this](std::exception_ptr failure) {
-            SupportLogger::log("DashboardScreen: Logout service error: " + describeFailure(failure));
+            SupportLogger::log("DashboardScreen: Logout service error: " + failureLogText(failure));
             goToLogin();
         });
 }

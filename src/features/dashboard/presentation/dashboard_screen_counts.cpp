@@ -61,7 +61,7 @@ void DashboardScreen::loadNavigationCounts() {
         },
         [this](std::exception_ptr failure) {
             _loadingNavigationCounts = false;
-            SupportLogger::log("DashboardScreen: navigation counts failed: " + describeFailure(failure));
+            SupportLogger::log("DashboardScreen: navigation counts failed: " + failureLogText(failure));
             _navigationCounts.clear();
             rebuildNavigation();
         });

@@ -78,7 +78,7 @@ void DashboardScreen::loadOrganizationContext() {
             openStartPage();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::log("DashboardScreen: Organization load error: " + describeFailure(failure));
+            SupportLogger::log("DashboardScreen: Organization load error: " + failureLogText(failure));
             if (!isShown()) return;
             _settled = true;
             _overviewReady = true;
@@ -116,7 +116,7 @@ void DashboardScreen::offerLibraryProfile(const std::string& tenantId) {
             _wizard->open();
         },
         [](std::exception_ptr failure) {
-            SupportLogger::log("DashboardScreen: Organization load error: " + describeFailure(failure));
+            SupportLogger::log("DashboardScreen: Organization load error: " + failureLogText(failure));
         });
 }
 
@@ -181,7 +181,7 @@ void DashboardScreen::loadNotificationInbox(bool showLoading, std::function<void
             if (then) then(true);
         },
         [this, scope, then](std::exception_ptr failure) {
-            SupportLogger::error("DashboardScreen", "load notification inbox", describeFailure(failure));
+            SupportLogger::error("DashboardScreen", "load notification inbox", failureLogText(failure));
             _inbox.failLoad(scope);
             refreshHeader();
             if (then) then(false);
@@ -203,7 +203,7 @@ void DashboardScreen::openNotificationInbox() {
                 refreshHeader();
             },
             [](std::exception_ptr failure) {
-                SupportLogger::error("DashboardScreen", "mark notification inbox seen", describeFailure(failure));
+                SupportLogger::error("DashboardScreen", "mark notification inbox seen", failureLogText(failure));
             });
     });
 }

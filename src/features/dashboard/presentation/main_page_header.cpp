@@ -139,7 +139,7 @@ void MainPageHeader::loadOrganizationContext() {
             loadNotifications(false);
         },
         [](std::exception_ptr failure) {
-            SupportLogger::log("MainPageHeader: context load error: " + describeFailure(failure));
+            SupportLogger::log("MainPageHeader: context load error: " + failureLogText(failure));
         });
 }
 
@@ -153,7 +153,7 @@ void MainPageHeader::selectLibrary(const std::string& libraryId) {
             if (_options.onLibraryChanged) _options.onLibraryChanged();
         },
         [](std::exception_ptr failure) {
-            SupportLogger::log("MainPageHeader: library change failed: " + describeFailure(failure));
+            SupportLogger::log("MainPageHeader: library change failed: " + failureLogText(failure));
         });
 }
 
@@ -193,7 +193,7 @@ void MainPageHeader::loadNotifications(bool markSeen) {
             refresh();
         },
         [this, scope](std::exception_ptr failure) {
-            SupportLogger::error("MainPageHeader", "load notifications", describeFailure(failure));
+            SupportLogger::error("MainPageHeader", "load notifications", failureLogText(failure));
             _inbox.failLoad(scope);
             refresh();
         });

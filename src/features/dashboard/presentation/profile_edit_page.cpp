@@ -396,7 +396,7 @@ void ProfileEditPage::saveProfile() {
             refresh();
         },
         [this, mode](std::exception_ptr failure) {
-            SupportLogger::error("ProfileEditPage", "saveProfile", describeFailure(failure), "mode=" + modeName(mode));
+            SupportLogger::error("ProfileEditPage", "saveProfile", failureLogText(failure), "mode=" + modeName(mode));
             _savingProfile = false;
             _profileError = p8(profileTexts().updateFailed);
             refresh();
@@ -452,7 +452,7 @@ void ProfileEditPage::savePassword() {
             refresh();
         },
         [this, mode](std::exception_ptr failure) {
-            SupportLogger::error("ProfileEditPage", "changePassword", describeFailure(failure), "mode=" + modeName(mode));
+            SupportLogger::error("ProfileEditPage", "changePassword", failureLogText(failure), "mode=" + modeName(mode));
             _savingPassword = false;
             _passwordError = p8(profileTexts().changeFailed);
             refresh();

@@ -281,7 +281,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
                     dialog.accept();
                 },
                 [&, sent, refresh](std::exception_ptr failure) {
-                    SupportLogger::error("MemberServiceRequestsPage", "review", describeFailure(failure),
+                    SupportLogger::error("MemberServiceRequestsPage", "review", failureLogText(failure),
                                          "requestId=" + requestId(sent));
                     saving = false;
                     error->setText(catalogueText(&T::reviewFailed));
@@ -361,7 +361,7 @@ bool runDeleteDialog(QWidget* parent, const Json& request, const std::shared_ptr
                 dialog.accept();
             },
             [&, sent](std::exception_ptr failure) {
-                SupportLogger::error("MemberServiceRequestsPage", "delete", describeFailure(failure),
+                SupportLogger::error("MemberServiceRequestsPage", "delete", failureLogText(failure),
                                      "requestId=" + requestId(sent));
                 deleting = false;
                 error->setText(catalogueText(&T::deleteFailed));
@@ -480,7 +480,7 @@ void MemberServiceRequestsPage::load(int page) {
             _notice.clear();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MemberServiceRequestsPage", "load", describeFailure(failure));
+            SupportLogger::error("MemberServiceRequestsPage", "load", failureLogText(failure));
             _loading = false;
             _error = catalogueText(&T::requestsLoadFailed);
             rebuild();

@@ -128,7 +128,7 @@ void MemberTypesPage::load(bool showLoading) {
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MemberTypesPage", "load", describeFailure(failure));
+            SupportLogger::error("MemberTypesPage", "load", failureLogText(failure));
             setMessages({}, catalogueText(&T::typeLoadFailed));
             endLoad();
         },
@@ -225,7 +225,7 @@ void MemberTypesPage::openEditor(const std::optional<MemberType>& type) {
                 if (guard) guard->saveFinished(saved, {});
             },
             [guard, action](std::exception_ptr failure) {
-                SupportLogger::error("MemberTypesPage", action, describeFailure(failure));
+                SupportLogger::error("MemberTypesPage", action, failureLogText(failure));
                 if (guard) guard->saveFinished(std::nullopt, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
             });
     };
@@ -261,7 +261,7 @@ void MemberTypesPage::toggleStatus(const MemberType& type) {
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MemberTypesPage", "toggleStatus", describeFailure(failure));
+            SupportLogger::error("MemberTypesPage", "toggleStatus", failureLogText(failure));
             setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
             rebuildTable();
@@ -296,7 +296,7 @@ void MemberTypesPage::deleteType(const MemberType& type) {
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MemberTypesPage", "deleteType", describeFailure(failure));
+            SupportLogger::error("MemberTypesPage", "deleteType", failureLogText(failure));
             setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
             rebuildTable();

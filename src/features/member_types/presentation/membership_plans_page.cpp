@@ -123,7 +123,7 @@ void MembershipPlansPage::load(bool showLoading) {
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MembershipPlansPage", "load", describeFailure(failure));
+            SupportLogger::error("MembershipPlansPage", "load", failureLogText(failure));
             setMessages({}, catalogueText(&T::planLoadFailed));
             endLoad();
         },
@@ -206,7 +206,7 @@ void MembershipPlansPage::openEditor(const std::optional<MembershipPlan>& plan) 
                 if (guard) guard->saveFinished(saved, {});
             },
             [guard, action](std::exception_ptr failure) {
-                SupportLogger::error("MembershipPlansPage", action, describeFailure(failure));
+                SupportLogger::error("MembershipPlansPage", action, failureLogText(failure));
                 if (guard) guard->saveFinished(std::nullopt, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
             });
     });
@@ -230,7 +230,7 @@ void MembershipPlansPage::runPlanChange(const std::string& action, std::function
             rebuildTable();
         },
         [this, action](std::exception_ptr failure) {
-            SupportLogger::error("MembershipPlansPage", action, describeFailure(failure));
+            SupportLogger::error("MembershipPlansPage", action, failureLogText(failure));
             setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
             rebuildTable();
@@ -293,7 +293,7 @@ void MembershipPlansPage::deletePlan(const MembershipPlan& plan) {
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MembershipPlansPage", "deletePlan", describeFailure(failure));
+            SupportLogger::error("MembershipPlansPage", "deletePlan", failureLogText(failure));
             setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
             rebuildTable();

@@ -444,7 +444,7 @@ void PendingRegistrationsPage::approve(const Json& record) {
             _acting = false;
         },
         [this, id](std::exception_ptr failure) {
-            SupportLogger::error("PendingRegistrationsPage", "approveRegistration", describeFailure(failure),
+            SupportLogger::error("PendingRegistrationsPage", "approveRegistration", failureLogText(failure),
                                  "registrationId=" + id);
             _acting = false;
             setTexts({}, QString::fromStdString(describeFailure(failure)));
@@ -471,7 +471,7 @@ void PendingRegistrationsPage::reject(const Json& record) {
             _acting = false;
         },
         [this, id](std::exception_ptr failure) {
-            SupportLogger::error("PendingRegistrationsPage", "rejectRegistration", describeFailure(failure),
+            SupportLogger::error("PendingRegistrationsPage", "rejectRegistration", failureLogText(failure),
                                  "registrationId=" + id);
             _acting = false;
             setTexts({}, QString::fromStdString(describeFailure(failure)));

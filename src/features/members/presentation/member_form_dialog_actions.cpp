@@ -154,7 +154,7 @@ void MemberFormDialog::refreshMemberIdSettings(const std::optional<std::string>&
             emit memberIdSettingsApplied();
         },
         [](std::exception_ptr failure) {
-            SupportLogger::error("MembersPage", "refreshMemberIdSettings", describeFailure(failure));
+            SupportLogger::error("MembersPage", "refreshMemberIdSettings", failureLogText(failure));
         });
 }
 

@@ -316,7 +316,7 @@ void MemberImportDialog::startRebuild() {
         this, [validator, sheet, state] { return validator->buildRows(*sheet, state); },
         [finish](std::vector<MemberPreviewRow> rows) { finish(std::move(rows)); },
         [finish](std::exception_ptr failure) {
-            SupportLogger::error("MemberImportDialog", "rebuildPreviewRows", describeFailure(failure));
+            SupportLogger::error("MemberImportDialog", "rebuildPreviewRows", failureLogText(failure));
             finish(std::nullopt);
         },
         {.sequence = &_rebuildSequence, .pool = _platform.pool});

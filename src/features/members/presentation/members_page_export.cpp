@@ -65,7 +65,7 @@ void MembersPage::exportSelection() {
         emit exportFinished(success);
     };
     const auto fail = [this, finish](std::exception_ptr failure) {
-        SupportLogger::error("MembersPage", "exportSelection", describeFailure(failure));
+        SupportLogger::error("MembersPage", "exportSelection", failureLogText(failure));
         finish(false, membersText(&MemberPageTexts::unableToExport));
     };
     runInBackground(

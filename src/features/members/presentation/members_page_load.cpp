@@ -75,7 +75,7 @@ void MembersPage::load(bool showLoading) {
         },
         [this, lookups](LoadAnswer answer) { applyLoad(std::move(answer), lookups); },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MembersPage", "load", describeFailure(failure));
+            SupportLogger::error("MembersPage", "load", failureLogText(failure));
             _reloading = false;
             _loading = false;
             _refreshing = false;

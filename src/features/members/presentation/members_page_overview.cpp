@@ -61,7 +61,7 @@ void MembersPage::startReview() {
                 openMember360(member);
             }
         },
-        [](std::exception_ptr failure) { SupportLogger::error("MembersPage", "exact_review", describeFailure(failure)); });
+        [](std::exception_ptr failure) { SupportLogger::error("MembersPage", "exact_review", failureLogText(failure)); });
 }
 
 }  // namespace shelvora

@@ -38,7 +38,7 @@ void MembersPage::saveColumnOrder(const std::vector<std::string>& keys) {
         },
         [] {},
         [this](std::exception_ptr failure) {
-            SupportLogger::error("MembersPage", "save column order", describeFailure(failure));
+            SupportLogger::error("MembersPage", "save column order", failureLogText(failure));
             showError(membersText(&MemberPageTexts::unableToSaveColumnOrder));
         });
 }
@@ -74,7 +74,7 @@ void MembersPage::saveViewMode(const std::string& mode) {
         },
         [] {},
         [](std::exception_ptr failure) {
-            SupportLogger::error("MembersPage", "saveViewMode", describeFailure(failure));
+            SupportLogger::error("MembersPage", "saveViewMode", failureLogText(failure));
         });
 }
 

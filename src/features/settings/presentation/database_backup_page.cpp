@@ -319,7 +319,7 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
                 if (self) showAppNotification(self, text(self->texts().verificationPassed), AppNotificationType::success);
             },
             [self](std::exception_ptr failure) {
-                SupportLogger::error(kPageSource, "verifyBackup", describeFailure(failure));
+                SupportLogger::error(kPageSource, "verifyBackup", failureLogText(failure));
                 if (self) showAppNotification(self, backupFailureText(failure), AppNotificationType::error);
             });
     };
@@ -334,7 +334,7 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
                 this, [service, record] { service->deleteBackup(record); },
                 [] { SupportLogger::action(kPageSource, "deleteBackupSuccess"); },
                 [self](std::exception_ptr failure) {
-                    SupportLogger::error(kPageSource, "deleteBackup", describeFailure(failure));
+                    SupportLogger::error(kPageSource, "deleteBackup", failureLogText(failure));
                     if (self) showAppNotification(self, backupFailureText(failure), AppNotificationType::error);
                 });
         });
@@ -482,7 +482,7 @@ void DatabaseBackupPage::startBackup() {
                                                                                          : AppNotificationType::success);
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kPageSource, "backupNow", describeFailure(failure));
+            SupportLogger::error(kPageSource, "backupNow", failureLogText(failure));
             if (self) showAppNotification(self, backupFailureText(failure), AppNotificationType::error);
         });
 }
@@ -514,7 +514,7 @@ void DatabaseBackupPage::saveConfiguration(const BackupConfiguration& configurat
             if (self) showAppNotification(self, text(self->texts().settingsSaved), AppNotificationType::success);
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kPageSource, "saveBackupSettings", describeFailure(failure));
+            SupportLogger::error(kPageSource, "saveBackupSettings", failureLogText(failure));
             if (self) showAppNotification(self, backupFailureText(failure), AppNotificationType::error);
         });
 }

@@ -68,7 +68,7 @@ void RecoveryCopiesCard::reload() {
             self->showCopies(std::move(copies));
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kRecoveryCopiesSource, "listRecoveryCopies", describeFailure(failure));
+            SupportLogger::error(kRecoveryCopiesSource, "listRecoveryCopies", failureLogText(failure));
             if (!self) return;
             self->_loading = false;
             self->showCopies({});
@@ -170,7 +170,7 @@ void RecoveryCopiesCard::remove(const RecoveryCopy& copy) {
             self->reload();
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kRecoveryCopiesSource, "deleteRecoveryCopy", describeFailure(failure));
+            SupportLogger::error(kRecoveryCopiesSource, "deleteRecoveryCopy", failureLogText(failure));
             if (!self) return;
             self->_deleting = false;
             showAppNotification(self, text(activeRecoveryCopyTexts().removeFailed), AppNotificationType::error);

@@ -160,7 +160,7 @@ void SoftwareUpdateBanner::updateLater() {
         },
         [](std::exception_ptr failure) {
             // The banner stays, so the choice can be made again.
-            SupportLogger::error(kLogSource, "remindLater", describeFailure(failure));
+            SupportLogger::error(kLogSource, "remindLater", failureLogText(failure));
         },
         softwareUpdateBackground());
 }
@@ -192,7 +192,7 @@ void SoftwareUpdateBanner::install() {
         },
         [this, token](std::exception_ptr failure) {
             if (!_installs.isNewest(token)) return;
-            SupportLogger::error(kLogSource, "installUpdate", describeFailure(failure));
+            SupportLogger::error(kLogSource, "installUpdate", failureLogText(failure));
             _installing = false;
             refresh();
             SnackBar::showMessage(this, text(LocalizationScope::current().softwareUpdate_startFailed()));

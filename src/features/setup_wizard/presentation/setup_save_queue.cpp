@@ -48,7 +48,7 @@ void SetupSaveQueue::startNext() {
             if (onError) {
                 onError(failure);
             } else {
-                SupportLogger::error("SetupWizardScreen", "save " + key.toStdString(), describeFailure(failure));
+                SupportLogger::error("SetupWizardScreen", "save " + key.toStdString(), failureLogText(failure));
             }
             startNext();
         });

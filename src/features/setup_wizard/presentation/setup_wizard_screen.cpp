@@ -266,7 +266,7 @@ void SetupWizardScreen::nextPage() {
             else if (_stepView) _stepView->setFocus();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("SetupWizardScreen", "nextPage", describeFailure(failure));
+            SupportLogger::error("SetupWizardScreen", "nextPage", failureLogText(failure));
             moveFailed(QString::fromStdString(describeFailure(failure)));
         });
 }

@@ -249,7 +249,7 @@ void ForcePasswordChangeScreen::save() {
             }
         },
         [this, fallback](std::exception_ptr failure) {
-            SupportLogger::error("ForcePasswordChangeScreen", "forcePasswordChange", describeFailure(failure));
+            SupportLogger::error("ForcePasswordChangeScreen", "forcePasswordChange", failureLogText(failure));
             setSaving(false);
             showError(fallback);
         });

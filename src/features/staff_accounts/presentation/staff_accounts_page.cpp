@@ -299,7 +299,7 @@ void StaffAccountsPage::load(bool showLoading) {
             rebuildTable();
         },
         [this, showLoading](std::exception_ptr failure) {
-            SupportLogger::error(kStaffPageSource, "load", describeFailure(failure));
+            SupportLogger::error(kStaffPageSource, "load", failureLogText(failure));
             _error = staffText(&T::loadFailed);
             if (showLoading) _loading = false;
             _refreshing = false;
@@ -586,7 +586,7 @@ void StaffAccountsPage::saveFormValues(const std::optional<StaffAccount>& accoun
             answer({staff_accounts::withResolvedLookups(saved, libraryIds, roleId, _libraries, _roles), {}});
         },
         [answer, action, detail](std::exception_ptr failure) {
-            SupportLogger::error(kStaffPageSource, action, describeFailure(failure), detail);
+            SupportLogger::error(kStaffPageSource, action, failureLogText(failure), detail);
             answer({std::nullopt, staffFailureText(failure, &T::saveFailed)});
         });
 }
@@ -655,7 +655,7 @@ void StaffAccountsPage::importStaff() {
                 std::nullopt};
         } catch (...) {
             const auto failure = std::current_exception();
-            SupportLogger::error(kStaffPageSource, "importStaff", describeFailure(failure), detail);
+            SupportLogger::error(kStaffPageSource, "importStaff", failureLogText(failure), detail);
             return staff_import::StaffImportRowResult{std::nullopt, trim(describeFailure(failure))};
         }
     };
@@ -708,7 +708,7 @@ void StaffAccountsPage::resetPassword(const StaffAccount& account) {
                 setBusy(false);
             },
             [this, id](std::exception_ptr failure) {
-                SupportLogger::error(kStaffPageSource, "resetPassword", describeFailure(failure), "staff=" + id);
+                SupportLogger::error(kStaffPageSource, "resetPassword", failureLogText(failure), "staff=" + id);
                 _error = staffFailureText(failure, &T::resetFailed);
                 setBusy(false);
             });
@@ -740,7 +740,7 @@ void StaffAccountsPage::deleteStaff(const StaffAccount& account) {
             setBusy(false);
         },
         [this, id](std::exception_ptr failure) {
-            SupportLogger::error(kStaffPageSource, "deleteStaff", describeFailure(failure), "staff=" + id);
+            SupportLogger::error(kStaffPageSource, "deleteStaff", failureLogText(failure), "staff=" + id);
             _error = staffFailureText(failure, &T::deleteFailed);
             setBusy(false);
         });

@@ -529,7 +529,7 @@ void StaffAccountFormDialog::storePicture(const QByteArray& picture) {
             refresh();
         },
         [this, detail](std::exception_ptr failure) {
-            SupportLogger::error(kStaffFormSource, "pickStaffImage", describeFailure(failure), detail);
+            SupportLogger::error(kStaffFormSource, "pickStaffImage", failureLogText(failure), detail);
             setError(staffText(&StaffAccountTexts::saveFailed));
         });
 }

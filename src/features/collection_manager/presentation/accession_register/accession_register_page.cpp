@@ -641,7 +641,7 @@ void AccessionRegisterPage::loadRowsThen(std::function<void(bool)> done) {
             if (done) done(true);
         },
         [self, done](std::exception_ptr failure) {
-            SupportLogger::error(kAccessionPageSource, "loadRows", describeFailure(failure));
+            SupportLogger::error(kAccessionPageSource, "loadRows", failureLogText(failure));
             self->_loading = false;
             // A search or filter over its bound says so; anything else keeps the page's own sentence.
             const auto refusal = field_bounds::filterRefusalText(failure);

@@ -47,7 +47,7 @@ void AccessionRegisterPage::openDuplicates() {
         this, [find, library] { return find(library); },
         [self](Json answer) { execAccessionDialog(makeAccessionDuplicatesDialog(accessionAnswerItems(answer), self)); },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kAccessionToolsSource, "openDuplicates", describeFailure(failure));
+            SupportLogger::error(kAccessionToolsSource, "openDuplicates", failureLogText(failure));
             self->showFeedback(accessionToolText(self->texts().duplicatesFailed), true);
         });
 }
@@ -66,7 +66,7 @@ void AccessionRegisterPage::openTimeline(const Json& row) {
             execAccessionDialog(makeAccessionTimelineDialog(QString::fromStdString(heading), accessionAnswerItems(answer), self));
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kAccessionToolsSource, "openTimeline", describeFailure(failure));
+            SupportLogger::error(kAccessionToolsSource, "openTimeline", failureLogText(failure));
             self->showFeedback(accessionToolText(self->texts().timelineFailed), true);
         });
 }
@@ -98,7 +98,7 @@ void AccessionRegisterPage::exportRows(const std::string& format, bool selection
     rebuild();
     QPointer<AccessionRegisterPage> self(this);
     const auto fail = [self](std::exception_ptr failure) {
-        SupportLogger::error(kAccessionToolsSource, "exportVisible", describeFailure(failure));
+        SupportLogger::error(kAccessionToolsSource, "exportVisible", failureLogText(failure));
         self->showFeedback(accessionToolText(self->texts().exportFailed), true);
         self->finishExport();
     };
@@ -164,7 +164,7 @@ void AccessionRegisterPage::writeExport(Json rows, const std::string& format, co
             self->finishExport();
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kAccessionToolsSource, "exportVisible", describeFailure(failure));
+            SupportLogger::error(kAccessionToolsSource, "exportVisible", failureLogText(failure));
             self->showFeedback(accessionToolText(self->texts().exportFailed), true);
             self->finishExport();
         });
@@ -196,7 +196,7 @@ void AccessionRegisterPage::reportLibraryCondition(const Json& row, const std::s
             self->loadRows();
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kAccessionToolsSource, "reportLibraryCondition", describeFailure(failure));
+            SupportLogger::error(kAccessionToolsSource, "reportLibraryCondition", failureLogText(failure));
             self->showFeedback(accessionToolText(self->texts().reportFailed), true);
         });
 }

@@ -418,7 +418,7 @@ void CollectionAddItemDialog::reloadAccessionMode() {
     runInBackground(
         this, [load = _options.loadAccessionMode] { return load(); },
         [this](CollectionAccessionModeState state) { applyAccessionModeState(state); },
-        [](std::exception_ptr failure) { SupportLogger::log("Reloading the accession mode failed: " + describeFailure(failure)); });
+        [](std::exception_ptr failure) { SupportLogger::log("Reloading the accession mode failed: " + failureLogText(failure)); });
 }
 
 void CollectionAddItemDialog::openAccessionSettings() {
@@ -443,7 +443,7 @@ void CollectionAddItemDialog::openAccessionSettings() {
                     return saveAddItemAccessionSettings(current, requested, revision, saveMode, persist,
                                                         [](std::exception_ptr failure) {
                                                             SupportLogger::log("Restoring the accession mode failed: " +
-                                                                               describeFailure(failure));
+                                                                               failureLogText(failure));
                                                         });
                 },
                 [this, done, confirmed, typeKey](EntryAccessionSettings saved) {

@@ -198,7 +198,7 @@ void CollectionAddItemDialog::discoverByIsbn(const QString& value) {
         },
         [this](std::exception_ptr failure) {
             if (_closed) return;
-            SupportLogger::error(kDiscoveryLogArea, "discoverByIsbn", describeFailure(failure));
+            SupportLogger::error(kDiscoveryLogArea, "discoverByIsbn", failureLogText(failure));
             _errorMessage = discoveryText(discoveryTexts().unableToSearch);
             _discoveryMessage.clear();
             _feedbackTimer.start();
@@ -279,7 +279,7 @@ void CollectionAddItemDialog::discoverCandidates(const QString& value, const QSt
         },
         [this, action](std::exception_ptr failure) {
             if (_closed) return;
-            SupportLogger::error(kDiscoveryLogArea, action, describeFailure(failure));
+            SupportLogger::error(kDiscoveryLogArea, action, failureLogText(failure));
             _errorMessage = discoveryText(discoveryTexts().unableToSearch);
             _discoveryMessage.clear();
             _showTitleCandidates = false;
@@ -318,7 +318,7 @@ void CollectionAddItemDialog::discoverByIssn(const QString& value) {
         },
         [this](std::exception_ptr failure) {
             if (_closed) return;
-            SupportLogger::error(kDiscoveryLogArea, "discoverByIssn", describeFailure(failure));
+            SupportLogger::error(kDiscoveryLogArea, "discoverByIssn", failureLogText(failure));
             _errorMessage = discoveryText(discoveryTexts().unableToSearch);
             _feedbackTimer.start();
             endDiscovery();
@@ -361,7 +361,7 @@ void CollectionAddItemDialog::discoverByOclc(const QString& value) {
         },
         [this](std::exception_ptr failure) {
             if (_closed) return;
-            SupportLogger::error(kDiscoveryLogArea, "discoverByOclc", describeFailure(failure));
+            SupportLogger::error(kDiscoveryLogArea, "discoverByOclc", failureLogText(failure));
             _providerStatuses.set(catalog_provider::kOpenLibrary, CatalogProviderStatus::failed);
             _errorMessage = discoveryText(discoveryTexts().unableToSearch);
             _feedbackTimer.start();
@@ -511,7 +511,7 @@ void CollectionAddItemDialog::fetchCoverByIsbn() {
         },
         [this](std::exception_ptr failure) {
             if (_closed) return;
-            SupportLogger::error(kDiscoveryLogArea, "fetchCoverByIsbn", describeFailure(failure));
+            SupportLogger::error(kDiscoveryLogArea, "fetchCoverByIsbn", failureLogText(failure));
             _errorMessage = discoveryText(discoveryTexts().coverFailed);
             _discoveryMessage.clear();
             _feedbackTimer.start();

@@ -212,7 +212,7 @@ void CatalogEditDialog::fetchCoverByIsbn() {
         this, [find = _options.findCover, key = isbn.searchKey()] { return find(key); },
         [this](const std::optional<std::string>& url) { applyCover(url); },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kCatalogEditLogSource, "fetchCoverByIsbn", describeFailure(failure));
+            SupportLogger::error(kCatalogEditLogSource, "fetchCoverByIsbn", failureLogText(failure));
             _fetchingCover = false;
             _form->setSearching(false);
             _noticeMessage.clear();

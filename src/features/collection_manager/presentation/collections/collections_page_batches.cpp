@@ -183,7 +183,7 @@ void CollectionsPage::fetchSelectedCovers() {
         },
         [this](std::exception_ptr failure) {
             _batchBusy = false;
-            SupportLogger::error("CollectionsPage", "batchFetchCovers", describeFailure(failure));
+            SupportLogger::error("CollectionsPage", "batchFetchCovers", failureLogText(failure));
             showMessage(LocalizationScope::text(texts().coversFailed), AppNotificationType::error);
         });
 }

@@ -56,7 +56,7 @@ void CollectionsPage::loadThen(std::function<Result()> load, const char* action,
             if (then) then();
         },
         [failureAction, then](std::exception_ptr failure) {
-            SupportLogger::error("CollectionsPage", failureAction, describeFailure(failure));
+            SupportLogger::error("CollectionsPage", failureAction, failureLogText(failure));
             if (then) then();
         });
 }
@@ -89,7 +89,7 @@ void CollectionsPage::loadItems(bool silent, bool mutation) {
     rebuild();
 
     auto failed = [this, generation, mutation](const char* prefix, std::exception_ptr failure) {
-        SupportLogger::log(prefix + describeFailure(failure));
+        SupportLogger::log(prefix + failureLogText(failure));
         // A search or filter over its bound says so rather than leaving the list empty.
         if (const auto refusal = field_bounds::filterRefusalText(failure)) {
             showMessage(LocalizationScope::text(*refusal), AppNotificationType::error);
@@ -249,7 +249,7 @@ void CollectionsPage::loadPreferences() {
                                                                                                 : Json::object();
             rebuild();
         },
-        [](std::exception_ptr failure) { SupportLogger::error("CollectionsPage", "loadPreferences", describeFailure(failure)); });
+        [](std::exception_ptr failure) { SupportLogger::error("CollectionsPage", "loadPreferences", failureLogText(failure)); });
 }
 
 void CollectionsPage::writePreference(std::string (*keyOf)(const std::string&), const Json& value, const char* failureAction) {
@@ -265,7 +265,7 @@ void CollectionsPage::writePreference(std::string (*keyOf)(const std::string&), 
             const std::string resolved = !known.empty() ? known : organization ? organization() : std::string("local-organization");
             write(keyOf(resolved), value);
         },
-        [] {}, [action](std::exception_ptr failure) { SupportLogger::error("CollectionsPage", action, describeFailure(failure)); });
+        [] {}, [action](std::exception_ptr failure) { SupportLogger::error("CollectionsPage", action, failureLogText(failure)); });
 }
 
 void CollectionsPage::saveViewMode(const QString& mode) {
@@ -289,7 +289,7 @@ void CollectionsPage::loadAccessionMode() {
             _accessionRevision = state.revision;
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error("CollectionsPage", "loadAccessionMode", describeFailure(failure));
+            SupportLogger::error("CollectionsPage", "loadAccessionMode", failureLogText(failure));
             showMessage(LocalizationScope::text(texts().actionFailed), AppNotificationType::error);
         });
 }

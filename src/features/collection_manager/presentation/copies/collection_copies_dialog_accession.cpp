@@ -57,7 +57,7 @@ void CollectionCopiesDialog::refreshPendingAccessionPreview(const std::optional<
         },
         [this](std::exception_ptr failure) {
             // The locally built numbers stay.
-            SupportLogger::log("Copy accession preview failed: " + describeFailure(failure));
+            SupportLogger::log("Copy accession preview failed: " + failureLogText(failure));
             emit accessionPreviewFinished();
         },
         options);
@@ -143,7 +143,7 @@ void CollectionCopiesDialog::saveAccessionSettings(const EntryAccessionSettings&
                 };
             return saveAccessionSettingsWithCompensation<CopiesAccessionSaveOutcome>(
                 previousMode, requestedMode, revision, saveMode, persist, [](std::exception_ptr failure) {
-                    SupportLogger::error(kCopiesAccessionSource, "rollbackGlobalAccessionMode", describeFailure(failure));
+                    SupportLogger::error(kCopiesAccessionSource, "rollbackGlobalAccessionMode", failureLogText(failure));
                 });
         },
         [this, settings, done](CopiesAccessionSaveOutcome outcome) {
@@ -157,7 +157,7 @@ void CollectionCopiesDialog::saveAccessionSettings(const EntryAccessionSettings&
             done(std::nullopt);
         },
         [this, done](std::exception_ptr failure) {
-            SupportLogger::error(kCopiesAccessionSource, "saveAccessionSettingsShortcut", describeFailure(failure));
+            SupportLogger::error(kCopiesAccessionSource, "saveAccessionSettingsShortcut", failureLogText(failure));
             _saving = false;
             std::string message = describeFailure(failure);
             try {

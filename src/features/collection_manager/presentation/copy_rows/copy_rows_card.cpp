@@ -370,7 +370,7 @@ void CopyRowsCard::runPreview() {
         [self, generation](std::exception_ptr failure) {
             if (!self) return;
             self->_previewRunning = false;
-            SupportLogger::log("Accession preview refresh failed: " + describeFailure(failure));
+            SupportLogger::log("Accession preview refresh failed: " + failureLogText(failure));
             self->_rows.failAccessionPreview(generation);
             self->refresh();
             emit self->valuesChanged();

@@ -174,7 +174,7 @@ void CollectionMaterialTypesPage::loadSettings(std::function<void(bool loaded)> 
             render();
         },
         [this, done](std::exception_ptr failure) {
-            SupportLogger::error(kSource, "load", describeFailure(failure));
+            SupportLogger::error(kSource, "load", failureLogText(failure));
             _loadFailed = true;
             _error = text(pageTexts().loadFailed);
             if (done) done(false);

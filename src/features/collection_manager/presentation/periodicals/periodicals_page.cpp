@@ -103,7 +103,7 @@ void PeriodicalsPage::loadAccessionMode() {
             _accessionRevision = state.revision;
         },
         [](std::exception_ptr failure) {
-            SupportLogger::error("PeriodicalsPage", "loadAccessionSettings", describeFailure(failure));
+            SupportLogger::error("PeriodicalsPage", "loadAccessionSettings", failureLogText(failure));
         });
 }
 
@@ -498,7 +498,7 @@ void PeriodicalsPage::loadMaterialTypes() {
             rebuild();
             loadRows(true);
         },
-        [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadMaterialTypes", describeFailure(failure)); });
+        [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadMaterialTypes", failureLogText(failure)); });
 }
 
 void PeriodicalsPage::loadLibraries(std::function<void()> then) {
@@ -515,7 +515,7 @@ void PeriodicalsPage::loadLibraries(std::function<void()> then) {
             if (then) then();
         },
         [this, then](std::exception_ptr failure) {
-            SupportLogger::error("PeriodicalsPage", "loadLibraries", describeFailure(failure));
+            SupportLogger::error("PeriodicalsPage", "loadLibraries", failureLogText(failure));
             _libraries.clear();
             rebuild();
             if (then) then();
@@ -561,7 +561,7 @@ void PeriodicalsPage::loadPreferences() {
                                                                                                 : Json::object();
             rebuild();
         },
-        [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadPreferences", describeFailure(failure)); });
+        [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadPreferences", failureLogText(failure)); });
 }
 
 void PeriodicalsPage::writePreference(const std::string& prefix, const Json& value, const char* action) {
@@ -578,7 +578,7 @@ void PeriodicalsPage::writePreference(const std::string& prefix, const Json& val
         },
         [] {},
         [failureAction](std::exception_ptr failure) {
-            SupportLogger::error("PeriodicalsPage", failureAction, describeFailure(failure));
+            SupportLogger::error("PeriodicalsPage", failureAction, failureLogText(failure));
         });
 }
 
@@ -632,7 +632,7 @@ void PeriodicalsPage::loadRows(bool silent, bool mutation) {
     rebuild();
 
     auto failed = [this, generation, mutation](std::exception_ptr failure) {
-        SupportLogger::error("PeriodicalsPage", "loadRows", describeFailure(failure));
+        SupportLogger::error("PeriodicalsPage", "loadRows", failureLogText(failure));
         if (_items.warnsAfterFailure(generation, mutation)) {
             showStatus(periodicalsText(periodicalReceivingTexts(LocalizationScope::current()).reloadAfterSaveFailed), true);
         } else if (_items.isLatest(generation)) {

@@ -116,7 +116,7 @@ void OrganizationSettingsPage::reload() {
             refresh();
         },
         [this, cloud](std::exception_ptr failure) {
-            SupportLogger::error(kOrganizationSource, "load", "mode=" + modeName(cloud) + " " + describeFailure(failure));
+            SupportLogger::error(kOrganizationSource, "load", "mode=" + modeName(cloud) + " " + failureLogText(failure));
             _loading = false;
             // Nothing loaded: Save stays disabled, so the defaults never overwrite the stored profile.
             showStatus(organizationText(texts().loadFailed), true, !_loaded);
@@ -199,7 +199,7 @@ void OrganizationSettingsPage::runSubdomainCheck() {
             refresh();
         },
         [failed](std::exception_ptr failure) {
-            SupportLogger::error(kOrganizationSource, "checkSubdomain", describeFailure(failure));
+            SupportLogger::error(kOrganizationSource, "checkSubdomain", failureLogText(failure));
             failed();
         },
         BackgroundOptions{&_checkSequence});

@@ -160,7 +160,7 @@ void OrgDetailsStep::pickAndCropLogo() {
                 finish();
             },
             [this, finish](std::exception_ptr failure) {
-                SupportLogger::error("OrgDetailsStep", "saveOrganizationLogo", describeFailure(failure));
+                SupportLogger::error("OrgDetailsStep", "saveOrganizationLogo", failureLogText(failure));
                 finish();
             });
     });

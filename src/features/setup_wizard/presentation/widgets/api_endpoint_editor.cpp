@@ -148,7 +148,7 @@ void ApiEndpointEditor::testConnection() {
             showAppNotification(this, message, AppNotificationType::error);
         },
         [this, source](std::exception_ptr failure) {
-            SupportLogger::error(source, "testConnection", describeFailure(failure));
+            SupportLogger::error(source, "testConnection", failureLogText(failure));
             setTesting(false);
             showAppNotification(this, LocalizationScope::text(LocalizationScope::current().common_connectionFailed()),
                                 AppNotificationType::error);
