@@ -10,6 +10,7 @@
 #include "core/localization/financial_document_texts.h"
 #include "core/utils/currency_text.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/money_amount.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 
@@ -275,14 +276,7 @@ std::optional<long long> parseAmountMinor(std::string_view text) {
     return minor;
 }
 
-std::string amountText(long long minor) {
-    const bool negative = minor < 0;
-    const unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(minor) : static_cast<unsigned long long>(minor);
-    const unsigned cents = static_cast<unsigned>(magnitude % 100);
-    return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + (cents < 10 ? "0" : "") +
-           std::to_string(cents);
-}
+std::string amountText(long long minor) { return moneyMinorText(minor); }
 
 std::string idempotencyKey(std::string_view kind, std::chrono::system_clock::time_point now) {
     static std::atomic<long long> last{0};

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/model_value_readers.h"
+#include "core/utils/money_amount.h"
 #include "core/utils/text.h"
 
 namespace shelvora::circulation_amounts {
@@ -79,14 +80,7 @@ std::string keepAmountPrefix(std::string_view typed) {
     return kept;
 }
 
-std::string formatMinorUnits(long long minor) {
-    const bool negative = minor < 0;
-    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(minor)
-                                                  : static_cast<unsigned long long>(minor);
-    const unsigned long long cents = magnitude % 100;
-    std::string text = std::to_string(magnitude / 100) + "." + (cents < 10 ? "0" : "") + std::to_string(cents);
-    return negative ? "-" + text : text;
-}
+std::string formatMinorUnits(long long minor) { return moneyMinorText(minor); }
 
 std::string formatMinorUnitsShort(long long minor) {
     std::string text = formatMinorUnits(minor);

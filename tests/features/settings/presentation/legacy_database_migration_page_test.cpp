@@ -119,7 +119,8 @@ protected:
         return options;
     }
     fs::path workingRoot() const { return folder.path() / "work"; }
-    void analyze(const fs::path& file) {
+    // Chooses the previous program's database file and waits for the page to read it.
+    void chooseDatabase(const fs::path& file) {
         answers.push_back(file);
         clickButton("legacyMigrationSelectDatabase");
         ASSERT_TRUE(page->isBusy());
@@ -268,7 +269,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, AnUnrecognisedDatabaseNeedsReviewAndItsF
         db.row("notes", {{"id", "1"}, {"text", "x"}});
     }
     open();
-    analyze(source);
+    chooseDatabase(source);
     EXPECT_EQ(label("legacyMigrationSessionTitle"), QStringLiteral("Review required"));
     EXPECT_EQ(label("legacyMigrationModel"), QStringLiteral("Detected database model: legacy-unknown"));
     EXPECT_EQ(label("legacyMigrationSourceRecords"), QStringLiteral("Source records: 1"));
@@ -280,7 +281,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, AFailedAnalysisShowsTheFixedSentenceWith
     const auto source = folder.path() / "broken.db";
     std::ofstream(source) << "this is not a database";
     open();
-    analyze(source);
+    chooseDatabase(source);
     EXPECT_FALSE(page->session().has_value());
     EXPECT_EQ(notice("legacyMigrationFailure").toStdString(),
               "Migration could not be completed. Your existing data was not changed. Check diagnostic logs and try "
@@ -407,7 +408,7 @@ TEST(LegacyMigrationAreas, ChoosingAnAreaAddsWhatItNeedsAndDroppingOneDropsWhatN
 
 TEST_F(LegacyDatabaseMigrationPageTest, DroppingMembersForgetsTheProfileArchiveAndAnEmptyChoiceAsksForNoPreview) {
     open();
-    analyze(sample("library.db"));
+    chooseDatabase(sample("library.db"));
     settle();
     ASSERT_TRUE(page->preview().has_value());
     // The archive is not a ZIP: the preview of the choice fails, and dropping Members forgets it.
@@ -440,7 +441,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, DroppingMembersForgetsTheProfileArchiveA
 
 TEST_F(LegacyDatabaseMigrationPageTest, AConfirmedMigrationShowsItsResultExportsTheReportAndCompletes) {
     open();
-    analyze(sample("library.db"));
+    chooseDatabase(sample("library.db"));
     settle();
     clickButton("legacyMigrationMigrate");
     EXPECT_EQ(questions, QStringList{QStringLiteral("Start database migration? / Start Migration")});
@@ -479,7 +480,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, AConfirmedMigrationShowsItsResultExports
 // on a narrow one.
 TEST_F(LegacyDatabaseMigrationPageTest, TheActionBarIsOneRowWhenWideAndWrapsWhenNarrow) {
     open();
-    analyze(sample("library.db"));
+    chooseDatabase(sample("library.db"));
     settle();
     const std::vector<const char*> ids = {"legacyMigrationChooseAnother", "legacyMigrationMigrate",
                                           "legacyMigrationExport"};
@@ -512,7 +513,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, TheActionBarIsOneRowWhenWideAndWrapsWhen
 
 TEST_F(LegacyDatabaseMigrationPageTest, ALibraryWithDataOffersReconciliationForTheSameSourceAndMergeOrReplaceForAnother) {
     open();
-    analyze(sample("library.db"));
+    chooseDatabase(sample("library.db"));
     settle();
     confirmAnswer = true;
     clickButton("legacyMigrationMigrate");
@@ -522,7 +523,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, ALibraryWithDataOffersReconciliationForT
     settle();
 
     // The same file again: only a reconciliation of the earlier run.
-    analyze(folder.path() / "library.db");
+    chooseDatabase(folder.path() / "library.db");
     settle();
     ASSERT_TRUE(page->preview().has_value());
     EXPECT_FALSE(page->preview()->targetIsFresh);
@@ -543,7 +544,7 @@ TEST_F(LegacyDatabaseMigrationPageTest, ALibraryWithDataOffersReconciliationForT
     const auto other = folder.path() / "branch.db";
     LegacyDatabaseFixture::writeSample(other);
     LegacyDatabaseFixture(other).borrower("B7", "Nusrat Jahan");
-    analyze(other);
+    chooseDatabase(other);
     settle();
     EXPECT_EQ(button("legacyMigrationReconcile"), nullptr);
     ASSERT_NE(button("legacyMigrationMerge"), nullptr);

@@ -23,9 +23,9 @@
 #include "core/utils/checked_time.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/iso_time.h"
+#include "core/utils/money_amount.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
 
 namespace shelvora {
 
@@ -236,7 +236,7 @@ std::string amountText(const sqlite::Row& invoice, std::string_view column, cons
     const std::string currency = code && !isBlank(*code) ? toUpperAscii(trim(*code)) : fallbackCurrency;
     const Json value = valueAt(invoice, column);
     const long long minor = value.is_number_integer() ? value.get<long long>() : 0;
-    return currency + " " + circulation_amounts::formatMinorUnits(minor);
+    return currency + " " + moneyMinorText(minor);
 }
 
 }  // namespace
