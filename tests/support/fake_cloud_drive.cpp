@@ -328,7 +328,7 @@ FakeHttpResponse FakeCloudDrive::list(const FakeHttpRequest& request) {
                                           : _switches.oneDriveNextLink;
         }
     }
-    return jsonAnswer(200, body);
+    return jsonAnswer(200, body).delayed(std::chrono::milliseconds(_switches.listDelayMs));
 }
 
 FakeHttpResponse FakeCloudDrive::openSession(const FakeHttpRequest& request, const std::string& path) {

@@ -79,6 +79,7 @@ public:
         std::string extraDownloadByte;               // sent after the file's bytes
         std::string oneDriveNextLink;                // "@odata.nextLink" instead of the fake's own
         std::string pageBody;                        // a raw list answer
+        int listDelayMs = 0;                         // list answers this long (ms) late
     };
     Switches& switches() { return _switches; }
     std::mutex& mutex() { return _mutex; }

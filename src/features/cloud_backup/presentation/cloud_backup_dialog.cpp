@@ -107,6 +107,7 @@ CloudBackupDialog::CloudBackupDialog(LocalCloudBackupService& service, Spec spec
     }
     _listener = listenToCloudBackup(_service, this, [this] {
         if (_working) _progress->refresh();
+        refresh();
     });
     refresh();
 }
@@ -124,7 +125,10 @@ QString CloudBackupDialog::errorText() const { return _error->isVisible() ? _err
 
 void CloudBackupDialog::refresh() {
     const bool enabled = !_spec.enabled || _spec.enabled();
-    _primary->setEnabled(!_working && enabled);
+    // While another action holds the service (the history still loading, a scheduled backup) the
+    // action would only be refused as busy; it waits until the service is free.
+    const bool serviceFree = _working || !_service.isBusy();
+    _primary->setEnabled(!_working && enabled && serviceFree);
     _primary->setText(_working ? cloudDialogText("working") : _spec.actionLabel);
     _cancel->setEnabled(!_working);
     _close->setEnabled(!_working);
@@ -142,7 +146,7 @@ void CloudBackupDialog::setWorking(bool working) {
 }
 
 void CloudBackupDialog::save() {
-    if (_working || (_spec.enabled && !_spec.enabled())) return;
+    if (_working || (_spec.enabled && !_spec.enabled()) || _service.isBusy()) return;
     std::function<void()> work;
     try {
         work = _spec.action ? _spec.action() : std::function<void()>();

@@ -653,10 +653,9 @@ void CloudBackupPanel::connectAccount() {
     LocalCloudBackupService* service = &_service;
     QPointer<CloudBackupPanel> self(this);
     perform([service] { service->connect(); }, "connected", [self] {
-        // After the success notice: the history of the newly connected drive.
-        QTimer::singleShot(0, self.data(), [self] {
-            if (self && self->connected()) self->history(std::nullopt, true);
-        });
+        // The history of the newly connected drive, started at once so the panel stays busy
+        // between the two and no other action slips in and is refused as busy.
+        if (self && self->connected()) self->history(std::nullopt, true);
     });
 }
 
@@ -696,9 +695,7 @@ void CloudBackupPanel::backup() {
         const bool upToDate = self->_service.upToDate();
         self->_uploadCompleted = !upToDate;
         self->notify(self->t(upToDate ? "upToDate" : "backupComplete"));
-        QTimer::singleShot(0, self.data(), [self] {
-            if (self) self->history(std::nullopt, true);
-        });
+        self->history(std::nullopt, true);
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "core/config/app_config.h"
@@ -39,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CloudBackupInstallation;
 using testing::FakeCloudDrive;
+using testing::FakeHttpRequest;
 using testing::processEventsFor;
 using testing::processEventsUntil;
 
@@ -90,7 +92,8 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return panel->connected() && !panel->busy(); }, kCloudPanelWaitMs));
         drive.joinBrowser();
     }
-    CloudBackupRecoveryKey createKeyThroughTheDialog() {
+    // Opens the new-key dialog and fills it in as a librarian would, ready to confirm.
+    CloudBackupDialog* fillNewKeyDialog(std::string& text) {
         find("cloud-backup-create-key")->click();
         CloudBackupDialog* box = dialog("cloud-backup-key-dialog");
         EXPECT_TRUE(box);
@@ -98,7 +101,7 @@ protected:
         auto* again = box->findChild<QPlainTextEdit*>(QStringLiteral("cloud-backup-key-confirm"));
         EXPECT_TRUE(key->isReadOnly());
         EXPECT_TRUE(box->findChild<QToolButton*>(QStringLiteral("cloud-backup-key-copy")));
-        const std::string text = key->toPlainText().toStdString();
+        text = key->toPlainText().toStdString();
         // Lower case with spaces and a line break instead of hyphens still denotes the same key.
         QString typed = QString::fromStdString(text).toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
         typed.insert(20, QLatin1Char('\n'));
@@ -106,6 +109,11 @@ protected:
         EXPECT_FALSE(box->primaryButton()->isEnabled());  // not yet ticked
         box->findChild<QCheckBox*>(QStringLiteral("cloud-backup-key-saved"))->setChecked(true);
         EXPECT_TRUE(box->primaryButton()->isEnabled());
+        return box;
+    }
+    CloudBackupRecoveryKey createKeyThroughTheDialog() {
+        std::string text;
+        CloudBackupDialog* box = fillNewKeyDialog(text);
         confirm(box);
         // About 2.5 s on a quiet machine; with the whole suite running four tests a core it has taken
         // longer than the default wait.
@@ -156,6 +164,33 @@ TEST_F(CloudBackupPanelTest, ConnectCreateAKeyBackUpAndSeeTheBackupInTheHistory)
     ASSERT_TRUE(idle());
     EXPECT_EQ(notice(), english("upToDate"));
     EXPECT_FALSE(find<QWidget>("cloud-backup-completed")->isVisible());
+}
+
+TEST_F(CloudBackupPanelTest, AnActionWaitsWhileTheHistoryLoadsInsteadOfBeingRefusedAsBusy) {
+    open(installation);
+    drive.switches().listDelayMs = 1500;
+    // Connecting runs straight on into the drive's history: the panel is never idle in between,
+    // so nothing can be started that the service would refuse as busy.
+    find("cloud-backup-connect")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return panel->connected() && !panel->busy(); }, kCloudPanelWaitMs));
+    const auto requests = drive.api.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const FakeHttpRequest& r) { return r.method == "GET" && r.path == "/drive/v3/files"; }));
+    drive.joinBrowser();
+
+    // A dialog already open when the history is reloaded keeps its action until the service is free.
+    std::string text;
+    CloudBackupDialog* box = fillNewKeyDialog(text);
+    find("cloud-backup-refresh")->click();
+    ASSERT_TRUE(panel->busy());
+    ASSERT_TRUE(processEventsUntil([&] { return installation.service->isBusy(); }, kCloudPanelWaitMs));
+    EXPECT_FALSE(box->primaryButton()->isEnabled());
+    box->primaryButton()->click();
+    EXPECT_TRUE(box->errorText().isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return box->primaryButton()->isEnabled(); }, kCloudPanelWaitMs));
+    confirm(box);
+    EXPECT_TRUE(processEventsUntil([&] { return installation.service->hasRecoveryKey() && !panel->busy(); }, kCloudPanelWaitMs));
+    EXPECT_EQ(notice(), english("keyReady"));
 }
 
 TEST_F(CloudBackupPanelTest, SettingsFieldsArrowKeysAndSaving) {
