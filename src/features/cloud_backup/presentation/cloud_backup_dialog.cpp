@@ -146,7 +146,11 @@ void CloudBackupDialog::setWorking(bool working) {
 }
 
 void CloudBackupDialog::save() {
-    if (_working || (_spec.enabled && !_spec.enabled()) || _service.isBusy()) return;
+    if (_working || (_spec.enabled && !_spec.enabled())) return;
+    if (_service.isBusy()) {
+        refresh();  // the button shows it waits; it comes back when the service is free
+        return;
+    }
     std::function<void()> work;
     try {
         work = _spec.action ? _spec.action() : std::function<void()>();

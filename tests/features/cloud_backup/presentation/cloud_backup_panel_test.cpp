@@ -183,8 +183,9 @@ TEST_F(CloudBackupPanelTest, AnActionWaitsWhileTheHistoryLoadsInsteadOfBeingRefu
     CloudBackupDialog* box = fillNewKeyDialog(text);
     find("cloud-backup-refresh")->click();
     ASSERT_TRUE(panel->busy());
-    ASSERT_TRUE(processEventsUntil([&] { return installation.service->isBusy(); }, kCloudPanelWaitMs));
-    EXPECT_FALSE(box->primaryButton()->isEnabled());
+    // The dialog hears of the busy service with the next turn of the event loop.
+    ASSERT_TRUE(processEventsUntil([&] { return installation.service->isBusy() && !box->primaryButton()->isEnabled(); },
+                                   kCloudPanelWaitMs));
     box->primaryButton()->click();
     EXPECT_TRUE(box->errorText().isEmpty());
     ASSERT_TRUE(processEventsUntil([&] { return box->primaryButton()->isEnabled(); }, kCloudPanelWaitMs));
