@@ -18,6 +18,9 @@
 #include "core/widgets/ui_timer.h"
 #include "features/visitor_manager/presentation/visitor_desk_dialogs.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/localization_scope.h"
+#include "support/language_walk.h"
 #include "support/worker_gate.h"
 #include "support/ui_test_support.h"
 
@@ -596,6 +599,33 @@ TEST(GuestEntryDialogSave, ARefusedEntryKeepsTheDialogTheTypingAndTheStoresSente
     dialog.recordButton()->click();
     pending(std::nullopt);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A language switch with the desk open leaves no English text behind, and the scan button's
+// arrow turns with the reading direction; switching back restores every English text.
+TEST_F(VisitorManagerPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishTextAndTurnsTheArrows) {
+    open();
+    const std::set<QString> english = readableTexts(*page);
+    const auto arrowIs = [&](Qt::LayoutDirection direction) {
+        const QImage shown = page->findChild<QPushButton*>(QStringLiteral("visitor-scan-action"))
+                                 ->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+        return shown == ControlIcons::chevronForward(18, Qt::white, direction).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_TRUE(arrowIs(Qt::LeftToRight));
+    for (const char* language : {"ar", "bn"}) {
+        SCOPED_TRACE(language);
+        // As the application switches: the direction first, then the texts.
+        QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        LocalizationScope::setLanguage(language);
+        processEventsFor(50);
+        const auto left = textsLeftOver(english, readableTexts(*page));
+        EXPECT_TRUE(left.empty()) << QStringList(left.begin(), left.end()).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(arrowIs(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        LocalizationScope::setLanguage("en");
+        processEventsFor(50);
+        EXPECT_EQ(readableTexts(*page), english);
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID
