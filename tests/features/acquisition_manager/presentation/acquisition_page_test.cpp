@@ -13,10 +13,12 @@
 #include <set>
 
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/ui_timer.h"
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_page.h"
+#include "support/language_walk.h"
 #include "support/ui_test_support.h"
 #include "support/worker_gate.h"
 
@@ -394,5 +396,29 @@ TEST_F(AcquisitionPageTest, ABillPrintsOnlyItsFetchedFinancialDocument) {
 }
 
 }  // namespace
+
+// A language switch with a tab open leaves no English text behind (the vendors' names are data).
+TEST_F(AcquisitionPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishText) {
+    keys = {"acquisitions.view", "acquisitions.manage"};
+    for (const char* tab : {"vendors", "requests", "receipts", "events", "settings"}) {
+        SCOPED_TRACE(tab);
+        auto page = openPage(tab);
+        const std::set<QString> english = testing::readableTexts(*page);
+        const std::set<QString> data{QStringLiteral("Book House"), QStringLiteral("Paper Co")};
+        for (const char* language : {"ar", "bn"}) {
+            SCOPED_TRACE(language);
+            QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+            LocalizationScope::setLanguage(language);
+            EXPECT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+            testing::processEventsFor(50);
+            const auto left = testing::textsLeftOver(english, testing::readableTexts(*page), data);
+            EXPECT_TRUE(left.empty()) << QStringList(left.begin(), left.end()).join(QStringLiteral(" | ")).toStdString();
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            LocalizationScope::setLanguage("en");
+            EXPECT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+        }
+    }
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
