@@ -34,6 +34,7 @@
 #include "features/collection_manager/presentation/accession_register/accession_register_dialogs.h"
 #include "features/collection_manager/presentation/accession_register/accession_register_page.h"
 #include "features/collection_manager/presentation/accession_register/accession_register_table.h"
+#include "support/language_walk.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -490,5 +491,35 @@ TEST(AccessionRegisterPdfTest, TitleAndRowsReadBackAsText) {
 }
 
 }  // namespace
+
+// A language switch with the register open leaves no English text behind: the titles are data,
+// the copies' status is a stored value shown by its name. Switching back restores every text.
+TEST_F(AccessionRegisterPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishText) {
+    auto page = openPage();
+    page->resize(1280, 800);
+    page->show();
+    testing::processEventsFor(50);
+    const std::set<QString> english = testing::readableTexts(*page);
+    std::set<QString> data{QStringLiteral("Main")};
+    for (int i = 0; i < 120; ++i) {
+        data.insert(QStringLiteral("Title %1").arg(i));
+        data.insert(QStringLiteral("ACC-%1").arg(i));
+    }
+    for (const char* language : {"ar", "bn"}) {
+        SCOPED_TRACE(language);
+        QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        LocalizationScope::setLanguage(language);
+        ASSERT_TRUE(processEventsUntil([&] { return !page->loading(); }));
+        testing::processEventsFor(50);
+        const auto left = testing::textsLeftOver(english, testing::readableTexts(*page), data);
+        EXPECT_TRUE(left.empty()) << QStringList(left.begin(), left.end()).join(QStringLiteral(" | ")).toStdString();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        LocalizationScope::setLanguage("en");
+        ASSERT_TRUE(processEventsUntil([&] { return !page->loading(); }));
+        testing::processEventsFor(50);
+        EXPECT_EQ(testing::readableTexts(*page), english);
+    }
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -1,6 +1,7 @@
 #include "core/localization/plural_forms.h"
 #include "features/collection_manager/presentation/collections/category_filter_field.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QFontMetrics>
 #include <QIcon>
@@ -74,6 +75,7 @@ CategoryFilterField::CategoryFilterField(std::function<CategoryPageLoader()> loa
 }
 
 void CategoryFilterField::setState(const std::string& materialType, const std::string& category) {
+    _materialType = materialType;
     _category = category;
     const std::string type = toLowerAscii(trim(materialType));
     const bool enabled = !type.empty() && type != "all";
@@ -89,6 +91,15 @@ void CategoryFilterField::setState(const std::string& materialType, const std::s
     setItems({item});
     setValue(category);
     setToolTip(label);
+}
+
+void CategoryFilterField::changeEvent(QEvent* event) {
+    AppSelectField<std::string>::changeEvent(event);
+    // The caption and the shown choice were worded when set: word them again in the new language.
+    if (event->type() == QEvent::LanguageChange) {
+        setLabel(categoryText(categoryTexts().category));
+        setState(_materialType, _category);
+    }
 }
 
 int CategoryFilterField::widthFor(int least) const {

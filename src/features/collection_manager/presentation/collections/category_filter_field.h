@@ -49,9 +49,13 @@ public:
     // The width that shows the whole text, at least `least`.
     int widthFor(int least) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     std::function<CategoryPageLoader()> _loaderFor;
     std::function<void(const std::string&)> _onChanged;
+    std::string _materialType;
     std::string _category;
 };
 
