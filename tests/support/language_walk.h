@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
 
 namespace shelvora::testing {
@@ -27,19 +29,24 @@ inline std::set<QString> readableTexts(const QWidget& root) {
 }
 
 // Texts of `before` still shown in `after` that hold an English word (three Latin letters in a
-// row); names taken from the data (`data`) are left out.
+// row); names taken from the data (`data`) are left out, also as lines of a cell that shows
+// several (a number above a title).
 inline std::set<QString> textsLeftOver(const std::set<QString>& before, const std::set<QString>& after,
                                        const std::set<QString>& data = {}) {
+    const auto holdsWord = [&](const QString& line) {
+        if (data.contains(line)) return false;
+        int run = 0;
+        for (const QChar c : line) {
+            run = (c.unicode() < 128 && c.isLetter()) ? run + 1 : 0;
+            if (run >= 3) return true;
+        }
+        return false;
+    };
     std::set<QString> left;
     for (const QString& text : after) {
         if (!before.contains(text) || data.contains(text)) continue;
-        int run = 0;
-        bool word = false;
-        for (const QChar c : text) {
-            run = (c.unicode() < 128 && c.isLetter()) ? run + 1 : 0;
-            word = word || run >= 3;
-        }
-        if (word) left.insert(text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        if (std::any_of(lines.begin(), lines.end(), holdsWord)) left.insert(text);
     }
     return left;
 }

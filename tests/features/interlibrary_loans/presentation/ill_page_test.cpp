@@ -21,6 +21,7 @@
 #include "features/interlibrary_loans/presentation/ill_page.h"
 #include "features/interlibrary_loans/presentation/ill_settings_panel.h"
 #include "support/app_config_fakes.h"
+#include "support/language_walk.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -559,6 +560,40 @@ TEST(IllDialogs, AFeeIsTypedAsMoney) {
     }
     fee.textField("amount_minor")->setText("5.001");
     EXPECT_FALSE(fee.collect());
+}
+
+
+// A language switch with a section open leaves no English text behind (what the records hold is
+// data); switching back restores every English text.
+TEST_F(IllPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishText) {
+    const Json p = partner("P1");
+    request("borrowing", p["id"].get<std::string>(), {{"item_title", "Atlas"}});
+    for (const char* section : {"borrowing", "lending", "partners"}) {
+        SCOPED_TRACE(section);
+        open(section);
+        const std::set<QString> english = testing::readableTexts(*page);
+        // The statuses and the two date boxes read in English in every language.
+        std::set<QString> data{QStringLiteral("Required by"), QStringLiteral("Expected arrival")};
+        for (const std::string& status : ill_page::statuses()) data.insert(QString::fromStdString(ill_page::statusLabel(status)));
+        for (const IllItem& item : page->items()) {
+            for (const auto& [key, value] : item.data().items()) {
+                if (value.is_string()) data.insert(QString::fromStdString(value.get<std::string>()));
+            }
+        }
+        for (const IllItem& item : page->partners()) data.insert(QString::fromStdString(item.data().value("name", std::string())));
+        for (const char* language : {"ar", "bn"}) {
+            SCOPED_TRACE(language);
+            QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+            LocalizationScope::setLanguage(language);
+            settle();
+            const auto left = testing::textsLeftOver(english, testing::readableTexts(*page), data);
+            EXPECT_TRUE(left.empty()) << QStringList(left.begin(), left.end()).join(QStringLiteral(" | ")).toStdString();
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            LocalizationScope::setLanguage("en");
+            settle();
+            EXPECT_EQ(testing::readableTexts(*page), english);
+        }
+    }
 }
 
 }  // namespace
