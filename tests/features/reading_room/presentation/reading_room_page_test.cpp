@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/ui_timer.h"
 #include "features/reading_room/presentation/reading_room_overview_view.h"
 #include "support/fake_reading_room_service.h"
+#include "support/language_walk.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -301,6 +303,33 @@ TEST_F(ReadingRoomPageTest, TheFiguresGridBreaksAtItsWidths) {
         grid.show();
         processEventsFor(5);
         EXPECT_EQ(grid.tilesPerLine(), perLine) << width;
+    }
+}
+
+
+// A language switch on each tab leaves no English text behind; switching back restores every text.
+TEST_F(ReadingRoomPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishText) {
+    fake->dashboardAnswer = {{"occupied", 3}, {"capacity", 40}};
+    for (const char* tab : {"dashboard", "rooms", "tables_seats", "reservations", "check_in_out", "in_house_lending", "settings"}) {
+        SCOPED_TRACE(tab);
+        auto page = open(tab);
+        ASSERT_TRUE(processEventsUntil([&] { return idle(*page); }));
+        processEventsFor(50);
+        const std::set<QString> english = testing::readableTexts(*page);
+        for (const char* language : {"ar", "bn"}) {
+            SCOPED_TRACE(language);
+            QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+            LocalizationScope::setLanguage(language);
+            ASSERT_TRUE(processEventsUntil([&] { return idle(*page); }));
+            processEventsFor(50);
+            const auto left = testing::textsLeftOver(english, testing::readableTexts(*page));
+            EXPECT_TRUE(left.empty()) << QStringList(left.begin(), left.end()).join(QStringLiteral(" | ")).toStdString();
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            LocalizationScope::setLanguage("en");
+            ASSERT_TRUE(processEventsUntil([&] { return idle(*page); }));
+            processEventsFor(50);
+            EXPECT_EQ(testing::readableTexts(*page), english);
+        }
     }
 }
 
