@@ -576,7 +576,8 @@ TEST_F(IllPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishText) {
         std::set<QString> data{QStringLiteral("Required by"), QStringLiteral("Expected arrival")};
         for (const std::string& status : ill_page::statuses()) data.insert(QString::fromStdString(ill_page::statusLabel(status)));
         for (const IllItem& item : page->items()) {
-            for (const auto& [key, value] : item.data().items()) {
+            const Json fields = item.data();
+            for (const auto& [key, value] : fields.items()) {
                 if (value.is_string()) data.insert(QString::fromStdString(value.get<std::string>()));
             }
         }
