@@ -186,7 +186,8 @@ void CirculationRecordsView::sendRenewSlices(std::vector<std::vector<std::string
 void CirculationRecordsView::reportBatch(const std::string& action, std::size_t selected, std::size_t handled,
                                          const Json& answer) {
     using Kind = RecordBatchFeedback::Kind;
-    const RecordBatchFeedback feedback = recordBatchFeedback(action, selected, handled, answer);
+    const RecordBatchFeedback feedback = recordBatchFeedback(action, selected, handled, answer,
+                                                             LocalizationScope::current().language());
     const auto& desk = circulationDeskTexts(LocalizationScope::current());
     QString message;
     switch (feedback.kind) {
