@@ -11,7 +11,6 @@
 #include <string>
 
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
-#include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_reporting_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_role_service.h"
@@ -26,6 +25,7 @@
 #include "features/circulation_manager/presentation/renewal_fine_resolution_dialog.h"
 #include "features/reports/presentation/module_reports_page.h"
 #include "features/reports/presentation/report_workspace.h"
+#include "support/local_sign_in_route.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -91,28 +91,12 @@ protected:
     // Signs in on the real sign-in screen; the store then acts for the signed-in librarian.
     void signIn() {
         AppConfigDependencies dependencies = fakes.dependencies();
-        SqliteDatabase* db = &store();
-        dependencies.setLocalActor = [db](const SessionActor& actor) {
-            std::optional<std::vector<std::string>> permissions;
-            if (!actor.hasFullAccess) permissions = actor.permissions;
-            db->setCurrentActorContext(actor.hasFullAccess, actor.libraryIds, actor.userId, std::move(permissions));
-        };
+        dependencies.setLocalActor = testing::actAsSignedInUser(store());
         config = std::make_unique<AppConfig>(std::move(dependencies));
         config->initialize();
         auth = std::make_shared<SqliteAuthService>(store(), nullptr);
         stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::login), [this]() -> QWidget* {
-            LoginScreenOptions login;
-            SqliteDatabase* database = &store();
-            login.auth = [this] { return auth; };
-            login.library = [database] { return std::make_shared<SqliteLibraryService>(*database); };
-            return new LoginScreen(*config, login);
-        });
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [] {
-            auto* dashboard = new QLabel(QStringLiteral("dashboard"));
-            dashboard->setObjectName(QStringLiteral("dashboard"));
-            return dashboard;
-        });
+        testing::addLocalSignInRoutes(*stack, *config, store(), [this] { return auth; });
         stack->resize(900, 760);
         stack->show();
         auto* login = qobject_cast<LoginScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::login)));
@@ -129,25 +113,6 @@ protected:
             << (SnackBar::current(stack.get()) ? SnackBar::current(stack.get())->text().toStdString() : std::string());
     }
 
-    // The desk over the signed-in session, without its confirmation dialogs.
-    void openSignedInDesk() {
-        executor = std::make_shared<ManualBackgroundExecutor>();
-        service = std::make_shared<SqliteCirculationService>(
-            store(), std::make_shared<SqliteNotificationManagementService>(store(), NotificationSenderSettings{}),
-            executor, nullptr);
-        CirculationManagerPage::Options options;
-        auto circulation = service;
-        options.circulation = [circulation] { return circulation; };
-        options.sounds = std::make_shared<testing::QuietLocalDeskSounds>();
-        page = std::make_unique<CirculationManagerPage>(*config, "desk", std::move(options));
-        page->resize(1280, 900);
-        page->show();
-        ASSERT_TRUE(processEventsUntil([&] { return page->preferencesLoaded(); }));
-        for (const char* key : {"confirmBeforeIssue", "confirmBeforeReturn", "confirmBeforeRenew"}) {
-            page->updateSetting(key, false);
-        }
-    }
-
     std::shared_ptr<SqliteAuthService> auth;
     std::unique_ptr<ScreenStack> stack;
     std::unique_ptr<ModuleReportsPage> reports;
@@ -161,7 +126,7 @@ TEST_F(ArabicDeskRoad, SignInRenewALoanRefusedForItsFineAndOpenAReport) {
     ASSERT_EQ(config->activeLibraryId(), std::optional<std::string>(kLibrary));
 
     // The renewal desk: the scanned copy's loan comes up ticked, owing nothing yet.
-    openSignedInDesk();
+    openDeskFor(*config);
     EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
     page->changeDeskMode("renew");
     scan(page->itemBox(), QStringLiteral("B-001"));
