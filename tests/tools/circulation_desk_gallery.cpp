@@ -233,11 +233,14 @@ int main(int argc, char** argv) {
             if (body["action"] == "renew") {
                 return Json{{"items", Json::array({
                     Json{{"copyId", "c-t1"}, {"allowed", true}, {"dueAt", "2027-01-07T10:00:00Z"}},
+                    // The store's own refusal and warning, with their codes, as the local store sends them.
                     Json{{"copyId", "c-t2"}, {"allowed", false},
-                         {"warnings", Json::array({"Overdue loans must be returned before renewal"})}},
+                         {"warnings", Json::array({"Bad state: Resolve the outstanding overdue fine before renewing this item."})},
+                         {"warningCodes", Json::array({"renewal_fine_unresolved"})}},
                     Json{{"copyId", "c-t3"}, {"allowed", false}, {"specialApprovalRequired", true}},
                     Json{{"copyId", "c-t4"}, {"allowed", true}, {"dueAt", "2027-01-14T10:00:00Z"},
-                         {"warnings", Json::array({"Due date moved to the next open day"})}},
+                         {"warnings", Json::array({"Reading-room use only. This item must be returned today."})},
+                         {"warningCodes", Json::array({"reading_room_only"})}},
                 })}};
             }
             const std::string copyId = body["copyIds"][0];

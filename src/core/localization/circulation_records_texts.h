@@ -81,7 +81,9 @@ struct CirculationRecordsTexts {
     std::string_view sms;
     std::string_view whatsapp;
     std::string_view whatsappConsent;
-    std::string_view notificationQueued;
+    std::string_view notificationQueued;  // %1 queuedMembers, %2 queuedChannels
+    PluralForms queuedMembers;            // {count}
+    PluralForms queuedChannels;           // {count}
     std::string_view nothingQueued;
     std::string_view unableToSendNotification;
     std::string_view waiveChargeTitle;
@@ -110,7 +112,6 @@ struct CirculationRecordsTexts {
     std::string_view historySearchHint;
     std::string_view searchHistory;
     std::string_view transactionType;
-    std::string_view recordsCount;
     std::string_view noHistory;
     std::string_view dateAndTime;
     std::string_view transaction;

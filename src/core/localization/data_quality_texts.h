@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/localization/app_language.h"
+#include "core/localization/plural_forms.h"
 
 namespace shelvora {
 
@@ -48,7 +49,7 @@ struct DataQualityTexts {
     std::string_view findings;
     std::string_view notAllowed;
     std::string_view chooseLibrary;
-    std::string_view findingsCount;
+    PluralForms findingsCount;  // {count}
     std::string_view recordsCount;
     std::string_view previous;
     std::string_view next;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/localization/app_language.h"
+#include "core/localization/plural_forms.h"
 
 namespace shelvora {
 
@@ -116,7 +117,7 @@ struct MemberPageTexts {
     std::string_view applyPromotion;
     std::string_view newStatus;
     std::string_view apply;
-    std::string_view membersCovered;  // "%1 members"
+    PluralForms membersCovered;  // {count}
     std::string_view previewMatched;  // "%1 of the selected members are in the source group."
     std::string_view batchSummary;    // "%1 succeeded, %2 failed, %3 skipped."
     std::string_view working;

@@ -95,7 +95,7 @@ const MemberPageTexts& memberPageTextsArabic() {
         .applyPromotion = "تطبيق الترفيع",
         .newStatus = "الحالة الجديدة",
         .apply = "تطبيق",
-        .membersCovered = "%1 عضو",
+        .membersCovered = {.one = "عضو واحد", .other = "{count} عضو", .zero = "لا أعضاء", .two = "عضوان", .few = "{count} أعضاء", .many = "{count} عضوًا"},
         .previewMatched = "%1 من الأعضاء المحددين في المجموعة الحالية.",
         .batchSummary = "نجح %1، فشل %2، تم تخطي %3.",
         .working = "جار العمل...",

@@ -95,7 +95,7 @@ const MemberPageTexts& memberPageTextsBengali() {
         .applyPromotion = "উত্তীর্ণ করুন",
         .newStatus = "নতুন অবস্থা",
         .apply = "প্রয়োগ করুন",
-        .membersCovered = "%1 জন সদস্য",
+        .membersCovered = {"{count} জন সদস্য", "{count} জন সদস্য"},
         .previewMatched = "নির্বাচিতদের মধ্যে %1 জন বর্তমান দলে আছে।",
         .batchSummary = "%1টি সফল, %2টি ব্যর্থ, %3টি বাদ।",
         .working = "কাজ চলছে...",

@@ -96,7 +96,7 @@ const MemberPageTexts& memberPageTextsEnglish() {
         .applyPromotion = "Apply Promotion",
         .newStatus = "New status",
         .apply = "Apply",
-        .membersCovered = "%1 members",
+        .membersCovered = {"{count} member", "{count} members"},
         .previewMatched = "%1 of the selected members are in the source group.",
         .batchSummary = "%1 succeeded, %2 failed, %3 skipped.",
         .working = "Working...",

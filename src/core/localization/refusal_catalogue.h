@@ -81,7 +81,34 @@ namespace shelvora {
     X(backup_no_free_space)                       \
     X(backup_work_folder_full)                    \
     X(backup_destination_full)                    \
-    X(backup_history_disk_full)
+    X(backup_history_disk_full)                   \
+    X(member_unavailable_for_library)             \
+    X(member_lookup_not_found)                    \
+    X(assigned_plan_inactive)                     \
+    X(plan_excludes_collection)                   \
+    X(plan_excludes_reading_room)                 \
+    X(plan_excludes_digital_library)              \
+    X(copy_identifier_ambiguous)                  \
+    X(renewal_fine_reference_required)            \
+    X(charge_waiver_reason_required)              \
+    X(charge_not_pending)                         \
+    X(membership_plan_not_found)                  \
+    X(member_type_not_found)                      \
+    X(membership_plan_name_taken)                 \
+    X(membership_plan_code_taken)                 \
+    X(account_email_taken)                        \
+    X(account_phone_taken)                        \
+    X(email_invalid)                              \
+    X(member_plan_not_renewable)                  \
+    X(member_type_default_password_required)      \
+    X(invoice_not_found)                          \
+    X(invoice_cancelled)                          \
+    X(invoice_payments_reverse_first)             \
+    X(invoice_locked)                             \
+    X(amount_not_positive)                        \
+    X(invoice_items_required)                     \
+    X(account_library_inaccessible)               \
+    X(account_record_not_found)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

@@ -90,6 +90,18 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::backup_work_folder_full, {}, BackupMessages::kWorkFolderFull},
         {RefusalCode::backup_destination_full, {}, BackupMessages::kDestinationFull},
         {RefusalCode::backup_history_disk_full, {}, BackupMessages::kHistoryDiskFull},
+        {RefusalCode::member_unavailable_for_library, {}, "Member is not available for this library."},
+        {RefusalCode::assigned_plan_inactive, {},
+         "The assigned Membership Plan is not active. Select an active plan before continuing."},
+        {RefusalCode::copy_identifier_ambiguous, {},
+         "This copy identifier exists in more than one library. Select a library or use the internal copy ID."},
+        {RefusalCode::charge_not_pending, {}, "This charge is no longer pending. Refresh the row before continuing."},
+        {RefusalCode::membership_plan_name_taken, {}, "A membership plan with this name already exists."},
+        {RefusalCode::account_email_taken, {}, "An account with this email already exists."},
+        {RefusalCode::member_type_default_password_required, {},
+         "Set a default password in the selected member type before adding members."},
+        {RefusalCode::invoice_payments_reverse_first, {}, "Reverse the payments of this invoice before cancelling it."},
+        {RefusalCode::account_library_inaccessible, {}, "Select an accessible library for this account operation."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);

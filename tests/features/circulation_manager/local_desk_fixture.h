@@ -62,10 +62,6 @@ protected:
     }
 
     void openDesk() {
-        executor = std::make_shared<ManualBackgroundExecutor>();
-        service = std::make_shared<SqliteCirculationService>(
-            store(), std::make_shared<SqliteNotificationManagementService>(store(), NotificationSenderSettings{}),
-            executor, nullptr);
         config = std::make_unique<AppConfig>(fakes.dependencies());
         config->initialize();
         config->setTenantId(std::string(kTenant));
@@ -74,11 +70,20 @@ protected:
         user.role = "admin";
         user.email = "desk@example.org";
         config->setSessionUser(user);
+        openDeskFor(*config);
+    }
+
+    // The desk over the session `session` holds.
+    void openDeskFor(AppConfig& session) {
+        executor = std::make_shared<ManualBackgroundExecutor>();
+        service = std::make_shared<SqliteCirculationService>(
+            store(), std::make_shared<SqliteNotificationManagementService>(store(), NotificationSenderSettings{}),
+            executor, nullptr);
         CirculationManagerPage::Options options;
         auto circulation = service;
         options.circulation = [circulation] { return circulation; };
         options.sounds = std::make_shared<QuietLocalDeskSounds>();
-        page = std::make_unique<CirculationManagerPage>(*config, "desk", std::move(options));
+        page = std::make_unique<CirculationManagerPage>(session, "desk", std::move(options));
         page->resize(1280, 900);
         page->show();
         ASSERT_TRUE(processEventsUntil([&] { return page->preferencesLoaded(); }));

@@ -140,9 +140,9 @@ Json mergeRecordBatchAnswers(const std::vector<Json>& answers) {
 }
 
 RecordBatchFeedback recordBatchFeedback(const std::string& action, std::size_t selected, std::size_t handled,
-                                        const Json& answer) {
+                                        const Json& answer, AppLanguage language) {
     using Kind = RecordBatchFeedback::Kind;
-    const desk_queue::Outcome outcome = desk_queue::batchOutcome(answer, handled);
+    const desk_queue::Outcome outcome = desk_queue::batchOutcome(answer, handled, language);
     RecordBatchFeedback feedback;
     feedback.success = outcome.success;
     feedback.failed = outcome.failed;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/localization/app_language.h"
+
 // What a row of the circulation records table offers, and the batch actions of the selection
 // bar: the service takes at most 100 transactions a call, so a selection goes out in slices and
 // the answers are added up before the message is chosen.
@@ -77,9 +79,10 @@ struct RecordBatchFeedback {
     int remaining = 0;
     bool error = false;
 };
-// `action` is "return" or "renew"; `selected` the ticked ids, `handled` the rows sent.
+// `action` is "return" or "renew"; `selected` the ticked ids, `handled` the rows sent; a failed
+// item's message is said in `language`.
 RecordBatchFeedback recordBatchFeedback(const std::string& action, std::size_t selected, std::size_t handled,
-                                        const Json& answer);
+                                        const Json& answer, AppLanguage language = AppLanguage::English);
 
 // Ids the return batch completed.
 std::vector<std::string> completedTransactionIds(const Json& answer);

@@ -86,17 +86,36 @@ namespace {
 
 constexpr std::string_view kBadStatePrefix = "Bad state: ";
 
-// One warning of a preview in `language`: by the code at its place, else by its sentence (a caught
-// refusal's "Bad state: " label dropped once translated), else as it came.
-std::string localizedWarning(AppLanguage language, const Json& codes, std::size_t index, std::string text) {
+// A refusal in `language`: by its code and named values, else by its sentence (a caught refusal's
+// "Bad state: " label dropped once translated), else as it came.
+std::string localizedRefusal(AppLanguage language, std::string_view code, const RefusalValues& values,
+                             std::string text) {
     if (language == AppLanguage::English) return text;
-    if (codes.is_array() && index < codes.size() && codes[index].is_string()) {
-        if (auto coded = refusalText(language, codes[index].get<std::string>(), {})) return *coded;
+    if (!code.empty()) {
+        if (auto coded = refusalText(language, code, values)) return *coded;
     }
     std::string_view sentence = text;
     if (startsWith(sentence, kBadStatePrefix)) sentence.remove_prefix(kBadStatePrefix.size());
     if (auto known = ServiceMessageLocalizer::translate(language, sentence)) return *known;
     return text;
+}
+
+// One warning of a preview in `language`, by the code at its place in `codes`.
+std::string localizedWarning(AppLanguage language, const Json& codes, std::size_t index, std::string text) {
+    const bool coded = codes.is_array() && index < codes.size() && codes[index].is_string();
+    return localizedRefusal(language, coded ? codes[index].get_ref<const std::string&>() : std::string_view(), {},
+                            std::move(text));
+}
+
+// The named values of a failed batch item ({"count": "3"}), as text.
+RefusalValues batchItemValues(const Json& item) {
+    RefusalValues values;
+    const auto found = item.find("values");
+    if (found == item.end() || !found->is_object()) return values;
+    for (const auto& [name, value] : found->items()) {
+        values.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+    }
+    return values;
 }
 
 }  // namespace
@@ -339,7 +358,7 @@ Stats queueStats(const std::vector<Json>& queue, const std::string& mode) {
     return stats;
 }
 
-Outcome batchOutcome(const Json& answer, std::size_t sentCount) {
+Outcome batchOutcome(const Json& answer, std::size_t sentCount, AppLanguage language) {
     Outcome outcome;
     const auto count = [&](const char* key) {
         if (!answer.is_object() || !answer.contains(key)) return 0;
@@ -355,7 +374,11 @@ Outcome batchOutcome(const Json& answer, std::size_t sentCount) {
             anyFailedItem = true;
             // The service words a refusal "Bad state: <sentence>"; the desk shows the sentence.
             if (outcome.failureMessage.empty()) {
-                outcome.failureMessage = withoutErrorKindLabel(circulationRowText(item, "message"));
+                const std::string message = withoutErrorKindLabel(circulationRowText(item, "message"));
+                outcome.failureMessage =
+                    message.empty() ? message
+                                    : localizedRefusal(language, circulationRowText(item, "code"),
+                                                       batchItemValues(item), message);
             }
         }
     }

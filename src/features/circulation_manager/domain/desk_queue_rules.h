@@ -123,14 +123,15 @@ Stats queueStats(const std::vector<Json>& queue, const std::string& mode);
 struct Outcome {
     int success = 0;
     int failed = 0;
-    // The first failed item's message; empty when none carried one.
+    // The first failed item's message, in the language asked for (by its code, else its sentence);
+    // empty when none carried one.
     std::string failureMessage;
     // Any failure at all is an error, with or without a message.
     bool error = false;
     // Exactly one row sent and it succeeded.
     bool singleSuccess = false;
 };
-Outcome batchOutcome(const Json& answer, std::size_t sentCount);
+Outcome batchOutcome(const Json& answer, std::size_t sentCount, AppLanguage language = AppLanguage::English);
 
 // The queue after a batch answer: entries the service completed leave; failed ones stay with
 // their message in "queueMessage". `idKey` names the id in the answer's items ("copyId",

@@ -273,7 +273,8 @@ void CirculationManagerPage::sendCopyBatch(const std::string& operation, std::ve
 
 void CirculationManagerPage::showBatchOutcome(const std::string& operation, const Json& answer, std::size_t sent) {
     const auto& texts = deskActionTexts();
-    const desk_queue::Outcome outcome = desk_queue::batchOutcome(answer, sent);
+    const desk_queue::Outcome outcome =
+        desk_queue::batchOutcome(answer, sent, LocalizationScope::current().language());
     if (!outcome.failureMessage.empty()) {
         showFeedback(QString::fromStdString(outcome.failureMessage), true);
         return;

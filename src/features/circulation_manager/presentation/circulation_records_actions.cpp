@@ -21,6 +21,7 @@
 #include "core/localization/circulation_desk_texts.h"
 #include "core/models/model_value_readers.h"
 #include "core/localization/circulation_records_texts.h"
+#include "core/localization/plural_forms.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -185,7 +186,8 @@ void CirculationRecordsView::sendRenewSlices(std::vector<std::vector<std::string
 void CirculationRecordsView::reportBatch(const std::string& action, std::size_t selected, std::size_t handled,
                                          const Json& answer) {
     using Kind = RecordBatchFeedback::Kind;
-    const RecordBatchFeedback feedback = recordBatchFeedback(action, selected, handled, answer);
+    const RecordBatchFeedback feedback = recordBatchFeedback(action, selected, handled, answer,
+                                                             LocalizationScope::current().language());
     const auto& desk = circulationDeskTexts(LocalizationScope::current());
     QString message;
     switch (feedback.kind) {
@@ -292,7 +294,12 @@ void CirculationRecordsView::sendReminders(const Json* row) {
             const long long members = model_values::readWholeNumber(answer, "members", 0);
             const long long queued = model_values::readWholeNumber(answer, "queued", 0);
             if (queued != 0) {
-                _desk.showFeedback(recordActionText(recordActionTexts().notificationQueued).arg(members).arg(queued), false);
+                const auto& t = recordActionTexts();
+                const AppLanguage language = LocalizationScope::current().language();
+                _desk.showFeedback(recordActionText(t.notificationQueued)
+                                       .arg(QString::fromStdString(pluralText(language, t.queuedMembers, members)),
+                                            QString::fromStdString(pluralText(language, t.queuedChannels, queued))),
+                                   false);
                 _state.removeSelected(ids);
             } else {
                 _desk.showFeedback(recordActionText(recordActionTexts().nothingQueued), true);

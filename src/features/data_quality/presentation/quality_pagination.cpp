@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "core/localization/data_quality_texts.h"
+#include "core/localization/plural_forms.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/data_quality/domain/quality_page_rules.h"
@@ -59,8 +60,9 @@ void QualityPagination::setState(long long page, long long total, bool loading) 
 
 void QualityPagination::refresh() {
     const auto& t = qualityPagerTexts();
-    const QString total = QString::number(_total);
-    _count->setText(LocalizationScope::text(_compact ? t.recordsCount : t.findingsCount).arg(total));
+    _count->setText(_compact ? LocalizationScope::text(t.recordsCount).arg(_total)
+                             : QString::fromStdString(
+                                   pluralText(LocalizationScope::current().language(), t.findingsCount, _total)));
     _pageText->setText(QStringLiteral("%1 / %2").arg(_page).arg(QualityPager::pages(_total)));
     // The arrows follow the reading direction.
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/localization/plural_forms.h"
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "features/members/domain/member_batch_outcome.h"
@@ -93,7 +94,10 @@ std::string MemberBatchEditDialog::promotionType() const { return batchChoice(_p
 
 void MemberBatchEditDialog::buildForm() {
     auto* root = new QVBoxLayout(this);
-    root->addWidget(new QLabel(membersFormat(&MemberPageTexts::membersCovered, QString::number(_selectedCount)), this));
+    root->addWidget(new QLabel(QString::fromStdString(pluralText(LocalizationScope::current().language(),
+                                                                membersTexts().membersCovered,
+                                                                _selectedCount)),
+                               this));
     auto* top = new QFormLayout;
     _operation = new QComboBox(this);
     top->addRow(membersText(&MemberPageTexts::operation), _operation);

@@ -99,6 +99,7 @@ public:
     QLineEdit* fromField() const { return _fromField; }
     QLineEdit* toField() const { return _toField; }
     QCheckBox* compareBox() const { return _compareBox; }
+    QLabel* reportDescription() const { return _reportDescription; }
     QLabel* appliedLine() const { return _appliedLine; }
     QLabel* messageLabel() const { return _message; }
     QWidget* figures() const { return _figures; }

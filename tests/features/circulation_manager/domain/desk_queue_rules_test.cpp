@@ -256,6 +256,37 @@ TEST(DeskQueueRulesTest, BatchAnswersKeepFailedItemsAndCountEveryFailureAsAnErro
     EXPECT_EQ(keepUnfinished({queueCopy("A")}, Json::object(), "copyId").size(), 1u);
 }
 
+// A failed item's message is said in the screen's language: by its code and values, else by its
+// sentence, else as the service wrote it; English reads the service's sentence unchanged.
+TEST(DeskQueueRulesTest, ABatchFailureIsSaidInTheScreensLanguage) {
+    const auto failedWith = [](Json item) {
+        item["transactionId"] = "T1";
+        item["status"] = "failed";
+        return Json{{"success", 0}, {"failed", 1}, {"items", Json::array({item})}};
+    };
+    const Json coded = failedWith({{"message", "Bad state: This membership plan is assigned to 3 members and cannot be deleted."},
+                                   {"code", "membership_plan_in_use"},
+                                   {"values", {{"count", "3"}}}});
+    const Json uncoded = failedWith({{"message", "Bad state: Resolve the outstanding overdue fine before renewing this item."}});
+    const Json unknown = failedWith({{"message", "Bad state: On hold for the binder."}, {"code", "not_a_code"}});
+    const struct {
+        const Json* answer;
+        AppLanguage language;
+        const char* message;
+    } cases[] = {
+        {&coded, AppLanguage::English, "This membership plan is assigned to 3 members and cannot be deleted."},
+        {&coded, AppLanguage::Arabic, "خطة العضوية هذه مسندة إلى 3 أعضاء ولا يمكن حذفها."},
+        {&coded, AppLanguage::Bengali, "এই মেম্বারশিপ প্ল্যানটি 3 জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।"},
+        {&uncoded, AppLanguage::Arabic, "قم بتسوية غرامة التأخير المستحقة قبل تجديد هذه المادة."},
+        {&uncoded, AppLanguage::English, "Resolve the outstanding overdue fine before renewing this item."},
+        {&unknown, AppLanguage::Arabic, "On hold for the binder."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(batchOutcome(*c.answer, 1, c.language).failureMessage, c.message)
+            << static_cast<int>(c.language) << " " << c.answer->dump();
+    }
+}
+
 TEST(DeskQueueRulesTest, RenewalsMatchTheirLoansAndReadTheFineDue) {
     const Json answer = Json::parse(R"({"success": 1, "failed": 1, "items": [
         {"transactionId": "T1", "status": "renewed"}, {"transactionId": "T2", "status": "failed", "message": "On hold"}]})");

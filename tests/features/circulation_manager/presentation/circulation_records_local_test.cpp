@@ -73,7 +73,7 @@ TEST_F(CirculationRecordsLocalTest, AnOverdueLoanGetsAQueuedReminder) {
     page->recordsView()->runRowAction(RecordAction::sendNotification, *loan);
     ASSERT_TRUE(processEventsUntil([&] { return !page->feedbackMessage().isEmpty() && !page->busy(); }));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(page->feedbackMessage(), "Notification queued for 1 members through 1 enabled channels.");
+    EXPECT_EQ(page->feedbackMessage(), "Notification queued for 1 member through 1 enabled channel.");
     EXPECT_FALSE(page->feedbackIsError());
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM local_notification_deliveries WHERE channel = 'email' AND "
                          "status = 'queued'"),

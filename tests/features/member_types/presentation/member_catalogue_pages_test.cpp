@@ -30,9 +30,12 @@
 #include "core/services/interfaces/pending_registration_service.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/operational_table_view.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_action_menu.h"
+#include "core/widgets/typed_confirmation_dialog.h"
+#include "features/circulation_manager/modal_answer.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/member_types/presentation/member_requests_pages.h"
 #include "features/member_types/presentation/member_types_page.h"
@@ -86,7 +89,11 @@ public:
     }
     MembershipPlan updateMembershipPlanStatus(const std::string&, const std::string&) override { return plans.front(); }
     MembershipPlan cloneMembershipPlan(const std::string&) override { return plans.front(); }
-    void deleteMembershipPlan(const std::string&) override {}
+    // What deleting answers; nothing: the plan is deleted.
+    std::function<void()> deleteAnswer;
+    void deleteMembershipPlan(const std::string&) override {
+        if (deleteAnswer) deleteAnswer();
+    }
 };
 
 class FakeRegistrations final : public PendingRegistrationService {
@@ -237,6 +244,42 @@ TEST_F(MemberCataloguePagesTest, EditingAPlanThroughTheEditorKeepsWhatItDoesNotS
     EXPECT_EQ(plans->updated->ruleValue("renewal_allowed"), nlohmann::ordered_json(false));
     EXPECT_EQ(plans->updated->ruleValue("borrow_limit"), nlohmann::ordered_json(2));
     EXPECT_EQ(page.messageLabel()->text(), QStringLiteral("Membership plan updated successfully."));
+}
+
+// A plan still assigned to members is refused as the store refuses it, and the page gives the
+// reason, with its count, in the screen's language.
+TEST_F(MemberCataloguePagesTest, APlanInUseIsRefusedWithTheReasonInTheScreensLanguage) {
+    MembershipPlan plan;
+    plan.id = "p1";
+    plan.name = "Gold";
+    plan.libraryIds = {"lib-1"};
+    plans->plans = {plan};
+    plans->deleteAnswer = [] { throw refusalError(RefusalCode::membership_plan_in_use, {{"count", "3"}}); };
+    const std::pair<const char*, const char*> cases[] = {
+        {"ar", "خطة العضوية هذه مسندة إلى 3 أعضاء ولا يمكن حذفها."},
+        {"bn", "এই মেম্বারশিপ প্ল্যানটি 3 জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।"},
+        {"en", "This membership plan is assigned to 3 members and cannot be deleted."},
+    };
+    for (const auto& [language, reason] : cases) {
+        SCOPED_TRACE(language);
+        LocalizationScope::setLanguage(language);
+        MembershipPlansPage page(*config, [] {}, services);
+        page.show();
+        settle(page);
+        bool asked = false;
+        testing::answerModalDialog<TypedConfirmationDialog>(
+            [](TypedConfirmationDialog* dialog) {
+                dialog->input()->setText(QStringLiteral("Gold"));
+                dialog->confirmButton()->click();
+            },
+            &asked);
+        page.deletePlan(page.plans().front());
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(processEventsUntil([&] { return !page.isBusy(); }));
+        EXPECT_EQ(page.messageLabel()->text().toStdString(), reason);
+        ASSERT_EQ(page.plans().size(), 1u);
+    }
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(MemberCataloguePagesTest, PendingRegistrationsInLocalModeShowOnlyTheNotice) {

@@ -21,6 +21,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/xlsx_reader.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/modal_answer.h"
 #include "features/reports/presentation/module_reports_page.h"
 #include "features/reports/presentation/report_chart_view.h"
@@ -307,6 +308,42 @@ TEST_F(ModuleReportsPageTest, ExportsInEveryFormatReadBack) {
         }
     }
     EXPECT_EQ(suggestedNames.front(), "summary-2026-02-01.csv");
+}
+
+// In Arabic the chosen report's description, its tooltip in the list and the description its Word
+// export carries are the Arabic sentence, not the catalogue's English one.
+TEST_F(ModuleReportsPageTest, AReportChosenInArabicIsDescribedInArabicOnScreenAndInItsWordExport) {
+    const std::string english = "Understand copy availability and collection composition.";
+    const std::string arabic = "افهم توفر النسخ وتكوين المجموعة.";
+    LocalizationScope::setLanguage("ar");
+    QTemporaryDir folder;
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.summary");
+    EXPECT_EQ(workspace->reportDescription()->text().toStdString(), arabic);
+    bool listed = false;
+    for (int row = 0; row < workspace->reportList()->count(); ++row) {
+        const QListWidgetItem* item = workspace->reportList()->item(row);
+        if (!item->isSelected()) continue;
+        EXPECT_EQ(item->toolTip().toStdString(), arabic);
+        listed = true;
+    }
+    EXPECT_TRUE(listed);
+    runAndWait(workspace);
+    savePath = folder.filePath(QStringLiteral("summary.docx")).toStdString();
+    testing::answerModalDialog<ReportExportDialog>([&](ReportExportDialog* dialog) {
+        dialog->setFormat("word");
+        ASSERT_TRUE(processEventsUntil([&] { return !dialog->previewLoading(); }, 10000));
+        dialog->saveButton()->click();
+    });
+    workspace->exportButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->exporting(); }, 20000));
+    const auto bytes = readWholeFile(workspace->lastExportPath().toStdString());
+    ASSERT_TRUE(bytes.has_value());
+    const auto document = XlsxReader(*bytes).entryText("word/document.xml");
+    ASSERT_TRUE(document.has_value());
+    EXPECT_NE(document->find(arabic), std::string::npos);
+    EXPECT_EQ(document->find(english), std::string::npos);
 }
 
 TEST_F(ModuleReportsPageTest, ExportIsOfferedOnlyWithTheModulesExportKey) {

@@ -32,6 +32,7 @@
 #include "core/utils/zip_memory_writer.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_import_files.h"
+#include "support/local_sign_in_route.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -64,12 +65,7 @@ protected:
     }
     void SetUp() override {
         AppConfigDependencies d = fakes.dependencies();
-        SqliteDatabase* db = &store();
-        d.setLocalActor = [db](const SessionActor& actor) {
-            std::optional<std::vector<std::string>> permissions;
-            if (!actor.hasFullAccess) permissions = actor.permissions;
-            db->setCurrentActorContext(actor.hasFullAccess, actor.libraryIds, actor.userId, std::move(permissions));
-        };
+        d.setLocalActor = testing::actAsSignedInUser(store());
         config = std::make_unique<AppConfig>(std::move(d));
         config->initialize();
         config->setTenantId(std::string("local-organization"));
@@ -78,19 +74,8 @@ protected:
 
         auth = std::make_shared<SqliteAuthService>(store(), nullptr);
         stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::login), [this]() -> QWidget* {
-            LoginScreenOptions login;
-            SqliteDatabase* database = &store();
-            // One service, as the application keeps: it remembers who signed in.
-            login.auth = [this] { return auth; };
-            login.library = [database] { return std::make_shared<SqliteLibraryService>(*database); };
-            return new LoginScreen(*config, login);
-        });
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [] {
-            auto* dashboard = new QLabel(QStringLiteral("dashboard"));
-            dashboard->setObjectName(QStringLiteral("dashboard"));
-            return dashboard;
-        });
+        // One service, as the application keeps: it remembers who signed in.
+        testing::addLocalSignInRoutes(*stack, *config, store(), [this] { return auth; });
         stack->resize(900, 760);
     }
     void TearDown() override {

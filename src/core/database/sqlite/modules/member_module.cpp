@@ -34,6 +34,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -138,7 +139,7 @@ Json MemberModule::renewMemberRow(std::string_view memberId, const std::optional
         members::requireMemberLibraryAccess(scope, before);
         const Json plan = members::membershipPlanForPeriod(scope.db, scope.organization,
                                                            members::trimmedAt(stored, "membership_plan_id"), true);
-        if (plan.is_null()) throw StateError("This member does not have an active membership plan to renew.");
+        if (plan.is_null()) throw refusalError(RefusalCode::member_plan_not_renewable);
 
         const auto start = members::renewalStartDate(members::textAt(stored, "membership_expiry_date"), scope.today);
         const Json period = members::startMembershipPeriod(scope, stored, plan, "manual_renewal",

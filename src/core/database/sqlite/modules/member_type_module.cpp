@@ -16,6 +16,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -233,7 +234,7 @@ Json MemberTypeModule::updateMemberTypeRow(std::string_view id, const Json& inpu
                                                                                 const std::string& organization,
                                                                                 const std::string& now) {
         const auto stored = storedMemberType(db, organization, id);
-        if (!stored) throw StateError("Member type not found.");
+        if (!stored) throw refusalError(RefusalCode::member_type_not_found);
         const Json before = serializeMemberType(db, *stored);
         Json row = memberTypeRowFromInput(input, now, std::string(id), organization, (*stored)["created_at"]);
         // A type keeps its default password unless a new one is typed.
@@ -257,7 +258,7 @@ Json MemberTypeModule::updateMemberTypeStatusRow(std::string_view id, const std:
     return inMemberTypeTransaction(Json(nullptr), [&](sqlite::Connection& db, const std::string& organization,
                                                       const std::string& now) {
         const auto stored = storedMemberType(db, organization, id);
-        if (!stored) throw StateError("Member type not found.");
+        if (!stored) throw refusalError(RefusalCode::member_type_not_found);
         const Json before = serializeMemberType(db, *stored);
         db.execute("UPDATE member_types SET status = ?, updated_at = ? WHERE id = ?", {status, now, std::string(id)});
         const Json after = serializeMemberType(db, *storedMemberType(db, organization, id));

@@ -112,11 +112,11 @@ void validateUniquePlan(sqlite::Connection& db, const Json& row, const std::stri
     const std::string organization = members::textAt(row, "tenant_id").value_or("");
     if (db.queryOne("SELECT 1 FROM membership_plans WHERE tenant_id = ? AND name = ? AND id != ? LIMIT 1",
                     {organization, members::textAt(row, "name").value_or(""), ignoreId})) {
-        throw StateError("A membership plan with this name already exists.");
+        throw refusalError(RefusalCode::membership_plan_name_taken);
     }
     if (db.queryOne("SELECT 1 FROM membership_plans WHERE tenant_id = ? AND code = ? AND id != ? LIMIT 1",
                     {organization, members::textAt(row, "code").value_or(""), ignoreId})) {
-        throw StateError("A membership plan with this code already exists.");
+        throw refusalError(RefusalCode::membership_plan_code_taken);
     }
 }
 
@@ -138,7 +138,7 @@ std::pair<sqlite::Row, Json> accessiblePlan(SqliteDatabase& database, sqlite::Co
                                             const std::string& organization, std::string_view id) {
     const auto stored = db.queryOne("SELECT * FROM membership_plans WHERE id = ? AND tenant_id = ? LIMIT 1",
                                     {std::string(id), organization});
-    if (!stored) throw StateError("Membership plan not found.");
+    if (!stored) throw refusalError(RefusalCode::membership_plan_not_found);
     Json served = members::serializeMembershipPlan(db, *stored);
     std::vector<std::string> libraries;
     for (const auto& library : served["library_ids"]) libraries.push_back(library.get<std::string>());

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/errors/errors.h"
+#include "core/errors/refusal.h"
 
 namespace shelvora::circulation_batch {
 
@@ -30,11 +31,24 @@ public:
         ++_failed;
         _items.push_back(Json{{_idKey, id}, {"status", "failed"}, {"message", message}});
     }
+    // A refusal's code and named values go beside its sentence so the desk can say it in its
+    // language.
+    void failed(const std::string& id, const std::exception& error) {
+        failed(id, errorText(error));
+        const auto* refusal = dynamic_cast<const Refusal*>(&error);
+        if (refusal == nullptr || refusal->refusalCode().empty()) return;
+        Json& item = _items.back();
+        item["code"] = refusal->refusalCode();
+        if (refusal->refusalValues().empty()) return;
+        Json values = Json::object();
+        for (const auto& [name, value] : refusal->refusalValues()) values[name] = value;
+        item["values"] = std::move(values);
+    }
     void failed(const std::string& id, const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& caught) {
-            failed(id, errorText(caught));
+            failed(id, caught);
         } catch (...) {
             failed(id, std::string("Unknown error"));
         }
@@ -66,7 +80,7 @@ Json run(const std::vector<std::string>& ids, const std::string& idKey, const st
         try {
             answer.succeeded(id, operation(id));
         } catch (const std::exception& error) {
-            answer.failed(id, errorText(error));
+            answer.failed(id, error);
         }
     }
     return answer.answer();
@@ -80,7 +94,7 @@ Json runTogether(const std::vector<std::string>& ids, const std::string& idKey, 
     try {
         outcomes = operation(taken);
     } catch (const std::exception& error) {
-        for (const auto& id : taken) answer.failed(id, errorText(error));
+        for (const auto& id : taken) answer.failed(id, error);
         return answer.answer();
     }
     for (std::size_t i = 0; i < taken.size(); ++i) {

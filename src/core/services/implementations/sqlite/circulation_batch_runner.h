@@ -25,7 +25,7 @@ std::string errorText(const std::exception& error);
 
 // Runs the operation for the first 100 ids, one after another. Each id gets {idKey: id, "status":
 // successStatus, "item": result}, or {idKey: id, "status": "failed", "message": the error's text
-// form}; a failure neither stops the batch nor undoes earlier items. Answers {"message": "Batch
+// form, and a refusal's "code" and named "values" when it has them}; a failure neither stops the batch nor undoes earlier items. Answers {"message": "Batch
 // completed.", "success", "failed", "items"}.
 nlohmann::ordered_json run(const std::vector<std::string>& ids, const std::string& idKey,
                            const std::string& successStatus,

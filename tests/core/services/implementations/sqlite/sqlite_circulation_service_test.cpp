@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/implementations/sqlite/circulation_batch_runner.h"
 #include "core/services/implementations/sqlite/circulation_permissions.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
@@ -36,11 +37,13 @@ TEST(CirculationBatchRunnerTest, TakesTheFirstHundredIdsAndCountsEveryFailureWit
         if (id == "id-3") throw StateError("The copy is not available.");
         if (id == "id-4") throw std::invalid_argument("Copy id is required.");
         if (id == "id-5") throw std::runtime_error("disk I/O error");
+        if (id == "id-6") throw refusalError(RefusalCode::renewal_fine_unresolved);
+        if (id == "id-7") throw refusalError(RefusalCode::membership_plan_in_use, {{"count", "3"}});
         return Json{{"id", "loan-" + id}};
     });
     EXPECT_EQ(answer["message"], "Batch completed.");
-    EXPECT_EQ(answer["success"], 97);
-    EXPECT_EQ(answer["failed"], 3);
+    EXPECT_EQ(answer["success"], 95);
+    EXPECT_EQ(answer["failed"], 5);
     ASSERT_EQ(answer["items"].size(), 100u);
     EXPECT_EQ(seen.size(), 100u);
     EXPECT_EQ(seen.back(), "id-99");
@@ -49,6 +52,13 @@ TEST(CirculationBatchRunnerTest, TakesTheFirstHundredIdsAndCountsEveryFailureWit
                                         {"message", "Bad state: The copy is not available."}}));
     EXPECT_EQ(answer["items"][4]["message"], "Invalid argument(s): Copy id is required.");
     EXPECT_EQ(answer["items"][5]["message"], "disk I/O error");
+    // A coded refusal keeps its sentence and carries its code and named values beside it.
+    EXPECT_EQ(answer["items"][6], (Json{{"copyId", "id-6"}, {"status", "failed"},
+                                        {"message", "Bad state: Resolve the outstanding overdue fine before renewing this item."},
+                                        {"code", "renewal_fine_unresolved"}}));
+    EXPECT_EQ(answer["items"][7]["code"], "membership_plan_in_use");
+    EXPECT_EQ(answer["items"][7]["values"], (Json{{"count", "3"}}));
+    EXPECT_FALSE(answer["items"][3].contains("code"));
 }
 
 // Which refusal each role meets for each operation: every key the operation names is needed.

@@ -41,7 +41,7 @@ LedgerScope openScope(SqliteDatabase& database, sqlite::Connection& db, const Cl
 void requireAccountLibrary(const SqliteDatabase& database, const std::optional<std::string>& libraryId) {
     if (database.currentActorHasFullAccess() || !database.currentActorLibraryIds()) return;
     const std::string library = trim(libraryId.value_or(""));
-    if (library.empty()) throw StateError("Select an accessible library for this account operation.");
+    if (library.empty()) throw refusalError(RefusalCode::account_library_inaccessible);
     database.requireCurrentActorLibraryAccess({library});
 }
 

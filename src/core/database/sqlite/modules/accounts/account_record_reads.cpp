@@ -7,6 +7,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/search_text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -52,7 +53,7 @@ Json getAccountRecord(LedgerScope& scope, std::string_view recordType, std::stri
     const std::string table(recordTable(recordType));
     const std::string recordId(id);
     const auto row = rowById(scope.db, table, scope.tenant, recordId);
-    if (!row) throw StateError("Account record not found.");
+    if (!row) throw refusalError(RefusalCode::account_record_not_found);
     const std::string library = textOr(*row, "library_id", "");
     requireAccountLibrary(scope.database, library);
 

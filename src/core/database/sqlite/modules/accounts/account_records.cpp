@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/accounts/ledger_rows.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -57,7 +58,7 @@ InvoiceTotals invoiceTotals(const Json& payload) {
             totals.subtotal = addMinor(totals.subtotal, lineTotal);
         }
     }
-    if (totals.lines.empty()) throw StateError("At least one invoice item is required.");
+    if (totals.lines.empty()) throw refusalError(RefusalCode::invoice_items_required);
     totals.charge = nonNegative(payload, "charge_minor", 0);
     totals.discount = nonNegative(payload, "discount_minor", 0);
     totals.total = addMinor(totals.subtotal, totals.charge) - totals.discount;
@@ -152,7 +153,7 @@ std::pair<Json, bool> createEntry(LedgerScope& scope, std::string_view kind, con
     const std::string donationKind = donation ? textOr(payload, "donation_kind", "monetary") : "";
     const bool itemDonation = donationKind == "item";
     if (amount < 0) throw StateError(kNegativeRefused);
-    if (amount < 1 && !itemDonation) throw StateError("Amount must be greater than zero.");
+    if (amount < 1 && !itemDonation) throw refusalError(RefusalCode::amount_not_positive);
     if (itemDonation) checkItemDonation(payload);
     if (donation && wholeNumber(payload, "quantity", 0) < 0) throw StateError(kNegativeRefused);
 
@@ -212,7 +213,7 @@ Json updateAccountInvoice(LedgerScope& scope, std::string_view invoiceId, const 
     const Json current = getAccountRecord(scope, "invoice", invoiceId)["item"];
     const std::string status = textOr(current, "status", "");
     if (status == "paid" || status == "cancelled" || wholeNumber(current, "paid_minor", 0) > 0) {
-        throw StateError("An invoice cannot be edited after payment or cancellation.");
+        throw refusalError(RefusalCode::invoice_locked);
     }
     const long long version = wholeNumber(current, "version", 0);
     const auto given = payload.is_object() && payload.contains("version") && !payload["version"].is_null()
@@ -251,7 +252,7 @@ Json cancelAccountRecord(LedgerScope& scope, std::string_view recordType, std::s
         requireAccountLibrary(scope.database, text(*existing, "library_id"));
         // Money taken on an invoice is given back by reversing it, so the ledger keeps the refund.
         if (invoice && textOr(*existing, "status", "") != "cancelled" && wholeNumber(*existing, "paid_minor", 0) != 0) {
-            throw StateError("Reverse the payments of this invoice before cancelling it.");
+            throw refusalError(RefusalCode::invoice_payments_reverse_first);
         }
     }
     scope.db.execute("UPDATE " + table +

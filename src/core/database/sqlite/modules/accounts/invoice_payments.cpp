@@ -35,7 +35,7 @@ void updateInvoiceAmounts(LedgerScope& scope, const Json& invoice, long long pai
 }  // namespace
 
 Json recordInvoicePayment(LedgerScope& scope, const Json& invoice, const PaymentRequest& request) {
-    if (textOr(invoice, "status", "") == "cancelled") throw StateError("This invoice is cancelled.");
+    if (textOr(invoice, "status", "") == "cancelled") throw refusalError(RefusalCode::invoice_cancelled);
     const long long balance = integer(invoice, "balance_minor");
     if (request.amountMinor <= 0 || request.amountMinor > balance) throw StateError(kBalanceRefused);
     const std::string library = textOr(invoice, "library_id", "");
@@ -62,7 +62,7 @@ Json recordInvoicePayment(LedgerScope& scope, const Json& invoice, const Payment
 
 std::pair<Json, bool> createAccountPayment(LedgerScope& scope, std::string_view invoiceId, const Json& payload) {
     const auto invoice = rowById(scope.db, "account_invoices", scope.tenant, invoiceId);
-    if (!invoice) throw StateError("Invoice not found.");
+    if (!invoice) throw refusalError(RefusalCode::invoice_not_found);
     requireAccountLibrary(scope.database, text(*invoice, "library_id"));
     // A retry key answers only for the invoice it was first used on.
     const std::string key = textOr(payload, "idempotency_key", "");

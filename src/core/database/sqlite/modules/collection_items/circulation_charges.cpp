@@ -16,6 +16,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -104,7 +105,7 @@ Json CirculationStore::updateCollectionCirculationCharge(const std::string& tena
     }
     const std::optional<std::string> trimmedReason =
         reason && !trim(*reason).empty() ? std::optional<std::string>(trim(*reason)) : std::nullopt;
-    if (chosen == "waived" && !trimmedReason) throw StateError("A reason is required when a charge is waived.");
+    if (chosen == "waived" && !trimmedReason) throw refusalError(RefusalCode::charge_waiver_reason_required);
     if (trimmedReason && text_shape::longerThan(*trimmedReason, text_shape::kMaxLongTextLength)) {
         throw StateError("Reason cannot exceed 20,000 characters.");
     }
@@ -118,7 +119,7 @@ Json CirculationStore::updateCollectionCirculationCharge(const std::string& tena
         const Json stored = mapFromJson(member(loan, "metadata_json"));
         const std::string current = nullableText(stored, type + "_status").value_or("not_required");
         if (chosen != "pending" && current != "pending") {
-            throw StateError("This charge is no longer pending. Refresh the row before continuing.");
+            throw refusalError(RefusalCode::charge_not_pending);
         }
         Json keys{{type + "_status", chosen},
                   {type + "_amount", circulationMajorUnits(amountMinor)},

@@ -264,7 +264,7 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
                                            const Json& memberRow, const Json& copy, const Json& policy,
                                            const std::string& action, std::chrono::system_clock::time_point now) {
     if (nullableText(memberRow, "membership_plan_id") && memberText(policy, "source") != "membership_plan") {
-        throw StateError("The assigned Membership Plan is not active. Select an active plan before continuing.");
+        throw refusalError(RefusalCode::assigned_plan_inactive);
     }
     const std::string status = toLowerAscii(trim(
         member(memberRow, "status").is_null() ? std::string("active") : memberText(memberRow, "status")));
@@ -282,14 +282,14 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
     const bool referenceCopy = isReadingRoomCopyStatus(copyStatus) || materialType.find("reference") != std::string::npos;
     const Json& collectionAccess = policySection(policy, "collectionAccess");
     if (policyFlagIs(member(collectionAccess, policyCollectionAccessKey(materialType, referenceCopy).c_str()), false)) {
-        throw StateError("This Membership Plan does not allow access to this collection.");
+        throw refusalError(RefusalCode::plan_excludes_collection);
     }
     if ((materialType.find("ebook") != std::string::npos || materialType.find("digital") != std::string::npos) &&
         !policyFlagIs(member(collectionAccess, "digital_library_access"), true)) {
-        throw StateError("This Membership Plan does not include Digital Library access.");
+        throw refusalError(RefusalCode::plan_excludes_digital_library);
     }
     if (referenceCopy && policyFlagIs(member(policySection(policy, "facilityAccess"), "reading_room_access"), false)) {
-        throw StateError("This Membership Plan does not include Reading Room access.");
+        throw refusalError(RefusalCode::plan_excludes_reading_room);
     }
 
     const std::string memberId = memberText(memberRow, "id");

@@ -300,8 +300,7 @@ Json copyForCirculation(const SqliteDatabase& database, sqlite::Connection& exec
     if (rows.empty()) throw refusalError(RefusalCode::copy_not_found);
     database.requireCurrentActorLibraryAccess({memberText(rows.front(), "library_id")});
     if (rows.size() > 1) {
-        throw StateError(
-            "This copy identifier exists in more than one library. Select a library or use the internal copy ID.");
+        throw refusalError(RefusalCode::copy_identifier_ambiguous);
     }
     return rows.front();
 }
@@ -320,7 +319,7 @@ CirculationMemberLibraries circulationMemberLibraries(sqlite::Connection& execut
     if (found.memberId.empty()) throw StateError("Member is required.");
     if (!executor.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
                            {tenantId, found.memberId})) {
-        throw StateError("Member was not found.");
+        throw refusalError(RefusalCode::member_lookup_not_found);
     }
     for (const auto& row :
          executor.query("SELECT library_id FROM member_libraries WHERE member_id = ?", {found.memberId})) {
@@ -334,7 +333,7 @@ const std::string& memberAvailableInLibrary(const CirculationMemberLibraries& me
     for (const auto& id : member.libraryIds) {
         if (id == libraryId) return member.memberId;
     }
-    throw StateError("Member is not available for this library.");
+    throw refusalError(RefusalCode::member_unavailable_for_library);
 }
 
 std::string validatedCirculationMemberId(sqlite::Connection& executor, const std::string& tenantId,

@@ -57,7 +57,7 @@ Json settleRenewalFine(SqliteDatabase& database, sqlite::Connection& tx, const R
     if ((action == "waive" || action == "settled_externally") && !reason) {
         throw refusalError(RefusalCode::renewal_fine_reason_required);
     }
-    if (action == "settled_externally" && !reference) throw StateError("Enter the external settlement reference.");
+    if (action == "settled_externally" && !reference) throw refusalError(RefusalCode::renewal_fine_reference_required);
 
     const std::string memberId = memberText(context.loan, "member_id");
     const std::string libraryId = memberText(context.loan, "library_id");

@@ -85,7 +85,7 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     fieldValues = withResolvedEmailValue(fieldValues, core["email"].get<std::string>());
 
     if (textAt(memberType, "default_password_hash").value_or("").empty()) {
-        throw StateError("Set a default password in the selected member type before adding members.");
+        throw refusalError(RefusalCode::member_type_default_password_required);
     }
     validateUniqueUser(scope.db, core["email"].get<std::string>(), textAt(core, "phone_identity"));
     validateFieldValues(scope.db, scope.organization, fields, fieldValues, memberEmailGenerated(scope));

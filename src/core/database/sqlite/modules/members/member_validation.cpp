@@ -73,7 +73,7 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
         if (key == "email" && memberEmailGenerated) return;
         throw StateError(label + " is required.");
     }
-    if (type == "email" && !blank && !isFieldEmail(shown)) throw StateError("Enter a valid email address.");
+    if (type == "email" && !blank && !isFieldEmail(shown)) throw refusalError(RefusalCode::email_invalid);
     if (type == "number" && !blank && !isFieldNumber(shown)) throw StateError(label + " must be a number.");
     if (type == "date" && !blank && !isInternalDate(shown)) throw StateError(label + " must be a valid date.");
     // Imports reach here too: the store keeps the stored dates' window, the form the typed one.
@@ -136,10 +136,10 @@ void validateUniqueUser(sqlite::Connection& db, const std::string& email, const 
     };
     // Both probes are served by indexes: LOWER(email) and phone_identity.
     if (!email.empty() && probe("LOWER(email) = ?", toLowerAscii(email))) {
-        throw StateError("An account with this email already exists.");
+        throw refusalError(RefusalCode::account_email_taken);
     }
     if (phoneIdentity && !phoneIdentity->empty() && probe("phone_identity = ?", *phoneIdentity)) {
-        throw StateError("An account with this phone number already exists.");
+        throw refusalError(RefusalCode::account_phone_taken);
     }
 }
 

@@ -212,6 +212,17 @@ TEST_F(CirculationIssueTest, MembersMustExistAndBelongToTheCopysLibrary) {
     EXPECT_EQ(refusalOf([&] { issue("c-1", "ghost"); }), "Member was not found.");
     EXPECT_EQ(refusalOf([&] { issue("c-1", "m-l2"); }), "Member is not available for this library.");
     EXPECT_EQ(refusalOf([&] { issue("c-1", "m-l1"); }), "(no error)");
+    // The desk says the two refusals in its language by their codes.
+    const auto codeOf = [](const std::function<void()>& action) -> std::string {
+        try {
+            action();
+        } catch (const StateError& refusal) {
+            return refusal.refusalCode();
+        }
+        return "(no refusal)";
+    };
+    EXPECT_EQ(codeOf([&] { issue("c-2", "ghost"); }), "member_lookup_not_found");
+    EXPECT_EQ(codeOf([&] { issue("c-2", "m-l2"); }), "member_unavailable_for_library");
     EXPECT_EQ(refusalOf([&] { circulation().issueCollectionCopy(" ", "c-2", std::nullopt, "", "m-1", Json::object()); }),
               "Tenant is required.");
     signInStaff({}, {"L9"});
