@@ -81,7 +81,19 @@ namespace shelvora {
     X(backup_no_free_space)                       \
     X(backup_work_folder_full)                    \
     X(backup_destination_full)                    \
-    X(backup_history_disk_full)
+    X(backup_history_disk_full)                   \
+    X(text_too_long)                              \
+    X(text_too_long_unnamed)                      \
+    X(search_text_too_long)                       \
+    X(choice_not_listed)                          \
+    X(seat_count_over_bound)                      \
+    X(display_order_out_of_range)                 \
+    X(reading_room_minutes_out_of_range)          \
+    X(advance_booking_over_bound)                 \
+    X(active_reservations_over_bound)             \
+    X(loan_days_over_bound)                       \
+    X(borrowing_limit_over_bound)                 \
+    X(date_outside_window)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/widgets/field_limits.h"
+#include "core/widgets/localization_scope.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -47,6 +48,44 @@ TEST(FieldLimits, ASearchBoxKeepsFiveHundredCharactersAndSaysTheSearchSentence) 
     search.insert(QString(60000, QLatin1Char('s')));
     EXPECT_EQ(search.text().size(), 500);
     EXPECT_EQ(field_limits::cutNotice(&search), QStringLiteral("Search text can be at most 500 characters."));
+}
+
+// The sentence is said in the screen's language and names the field as the screen does: by its
+// accessible name, else its place-holder; a field with neither says "This field".
+TEST(FieldLimits, TheCutSentenceIsInTheScreensLanguageAndNamesTheFieldAsShown) {
+    struct Case {
+        const char* language;
+        QString accessibleName;
+        QString placeholder;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Reason"), {}, QStringLiteral("Reason cannot exceed 255 characters.")},
+        {"en", {}, QStringLiteral("Course or programme"), QStringLiteral("Course or programme cannot exceed 255 characters.")},
+        {"en", {}, {}, QStringLiteral("This field cannot exceed 255 characters.")},
+        {"ar", QStringLiteral("السبب"), {}, QStringLiteral("لا يمكن أن يتجاوز السبب 255 من الأحرف.")},
+        {"bn", {}, {}, QStringLiteral("এই ঘরটি 255 অক্ষরের বেশি হতে পারে না।")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice.toStdString());
+        LocalizationScope::setLanguage(c.language);
+        QLineEdit field;
+        field.setAccessibleName(c.accessibleName);
+        field.setPlaceholderText(c.placeholder);
+        field_limits::limitField(&field, TextKind::Name);
+        EXPECT_EQ(field_limits::fieldBound(&field), 255u);
+        field.insert(QString(300, QLatin1Char('r')));
+        EXPECT_EQ(field.text().size(), 255);
+        EXPECT_EQ(field_limits::cutNotice(&field), c.notice);
+    }
+    LocalizationScope::setLanguage("en");
+    // A search box says the search sentence in Arabic too.
+    LocalizationScope::setLanguage("ar");
+    QLineEdit search;
+    field_limits::limitSearchField(&search);
+    search.insert(QString(501, QLatin1Char('s')));
+    EXPECT_EQ(field_limits::cutNotice(&search), QStringLiteral("يمكن أن يتكون نص البحث من 500 حرف على الأكثر."));
+    LocalizationScope::setLanguage("en");
 }
 
 }  // namespace
