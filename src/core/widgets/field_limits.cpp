@@ -1,8 +1,12 @@
 #include "core/widgets/field_limits.h"
 
+#include <QFormLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolTip>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -10,7 +14,9 @@
 
 #include "core/localization/app_language.h"
 #include "core/localization/refusal_catalogue.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/required_field_label.h"
 
 namespace shelvora::field_limits {
 namespace {
@@ -27,15 +33,39 @@ std::size_t characterCount(const QString& text) {
 }
 
 // What a field is held to: its bound and the label its sentence names (empty: the field's own
-// accessible name or place-holder, read when the sentence is said).
+// accessible name, caption or place-holder, read when the sentence is said).
 struct FieldBound {
     std::size_t maxCharacters = 0;
     std::string label;
     bool search = false;
 };
 
+// The caption a layout shows for the field: a form row's label, else the caption just above it
+// (a label, or the required-field label) in the layout that holds it.
+QString captionText(const QWidget* caption) {
+    if (const auto* label = qobject_cast<const QLabel*>(caption)) return label->text().trimmed();
+    if (const auto* required = qobject_cast<const RequiredFieldLabel*>(caption)) return required->text().trimmed();
+    return {};
+}
+
+QString layoutCaption(QLayout* layout, const QWidget* field) {
+    if (!layout) return {};
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        if (const QWidget* label = form->labelForField(const_cast<QWidget*>(field))) return captionText(label);
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == field) return i > 0 && layout->itemAt(i - 1)->widget() ? captionText(layout->itemAt(i - 1)->widget()) : QString();
+        if (const QString found = layoutCaption(item->layout(), field); !found.isEmpty()) return found;
+    }
+    return {};
+}
+
 QString fieldOwnLabel(const QWidget* field) {
     if (!field->accessibleName().trimmed().isEmpty()) return field->accessibleName().trimmed();
+    if (field->parentWidget()) {
+        if (const QString caption = layoutCaption(field->parentWidget()->layout(), field); !caption.isEmpty()) return caption;
+    }
     if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->placeholderText().trimmed();
     if (const auto* area = qobject_cast<const QPlainTextEdit*>(field)) return area->placeholderText().trimmed();
     return {};
@@ -56,10 +86,51 @@ QString boundSentence(const QWidget* field, const FieldBound& bound) {
     return LocalizationScope::text(refusalText(language, RefusalCode::text_too_long, {{"label", label}, {"max", max}}));
 }
 
+constexpr int kNoticeShownMs = 6000;
+
+// The sentence in a small card just under the field, inside its window, for a few seconds. A
+// tool tip would be a window of its own, drawn black on X11 without a compositor.
+void showNoticeCard(QWidget* field, const QString& notice) {
+    QWidget* window = field->window();
+    if (!window || window == field) return;
+    auto* card = window->findChild<QLabel*>(QStringLiteral("field-limit-notice"), Qt::FindDirectChildrenOnly);
+    if (!card) {
+        card = new QLabel(window);
+        card->setObjectName(QStringLiteral("field-limit-notice"));
+        card->setWordWrap(true);
+        card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        card->setFocusPolicy(Qt::NoFocus);
+    }
+    const bool dark = AppTheme::isDarkActive();
+    card->setStyleSheet(dark ? QStringLiteral("QLabel{color:#ffb4ab;background:#3b1d1b;border:1px solid #ffb4ab;"
+                                              "border-radius:6px;padding:4px 8px;font-size:12px;}")
+                             : QStringLiteral("QLabel{color:#b3261e;background:#fdecea;border:1px solid #e8a39c;"
+                                              "border-radius:6px;padding:4px 8px;font-size:12px;}"));
+    card->setText(notice);
+    card->setLayoutDirection(field->layoutDirection());
+    card->setAlignment(field->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    const int width = std::max(160, std::min(field->width(), window->width() - 16));
+    card->ensurePolished();  // the style sheet's padding and border count in the height
+    card->setFixedWidth(width);
+    card->setFixedHeight(std::max(card->heightForWidth(width), card->sizeHint().height()));
+    const QPoint below = field->mapTo(window, QPoint(field->isRightToLeft() ? field->width() - width : 0, field->height() + 2));
+    const int x = std::clamp(below.x(), 0, std::max(0, window->width() - width));
+    const int y = std::min(below.y(), std::max(0, window->height() - card->height()));
+    card->move(x, y);
+    card->raise();
+    card->show();
+    // Each cut shows the card anew; the last one's timer hides it.
+    const int shown = card->property("shownCount").toInt() + 1;
+    card->setProperty("shownCount", shown);
+    QTimer::singleShot(kNoticeShownMs, card, [card = QPointer<QLabel>(card), shown] {
+        if (card && card->property("shownCount").toInt() == shown) card->hide();
+    });
+}
+
 void showNotice(QWidget* field, const QString& notice) {
     field->setProperty(kNoticeProperty, notice);
     field->setToolTip(notice);
-    if (field->isVisible()) QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notice, field);
+    if (field->isVisible()) showNoticeCard(field, notice);
 }
 
 void limitLineEdit(QLineEdit* field, FieldBound bound) {

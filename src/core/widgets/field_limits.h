@@ -22,8 +22,10 @@ void limitField(QLineEdit* field, std::string_view label, field_bounds::TextKind
 void limitField(QLineEdit* field, std::string_view label, std::size_t maxCharacters);
 void limitField(QPlainTextEdit* field, std::string_view label, field_bounds::TextKind kind);
 void limitField(QPlainTextEdit* field, std::string_view label, std::size_t maxCharacters);
-// The same for a field whose label is its accessible name (else its place-holder), as shown in the
-// screen's language when the sentence is said.
+// The same for a field whose label is its accessible name (else the caption its layout shows
+// above it or beside it in a form, else its place-holder), as shown in the screen's language when
+// the sentence is said. A label given in code names the field in English; another language names
+// it the same way.
 void limitField(QLineEdit* field, field_bounds::TextKind kind);
 void limitField(QPlainTextEdit* field, field_bounds::TextKind kind);
 // A search box: 500 characters, and the search sentence when a paste runs over.

@@ -1,4 +1,7 @@
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,28 @@ TEST(FieldLimits, TheCutSentenceIsInTheScreensLanguageAndNamesTheFieldAsShown) {
         EXPECT_EQ(field_limits::cutNotice(&field), c.notice);
     }
     LocalizationScope::setLanguage("en");
+    // A field named in code (English) is named by the caption above it in another language, and
+    // by a form row's label.
+    QWidget dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(new QLabel(QStringLiteral("اسم الضيف")));
+    auto* name = new QLineEdit;
+    column->addWidget(name);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+    auto* phone = new QLineEdit;
+    form->addRow(QStringLiteral("الهاتف"), phone);
+    field_limits::limitField(name, "Guest name", TextKind::Name);
+    field_limits::limitField(phone, "Guest phone", TextKind::Phone);
+    LocalizationScope::setLanguage("ar");
+    name->insert(QString(256, QLatin1Char('n')));
+    phone->insert(QString(41, QLatin1Char('1')));
+    EXPECT_EQ(field_limits::cutNotice(name), QStringLiteral("لا يمكن أن يتجاوز اسم الضيف 255 من الأحرف."));
+    EXPECT_EQ(field_limits::cutNotice(phone), QStringLiteral("لا يمكن أن يتجاوز الهاتف 40 من الأحرف."));
+    LocalizationScope::setLanguage("en");
+    name->setText(QString());
+    name->insert(QString(256, QLatin1Char('n')));
+    EXPECT_EQ(field_limits::cutNotice(name), QStringLiteral("Guest name cannot exceed 255 characters."));
     // A search box says the search sentence in Arabic too.
     LocalizationScope::setLanguage("ar");
     QLineEdit search;
