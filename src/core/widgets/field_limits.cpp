@@ -34,7 +34,7 @@ std::size_t characterCount(const QString& text) {
 
 // What a field is held to: its bound and the label its sentence names (empty: the field's own
 // accessible name, caption or place-holder, read when the sentence is said).
-struct FieldBound {
+struct LimitedFieldBound {
     std::size_t maxCharacters = 0;
     std::string label;
     bool search = false;
@@ -42,29 +42,29 @@ struct FieldBound {
 
 // The caption a layout shows for the field: a form row's label, else the caption just above it
 // (a label, or the required-field label) in the layout that holds it.
-QString captionText(const QWidget* caption) {
+QString limitCaptionText(const QWidget* caption) {
     if (const auto* label = qobject_cast<const QLabel*>(caption)) return label->text().trimmed();
     if (const auto* required = qobject_cast<const RequiredFieldLabel*>(caption)) return required->text().trimmed();
     return {};
 }
 
-QString layoutCaption(QLayout* layout, const QWidget* field) {
+QString limitLayoutCaption(QLayout* layout, const QWidget* field) {
     if (!layout) return {};
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
-        if (const QWidget* label = form->labelForField(const_cast<QWidget*>(field))) return captionText(label);
+        if (const QWidget* label = form->labelForField(const_cast<QWidget*>(field))) return limitCaptionText(label);
     }
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
-        if (item->widget() == field) return i > 0 && layout->itemAt(i - 1)->widget() ? captionText(layout->itemAt(i - 1)->widget()) : QString();
-        if (const QString found = layoutCaption(item->layout(), field); !found.isEmpty()) return found;
+        if (item->widget() == field) return i > 0 && layout->itemAt(i - 1)->widget() ? limitCaptionText(layout->itemAt(i - 1)->widget()) : QString();
+        if (const QString found = limitLayoutCaption(item->layout(), field); !found.isEmpty()) return found;
     }
     return {};
 }
 
-QString fieldOwnLabel(const QWidget* field) {
+QString limitFieldOwnLabel(const QWidget* field) {
     if (!field->accessibleName().trimmed().isEmpty()) return field->accessibleName().trimmed();
     if (field->parentWidget()) {
-        if (const QString caption = layoutCaption(field->parentWidget()->layout(), field); !caption.isEmpty()) return caption;
+        if (const QString caption = limitLayoutCaption(field->parentWidget()->layout(), field); !caption.isEmpty()) return caption;
     }
     if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->placeholderText().trimmed();
     if (const auto* area = qobject_cast<const QPlainTextEdit*>(field)) return area->placeholderText().trimmed();
@@ -73,12 +73,12 @@ QString fieldOwnLabel(const QWidget* field) {
 
 // The sentence in the screen's language. A label given in code is English: another language
 // names the field by its own (translated) accessible name when it has one.
-QString boundSentence(const QWidget* field, const FieldBound& bound) {
+QString limitBoundSentence(const QWidget* field, const LimitedFieldBound& bound) {
     const AppLanguage language = appLanguageFromCode(LocalizationScope::currentLanguage());
     if (bound.search) return LocalizationScope::text(refusalText(language, RefusalCode::search_text_too_long));
     std::string label = bound.label;
     if (label.empty() || language != AppLanguage::English) {
-        const QString own = fieldOwnLabel(field);
+        const QString own = limitFieldOwnLabel(field);
         if (!own.isEmpty()) label = own.toStdString();
     }
     const std::string max = field_bounds::groupedCount(static_cast<long long>(bound.maxCharacters));
@@ -133,7 +133,7 @@ void showNotice(QWidget* field, const QString& notice) {
     if (field->isVisible()) showNoticeCard(field, notice);
 }
 
-void limitLineEdit(QLineEdit* field, FieldBound bound) {
+void limitLineEdit(QLineEdit* field, LimitedFieldBound bound) {
     if (!field) return;
     field->setProperty(kBoundProperty, QVariant::fromValue<qulonglong>(bound.maxCharacters));
     // Qt's maximum stays above the bound (a character may take two UTF-16 units) so that the cut
@@ -144,11 +144,11 @@ void limitLineEdit(QLineEdit* field, FieldBound bound) {
         const QString kept = cutToCharacters(text, bound.maxCharacters);
         field->setText(kept);
         field->setCursorPosition(static_cast<int>(kept.size()));
-        showNotice(field, boundSentence(field, bound));
+        showNotice(field, limitBoundSentence(field, bound));
     });
 }
 
-void limitTextArea(QPlainTextEdit* field, FieldBound bound) {
+void limitTextArea(QPlainTextEdit* field, LimitedFieldBound bound) {
     if (!field) return;
     field->setProperty(kBoundProperty, QVariant::fromValue<qulonglong>(bound.maxCharacters));
     QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, bound] {
@@ -156,7 +156,7 @@ void limitTextArea(QPlainTextEdit* field, FieldBound bound) {
         if (characterCount(text) <= bound.maxCharacters) return;
         field->setPlainText(cutToCharacters(text, bound.maxCharacters));
         field->moveCursor(QTextCursor::End);
-        showNotice(field, boundSentence(field, bound));
+        showNotice(field, limitBoundSentence(field, bound));
     });
 }
 

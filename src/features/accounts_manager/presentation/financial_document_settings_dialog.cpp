@@ -181,7 +181,9 @@ void FinancialDocumentSettingsDialog::buildForm() {
             editor = edit;
         } else {
             auto* edit = new QLineEdit(form);
-            field_limits::limitField(edit, field_bounds::TextKind::Name);
+            // An image reference is a path or a link, longer than a name.
+            field_limits::limitField(edit, key.ends_with("_reference") ? field_bounds::TextKind::WebAddress
+                                                                      : field_bounds::TextKind::Name);
             connect(edit, &QLineEdit::textChanged, this, onChange);
             if (key == "primary_color") {
                 edit->setPlaceholderText(QStringLiteral("#087F72"));

@@ -155,7 +155,8 @@ void OpacSettingsPage::build() {
             continue;
         }
         auto* input = new QLineEdit(brandingPage);
-        field_limits::limitField(input, field_bounds::TextKind::Name);
+        field_limits::limitField(input, brandingKeys()[i].ends_with("_url") ? field_bounds::TextKind::WebAddress
+                                                                           : field_bounds::TextKind::Name);
         input->setObjectName(QString::fromUtf8(brandingKeys()[i].data(), static_cast<int>(brandingKeys()[i].size())));
         connect(input, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             if (_working) edit(withBranding(*_working, brandingKeys()[i], text.toStdString()));
