@@ -1,6 +1,7 @@
 // The visitor desk with sample figures, members and visits, and its dialogs, for looking at them
 // and for screenshots. Not a test.
-//   visitor_desk_gallery [--scene idle|entry|exit|notice|guest|details|choice|inside|history|correction|exitall]
+//   visitor_desk_gallery [--scene idle|entry|exit|notice|guest|guestpaste|details|choice|inside|history|correction|
+//                                 correctionpaste|exitall]
 //                        [--theme light|dark] [--lang en|bn|ar] [--width 1280] [--height 560] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
@@ -93,10 +94,20 @@ int main(int argc, char** argv) {
 
     auto service = std::make_shared<SampleVisitors>();
     std::unique_ptr<QWidget> shown;
-    if (scene == QLatin1String("guest")) {
+    // A name pasted from elsewhere that runs past the 255 characters a guest name may have.
+    const QString pastedName = QStringLiteral("Ayesha Siddiqua Rahman Chowdhury ").repeated(10);
+    if (scene == QLatin1String("guest") || scene == QLatin1String("guestpaste")) {
         auto guest = std::make_unique<GuestEntryDialog>();
         guest->nameField()->setText(QStringLiteral("Ayesha Siddiqua"));
         guest->phoneField()->setText(QStringLiteral("01711-000000"));
+        if (scene == QLatin1String("guestpaste")) {
+            QLineEdit* name = guest->nameField();
+            QTimer::singleShot(400, name, [name, pastedName] {
+                name->setFocus();
+                name->selectAll();
+                name->insert(pastedName);
+            });
+        }
         shown = std::move(guest);
     } else if (scene == QLatin1String("details")) {
         shown = std::make_unique<VisitorDetailsDialog>([service] { return service->getDetails("", "", "v-1"); },
@@ -105,13 +116,21 @@ int main(int argc, char** argv) {
         shown = std::make_unique<VisitorMemberChoiceDialog>(std::vector<Json>{
             Json{{"id", "m-1"}, {"member_visible_id", "LIB-0042"}, {"full_name", "Rahim Uddin"}},
             Json{{"id", "m-2"}, {"member_visible_id", "LIB-0043"}, {"full_name", "Rahima Khan"}, {"open_visit_id", "v-9"}}});
-    } else if (scene == QLatin1String("correction")) {
+    } else if (scene == QLatin1String("correction") || scene == QLatin1String("correctionpaste")) {
         auto dialog = std::make_unique<VisitorCorrectionDialog>(
             Json::parse(R"({"id": "v-2", "status": "completed", "visitor_type": "guest", "guest_name": "Ayesha Siddiqua",
                 "guest_phone": "01711-000000", "purpose": "reference", "notes": "Asked for the map room",
                 "entered_at": "2026-03-02T03:40:00.000Z", "exited_at": "2026-03-02T05:10:00.000Z"})"),
             VisitorDetailsDialog::Display{"d/m/Y", "h:i A", "Asia/Dhaka"});
         dialog->reasonField()->setPlainText(QStringLiteral("Exit time typed wrong"));
+        if (scene == QLatin1String("correctionpaste")) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("visitor-correction-guest-name"));
+            QTimer::singleShot(400, name, [name, pastedName] {
+                name->setFocus();
+                name->selectAll();
+                name->insert(pastedName);
+            });
+        }
         shown = std::move(dialog);
     } else if (scene == QLatin1String("exitall")) {
         auto dialog = std::make_unique<VisitorExitAllDialog>(23, "4821");

@@ -108,7 +108,19 @@ namespace shelvora {
     X(amount_not_positive)                        \
     X(invoice_items_required)                     \
     X(account_library_inaccessible)               \
-    X(account_record_not_found)
+    X(account_record_not_found)                   \
+    X(text_too_long)                              \
+    X(text_too_long_unnamed)                      \
+    X(search_text_too_long)                       \
+    X(choice_not_listed)                          \
+    X(seat_count_over_bound)                      \
+    X(display_order_out_of_range)                 \
+    X(reading_room_minutes_out_of_range)          \
+    X(advance_booking_over_bound)                 \
+    X(active_reservations_over_bound)             \
+    X(loan_days_over_bound)                       \
+    X(borrowing_limit_over_bound)                 \
+    X(date_outside_window)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

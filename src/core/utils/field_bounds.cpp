@@ -17,6 +17,7 @@ std::size_t maxCharacters(TextKind kind) {
         case TextKind::Notes: return 20000;
         case TextKind::Title: return 500;
         case TextKind::Search: return 500;
+        case TextKind::Number: return 32;
     }
     return 255;
 }
@@ -43,8 +44,18 @@ std::optional<std::string> textRefusal(std::string_view label, TextKind kind, st
     return textRefusal(label, maxCharacters(kind), value);
 }
 
+namespace {
+// The refusal of a text over its bound, with its code and values so a screen can say it in its
+// language.
+[[noreturn]] void refuseLength(std::string_view label, std::size_t maxChars) {
+    throw StateError("text_too_long",
+                     {{"label", std::string(label)}, {"max", groupedCount(static_cast<long long>(maxChars))}},
+                     lengthSentence(label, maxChars));
+}
+}  // namespace
+
 void requireText(std::string_view label, std::size_t maxChars, std::string_view value) {
-    if (auto refusal = textRefusal(label, maxChars, value)) throw StateError(*refusal);
+    if (text_shape::longerThan(value, maxChars)) refuseLength(label, maxChars);
 }
 
 void requireText(std::string_view label, TextKind kind, std::string_view value) {
@@ -74,7 +85,7 @@ std::optional<std::string> searchRefusal(std::string_view value) {
 void requireSearchTexts(std::initializer_list<const std::optional<std::string>*> texts) {
     for (const auto* text : texts) {
         if (!text || !*text) continue;
-        if (auto refusal = searchRefusal(**text)) throw StateError(*refusal);
+        if (auto refusal = searchRefusal(**text)) throw StateError("search_text_too_long", {}, *refusal);
     }
 }
 
@@ -93,7 +104,9 @@ std::optional<std::string> choiceRefusal(std::string_view label, std::string_vie
 void requireChoice(std::string_view label, const std::optional<std::string>& value,
                    std::initializer_list<std::string_view> allowed) {
     if (!value) return;
-    if (auto refusal = choiceRefusal(label, *value, allowed)) throw StateError(*refusal);
+    if (auto refusal = choiceRefusal(label, *value, allowed)) {
+        throw StateError("choice_not_listed", {{"label", std::string(label)}}, *refusal);
+    }
 }
 
 std::optional<std::string> filterRefusalText(const std::exception_ptr& failure) {
@@ -123,7 +136,12 @@ std::optional<std::string> fieldsRefusal(const nlohmann::ordered_json& payload, 
 }
 
 void requireFields(const nlohmann::ordered_json& payload, std::initializer_list<TextField> fields) {
-    if (auto refusal = fieldsRefusal(payload, fields)) throw StateError(*refusal);
+    if (!payload.is_object()) return;
+    for (const auto& field : fields) {
+        const auto found = payload.find(field.key);
+        if (found == payload.end() || !found->is_string()) continue;
+        requireText(field.label, field.kind, found->get_ref<const std::string&>());
+    }
 }
 
 const CountRange& countRange(CountKind kind) {

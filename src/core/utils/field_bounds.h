@@ -23,6 +23,7 @@ enum class TextKind {
     Notes,         // notes, descriptions, template bodies: 20,000
     Title,         // catalogue titles: 500
     Search,        // free search text: 500 characters, 32 words
+    Number,        // a typed number, amount, measure or date: 32
 };
 
 // The largest number of characters (UTF-8 code points) a value of the kind may have.

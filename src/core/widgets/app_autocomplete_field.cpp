@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/required_field_label.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -32,6 +33,7 @@ AppAutocompleteField::AppAutocompleteField(AppAutocompleteOptions options, const
     _label = new RequiredFieldLabel(_options.label, _options.required, this);
     column->addWidget(_label);
     _input = new QLineEdit(value, this);
+    field_limits::limitField(_input, field_bounds::TextKind::Name);
     _input->setObjectName(QStringLiteral("appAutocompleteInput"));
     _input->setAccessibleName(_options.label);
     _input->installEventFilter(this);

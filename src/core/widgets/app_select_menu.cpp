@@ -21,6 +21,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/select_field_rules.h"
 #include "core/widgets/reading_elision.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -198,6 +199,7 @@ SelectMenuPanel::SelectMenuPanel(QWidget* field, bool searchable, const QString&
     layout->setSpacing(4);
     if (searchable) {
         _search = new QLineEdit(this);
+        field_limits::limitSearchField(_search);
         _search->setObjectName(QStringLiteral("app-select-search"));
         _search->setPlaceholderText(searchHint);
         _search->setAccessibleName(searchHint);

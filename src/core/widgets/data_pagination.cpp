@@ -18,6 +18,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/pagination_rules.h"
 #include "core/widgets/table_icons.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -85,6 +86,7 @@ DataPagination::DataPagination(DataPaginationState state, DataPaginationOptions 
     jumpRow->setContentsMargins(0, 0, 0, 0);
     jumpRow->setSpacing(6);
     _jumpField = new QLineEdit(_jumpBox);
+    field_limits::limitField(_jumpField, field_bounds::TextKind::Number);
     _jumpField->setObjectName(QStringLiteral("data-pagination-jump"));
     _jumpField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*[0-9]*\\s*")), _jumpField));
     _jumpField->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -1,17 +1,28 @@
 #include "core/widgets/field_limits.h"
 
+#include <QFormLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolTip>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
 #include <string>
 
+#include "core/localization/app_language.h"
+#include "core/localization/refusal_catalogue.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/required_field_label.h"
+
 namespace shelvora::field_limits {
 namespace {
 
 constexpr const char* kNoticeProperty = "fieldLimitNotice";
+constexpr const char* kBoundProperty = "fieldLimitCharacters";
 
 std::size_t characterCount(const QString& text) {
     std::size_t count = 0;
@@ -21,10 +32,132 @@ std::size_t characterCount(const QString& text) {
     return count;
 }
 
+// What a field is held to: its bound and the label its sentence names (empty: the field's own
+// accessible name, caption or place-holder, read when the sentence is said).
+struct LimitedFieldBound {
+    std::size_t maxCharacters = 0;
+    std::string label;
+    bool search = false;
+};
+
+// The caption a layout shows for the field: a form row's label, else the caption just above it
+// (a label, or the required-field label) in the layout that holds it.
+QString limitCaptionText(const QWidget* caption) {
+    if (const auto* label = qobject_cast<const QLabel*>(caption)) return label->text().trimmed();
+    if (const auto* required = qobject_cast<const RequiredFieldLabel*>(caption)) return required->text().trimmed();
+    return {};
+}
+
+QString limitLayoutCaption(QLayout* layout, const QWidget* field) {
+    if (!layout) return {};
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        if (const QWidget* label = form->labelForField(const_cast<QWidget*>(field))) return limitCaptionText(label);
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == field) return i > 0 && layout->itemAt(i - 1)->widget() ? limitCaptionText(layout->itemAt(i - 1)->widget()) : QString();
+        if (const QString found = limitLayoutCaption(item->layout(), field); !found.isEmpty()) return found;
+    }
+    return {};
+}
+
+QString limitFieldOwnLabel(const QWidget* field) {
+    if (!field->accessibleName().trimmed().isEmpty()) return field->accessibleName().trimmed();
+    if (field->parentWidget()) {
+        if (const QString caption = limitLayoutCaption(field->parentWidget()->layout(), field); !caption.isEmpty()) return caption;
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->placeholderText().trimmed();
+    if (const auto* area = qobject_cast<const QPlainTextEdit*>(field)) return area->placeholderText().trimmed();
+    return {};
+}
+
+// The sentence in the screen's language. A label given in code is English: another language
+// names the field by its own (translated) accessible name when it has one.
+QString limitBoundSentence(const QWidget* field, const LimitedFieldBound& bound) {
+    const AppLanguage language = appLanguageFromCode(LocalizationScope::currentLanguage());
+    if (bound.search) return LocalizationScope::text(refusalText(language, RefusalCode::search_text_too_long));
+    std::string label = bound.label;
+    if (label.empty() || language != AppLanguage::English) {
+        const QString own = limitFieldOwnLabel(field);
+        if (!own.isEmpty()) label = own.toStdString();
+    }
+    const std::string max = field_bounds::groupedCount(static_cast<long long>(bound.maxCharacters));
+    if (label.empty()) return LocalizationScope::text(refusalText(language, RefusalCode::text_too_long_unnamed, {{"max", max}}));
+    return LocalizationScope::text(refusalText(language, RefusalCode::text_too_long, {{"label", label}, {"max", max}}));
+}
+
+constexpr int kNoticeShownMs = 6000;
+
+// The sentence in a small card just under the field, inside its window, for a few seconds. A
+// tool tip would be a window of its own, drawn black on X11 without a compositor.
+void showNoticeCard(QWidget* field, const QString& notice) {
+    QWidget* window = field->window();
+    if (!window || window == field) return;
+    auto* card = window->findChild<QLabel*>(QStringLiteral("field-limit-notice"), Qt::FindDirectChildrenOnly);
+    if (!card) {
+        card = new QLabel(window);
+        card->setObjectName(QStringLiteral("field-limit-notice"));
+        card->setWordWrap(true);
+        card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        card->setFocusPolicy(Qt::NoFocus);
+    }
+    const bool dark = AppTheme::isDarkActive();
+    card->setStyleSheet(dark ? QStringLiteral("QLabel{color:#ffb4ab;background:#3b1d1b;border:1px solid #ffb4ab;"
+                                              "border-radius:6px;padding:4px 8px;font-size:12px;}")
+                             : QStringLiteral("QLabel{color:#b3261e;background:#fdecea;border:1px solid #e8a39c;"
+                                              "border-radius:6px;padding:4px 8px;font-size:12px;}"));
+    card->setText(notice);
+    card->setLayoutDirection(field->layoutDirection());
+    card->setAlignment(field->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    const int width = std::max(160, std::min(field->width(), window->width() - 16));
+    card->ensurePolished();  // the style sheet's padding and border count in the height
+    card->setFixedWidth(width);
+    card->setFixedHeight(std::max(card->heightForWidth(width), card->sizeHint().height()));
+    const QPoint below = field->mapTo(window, QPoint(field->isRightToLeft() ? field->width() - width : 0, field->height() + 2));
+    const int x = std::clamp(below.x(), 0, std::max(0, window->width() - width));
+    const int y = std::min(below.y(), std::max(0, window->height() - card->height()));
+    card->move(x, y);
+    card->raise();
+    card->show();
+    // Each cut shows the card anew; the last one's timer hides it.
+    const int shown = card->property("shownCount").toInt() + 1;
+    card->setProperty("shownCount", shown);
+    QTimer::singleShot(kNoticeShownMs, card, [card = QPointer<QLabel>(card), shown] {
+        if (card && card->property("shownCount").toInt() == shown) card->hide();
+    });
+}
+
 void showNotice(QWidget* field, const QString& notice) {
     field->setProperty(kNoticeProperty, notice);
     field->setToolTip(notice);
-    if (field->isVisible()) QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notice, field);
+    if (field->isVisible()) showNoticeCard(field, notice);
+}
+
+void limitLineEdit(QLineEdit* field, LimitedFieldBound bound) {
+    if (!field) return;
+    field->setProperty(kBoundProperty, QVariant::fromValue<qulonglong>(bound.maxCharacters));
+    // Qt's maximum stays above the bound (a character may take two UTF-16 units) so that the cut
+    // below, which can say so, is the one that acts.
+    field->setMaxLength(static_cast<int>(std::min<std::size_t>(bound.maxCharacters * 2, 32767)));
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, bound](const QString& text) {
+        if (characterCount(text) <= bound.maxCharacters) return;
+        const QString kept = cutToCharacters(text, bound.maxCharacters);
+        field->setText(kept);
+        field->setCursorPosition(static_cast<int>(kept.size()));
+        showNotice(field, limitBoundSentence(field, bound));
+    });
+}
+
+void limitTextArea(QPlainTextEdit* field, LimitedFieldBound bound) {
+    if (!field) return;
+    field->setProperty(kBoundProperty, QVariant::fromValue<qulonglong>(bound.maxCharacters));
+    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, bound] {
+        const QString text = field->toPlainText();
+        if (characterCount(text) <= bound.maxCharacters) return;
+        field->setPlainText(cutToCharacters(text, bound.maxCharacters));
+        field->moveCursor(QTextCursor::End);
+        showNotice(field, limitBoundSentence(field, bound));
+    });
 }
 
 }  // namespace
@@ -38,48 +171,32 @@ QString cutToCharacters(const QString& text, std::size_t maxCharacters) {
     return text;
 }
 
-namespace {
-
-void limitLineEdit(QLineEdit* field, std::size_t maxCharacters, const QString& sentence) {
-    if (!field) return;
-    // Qt's maximum stays above the bound (a character may take two UTF-16 units) so that the cut
-    // below, which can say so, is the one that acts.
-    field->setMaxLength(static_cast<int>(std::min<std::size_t>(maxCharacters * 2, 32767)));
-    QObject::connect(field, &QLineEdit::textChanged, field, [field, maxCharacters, sentence](const QString& text) {
-        if (characterCount(text) <= maxCharacters) return;
-        const QString kept = cutToCharacters(text, maxCharacters);
-        field->setText(kept);
-        field->setCursorPosition(static_cast<int>(kept.size()));
-        showNotice(field, sentence);
-    });
-}
-
-}  // namespace
-
 void limitField(QLineEdit* field, std::string_view label, std::size_t maxCharacters) {
-    limitLineEdit(field, maxCharacters, QString::fromStdString(field_bounds::lengthSentence(label, maxCharacters)));
-}
-
-void limitSearchField(QLineEdit* field) {
-    limitLineEdit(field, field_bounds::maxCharacters(field_bounds::TextKind::Search),
-                  QString::fromStdString(std::string(field_bounds::searchSentence())));
+    limitLineEdit(field, {maxCharacters, std::string(label)});
 }
 
 void limitField(QLineEdit* field, std::string_view label, field_bounds::TextKind kind) {
     limitField(field, label, field_bounds::maxCharacters(kind));
 }
 
+void limitField(QLineEdit* field, field_bounds::TextKind kind) { limitField(field, {}, kind); }
+
+void limitSearchField(QLineEdit* field) {
+    limitLineEdit(field, {field_bounds::maxCharacters(field_bounds::TextKind::Search), {}, true});
+}
+
+void limitField(QPlainTextEdit* field, std::string_view label, std::size_t maxCharacters) {
+    limitTextArea(field, {maxCharacters, std::string(label)});
+}
+
 void limitField(QPlainTextEdit* field, std::string_view label, field_bounds::TextKind kind) {
-    if (!field) return;
-    const std::size_t maxCharacters = field_bounds::maxCharacters(kind);
-    const QString sentence = QString::fromStdString(field_bounds::lengthSentence(label, maxCharacters));
-    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, maxCharacters, sentence] {
-        const QString text = field->toPlainText();
-        if (characterCount(text) <= maxCharacters) return;
-        field->setPlainText(cutToCharacters(text, maxCharacters));
-        field->moveCursor(QTextCursor::End);
-        showNotice(field, sentence);
-    });
+    limitField(field, label, field_bounds::maxCharacters(kind));
+}
+
+void limitField(QPlainTextEdit* field, field_bounds::TextKind kind) { limitField(field, {}, kind); }
+
+std::size_t fieldBound(const QWidget* field) {
+    return field ? static_cast<std::size_t>(field->property(kBoundProperty).toULongLong()) : 0;
 }
 
 QString cutNotice(const QWidget* field) {

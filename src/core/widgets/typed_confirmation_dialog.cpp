@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/keyboard_scopes.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -76,6 +77,7 @@ TypedConfirmationDialog::TypedConfirmationDialog(TypedConfirmationTexts texts, Q
         column->addWidget(fieldLabel);
     }
     _input = new QLineEdit(body);
+    field_limits::limitField(_input, field_bounds::TextKind::Name);
     if (fieldLabel) fieldLabel->setBuddy(_input);
     _input->setObjectName(QStringLiteral("typedConfirmationInput"));
     _input->setAccessibleName(_texts.inputLabel.isEmpty() ? caption->text() : _texts.inputLabel);

@@ -14,6 +14,8 @@
 #include "core/services/backup_configuration.h"
 #include "core/services/caller_failure_text.h"
 #include "core/services/storage_failure.h"
+#include "core/utils/typed_date.h"
+#include "core/utils/field_bounds.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -165,6 +167,69 @@ TEST(RefusalCatalogue, FailureTextsSayCodedUncodedTechnicalAndUnknownFailuresInT
     }
     EXPECT_EQ(refusalCodeOf(coded), "membership_plan_in_use");
     EXPECT_FALSE(refusalCodeOf(uncodedKnown).has_value());
+}
+
+// The refusals of the shared bounds (text length, search, closed lists, counts, date windows) read
+// in the screen's language; in English they stay the bounds' own sentences byte for byte.
+TEST(RefusalCatalogue, TheSharedBoundsRefusalsReadInEveryLanguage) {
+    const auto failure = [](auto refuse) -> std::exception_ptr {
+        try {
+            refuse();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    };
+    struct Case {
+        std::exception_ptr error;
+        const char* english;
+        const char* bengali;
+        const char* arabic;
+    };
+    const std::vector<Case> cases{
+        {failure([] { field_bounds::requireText("Guest name", field_bounds::TextKind::Name, std::string(256, 'a')); }),
+         "Guest name cannot exceed 255 characters.", "Guest name 255 অক্ষরের বেশি হতে পারে না।",
+         "لا يمكن أن يتجاوز Guest name 255 من الأحرف."},
+        {failure([] {
+             field_bounds::requireFields(nlohmann::ordered_json{{"notes", std::string(20001, 'n')}},
+                                         {{"notes", "Notes", field_bounds::TextKind::Notes}});
+         }),
+         "Notes cannot exceed 20,000 characters.", "Notes 20,000 অক্ষরের বেশি হতে পারে না।",
+         "لا يمكن أن يتجاوز Notes 20,000 من الأحرف."},
+        {failure([] {
+             const std::optional<std::string> search(std::string(501, 's'));
+             field_bounds::requireSearchTexts({&search});
+         }),
+         "Search text can be at most 500 characters.", "অনুসন্ধানের লেখা সর্বোচ্চ 500 অক্ষরের হতে পারে।",
+         "يمكن أن يتكون نص البحث من 500 حرف على الأكثر."},
+        {failure([] { field_bounds::requireChoice("Status", std::optional<std::string>("nope"), {"active"}); }),
+         "Status is not one of its choices.", "Status এর মানটি তালিকার কোনো বিকল্প নয়।",
+         "قيمة Status ليست من الخيارات المتاحة."},
+        {failure([] { field_bounds::requireCount(field_bounds::CountKind::SeatsPerTable, 501); }),
+         "A table can have at most 500 seats.", "একটি টেবিলে সর্বোচ্চ 500টি আসন থাকতে পারে।",
+         "يمكن أن تضم الطاولة 500 مقعد على الأكثر."},
+        {failure([] { field_bounds::requireCount(field_bounds::CountKind::LoanDays, 90000); }),
+         "A loan period can be at most 3,650 days.", "ধারের মেয়াদ সর্বোচ্চ 3,650 দিনের হতে পারে।",
+         "يمكن أن تكون مدة الإعارة 3,650 يومًا على الأكثر."},
+        {failure([] { typed_date::requireInWindow("Birthday", "1899-12-31"); }), "Birthday must fall from 1900 to 2199.",
+         "Birthday অবশ্যই 1900 থেকে 2199 সালের মধ্যে হতে হবে।", "يجب أن يقع Birthday بين عامي 1900 و2199."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        ASSERT_TRUE(c.error);
+        EXPECT_EQ(localizedFailureText(AppLanguage::English, c.error, "Test"), c.english);
+        EXPECT_EQ(localizedFailureText(AppLanguage::Bengali, c.error, "Test"), c.bengali);
+        EXPECT_EQ(localizedFailureText(AppLanguage::Arabic, c.error, "Test"), c.arabic);
+    }
+    // Every count's sentence is the catalogue's, so each one reads in the screen's language.
+    for (auto kind : {field_bounds::CountKind::SeatsPerTable, field_bounds::CountKind::DisplayOrder,
+                      field_bounds::CountKind::ReadingRoomMinutes, field_bounds::CountKind::AdvanceBookingDays,
+                      field_bounds::CountKind::ActiveReservations, field_bounds::CountKind::LoanDays,
+                      field_bounds::CountKind::ItemsPerMember}) {
+        const std::string_view sentence = field_bounds::countRange(kind).sentence;
+        SCOPED_TRACE(std::string(sentence));
+        EXPECT_TRUE(refusalTextForSentence(AppLanguage::Arabic, sentence).has_value());
+    }
 }
 
 TEST(RefusalCatalogue, TheServiceLocalizerKnowsRefusalCodesAndSentencesButKeepsEnglishMessages) {

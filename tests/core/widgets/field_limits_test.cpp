@@ -1,9 +1,13 @@
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
 #include "core/widgets/field_limits.h"
+#include "core/widgets/localization_scope.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -47,6 +51,66 @@ TEST(FieldLimits, ASearchBoxKeepsFiveHundredCharactersAndSaysTheSearchSentence) 
     search.insert(QString(60000, QLatin1Char('s')));
     EXPECT_EQ(search.text().size(), 500);
     EXPECT_EQ(field_limits::cutNotice(&search), QStringLiteral("Search text can be at most 500 characters."));
+}
+
+// The sentence is said in the screen's language and names the field as the screen does: by its
+// accessible name, else its place-holder; a field with neither says "This field".
+TEST(FieldLimits, TheCutSentenceIsInTheScreensLanguageAndNamesTheFieldAsShown) {
+    struct Case {
+        const char* language;
+        QString accessibleName;
+        QString placeholder;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Reason"), {}, QStringLiteral("Reason cannot exceed 255 characters.")},
+        {"en", {}, QStringLiteral("Course or programme"), QStringLiteral("Course or programme cannot exceed 255 characters.")},
+        {"en", {}, {}, QStringLiteral("This field cannot exceed 255 characters.")},
+        {"ar", QStringLiteral("السبب"), {}, QStringLiteral("لا يمكن أن يتجاوز السبب 255 من الأحرف.")},
+        {"bn", {}, {}, QStringLiteral("এই ঘরটি 255 অক্ষরের বেশি হতে পারে না।")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice.toStdString());
+        LocalizationScope::setLanguage(c.language);
+        QLineEdit field;
+        field.setAccessibleName(c.accessibleName);
+        field.setPlaceholderText(c.placeholder);
+        field_limits::limitField(&field, TextKind::Name);
+        EXPECT_EQ(field_limits::fieldBound(&field), 255u);
+        field.insert(QString(300, QLatin1Char('r')));
+        EXPECT_EQ(field.text().size(), 255);
+        EXPECT_EQ(field_limits::cutNotice(&field), c.notice);
+    }
+    LocalizationScope::setLanguage("en");
+    // A field named in code (English) is named by the caption above it in another language, and
+    // by a form row's label.
+    QWidget dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(new QLabel(QStringLiteral("اسم الضيف")));
+    auto* name = new QLineEdit;
+    column->addWidget(name);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+    auto* phone = new QLineEdit;
+    form->addRow(QStringLiteral("الهاتف"), phone);
+    field_limits::limitField(name, "Guest name", TextKind::Name);
+    field_limits::limitField(phone, "Guest phone", TextKind::Phone);
+    LocalizationScope::setLanguage("ar");
+    name->insert(QString(256, QLatin1Char('n')));
+    phone->insert(QString(41, QLatin1Char('1')));
+    EXPECT_EQ(field_limits::cutNotice(name), QStringLiteral("لا يمكن أن يتجاوز اسم الضيف 255 من الأحرف."));
+    EXPECT_EQ(field_limits::cutNotice(phone), QStringLiteral("لا يمكن أن يتجاوز الهاتف 40 من الأحرف."));
+    LocalizationScope::setLanguage("en");
+    name->setText(QString());
+    name->insert(QString(256, QLatin1Char('n')));
+    EXPECT_EQ(field_limits::cutNotice(name), QStringLiteral("Guest name cannot exceed 255 characters."));
+    // A search box says the search sentence in Arabic too.
+    LocalizationScope::setLanguage("ar");
+    QLineEdit search;
+    field_limits::limitSearchField(&search);
+    search.insert(QString(501, QLatin1Char('s')));
+    EXPECT_EQ(field_limits::cutNotice(&search), QStringLiteral("يمكن أن يتكون نص البحث من 500 حرف على الأكثر."));
+    LocalizationScope::setLanguage("en");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "features/accounts_manager/presentation/financial_document_settings_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "platform/qt_document_printer.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -231,6 +232,7 @@ QWidget* AccountsManagerPage::buildFilterBar() {
     _filterBar->setObjectName(QStringLiteral("accounts-filter-bar"));
     new QGridLayout(_filterBar);
     _search = new QLineEdit(_filterBar);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("accounts-search-field"));
     _search->setPlaceholderText(text(t.searchHint));
     _search->setClearButtonEnabled(true);

@@ -16,6 +16,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialogs.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_widgets.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -57,6 +58,7 @@ AccountPaymentDialog::AccountPaymentDialog(Json invoice, AccountsDeskContext con
     amountLine->addWidget(new AmountCurrencyPrefix(currency, AccountsDeskContext::locale(), amountRow));
     _amount = new QLineEdit(
         QString::fromStdString(desk::amountText(desk::integerField(_invoice, "balance_minor"))), amountRow);
+    field_limits::limitField(_amount, "Amount", field_bounds::TextKind::Number);
     _amount->setObjectName(QStringLiteral("account-payment-amount"));
     // The same filter as the record dialog: no amount is rounded without the librarian seeing it.
     _amount->setValidator(accounts_dialog_parts::amountFilter(_amount));
@@ -78,8 +80,10 @@ AccountPaymentDialog::AccountPaymentDialog(Json invoice, AccountsDeskContext con
     auto* referenceColumn = new QVBoxLayout;
     auto* notesColumn = new QVBoxLayout;
     _reference = new QLineEdit(this);
+    field_limits::limitField(_reference, "Reference", field_bounds::TextKind::Name);
     _reference->setObjectName(QStringLiteral("account-payment-reference"));
     _notes = new QLineEdit(this);
+    field_limits::limitField(_notes, "Notes", field_bounds::TextKind::Notes);
     _notes->setObjectName(QStringLiteral("account-payment-notes"));
     accounts_dialog_parts::labelledField(referenceColumn, text(t.reference), false, _reference);
     accounts_dialog_parts::labelledField(notesColumn, text(t.notes), false, _notes);

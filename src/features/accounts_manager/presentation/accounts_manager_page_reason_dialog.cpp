@@ -13,6 +13,7 @@
 #include "core/widgets/required_field_label.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialogs.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -60,6 +61,7 @@ AccountReasonDialog::AccountReasonDialog(Mode mode, std::string kind, std::strin
     root->addWidget(new RequiredFieldLabel(text(t.reason), true, this));
     root->addSpacing(6);
     _reason = new QPlainTextEdit(this);
+    field_limits::limitField(_reason, "Reason", field_bounds::TextKind::Notes);
     _reason->setObjectName(QStringLiteral("account-reason-field"));
     _reason->setTabChangesFocus(true);
     const int line = _reason->fontMetrics().lineSpacing();

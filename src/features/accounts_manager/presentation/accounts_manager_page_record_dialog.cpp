@@ -27,6 +27,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page_widgets.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/domain/material_type_merge.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -91,6 +92,7 @@ void AccountRecordDialog::build() {
 
     auto lineEdit = [&](const std::string& value, const char* name) {
         auto* field = new QLineEdit(QString::fromStdString(value), body);
+        field_limits::limitField(field, field_bounds::TextKind::Name);
         field->setObjectName(QString::fromLatin1(name));
         connect(field, &QLineEdit::textChanged, this, [this] {
             readFields();
@@ -161,6 +163,7 @@ void AccountRecordDialog::build() {
     }
 
     _amount = new QLineEdit(QString::fromStdString(_form.amount), body);
+    field_limits::limitField(_amount, "Amount", field_bounds::TextKind::Number);
     _amount->setObjectName(QStringLiteral("account-record-amount"));
     _amount->setValidator(accounts_dialog_parts::amountFilter(_amount));
     _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -218,6 +221,7 @@ void AccountRecordDialog::build() {
                                                       : text(t.reference);
     accounts_dialog_parts::labelledField(column, referenceLabel, false, _reference);
     _notes = new QPlainTextEdit(QString::fromStdString(_form.notes), body);
+    field_limits::limitField(_notes, "Notes", field_bounds::TextKind::Notes);
     _notes->setObjectName(QStringLiteral("account-record-notes"));
     _notes->setTabChangesFocus(true);
     const int line = _notes->fontMetrics().lineSpacing();

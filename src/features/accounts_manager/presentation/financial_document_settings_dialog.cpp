@@ -25,6 +25,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -174,11 +175,15 @@ void FinancialDocumentSettingsDialog::buildForm() {
         QWidget* editor = nullptr;
         if (isMultiLine(key)) {
             auto* edit = new QPlainTextEdit(form);
+            field_limits::limitField(edit, field_bounds::TextKind::Notes);
             edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 16);
             connect(edit, &QPlainTextEdit::textChanged, this, onChange);
             editor = edit;
         } else {
             auto* edit = new QLineEdit(form);
+            // An image reference is a path or a link, longer than a name.
+            field_limits::limitField(edit, key.ends_with("_reference") ? field_bounds::TextKind::WebAddress
+                                                                      : field_bounds::TextKind::Name);
             connect(edit, &QLineEdit::textChanged, this, onChange);
             if (key == "primary_color") {
                 edit->setPlaceholderText(QStringLiteral("#087F72"));

@@ -16,6 +16,9 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/required_field_label.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
+#include "core/widgets/field_limits.h"
+#include "core/utils/typed_date.h"
+#include "core/widgets/typed_date_notice.h"
 
 namespace shelvora {
 namespace {
@@ -47,6 +50,7 @@ AcquisitionDateField::AcquisitionDateField(Options options, QWidget* parent)
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
     _text = new QLineEdit(displayValue(_options.value), this);
+    field_limits::limitField(_text, field_bounds::TextKind::Number);
     _text->setObjectName(QStringLiteral("acquisition-date-text"));
     _text->setInputMethodHints(Qt::ImhDate | Qt::ImhPreferNumbers);
     _text->setFixedWidth(320 - 40);
@@ -107,6 +111,8 @@ std::optional<QString> AcquisitionDateField::validate() {
         if (_options.required) message = _options.requiredMessage;
     } else if (!DateFormatter::parseDateOnly(text, _options.dateFormat)) {
         message = _options.invalidMessage;
+    } else if (typed_date::windowRefusal(_options.label.toStdString(), text, _options.dateFormat)) {
+        message = typedDateWindowText(_options.label);
     }
     _error->setText(message.value_or(QString()));
     _error->setVisible(message.has_value());
@@ -116,7 +122,7 @@ std::optional<QString> AcquisitionDateField::validate() {
 CalendarDate AcquisitionDateField::startingDate() const {
     std::optional<CalendarDate> start;
     if (const auto iso = DateFormatter::readIsoTimestamp(acqTrim(QString::fromStdString(_reported)))) start = iso->date;
-    if (!start) start = DateFormatter::parseDateOnly(acqTrim(_text->text()), _options.dateFormat);
+    if (!start) start = typed_date::parse(acqTrim(_text->text()), _options.dateFormat);
     if (!start) start = _options.today ? _options.today() : DateFormatter::today("");
     if (acqDateBefore(*start, kAcqFirstDay)) return kAcqFirstDay;
     if (acqDateBefore(kAcqLastDay, *start)) return kAcqLastDay;

@@ -22,6 +22,7 @@
 #include "features/acquisition_manager/presentation/acquisition_date_field.h"
 #include "features/acquisition_manager/presentation/acquisition_editor.h"
 #include "features/acquisition_manager/presentation/acquisition_editor_rules.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -82,6 +83,15 @@ QLabel* acqFormSelectable(QWidget* parent, const QString& text) {
     return label;
 }
 
+// The bound of an acquisition field by what it holds; every other one is a name or a number.
+field_bounds::TextKind acqFieldKind(std::string_view key, bool multiLine) {
+    if (key == "email") return field_bounds::TextKind::Email;
+    if (key == "phone") return field_bounds::TextKind::Phone;
+    if (key == "title") return field_bounds::TextKind::Title;
+    if (key == "address") return field_bounds::TextKind::PostalAddress;
+    return multiLine ? field_bounds::TextKind::Notes : field_bounds::TextKind::Name;
+}
+
 }  // namespace
 
 QLabel* AcquisitionEditor::note(QWidget* parent, const char* textKey) {
@@ -103,6 +113,7 @@ QWidget* AcquisitionEditor::textField(QWidget* parent, const std::string& key, c
     };
     if (lines > 1) {
         auto* edit = new QPlainTextEdit(start);
+        field_limits::limitField(edit, acqFieldKind(key, true));
         edit->setObjectName(acqFormQ(key));
         edit->setFixedHeight(24 * lines + 12);
         edit->setAccessibleName(acqFormText(labelKey));
@@ -111,6 +122,7 @@ QWidget* AcquisitionEditor::textField(QWidget* parent, const std::string& key, c
         box = acqFormBox(parent, acqFormText(labelKey), required, edit, 660);
     } else {
         auto* edit = new QLineEdit(start);
+        field_limits::limitField(edit, acqFieldKind(key, false));
         edit->setObjectName(acqFormQ(key));
         edit->setAccessibleName(acqFormText(labelKey));
         if (amount) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -386,6 +398,7 @@ QWidget* AcquisitionEditor::requestLineCard(QWidget* parent, std::size_t index) 
                                     std::function<std::optional<std::string>(const std::string&)> check,
                                     const QString& start) {
         auto* edit = new QLineEdit(start);
+        field_limits::limitField(edit, acqFieldKind(key, false));
         edit->setObjectName(prefix + acqFormQ(key));
         edit->setAccessibleName(acqFormText(labelKey));
         connect(edit, &QLineEdit::textEdited, this, [this, index, key, store](const QString& text) {
@@ -457,6 +470,7 @@ void AcquisitionEditor::buildReceiptLines(QVBoxLayout* column) {
             auto* edit = new QLineEdit(QString::number(line.value(valueKey, Json(0)).is_number()
                                                            ? line.value(valueKey, Json(0)).get<long long>()
                                                            : 0));
+            field_limits::limitField(edit, field_bounds::TextKind::Number);
             edit->setObjectName(QStringLiteral("lines.%1.").arg(index) + acqFormQ(valueKey));
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
             edit->setAccessibleName(acqFormText(labelKey));

@@ -20,6 +20,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
 #include "features/acquisition_manager/presentation/acquisition_page_rules.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -70,6 +71,7 @@ AcquisitionRecordPicker::AcquisitionRecordPicker(List list, std::string resource
 
     auto* searchRow = new QHBoxLayout();
     _search = new QLineEdit(this);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("acquisition-picker-search"));
     _search->setPlaceholderText(acqPickText("actions_search"));
     _search->setAccessibleName(acqPickText("actions_search"));

@@ -15,6 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/auth/domain/login_rules.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -64,6 +65,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(std::function<std::shared_ptr<AuthSer
 
     const auto field = [this](const char* name, std::string_view label, bool obscured) {
         auto* edit = new QLineEdit(this);
+        field_limits::limitField(edit, field_bounds::TextKind::Email);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setPlaceholderText(LocalizationScope::text(label));
         edit->setAccessibleName(LocalizationScope::text(label));

@@ -45,6 +45,7 @@
 #include "features/dashboard/presentation/about_screen.h"
 #include "features/setup_wizard/presentation/api_settings_dialog.h"
 #include "features/staff_accounts/presentation/staff_access_gate_screen.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -193,6 +194,7 @@ void LoginScreen::build() {
     userIdRow->addStretch(1);
     column->addLayout(userIdRow);
     _userId = new QLineEdit(card);
+    field_limits::limitField(_userId, "User ID", field_bounds::TextKind::Email);
     _userId->setObjectName(QStringLiteral("login-user-id"));
     _userId->setMinimumHeight(46);
     _userId->installEventFilter(this);
@@ -205,6 +207,7 @@ void LoginScreen::build() {
     column->addWidget(_passwordLabel);
     auto* passwordRow = new QHBoxLayout;
     _password = new QLineEdit(card);
+    field_limits::limitField(_password, "Password", field_bounds::TextKind::Name);
     _password->setObjectName(QStringLiteral("login-password"));
     _password->setMinimumHeight(46);
     _password->setEchoMode(QLineEdit::Password);

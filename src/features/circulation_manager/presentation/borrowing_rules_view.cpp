@@ -24,6 +24,7 @@
 #include "features/circulation_manager/domain/borrowing_rule_drafts.h"
 #include "features/circulation_manager/presentation/circulation_desk_state.h"
 #include "features/circulation_manager/presentation/desk_widgets.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -59,10 +60,12 @@ BorrowingRuleEditorDialog::BorrowingRuleEditorDialog(const Json& rule, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new RequiredFieldLabel(rulesText(t.ruleName), true, this));
     _name = new QLineEdit(QString::fromStdString(borrowing_rules::ruleSummary(_rule).name), this);
+    field_limits::limitField(_name, "Rule name", field_bounds::TextKind::Name);
     layout->addWidget(_name);
     layout->addWidget(new QLabel(rulesText(t.sameTitleLimit), this));
     std::string limit = borrowing_rules::limitText(_rule);
     _limit = new QLineEdit(QString::fromStdString(limit.empty() ? "1" : limit), this);
+    field_limits::limitField(_limit, "Limit", field_bounds::TextKind::Number);
     _limit->setInputMethodHints(Qt::ImhDigitsOnly);
     layout->addWidget(_limit);
     auto* help = new QLabel(rulesText(t.cannotIncreasePlan), this);
@@ -118,6 +121,7 @@ CirculationPolicyDialog::CirculationPolicyDialog(std::vector<Json> rules, std::s
     auto* issueColumn = new QVBoxLayout(issue);
     issueColumn->addWidget(new QLabel(rulesText(t.sameTitleLimit), issue));
     _limit = new QLineEdit(issue);
+    field_limits::limitField(_limit, "Limit", field_bounds::TextKind::Number);
     _limit->setObjectName(QStringLiteral("policy-limit"));
     _limit->setInputMethodHints(Qt::ImhDigitsOnly);
     issueColumn->addWidget(_limit);

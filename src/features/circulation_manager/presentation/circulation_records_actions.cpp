@@ -35,6 +35,7 @@
 #include "features/circulation_manager/presentation/desk_special_approval_dialog.h"
 #include "features/circulation_manager/presentation/desk_widgets.h"
 #include "features/circulation_manager/presentation/return_resolution_run.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -327,6 +328,7 @@ void CirculationRecordsView::waiveCharge(const Json& row, const std::string& cha
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(new QLabel(recordActionText(t.reasonForWaiver), &dialog));
         auto* field = new QPlainTextEdit(&dialog);
+        field_limits::limitField(field, "Reason", field_bounds::TextKind::Notes);
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
         layout->addWidget(field);
         auto* buttons = new QDialogButtonBox(&dialog);

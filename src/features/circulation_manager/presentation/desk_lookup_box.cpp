@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
 #include "features/auth/presentation/sign_in_icons.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -26,6 +27,7 @@ DeskLookupBox::DeskLookupBox(const QString& objectName, Actions actions, QWidget
     _label->setFont(AppTheme::textFont(14, QFont::Black));
     _label->setFixedWidth(108);
     _field = new QLineEdit(this);
+    field_limits::limitSearchField(_field);
     _field->setObjectName(objectName + QStringLiteral("-field"));
     _field->setMinimumHeight(44);
     const QColor iconColour(0x64, 0x74, 0x8b);

@@ -12,6 +12,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -38,6 +39,7 @@ std::optional<std::string> requestSpecialApprovalReason(QWidget* parent) {
     auto* label = new QLabel(approvalDialogText(texts.approvalReason), &dialog);
     layout->addWidget(label);
     auto* field = new QPlainTextEdit(&dialog);
+    field_limits::limitField(field, field_bounds::TextKind::Notes);
     field->setObjectName(QStringLiteral("desk-approval-reason"));
     field->setAccessibleName(approvalDialogText(texts.approvalReason));
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);

@@ -21,6 +21,7 @@
 #include "features/circulation_manager/domain/lost_item_rules.h"
 #include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -42,6 +43,7 @@ std::optional<long long> lostAmount(const QLineEdit* field) {
 
 QLineEdit* amountEdit(QWidget* parent, const QString& text) {
     auto* edit = new QLineEdit(text, parent);
+    field_limits::limitField(edit, "Amount", field_bounds::TextKind::Number);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& typed) {
         const QString kept = QString::fromStdString(amounts::keepAmountPrefix(typed.toStdString()));
@@ -139,6 +141,7 @@ LostItemResolutionDialog::LostItemResolutionDialog(LostItemResolutionInputs inpu
 
     layout->addWidget(new RequiredFieldLabel(circulationText(Text::reasonNote), _inputs.resolution != "collected", this));
     _reason = new QPlainTextEdit(this);
+    field_limits::limitField(_reason, "Reason", field_bounds::TextKind::Notes);
     _reason->setObjectName(QStringLiteral("reasonField"));
     _reason->setFixedHeight(_reason->fontMetrics().lineSpacing() * 3 + 16);
     _reason->installEventFilter(this);

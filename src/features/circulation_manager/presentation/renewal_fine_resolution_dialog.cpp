@@ -15,6 +15,7 @@
 #include "features/circulation_manager/domain/circulation_amounts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -91,6 +92,7 @@ RenewalFineResolutionDialog::RenewalFineResolutionDialog(const Json& row, int po
     referenceLayout->setContentsMargins(0, 0, 0, 0);
     referenceLayout->addWidget(new RequiredFieldLabel(circulationText(Text::reference), true, _referenceBox));
     _reference = new QLineEdit(_referenceBox);
+    field_limits::limitField(_reference, "Reference", field_bounds::TextKind::Name);
     connect(_reference, &QLineEdit::textChanged, this, [this] { refresh(); });
     referenceLayout->addWidget(_reference);
     _referenceMessage = renewalMessage(_referenceBox);
@@ -102,6 +104,7 @@ RenewalFineResolutionDialog::RenewalFineResolutionDialog(const Json& row, int po
     reasonLayout->setContentsMargins(0, 0, 0, 0);
     reasonLayout->addWidget(new RequiredFieldLabel(circulationText(Text::reasonForWaiver), true, _reasonBox));
     _reason = new QPlainTextEdit(_reasonBox);
+    field_limits::limitField(_reason, "Reason", field_bounds::TextKind::Notes);
     _reason->setFixedHeight(_reason->fontMetrics().lineSpacing() * 3 + 16);
     connect(_reason, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     reasonLayout->addWidget(_reason);

@@ -23,6 +23,7 @@
 #include "core/widgets/required_field_label.h"
 #include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -142,6 +143,7 @@ void ReplacementCopySection::build() {
         _requiredByKey[key] = required;
         layout->addWidget(new RequiredFieldLabel(circulationText(text), required, this));
         auto* edit = new QLineEdit(this);
+        field_limits::limitField(edit, field_bounds::TextKind::Name);
         edit->setObjectName(QString::fromLatin1(key));
         if (std::string(key) == "shelfLocation" && _template.contains("shelfLocation")) {
             edit->setText(fromUtf8(model_values::textOf(_template["shelfLocation"])));
@@ -208,12 +210,14 @@ void ReplacementCopySection::addExtraField(const Json& definition) {
         _extraLayout->addWidget(new RequiredFieldLabel(label, required, this));
         if (type == "long text") {
             auto* edit = new QPlainTextEdit(fromUtf8(_values.texts[key].get<std::string>()), this);
+            field_limits::limitField(edit, field_bounds::TextKind::Notes);
             edit->setFixedHeight(84);
             connect(edit, &QPlainTextEdit::textChanged, this,
                     [this, key, edit] { _values.texts[key] = edit->toPlainText().toStdString(); });
             input = edit;
         } else {
             auto* edit = new QLineEdit(fromUtf8(_values.texts[key].get<std::string>()), this);
+            field_limits::limitField(edit, field_bounds::TextKind::Name);
             if (type == "date") edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
             connect(edit, &QLineEdit::textChanged, this,
                     [this, key](const QString& text) { _values.texts[key] = text.toStdString(); });

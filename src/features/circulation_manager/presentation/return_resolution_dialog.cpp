@@ -26,6 +26,7 @@
 #include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 #include "features/circulation_manager/presentation/replacement_copy_section.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -189,6 +190,7 @@ void ReturnResolutionDialog::build() {
     _amountBox = fieldBox(_form, box);
     box->addWidget(new RequiredFieldLabel(circulationText(Text::amount), true, _amountBox));
     _amount = new QLineEdit(_amountBox);
+    field_limits::limitField(_amount, "Amount", field_bounds::TextKind::Number);
     _amount->setObjectName(QStringLiteral("amountField"));
     _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _amount->setReadOnly(_inputs.condition == ReturnItemCondition::ok);
@@ -229,6 +231,7 @@ void ReturnResolutionDialog::build() {
     box->addWidget(note);
     box->addWidget(new RequiredFieldLabel(circulationText(Text::reference), true, _referenceBox));
     _reference = new QLineEdit(_referenceBox);
+    field_limits::limitField(_reference, "Reference", field_bounds::TextKind::Name);
     _reference->setObjectName(QStringLiteral("referenceField"));
     connect(_reference, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(_reference, &QLineEdit::returnPressed, this, [this] { _reason->setFocus(); });
@@ -257,6 +260,7 @@ void ReturnResolutionDialog::build() {
     _reasonLabel = new RequiredFieldLabel(circulationText(Text::reasonNote), false, _form);
     form->addWidget(_reasonLabel);
     _reason = new QPlainTextEdit(_form);
+    field_limits::limitField(_reason, "Reason", field_bounds::TextKind::Notes);
     _reason->setObjectName(QStringLiteral("reasonField"));
     _reason->setTabChangesFocus(true);
     _reason->setFixedHeight(_reason->fontMetrics().lineSpacing() * 3 + 16);

@@ -39,6 +39,7 @@
 #include "features/cloud_backup/domain/cloud_backup_failure_text.h"
 #include "features/cloud_backup/presentation/cloud_backup_dialog.h"
 #include "features/cloud_backup/presentation/cloud_backup_progress_block.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -253,6 +254,7 @@ void CloudBackupPanel::buildReady(QVBoxLayout* column) {
     flow->addWidget(_provider);
     const auto numberField = [this, fields, flow](const char* id, const QString& label) {
         auto* field = new QLineEdit;
+        field_limits::limitField(field, field_bounds::TextKind::Number);
         field->setObjectName(QString::fromLatin1(id));
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
         field->setInputMethodHints(Qt::ImhDigitsOnly);

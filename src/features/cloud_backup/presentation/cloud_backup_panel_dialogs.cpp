@@ -28,6 +28,7 @@
 #include "features/cloud_backup/presentation/cloud_backup_dialog.h"
 #include "features/cloud_backup/presentation/cloud_backup_panel.h"
 #include "features/settings/presentation/local_restore_dialogs.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -48,6 +49,7 @@ std::optional<CloudBackupRecoveryKey> cloudDialogParsedKey(const QString& text) 
 // A recovery key field: left to right whatever the language, no suggestions, 2 to 4 lines.
 QPlainTextEdit* cloudDialogKeyField(const char* id, QWidget* parent) {
     auto* field = new QPlainTextEdit(parent);
+    field_limits::limitField(field, "Recovery key", field_bounds::TextKind::Notes);
     field->setObjectName(QString::fromLatin1(id));
     field->setLayoutDirection(Qt::LeftToRight);
     field->setTabChangesFocus(true);
@@ -154,6 +156,7 @@ void CloudBackupPanel::recovery(bool useExisting) {
 void CloudBackupPanel::readStoredKey(std::function<void(const QString& keyText)> onKey) {
     if (busy() && !_working) return;
     auto* password = new QLineEdit;
+    field_limits::limitField(password, "Password", field_bounds::TextKind::Name);
     password->setObjectName(QStringLiteral("cloud-backup-password"));
     password->setEchoMode(QLineEdit::Password);
     auto keyText = std::make_shared<std::string>();
@@ -288,6 +291,7 @@ void CloudBackupPanel::restore(const CloudBackupObject& object) {
                              : static_cast<int>(QRandomGenerator::system()->bounded(900000)) + 100000;
         const QString codeText = QString::number(code);
         auto* confirmation = new QLineEdit;
+        field_limits::limitField(confirmation, "Confirmation", field_bounds::TextKind::Name);
         confirmation->setObjectName(QStringLiteral("cloud-backup-restore-confirmation"));
         confirmation->setLayoutDirection(Qt::LeftToRight);
         confirmation->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -34,6 +34,7 @@
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
 #include "platform/camera.h"
 #include "platform/profile_picture_store.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -161,11 +162,14 @@ void ProfileEditPage::build() {
     profileColumn->addWidget(_profileBanner);
 
     _name = profileField(profile, "profile-name");
+    field_limits::limitField(_name, "Name", field_bounds::TextKind::Name);
     _name->setText(QString::fromStdString(_values.name));
     _email = profileField(profile, "profile-email");
+    field_limits::limitField(_email, "E-mail", field_bounds::TextKind::Email);
     _email->setText(QString::fromStdString(_values.email));
     _email->setEnabled(false);
     _designation = profileField(profile, "profile-designation");
+    field_limits::limitField(_designation, "Designation", field_bounds::TextKind::Name);
     _designation->setText(QString::fromStdString(_values.designation));
     _country = new CountryCodePicker(_values.country, [this](const Country& country) {
         _values.country = country;
@@ -173,8 +177,10 @@ void ProfileEditPage::build() {
         refresh();
     }, profile);
     _phone = profileField(profile, "profile-phone");
+    field_limits::limitField(_phone, "Phone", field_bounds::TextKind::Phone);
     _phone->setText(QString::fromStdString(_values.phone));
     _address = new QPlainTextEdit(profile);
+    field_limits::limitField(_address, "Address", field_bounds::TextKind::PostalAddress);
     _address->setObjectName(QStringLiteral("profile-address"));
     _address->setTabChangesFocus(true);
     _address->setFixedHeight(84);
@@ -218,6 +224,7 @@ void ProfileEditPage::build() {
     _newPassword = profileField(password, "profile-new-password", true);
     _newPassword->setPlaceholderText(p8(t.newPasswordHint));
     _confirmPassword = profileField(password, "profile-confirm-password", true);
+    for (QLineEdit* secret : {_currentPassword, _newPassword, _confirmPassword}) field_limits::limitField(secret, "Password", field_bounds::TextKind::Name);
     passwordColumn->addWidget(fieldLabel(password, t.currentPassword));
     passwordColumn->addWidget(_currentPassword);
     passwordColumn->addWidget(fieldLabel(password, t.newPassword));

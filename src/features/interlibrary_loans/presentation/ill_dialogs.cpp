@@ -31,6 +31,8 @@
 #include "core/widgets/window_overlay_dialog.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
+#include "core/widgets/field_limits.h"
+#include "core/utils/typed_date.h"
 
 namespace shelvora {
 namespace {
@@ -153,6 +155,7 @@ IllDateField::IllDateField(const std::string& pattern, const std::string& value,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     _box = new QLineEdit(this);
+    field_limits::limitField(_box, "Date", field_bounds::TextKind::Number);
     _box->setPlaceholderText(illDialogQ(pattern));
     row->addWidget(_box, 1);
     auto* pick = new QToolButton(this);
@@ -175,7 +178,7 @@ IllDateField::IllDateField(const std::string& pattern, const std::string& value,
 std::optional<std::string> IllDateField::value() const {
     const std::string text = _box->text().trimmed().toStdString();
     if (text.empty()) return std::string();
-    return DateFormatter::normalizeDateOnly(text, _pattern);
+    return typed_date::normalize(text, _pattern);
 }
 
 void IllDateField::setValue(const std::string& isoDate) {
@@ -226,6 +229,7 @@ IllActionDialog::IllActionDialog(const std::string& resource, const std::string&
             field.required = asterisk;
         } else {
             field.text = new QLineEdit(form);
+            field_limits::limitField(field.text, field_bounds::TextKind::Notes);
             field.text->setObjectName(illDialogQ("ill-action-" + key));
             control = field.text;
             asterisk = key == "payment_reference";
@@ -384,6 +388,7 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
         } else if (spec.key == "copy_id" || spec.key == "member_id") {
             field.lookup = true;
             field.text = new QLineEdit(form);
+            field_limits::limitField(field.text, field_bounds::TextKind::Name);
             field.text->setObjectName(illDialogQ("ill-create-" + spec.key));
             control = nullptr;
         } else if (ill_page::isDateField(spec.key)) {
@@ -396,6 +401,7 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
                 if (const auto minor = ill_page::wholeNumber(start)) start = moneyMinorText(*minor);
             }
             field.text = new QLineEdit(illDialogQ(start), form);
+            field_limits::limitField(field.text, field_bounds::TextKind::Notes);
             field.text->setObjectName(illDialogQ("ill-create-" + spec.key));
             if (spec.key == "amount_minor") field.text->setPlaceholderText(QStringLiteral("0.00"));
             control = field.text;

@@ -40,6 +40,7 @@
 #include "features/interlibrary_loans/presentation/ill_dialogs.h"
 #include "features/interlibrary_loans/presentation/ill_settings_panel.h"
 #include "features/settings/presentation/settings_page_parts.h"
+#include "core/utils/typed_date.h"
 
 namespace shelvora {
 namespace {
@@ -275,11 +276,13 @@ void InterlibraryLoansPage::build() {
     _filterFlow->addWidget(_partnerField);
 
     _requiredBy = new QLineEdit(_filterArea);
+    field_limits::limitField(_requiredBy, "Required by", field_bounds::TextKind::Number);
     _requiredBy->setObjectName(QStringLiteral("ill-required-by-filter"));
     _requiredBy->setPlaceholderText(QStringLiteral("Required by"));
     connect(_requiredBy, &QLineEdit::returnPressed, this, [this] { submitFilters(); });
     _filterFlow->addWidget(_requiredBy);
     _expectedArrival = new QLineEdit(_filterArea);
+    field_limits::limitField(_expectedArrival, "Expected arrival", field_bounds::TextKind::Number);
     _expectedArrival->setObjectName(QStringLiteral("ill-expected-arrival-filter"));
     _expectedArrival->setPlaceholderText(QStringLiteral("Expected arrival"));
     connect(_expectedArrival, &QLineEdit::returnPressed, this, [this] { submitFilters(); });
@@ -404,7 +407,7 @@ bool InterlibraryLoansPage::mayManage() const {
 std::optional<std::string> InterlibraryLoansPage::readDate(QLineEdit* box) const {
     const std::string text = box->text().trimmed().toStdString();
     if (text.empty()) return std::string();
-    return DateFormatter::normalizeDateOnly(text, _config.dateTimeFormat());
+    return typed_date::normalize(text, _config.dateTimeFormat());
 }
 
 void InterlibraryLoansPage::load() {

@@ -15,6 +15,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -114,6 +115,7 @@ void IllSettingsPanel::build() {
         lines->setContentsMargins(0, 0, 0, 0);
         lines->addWidget(new QLabel(illPanelText(t.fields[index]), box));
         auto* edit = new QLineEdit(box);
+        field_limits::limitField(edit, field_bounds::TextKind::Name);
         edit->setObjectName(QString::fromStdString("ill-settings-" + key));
         if (illNumericKey(key)) edit->setInputMethodHints(Qt::ImhDigitsOnly);
         lines->addWidget(edit);

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/utils/date_pattern.h"
+#include "core/utils/checked_time.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
 #include "core/utils/timezone_utils.h"
@@ -65,14 +65,10 @@ bool isClockTime(std::string_view text) {
     return hours < 24 && minutes < 60;
 }
 
+// A real "YYYY-MM-DD" day a librarian may type: 0001-01-01 or 9999-12-31 is no closure they meant.
 bool isCalendarDay(std::string_view text) {
-    if (!text_shape::isIsoDateShape(text)) return false;
-    const auto number = [&](std::size_t at, std::size_t length) {
-        int value = 0;
-        for (char c : text.substr(at, length)) value = value * 10 + (c - '0');
-        return value;
-    };
-    return date_pattern::isValidDate(number(0, 4), number(5, 2), number(8, 2));
+    const auto day = checked_time::parseIsoDay(text);
+    return day && checked_time::inWindow(*day, checked_time::kTypedDates);
 }
 
 LibraryFormState::LibraryFormState(const std::optional<Library>& library) : _library(library) {

@@ -25,6 +25,7 @@
 #include "features/member_types/presentation/catalogue_page_parts.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -63,6 +64,15 @@ QLabel* librarySectionHeading(std::string_view LibraryTexts::*text, QWidget* par
     AppTheme::setTextRole(heading, TextRole::TitleMedium);
     heading->setAlignment(readingSideAlignment());
     return heading;
+}
+
+// The bound of a profile field: the address and links are longer than a name.
+field_bounds::TextKind libraryProfileFieldKind(std::string_view key) {
+    if (key == "address") return field_bounds::TextKind::PostalAddress;
+    if (key == "phone") return field_bounds::TextKind::Phone;
+    if (key == "email") return field_bounds::TextKind::Email;
+    if (key == "website") return field_bounds::TextKind::WebAddress;
+    return field_bounds::TextKind::Name;
 }
 
 QLineEdit* libraryLineEdit(const QString& text, const QString& accessible, const char* objectName, QWidget* parent) {
@@ -128,12 +138,14 @@ LibraryFormDialog::LibraryFormDialog(const std::optional<Library>& library, cons
     column->addWidget(new RequiredFieldLabel(libraryText(&LibraryTexts::name), true, content));
     column->addSpacing(6);
     _name = libraryLineEdit(QString::fromStdString(_state.name()), libraryText(&LibraryTexts::name), "library-form-name", content);
+    field_limits::limitField(_name, field_bounds::TextKind::Name);
     _name->setEnabled(!_state.isMainLibrary());
     column->addWidget(_name);
     column->addSpacing(14);
     column->addWidget(new RequiredFieldLabel(libraryText(&LibraryTexts::description), false, content));
     column->addSpacing(6);
     _description = new QPlainTextEdit(QString::fromStdString(_state.description()), content);
+    field_limits::limitField(_description, "Description", field_bounds::TextKind::Notes);
     _description->setObjectName(QStringLiteral("library-form-description"));
     _description->setAccessibleName(libraryText(&LibraryTexts::description));
     _description->setPlaceholderText(descriptionHint);
@@ -268,6 +280,7 @@ QWidget* LibraryFormDialog::buildProfileFields(QWidget* parent) {
         const std::string objectName = std::string("library-form-field-") + shape.key;
         auto* field = libraryLineEdit(QString::fromStdString(_state.profileField(shape.key)), libraryText(shape.label),
                                       objectName.c_str(), cell);
+        field_limits::limitField(field, libraryProfileFieldKind(shape.key));
         field->setInputMethodHints(shape.hints);
         if (std::string_view(shape.key) == "timezone") field->setPlaceholderText(QStringLiteral("Asia/Dhaka"));
         const std::string key = shape.key;
@@ -325,6 +338,7 @@ QWidget* LibraryFormDialog::buildDayRow(std::string_view weekday, QWidget* paren
         times->addWidget(title);
         auto* field = libraryLineEdit(QString::fromStdString(value), libraryText(caption) + QStringLiteral(" ") + label,
                                       objectName.c_str(), day.times);
+        field_limits::limitField(field, field_bounds::TextKind::Number);
         field->setPlaceholderText(QStringLiteral("HH:MM"));
         field->setMaxLength(5);
         field->setFixedWidth(86);
@@ -394,6 +408,7 @@ void LibraryFormDialog::rebuildClosures() {
         reasonColumn->addWidget(new RequiredFieldLabel(libraryText(&LibraryTexts::reason), false, row.row));
         row.reason = libraryLineEdit(QString::fromStdString(_state.closureReason(index)), libraryText(&LibraryTexts::reason),
                                      ("library-form-closure-reason-" + suffix).c_str(), row.row);
+        field_limits::limitField(row.reason, field_bounds::TextKind::Name);
         reasonColumn->addWidget(row.reason);
         line->addLayout(reasonColumn, 2);
         row.remove = new QPushButton(row.row);

@@ -15,6 +15,7 @@
 #include "features/library_cards/domain/library_cards_page_rules.h"
 #include "features/library_cards/presentation/library_cards_page.h"
 #include "features/library_cards/presentation/library_cards_preview_panel.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -75,6 +76,7 @@ LibraryCardsGenerateTab::LibraryCardsGenerateTab(LibraryCardsPage* page, QWidget
     column->addLayout(head);
 
     _search = new QLineEdit(panel);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("library-cards-search"));
     _search->setPlaceholderText(tabText(t.searchHint));
     _search->setClearButtonEnabled(true);

@@ -45,6 +45,7 @@
 #include "features/library_locations/presentation/location_image_viewer.h"
 #include "features/library_locations/presentation/location_picture.h"
 #include "features/library_locations/presentation/shelf_export_delivery.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -223,6 +224,7 @@ LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services
     body->addLayout(_headerBox);
 
     _search = new QLineEdit(_body);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("shelf-search"));
     _search->setPlaceholderText(shelfScreenText(t.searchHint));
     _search->setClearButtonEnabled(true);

@@ -16,6 +16,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/library_locations/domain/shelf_location_rules.h"
 #include "features/library_locations/presentation/location_picture.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -69,12 +70,15 @@ LocationFormDialog::LocationFormDialog(std::optional<nlohmann::ordered_json> loc
         column->addWidget(editor);
     };
     _code = new QLineEdit(QString::fromStdString(shelf_locations::memberText(original, "code")), this);
+    field_limits::limitField(_code, "Code", field_bounds::TextKind::Name);
     _code->setObjectName(QStringLiteral("shelf-location-code"));
     field(t.codeLabel, _code);
     _name = new QLineEdit(QString::fromStdString(shelf_locations::memberText(original, "name")), this);
+    field_limits::limitField(_name, "Name", field_bounds::TextKind::Name);
     _name->setObjectName(QStringLiteral("shelf-location-name"));
     field(t.nameLabel, _name);
     _description = new QPlainTextEdit(QString::fromStdString(shelf_locations::memberText(original, "description")), this);
+    field_limits::limitField(_description, "Description", field_bounds::TextKind::Notes);
     _description->setObjectName(QStringLiteral("shelf-location-description"));
     _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 4 + 16);
     field(t.descriptionLabel, _description);
@@ -233,6 +237,7 @@ LocationBulkDeleteDialog::LocationBulkDeleteDialog(const QString& subtitle, QStr
         "font-weight: 900; letter-spacing: 4px; }"));
     column->addWidget(_codeLabel);
     _input = new QLineEdit(this);
+    field_limits::limitField(_input, "Confirmation", field_bounds::TextKind::Name);
     _input->setObjectName(QStringLiteral("shelf-delete-challenge-input"));
     _input->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(_input);

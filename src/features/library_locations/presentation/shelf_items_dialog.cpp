@@ -30,6 +30,7 @@
 #include "features/library_locations/domain/shelf_location_rules.h"
 #include "features/library_locations/presentation/location_dialogs.h"
 #include "features/library_locations/presentation/shelf_export_delivery.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -93,6 +94,7 @@ ShelfItemsDialog::ShelfItemsDialog(ShelfItemsDialogServices services, std::strin
 
     auto* searchRow = new QHBoxLayout;
     _search = new QLineEdit(this);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("shelf-items-search"));
     _search->setPlaceholderText(itemsText(t.search));
     _search->setAccessibleName(itemsText(t.search));

@@ -16,6 +16,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/reading_side.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -34,6 +35,7 @@ MemberCatalogueListPage::MemberCatalogueListPage(AppConfig& config, std::functio
     connect(_refresh, &QPushButton::clicked, this, &MemberCatalogueListPage::refresh);
 
     _search = new QLineEdit(this);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(frame.objectName + QStringLiteral("-search"));
     _search->setPlaceholderText(frame.searchHint);
     _search->setClearButtonEnabled(true);

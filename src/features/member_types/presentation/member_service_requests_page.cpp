@@ -28,6 +28,7 @@
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/member_types/presentation/member_requests_pages.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -228,6 +229,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
         }
         status->setCurrentIndex(status->findData(QString::fromStdString(state.status)));
         auto* reply = new QPlainTextEdit(QString::fromStdString(state.reply));
+        field_limits::limitField(reply, "Reply", field_bounds::TextKind::Notes);
         reply->setMinimumHeight(reply->fontMetrics().lineSpacing() * 8 + 12);
         content->addWidget(new QLabel(catalogueText(&T::status)));
         content->addWidget(status);
@@ -325,9 +327,11 @@ bool runDeleteDialog(QWidget* parent, const Json& request, const std::shared_ptr
     column->addWidget(warning);
     column->addWidget(new QLabel(catalogueText(&T::deleteReason) + QStringLiteral(" *")));
     auto* reason = new QPlainTextEdit;
+    field_limits::limitField(reason, "Reason", field_bounds::TextKind::Notes);
     column->addWidget(reason);
     column->addWidget(new QLabel(catalogueText(&T::typeToConfirm).arg(QString::fromStdString(challenge))));
     auto* confirmation = new QLineEdit;
+    field_limits::limitField(confirmation, "Confirmation", field_bounds::TextKind::Name);
     column->addWidget(confirmation);
     auto* error = new QLabel;
     error->setStyleSheet(QStringLiteral("color:#b91c1c;"));

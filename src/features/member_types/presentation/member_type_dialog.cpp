@@ -119,6 +119,7 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     field_limits::limitField(_code, "Member type code", field_bounds::TextKind::Name);
     field_limits::limitField(_description, "Description", field_bounds::TextKind::Notes);
     _password = new QLineEdit;
+    field_limits::limitField(_password, "Password", field_bounds::TextKind::Name);
     _password->setObjectName(QStringLiteral("member-type-password"));
     _password->setEchoMode(QLineEdit::Password);
     _status = new QComboBox;
@@ -314,6 +315,7 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
     column->addLayout(line);
     if (field.enabled && MemberTypeCustomFields::showsDefaultValueControl(field)) {
         auto* value = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::defaultValueText(field)));
+        field_limits::limitField(value, "Default value", field_bounds::TextKind::Notes);
         value->setPlaceholderText(typeDialogText(&T::defaultValue));
         const bool multi = field.inputType == "multi_select";
         connect(value, &QLineEdit::textChanged, this, [this, key, multi](const QString& text) {
@@ -338,6 +340,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
     form->setContentsMargins(16, 12, 16, 12);
     auto* header = new QHBoxLayout;
     auto* label = new QLineEdit(QString::fromStdString(field.label));
+    field_limits::limitField(label, "Field label", field_bounds::TextKind::Name);
     label->setObjectName(QStringLiteral("custom-field-label"));
     const AppLanguage language = LocalizationScope::current().language();
     std::vector<AppSelectItem<std::string>> inputTypes;
@@ -414,6 +417,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
     form->addRow(typeDialogRowLabel(QString()), flags);
 
     auto* help = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::helpText(field)));
+    field_limits::limitField(help, "Help text", field_bounds::TextKind::Notes);
     help->setPlaceholderText(typeDialogText(&T::helpHint));
     connect(help, &QLineEdit::textChanged, this, [this, key](const QString& text) {
         _state.setValidation(key, Json{{"help_text", text.trimmed().toStdString()}});
@@ -423,6 +427,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
 
     if (MemberTypeCustomFields::isSelectionInputType(field.inputType)) {
         auto* options = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::formatOptions(field.options)));
+        field_limits::limitField(options, "Options", field_bounds::TextKind::Notes);
         options->setPlaceholderText(QStringLiteral("\"Option A\", \"Option B\""));
         options->setToolTip(typeDialogText(&T::optionsNote));
         auto* note = new QLabel(typeDialogText(&T::optionsNote));
@@ -456,6 +461,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
             form->addRow(checked);
         } else {
             auto* value = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::defaultValueText(field)));
+            field_limits::limitField(value, "Default value", field_bounds::TextKind::Notes);
             const bool multi = field.inputType == "multi_select";
             if (multi) value->setPlaceholderText(QStringLiteral("\"Option A\", \"Option B\""));
             connect(value, &QLineEdit::textChanged, this, [this, key, multi](const QString& text) {

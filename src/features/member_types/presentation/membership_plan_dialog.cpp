@@ -160,6 +160,7 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(4);
             auto* field = new QLineEdit(QString::fromStdString(_state.rules.texts[key]));
+            field_limits::limitField(field, field_bounds::TextKind::Number);
             field->setObjectName(QString::fromStdString("rule-" + key));
             field->setValidator(new QRegularExpressionValidator(numberPattern, field));
             if (spec.kind == PlanRules::RuleKind::Money) field->setPlaceholderText(_currency);

@@ -30,6 +30,7 @@
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/member_types/presentation/member_requests_pages.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -142,6 +143,7 @@ std::optional<Registrations::ApprovalForm> askApproval(QWidget* parent, const Js
     std::vector<QWidget*> cells;
     const auto text = [&](std::string_view T::*label, std::string& value, bool required = false) {
         auto* edit = new QLineEdit(QString::fromStdString(value));
+        field_limits::limitField(edit, field_bounds::TextKind::Name);
         QObject::connect(edit, &QLineEdit::textChanged, &dialog, [&value, &refresh](const QString& typed) {
             value = typed.toStdString();
             refresh();
@@ -175,6 +177,7 @@ std::optional<Registrations::ApprovalForm> askApproval(QWidget* parent, const Js
     select(&T::selectLibrary, choices.libraries, form.libraryId, false);
     text(&T::internalNotes, form.notes);
     auto* address = new QPlainTextEdit(QString::fromStdString(form.address));
+    field_limits::limitField(address, "Address", field_bounds::TextKind::PostalAddress);
     address->setObjectName(QStringLiteral("pending-registration-approve-address"));
     const int line = address->fontMetrics().lineSpacing();
     address->setMinimumHeight(line * 3 + 16);
@@ -254,6 +257,7 @@ std::optional<std::string> askRejection(QWidget* parent) {
     body->addSpacing(4);
     body->addWidget(new RequiredFieldLabel(catalogueText(&T::rejectReason), true));
     auto* reason = new QPlainTextEdit;
+    field_limits::limitField(reason, "Reason", field_bounds::TextKind::Notes);
     reason->setObjectName(QStringLiteral("pending-registration-reject-reason"));
     reason->setPlaceholderText(catalogueText(&T::rejectHint));
     const int line = reason->fontMetrics().lineSpacing();
@@ -331,6 +335,7 @@ PendingRegistrationsPage::PendingRegistrationsPage(AppConfig& config, std::funct
     auto* searchRow = new QHBoxLayout(_searchPanel);
     searchRow->setContentsMargins(0, 0, 0, 0);
     _search = new QLineEdit;
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("pending-registration-search"));
     _search->setPlaceholderText(catalogueText(&T::registrationsSearchHint));
     _search->addAction(ControlIcons::icon(ControlIcons::search(18, QColor(0x64, 0x74, 0x8b))), QLineEdit::LeadingPosition);

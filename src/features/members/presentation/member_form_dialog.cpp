@@ -26,6 +26,7 @@
 #include "features/members/domain/member_field_vocabulary.h"
 #include "features/members/presentation/member_form_inputs.h"
 #include "features/members/presentation/member_form_texts_access.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -445,6 +446,7 @@ QWidget* MemberFormDialog::paymentPage() {
     });
     details->addWidget(method);
     auto* reference = new QLineEdit(QString::fromStdString(_state->paymentReference), _paymentDetails);
+    field_limits::limitField(reference, "Payment reference", field_bounds::TextKind::Name);
     reference->setPlaceholderText(memberFormText(&MemberFormTexts::paymentReference));
     connect(reference, &QLineEdit::textEdited, this, [this](const QString& text) {
         _state->paymentReference = text.toStdString();

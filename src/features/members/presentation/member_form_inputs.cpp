@@ -115,6 +115,7 @@ QWidget* memberPhoneInput(const MemberTypeField& field, const InputJson& value, 
         parts ? CountryService::getByCodeOrDialingCode(parts->dialingCode, parts->countryIso, parts->country)
               : defaultCountry);
     auto* number = new QLineEdit(box);
+    field_limits::limitField(number, "Phone", field_bounds::TextKind::Phone);
     number->setLayoutDirection(Qt::LeftToRight);
     number->setText(QString::fromStdString(parts ? parts->phone : memberDisplayValue(value)));
     number->setPlaceholderText(memberInputLabel(field));
@@ -255,6 +256,7 @@ MemberGeneratedField::MemberGeneratedField(Kind kind, const QString& label, bool
     layout->addWidget(new RequiredFieldLabel(label, required, this));
     auto* row = new QHBoxLayout;
     _input = new QLineEdit(this);
+    field_limits::limitField(_input, kind == Kind::MemberId ? field_bounds::TextKind::Name : field_bounds::TextKind::Email);
     _input->setLayoutDirection(Qt::LeftToRight);
     _input->setObjectName(kind == Kind::MemberId ? QStringLiteral("member-id-input") : QStringLiteral("member-email-input"));
     connect(_input, &QLineEdit::textEdited, this, [onChanged](const QString& text) { onChanged(text); });

@@ -14,6 +14,7 @@
 
 #include "features/members/domain/member_generation_settings.h"
 #include "features/members/presentation/member_form_texts_access.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -51,6 +52,7 @@ QWidget* memberGenerationModeButtons(QWidget* parent, bool isAuto, std::function
 QLineEdit* memberSettingsTextInput(QWidget* parent, const QString& text, std::function<void(const QString&)> onChanged,
                              bool digitsOnly = false) {
     auto* edit = new QLineEdit(text, parent);
+    field_limits::limitField(edit, field_bounds::TextKind::Name);
     edit->setLayoutDirection(Qt::LeftToRight);
     if (digitsOnly) edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [onChanged](const QString& value) { onChanged(value); });

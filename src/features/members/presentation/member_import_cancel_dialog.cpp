@@ -16,6 +16,7 @@
 #include "core/widgets/keyboard_scopes.h"
 #include "core/widgets/localization_scope.h"
 #include "features/members/presentation/member_import_controls.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -60,6 +61,7 @@ MemberImportCancelDialog::MemberImportCancelDialog(QWidget* parent, std::functio
     label->setObjectName(QStringLiteral("member-import-cancel-label"));
     layout->addWidget(label);
     _field = new QLineEdit(this);
+    field_limits::limitField(_field, "Confirmation", field_bounds::TextKind::Name);
     _field->setObjectName(QStringLiteral("member-import-cancel-field"));
     _field->setPlaceholderText(challenge());
     label->setBuddy(_field);

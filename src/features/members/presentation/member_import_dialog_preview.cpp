@@ -27,6 +27,7 @@
 #include "features/members/presentation/member_import_dialog.h"
 #include "features/members/presentation/member_import_dialog_texts.h"
 #include "features/members/presentation/member_import_page_strip.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -117,6 +118,7 @@ QWidget* MemberImportDialog::buildPreviewCard() {
     auto* controlsBox = new QWidget(card);
     auto* controls = new FlowLayout(controlsBox, 10, 10);
     _search = new QLineEdit(controlsBox);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("MemberImportPreviewSearch"));
     _search->setFixedWidth(260);
     _search->setClearButtonEnabled(true);

@@ -20,6 +20,7 @@
 #include "core/widgets/flow_layout.h"
 #include "features/members/presentation/member_import_controls.h"
 #include "features/members/presentation/member_import_dialog_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -281,6 +282,7 @@ QWidget* MemberImportFixDialog::fixControl(const MemberImportIssue& issue, QWidg
     } else {
         auto* row = new QHBoxLayout();
         auto* field = new QLineEdit(control);
+        field_limits::limitField(field, field_bounds::TextKind::Notes);
         field->setObjectName(QStringLiteral("member-import-fix-text"));
         const std::string key = controllerKey(issue);
         if (!_typed.count(key)) _typed[key] = QString::fromStdString(current);

@@ -14,6 +14,7 @@
 #include "features/members/domain/member_field_validation.h"
 #include "features/members/domain/member_form_state.h"
 #include "features/members/presentation/member_form_texts_access.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -98,6 +99,7 @@ MemberRenewDialog::MemberRenewDialog(MemberRenewalOffer offer, QString currencyC
         });
         details->addWidget(_method);
         _reference = new QLineEdit(_details);
+        field_limits::limitField(_reference, "Payment reference", field_bounds::TextKind::Name);
         _reference->setPlaceholderText(memberFormText(&MemberFormTexts::paymentReference));
         connect(_reference, &QLineEdit::textEdited, this, [this](const QString& text) { _choice.reference = text.toStdString(); });
         details->addWidget(_reference);

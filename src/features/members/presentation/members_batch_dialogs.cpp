@@ -18,6 +18,7 @@
 #include "features/members/presentation/member_batch_progress_panel.h"
 #include "features/members/presentation/member_photo_zip_panel.h"
 #include "features/members/presentation/members_page_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -131,9 +132,11 @@ void MemberBatchEditDialog::buildForm() {
     note->setWordWrap(true);
     form->addRow(note);
     _course = new QLineEdit(_promotionForm);
+    field_limits::limitField(_course, "Course or programme", field_bounds::TextKind::Name);
     _course->setPlaceholderText(membersText(&MemberPageTexts::allCourses));
     form->addRow(membersText(&MemberPageTexts::courseProgram), _course);
     _sourceSession = new QLineEdit(_promotionForm);
+    field_limits::limitField(_sourceSession, "Source session", field_bounds::TextKind::Name);
     form->addRow(membersText(&MemberPageTexts::sourceSession), _sourceSession);
     auto* modes = new QHBoxLayout;
     _auto = new QRadioButton(membersText(&MemberPageTexts::autoMode), _promotionForm);
@@ -143,6 +146,7 @@ void MemberBatchEditDialog::buildForm() {
     modes->addWidget(_manual);
     form->addRow(modes);
     _targetSession = new QLineEdit(_promotionForm);
+    field_limits::limitField(_targetSession, "Target session", field_bounds::TextKind::Name);
     _targetSession->setToolTip(membersText(&MemberPageTexts::autoSessionHelp));
     form->addRow(membersText(&MemberPageTexts::targetSession), _targetSession);
     _sourceLevel = new QComboBox(_promotionForm);
@@ -367,6 +371,7 @@ MemberBatchDeleteDialog::MemberBatchDeleteDialog(long long count,
     warning->setWordWrap(true);
     root->addWidget(warning);
     _confirm = new QLineEdit(this);
+    field_limits::limitField(_confirm, "Confirmation", field_bounds::TextKind::Name);
     _confirm->setPlaceholderText(QStringLiteral("confirm"));
     root->addWidget(_confirm);
     _message = new QLabel(this);

@@ -18,6 +18,7 @@
 #include "features/members/presentation/member_form_texts_access.h"
 #include "features/members/presentation/members_page.h"
 #include "features/members/presentation/members_table_model.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -31,9 +32,11 @@ std::optional<std::pair<QString, QString>> askMemberCardList(QWidget* parent, lo
     layout->addWidget(new QLabel(QString::number(count), &dialog));
     layout->addWidget(new QLabel(memberFormText(&MemberFormTexts::cardListName), &dialog));
     auto* nameInput = new QLineEdit(name, &dialog);
+    field_limits::limitField(nameInput, "Card list name", field_bounds::TextKind::Name);
     layout->addWidget(nameInput);
     layout->addWidget(new QLabel(memberFormText(&MemberFormTexts::cardListDescription), &dialog));
     auto* description = new QLineEdit(&dialog);
+    field_limits::limitField(description, "Description", field_bounds::TextKind::Notes);
     layout->addWidget(description);
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(memberFormText(&MemberFormTexts::cancel), QDialogButtonBox::RejectRole);

@@ -11,6 +11,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/migration_remap/presentation/migration_remap_values_table.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -62,6 +63,7 @@ MigrationRemapPreviewDialog::MigrationRemapPreviewDialog(const Json& preview, st
     label->setObjectName(QStringLiteral("migration-remap-code-label"));
     layout->addWidget(label);
     _input = new QLineEdit(this);
+    field_limits::limitField(_input, "Code", field_bounds::TextKind::Name);
     _input->setObjectName(QStringLiteral("migration-remap-code-input"));
     // A code reads left to right in every language.
     _input->setLayoutDirection(Qt::LeftToRight);

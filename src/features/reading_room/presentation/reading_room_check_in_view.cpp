@@ -26,6 +26,7 @@
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "features/visitor_manager/presentation/visitor_avatar.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -194,6 +195,7 @@ ReadingRoomCheckInView::ReadingRoomCheckInView(ReadingRoomPage& page, bool dark,
     searchColumn->setContentsMargins(0, 0, 0, 0);
     searchColumn->setSpacing(10);
     _search = new QLineEdit;
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("reading-room-check-in-search-field"));
     _search->setPlaceholderText(deskText(b.memberSearch));
     _search->addAction(QIcon::fromTheme(QStringLiteral("system-search")), QLineEdit::LeadingPosition);

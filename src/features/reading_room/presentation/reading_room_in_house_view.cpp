@@ -34,6 +34,7 @@
 #include "features/reading_room/presentation/reading_room_in_house_cover.h"
 #include "features/reading_room/presentation/reading_room_in_house_result_card.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -154,6 +155,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     column->setSpacing(8);
     auto* line = new QHBoxLayout;
     _memberField = new QLineEdit(card);
+    field_limits::limitSearchField(_memberField);
     _memberField->setObjectName(QStringLiteral("reading-room-in-house-member-field"));
     _memberField->setPlaceholderText(deskText(t.memberLookup));
     _memberField->setMinimumHeight(36);
@@ -282,6 +284,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     column->setSpacing(8);
     auto* line = new QHBoxLayout;
     _itemField = new QLineEdit(card);
+    field_limits::limitSearchField(_itemField);
     _itemField->setObjectName(QStringLiteral("reading-room-in-house-item-field"));
     _itemField->setPlaceholderText(deskText(t.itemLookup));
     _itemField->setMinimumHeight(36);

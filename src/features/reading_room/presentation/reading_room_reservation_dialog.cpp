@@ -27,6 +27,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/visitor_manager/presentation/visitor_avatar.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -89,6 +90,7 @@ ReadingRoomReservationDialog::ReadingRoomReservationDialog(std::vector<Json> roo
 
     auto* searchRow = new QHBoxLayout;
     _search = new QLineEdit(content);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("reading-room-reservation-member-search"));
     _search->setPlaceholderText(deskText(b.memberSearch));
     _search->setToolTip(deskText(b.memberSearch));

@@ -26,6 +26,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_page.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -161,6 +162,7 @@ QWidget* reservationFilters(ReadingRoomPage& page, QWidget* parent) {
                              QStringLiteral("reading-room-room-filter"), parent);
 
     auto* search = new QLineEdit(parent);
+    field_limits::limitSearchField(search);
     search->setObjectName(QStringLiteral("reading-room-reservation-search-field"));
     search->setPlaceholderText(deskText(b.memberSearch));
     search->setToolTip(deskText(b.memberSearch));
@@ -421,6 +423,7 @@ ReservationCancelDialog::ReservationCancelDialog(QWidget* parent) : QDialog(pare
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(deskText(b.reason), this));
     _reason = new QLineEdit(this);
+    field_limits::limitField(_reason, "Reason", field_bounds::TextKind::Notes);
     _reason->setObjectName(QStringLiteral("reading-room-cancel-reason"));
     _reason->setMinimumWidth(360);
     column->addWidget(_reason);

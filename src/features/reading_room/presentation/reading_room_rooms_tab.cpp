@@ -22,6 +22,7 @@
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "features/reading_room/presentation/reading_room_setup_views.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -60,6 +61,7 @@ void openRoomDialog(ReadingRoomPage& page, const Json& room) {
     auto* name = lineField(QStringLiteral("reading-room-room-name"), qs(draft->name));
     column->addWidget(labelledField(setupText(t.room), name, dialog));
     auto* description = new QPlainTextEdit(qs(draft->description));
+    field_limits::limitField(description, "Description", field_bounds::TextKind::Notes);
     description->setObjectName(QStringLiteral("reading-room-room-description"));
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 16);
     auto* aboutBox = new QWidget(dialog);

@@ -28,6 +28,7 @@
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "features/reading_room/presentation/reading_room_setup_views.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
+#include "core/utils/typed_date.h"
 
 namespace shelvora {
 namespace {
@@ -115,7 +116,7 @@ void openClosureDialog(ReadingRoomPage& page) {
     dialog->content()->addStretch(1);
     QPointer<ReadingRoomPage> self(&page);
     dialog->onSave([=] {
-        const auto day = DateFormatter::normalizeDateOnly(date->text().toStdString(), pattern);
+        const auto day = typed_date::normalize(date->text().toStdString(), pattern);
         if (!day) {
             SnackBar::showMessage(dialog, setupText(setupTexts().invalidDate).arg(qs(pattern)));
             return false;

@@ -15,6 +15,7 @@
 #include "core/localization/reading_room_setup_texts.h"
 #include "core/widgets/localization_scope.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora::reading_room_setup {
 namespace {
@@ -65,6 +66,7 @@ QWidget* labelledField(const QString& label, QLineEdit* field, QWidget* parent) 
 
 QLineEdit* lineField(const QString& objectName, const QString& text, const QString& hint) {
     auto* field = new QLineEdit(text);
+    field_limits::limitField(field, field_bounds::TextKind::Name);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setClearButtonEnabled(false);

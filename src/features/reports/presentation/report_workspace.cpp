@@ -34,6 +34,8 @@
 #include "features/reports/domain/localized_report_name.h"
 #include "features/reports/presentation/report_chart_view.h"
 #include "features/reports/presentation/report_export_dialog.h"
+#include "core/widgets/field_limits.h"
+#include "core/utils/typed_date.h"
 
 namespace shelvora {
 
@@ -171,6 +173,7 @@ void ReportWorkspace::build() {
     auto* listColumn = new QVBoxLayout(listCard);
     listColumn->setContentsMargins(12, 12, 12, 12);
     _search = new QLineEdit(listCard);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("report-search"));
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textChanged, this, [this] { rebuildList(); });
@@ -222,8 +225,10 @@ void ReportWorkspace::build() {
     _periodField->setObjectName(QStringLiteral("report-period"));
     _periodField->setFixedWidth(200);
     _fromField = new QLineEdit(periodRow);
+    field_limits::limitField(_fromField, "From", field_bounds::TextKind::Number);
     _fromField->setObjectName(QStringLiteral("report-date-from"));
     _toField = new QLineEdit(periodRow);
+    field_limits::limitField(_toField, "To", field_bounds::TextKind::Number);
     _toField->setObjectName(QStringLiteral("report-date-to"));
     for (QLineEdit* date : {_fromField, _toField}) {
         date->setFixedWidth(150);
@@ -524,6 +529,7 @@ void ReportWorkspace::rebuildFilters() {
             auto* caption = new QLabel(label, box);
             AppTheme::setTextRole(caption, TextRole::LabelSmall);
             auto* edit = new QLineEdit(qtext(chosen), box);
+            field_limits::limitSearchField(edit);
             edit->setObjectName(QStringLiteral("report-filter-text"));
             connect(edit, &QLineEdit::textChanged, this,
                     [this, key](const QString& value) { setFilter(key, value.trimmed().toStdString()); });
@@ -566,8 +572,8 @@ void ReportWorkspace::setCustomDates(const QString& from, const QString& to) {
     _fromText = from;
     _toText = to;
     const std::string pattern = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
-    _period.dateFrom = DateFormatter::normalizeDateOnly(from.toStdString(), pattern);
-    _period.dateTo = DateFormatter::normalizeDateOnly(to.toStdString(), pattern);
+    _period.dateFrom = typed_date::normalize(from.toStdString(), pattern);
+    _period.dateTo = typed_date::normalize(to.toStdString(), pattern);
     refresh();
 }
 

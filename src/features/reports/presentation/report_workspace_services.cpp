@@ -8,6 +8,7 @@
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/reporting_service.h"
+#include "core/widgets/field_limits.h"
 
 
 namespace shelvora {
@@ -53,9 +54,15 @@ ReportWorkspaceServices ReportWorkspaceServices::forAppConfig(AppConfig& config,
     }
     if (!services.askViewName) {
         services.askViewName = [](QWidget* parent, const QString& title, const QString& label) -> std::optional<std::string> {
-            bool accepted = false;
-            const QString name = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &accepted);
-            if (!accepted || name.trimmed().isEmpty()) return std::nullopt;
+            QInputDialog dialog(parent);
+            dialog.setWindowTitle(title);
+            dialog.setLabelText(label);
+            dialog.setInputMode(QInputDialog::TextInput);
+            // A view name is a name: it holds the names' bound, as its store does.
+            if (auto* edit = dialog.findChild<QLineEdit*>()) field_limits::limitField(edit, label.toStdString(), field_bounds::TextKind::Name);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            const QString name = dialog.textValue();
+            if (name.trimmed().isEmpty()) return std::nullopt;
             return name.trimmed().toStdString();
         };
     }

@@ -7,6 +7,7 @@
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
 #include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
+#include "core/utils/typed_date.h"
 
 namespace shelvora {
 
@@ -222,7 +223,7 @@ Json ScheduledReportEditorForm::dateValue(const std::string& text, std::string_v
 }
 
 bool ScheduledReportEditorForm::validDate(const std::string& text, std::string_view pattern) {
-    return DateFormatter::parseDateOnly(text, pattern).has_value();
+    return typed_date::parse(text, pattern).has_value();
 }
 
 Json ScheduledReportEditorForm::numberValue(const std::string& text) {

@@ -21,6 +21,7 @@
 #include "core/widgets/table_icons.h"
 #include "features/scheduled_reporting/domain/scheduled_list_answer.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_ui_text.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -65,6 +66,7 @@ ScheduledReportChoice::ScheduledReportChoice(ScheduledReportingRepository reposi
 
     auto* searchRow = new QHBoxLayout;
     _search = new QLineEdit(this);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("scheduled-report-choice-search"));
     _search->setPlaceholderText(scheduledReportingUiText("actions_search"));
     _search->setAccessibleName(_search->placeholderText());

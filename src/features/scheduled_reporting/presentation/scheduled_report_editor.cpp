@@ -38,6 +38,7 @@
 #include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
 #include "features/scheduled_reporting/presentation/scheduled_report_choice.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_ui_text.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -292,6 +293,7 @@ QWidget* ScheduledReportEditor::field(const QString& label, QWidget* control, co
 QLineEdit* ScheduledReportEditor::textInput(const QString& value, const QString& hint,
                                             std::function<void(const QString&)> changed) {
     auto* input = new QLineEdit(value);
+    field_limits::limitField(input, field_bounds::TextKind::Name);
     input->setPlaceholderText(hint);
     input->setMinimumHeight(40);
     connect(input, &QLineEdit::textEdited, this, [this, changed = std::move(changed)](const QString& typed) {

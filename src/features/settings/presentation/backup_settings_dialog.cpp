@@ -17,6 +17,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/settings/domain/database_backup_labels.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -32,6 +33,7 @@ QLabel* settingsFieldLabel(const QString& caption, QWidget* parent) {
 // A digits-only field: letters are refused, and a cleared field leaves the last number in force.
 QLineEdit* settingsNumberField(int value, QWidget* parent, std::function<void(int)> onNumber) {
     auto* field = new QLineEdit(QString::number(value), parent);
+    field_limits::limitField(field, field_bounds::TextKind::Number);
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), field));
     QObject::connect(field, &QLineEdit::textEdited, field, [onNumber = std::move(onNumber)](const QString& typed) {
         bool ok = false;

@@ -17,6 +17,7 @@
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/settings/presentation/data_migration_view_parts.h"
 #include "features/settings/presentation/settings_page_parts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -56,6 +57,7 @@ DataMigrationPage::DataMigrationPage(AppConfig& config, DataMigrationPageService
     outer->addWidget(scroll, 1);
 
     _cloudUrl = new QLineEdit(this);
+    field_limits::limitField(_cloudUrl, "Cloud address", field_bounds::TextKind::WebAddress);
     _cloudUrl->setObjectName(QStringLiteral("migration-cloud-url"));
     _cloudUrl->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     connect(_cloudUrl, &QLineEdit::textChanged, this, [this] {
@@ -65,8 +67,10 @@ DataMigrationPage::DataMigrationPage(AppConfig& config, DataMigrationPageService
         if (!isBusy()) testConnection();
     });
     _userId = new QLineEdit(this);
+    field_limits::limitField(_userId, "User ID", field_bounds::TextKind::Email);
     _userId->setObjectName(QStringLiteral("migration-user-id"));
     _password = new QLineEdit(this);
+    field_limits::limitField(_password, "Password", field_bounds::TextKind::Name);
     _password->setObjectName(QStringLiteral("migration-password"));
     _password->setEchoMode(QLineEdit::Password);
     connect(_password, &QLineEdit::returnPressed, this, [this] { authenticate(); });

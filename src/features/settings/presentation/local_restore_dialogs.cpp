@@ -38,6 +38,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_icons.h"
 #include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -192,6 +193,7 @@ RestoreCheckDialog::RestoreCheckDialog(std::shared_ptr<LocalRestoreBackend> back
     keyCaption->setStyleSheet(QStringLiteral("font-weight: 600;"));
     layout->addWidget(keyCaption);
     _key = new QPlainTextEdit(this);
+    field_limits::limitField(_key, "Recovery key", field_bounds::TextKind::Notes);
     _key->setObjectName(QStringLiteral("restoreRecoveryKey"));
     // A key reads left to right in every language, its placeholder too.
     _key->setLayoutDirection(Qt::LeftToRight);
@@ -393,6 +395,7 @@ RestoreReviewDialog::RestoreReviewDialog(std::shared_ptr<LocalRestoreBackend> ba
     caption->setTextFormat(Qt::RichText);
     layout->addWidget(caption);
     _confirmation = new QLineEdit(body);
+    field_limits::limitField(_confirmation, "Confirmation", field_bounds::TextKind::Name);
     _confirmation->setObjectName(QStringLiteral("restoreConfirmation"));
     _confirmation->setLayoutDirection(Qt::LeftToRight);
     _confirmation->setInputMethodHints(Qt::ImhDigitsOnly);

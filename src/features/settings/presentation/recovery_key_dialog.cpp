@@ -15,6 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -47,6 +48,7 @@ RecoveryKeyDialog::RecoveryKeyDialog(Reveal reveal, QWidget* parent) : QDialog(p
     ask->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(text(t.keyPassword), _ask);
     _password = new QLineEdit(_ask);
+    field_limits::limitField(_password, "Password", field_bounds::TextKind::Name);
     _password->setObjectName(QStringLiteral("recoveryKeyPassword"));
     _password->setEchoMode(QLineEdit::Password);
     caption->setBuddy(_password);

@@ -25,6 +25,7 @@
 #include "features/auth/presentation/sign_in_icons.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/staff_accounts/presentation/staff_accounts_page_cells.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -172,6 +173,7 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(AppConfig& config, std::sha
         caption->setStyleSheet(QStringLiteral("font-weight:700;"));
         _shell->actions()->addWidget(caption);
         auto* field = new QLineEdit(_shell);
+        field_limits::limitField(field, field_bounds::TextKind::Name);
         field->setObjectName(QString::fromLatin1(name));
         field->setEchoMode(QLineEdit::Password);
         field->setMinimumHeight(44);

@@ -35,6 +35,8 @@
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
 #include "features/staff_accounts/presentation/staff_accounts_page_cells.h"
 #include "platform/profile_picture_store.h"
+#include "core/services/local_password_rule.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -179,6 +181,11 @@ void StaffAccountFormDialog::build() {
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _designation = staffLineEdit("staff-form-designation");
     _date = staffLineEdit("staff-form-date");
+    field_limits::limitField(_name, "Name", field_bounds::TextKind::Name);
+    field_limits::limitField(_email, "E-mail", field_bounds::TextKind::Email);
+    field_limits::limitField(_employeeId, "Staff ID", field_bounds::TextKind::Name);
+    field_limits::limitField(_phone, "Phone", field_bounds::TextKind::Phone);
+    field_limits::limitField(_designation, "Designation", field_bounds::TextKind::Name);
     _date->setReadOnly(true);
     _date->setCursor(Qt::PointingHandCursor);
     _date->addAction(ControlIcons::icon(ControlIcons::calendar(18, QColor(0x64, 0x74, 0x8b))), QLineEdit::TrailingPosition);
@@ -238,6 +245,7 @@ void StaffAccountFormDialog::build() {
     };
     if (adding) {
         _password = staffLineEdit("staff-form-password");
+        field_limits::limitField(_password, "Password", LocalPasswordRule::kMaxLength);
         _password->setEchoMode(QLineEdit::Password);
         _fieldBoxes.push_back(staffFieldBox(body, staffText(&StaffAccountTexts::temporaryPassword), true, _password));
     }
@@ -593,6 +601,7 @@ ResetStaffPasswordDialog::ResetStaffPasswordDialog(const StaffAccount& account, 
     _error->hide();
     column->addWidget(_error);
     _password = new QLineEdit(this);
+    field_limits::limitField(_password, "Password", LocalPasswordRule::kMaxLength);
     _password->setObjectName(QStringLiteral("staff-reset-field"));
     _password->setEchoMode(QLineEdit::Password);
     _password->setMinimumHeight(40);

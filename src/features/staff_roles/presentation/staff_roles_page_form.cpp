@@ -18,6 +18,7 @@
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/staff_roles/presentation/staff_roles_page_parts.h"
 #include "features/staff_roles/presentation/staff_roles_page_tiles.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -72,6 +73,7 @@ StaffRoleFormDialog::StaffRoleFormDialog(const std::optional<StaffRole>& role,
     column->addWidget(new RequiredFieldLabel(staffRoleText(&StaffRoleTexts::roleName), true, content));
     column->addSpacing(6);
     _name = new QLineEdit(QString::fromStdString(_state.name()), content);
+    field_limits::limitField(_name, "Role name", field_bounds::TextKind::Name);
     _name->setObjectName(QStringLiteral("staff-role-name"));
     _name->setAccessibleName(staffRoleText(&StaffRoleTexts::roleName));
     column->addWidget(_name);
@@ -79,6 +81,7 @@ StaffRoleFormDialog::StaffRoleFormDialog(const std::optional<StaffRole>& role,
     column->addWidget(new RequiredFieldLabel(staffRoleText(&StaffRoleTexts::description), false, content));
     column->addSpacing(6);
     _description = new QPlainTextEdit(QString::fromStdString(_state.description()), content);
+    field_limits::limitField(_description, "Description", field_bounds::TextKind::Notes);
     _description->setObjectName(QStringLiteral("staff-role-description"));
     _description->setAccessibleName(staffRoleText(&StaffRoleTexts::description));
     _description->setTabChangesFocus(true);

@@ -31,6 +31,7 @@
 #include "features/visitor_manager/domain/visitor_desk_rules.h"
 #include "features/visitor_manager/domain/visitor_register_rules.h"
 #include "features/visitor_manager/presentation/visitor_avatar.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -262,6 +263,7 @@ void VisitorManagerPage::buildHeaderCard(QVBoxLayout* body) {
     auto* scanLine = new QHBoxLayout;
     scanLine->setSpacing(8);
     _scanField = new QLineEdit(_scanRow);
+    field_limits::limitSearchField(_scanField);
     _scanField->setObjectName(QStringLiteral("visitor-member-scan"));
     _scanField->setClearButtonEnabled(true);
     _scanField->setMinimumHeight(40);

@@ -41,6 +41,7 @@ QString registerQs(const std::string& text) { return QString::fromStdString(text
 
 QPlainTextEdit* registerLinesField(int lines, QWidget* parent) {
     auto* field = new QPlainTextEdit(parent);
+    field_limits::limitField(field, field_bounds::TextKind::Notes);
     field->setTabChangesFocus(true);
     field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 18);
     return field;
@@ -158,6 +159,7 @@ VisitorExitAllDialog::VisitorExitAllDialog(long long openVisits, std::string cod
     column->addWidget(message);
     column->addWidget(new QLabel(registerText(t.confirmationCode), this));
     _field = new QLineEdit(this);
+    field_limits::limitField(_field, "Confirmation", field_bounds::TextKind::Name);
     _field->setObjectName(QStringLiteral("visitor-exit-all-code"));
     // Digits read the same in every language: the field runs left to right.
     _field->setLayoutDirection(Qt::LeftToRight);

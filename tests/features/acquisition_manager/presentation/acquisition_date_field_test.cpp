@@ -79,6 +79,21 @@ TEST_F(AcquisitionDateFieldTest, TypedDatesAreReportedInTheStoredFormAndBadTextI
     EXPECT_EQ(field->textField()->text(), "2026-03-07");
 }
 
+// A real day outside 1900-2199 is no date a librarian meant: the field names the window.
+TEST_F(AcquisitionDateFieldTest, ATypedDayOutsideTheTypedWindowIsRefusedWithItsSentence) {
+    auto field = make("2026-03-05");
+    for (const char* typed : {"31/12/1899", "01/01/2200", "15/06/1600"}) {
+        field->textField()->clear();
+        QTest::keyClicks(field->textField(), typed);
+        EXPECT_EQ(field->validate(), QStringLiteral("Date must fall from 1900 to 2199.")) << typed;
+    }
+    for (const char* typed : {"01/01/1900", "31/12/2199"}) {
+        field->textField()->clear();
+        QTest::keyClicks(field->textField(), typed);
+        EXPECT_EQ(field->validate(), std::nullopt) << typed;
+    }
+}
+
 TEST_F(AcquisitionDateFieldTest, TheCalendarStartsWithinItsRangeAndItsChoiceReplacesTypedText) {
     struct Case {
         std::string value;

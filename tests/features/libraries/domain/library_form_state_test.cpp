@@ -155,6 +155,17 @@ TEST(LibraryFormState, HoursAndClosuresAreChecked) {
     EXPECT_EQ(form.publicProfile()["temporary_closures"], Json::array({{{"date", "2024-02-29"}, {"reason", ""}}}));
 }
 
+TEST(LibraryFormState, AClosureOutsideTheTypedDateWindowIsNoDate) {
+    for (const char* date : {"0001-01-01", "1899-12-31", "2200-01-01", "9999-12-31"}) {
+        LibraryFormState form(std::nullopt);
+        form.addClosure();
+        form.setClosureDate(0, date);
+        EXPECT_EQ(form.fieldErrors(), (std::vector<LibraryFieldError>{{"closure.0", LibraryFieldProblem::InvalidDate}})) << date;
+        form.setClosureDate(0, date[0] == '0' || date[0] == '1' ? "1900-01-01" : "2199-12-31");
+        EXPECT_TRUE(form.fieldErrors().empty()) << date;
+    }
+}
+
 TEST(LibraryFormState, BannerChoices) {
     LibraryFormState form(storedBranch());
     // Choosing, then removing, removes the stored picture.

@@ -26,6 +26,7 @@
 #include "features/collection_manager/domain/accession_register_query.h"
 #include "features/collection_manager/domain/accession_register_texts.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -164,7 +165,9 @@ AccessionGapDialog::AccessionGapDialog(const std::vector<Library>& libraries, co
     _prefix->setPlaceholderText(accessionDialogText(t.gapPrefix));
     _prefix->setMaxLength(static_cast<int>(kAccessionGapPrefixLimit));
     _start = new QLineEdit;
+    field_limits::limitField(_start, "Gap start", field_bounds::TextKind::Number);
     _end = new QLineEdit;
+    field_limits::limitField(_end, "Gap end", field_bounds::TextKind::Number);
     for (auto [field, hint] : {std::pair{_start, t.gapStart}, std::pair{_end, t.gapEnd}}) {
         field->setPlaceholderText(accessionDialogText(hint));
         field->setMaxLength(static_cast<int>(kAccessionGapDigitLimit));

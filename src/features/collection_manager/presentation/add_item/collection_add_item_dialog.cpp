@@ -43,6 +43,7 @@
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/required_field_navigator.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -344,6 +345,7 @@ QWidget* CollectionAddItemDialog::buildCountOnlySection() {
     library->setObjectName(QStringLiteral("addItemCountOnlyLibrary"));
     row->addWidget(library, 1);
     _countOnlyCount = new QLineEdit(QString::number(_rows->copyCount()));
+    field_limits::limitField(_countOnlyCount, "Copy count", field_bounds::TextKind::Number);
     _countOnlyCount->setObjectName(QStringLiteral("addItemCopyCount"));
     _countOnlyCount->setValidator(new QIntValidator(0, 999, _countOnlyCount));
     connect(_countOnlyCount, &QLineEdit::textEdited, this, [this](const QString& text) {

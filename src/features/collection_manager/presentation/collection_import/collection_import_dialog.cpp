@@ -39,6 +39,7 @@
 #include "features/collection_manager/presentation/collection_import/collection_import_progress_panel.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_ui_support.h"
 #include "features/dashboard/domain/navigation_catalogue.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -241,6 +242,7 @@ void CollectionImportDialog::buildLayout() {
     summaryBar->addWidget(stats);
     summaryBar->setLineFiller(stats);
     _search = new QLineEdit;
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("collection-import-search"));
     _search->setFixedWidth(240);
     _search->setClearButtonEnabled(true);

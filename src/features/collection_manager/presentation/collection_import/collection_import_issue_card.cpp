@@ -13,6 +13,7 @@
 #include "features/collection_manager/domain/collection_import_columns.h"
 #include "features/collection_manager/domain/collection_import_screen_texts.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_ui_support.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -157,6 +158,7 @@ void CollectionImportIssueCard::buildControl(QVBoxLayout* column) {
         }
         column->addWidget(namesHost);
         _field = new QLineEdit(QString::fromStdString(_edit));
+        field_limits::limitField(_field, field_bounds::TextKind::Name);
         _field->setPlaceholderText(issue.fixType == "cover" ? collection_import_ui::text(t.coverFileName) : collection_import_ui::text(t.digitalFileName));
         _field->setFixedWidth(240);
         _field->setEnabled(!busy);
@@ -167,6 +169,7 @@ void CollectionImportIssueCard::buildControl(QVBoxLayout* column) {
         column->addWidget(_field);
     } else {
         _field = new QLineEdit(QString::fromStdString(_edit));
+        field_limits::limitField(_field, field_bounds::TextKind::Notes);
         _field->setObjectName(QStringLiteral("collection-import-correct-value"));
         _field->setPlaceholderText(collection_import_ui::text(t.correctValue));
         _field->setEnabled(!busy);

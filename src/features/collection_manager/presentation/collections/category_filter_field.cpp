@@ -19,6 +19,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -116,6 +117,7 @@ CategoryChooser::CategoryChooser(std::string current, CategoryPageLoader loadPag
     setFixedWidth(460);
     auto* layout = new QVBoxLayout(this);
     _search = new QLineEdit;
+    field_limits::limitSearchField(_search);
     _search->setPlaceholderText(categoryText(texts.searchCategories));
     layout->addWidget(_search);
     _list = new QListWidget;

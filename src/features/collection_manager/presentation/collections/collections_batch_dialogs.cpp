@@ -17,6 +17,7 @@
 #include "features/collection_manager/domain/collection_batch_delete_outcome.h"
 #include "features/collection_manager/domain/collection_item_load_state.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -121,6 +122,7 @@ CollectionBatchDeleteDialog::CollectionBatchDeleteDialog(std::size_t count, Dele
     _prompt = new QLabel(QStringLiteral("Type %1 to confirm").arg(count));
     body->addWidget(_prompt);
     _field = new QLineEdit;
+    field_limits::limitField(_field, "Confirmation", field_bounds::TextKind::Name);
     _field->setObjectName(QStringLiteral("collections-delete-confirmation"));
     _field->setInputMethodHints(Qt::ImhDigitsOnly);
     body->addWidget(_field);

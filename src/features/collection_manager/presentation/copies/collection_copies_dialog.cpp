@@ -32,6 +32,7 @@
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
 #include "features/collection_manager/presentation/copies/periodical_issue_views.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -128,6 +129,7 @@ void CollectionCopiesDialog::buildUi() {
     auto* toolbar = new QGridLayout(_toolbar);
     toolbar->setContentsMargins(0, 0, 0, 0);
     _search = new QLineEdit(_toolbar);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("copy-information-search"));
     _search->setPlaceholderText(copiesText(texts.search));
     _search->setClearButtonEnabled(true);

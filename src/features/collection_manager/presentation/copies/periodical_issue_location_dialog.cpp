@@ -12,6 +12,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -65,6 +66,7 @@ PeriodicalIssueLocationDialog::PeriodicalIssueLocationDialog(Action action, std:
     _field->setObjectName(QStringLiteral("periodical-issue-location"));
     column->addWidget(_field);
     _remarks = new QLineEdit(this);
+    field_limits::limitField(_remarks, "Remarks", field_bounds::TextKind::Notes);
     _remarks->setObjectName(QStringLiteral("periodical-issue-remarks"));
     _remarks->setPlaceholderText(issueLocationText(texts.remarks));
     _remarks->setAccessibleName(issueLocationText(texts.remarks));

@@ -25,6 +25,7 @@
 #include "features/collection_manager/domain/collection_copy_entry.h"
 #include "features/collection_manager/domain/material_json_values.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -227,6 +228,7 @@ void CopyRowsCard::buildSharedGrid() {
     _decrease->setToolTip(countLabel + QStringLiteral(" \u2212"));
     connect(_decrease, &QToolButton::clicked, this, [this] { stepCount(-1); });
     _count = new QLineEdit(_countControls);
+    field_limits::limitField(_count, field_bounds::TextKind::Number);
     _count->setObjectName(QStringLiteral("copy-entry-count"));
     _count->setAccessibleName(countLabel);
     _count->setPlaceholderText(countLabel);

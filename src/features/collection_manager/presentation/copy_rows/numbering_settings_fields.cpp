@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -66,6 +67,7 @@ SettingsNumberField::SettingsNumberField(const QString& label, long long value, 
     column->setSpacing(4);
     column->addWidget(settingsFieldLabel(label, this));
     _input = new QLineEdit(QString::number(value), this);
+    field_limits::limitField(_input, field_bounds::TextKind::Number);
     _input->setAccessibleName(label);
     _input->setInputMethodHints(Qt::ImhDigitsOnly);
     _input->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}")), _input));
@@ -94,6 +96,7 @@ SettingsTextField::SettingsTextField(const QString& label, const QString& value,
     column->setSpacing(4);
     column->addWidget(settingsFieldLabel(label, this));
     _input = new QLineEdit(value, this);
+    field_limits::limitField(_input, field_bounds::TextKind::Name);
     _input->setAccessibleName(label);
     column->addWidget(_input);
     connect(_input, &QLineEdit::textEdited, this, [onChanged = std::move(onChanged)](const QString& text) {

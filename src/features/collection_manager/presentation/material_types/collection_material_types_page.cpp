@@ -29,6 +29,7 @@
 #include "features/member_types/presentation/catalogue_lazy_table.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -103,6 +104,7 @@ CollectionMaterialTypesPage::CollectionMaterialTypesPage(AppConfig& config, Coll
     column->addSpacing(16);
 
     _search = new QLineEdit(content);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("material-types-search"));
     _search->setPlaceholderText(text(t.searchHint));
     _search->setClearButtonEnabled(true);

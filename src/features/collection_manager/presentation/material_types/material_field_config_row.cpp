@@ -21,6 +21,7 @@
 #include "features/collection_manager/domain/material_type_editor_edits.h"
 #include "features/collection_manager/domain/material_types_texts.h"
 #include "features/collection_manager/presentation/material_types/material_type_editor_controls.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -92,6 +93,7 @@ MaterialFieldConfigRow::MaterialFieldConfigRow(bool custom, QWidget* parent) : Q
         AppTheme::setTextRole(caption, TextRole::LabelSmall);
         labelColumn->addWidget(caption);
         _labelEdit = new QLineEdit(labelBox);
+        field_limits::limitField(_labelEdit, field_bounds::TextKind::Name);
         _labelEdit->setAccessibleName(editorText(texts.fieldLabel));
         labelColumn->addWidget(_labelEdit);
         _line->addWidget(labelBox, 1);

@@ -13,6 +13,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/required_field_label.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -140,6 +141,7 @@ MaterialEditorTextField::MaterialEditorTextField(const QString& label, const QSt
     column->setSpacing(4);
     column->addWidget(new RequiredFieldLabel(label, required, this));
     _edit = new QLineEdit(text, this);
+    field_limits::limitField(_edit, field_bounds::TextKind::Name);
     _edit->setEnabled(enabled);
     _edit->setAccessibleName(label);
     column->addWidget(_edit);
@@ -156,6 +158,7 @@ MaterialInlineTextField::MaterialInlineTextField(const QString& label, const QSt
     column->addWidget(_caption);
     if (maxLines <= 1) {
         _line = new QLineEdit(text, this);
+        field_limits::limitField(_line, field_bounds::TextKind::Name);
         _line->setAccessibleName(label);
         column->addWidget(_line);
         connect(_line, &QLineEdit::textEdited, this, [this](const QString& value) {
@@ -164,6 +167,7 @@ MaterialInlineTextField::MaterialInlineTextField(const QString& label, const QSt
         return;
     }
     _area = new QPlainTextEdit(text, this);
+    field_limits::limitField(_area, field_bounds::TextKind::Notes);
     _area->setAccessibleName(label);
     _area->setTabChangesFocus(true);
     const int lineHeight = _area->fontMetrics().lineSpacing();

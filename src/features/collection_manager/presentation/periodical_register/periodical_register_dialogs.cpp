@@ -27,6 +27,7 @@
 #include "features/collection_manager/domain/periodical_register_rules.h"
 #include "features/collection_manager/domain/periodical_register_texts.h"
 #include "features/collection_manager/presentation/entry_forms/controlled_entry_text_field.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -364,6 +365,7 @@ PeriodicalRegisterEditDialog::PeriodicalRegisterEditDialog(const Json& row, std:
     for (const auto& [key, label] : texts) {
         column->addWidget(dialogLabel(registerDialogText(label), QStringLiteral("font-weight:700")));
         auto* edit = new QLineEdit;
+        field_limits::limitField(edit, field_bounds::TextKind::Name);
         edit->setObjectName(QStringLiteral("periodical-register-edit-") + QString::fromLatin1(key));
         edit->setAccessibleName(registerDialogText(label));
         edit->setMinimumHeight(40);
@@ -479,6 +481,7 @@ PeriodicalRegisterDeleteDialog::PeriodicalRegisterDeleteDialog(std::string confi
     word->setObjectName(QStringLiteral("periodical-register-delete-word"));
     column->addWidget(word);
     _input = new QLineEdit;
+    field_limits::limitField(_input, "Confirmation", field_bounds::TextKind::Name);
     _input->setObjectName(QStringLiteral("periodical-register-delete-input"));
     _input->setAccessibleName(registerDialogText(t.typeToConfirm));
     _input->setMinimumHeight(40);

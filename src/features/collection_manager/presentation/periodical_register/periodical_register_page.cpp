@@ -31,6 +31,7 @@
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/periodical_register_texts.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_table.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -252,6 +253,7 @@ QWidget* PeriodicalRegisterPage::buildSearchCard() {
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(8);
     _searchBox = new QLineEdit;
+    field_limits::limitSearchField(_searchBox);
     _searchBox->setObjectName(QStringLiteral("periodical-register-search"));
     _searchBox->setMinimumHeight(40);
     _searchButton = new QPushButton;

@@ -19,6 +19,7 @@
 #include "features/collection_manager/domain/collection_item_load_state.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -139,6 +140,7 @@ PeriodicalBatchDeleteDialog::PeriodicalBatchDeleteDialog(std::size_t selectedCou
     prompt->setStyleSheet(QStringLiteral("QLabel#PeriodicalDeletePrompt{color:#b3261e;font-weight:900;font-size:11px;}"));
     body()->addWidget(prompt);
     _field = new QLineEdit(this);
+    field_limits::limitField(_field, "Confirmation", field_bounds::TextKind::Name);
     _field->setObjectName(QStringLiteral("PeriodicalDeleteConfirmation"));
     _field->setInputMethodHints(Qt::ImhDigitsOnly);
     _field->setStyleSheet(QStringLiteral("QLineEdit#PeriodicalDeleteConfirmation{background:#fdecea;color:#410e0b;}"));

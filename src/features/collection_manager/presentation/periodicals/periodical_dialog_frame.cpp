@@ -16,6 +16,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -106,6 +107,7 @@ PeriodicalDialogField::PeriodicalDialogField(const QString& label, int width, bo
     layout->setSpacing(4);
     layout->addWidget(new RequiredFieldLabel(label, required, this));
     _input = new QLineEdit(this);
+    field_limits::limitField(_input, field_bounds::TextKind::Name);
     _input->setAccessibleName(label);
     layout->addWidget(_input);
 }

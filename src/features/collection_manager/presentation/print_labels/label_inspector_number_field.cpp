@@ -11,6 +11,7 @@
 
 #include "features/collection_manager/domain/print_labels/label_designer_rules.h"
 #include "features/collection_manager/presentation/print_labels/label_designer_style.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -31,6 +32,7 @@ LabelInspectorNumberField::LabelInspectorNumberField(const QString& label, doubl
     caption->setTextFormat(Qt::PlainText);
     caption->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px;"));
     _edit = new QLineEdit(inspectorNumberText(value), this);
+    field_limits::limitField(_edit, field_bounds::TextKind::Number);
     _edit->setAccessibleName(label);
     _edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* suffix = new QLabel(unit, _edit);

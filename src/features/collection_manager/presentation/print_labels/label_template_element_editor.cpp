@@ -17,6 +17,7 @@
 #include "features/collection_manager/presentation/print_labels/label_designer_style.h"
 #include "features/collection_manager/presentation/print_labels/label_inspector_number_field.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -247,6 +248,7 @@ QLineEdit* LabelTemplateElementEditor::addTextField(QVBoxLayout* column, const s
     auto* caption = new QLabel(label, this);
     caption->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px;"));
     auto* edit = new QLineEdit(text, this);
+    field_limits::limitField(edit, field_bounds::TextKind::Name);
     edit->setAccessibleName(label);
     caption->setBuddy(edit);
     connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& typed) {

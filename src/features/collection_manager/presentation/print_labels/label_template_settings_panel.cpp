@@ -16,6 +16,7 @@
 #include "features/collection_manager/domain/print_labels/label_designer_rules.h"
 #include "features/collection_manager/presentation/print_labels/label_designer_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -24,6 +25,7 @@ QLineEdit* settingsField(const QString& label, const QString& text, QWidget* par
     auto* caption = new QLabel(label, parent);
     caption->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px;"));
     auto* edit = new QLineEdit(text, parent);
+    field_limits::limitField(edit, field_bounds::TextKind::Name);
     edit->setAccessibleName(label);
     caption->setBuddy(edit);
     into->addWidget(caption);

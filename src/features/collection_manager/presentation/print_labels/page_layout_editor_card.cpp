@@ -14,6 +14,7 @@
 #include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -43,6 +44,7 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
     firstColumn->setContentsMargins(16, 16, 16, 16);
     firstColumn->setSpacing(14);
     _name = new QLineEdit(QString::fromStdString(_opening.name), first);
+    field_limits::limitField(_name, "Layout name", field_bounds::TextKind::Name);
     _name->setObjectName(QStringLiteral("print-label-layout-name"));
     connect(_name, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(_name, &QLineEdit::returnPressed, this, [this] { save(); });
@@ -123,6 +125,7 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
 QWidget* PageLayoutEditorCard::numberControl(const QString& label, const std::string& key, double minimum,
                                              std::optional<double> maximum, bool whole, QWidget* parent) {
     auto* field = new QLineEdit(QString::fromStdString(print_labels::printedLabelNumber(_draft[key])), parent);
+    field_limits::limitField(field, "Layout value", field_bounds::TextKind::Number);
     field->setObjectName(QStringLiteral("layout-field-%1").arg(QString::fromStdString(key)));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(field, &QLineEdit::textEdited, this, [this, key, minimum, maximum, whole](const QString& text) {

@@ -23,6 +23,7 @@
 #include "features/collection_manager/domain/print_labels/page_layout.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -251,6 +252,7 @@ LabelListNameCard::LabelListNameCard(const QString& currentName, const QString& 
     auto* caption = new QLabel(printLabelsText(t.listName), this);
     body()->addWidget(caption);
     _field = new QLineEdit(currentName, this);
+    field_limits::limitField(_field, field_bounds::TextKind::Name);
     _field->setObjectName(QStringLiteral("print-label-list-name"));
     _field->setAccessibleName(printLabelsText(t.listName));
     _field->setMinimumHeight(40);

@@ -29,6 +29,7 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/label_preview_panel.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -329,6 +330,7 @@ PrintLabelsGenerateTab::PrintLabelsGenerateTab(Actions actions, QWidget* parent)
     _top->setContentsMargins(0, 0, 0, 0);
     panelColumn->addLayout(_top);
     _search = new QLineEdit(_panel);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("print-label-search"));
     _search->setPlaceholderText(printLabelsText(printLabelsTexts().searchHint));
     _search->setClearButtonEnabled(true);

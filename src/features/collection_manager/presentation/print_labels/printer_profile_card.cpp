@@ -15,6 +15,7 @@
 #include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -176,6 +177,7 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
 
 QLineEdit* PrinterProfileCard::addField(const std::string& key, const std::string& text, bool redraws) {
     auto* field = new QLineEdit(QString::fromStdString(text), this);
+    field_limits::limitField(field, "Profile value", field_bounds::TextKind::Name);
     field->setObjectName(QStringLiteral("profile-field-%1").arg(QString::fromStdString(key)));
     // The name, offsets, scales, DPI and density are read at Save; the rulers redraw the status.
     if (redraws) connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });

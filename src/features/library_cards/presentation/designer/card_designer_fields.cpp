@@ -16,6 +16,7 @@
 #include "core/localization/library_card_texts_designer.h"
 #include "features/library_cards/domain/card_designer_rules.h"
 #include "features/library_cards/domain/card_template_values.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -57,6 +58,7 @@ CardInspectorNumberField::CardInspectorNumberField(const QString& label, const Q
     column->addWidget(caption(label, this));
     auto* row = new QHBoxLayout;
     _edit = new QLineEdit(this);
+    field_limits::limitField(_edit, field_bounds::TextKind::Number);
     _edit->setAccessibleName(label);
     _edit->installEventFilter(this);
     row->addWidget(_edit, 1);
@@ -105,6 +107,7 @@ CardStepperField::CardStepperField(const QString& label, std::function<void(cons
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
     _edit = new QLineEdit(this);
+    field_limits::limitField(_edit, field_bounds::TextKind::Number);
     _edit->setAccessibleName(label);
     _edit->installEventFilter(this);
     _unit = new QLabel(this);
@@ -176,6 +179,7 @@ CardColorField::CardColorField(const QString& label, const LibraryCardDesignerTe
     column->addWidget(caption(label, this));
     auto* row = new QHBoxLayout;
     _edit = new QLineEdit(this);
+    field_limits::limitField(_edit, field_bounds::TextKind::Number);
     _edit->setAccessibleName(label);
     _swatch = new QToolButton(this);
     _swatch->setFixedSize(22, 22);

@@ -22,6 +22,7 @@
 #include "features/library_cards/domain/card_scan_safety.h"
 #include "features/library_cards/presentation/designer/card_designer_fields.h"
 #include "features/library_cards/presentation/designer/card_designer_style.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -305,6 +306,7 @@ void CardDesignerInspector::rebuildSheet() {
     if (type == "text") {
         _sheetLayout->addWidget(new QLabel(card_designer_style::text(_texts.value), parent));
         auto* value = new QPlainTextEdit(QString::fromStdString(e.value), parent);
+        field_limits::limitField(value, field_bounds::TextKind::Notes);
         value->setAccessibleName(card_designer_style::text(_texts.value));
         value->setFixedHeight(value->fontMetrics().lineSpacing() * 4 + 16);
         connect(value, &QPlainTextEdit::textChanged, this, [this, value] {
@@ -374,6 +376,7 @@ void CardDesignerInspector::rebuildSheet() {
                e.textAlign, [this](const std::string& v) { change([&](CardElement c) { return c.copyWith({.textAlign = v}); }); });
         _sheetLayout->addWidget(new QLabel(card_designer_style::text(_texts.padding), parent));
         auto* padding = new QLineEdit(QString::fromStdString(library_cards::displayPadding(e.padding, _template, _unit)), parent);
+        field_limits::limitField(padding, field_bounds::TextKind::Number);
         padding->setAccessibleName(card_designer_style::text(_texts.padding));
         connect(padding, &QLineEdit::textEdited, this, [this](const QString& text) {
             const auto value = library_cards::storedPadding(text.toStdString(), _template, _unit);

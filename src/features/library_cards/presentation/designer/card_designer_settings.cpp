@@ -16,6 +16,7 @@
 #include "core/widgets/app_select_field.h"
 #include "features/library_cards/presentation/designer/card_designer_fields.h"
 #include "features/library_cards/presentation/designer/card_designer_style.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -94,10 +95,12 @@ CardDesignerSettings::CardDesignerSettings(AppLanguage language, CardDesignerSet
     QFrame* basic = group(card_designer_style::text(_texts.basic), _content, &body);
     body->addWidget(new QLabel(card_designer_style::text(_texts.templateName), basic));
     _name = new QLineEdit(basic);
+    field_limits::limitField(_name, "Template name", field_bounds::TextKind::Name);
     _name->setAccessibleName(card_designer_style::text(_texts.templateName));
     body->addWidget(_name);
     body->addWidget(new QLabel(card_designer_style::text(_texts.optionalDescription), basic));
     _description = new QLineEdit(basic);
+    field_limits::limitField(_description, "Description", field_bounds::TextKind::Notes);
     _description->setAccessibleName(card_designer_style::text(_texts.optionalDescription));
     body->addWidget(_description);
     connect(_name, &QLineEdit::textEdited, this, edited(DesignerField::Name));

@@ -12,6 +12,7 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/library_cards/domain/card_print_setup.h"
 #include "features/library_cards/presentation/print_setup/card_print_fields.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -170,6 +171,7 @@ void CardPageLayoutEditorCard::chooseSelect(const std::string& key, const std::s
 void CardPageLayoutEditorCard::addCountField(ResponsiveFieldGrid* grid, const QString& label,
                                              int CardMediaSettings::*setting, int minimum) {
     auto* edit = new QLineEdit(QString::number(_settings.media.*setting), this);
+    field_limits::limitField(edit, field_bounds::TextKind::Number);
     edit->setAccessibleName(label);
     edit->setMinimumHeight(36);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -189,6 +191,7 @@ void CardPageLayoutEditorCard::addCountField(ResponsiveFieldGrid* grid, const QS
 void CardPageLayoutEditorCard::addLengthField(ResponsiveFieldGrid* grid, const QString& label,
                                               double CardMediaSettings::*setting) {
     auto* edit = new QLineEdit(this);
+    field_limits::limitField(edit, field_bounds::TextKind::Number);
     edit->setAccessibleName(label);
     edit->setMinimumHeight(36);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

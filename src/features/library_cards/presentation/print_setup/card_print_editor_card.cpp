@@ -15,6 +15,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/library_cards/presentation/print_setup/card_print_fields.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 CardPrintEditorCard::CardPrintEditorCard(const QString& glyph, const QString& title, AppLanguage language,
@@ -62,6 +63,7 @@ const LibraryCardSetupTexts& CardPrintEditorCard::texts() const { return library
 
 QLineEdit* CardPrintEditorCard::addNameField(QVBoxLayout* into, const QString& label) {
     _name = new QLineEdit(_startName, this);
+    field_limits::limitField(_name, "Setup name", field_bounds::TextKind::Name);
     _name->setObjectName(QStringLiteral("card-print-editor-name"));
     _name->setMinimumHeight(38);
     into->addWidget(print_labels_style::captioned(label, _name, this));

@@ -12,6 +12,7 @@
 
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/library_cards/domain/card_print_setup_rows.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -35,6 +36,7 @@ PrintNumberField::PrintNumberField(const QString& label, std::optional<double> v
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     _edit = new QLineEdit(printNumberText(value, suffix), this);
+    field_limits::limitField(_edit, field_bounds::TextKind::Number);
     _edit->setAccessibleName(label);
     _edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _edit->setMinimumHeight(36);

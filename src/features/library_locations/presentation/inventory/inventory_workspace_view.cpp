@@ -24,6 +24,7 @@
 #include "features/library_locations/presentation/inventory/inventory_item_tile.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace.h"
 #include "features/library_locations/presentation/inventory/inventory_workspace_header.h"
+#include "core/widgets/field_limits.h"
 
 // The verification view face of the workspace.
 namespace shelvora {
@@ -162,6 +163,7 @@ void InventoryWorkspace::buildView() {
     _scanLayout = new QBoxLayout(QBoxLayout::LeftToRight, _scanRow);
     _scanLayout->setContentsMargins(0, 0, 0, 0);
     _scanField = new QLineEdit(_scanRow);
+    field_limits::limitSearchField(_scanField);
     _scanField->setObjectName(QStringLiteral("inventory-scan-field"));
     _scanField->setPlaceholderText(viewText(t.scanHint));
     _scanField->setMinimumHeight(40);

@@ -16,6 +16,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -90,6 +91,7 @@ HolidayDialog::HolidayDialog(Setup setup, QWidget* parent) : QDialog(parent), _s
     AppTheme::setTextRole(reasonLabel, TextRole::LabelSmall);
     column->addWidget(reasonLabel);
     _reason = new QLineEdit(QString::fromStdString(_state.reason), this);
+    field_limits::limitField(_reason, "Reason", field_bounds::TextKind::Name);
     _reason->setObjectName(QStringLiteral("holiday-reason"));
     _reason->setPlaceholderText(calendarText(t.reasonHint));
     _reason->setMaxLength(255);

@@ -23,6 +23,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/required_field_label.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -162,6 +163,7 @@ void NotificationGatewayDialog::build() {
     column->addWidget(line);
     column->addWidget(new RequiredFieldLabel(labelOf("recipient"), false, content));
     _recipient = new QLineEdit(content);
+    field_limits::limitField(_recipient, "Recipient", field_bounds::TextKind::Email);
     _recipient->setObjectName(QStringLiteral("notification-gateway-recipient"));
     _recipient->setAccessibleName(labelOf("recipient"));
     _recipient->setLayoutDirection(Qt::LeftToRight);
@@ -256,12 +258,14 @@ void NotificationGatewayDialog::addField(QVBoxLayout* column, const GatewayFormF
         input.widget = select;
     } else if (entry.lines > 1) {
         auto* edit = new QPlainTextEdit(value, box);
+        field_limits::limitField(edit, field_bounds::TextKind::Notes);
         edit->setTabChangesFocus(true);
         edit->setFixedHeight(edit->fontMetrics().lineSpacing() * entry.lines + 18);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, key, edit] { edited(key, edit->toPlainText()); });
         input.widget = edit;
     } else {
         auto* edit = new QLineEdit(value, box);
+        field_limits::limitField(edit, field_bounds::TextKind::WebAddress);
         // In the scrolling form a field keeps its full height rather than being squeezed.
         edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         edit->setMinimumHeight(kGatewayFieldHeight);

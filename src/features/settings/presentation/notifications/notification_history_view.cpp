@@ -32,6 +32,7 @@
 #include "features/settings/presentation/notifications/notification_channel_labels.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
 #include "features/settings/presentation/settings_page_parts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -101,6 +102,7 @@ void NotificationHistoryView::build() {
 
     const QColor muted = QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText);
     _search = new QLineEdit(filters);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("notification-history-search"));
     _search->setPlaceholderText(notificationText(d.searchHint));
     _search->setAccessibleName(notificationText(d.searchHint));

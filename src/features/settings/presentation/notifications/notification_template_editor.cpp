@@ -25,6 +25,7 @@
 #include "features/settings/presentation/notifications/notification_channel_choice_chip.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -45,6 +46,7 @@ QLabel* fieldLabel(QWidget* parent, std::string_view text) {
 // A plain text box about `lines` lines high.
 QPlainTextEdit* textBox(QWidget* parent, const QString& text, int lines) {
     auto* box = new QPlainTextEdit(text, parent);
+    field_limits::limitField(box, field_bounds::TextKind::Notes);
     box->setTabChangesFocus(true);
     const int line = box->fontMetrics().lineSpacing();
     box->setFixedHeight(line * lines + 18);
@@ -91,6 +93,7 @@ void NotificationTemplateEditor::build() {
     const auto onEdit = [this] { refresh(); };
     column->addWidget(fieldLabel(content, t.templateName));
     _name = new QLineEdit(qtext(opened.name), content);
+    field_limits::limitField(_name, "Template name", field_bounds::TextKind::Name);
     _name->setObjectName(QStringLiteral("notification-editor-name"));
     _name->setAccessibleName(notificationText(t.templateName));
     connect(_name, &QLineEdit::textChanged, this, onEdit);
@@ -121,6 +124,7 @@ void NotificationTemplateEditor::build() {
         const std::string_view label = kind == "email" ? t.subject : t.heading;
         column->addWidget(fieldLabel(content, label));
         _subject = new QLineEdit(qtext(opened.subject), content);
+        field_limits::limitField(_subject, "Subject", field_bounds::TextKind::Title);
         _subject->setObjectName(QStringLiteral("notification-editor-subject"));
         _subject->setAccessibleName(notificationText(label));
         connect(_subject, &QLineEdit::textChanged, this, onEdit);
@@ -129,6 +133,7 @@ void NotificationTemplateEditor::build() {
     if (kind == "app") {
         column->addWidget(fieldLabel(content, t.actionLink));
         _actionUrl = new QLineEdit(qtext(opened.actionUrl), content);
+        field_limits::limitField(_actionUrl, "Action link", field_bounds::TextKind::WebAddress);
         _actionUrl->setObjectName(QStringLiteral("notification-editor-action"));
         _actionUrl->setPlaceholderText(QStringLiteral("/account/loans"));
         _actionUrl->setAccessibleName(notificationText(t.actionLink));
@@ -176,6 +181,7 @@ void NotificationTemplateEditor::build() {
         auto* testRow = new QHBoxLayout();
         testRow->setSpacing(8);
         _testRecipient = new QLineEdit(content);
+        field_limits::limitField(_testRecipient, "Test recipient", field_bounds::TextKind::Email);
         _testRecipient->setObjectName(QStringLiteral("notification-editor-test-recipient"));
         const std::string_view label = kind == "email" ? t.testEmail : t.testMobile;
         _testRecipient->setPlaceholderText(notificationText(label));

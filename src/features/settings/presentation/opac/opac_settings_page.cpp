@@ -26,6 +26,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/settings/presentation/settings_page_parts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -142,6 +143,7 @@ void OpacSettingsPage::build() {
         const QString label = LocalizationScope::text(kOpacBrandingLabels[i]);
         if (i == kWelcomeIndex) {
             _welcome = new QPlainTextEdit(brandingPage);
+            field_limits::limitField(_welcome, "Welcome message", field_bounds::TextKind::Notes);
             _welcome->setFixedHeight(84);
             connect(_welcome, &QPlainTextEdit::textChanged, this, [this] {
                 if (_working && brandingText(*_working, "welcome_message") != _welcome->toPlainText().toStdString()) {
@@ -153,6 +155,8 @@ void OpacSettingsPage::build() {
             continue;
         }
         auto* input = new QLineEdit(brandingPage);
+        field_limits::limitField(input, brandingKeys()[i].ends_with("_url") ? field_bounds::TextKind::WebAddress
+                                                                           : field_bounds::TextKind::Name);
         input->setObjectName(QString::fromUtf8(brandingKeys()[i].data(), static_cast<int>(brandingKeys()[i].size())));
         connect(input, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             if (_working) edit(withBranding(*_working, brandingKeys()[i], text.toStdString()));

@@ -11,6 +11,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -114,6 +115,7 @@ OrganizationSelectionDialog::OrganizationSelectionDialog(std::vector<SelectionOp
     column->addLayout(header);
     if (!_setup.searchHint.isEmpty()) {
         _search = new QLineEdit(this);
+        field_limits::limitSearchField(_search);
         _search->setObjectName(QStringLiteral("selection-search"));
         _search->setPlaceholderText(QStringLiteral("🔍 ") + _setup.searchHint);
         _search->setClearButtonEnabled(true);

@@ -36,6 +36,7 @@
 #include "features/settings/presentation/settings_page_parts.h"
 #include "features/settings/presentation/organization/organization_selection.h"
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -347,6 +348,13 @@ QWidget* OrganizationSettingsPage::buildGeneralTab() {
     _organizationId = addInput("organization-id", &OrganizationSettingsForm::organizationId);
     _ownType = addInput("organization-own-type", &OrganizationSettingsForm::organizationType);
     _phone = addInput("organization-phone", &OrganizationSettingsForm::phone);
+    field_limits::limitField(_name, "Organization name", field_bounds::TextKind::Name);
+    field_limits::limitField(_email, "Organization e-mail", field_bounds::TextKind::Email);
+    field_limits::limitField(_website, "Website", field_bounds::TextKind::WebAddress);
+    field_limits::limitField(_taxId, "Tax ID", field_bounds::TextKind::Name);
+    field_limits::limitField(_organizationId, "Organization ID", field_bounds::TextKind::Name);
+    field_limits::limitField(_ownType, "Organization type", field_bounds::TextKind::Name);
+    field_limits::limitField(_phone, "Phone", field_bounds::TextKind::Phone);
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
 
@@ -405,6 +413,7 @@ QWidget* OrganizationSettingsPage::buildGeneralTab() {
     auto* addressLabel = fieldLabel(page);
     _fieldLabels.push_back(addressLabel);
     _address = new QPlainTextEdit(page);
+    field_limits::limitField(_address, "Address", field_bounds::TextKind::PostalAddress);
     _address->setObjectName(QStringLiteral("organization-address"));
     _address->setFixedHeight(84);
     connect(_address, &QPlainTextEdit::textChanged, this, [this] {
@@ -506,6 +515,7 @@ QWidget* OrganizationSettingsPage::buildPortalTab() {
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 2, 10, 2);
     _subdomain = addInput("organization-portal", &OrganizationSettingsForm::subdomain);
+    field_limits::limitField(_subdomain, "Portal address", field_bounds::TextKind::Name);
     _subdomain->setFrame(false);
     _subdomain->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     _subdomain->setLayoutDirection(Qt::LeftToRight);
@@ -545,6 +555,7 @@ QWidget* OrganizationSettingsPage::buildPortalTab() {
     _fieldLabels.push_back(domainLabel);
     column->addWidget(domainLabel);
     _domain = addInput("organization-domain", &OrganizationSettingsForm::domain);
+    field_limits::limitField(_domain, "Domain", field_bounds::TextKind::WebAddress);
     _domain->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(_domain);
     _domainNote = new QLabel(page);

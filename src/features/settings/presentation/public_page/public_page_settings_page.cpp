@@ -28,6 +28,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/settings/presentation/settings_page_parts.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -81,6 +82,7 @@ QLabel* PublicPageSettingsPage::addLabel(QWidget* parent, std::string_view Publi
 
 QLineEdit* PublicPageSettingsPage::addLine(QWidget* parent, const char* section, const char* key) {
     auto* input = new QLineEdit(parent);
+    field_limits::limitField(input, field_bounds::TextKind::Name);
     input->setObjectName(QStringLiteral("public-page-%1-%2").arg(QLatin1String(section), QLatin1String(key)));
     input->setMinimumHeight(40);
     const std::string s = section;
@@ -101,6 +103,7 @@ QLineEdit* PublicPageSettingsPage::addLine(QWidget* parent, const char* section,
 
 QPlainTextEdit* PublicPageSettingsPage::addBlock(QWidget* parent, const char* section, const char* key, int lines) {
     auto* input = new QPlainTextEdit(parent);
+    field_limits::limitField(input, field_bounds::TextKind::Notes);
     input->setFixedHeight(24 * lines + 16);
     const std::string s = section;
     const std::string k = key;

@@ -17,6 +17,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -44,6 +45,9 @@ OrgDetailsStep::OrgDetailsStep(SetupStepContext& context, QWidget* parent) : Set
     _name = makeSetupTextField(QStringLiteral("lib_name_field"), this);
     _address = makeSetupTextField(QStringLiteral("lib_address_field"), this);
     _website = makeSetupTextField(QStringLiteral("lib_website_field"), this);
+    field_limits::limitField(_name.edit, field_bounds::TextKind::Name);
+    field_limits::limitField(_address.edit, field_bounds::TextKind::PostalAddress);
+    field_limits::limitField(_website.edit, field_bounds::TextKind::WebAddress);
     const AppConfig& c = config();
     setTextQuietly(_name.edit, QString::fromStdString(c.establishmentName().value_or("")));
     setTextQuietly(_address.edit, QString::fromStdString(c.establishmentAddress().value_or("")));

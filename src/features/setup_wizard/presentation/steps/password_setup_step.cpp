@@ -12,6 +12,8 @@
 #include "core/widgets/localization_scope.h"
 #include "features/setup_wizard/domain/setup_steps.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
+#include "core/widgets/field_limits.h"
+#include "core/services/local_password_rule.h"
 
 namespace shelvora {
 
@@ -22,6 +24,7 @@ PasswordSetupStep::PasswordSetupStep(SetupStepContext& context, QWidget* parent)
     addHeading(layout);
     _password = makeSetupTextField(QStringLiteral("password_field"), this);
     _confirmation = makeSetupTextField(QStringLiteral("confirm_password_field"), this);
+    for (QLineEdit* secret : {_password.edit, _confirmation.edit}) field_limits::limitField(secret, "Password", LocalPasswordRule::kMaxLength);
     for (SetupTextField* field : {&_password, &_confirmation}) field->edit->setEchoMode(QLineEdit::Password);
     setTextQuietly(_password.edit, QString::fromStdString(config().pendingPassword()));
     setTextQuietly(_confirmation.edit, QString::fromStdString(config().pendingConfirmPassword()));

@@ -10,6 +10,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -36,6 +37,10 @@ RegistrationStep::RegistrationStep(SetupStepContext& context, QWidget* parent) :
     _designation = makeSetupTextField(QStringLiteral("designation_field"), this);
     _phone = makeSetupTextField(QStringLiteral("phone_field"), this);
     _email = makeSetupTextField(QStringLiteral("email_field"), this);
+    field_limits::limitField(_name.edit, field_bounds::TextKind::Name);
+    field_limits::limitField(_designation.edit, field_bounds::TextKind::Name);
+    field_limits::limitField(_phone.edit, field_bounds::TextKind::Phone);
+    field_limits::limitField(_email.edit, field_bounds::TextKind::Email);
     _phone.edit->setInputMethodHints(Qt::ImhDigitsOnly);
     _email.edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     setTextQuietly(_name.edit, QString::fromStdString(c.adminName()));

@@ -24,6 +24,8 @@
 #include "core/widgets/snack_bar.h"
 #include "features/setup_wizard/domain/timezone_choices.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
+#include "core/widgets/field_limits.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -71,6 +73,7 @@ SystemSettingsStep::SystemSettingsStep(SetupStepContext& context, QWidget* paren
 
     // Backup folder: read-only; a click or Enter opens the folder dialog.
     _backup = makeSetupTextField(QStringLiteral("backup_location_field"), this);
+    field_limits::limitField(_backup.edit, field_bounds::TextKind::WebAddress);
     _backup.edit->setReadOnly(true);
     _backup.edit->installEventFilter(this);
     _backupNote = new QLabel(this);
@@ -248,6 +251,7 @@ void SystemSettingsStep::openCurrencyDialog() {
     dialog.resize(std::min(540, window()->width()), std::min(460, window()->height()));
     auto* column = new QVBoxLayout(&dialog);
     auto* search = new QLineEdit(&dialog);
+    field_limits::limitSearchField(search);
     search->setObjectName(QStringLiteral("currency_search_field"));
     search->setPlaceholderText(systemSettingsText(texts().currencySearchHint));
     auto* list = new QListWidget(&dialog);

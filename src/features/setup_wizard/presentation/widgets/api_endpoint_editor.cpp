@@ -21,6 +21,7 @@
 #include "features/setup_wizard/domain/custom_endpoint.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
 #include "features/setup_wizard/presentation/setup_step_view.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 
@@ -41,6 +42,7 @@ ApiEndpointEditor::ApiEndpointEditor(AppConfig& config, SetupSaveQueue& saves, L
     _urlLabel = new QLabel(this);
     _urlLabel->setFont(AppTheme::textFont(13, QFont::DemiBold));
     _url = new QLineEdit(this);
+    field_limits::limitField(_url, "Server address", field_bounds::TextKind::WebAddress);
     _url->setObjectName(QStringLiteral("api_url_field"));
     _urlLabel->setBuddy(_url);
     column->addSpacing(dialog ? 10 : 14);

@@ -20,6 +20,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/setup_wizard/domain/country_search.h"
+#include "core/widgets/field_limits.h"
 
 namespace shelvora {
 namespace {
@@ -130,6 +131,7 @@ CountryPickerSheet::CountryPickerSheet(const Country& selected, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 12);
     _search = new QLineEdit(this);
+    field_limits::limitSearchField(_search);
     _search->setObjectName(QStringLiteral("country_search_field"));
     _search->setPlaceholderText(LocalizationScope::text(LocalizationScope::current().setupWizard().searchCountries));
     _list = new QListWidget(this);

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
 #include "core/errors/errors.h"
 #include "core/utils/checked_time.h"
+#include "core/utils/typed_date.h"
 #include "core/utils/phone_number_utils.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
@@ -77,11 +78,7 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
     if (type == "number" && !blank && !isFieldNumber(shown)) throw StateError(label + " must be a number.");
     if (type == "date" && !blank && !isInternalDate(shown)) throw StateError(label + " must be a valid date.");
     // Imports reach here too: the store keeps the stored dates' window, the form the typed one.
-    if (type == "date" && !blank) {
-        if (auto refusal = checked_time::typedDateRefusal(label, shown, checked_time::kStoredDates)) {
-            throw StateError(*refusal);
-        }
-    }
+    if (type == "date" && !blank) typed_date::requireInWindow(label, shown, checked_time::kStoredDates);
     if (type == "phone" && !blank) {
         const Json parts = phoneInput(value);
         const auto phone = textAt(parts, "phone");
