@@ -243,26 +243,33 @@ TEST_F(VisitorRegisterPageTest, TimesStayOnOneLineAndExitAndMenuShowWholeInEvery
     visitors->items = Json::array({kInsideVisit, kDoneVisit});
     visitors->total = 2;
     timePattern = "h:i A";
-    for (const char* language : {"en", "bn", "ar"}) {
-        SCOPED_TRACE(language);
-        AppTheme::apply(*qApp, ThemeMode::Light, language);  // the theme's button padding takes room
-        LocalizationScope::setLanguage(language);
-        open("history", 1440);
-        ASSERT_TRUE(page->showsTable());
-        OperationalTableView* view = page->table()->view();
-        const QFontMetrics metrics(view->font());
-        for (int column : {3, 4}) {
-            const QString text = cellText(1, column);
-            EXPECT_GT(view->columnWidth(column), metrics.horizontalAdvance(text) + 8) << text.toStdString();
+    struct View {
+        const char* tab;
+        std::vector<int> timeColumns;
+        int checkOutColumn;
+    };
+    for (const View& shown : {View{"inside", {3}, 6}, View{"history", {3, 4}, 7}}) {
+        for (const char* language : {"en", "bn", "ar"}) {
+            SCOPED_TRACE(std::string(shown.tab) + " " + language);
+            AppTheme::apply(*qApp, ThemeMode::Light, language);  // the theme's button padding takes room
+            LocalizationScope::setLanguage(language);
+            open(shown.tab, 1440);
+            ASSERT_TRUE(page->showsTable());
+            OperationalTableView* view = page->table()->view();
+            const QFontMetrics metrics(view->font());
+            for (int column : shown.timeColumns) {
+                const QString text = cellText(1, column);
+                EXPECT_GT(view->columnWidth(column), metrics.horizontalAdvance(text) + 24) << text.toStdString();
+            }
+            QPushButton* exit = button("visitor-quick-exit-v-1");
+            ASSERT_NE(exit, nullptr);
+            EXPECT_GE(exit->width(), exit->sizeHint().width());
+            EXPECT_GE(view->columnWidth(shown.checkOutColumn), exit->sizeHint().width() + 24);
+            auto* menu = page->findChild<QWidget*>("visitor-row-menu-v-1");
+            ASSERT_NE(menu, nullptr);
+            EXPECT_GE(menu->width(), menu->minimumSizeHint().width());
+            page.reset();
         }
-        QPushButton* exit = button("visitor-quick-exit-v-1");
-        ASSERT_NE(exit, nullptr);
-        EXPECT_GE(exit->width(), exit->sizeHint().width());
-        EXPECT_GE(view->columnWidth(7), exit->sizeHint().width());
-        auto* menu = page->findChild<QWidget*>("visitor-row-menu-v-1");
-        ASSERT_NE(menu, nullptr);
-        EXPECT_GE(menu->width(), menu->minimumSizeHint().width());
-        page.reset();
     }
     qApp->setStyleSheet({});
     LocalizationScope::setLanguage("en");
