@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractItemModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QStyle>
@@ -35,19 +36,39 @@ int cellInset(const QTableView* view) {
 
 }  // namespace
 
+int widestCellWidget(const QTableView* view, int column) {
+    if (view == nullptr || view->model() == nullptr || column < 0 || column >= view->model()->columnCount()) return 0;
+    const QAbstractItemModel* model = view->model();
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (QWidget* cell = view->indexWidget(model->index(row, column))) widest = std::max(widest, cellWidgetWidth(cell));
+    }
+    return widest;
+}
+
 int fitColumnToCellWidgets(QTableView* view, int column, int base) {
     if (view == nullptr || view->model() == nullptr || column < 0 || column >= view->model()->columnCount()) return base;
     int width = std::max(base, 0);
     if (QHeaderView* header = view->horizontalHeader(); header != nullptr && !header->isHidden())
         width = std::max(width, header->sectionSizeHint(column));
-    const QAbstractItemModel* model = view->model();
-    const int rows = model->rowCount();
-    int widest = 0;
-    for (int row = 0; row < rows; ++row) {
-        if (QWidget* cell = view->indexWidget(model->index(row, column))) widest = std::max(widest, cellWidgetWidth(cell));
-    }
-    if (widest > 0) width = std::max(width, widest + cellInset(view));
+    if (const int widest = widestCellWidget(view, column); widest > 0) width = std::max(width, widest + cellInset(view));
     if (view->columnWidth(column) != width) view->setColumnWidth(column, width);
+    return width;
+}
+
+int columnWidthForOneLineTexts(const QTableView* view, int column, int base, int spacing) {
+    if (view == nullptr || view->model() == nullptr || column < 0 || column >= view->model()->columnCount()) return base;
+    const QAbstractItemModel* model = view->model();
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        widest = std::max(widest, metrics.horizontalAdvance(model->index(row, column).data(Qt::DisplayRole).toString()));
+    }
+    // The delegate keeps a focus margin and a pixel each side of the text inside the text rectangle.
+    const int textMargins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    int width = std::max(base, widest > 0 ? widest + textMargins + spacing : 0);
+    if (const QHeaderView* header = view->horizontalHeader(); header != nullptr && !header->isHidden())
+        width = std::max(width, header->sectionSizeHint(column));
     return width;
 }
 

@@ -16,5 +16,13 @@ int cellWidgetWidth(QWidget* cell);
 // are made, and again when more rows are made; it widens only from `base`, so a language with
 // shorter words gets the narrower column back on the next full refresh.
 int fitColumnToCellWidgets(QTableView* view, int column, int base);
+// The widest cellWidgetWidth among the cell widgets `column` holds now (0 for none); sets nothing,
+// for a view that lays its columns out itself.
+int widestCellWidget(const QTableView* view, int column);
+
+// The width `column` of `view` needs to show its header and every cell's text on one line in the
+// view's font, with the delegate's text margins and `spacing` beside; never below `base`.
+// Sets nothing: a view that lays its columns out itself takes the figure.
+int columnWidthForOneLineTexts(const QTableView* view, int column, int base, int spacing = 0);
 
 }  // namespace shelvora::column_fit

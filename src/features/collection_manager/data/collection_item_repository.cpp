@@ -55,6 +55,7 @@ CollectionRepositoryBackend CollectionRepositoryBackend::forAppConfig(AppConfig&
         return nullptr;
     };
     backend.hasPermission = [&config](std::string_view key) { return config.hasPermission(key); };
+    backend.organizationTimeZone = [&config] { return config.timezone(); };
     backend.background = std::move(background);
     backend.discoverCover = [&config](const std::string& isbn) -> std::optional<DiscoveredCover> {
         std::shared_ptr<SecureApiClient> api;

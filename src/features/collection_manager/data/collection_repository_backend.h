@@ -30,6 +30,8 @@ struct CollectionRepositoryBackend {
     std::function<SqliteDatabase&()> localDatabase;
     std::function<std::shared_ptr<SecureApiClient>()> cloudApi;
     std::function<bool(std::string_view key)> hasPermission;
+    // The organization's time zone as configured (none or blank: UTC), for days of cloud instants.
+    std::function<std::string()> organizationTimeZone;
     // Runs the work started without waiting (local cover caching, contributions).
     std::shared_ptr<BackgroundExecutor> background;
     // Local cover fetch: the discovered cover of an ISBN (central catalogue, then the providers).

@@ -4,12 +4,14 @@
 
 #include "core/api/secure_api_client.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/utils/timezone_utils.h"
 #include "features/collection_manager/data/collection_repository_values.h"
 #include "features/collection_manager/domain/periodical_register_row.h"
 #include "core/localization/refusal_catalogue.h"
@@ -29,6 +31,13 @@ long long registerTotal(const Json& answer, long long rows) {
     if (total.is_number_integer()) return total.get<long long>();
     if (total.is_number_unsigned()) return static_cast<long long>(total.get<unsigned long long>());
     return collection_repository::readCountOr(total, rows);
+}
+
+// The service answers arrivals as instants: each becomes the organization's day, as the local
+// store answers it, so the table, details and export never show the UTC date of an evening arrival.
+void arrivalAsOrganizationDay(Json& row, const std::string& zone) {
+    if (!row.is_object() || !row.contains("arrivalDate") || !row["arrivalDate"].is_string()) return;
+    row["arrivalDate"] = collection::organizationDateOfStamp(zone, row["arrivalDate"].get<std::string>());
 }
 
 }  // namespace
@@ -55,6 +64,7 @@ PeriodicalRegisterPageResult PeriodicalRegisterRepository::load(const Periodical
     SupportLogger::action("PeriodicalRegisterRepository", "list");
     const std::string organization = collectionRepositoryOrganizationId(_backend);
     Json answer;
+    std::optional<std::string> cloudZone;
     if (_backend.mode && _backend.mode() == AppMode::Cloud) {
         auto api = _backend.cloudApi ? _backend.cloudApi() : nullptr;
         if (!api) throw refusalError(RefusalCode::cloud_unavailable);
@@ -73,6 +83,8 @@ PeriodicalRegisterPageResult PeriodicalRegisterRepository::load(const Periodical
                                      [](const Json& body) { return body; });
         cloud::requireSuccess(result, kRegisterLoadFallback);
         answer = result.data && result.data->is_object() ? *result.data : Json::object();
+        const std::string configured = _backend.organizationTimeZone ? trim(_backend.organizationTimeZone()) : "";
+        cloudZone = configured.empty() ? "UTC" : TimezoneUtils::normalizeTimezone(configured);
     } else {
         normalizeLocalCollectionTenant(_backend);
         collection::PeriodicalRegisterRequest request;
@@ -90,6 +102,7 @@ PeriodicalRegisterPageResult PeriodicalRegisterRepository::load(const Periodical
     PeriodicalRegisterPageResult page;
     for (const auto& row : collection_repository::pageItems(answer)) {
         page.items.push_back(normalizePeriodicalRegisterRow(row));
+        if (cloudZone) arrivalAsOrganizationDay(page.items.back(), *cloudZone);
     }
     const auto rows = static_cast<long long>(page.items.size());
     SupportLogger::log("Periodical register loaded: rows=" + std::to_string(rows) + " offset=" + std::to_string(offset) +

@@ -40,6 +40,10 @@ struct PeriodicalReceivingTexts {
     std::string_view accessionNumber;
     std::string_view barcodeQr;
     std::string_view rfidUid;
+    std::string_view manualNumberingNotice;
+    std::string_view unnumberedTitle;
+    PluralForms unnumberedQuestion;  // {count}
+    std::string_view saveUnnumbered;
     std::string_view cancel;
     std::string_view close;
     std::string_view noTitles;

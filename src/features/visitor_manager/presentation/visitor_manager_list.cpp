@@ -38,6 +38,7 @@
 #include "features/visitor_manager/presentation/visitor_avatar.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
 #include "features/visitor_manager/presentation/visitor_register_dialogs.h"
+#include "core/widgets/column_fit.h"
 
 namespace shelvora {
 namespace {
@@ -146,6 +147,7 @@ void VisitorManagerPage::buildList(QVBoxLayout* body) {
         return TableRowMenu{self->rowMenuItems(self->_visits[static_cast<std::size_t>(row)]), false};
     };
     _table = new StickyDataTableViewport(_model, std::move(options), _rows);
+    _fittedColumns = widths;
     _table->setObjectName(QStringLiteral("visitor-table"));
     _table->view()->setWordWrap(true);
     _table->view()->setSelectionMode(QAbstractItemView::NoSelection);
@@ -429,7 +431,27 @@ void VisitorManagerPage::fillTable() {
     _rowWidgetsMade.assign(static_cast<std::size_t>(rows), false);
     const int shown = std::min(rows, window()->height() / visitor_register::kRowHeight + 2);
     for (int row = 0; row < shown; ++row) fillTableRowWidgets(row);
+    fitTableColumns();
     paintHover(true, std::nullopt);
+}
+
+void VisitorManagerPage::fitTableColumns() {
+    const bool history = _tab == "history";
+    std::vector<int> widths = history ? kHistoryColumns : kInsideColumns;
+    OperationalTableView* view = _table->view();
+    const int statusColumn = history ? 5 : 4;
+    // The register's widths carry 24 of spacing beside the content.
+    for (int column = 3; column < statusColumn; ++column) {
+        widths[static_cast<std::size_t>(column)] =
+            column_fit::columnWidthForOneLineTexts(view, column, widths[static_cast<std::size_t>(column)], 24);
+    }
+    for (int column : {statusColumn + 2, statusColumn + 3}) {
+        const std::size_t at = static_cast<std::size_t>(column);
+        widths[at] = std::max(widths[at], column_fit::widestCellWidget(view, column) + 24);
+    }
+    if (widths == _fittedColumns) return;
+    _fittedColumns = widths;
+    _table->setColumns(std::move(widths), history ? visitor_register::kHistoryTableMinWidth : 0);
 }
 
 void VisitorManagerPage::fillTableRowWidgets(int row) {
@@ -485,6 +507,7 @@ void VisitorManagerPage::fillTableRowsIn(const QRect& exposed) {
         [self, from, to] {
             if (!self) return;
             for (int row = from; row <= to; ++row) self->fillTableRowWidgets(row);
+            self->fitTableColumns();
         },
         Qt::QueuedConnection);
 }

@@ -206,6 +206,9 @@ private:
     void fillTable();
     // Makes the cell widgets of one table row, once.
     void fillTableRowWidgets(int row);
+    // Widens the time columns to one line and the check-out and menu columns to their buttons, in
+    // the current language; never narrower than the register's own widths.
+    void fitTableColumns();
     // Makes (on the next pass of the event loop) the cell widgets of the rows a paint reaches.
     void fillTableRowsIn(const QRect& exposed);
     void fillNarrowList();
@@ -303,6 +306,7 @@ private:
     QLabel* _emptyLabel = nullptr;
     QWidget* _emptySpinner = nullptr;
     StickyDataTableViewport* _table = nullptr;
+    std::vector<int> _fittedColumns;
     QStandardItemModel* _model = nullptr;
     QWidget* _narrowList = nullptr;
     QVBoxLayout* _narrowColumn = nullptr;

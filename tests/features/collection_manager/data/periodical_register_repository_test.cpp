@@ -42,9 +42,11 @@ protected:
         backend.tenantId = [this] { return tenant; };
         backend.cloudApi = [api = cloud.client()] { return api; };
         backend.hasPermission = [this](std::string_view) { return permitted; };
+        backend.organizationTimeZone = [this] { return zone; };
         repository = std::make_unique<PeriodicalRegisterRepository>(std::move(backend));
     }
     bool permitted = true;
+    std::string zone = "UTC";
     FakeCloudApi cloud;
     std::optional<std::string> tenant = std::string(" org-7 ");
     std::unique_ptr<PeriodicalRegisterRepository> repository;
@@ -114,6 +116,32 @@ TEST_F(CloudPeriodicalRegisterRepositoryTest, TheQueryNamesTheOrganizationAndFai
     tenant = " ";
     EXPECT_THROW(repository->list({}), StateError);
     EXPECT_EQ(cloud.server.requestCount(), sent);
+}
+
+TEST_F(CloudPeriodicalRegisterRepositoryTest, ArrivalInstantsFromTheServiceBecomeTheOrganizationsDay) {
+    struct Case {
+        const char* zone;
+        const char* arrival;
+        const char* day;
+    };
+    const Case cases[] = {
+        {"America/New_York", "2026-12-19T01:30:00.000Z", "2026-12-18"},  // 20:30 the evening before
+        {"Asia/Dhaka", "2026-12-18T18:10:00Z", "2026-12-19"},            // 00:10 the next morning
+        {"Asia/Dhaka", "2026-12-18T23:30:00Z", "2026-12-19"},            // 05:30
+        {"", "2026-12-19T00:00:00.000Z", "2026-12-19"},                  // no zone configured: UTC
+        {"Eastern Standard Time", "2026-12-19T01:30:00.000Z", "2026-12-18"},
+        {"America/New_York", "2026-12-19", "2026-12-19"},                // a day stays that day
+        {"America/New_York", "", ""},
+    };
+    for (const Case& c : cases) {
+        zone = c.zone;
+        cloud.server.on("GET", "/collection/periodical-register",
+                        FakeHttpResponse::json(200, std::string(R"({"items":[{"id":"a::1","arrivalDate":")") +
+                                                        c.arrival + R"("}],"total":1})"));
+        const auto page = repository->list({});
+        ASSERT_EQ(page.items.size(), 1u);
+        EXPECT_EQ(page.items[0]["arrivalDate"], c.day) << c.zone << " " << c.arrival;
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -171,6 +171,8 @@ protected:
         result.hasPermission = [this](std::string_view key) { return permissions.contains(std::string(key)); };
         result.isAdmin = [this] { return admin; };
         result.datePattern = [] { return std::string("d/m/Y"); };
+        // Late on the 18th in New York, already the 19th in UTC.
+        result.today = [] { return CalendarDate{2026, 12, 18}; };
         result.confirm = [this](QWidget*, const QString&, const QString&, const QString& detail, const QString&,
                                 const QString&) {
             confirmDetails.push_back(detail);
@@ -516,6 +518,9 @@ TEST_F(PeriodicalRegisterPageTest, EditSendsOnlyTheChangedValuesAndCannotBeLeftW
     bool stayedOpen = false;
     onNextDialog<PeriodicalRegisterEditDialog>([&](PeriodicalRegisterEditDialog* dialog) {
         EXPECT_EQ(dialog->dateField("issueDate")->value(), "2024-03-05");
+        EXPECT_EQ(dialog->dateField("issueDate")->initialDate(), QDate(2024, 3, 5));
+        EXPECT_EQ(dialog->dateField("publicationDate")->initialDate(), QDate(2026, 12, 18))
+            << "a blank date starts at the organization's today";
         EXPECT_FALSE(dialog->updateButton()->isEnabled());
         dialog->field("vendor")->setText("Acme ");
         EXPECT_FALSE(dialog->updateButton()->isEnabled());

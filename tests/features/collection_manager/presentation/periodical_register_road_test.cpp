@@ -16,6 +16,10 @@
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/services/user_preference_backend.h"
 #include "core/utils/background_executor.h"
+#include "core/utils/checked_time.h"
+#include "core/utils/clock.h"
+#include "core/utils/zone_day.h"
+#include "features/settings/domain/organization_calendar_rules.h"
 #include "core/utils/xlsx_reader.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
@@ -33,6 +37,7 @@
 #include "features/collection_manager/presentation/periodicals_page_fixture.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "support/dashboard_route.h"
+#include "support/fake_clock.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -181,7 +186,50 @@ protected:
     std::string suggestedName;
 };
 
+// The same librarian in New York at 20:30 on 18 December, when it is already the 19th in UTC.
+class PeriodicalArrivalDayRoad : public PeriodicalRegisterRoad {};
+
 }  // namespace
+
+TEST_F(PeriodicalArrivalDayRoad, AnIssueReceivedThisEveningInNewYorkIsFoundUnderToday) {
+    exec("DELETE FROM library_info");
+    exec("INSERT INTO library_info (name, timezone) VALUES ('City Library', 'America/New_York')");
+    FakeClock evening(*checked_time::parseIsoInstant("2026-12-19T01:30:00.000Z"));
+    StoreClockScope pinned(evening);
+    const CalendarDate newYorkToday = organization_calendar::organizationToday("America/New_York", evening);
+    ASSERT_EQ(calendarDayText(newYorkToday), "2026-12-18");
+
+    setAccessionModeAuto();
+    Json item = payload("Evening Post", {"L1"}, Json::array());
+    item["materialTypeKey"] = "newspaper";
+    item["materialTypeName"] = "Newspaper";
+    item["dataFields"]["periodical"] = Json{{"frequency", "Daily"}};
+    repository->create(item);
+    auto periodicals = std::make_unique<PeriodicalsPage>(services(), [newYorkToday] { return newYorkToday; }, std::string());
+    periodicals->resize(1440, 900);
+    periodicals->show();
+    settle(*periodicals);
+    ASSERT_EQ(titles(*periodicals), std::vector<std::string>{"Evening Post"});
+    auto* receive = periodicals->findChild<QPushButton*>(QStringLiteral("PeriodicalRecordArrival"));
+    ASSERT_NE(receive, nullptr);
+    bool received = false;
+    whenDialogOpens<PeriodicalReceiveDialog>(
+        [](PeriodicalReceiveDialog& dialog) {
+            EXPECT_EQ(dialog.field("issueDate")->text(), QStringLiteral("2026-12-18")) << "starts on the library's day";
+            QTest::keyClicks(dialog.field("shelfLocation"), "NEWS-1");
+            QTest::mouseClick(dialog.submitButton(), Qt::LeftButton);
+        },
+        &received);
+    QTest::mouseClick(receive, Qt::LeftButton);
+    settle(*periodicals);
+    ASSERT_TRUE(received);
+
+    auto page = openOnStore(repository);
+    ASSERT_EQ(page->rows().size(), 1u) << page->error().value_or(QString()).toStdString();
+    EXPECT_EQ(page->rows()[0]["arrivalDate"], "2026-12-18");
+    ASSERT_NE(page->table()->view()->item(0, 5), nullptr);
+    EXPECT_EQ(page->table()->view()->item(0, 5)->text(), QStringLiteral("18/12/2026")) << "Received Date";
+}
 
 TEST_F(PeriodicalRegisterRoad, AnArrivalIsListedEditedAndExported) {
     // The dashboard's "Periodical Register" entry opens the register itself, not a placeholder.

@@ -126,6 +126,109 @@ TEST_F(PeriodicalsReceivingTest, ARequiredIdentityFieldKeepsRecordArrivalOff) {
     EXPECT_EQ(keys.size(), 17u);
 }
 
+TEST_F(PeriodicalsReceivingTest, ManualNumberingIsSaidUnderTheFieldAndAskedBeforeUnnumberedCopies) {
+    Library main;
+    main.id = "L1";
+    main.name = "Main";
+    const Json shown = {{"standard", Json::array({Json{{"key", "accessionNumber"}, {"visible", true}}})}};
+    const Json hidden = {{"standard", Json::array({Json{{"key", "accessionNumber"}, {"visible", false}}})}};
+    struct Case {
+        const char* name;
+        Json copyFields;
+        bool manual;
+        const char* accession;
+        bool noticeShown;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"manual, left blank", shown, true, "", true, true},
+        {"manual, numbered", shown, true, "P-100", true, false},
+        {"automatic", shown, false, "", false, false},
+        {"no accession field", hidden, true, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionCollectionRow row;
+        row.title = "Daily Record";
+        row.copyFields = c.copyFields;
+        PeriodicalReceiveDialog dialog(row, {main}, "L1", "2026-03-05", {});
+        dialog.setManualNumbering(c.manual);
+        EXPECT_EQ(dialog.numberingNotice() && dialog.numberingNotice()->isVisibleTo(&dialog), c.noticeShown);
+        std::vector<long long> asked;
+        bool answer = false;
+        dialog.confirmUnnumbered = [&](QWidget*, long long count) {
+            asked.push_back(count);
+            return answer;
+        };
+        dialog.field("shelfLocation")->setText("P-1");
+        dialog.field("copyCount")->setText("2");
+        if (QLineEdit* accession = dialog.field("accessionNumber")) accession->setText(c.accession);
+        dialog.submit();
+        if (c.asked) {
+            EXPECT_EQ(asked, std::vector<long long>{2});
+            EXPECT_FALSE(dialog.request()) << "declined: the dialog stays with the typing";
+            EXPECT_EQ(dialog.field("copyCount")->text(), "2");
+            answer = true;
+            dialog.submit();
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        EXPECT_TRUE(dialog.request());
+    }
+}
+
+TEST_F(PeriodicalsReceivingTest, ANewInstallationAsksBeforeUnnumberedArrivalsAndNumbersThemOnceAutomatic) {
+    const std::string id = addDue("Daily Record", 1);
+    // The title's copy settings show the accession number, as the built-in serial types do.
+    exec("UPDATE library_catalogs SET acquisition_defaults_json = json_set(CASE WHEN json_valid(acquisition_defaults_json) "
+         "THEN acquisition_defaults_json ELSE '{}' END, '$.copyFields', json(?)) WHERE id = ?",
+         {Json{{"standard", Json::array({Json{{"key", "accessionNumber"}, {"visible", true}}})}}.dump(), id});
+    auto page = openPage();
+    ASSERT_EQ(page->accessionMode(), "manual") << "a new store numbers by hand";
+    const auto receiveTwo = [&](std::vector<long long>& asked) {
+        bool seen = false;
+        whenDialogOpens<PeriodicalReceiveDialog>(
+            [&](PeriodicalReceiveDialog& dialog) {
+                if (!dialog.field("accessionNumber")) {
+                    ADD_FAILURE() << "no accession number field";
+                    return dialog.reject();
+                }
+                EXPECT_EQ(dialog.numberingNotice()->isVisibleTo(&dialog), page->accessionMode() == "manual");
+                dialog.confirmUnnumbered = [&](QWidget*, long long count) {
+                    asked.push_back(count);
+                    return true;
+                };
+                dialog.field("shelfLocation")->setText("P-12");
+                dialog.field("copyCount")->setText("2");
+                dialog.submit();
+            },
+            &seen);
+        page->openReceive(rowOf(*page, "Daily Record"));
+        EXPECT_TRUE(seen);
+        settle(*page);
+    };
+    std::vector<long long> asked;
+    receiveTwo(asked);
+    EXPECT_EQ(asked, std::vector<long long>{2});
+    Json copies = storedCopies(id);
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[1].value("accessionNumber", ""), "");
+    EXPECT_EQ(copies[2].value("accessionNumber", ""), "");
+
+    accession->saveState("auto", page->accessionRevision());
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->accessionMode() == "auto"; }, 5000));
+    asked.clear();
+    receiveTwo(asked);
+    EXPECT_TRUE(asked.empty());
+    copies = storedCopies(id);
+    ASSERT_EQ(copies.size(), 5u);
+    const std::string first = copies[3].value("accessionNumber", "");
+    const std::string second = copies[4].value("accessionNumber", "");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(std::stoll(second), std::stoll(first) + 1) << first << " then " << second;
+}
+
 TEST_F(PeriodicalsReceivingTest, TwoNoArrivalsInOneDayLeaveTwoRecords) {
     addDue("Daily Record", 1);
     auto page = openPage();

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/services/interfaces/visitor_service.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
@@ -114,7 +116,7 @@ protected:
         services.organizationId = [] { return std::string("org-1"); };
         services.libraryId = [] { return std::string("L1"); };
         services.hasPermission = [this](std::string_view key) { return permissions.count(std::string(key)) > 0; };
-        services.display = [this] { return VisitorDetailsDialog::Display{"Y-m-d", "H:i", zone}; };
+        services.display = [this] { return VisitorDetailsDialog::Display{"Y-m-d", timePattern, zone}; };
         services.askDeleteReason = [this](QWidget*) { return deleteAnswer; };
         services.confirmExitAll = [this](QWidget*, long long open, const std::string& code) {
             askedOpen = open;
@@ -172,6 +174,7 @@ protected:
     std::shared_ptr<RegisterVisitors> visitors = std::make_shared<RegisterVisitors>();
     std::set<std::string> permissions{"visitors.exit.record", "visitors.records.correct", "visitors.records.delete"};
     std::string zone = "UTC";
+    std::string timePattern = "H:i";
     std::optional<std::string> deleteAnswer;
     bool confirmAnswer = true;
     long long askedOpen = 0;
@@ -234,6 +237,42 @@ TEST_F(VisitorRegisterPageTest, HistoryHasTheExitColumnAndDashesForMissingValues
     for (auto* label : page->findChildren<QLabel*>("visitor-name")) names << label->text();
     EXPECT_TRUE(names.contains("—"));
     EXPECT_TRUE(names.contains("Nadia"));
+}
+
+TEST_F(VisitorRegisterPageTest, TimesStayOnOneLineAndExitAndMenuShowWholeInEveryLanguage) {
+    visitors->items = Json::array({kInsideVisit, kDoneVisit});
+    visitors->total = 2;
+    timePattern = "h:i A";
+    struct View {
+        const char* tab;
+        std::vector<int> timeColumns;
+        int checkOutColumn;
+    };
+    for (const View& shown : {View{"inside", {3}, 6}, View{"history", {3, 4}, 7}}) {
+        for (const char* language : {"en", "bn", "ar"}) {
+            SCOPED_TRACE(std::string(shown.tab) + " " + language);
+            AppTheme::apply(*qApp, ThemeMode::Light, language);  // the theme's button padding takes room
+            LocalizationScope::setLanguage(language);
+            open(shown.tab, 1440);
+            ASSERT_TRUE(page->showsTable());
+            OperationalTableView* view = page->table()->view();
+            const QFontMetrics metrics(view->font());
+            for (int column : shown.timeColumns) {
+                const QString text = cellText(1, column);
+                EXPECT_GT(view->columnWidth(column), metrics.horizontalAdvance(text) + 24) << text.toStdString();
+            }
+            QPushButton* exit = button("visitor-quick-exit-v-1");
+            ASSERT_NE(exit, nullptr);
+            EXPECT_GE(exit->width(), exit->sizeHint().width());
+            EXPECT_GE(view->columnWidth(shown.checkOutColumn), exit->sizeHint().width() + 24);
+            auto* menu = page->findChild<QWidget*>("visitor-row-menu-v-1");
+            ASSERT_NE(menu, nullptr);
+            EXPECT_GE(menu->width(), menu->minimumSizeHint().width());
+            page.reset();
+        }
+    }
+    qApp->setStyleSheet({});
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(VisitorRegisterPageTest, RowsBelowTheWindowGetTheirCellsWhenScrolledIntoView) {

@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/periodical_register/periodical_register_dialogs.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -325,7 +326,8 @@ void PeriodicalRegisterDateField::setValue(const std::string& value) {
 QDate PeriodicalRegisterDateField::initialDate() const {
     const QDate stored = QDate::fromString(dialogString(_value.substr(0, 10)), Qt::ISODate);
     if (stored.isValid() && stored >= firstDate() && stored <= lastDate()) return stored;
-    return QDate::currentDate();
+    if (_today.isValid()) return _today;
+    return QDateTime::currentDateTimeUtc().date();
 }
 
 void PeriodicalRegisterDateField::pick() {
@@ -345,7 +347,7 @@ bool PeriodicalRegisterDateField::eventFilter(QObject* watched, QEvent* event) {
 // --- Edit -----------------------------------------------------------------------------------
 
 PeriodicalRegisterEditDialog::PeriodicalRegisterEditDialog(const Json& row, std::string datePattern, Save save,
-                                                           QWidget* parent)
+                                                           QDate today, QWidget* parent)
     : PeriodicalRegisterDialogFrame(registerDialogText(registerDialogTexts().editCopyDetails), QStringLiteral("\u270E"), parent, 600),
       _opened(reg::openedIssueValues(row)),
       _datePattern(std::move(datePattern)),
@@ -384,6 +386,7 @@ PeriodicalRegisterEditDialog::PeriodicalRegisterEditDialog(const Json& row, std:
     _publicationDate->setObjectName(QStringLiteral("periodical-register-edit-publicationDate"));
     _publicationDate->setValue(reg::dateInput(row, "publicationDate"));
     for (auto* field : {_issueDate, _publicationDate}) {
+        field->setToday(today);
         connect(field, &PeriodicalRegisterDateField::changed, this, &PeriodicalRegisterEditDialog::refresh);
         column->addWidget(field);
     }

@@ -76,7 +76,9 @@ public:
     const std::string& value() const { return _value; }
     QLineEdit* display() const { return _display; }
     QToolButton* pickButton() const { return _button; }
-    // Where a pick starts: the value read as a date, else today.
+    // The organization's today, where a pick of a blank field starts (unset: today in UTC).
+    void setToday(QDate today) { _today = today; }
+    // Where a pick starts: the value read as a date, else the organization's today.
     QDate initialDate() const;
     // The picker (tests answer it): the chosen date, or none when dismissed; the application's
     // date picker by default.
@@ -97,6 +99,7 @@ protected:
 private:
     std::string _value;
     std::string _datePattern;
+    QDate _today;
     QLineEdit* _display = nullptr;
     QToolButton* _button = nullptr;
 };
@@ -113,7 +116,9 @@ public:
     using Save = std::function<void(const Json& changed, std::function<void(Json)> done,
                                     std::function<void(const QString& error)> failed)>;
 
-    PeriodicalRegisterEditDialog(const Json& row, std::string datePattern, Save save, QWidget* parent = nullptr);
+    // `today`: the organization's day, where the date pickers of blank fields start.
+    PeriodicalRegisterEditDialog(const Json& row, std::string datePattern, Save save, QDate today,
+                                 QWidget* parent = nullptr);
 
     // The seven values as the fields hold them (texts trimmed).
     Json currentValues() const;

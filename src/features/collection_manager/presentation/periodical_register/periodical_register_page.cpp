@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
@@ -101,6 +102,12 @@ const PeriodicalRegisterTexts& PeriodicalRegisterPage::texts() const {
 std::string PeriodicalRegisterPage::datePattern() const {
     const std::string pattern = _services.datePattern ? _services.datePattern() : std::string();
     return pattern.empty() ? std::string("d/m/Y") : pattern;
+}
+
+QDate PeriodicalRegisterPage::organizationToday() const {
+    if (!_services.today) return QDateTime::currentDateTimeUtc().date();
+    const CalendarDate day = _services.today();
+    return QDate(day.year, day.month, day.day);
 }
 
 bool PeriodicalRegisterPage::can(std::string_view key) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QWidget>
 
@@ -133,6 +134,8 @@ private:
     void loadThen(bool refresh, std::function<void(bool succeeded)> done);
     const PeriodicalRegisterTexts& texts() const;
     std::string datePattern() const;
+    // The organization's today, where the edit dialog's date pickers start.
+    QDate organizationToday() const;
     bool can(std::string_view key) const;
     // Runs a copy batch of the issue's copies off the UI thread for a dialog.
     void runIssueBatch(QObject* dialog, const Json& row, const std::string& action,

@@ -233,7 +233,7 @@ void PeriodicalRegisterPage::editIssue(const Json& row) {
             options.updates = changed;
             self->runIssueBatch(self, row, "update", options, "editIssue", std::move(done), std::move(failed));
         },
-        this);
+        organizationToday(), this);
     dialog.exec();
     if (!self || !dialog.result()) return;
     const auto outcome = reg::editOutcome(*dialog.result(), reg::copyIds(row).size(), texts());

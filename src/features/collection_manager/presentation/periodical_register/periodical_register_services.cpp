@@ -3,6 +3,8 @@
 #include <QFileDialog>
 
 #include "core/config/app_config.h"
+#include "core/utils/clock.h"
+#include "features/settings/domain/organization_calendar_rules.h"
 #include "features/audit/presentation/audit_history_dialog.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/presentation/accession_register/accession_register_services.h"
@@ -39,6 +41,7 @@ PeriodicalRegisterServices PeriodicalRegisterServices::forAppConfig(AppConfig& c
     services.hasPermission = collections.hasPermission;
     services.isAdmin = [app] { return app->isAdmin(); };
     services.datePattern = collections.datePattern;
+    services.today = [app] { return organization_calendar::organizationToday(app->timezone(), systemClockInstance()); };
     services.chooseSavePath = [](QWidget* parent, const QString& title, const std::string& suggestedName,
                                  const std::string& extension) -> std::optional<std::string> {
         const QString chosen = QFileDialog::getSaveFileName(parent, title, QString::fromStdString(suggestedName),

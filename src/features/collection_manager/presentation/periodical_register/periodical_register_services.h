@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/library.h"
+#include "core/utils/calendar_date.h"
 #include "features/collection_manager/data/periodical_register_repository.h"
 
 class QObject;
@@ -48,6 +49,8 @@ struct PeriodicalRegisterServices {
     std::function<bool()> isAdmin;
     // The user's date pattern (none: "d/m/Y").
     std::function<std::string()> datePattern;
+    // The organization's today in its own zone (none: today in UTC), where date pickers start.
+    std::function<CalendarDate()> today;
     // The path the user chose, or none when the dialog was cancelled.
     std::function<std::optional<std::string>(QWidget* parent, const QString& title, const std::string& suggestedName,
                                              const std::string& extension)>

@@ -5,11 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/localization/plural_forms.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
@@ -45,6 +47,17 @@ QString identityLabel(const Json& descriptor) {
     if (key == "barcode") return receiveText(t.barcodeQr);
     if (key == "rfidUid") return receiveText(t.rfidUid);
     return QString::fromStdString(material_json::textForm(material_json::member(descriptor, "label")).value_or(""));
+}
+
+bool askUnnumberedArrival(QWidget* parent, long long count) {
+    const auto& t = receiveTexts();
+    QMessageBox box(QMessageBox::Warning, receiveText(t.unnumberedTitle),
+                    QString::fromStdString(pluralText(LocalizationScope::current().language(), t.unnumberedQuestion, count)),
+                    QMessageBox::NoButton, parent);
+    box.addButton(receiveText(t.cancel), QMessageBox::RejectRole);
+    QPushButton* save = box.addButton(receiveText(t.saveUnnumbered), QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == save;
 }
 
 }  // namespace
@@ -143,6 +156,15 @@ PeriodicalReceiveDialog::PeriodicalReceiveDialog(const SessionCollectionRow& row
         if (field(key)) continue;
         addField(key, identityLabel(descriptor), 300);
     }
+    if (auto* accession = field("accessionNumber")) {
+        _numberingNotice = new QLabel(receiveText(t.manualNumberingNotice), accession->parentWidget());
+        _numberingNotice->setObjectName(QStringLiteral("periodical-arrival-numbering-notice"));
+        _numberingNotice->setWordWrap(true);
+        _numberingNotice->setStyleSheet(QStringLiteral("color:palette(mid);font-size:12px;"));
+        _numberingNotice->setVisible(false);
+        accession->parentWidget()->layout()->addWidget(_numberingNotice);
+    }
+    confirmUnnumbered = askUnnumberedArrival;
     addField("remarks", receiveText(t.remarks), 612);
 
     auto* cancel = new QPushButton(receiveText(t.cancel), this);
@@ -235,6 +257,11 @@ bool PeriodicalReceiveDialog::canSubmit() const {
     return true;
 }
 
+void PeriodicalReceiveDialog::setManualNumbering(bool manual) {
+    _manualNumbering = manual;
+    if (_numberingNotice) _numberingNotice->setVisible(manual);
+}
+
 void PeriodicalReceiveDialog::refreshSubmit() {
     if (_submit) _submit->setEnabled(canSubmit());
 }
@@ -257,6 +284,10 @@ void PeriodicalReceiveDialog::submit() {
     request["libraryId"] = _libraryId;
     request["libraryName"] = libraryName;
     request["copyCount"] = periodicals::normalizePeriodicalCopyCount(Json(value("copyCount")));
+    // Only a shown accession field can number the copies; a hidden one means unnumbered by design.
+    if (_manualNumbering && field("accessionNumber") && value("accessionNumber").empty()) {
+        if (!confirmUnnumbered || !confirmUnnumbered(this, request["copyCount"].get<long long>())) return;
+    }
     request["shelfLocation"] = _shelfText.trimmed().toStdString();
     for (const char* key : {"issueDate", "publicationDate", "volumeNumber", "issueNumber"}) request[key] = value(key);
     request["lendingRestriction"] = _restriction->currentData().toString().toStdString();

@@ -12,6 +12,7 @@
 #include "features/collection_manager/presentation/periodicals/periodical_dialog_frame.h"
 
 class QComboBox;
+class QLabel;
 class QGridLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -41,6 +42,15 @@ public:
     void incrementCopyCount();
     void chooseLibrary(const std::string& id);
 
+    // Manual accession numbering: a notice under the accession number says copies left without
+    // one stay unnumbered and where to switch, and "Record Arrival" asks before saving them so.
+    void setManualNumbering(bool manual);
+    bool manualNumbering() const { return _manualNumbering; }
+    QLabel* numberingNotice() const { return _numberingNotice; }
+    // Whether `count` copies may be saved without an accession number; true only for an explicit
+    // yes. A question box by default; tests answer it.
+    std::function<bool(QWidget* parent, long long count)> confirmUnnumbered;
+
     const std::string& libraryId() const { return _libraryId; }
     QComboBox* librarySelect() const { return _library; }
     QComboBox* restrictionSelect() const { return _restriction; }
@@ -68,6 +78,8 @@ private:
     AppAutocompleteField* _shelf = nullptr;
     QString _shelfText;
     QPushButton* _submit = nullptr;
+    QLabel* _numberingNotice = nullptr;
+    bool _manualNumbering = false;
     std::optional<nlohmann::ordered_json> _request;
 };
 

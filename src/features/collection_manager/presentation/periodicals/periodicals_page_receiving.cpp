@@ -22,6 +22,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/domain/collection_accession_mode_state.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/material_json_values.h"
 #include "features/collection_manager/domain/periodical_issue_archive.h"
@@ -112,6 +113,7 @@ void PeriodicalsPage::receiveWithLibraries(const SessionCollectionRow& row) {
     const std::string active = _services.activeLibraryId ? _services.activeLibraryId() : std::string();
     const std::string initial = periodicals::defaultIssueLibraryId(libraries, row.libraryIds, active);
     PeriodicalReceiveDialog dialog(row, libraries, initial, todayText(), _services.loadShelfLocations, this);
+    dialog.setManualNumbering(normalizeAccessionMode(_accessionMode) == "manual");
     QPointer<PeriodicalsPage> self(this);
     if (dialog.exec() != QDialog::Accepted || !self || !dialog.request()) return;
     Json request = *dialog.request();

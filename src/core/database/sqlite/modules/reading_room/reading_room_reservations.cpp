@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/accounts/account_access.h"
 #include "core/database/sqlite/modules/accounts/account_records.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_audit.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_members.h"
@@ -195,6 +196,8 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
                  {"updated_at", nowText}},
             false);
         if (priced) {
+            // Invoiced on the organization's day of the booking: a New York evening is not tomorrow.
+            const std::string bookedDay = collection::organizationDateText(db, *start);
             accounts::LedgerScope scope = accounts::openScope(_database, db, _database.clock(), tenantId);
             const std::string contact =
                 visitors::textOf(*member, "email").empty() ? visitors::textOf(*member, "phone") : visitors::textOf(*member, "email");
@@ -205,8 +208,8 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
                 {"member_id", memberId},
                 {"party_name", visitors::textOf(*member, "full_name")},
                 {"party_contact", contact},
-                {"invoice_date", startsAt.substr(0, 10)},
-                {"due_date", startsAt.substr(0, 10)},
+                {"invoice_date", bookedDay},
+                {"due_date", bookedDay},
                 {"description", "Reading Room reservation"},
                 {"source_type", "reading_room_reservation"},
                 {"source_id", id},

@@ -179,6 +179,33 @@ TEST_F(ReadingRoomReservationTest, APricedBookingRaisesItsInvoiceInTheSameTransa
     EXPECT_GT(failures, 3);
 }
 
+TEST_F(ReadingRoomReservationTest, AnInvoiceIsDatedOnTheOrganizationsDayOfTheBooking) {
+    setSettings({{"paid_usage_enabled", true}});
+    saveRoom({{"id", hall}, {"name", "Main hall"}, {"opens_at", "00:00"}, {"closes_at", "23:59"}});
+    struct Case {
+        const char* zone;
+        const char* start;
+        const char* end;
+        const char* day;
+    };
+    const Case cases[] = {
+        {"America/New_York", "2026-01-06T01:00:00.000Z", "2026-01-06T02:00:00.000Z", "2026-01-05"},  // 20:00 local
+        {"Asia/Dhaka", "2026-01-05T18:10:00.000Z", "2026-01-05T19:10:00.000Z", "2026-01-06"},        // 00:10 local
+        {"Asia/Dhaka", "2026-01-05T23:30:00.000Z", "2026-01-06T00:30:00.000Z", "2026-01-06"},        // 05:30 local
+        {"UTC", "2026-01-06T00:00:00.000Z", "2026-01-06T01:00:00.000Z", "2026-01-06"},
+    };
+    for (const Case& c : cases) {
+        setZone(c.zone);
+        const Json saved = book(booking(c.start, c.end));
+        ASSERT_TRUE(saved["invoice_id"].is_string()) << c.zone << " " << c.start;
+        const auto invoice = row("SELECT invoice_date, due_date FROM account_invoices WHERE id = ?",
+                                 {saved["invoice_id"].get<std::string>()});
+        EXPECT_EQ(invoice->at("invoice_date"), c.day) << c.zone << " " << c.start;
+        EXPECT_EQ(invoice->at("due_date"), c.day) << c.zone << " " << c.start;
+        readingRooms().cancelReadingRoomReservationData(kTenant, kLibrary, saved["id"].get<std::string>(), "test");
+    }
+}
+
 TEST_F(ReadingRoomReservationTest, OverdueBookingsBecomeNoShowsAtTheFirstReadAfterTheGrace) {
     setSettings({{"paid_usage_enabled", true}});
     const Json unpaid = book(booking());
