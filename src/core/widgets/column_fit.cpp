@@ -26,12 +26,17 @@ namespace {
 // What the view's item rule (its padding, its border) takes from a cell's width: the delegate
 // places a cell widget in the item's text rectangle, not the whole column.
 int cellInset(const QTableView* view) {
+    // The size the style gives an item holding a known text, less that text: the item rule's
+    // padding and border and the delegate's own margins. (The text rectangle of an empty item is
+    // no guide: it is as wide as its text, so nearly the whole column looked like inset.)
     QStyleOptionViewItem option;
     option.initFrom(view);
     option.widget = view;
-    option.rect = QRect(0, 0, 1000, std::max(1, view->verticalHeader()->defaultSectionSize()));
-    const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
-    return std::clamp(option.rect.width() - text.width(), 0, 200);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("MMMMMMMMMM");
+    const int text = option.fontMetrics.horizontalAdvance(option.text);
+    const QSize item = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
+    return std::clamp(item.width() - text, 0, 200);
 }
 
 }  // namespace

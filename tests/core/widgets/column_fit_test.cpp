@@ -54,6 +54,8 @@ TEST(ColumnFit, AColumnOfButtonsWidensToItsWidestCellInTheCurrentLanguageAndNeve
         int buttons = 6 + 6 + 8;
         for (auto* button : wide->findChildren<QPushButton*>()) buttons += button->minimumSizeHint().width();
         EXPECT_GE(width, buttons);
+        // No more than the item rule's padding either side takes (and a little slack).
+        EXPECT_LE(width, buttons + 2 * 8 + 8);
         view.doItemsLayout();  // places the cell widgets in their columns
         EXPECT_GE(wide->width(), column_fit::cellWidgetWidth(wide));
     }
