@@ -226,7 +226,10 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
         add(kDeskOpenReservation);
     } else if (view == "exceptions") {
         // Each half through an index of its own: overdue open loans, and loans held by their status.
-        add("ct.rowid IN (SELECT e.rowid FROM circulation_transactions e WHERE e.tenant_id = ? AND " +
+        // The open loans' own index is named: the index of every loan by due time leads with the
+        // same columns and would read all of them.
+        add("ct.rowid IN (SELECT e.rowid FROM circulation_transactions e INDEXED BY idx_circulation_open_loans_due "
+            "WHERE e.tenant_id = ? AND " +
                 deskExceptionLoan("e") + " AND e.due_at < ? UNION ALL SELECT e.rowid FROM circulation_transactions e "
                 "WHERE e.tenant_id = ? AND " + kIndexedHeldLoanStatus + " AND lower(e.status) IN ('lost', 'damaged', "
                 "'blocked', 'missing'))",
