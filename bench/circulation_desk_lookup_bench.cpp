@@ -1,6 +1,6 @@
 // The desk's two lookups through the local service, on the desk store (100k members, 600k
 // copies; desk_lookup_fixture.h). Goals: a member by card number within 50 ms, a copy by barcode
-// within 30 ms; the batch issue of 100 copies that the desk sends, within 150 ms. Each case looks up a different member or copy every iteration, so no answer is
+// within 0.5 ms in at most three statements; the batch issue of 100 copies that the desk sends, within 150 ms. Each case looks up a different member or copy every iteration, so no answer is
 // read twice from a warm page cache of one row. The "statements" counter says how many statements
 // one more scan runs (goal: at most three for a copy or member without loans).
 #include <benchmark/benchmark.h>
