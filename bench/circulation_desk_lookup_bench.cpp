@@ -1,9 +1,13 @@
 // The desk's two lookups through the local service, on the desk store (100k members, 600k
 // copies; desk_lookup_fixture.h). Goals: a member by card number within 50 ms, a copy by barcode
-// within 30 ms; the batch issue of 100 copies that the desk sends, within 150 ms. Each case looks up a different member or copy every iteration, so no answer is
-// read twice from a warm page cache of one row.
+// within 0.5 ms in at most three statements; the batch issue of 100 copies that the desk sends, within 150 ms. Each case looks up a different member or copy every iteration, so no answer is
+// read twice from a warm page cache of one row. The "statements" counter says how many statements
+// one more scan runs (goal: at most three for a copy or member without loans).
 #include <benchmark/benchmark.h>
 
+#include <sqlcipher/sqlite3.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,22 @@ DeskLookupBench& deskLookupBench() {
     return bench;
 }
 
+// How many statements the store's connection starts while `scan` runs (trigger steps not counted).
+double deskScanStatements(DeskLookupBench& bench, const std::function<void()>& scan) {
+    int statements = 0;
+    const auto count = [](unsigned, void* counter, void*, void* text) {
+        const char* sql = static_cast<const char*>(text);
+        if (sql != nullptr && std::string(sql).rfind("--", 0) != 0) ++*static_cast<int*>(counter);
+        return 0;
+    };
+    bench.scale.store->withConnection(
+        [&](shelvora::sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, count, &statements); });
+    scan();
+    bench.scale.store->withConnection(
+        [](shelvora::sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    return statements;
+}
+
 // Members 1..10,000 hold three open loans each, so their answer carries the loans, fines and
 // deposits the card shows; the others have none.
 void BM_DeskCardNumberLookup(benchmark::State& state) {
@@ -50,6 +70,10 @@ void BM_DeskCardNumberLookup(benchmark::State& state) {
         loans = rows.empty() ? 0 : rows.front()["activeLoanItems"].size();
     }
     if (found != 1) state.SkipWithError("the card number did not find exactly one member");
+    state.counters["statements"] = deskScanStatements(bench, [&] {
+        bench.service.lookupMembers(desk::kTenant, desk::cardNumber(withLoans ? 1 : desk::kMembersWithLoans + 1),
+                                    desk::kLibrary, 10);
+    });
     state.counters["rows"] = static_cast<double>(found);
     state.counters["loans"] = static_cast<double>(loans);
 }
@@ -68,6 +92,10 @@ void BM_DeskBarcodeLookup(benchmark::State& state, const std::string& mode) {
         found = bench.service.lookupCopies(desk::kTenant, desk::copyBarcode(copy), desk::kLibrary, mode).size();
     }
     if (found != 1) state.SkipWithError("the barcode did not find exactly one copy");
+    state.counters["statements"] = deskScanStatements(bench, [&] {
+        bench.service.lookupCopies(desk::kTenant, desk::copyBarcode(lent ? 0 : desk::availableCopy(1)), desk::kLibrary,
+                                   mode);
+    });
     state.counters["rows"] = static_cast<double>(found);
 }
 BENCHMARK_CAPTURE(BM_DeskBarcodeLookup, issue, std::string("issue"))->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // The circulation records views on a large encrypted store: one library of 1M copies (50k titles
 // of 20 copies), 200k members, 200k transactions (20k still open) and 2M circulation events.
-// Goals: a page of 250 active loans within 500 ms and a history page of 100 events within 400 ms,
-// also deep in the list and with an event-type filter. The store is built once and kept in the
+// Goals: a page of 250 active loans within 100 ms, a records page of 25 with its count (active
+// loans, exceptions, a member search, an exact barcode) within 100 ms, and a history page of 100
+// events within 400 ms, also deep in the list and with an event-type filter. The store is built once and kept in the
 // temporary folder ("shelvora-circulation-records-*.sqlite"); each run reads a copy of it.
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,48 @@ void BM_ActiveLoansPageOf250(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ActiveLoansPageOf250)->Arg(0)->Arg(40)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A records page of 25 with its count: 0 active loans, 1 active loans of a member search,
+// 2 an exact barcode among all loans, 3 the exceptions, 4 the exceptions with an all-fields search.
+void BM_RecordsPageOf25(benchmark::State& state) {
+    auto& circulation = recordsScaleStore().store->collectionItems().circulation();
+    shelvora::collection::CirculationListQuery query;
+    query.libraryId = kRecordsLibrary;
+    query.limit = 25;
+    std::size_t expected = 25;
+    switch (state.range(0)) {
+    case 1:
+        query.search = "Member 1999";
+        query.searchField = "member";
+        break;
+    case 2:
+        query.view = "all";
+        query.search = "bc0000005";
+        query.searchField = "barcode";
+        query.searchMatch = "exact";
+        expected = 1;
+        break;
+    case 3:
+        query.view = "exceptions";
+        break;
+    case 4:
+        query.view = "exceptions";
+        query.search = "Member 19";
+        break;
+    default:
+        break;
+    }
+    for (auto _ : state) {
+        const Json page = circulation.listCirculationManagerRows(kRecordsTenant, query);
+        state.PauseTiming();
+        if (!page.contains("items") || page["items"].size() > expected || page["items"].empty()) {
+            state.SkipWithError("unexpected page size");
+        }
+        state.counters["total"] = page.value("total", 0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RecordsPageOf25)->DenseRange(0, 4)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Page `state.range(0)` of 100 history events; with range(1) 1 the "return" events only.
 void BM_HistoryPageOf100(benchmark::State& state) {

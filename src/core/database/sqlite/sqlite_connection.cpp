@@ -127,7 +127,10 @@ void Statement::bindInPlace(const Params& params) { bindValues(*_connection, _st
 
 bool Statement::step() {
     // The injected failure counts whole statement runs, so it is checked on the first step only.
-    if (sqlite3_stmt_busy(_statement) == 0) _connection->beforeStatement();
+    if (sqlite3_stmt_busy(_statement) == 0) {
+        _connection->beforeStatement();
+        _connection->noteRun(_statement);
+    }
     const int rc = sqlite3_step(_statement);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -241,8 +244,15 @@ Connection::Connection(Connection&& other) noexcept
       _tableNames(std::move(other._tableNames)),
       _committedSchemaVersion(other._committedSchemaVersion),
       _schemaVersionRead(other._schemaVersionRead),
-      _tableNamesRead(other._tableNamesRead) {
+      _tableNamesRead(other._tableNamesRead),
+      _writeRuns(other._writeRuns),
+      _schemaVersionScopes(other._schemaVersionScopes),
+      _scopedSchemaVersion(other._scopedSchemaVersion),
+      _readsUntilWrite(std::move(other._readsUntilWrite)) {
     other._db = nullptr;
+    other._schemaVersionScopes = 0;
+    other._scopedSchemaVersion.reset();
+    other._readsUntilWrite = {};
     other._openScopes = 0;
     other._statementCacheScopes = 0;
     other._keptStatements.clear();
@@ -264,7 +274,14 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         _committedSchemaVersion = other._committedSchemaVersion;
         _schemaVersionRead = other._schemaVersionRead;
         _tableNamesRead = other._tableNamesRead;
+        _writeRuns = other._writeRuns;
+        _schemaVersionScopes = other._schemaVersionScopes;
+        _scopedSchemaVersion = other._scopedSchemaVersion;
+        _readsUntilWrite = std::move(other._readsUntilWrite);
         other._db = nullptr;
+        other._schemaVersionScopes = 0;
+        other._scopedSchemaVersion.reset();
+        other._readsUntilWrite = {};
         other._openScopes = 0;
         other._statementCacheScopes = 0;
         other._keptStatements.clear();
@@ -328,6 +345,7 @@ void Connection::execute(std::string_view sql, const Params& params) {
                 throw SqliteError(SQLITE_RANGE, SQLITE_RANGE, "A statement with parameters was run without them.");
             }
             beforeStatement();
+            noteRun(raw);
             while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE) throwError(rc);
@@ -483,13 +501,54 @@ bool Connection::schemaObjectsExist(std::string_view type, std::span<const std::
 }
 
 std::int64_t Connection::readSchemaVersion() {
+    if (_schemaVersionScopes > 0 && _scopedSchemaVersion && _scopedSchemaVersion->writeRuns == _writeRuns) {
+        return _scopedSchemaVersion->version;
+    }
     sqlite3_stmt* read = preparedOnce(*this, _schemaVersionRead, "PRAGMA schema_version");
     const int rc = sqlite3_step(read);
     const std::int64_t version = sqlite3_column_int64(read, 0);
     sqlite3_reset(read);
     if (rc != SQLITE_ROW) throwError(rc == SQLITE_DONE ? SQLITE_ERROR : rc);
     if (!inTransaction()) _committedSchemaVersion = version;
+    if (_schemaVersionScopes > 0) _scopedSchemaVersion = ScopedSchemaVersion{_writeRuns, version};
     return version;
+}
+
+void Connection::closeSchemaVersionScope() {
+    if (_schemaVersionScopes > 0 && --_schemaVersionScopes == 0) _scopedSchemaVersion.reset();
+}
+
+void Connection::noteRun(sqlite3_stmt* statement) {
+    // BEGIN, COMMIT and plain reads count as read-only; anything that may change a row or the
+    // schema ends every answer kept until a write.
+    if (sqlite3_stmt_readonly(statement) == 0) ++_writeRuns;
+}
+
+unsigned Connection::fileDataVersion() const {
+    unsigned version = 0;
+    if (_db != nullptr) sqlite3_file_control(_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+std::optional<Row> Connection::queryOneUntilWrite(std::string_view sql, const Params& params) {
+    std::string key(sql);
+    for (const auto& param : params) {
+        key += '\x1f';
+        key += param.toJson().dump();
+    }
+    const unsigned dataVersion = fileDataVersion();
+    auto& kept = _readsUntilWrite;
+    if (kept.writeRuns != _writeRuns || kept.dataVersion != dataVersion) kept = {_writeRuns, dataVersion, {}};
+    if (const auto found = kept.rows.find(key); found != kept.rows.end()) {
+        beforeStatement();  // one run for the failure seam, as the read this stands for
+        return found->second;
+    }
+    auto row = queryOne(sql, params);
+    // Inside a transaction the answer may be one a rollback takes back.
+    if (!inTransaction() && kept.writeRuns == _writeRuns && fileDataVersion() == dataVersion) {
+        kept.rows.emplace(std::move(key), row);
+    }
+    return row;
 }
 
 void Connection::readTableNames(std::int64_t schemaVersion) {
@@ -529,6 +588,8 @@ void Connection::forgetTableNames() {
     _tableNamesRead = nullptr;
     _tableNames.reset();
     _committedSchemaVersion.reset();
+    _scopedSchemaVersion.reset();
+    _readsUntilWrite = {};
 }
 
 

@@ -166,6 +166,10 @@ public:
     std::optional<Row> queryOne(std::string_view sql, const Params& params = {});
     // The first column of the first row, or nothing.
     std::optional<Value> queryValue(std::string_view sql, const Params& params = {});
+    // queryOne for a read asked at every scan (the organization's zone or currency): the answer
+    // read outside a transaction is kept until this connection runs a statement that writes, or
+    // the engine sees another connection's commit.
+    std::optional<Row> queryOneUntilWrite(std::string_view sql, const Params& params = {});
     std::int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
@@ -190,10 +194,17 @@ public:
     // commit on its own), then the injected failure when one is due.
     void beforeStatement();
     void checkInjectedCommitFailure();
+    // Counts statements that write (schema changes among them) as they start.
+    void noteRun(sqlite3_stmt* statement);
 
     // Kept by Transaction and Savepoint: how many of them are open on this connection.
     void enterScope() { ++_openScopes; }
     void leaveScope() { --_openScopes; }
+
+    // Kept by SchemaVersionScope: while one is open, schema checks read the schema version once,
+    // until a statement that writes runs on this connection.
+    void openSchemaVersionScope() { ++_schemaVersionScopes; }
+    void closeSchemaVersionScope();
 
     [[noreturn]] void throwError(int code) const;
 
@@ -226,6 +237,8 @@ private:
         std::set<std::string, std::less<>> names;
     };
     std::int64_t readSchemaVersion();
+    // The engine's count of commits it has seen on the file, this connection's and others'.
+    unsigned fileDataVersion() const;
     void readTableNames(std::int64_t schemaVersion);
     bool storedObjectExists(std::string_view type, std::string_view name);
     void forgetTableNames();
@@ -240,6 +253,35 @@ private:
     std::optional<std::int64_t> _committedSchemaVersion;
     sqlite3_stmt* _schemaVersionRead = nullptr;
     sqlite3_stmt* _tableNamesRead = nullptr;
+    // Statements run on this connection that may write.
+    std::uint64_t _writeRuns = 0;
+    int _schemaVersionScopes = 0;
+    struct ScopedSchemaVersion {
+        std::uint64_t writeRuns = 0;
+        std::int64_t version = 0;
+    };
+    std::optional<ScopedSchemaVersion> _scopedSchemaVersion;
+    // queryOneUntilWrite's answers by statement and values, valid at these counts.
+    struct ReadsUntilWrite {
+        std::uint64_t writeRuns = 0;
+        unsigned dataVersion = 0;
+        std::unordered_map<std::string, std::optional<Row>> rows;
+    };
+    ReadsUntilWrite _readsUntilWrite;
+};
+
+// Schema checks inside read the schema version once (a scan asks several).
+class SchemaVersionScope {
+public:
+    explicit SchemaVersionScope(Connection& connection) : _connection(connection) {
+        _connection.openSchemaVersionScope();
+    }
+    ~SchemaVersionScope() { _connection.closeSchemaVersionScope(); }
+    SchemaVersionScope(const SchemaVersionScope&) = delete;
+    SchemaVersionScope& operator=(const SchemaVersionScope&) = delete;
+
+private:
+    Connection& _connection;
 };
 
 // Keeps statements prepared on the connection for as long as it lives, so a batch that runs the

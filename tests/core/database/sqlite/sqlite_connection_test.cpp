@@ -1,5 +1,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -402,6 +404,90 @@ TEST(SqliteConnection, LikeEscapingAndIdentifierQuoting) {
     auto count = db.queryValue("SELECT count(*) FROM t WHERE v LIKE ? ESCAPE '\\'",
                                {escapeLike("legacy_") + "%"});
     EXPECT_EQ(count->toJson(), 1);
+}
+
+namespace {
+
+// The statements the connection starts while `work` runs.
+std::vector<std::string> connectionStatements(Connection& db, const std::function<void()>& work) {
+    std::vector<std::string> statements;
+    const auto record = [](unsigned, void* sink, void*, void* text) {
+        const char* sql = static_cast<const char*>(text);
+        if (sql && std::string(sql).rfind("--", 0) != 0) static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+        return 0;
+    };
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, record, &statements);
+    work();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return statements;
+}
+
+std::string keptSetting(Connection& db) {
+    const auto row = db.queryOneUntilWrite("SELECT v FROM settings WHERE k = ?", {"zone"});
+    return row ? (*row)["v"].get<std::string>() : "";
+}
+
+}  // namespace
+
+// A read kept until a write answers again without a statement, and never outlives a write of
+// this connection, a rollback or another connection's commit.
+TEST(SqliteConnection, AReadKeptUntilAWriteFollowsEveryWrite) {
+    TemporaryDirectory dir;
+    const auto file = dir.path() / "kept.sqlite";
+    auto db = Connection::open(file);
+    db.execute("PRAGMA journal_mode = WAL");
+    db.execute("CREATE TABLE settings (k TEXT PRIMARY KEY, v TEXT)");
+    db.execute("INSERT INTO settings VALUES ('zone', 'Asia/Dhaka')");
+    EXPECT_EQ(keptSetting(db), "Asia/Dhaka");
+    EXPECT_TRUE(connectionStatements(db, [&] { EXPECT_EQ(keptSetting(db), "Asia/Dhaka"); }).empty());
+
+    db.execute("UPDATE settings SET v = 'UTC'");
+    EXPECT_EQ(keptSetting(db), "UTC");
+    {
+        Transaction tx(db);
+        db.execute("UPDATE settings SET v = 'Europe/Paris'");
+        EXPECT_EQ(keptSetting(db), "Europe/Paris");
+    }  // rolled back
+    EXPECT_EQ(keptSetting(db), "UTC");
+
+    auto other = Connection::open(file);
+    other.execute("UPDATE settings SET v = 'Asia/Riyadh'");
+    db.queryValue("SELECT count(*) FROM settings");  // any read of the file sees the other commit
+    EXPECT_EQ(keptSetting(db), "Asia/Riyadh");
+
+    // An update that changes no row is still a write: nothing kept survives it.
+    EXPECT_EQ(connectionStatements(db, [&] {
+                  db.execute("UPDATE settings SET v = v WHERE 0");
+                  keptSetting(db);
+              }).size(),
+              2u);
+}
+
+// Inside a schema version scope the schema checks read the version once, and a schema change
+// of this connection is still seen at once.
+TEST(SqliteConnection, ASchemaVersionScopeReadsTheVersionOnceUntilAWrite) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE books (v TEXT)");
+    db.tableExists("books");
+    const auto versionReads = [](const std::vector<std::string>& statements) {
+        return std::count(statements.begin(), statements.end(), std::string("PRAGMA schema_version"));
+    };
+    const auto statements = connectionStatements(db, [&] {
+        const SchemaVersionScope once(db);
+        EXPECT_TRUE(db.tableExists("books"));
+        EXPECT_FALSE(db.tableExists("shelves"));
+        EXPECT_FALSE(db.schemaObjectExists("trigger", "books_insert"));
+        db.execute("CREATE TABLE shelves (v TEXT)");
+        EXPECT_TRUE(db.tableExists("shelves"));
+        EXPECT_TRUE(db.tableExists("books"));
+    });
+    EXPECT_EQ(versionReads(statements), 2);
+    EXPECT_EQ(versionReads(connectionStatements(db, [&] {
+                  db.tableExists("books");
+                  db.tableExists("shelves");
+              })),
+              2)
+        << "outside a scope each check reads the version";
 }
 
 }  // namespace

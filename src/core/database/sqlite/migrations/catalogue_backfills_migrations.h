@@ -22,4 +22,5 @@
     MIGRATION(LoanUnreadIndexesMigration) \
     MIGRATION(HoldingCopyUnreadIndexesMigration) \
     MIGRATION(OrganizationCategoryInsertTriggerMigration) \
-    MIGRATION(CirculationEventRootBackfillMigration)
+    MIGRATION(CirculationEventRootBackfillMigration) \
+    MIGRATION(CirculationHeldLoanIndexMigration)

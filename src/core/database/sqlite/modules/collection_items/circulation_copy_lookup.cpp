@@ -193,8 +193,10 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
     const std::string tenant = trim(tenantId);
     const std::string text = trim(query);
     if (tenant.empty() || text.empty()) return {};
-    _schema.ensureTables();
     return _database.withConnection([&](sqlite::Connection& db) {
+        // A scan asks several schema questions: one read of the schema version answers them all.
+        const sqlite::SchemaVersionScope schemaOnce(db);
+        _schema.ensureTables();
         const auto statement = deskCopyLookupStatement(_database, db, tenant, text, action, libraryId, limit);
         const auto rows = db.query(statement.text, statement.params);
         std::vector<Json> found(rows.begin(), rows.end());

@@ -20,6 +20,12 @@ void mark(sqlite::Connection& db, const char* key) {
 
 }  // namespace
 
+void ensureCirculationHeldLoanIndex(sqlite::Connection& db) {
+    if (!db.tableExists("circulation_transactions")) return;
+    db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_held_loans ON circulation_transactions "
+                           "(tenant_id, opened_at) WHERE ") + kIndexedHeldLoanStatus);
+}
+
 void ensureCirculationDeskIndexes(sqlite::Connection& db) {
     const std::string openLoan = std::string(" WHERE ") + kIndexedOpenLoan;
     db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_open_loans_due ON circulation_transactions "
@@ -40,6 +46,7 @@ void ensureCirculationDeskIndexes(sqlite::Connection& db) {
                            "(tenant_id, library_id, status) WHERE ") + kIndexedOpenReservation);
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_ready_pickups ON circulation_transactions "
                            "(tenant_id, due_at) WHERE ") + kIndexedReadyPickup);
+    ensureCirculationHeldLoanIndex(db);
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_tenant_activity ON circulation_transactions "
                            "(tenant_id, ") + kIndexedActivityTime + ")");
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_library_activity ON circulation_transactions "

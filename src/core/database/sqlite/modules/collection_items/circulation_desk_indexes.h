@@ -10,6 +10,8 @@ namespace shelvora::collection {
 // loans, open reservations, ready pickups and lost or damaged copies; recent activity in its
 // order; holdings by material type. Safe to repeat.
 void ensureCirculationDeskIndexes(sqlite::Connection& db);
+// The loans held by their status (lost, damaged, blocked, attention, missing) by opening time.
+void ensureCirculationHeldLoanIndex(sqlite::Connection& db);
 
 // Once per database (marked in app_settings): the return events that the return resolution wrote
 // as "return_<condition>_<action>" take the one vocabulary every return path writes ("return",

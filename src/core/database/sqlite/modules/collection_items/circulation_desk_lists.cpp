@@ -9,6 +9,10 @@
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/members/member_card_search.h"
+#include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/collection_items/lost_resolution_suggestions.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -48,6 +52,64 @@ std::vector<std::string> deskSearchColumns(const std::string& field) {
     return {"m.full_name",      "m.library_card_number", "m.email",        "m.phone",
             ScopedCatalogSql::title(), ScopedCatalogSql::subtitle(), "cp.accession_number", "cp.barcode",
             "cp.qr_code",       "cp.rfid_uid",           "cp.shelf_location"};
+}
+
+// An open loan for the exceptions' overdue half, in the terms of its partial index.
+std::string deskExceptionLoan(const std::string& alias) {
+    return "(" + alias + ".closed_at IS NULL AND lower(" + alias + ".transaction_type) IN ('issue', 'renewal') AND " +
+           loanStatusOpen(alias) + ")";
+}
+
+// The loans whose member, holding or copy an index finds for the search, as a condition on ct;
+// none when a searched column has no index that holds every match (then the view's rows are
+// tested). Members and holdings through their trigram indexes (three characters or more, any
+// mode: a match of the mode contains the needle), copy identifiers by their comparison keys
+// (exact mode only, the live copies those keys index).
+std::optional<std::string> deskSearchCandidates(sqlite::Connection& db, const std::string& field,
+                                                const std::string& search, bool exact, const std::string& tenant,
+                                                sqlite::Params& params) {
+    const bool memberColumns = field.empty() || field == "member";
+    const bool titleColumns = field.empty() || field == "title";
+    const bool copyColumns = field.empty() || field == "accession" || field == "barcode" || field == "rfid";
+    std::vector<std::string> arms;
+    const auto needle = members::trigramPhraseQuery(toLowerAscii(search));
+    if (memberColumns) {
+        if (!needle || !members::memberFieldSearchReady(db) || !members::memberCardSearchReady(db)) return std::nullopt;
+        arms.push_back("ct.member_id IN (SELECT mfs.member_id" + std::string(members::kMemberFieldSearchFrom) +
+                       " WHERE member_field_search_fts MATCH ? AND mfs.field IN ('full_name', 'email', 'phone') "
+                       "UNION SELECT mc.member_id FROM member_card_search_fts JOIN member_card_search mc ON mc.id = "
+                       "member_card_search_fts.rowid WHERE member_card_search_fts MATCH ?)");
+        params.emplace_back(*needle);
+        params.emplace_back(*needle);
+    }
+    if (titleColumns) {
+        const auto phrase = holdingSearchAnyPhrase({search});
+        if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
+        arms.push_back("ct.library_catalog_id IN (SELECT hst.library_catalog_id FROM holding_search_fts JOIN "
+                       "holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE holding_search_fts MATCH ?)");
+        params.emplace_back(*phrase);
+    }
+    if (copyColumns) {
+        // Shelf places and parts of identifiers have no index: only an exact identifier narrows.
+        const std::string key = normalizeCopyIdentifier(search);
+        if (!exact || field.empty() || key.empty()) return std::nullopt;
+        std::vector<std::string> columns = {"accession_number"};
+        if (field == "barcode") columns = {"barcode", "qr_code"};
+        if (field == "rfid") columns = {"rfid_uid"};
+        std::vector<std::string> probes;
+        for (const auto& column : columns) {
+            probes.push_back("SELECT cp.id FROM copies cp INDEXED BY idx_copies_library_" + column +
+                             "_key WHERE cp.tenant_id = ? AND " + copyIdentifierColumnKey("cp." + column) +
+                             " = ? AND cp.library_id IN (SELECT id FROM libraries WHERE tenant_id = ?) AND "
+                             "cp.deleted_at IS NULL");
+            params.emplace_back(tenant);
+            params.emplace_back(key);
+            params.emplace_back(tenant);
+        }
+        arms.push_back("ct.copy_id IN (" + join(probes, " UNION ") + ")");
+    }
+    if (arms.empty()) return std::nullopt;
+    return "(" + join(arms, " OR ") + ")";
 }
 
 }  // namespace
@@ -163,9 +225,15 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
     if (view == "reservations") {
         add(kDeskOpenReservation);
     } else if (view == "exceptions") {
-        add("((" + deskOpenLoan() + " AND ct.due_at < ?) OR lower(ct.status) IN ('lost', 'damaged', "
-            "'blocked', 'missing'))",
-            {now});
+        // Each half through an index of its own: overdue open loans, and loans held by their status.
+        // The open loans' own index is named: the index of every loan by due time leads with the
+        // same columns and would read all of them.
+        add("ct.rowid IN (SELECT e.rowid FROM circulation_transactions e INDEXED BY idx_circulation_open_loans_due "
+            "WHERE e.tenant_id = ? AND " +
+                deskExceptionLoan("e") + " AND e.due_at < ? UNION ALL SELECT e.rowid FROM circulation_transactions e "
+                "WHERE e.tenant_id = ? AND " + kIndexedHeldLoanStatus + " AND lower(e.status) IN ('lost', 'damaged', "
+                "'blocked', 'missing'))",
+            {tenant, now, tenant});
     } else if (view != "dashboard" && view != "all") {
         add(deskOpenLoan());
     }
@@ -193,20 +261,37 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
     if (smart == "attention") add("lower(ct.status) IN ('lost', 'damaged', 'blocked', 'attention', 'missing')");
     if (smart == "recent") add("ct.created_at >= ?", {weekAgo});
     if (const std::string status = trim(query.status.value_or("")); !status.empty()) add("ct.status = ?", {status});
+
+    // Conditions on the copy, holding or member: only these need the joined rows.
+    std::string joined;
+    sqlite::Params joinedParams;
     if (const std::string material = trim(query.materialType.value_or("")); !material.empty()) {
-        add("lc.material_type_key = ?", {material});
+        joined += " AND lc.material_type_key = ?";
+        joinedParams.emplace_back(material);
     }
-    if (const std::string search = trim(boundedSearchText(trim(query.search.value_or("")))); !search.empty()) {
+    const std::string search = trim(boundedSearchText(trim(query.search.value_or(""))));
+    if (!search.empty()) {
         const std::string match = query.searchMatch.value_or("");
         const std::string escaped = sqlite::escapeLike(search);
         const std::string pattern = match == "exact" ? escaped : match == "starts" ? escaped + "%" : "%" + escaped + "%";
-        where += " AND " + likeAnyColumn(deskSearchColumns(query.searchField.value_or("")), pattern, params);
+        const std::string field = query.searchField.value_or("");
+        // The loans of the members, holdings or copies an index names first; the text's test then
+        // runs on those alone.
+        sqlite::Params narrowParams;
+        const auto narrow = _database.withConnection([&](sqlite::Connection& db) {
+            return deskSearchCandidates(db, field, search, match == "exact", tenant, narrowParams);
+        });
+        if (narrow) add(*narrow, narrowParams);
+        joined += " AND " + likeAnyColumn(deskSearchColumns(field), pattern, joinedParams);
     }
 
     const int limit = clampCirculationPageLimit(query.limit);
     const int offset = std::max(query.offset, 0);
+    params.insert(params.end(), joinedParams.begin(), joinedParams.end());
+    // The loans alone when nothing joined is tested: each join meets at most one row by its key.
+    const std::string from = joined.empty() ? std::string(" FROM circulation_transactions ct") : std::string(kDeskListJoins);
     return _database.withConnection([&](sqlite::Connection& db) {
-        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + std::string(kDeskListJoins) + where, params);
+        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + from + where + joined, params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(limit);
         pageParams.emplace_back(offset);
@@ -222,8 +307,11 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
                  "lc.local_metadata_json, lc.material_type_key, c.primary_title, c.subtitle, c.cover_url, "
                  "l.name AS library_name, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
                  "m.email AS member_email, m.phone AS member_phone" +
-                     std::string(kDeskListJoins) + " LEFT JOIN libraries l ON l.id = ct.library_id" + where +
-                     " ORDER BY ct.opened_at DESC, ct.created_at DESC LIMIT ? OFFSET ?",
+                     std::string(kDeskListJoins) + " LEFT JOIN libraries l ON l.id = ct.library_id" +
+                     // The page's loans first, in page order; only those 25 or so are joined.
+                     " WHERE ct.rowid IN (SELECT ct.rowid" + from + where + joined +
+                     " ORDER BY ct.opened_at DESC, ct.created_at DESC LIMIT ? OFFSET ?)"
+                     " ORDER BY ct.opened_at DESC, ct.created_at DESC",
                  pageParams)) {
             Json form = serializeCirculationManagerRow(db, row, overdue);
             if (toLowerAscii(trim(memberText(row, "status"))) == "lost") {

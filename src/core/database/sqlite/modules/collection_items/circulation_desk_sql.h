@@ -17,6 +17,9 @@ inline constexpr const char* kIndexedReferenceLoan = "instr(metadata_json, '\"re
 inline constexpr const char* kIndexedOpenReservation = "closed_at IS NULL AND lower(transaction_type) = 'reservation'";
 inline constexpr const char* kIndexedReadyPickup =
     "closed_at IS NULL AND lower(transaction_type) = 'reservation' AND lower(status) = 'ready_for_pickup'";
+// Loans the desk lists for their status (lost, damaged and the like), open or not.
+inline constexpr const char* kIndexedHeldLoanStatus =
+    "lower(status) IN ('lost', 'damaged', 'blocked', 'attention', 'missing')";
 inline constexpr const char* kIndexedActivityTime = "COALESCE(closed_at, opened_at, created_at)";
 inline constexpr const char* kIndexedLostCopy = "lower(IFNULL(status, '')) IN ('lost', 'missing')";
 inline constexpr const char* kIndexedDamagedCopy = "lower(IFNULL(status, '')) IN ('damaged', 'repair', 'under_repair')";

@@ -72,20 +72,20 @@ std::map<std::string, long long> securityDepositMinorByMember(sqlite::Connection
     sqlite::Params params{tenantId};
     const std::string marks = lookupBatchMarks(ids, params);
     params.emplace_back(currencyCode);
+    const sqlite::Params once = params;  // bound again for the adjustments
+    params.insert(params.end(), once.begin(), once.end());
+    // Deposits paid (sign 1) and their posted adjustments (sign -1) in one read.
     for (const auto& row : executor.query(
-             "SELECT member_id, library_id, COALESCE(SUM(paid_minor), 0) AS total FROM account_invoices "
+             "SELECT 1 AS sign, member_id, library_id, COALESCE(SUM(paid_minor), 0) AS total FROM account_invoices "
              "WHERE tenant_id = ? AND member_id IN (" + marks + ") AND currency_code = ? AND status = 'paid' "
-             "AND source_type = 'circulation_deposit' GROUP BY member_id, library_id, currency_code",
-             params)) {
-        balances[lookupBatchKey(row, "member_id", "library_id", currency)] += circulationIntegerOr(member(row, "total"), 0);
-    }
-    for (const auto& row : executor.query(
-             "SELECT party_id, library_id, COALESCE(SUM(amount_minor), 0) AS total FROM account_transactions "
+             "AND source_type = 'circulation_deposit' GROUP BY member_id, library_id, currency_code "
+             "UNION ALL SELECT -1, party_id, library_id, COALESCE(SUM(amount_minor), 0) FROM account_transactions "
              "WHERE tenant_id = ? AND party_type = 'member' AND party_id IN (" + marks + ") AND currency_code = ? "
              "AND source_type = 'security_deposit_adjustment' AND status = 'posted' "
              "GROUP BY party_id, library_id, currency_code",
              params)) {
-        balances[lookupBatchKey(row, "party_id", "library_id", currency)] -= circulationIntegerOr(member(row, "total"), 0);
+        balances[lookupBatchKey(row, "member_id", "library_id", currency)] +=
+            circulationIntegerOr(member(row, "sign"), 1) * circulationIntegerOr(member(row, "total"), 0);
     }
     return balances;
 }

@@ -24,7 +24,7 @@ std::map<std::string, long long> openFineMinorByLoan(sqlite::Connection& executo
                                                      const std::string& copyKey = "copy_id");
 
 // "member|library|CURRENCY" -> paid circulation deposits less posted deposit adjustments in the
-// currency, for the members named under memberKey (may be negative). Two queries; none without ids.
+// currency, for the members named under memberKey (may be negative). One query; none without ids.
 std::map<std::string, long long> securityDepositMinorByMember(sqlite::Connection& executor,
                                                               const std::string& tenantId,
                                                               const std::vector<Json>& rows,

@@ -30,6 +30,13 @@ namespace {
 constexpr const char* kMemberLookupFieldKeys[][2] = {
     {"class_grade", "classGrade"}, {"section", "section"}, {"program_course", "programCourse"}, {"semester", "semester"}};
 
+// ", NULL" `count` times.
+std::string memberLookupNulls(int count) {
+    std::string nulls;
+    for (int i = 0; i < count; ++i) nulls += ", NULL";
+    return nulls;
+}
+
 // What a loan item and a reservation item begin with.
 Json memberLookupItemHead(const Json& row) {
     Json item = Json::object();
@@ -62,36 +69,23 @@ std::string memberLookupLibraryScope(const SqliteDatabase& database, const std::
     return where;
 }
 
-// Plan id -> its borrowing limit: unlimited 9999, else borrow_limit as a whole number (negative: 0),
-// else the default.
-std::map<std::string, long long> memberLookupBorrowingLimits(sqlite::Connection& db, const std::vector<std::string>& plans,
-                                                             long long defaultLimit) {
-    std::map<std::string, long long> limits;
-    if (plans.empty()) return limits;
-    sqlite::Params params;
-    const std::string marks = memberLookupMarks(plans, params);
-    std::map<std::string, std::map<std::string, Json>> rules;
-    for (const auto& row : db.query(
-             "SELECT g.membership_plan_id, r.rule_key, r.value_json FROM membership_rules r JOIN membership_rule_groups g "
-             "ON g.id = r.membership_rule_group_id WHERE g.membership_plan_id IN (" + marks + ") AND r.enabled = 1 "
-             "AND r.rule_key IN ('borrow_limit', 'unlimited_borrowing') ORDER BY r.rowid",
-             params)) {
-        const Json decoded = mapFromJson(member(row, "value_json"));
-        rules[memberText(row, "membership_plan_id")][memberText(row, "rule_key")] =
-            decoded.contains("value") ? decoded["value"] : decoded;
-    }
-    for (const auto& plan : plans) {
-        const auto& planRules = rules[plan];
-        const auto unlimited = planRules.find("unlimited_borrowing");
-        if (unlimited != planRules.end() && unlimited->second.is_boolean() && unlimited->second.get<bool>()) {
-            limits[plan] = 9999;
-            continue;
+// The plan's borrowing limit from its rules ([key, value JSON] pairs in stored order, a later one
+// winning): unlimited 9999, else borrow_limit as a whole number (negative: 0), else the default.
+long long memberLookupBorrowingLimit(const Json& rulesText, long long defaultLimit) {
+    std::map<std::string, Json> rules;
+    const Json pairs = rulesText.is_string() ? Json::parse(rulesText.get<std::string>(), nullptr, false) : Json();
+    if (pairs.is_array()) {
+        for (const auto& pair : pairs) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string()) continue;
+            const Json decoded = mapFromJson(pair[1]);
+            rules[pair[0].get<std::string>()] = decoded.contains("value") ? decoded["value"] : decoded;
         }
-        const auto borrow = planRules.find("borrow_limit");
-        const auto parsed = borrow == planRules.end() ? std::nullopt : circulationInteger(borrow->second);
-        limits[plan] = parsed ? std::max(*parsed, 0LL) : defaultLimit;
     }
-    return limits;
+    const auto unlimited = rules.find("unlimited_borrowing");
+    if (unlimited != rules.end() && unlimited->second.is_boolean() && unlimited->second.get<bool>()) return 9999;
+    const auto borrow = rules.find("borrow_limit");
+    const auto parsed = borrow == rules.end() ? std::nullopt : circulationInteger(borrow->second);
+    return parsed ? std::max(*parsed, 0LL) : defaultLimit;
 }
 
 }  // namespace
@@ -142,7 +136,16 @@ DeskLookupStatement deskMemberLookupStatement(const SqliteDatabase& database, co
     return {arms.withClause() +
                 " SELECT m.id, m.library_card_number, m.full_name, m.email, m.phone, m.status, m.member_type_id, "
                 "m.membership_plan_id, m.profile_image, m.joined_at, m.membership_start_date, "
-                "m.membership_expiry_date, mp.name AS membership_plan_name FROM members m LEFT JOIN membership_plans "
+                "m.membership_expiry_date, mp.name AS membership_plan_name, "
+                // The four academic fields and the plan's borrowing rules ride along with each row.
+                "(SELECT json_group_object(fv.field_key, fv.display_value) FROM member_field_values fv WHERE "
+                "fv.member_id = m.id AND fv.tenant_id = m.tenant_id AND fv.field_key IN ('class_grade', 'section', "
+                "'program_course', 'semester')) AS lookup_fields_json, "
+                "(SELECT json_group_array(json_array(pr.rule_key, pr.value_json)) FROM (SELECT r.rule_key, "
+                "r.value_json FROM membership_rules r JOIN membership_rule_groups g ON g.id = "
+                "r.membership_rule_group_id WHERE g.membership_plan_id = m.membership_plan_id AND r.enabled = 1 AND "
+                "r.rule_key IN ('borrow_limit', 'unlimited_borrowing') ORDER BY r.rowid) pr) AS lookup_plan_rules_json "
+                "FROM members m LEFT JOIN membership_plans "
                 "mp ON mp.id = m.membership_plan_id WHERE m.id IN (SELECT id FROM lookup_found) ORDER BY CASE WHEN "
                 "m.id = ? OR m.library_card_number = ? THEN 0 ELSE 1 END, m.full_name LIMIT ?",
             params};
@@ -153,60 +156,75 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
     const std::string tenant = trim(tenantId);
     const std::string text = trim(query);
     if (tenant.empty() || text.empty()) return {};
-    _schema.ensureTables();
-    const std::string library = trim(libraryId);
-    const bool fullTextReady = _database.members().prepareMemberSearch(tenant);
-    const auto statement = deskMemberLookupStatement(_database, tenant, text, library, limit, fullTextReady);
-
     return _database.withConnection([&](sqlite::Connection& db) {
+        // A scan asks several schema questions: one read of the schema version answers them all.
+        const sqlite::SchemaVersionScope schemaOnce(db);
+        _schema.ensureTables();
+        const std::string library = trim(libraryId);
+        const bool fullTextReady = _database.members().prepareMemberSearch(tenant);
+        const auto statement = deskMemberLookupStatement(_database, tenant, text, library, limit, fullTextReady);
         std::vector<Json> found;
         for (auto& row : db.query(statement.text, statement.params)) {
             found.push_back(std::move(row));
         }
         std::vector<std::string> ids;
-        std::vector<std::string> plans;
         for (const auto& row : found) {
             if (const auto id = nullableText(row, "id")) ids.push_back(*id);
-            const auto plan = nullableText(row, "membership_plan_id");
-            if (plan && std::find(plans.begin(), plans.end(), *plan) == plans.end()) plans.push_back(*plan);
         }
-        std::map<std::string, Json> fields;
         std::map<std::string, Json> loans;
         std::map<std::string, Json> reservations;
         std::map<std::string, long long> owedMinor;
         std::map<std::string, std::pair<int, int>> loanCounts;  // loans, overdue
         if (!ids.empty()) {
-            sqlite::Params fieldParams{tenant};
-            const std::string marks = memberLookupMarks(ids, fieldParams);
-            for (const auto& row : db.query("SELECT member_id, field_key, display_value FROM member_field_values WHERE "
-                                            "tenant_id = ? AND member_id IN (" + marks + ") AND field_key IN "
-                                            "('class_grade', 'section', 'program_course', 'semester') ORDER BY rowid",
-                                            fieldParams)) {
-                const std::string memberId = memberText(row, "member_id");
-                const std::string key = memberText(row, "field_key");
-                if (memberId.empty() || key.empty()) continue;
-                fields[memberId][key] = deskTextOrNull(row, "display_value");
-            }
-
             sqlite::Params scoped{tenant};
-            memberLookupMarks(ids, scoped);
+            const std::string marks = memberLookupMarks(ids, scoped);
             const std::string scope = memberLookupLibraryScope(_database, library, scoped);
             const std::string memberIn = "ct.tenant_id = ? AND ct.member_id IN (" + marks + ")";
+            // Open loans, waiting reservations and open fines of the found members in one read,
+            // told apart by lookup_kind; the columns one kind lacks are null.
+            constexpr const char* kWaiting = "('queued', 'ready_for_pickup', 'reserved', 'pending', 'active', 'waiting')";
+            const std::string sideColumns =
+                "ct.id, ct.member_id, ct.copy_id, ct.library_id, ct.library_catalog_id, ct.transaction_type, ct.status, "
+                "ct.opened_at, ct.due_at, ct.metadata_json AS loan_metadata_json, cp.copy_uuid, cp.accession_number, "
+                "cp.barcode, cp.qr_code, cp.rfid_uid, cp.shelf_location, cp.status AS copy_status, cp.copy_metadata_json, "
+                "cp.created_at AS copy_created_at, cp.updated_at AS copy_updated_at, lc.material_type_key, "
+                "lc.acquisition_defaults_json, lc.local_metadata_json, c.metadata_json AS catalog_metadata_json, " +
+                ScopedCatalogSql::title() + " AS primary_title, c.cover_url";
+            const std::string sideJoins =
+                " FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id LEFT JOIN library_catalogs lc "
+                "ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = lc.catalog_id WHERE " + memberIn +
+                " AND ct.closed_at IS NULL AND ";
+            sqlite::Params sideParams = scoped;
+            sideParams.insert(sideParams.end(), scoped.begin(), scoped.end());
+            sideParams.insert(sideParams.end(), scoped.begin(), scoped.end());
             std::vector<Json> loanRows;
+            std::vector<Json> reservationRows;
+            std::vector<Json> fineRows;
             for (auto& row : db.query(
-                     "SELECT ct.id, ct.member_id, ct.copy_id, ct.library_id, ct.library_catalog_id, ct.transaction_type, "
-                     "ct.status, ct.opened_at, ct.due_at, ct.metadata_json AS loan_metadata_json, cp.copy_uuid, "
-                     "cp.accession_number, cp.barcode, cp.qr_code, cp.rfid_uid, cp.shelf_location, cp.status AS "
-                     "copy_status, cp.copy_metadata_json, cp.created_at AS copy_created_at, cp.updated_at AS "
-                     "copy_updated_at, lc.material_type_key, lc.acquisition_defaults_json, lc.local_metadata_json, "
-                     "c.metadata_json AS catalog_metadata_json, " + ScopedCatalogSql::title() + " AS primary_title, "
-                     "c.cover_url FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id "
-                     "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = "
-                     "lc.catalog_id WHERE " + memberIn + " AND ct.closed_at IS NULL AND lower(ct.transaction_type) IN "
-                     "('issue', 'renewal') AND " + loanStatusOpen("ct") + scope + " ORDER BY ct.opened_at DESC",
-                     scoped)) {
-                loanRows.push_back(std::move(row));
+                     "SELECT 0 AS lookup_kind, ct.rowid AS lookup_rowid, " + sideColumns + ", NULL AS queue_position" + sideJoins +
+                         "lower(ct.transaction_type) IN ('issue', 'renewal') AND " + loanStatusOpen("ct") + scope +
+                         " UNION ALL SELECT 1, ct.rowid, " + sideColumns + ", (SELECT COUNT(*) FROM circulation_transactions q "
+                         "WHERE q.tenant_id = ct.tenant_id AND q.library_catalog_id = ct.library_catalog_id AND "
+                         "q.closed_at IS NULL AND lower(q.transaction_type) = 'reservation' AND lower(q.status) IN " +
+                         kWaiting + " AND (q.opened_at < ct.opened_at OR (q.opened_at = ct.opened_at AND q.id <= ct.id)))" +
+                         sideJoins + "lower(ct.transaction_type) = 'reservation' AND lower(ct.status) IN " + kWaiting +
+                         scope +
+                         // A fine needs no copy: its own row only.
+                         " UNION ALL SELECT 2, ct.rowid, ct.id, ct.member_id, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                         "ct.metadata_json" + memberLookupNulls(17) + " FROM circulation_transactions ct WHERE " + memberIn +
+                         " AND ct.closed_at IS NULL AND lower(ct.transaction_type) = 'fine'" + scope,
+                     sideParams)) {
+                const auto kind = circulationIntegerOr(member(row, "lookup_kind"), 0);
+                (kind == 0 ? loanRows : kind == 1 ? reservationRows : fineRows).push_back(std::move(row));
             }
+            // Loans newest first, reservations in their order of arrival, as the rows were written
+            // where the opening times are equal; a row without one sorts as the engine sorts a null.
+            const auto key = [](const Json& row) {
+                return std::pair{nullableText(row, "opened_at"), circulationIntegerOr(member(row, "lookup_rowid"), 0)};
+            };
+            std::sort(loanRows.begin(), loanRows.end(), [&](const Json& a, const Json& b) { return key(a) > key(b); });
+            std::sort(reservationRows.begin(), reservationRows.end(),
+                      [&](const Json& a, const Json& b) { return key(a) < key(b); });
             std::vector<std::string> materials;
             for (const auto& row : loanRows) {
                 if (const auto key = nullableText(row, "material_type_key")) materials.push_back(*key);
@@ -250,20 +268,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                 loans[memberId].push_back(std::move(item));
             }
 
-            constexpr const char* kWaiting = "('queued', 'ready_for_pickup', 'reserved', 'pending', 'active', 'waiting')";
-            for (const auto& row : db.query(
-                     "SELECT ct.id, ct.member_id, ct.copy_id, ct.status, ct.opened_at, ct.due_at, cp.accession_number, "
-                     "cp.barcode, cp.status AS copy_status, lc.local_metadata_json, c.metadata_json AS "
-                     "catalog_metadata_json, " + ScopedCatalogSql::title() + " AS primary_title, c.cover_url, "
-                     "(SELECT COUNT(*) FROM circulation_transactions q WHERE q.tenant_id = ct.tenant_id AND "
-                     "q.library_catalog_id = ct.library_catalog_id AND q.closed_at IS NULL AND "
-                     "lower(q.transaction_type) = 'reservation' AND lower(q.status) IN " + std::string(kWaiting) +
-                     " AND (q.opened_at < ct.opened_at OR (q.opened_at = ct.opened_at AND q.id <= ct.id))) AS "
-                     "queue_position FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id "
-                     "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = "
-                     "lc.catalog_id WHERE " + memberIn + " AND ct.closed_at IS NULL AND lower(ct.transaction_type) = "
-                     "'reservation' AND lower(ct.status) IN " + kWaiting + scope + " ORDER BY ct.opened_at",
-                     scoped)) {
+            for (const auto& row : reservationRows) {
                 const std::string memberId = memberText(row, "member_id");
                 if (trim(memberId).empty()) continue;
                 Json item = memberLookupItemHead(row);
@@ -276,19 +281,15 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
             }
 
             // Recorded fines: every open fine's amount, of any sign (a credit lowers what is owed).
-            for (const auto& row : db.query("SELECT ct.member_id, ct.metadata_json FROM circulation_transactions ct WHERE " +
-                                                memberIn + " AND ct.closed_at IS NULL AND lower(ct.transaction_type) = "
-                                                "'fine'" + scope,
-                                            scoped)) {
+            for (const auto& row : fineRows) {
                 const std::string memberId = memberText(row, "member_id");
                 if (memberId.empty()) continue;
-                owedMinor[memberId] += openFineRecordMinor(member(row, "metadata_json")).value_or(0);
+                owedMinor[memberId] += openFineRecordMinor(member(row, "loan_metadata_json")).value_or(0);
             }
         }
 
         const long long defaultLimit =
             circulationInteger(member(member(defaultBorrowingRule(), "borrowing"), "maxItems")).value_or(5);
-        const auto limits = memberLookupBorrowingLimits(db, plans, defaultLimit);
         std::vector<Json> results;
         for (const auto& row : found) {
             const std::string memberId = memberText(row, "id");
@@ -302,10 +303,13 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
             item["memberTypeId"] = deskTextOrNull(row, "member_type_id");
             item["membershipPlanId"] = deskTextOrNull(row, "membership_plan_id");
             item["membershipPlanName"] = deskTextOrNull(row, "membership_plan_name");
-            const auto plan = limits.find(nullableText(row, "membership_plan_id").value_or(""));
-            item["borrowingLimit"] = plan == limits.end() ? defaultLimit : plan->second;
-            const Json& custom = fields.contains(memberId) ? fields[memberId] : Json::object();
-            for (const auto& [key, name] : kMemberLookupFieldKeys) item[name] = member(custom, key);
+            item["borrowingLimit"] = nullableText(row, "membership_plan_id")
+                                         ? memberLookupBorrowingLimit(member(row, "lookup_plan_rules_json"), defaultLimit)
+                                         : defaultLimit;
+            const Json custom = mapFromJson(member(row, "lookup_fields_json"));
+            for (const auto& [key, name] : kMemberLookupFieldKeys) {
+                item[name] = custom.contains(key) ? deskTextOrNull(custom, key) : Json();
+            }
             item["profileImage"] = deskTextOrNull(row, "profile_image");
             item["memberSince"] = member(row, "membership_start_date").is_null() ? deskTextOrNull(row, "joined_at")
                                                                                   : deskTextOrNull(row, "membership_start_date");

@@ -205,8 +205,11 @@ std::string circulationRootTransactionId(const Json& row) {
 std::string circulationCurrencyCode(sqlite::Connection& executor, const std::string& tenantId) {
     std::optional<sqlite::Row> row;
     try {
-        row = executor.queryOne("SELECT currency_code FROM library_info WHERE organization_id = ? LIMIT 1", {tenantId});
-        if (!row) row = executor.queryOne("SELECT currency_code FROM library_info ORDER BY rowid LIMIT 1");
+        // Asked at every scan: kept until the next write.
+        row = executor.queryOneUntilWrite(
+            "SELECT currency_code FROM library_info WHERE organization_id = ? UNION ALL SELECT * FROM (SELECT "
+            "currency_code FROM library_info ORDER BY rowid LIMIT 1) LIMIT 1",
+            {tenantId});
     } catch (const sqlite::TransactionAbortedError&) {
         throw;
     } catch (const sqlite::SqliteError&) {

@@ -13,7 +13,7 @@ std::string organizationTimeZoneId(sqlite::Connection& executor) {
     if (!executor.tableExists("library_info")) return "UTC";
     // Read at every scan and summary: the column from the schema the engine holds, not a read of it.
     if (!executor.columnInLoadedSchema("library_info", "timezone")) return "UTC";
-    const auto row = executor.queryOne("SELECT timezone FROM library_info ORDER BY rowid LIMIT 1");
+    const auto row = executor.queryOneUntilWrite("SELECT timezone FROM library_info ORDER BY rowid LIMIT 1");
     const std::string zone = row && (*row)["timezone"].is_string() ? trim((*row)["timezone"].get<std::string>()) : "";
     return zone.empty() ? "UTC" : TimezoneUtils::normalizeTimezone(zone);
 }

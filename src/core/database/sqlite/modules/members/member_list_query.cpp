@@ -239,7 +239,7 @@ std::string memberReadOrganization(const SqliteDatabase& database, sqlite::Conne
     if (database.currentActorTenantId()) return memberOrganization(database, db, requested);
     const std::string given = trim(requested);
     auto hasMembers = [&](const std::string& tenant) {
-        return db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? LIMIT 1", {tenant}).has_value();
+        return db.queryOneUntilWrite("SELECT 1 FROM members WHERE tenant_id = ? LIMIT 1", {tenant}).has_value();
     };
     if (!given.empty() && hasMembers(given)) return given;
     if (hasMembers(std::string(kLocalOrganizationId))) return std::string(kLocalOrganizationId);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "core/errors/errors.h"
 #include "support/long_inputs.h"
 
@@ -18,6 +22,8 @@ using std::chrono::hours;
 class CirculationDeskListsTest : public CirculationStoreTest {
 protected:
     CirculationDeskListsTest() {
+        exec("INSERT OR IGNORE INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main'), ('L2', ?, 'Branch')",
+             {kTenant, kTenant});
         addTitle("rec-1", "h-1");
         addCopy("c-1", "h-1", kLibrary, {.accession = "A-1", .barcode = "BAR-1"});
         addTitle("rec-2", "h-2", "L2");
@@ -92,6 +98,83 @@ TEST_F(CirculationDeskListsTest, SearchEscapesTheTextAndHonoursTheField) {
     for (const std::string& text : {std::string(50'000, 'x'), std::string(1'000'000, '%'), std::string("A-1\0", 4)}) {
         EXPECT_EQ(found(text, "", "").size(), text.size() == 4 ? 1u : 0u) << text.size();
     }
+}
+
+// A search narrowed through the member, holding or copy-identifier indexes finds what the plain
+// test of every loan finds, in every mode, also after the texts change.
+TEST_F(CirculationDeskListsTest, NarrowedSearchesFindWhatThePlainTestFinds) {
+    exec("UPDATE members SET library_card_number = 'CARD-77', phone = '+8801711000222' WHERE id = 'm-2'");
+    const auto plain = [&](const std::string& text, const std::string& field, const std::string& match) {
+        // The same test on every loan, without the indexes' help.
+        const std::string escaped = sqlite::escapeLike(text);
+        const std::string pattern = match == "exact" ? escaped : match == "starts" ? escaped + "%" : "%" + escaped + "%";
+        std::string columns = field == "member" ? "m.full_name, m.library_card_number, m.email, m.phone"
+                              : field == "title" ? "c.primary_title, c.subtitle"
+                              : field == "barcode" ? "cp.barcode, cp.qr_code"
+                                                   : "cp.accession_number";
+        std::string test;
+        for (std::size_t at = 0; at <= columns.size();) {
+            const auto end = std::min(columns.find(", ", at), columns.size());
+            test += (test.empty() ? "" : " OR ") + columns.substr(at, end - at) + " LIKE ? ESCAPE '\\'";
+            at = end + 2;
+        }
+        sqlite::Params params;
+        for (auto i = std::count(test.begin(), test.end(), '?'); i > 0; --i) params.emplace_back(pattern);
+        std::vector<std::string> ids;
+        for (const auto& row : rows("SELECT ct.copy_id FROM circulation_transactions ct LEFT JOIN copies cp ON cp.id = "
+                                    "ct.copy_id LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT "
+                                    "JOIN catalogs c ON c.id = lc.catalog_id LEFT JOIN members m ON m.id = ct.member_id "
+                                    "WHERE " + test + " ORDER BY ct.copy_id",
+                                    params)) {
+            ids.push_back(row["copy_id"].get<std::string>());
+        }
+        return ids;
+    };
+    const auto check = [&](const std::string& when) {
+        for (const auto& [text, field, match] : std::vector<std::tuple<std::string, std::string, std::string>>{
+                 {"race", "member", ""}, {"GRACE", "member", "starts"}, {"grace hopper", "member", "exact"},
+                 {"ard-7", "member", ""}, {"1711", "member", ""}, {"@EXAMPLE", "member", ""}, {"ra", "member", ""},
+                 {"e rec-", "title", ""}, {"title rec-2", "title", "exact"}, {"re", "title", ""},
+                 {"bar-1", "barcode", "exact"}, {"a-2", "accession", "exact"}, {"a-", "accession", ""},
+                 {"gr%", "member", ""}, {"a_1", "accession", "exact"}}) {
+            EXPECT_EQ(copies(list({.view = "all", .search = text, .searchField = field, .searchMatch = match})),
+                      plain(text, field, match))
+                << when << ": " << field << " " << match << " '" << text << "'";
+        }
+    };
+    check("as written");
+    exec("UPDATE members SET full_name = 'Ada Lovelace', library_card_number = 'X-1' WHERE id = 'm-2'");
+    exec("UPDATE members SET full_name = 'Grace Brewster' WHERE id = 'm-1'");
+    exec("UPDATE copies SET barcode = 'BAR-9' WHERE id = 'c-1'");
+    check("after renames");
+}
+
+// The records lists read loans through indexes at any size: no page, count or search of the open
+// loans, the exceptions or a narrowed search walks every loan, on a store without statistics.
+TEST_F(CirculationDeskListsTest, RecordsListsReadNoLoanTableScan) {
+    const Json lost = issue("c-3", "m-1");
+    circulation().markCollectionLoanLost(kTenant, lost["id"], Json::object());
+    if (row("SELECT 1 AS present FROM sqlite_master WHERE name = 'sqlite_stat1'")) {
+        exec("DELETE FROM sqlite_stat1");
+        exec("ANALYZE sqlite_schema");
+    }
+    std::vector<std::string> statements;
+    {
+        const testing::StatementTrace trace(store());
+        for (const CirculationListQuery& query : std::vector<CirculationListQuery>{
+                 {}, {.offset = 25}, {.view = "exceptions"}, {.view = "reservations"},
+                 {.search = "grace", .searchField = "member"}, {.view = "exceptions", .search = "grace"},
+                 {.view = "exceptions", .search = "hopper", .searchField = "member"},
+                 {.view = "all", .search = "BAR-1", .searchField = "barcode", .searchMatch = "exact"},
+                 {.view = "all", .search = "grace", .searchField = "member", .searchMatch = "starts"},
+                 {.view = "all", .search = "Title rec", .searchField = "title"}}) {
+            list(query);
+        }
+        statements = trace.statements();
+    }
+    ASSERT_GE(statements.size(), 20u);
+    EXPECT_EQ(testing::wholeTableScans(store(), statements, {"circulation_transactions"}), std::vector<std::string>{});
+    EXPECT_EQ(copies(list({.view = "exceptions"})), (std::vector<std::string>{"c-3"}));
 }
 
 // Every text of the list query takes any pasted text and answers: an unknown view, list, status or

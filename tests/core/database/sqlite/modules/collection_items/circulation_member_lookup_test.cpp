@@ -225,8 +225,10 @@ TEST_F(CirculationMemberLookupTest, ABarcodeOrCardScanReadsNoStoredSchema) {
     addMember("m-1", {.libraries = {"L1"}});
     named("m-1", "Amina Rahman", "C100");
     addCopy("c-1", "H1");
-    lookup("C100");
-    circulation().lookupCirculationCopies(kTenant, "c-1", "issue", "", 10);
+    for (int round = 0; round < 2; ++round) {
+        lookup("C100");
+        circulation().lookupCirculationCopies(kTenant, "c-1", "issue", "", 10);
+    }
     const auto statementsOf = [&](const std::function<void()>& scan) {
         std::vector<std::string> statements;
         {
@@ -246,6 +248,10 @@ TEST_F(CirculationMemberLookupTest, ABarcodeOrCardScanReadsNoStoredSchema) {
     const auto cardScan = statementsOf([&] { EXPECT_EQ(ids(lookup("C100")), std::vector<std::string>{"m-1"}); });
     EXPECT_FALSE(copyScan.second.empty());
     EXPECT_FALSE(cardScan.second.empty());
+    // A scan at the desk is at most three statements: the schema version, the look-up and, for a
+    // member, the loans, reservations and fines in one; the zone and currency are kept until a write.
+    EXPECT_LE(copyScan.first, 3u) << copyScan.second;
+    EXPECT_LE(cardScan.first, 3u) << cardScan.second;
 }
 
 }  // namespace SHELVORA_UNIT_ID
