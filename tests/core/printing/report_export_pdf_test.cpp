@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -247,6 +248,27 @@ TEST_F(ReportExportPdfTest, TheChartIsDrawnAsBarsAsLongAsTheirValues) {
     const int atlases = barLength(QStringLiteral("Atlases"), QStringLiteral("300"));
     ASSERT_GT(atlases, 0);
     EXPECT_NEAR(static_cast<double>(maps) / atlases, 3.0, 0.15) << maps << " against " << atlases;
+}
+
+TEST_F(ReportExportPdfTest, SamplesForReview) {
+    const QByteArray folder = qgetenv("SHELVORA_PDF_SAMPLES");
+    if (folder.isEmpty()) GTEST_SKIP() << "set SHELVORA_PDF_SAMPLES to write samples";
+    Json report = payload();
+    report["chart"]["series"][0]["data"] = Json::array(
+        {Json{{"label", "Maps"}, {"value", 900}}, Json{{"label", "পথের পাঁচালী"}, {"value", 300}},
+         Json{{"label", "Atlases"}, {"value", 0}}, Json{{"label", "Refunds"}, {"value", -150}}});
+    report["columns"] = Json::array();
+    Json row = Json::object();
+    for (const char* label : {"Transaction Number", "Registration Date", "Membership Plan", "Accession Number",
+                              "Payment Method", "Reference", "Description", "Amount", "Balance", "Status", "Recorded By"}) {
+        const std::string key = "c" + std::to_string(report["columns"].size());
+        report["columns"].push_back(Json{{"key", key}, {"label", label}});
+        row[key] = key == "c0" ? "INV-2026-0001" : key == "c1" ? "30/12/2026" : "রহিম প্রধান";
+    }
+    report["rows"] = Json::array({row, row});
+    QFile out(QString::fromUtf8(folder) + QStringLiteral("/report-wide-chart.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdfOf(report));
 }
 
 TEST_F(ReportExportPdfTest, RightToLeftLocalesStartAtTheRightEdge) {
