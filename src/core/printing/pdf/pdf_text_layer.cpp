@@ -43,7 +43,8 @@ bool needsActualText(const QString& line, bool letterSpaced, bool rightToLeftDoc
     return indic || (letterSpaced && !line.trimmed().isEmpty()) || (rightToLeftDocument && mirrored);
 }
 
-namespace {
+// Named, not anonymous: the file may share a unity batch with others that have helpers of these names.
+namespace text_layer_detail {
 
 // One indirect object of the file: its number and where its bytes lie.
 struct PdfObjectPlace {
@@ -192,9 +193,10 @@ std::optional<QByteArray> rewrittenContentObject(const QByteArray& object, int n
     return out;
 }
 
-}  // namespace
+}  // namespace text_layer_detail
 
 QByteArray withActualText(const QByteArray& pdf, const TextLayerNotes& notes) {
+    using namespace text_layer_detail;
     if (!notes.hasSpans()) return pdf;
     const qsizetype startxref = pdf.lastIndexOf("startxref");
     if (startxref < 0) return pdf;
