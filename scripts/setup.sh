@@ -22,6 +22,8 @@ PACKAGES=(
   # Tests run with disk syncs turned off (tests/CMakeLists.txt); the application never loads it.
   libeatmydata1
   fonts-inter fonts-noto-core fonts-freefont-ttf fonts-liberation2 iso-flags-png-320x240
+  # Makes the documents' copy of Inter at build time (scripts/fonts/strip_contextual_alternates.py).
+  python3-fonttools
   # The MARC-8 code tables' source, read by scripts/generate_marc8_tables.pl when run by hand.
   libmarc-charset-perl
 )

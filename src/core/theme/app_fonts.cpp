@@ -13,6 +13,7 @@ namespace shelvora::AppFonts {
 const QStringList& bundledFontFiles() {
     static const QStringList files{
         QStringLiteral("Inter-Regular.ttf"),           QStringLiteral("Inter-Bold.ttf"),
+        QStringLiteral("InterPrint-Regular.otf"),      QStringLiteral("InterPrint-Bold.otf"),
         QStringLiteral("NotoSansBengali-Variable.ttf"), QStringLiteral("NotoSansBengali-Bold.ttf"),
         QStringLiteral("NotoSansArabic-Variable.ttf"),  QStringLiteral("NotoSansArabic-Bold.ttf"),
         QStringLiteral("FreeSerif.ttf"),

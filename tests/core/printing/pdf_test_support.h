@@ -56,4 +56,16 @@ inline std::optional<QString> popplerOutput(const QString& tool, const QByteArra
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The text a reader copies out of the PDF (pdftotext), in compatibility form (Arabic presentation
+// forms become letters) and without bidirectional marks, or nothing when poppler is not installed.
+inline std::optional<QString> extractedPdfText(const QByteArray& pdf) {
+    std::optional<QString> text = popplerOutput(QStringLiteral("pdftotext"), pdf);
+    if (!text) return text;
+    QString plain = text->normalized(QString::NormalizationForm_KC);
+    plain.removeIf([](QChar c) {
+        return (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || c.unicode() == 0x200E || c.unicode() == 0x200F;
+    });
+    return plain;
+}
+
 }  // namespace shelvora::testing

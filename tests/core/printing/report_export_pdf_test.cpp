@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/printing/pdf_page_images.h"
 #include "core/printing/pdf_test_support.h"
 #include "core/printing/report_export_pdf/report_export_pdf.h"
 
@@ -174,6 +176,99 @@ TEST_F(ReportExportPdfTest, PaperAndOrientationSetThePageSize) {
         EXPECT_TRUE(info.contains(QStringLiteral("Page size:       ") + QLatin1String(test.size)))
             << test.options.dump() << "\n" << info.toStdString();
     }
+}
+
+TEST_F(ReportExportPdfTest, AWideTableTurnsThePageSoNoWordIsCut) {
+    const std::vector<std::pair<const char*, const char*>> cells{
+        {"Transaction Number", "INV-2026-0001"}, {"Registration Date", "30/12/2026"}, {"Membership Plan", "Standard"},
+        {"Accession Number", "ACC-2026-0042"},   {"Payment Method", "Cash"},          {"Reference", "REF-0042"},
+        {"Description", "Overdue"},              {"Amount", "8.00"},                  {"Balance", "0.00"},
+        {"Status", "Cancelled"},                 {"Recorded By", "Karim"}};
+    struct Case {
+        std::size_t columns;
+        const char* size;
+    };
+    for (const Case& test : {Case{2, "595.276 x 841.89"}, Case{cells.size(), "841.89 x 595.276"}}) {
+        Json report = payload();
+        report["columns"] = Json::array();
+        Json row = Json::object();
+        for (std::size_t index = 0; index < test.columns; ++index) {
+            const std::string key = "c" + std::to_string(index);
+            report["columns"].push_back(Json{{"key", key}, {"label", cells[index].first}});
+            row[key] = cells[index].second;
+        }
+        report["rows"] = Json::array({row});
+        const QByteArray pdf = pdfOf(report);
+        const QString info = testing::popplerOutput(QStringLiteral("pdfinfo"), pdf).value_or(QString());
+        EXPECT_TRUE(info.contains(QStringLiteral("Page size:       ") + QLatin1String(test.size))) << info.toStdString();
+        // Every word of the header and the row reads whole, the hyphenated codes and dates too.
+        const QString words = text(pdf).simplified();
+        for (std::size_t index = 0; index < test.columns; ++index) {
+            for (const QString& word : QString::fromUtf8(cells[index].first).split(QLatin1Char(' '))) {
+                EXPECT_TRUE(words.contains(QStringLiteral(" ") + word + QStringLiteral(" "))) << word.toStdString()
+                                                                                              << "\n" << words.toStdString();
+            }
+            EXPECT_TRUE(words.contains(QString::fromUtf8(cells[index].second))) << cells[index].second;
+        }
+    }
+}
+
+TEST_F(ReportExportPdfTest, TheChartIsDrawnAsBarsAsLongAsTheirValues) {
+    Json report = payload();
+    report["chart"]["series"][0]["data"] =
+        Json::array({Json{{"label", "Maps"}, {"value", 900}}, Json{{"label", "Atlases"}, {"value", "300"}}});
+    const QByteArray pdf = pdfOf(report);
+    const auto pages = testing::rendered(pdf, 72);
+    if (!pages || pages->empty()) GTEST_SKIP() << "pdftoppm not installed";
+    const QString boxes = text(pdf, {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1")});
+    const auto box = [&](const QString& word) {
+        const QRegularExpression pattern(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                        "yMax=\"([0-9.]+)\">") +
+                                         QRegularExpression::escape(word) + QStringLiteral("</word>"));
+        const auto match = pattern.match(boxes);
+        return match.hasMatch() ? QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                                         QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))
+                                : QRectF();
+    };
+    // The bar lies between the point's label and its value, on the label's line.
+    const auto barLength = [&](const QString& label, const QString& value) {
+        const QRectF start = box(label);
+        const QRectF end = box(value);
+        EXPECT_FALSE(start.isNull() || end.isNull()) << label.toStdString() << "\n" << boxes.toStdString();
+        const GreyImage& page = pages->front();
+        const int y = static_cast<int>(start.center().y());
+        int dark = 0;
+        for (int x = static_cast<int>(start.right()) + 2; x < static_cast<int>(end.left()) - 2 && x < page.width; ++x) {
+            dark += page.pixels[static_cast<std::size_t>(y) * page.width + x] < 200;
+        }
+        return dark;
+    };
+    const int maps = barLength(QStringLiteral("Maps"), QStringLiteral("900"));
+    const int atlases = barLength(QStringLiteral("Atlases"), QStringLiteral("300"));
+    ASSERT_GT(atlases, 0);
+    EXPECT_NEAR(static_cast<double>(maps) / atlases, 3.0, 0.15) << maps << " against " << atlases;
+}
+
+TEST_F(ReportExportPdfTest, SamplesForReview) {
+    const QByteArray folder = qgetenv("SHELVORA_PDF_SAMPLES");
+    if (folder.isEmpty()) GTEST_SKIP() << "set SHELVORA_PDF_SAMPLES to write samples";
+    Json report = payload();
+    report["chart"]["series"][0]["data"] = Json::array(
+        {Json{{"label", "Maps"}, {"value", 900}}, Json{{"label", "পথের পাঁচালী"}, {"value", 300}},
+         Json{{"label", "Atlases"}, {"value", 0}}, Json{{"label", "Refunds"}, {"value", -150}}});
+    report["columns"] = Json::array();
+    Json row = Json::object();
+    for (const char* label : {"Transaction Number", "Registration Date", "Membership Plan", "Accession Number",
+                              "Payment Method", "Reference", "Description", "Amount", "Balance", "Status", "Recorded By"}) {
+        const std::string key = "c" + std::to_string(report["columns"].size());
+        report["columns"].push_back(Json{{"key", key}, {"label", label}});
+        row[key] = key == "c0" ? "INV-2026-0001" : key == "c1" ? "30/12/2026" : "রহিম প্রধান";
+    }
+    report["rows"] = Json::array({row, row});
+    QFile out(QString::fromUtf8(folder) + QStringLiteral("/report-wide-chart.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdfOf(report));
 }
 
 TEST_F(ReportExportPdfTest, RightToLeftLocalesStartAtTheRightEdge) {

@@ -34,7 +34,7 @@ TEST(AppFontsTest, BundledFontsLieInTheAssetsFolderAndRegister) {
 
     const AppFonts::Registration registration = AppFonts::registerFonts(folder);
     EXPECT_TRUE(registration.ok()) << registration.failedFiles.join(QStringLiteral(", ")).toStdString();
-    for (const char* family : {"Inter", "Noto Sans Bengali", "Noto Sans Arabic", "FreeSerif"}) {
+    for (const char* family : {"Inter", "Inter Print", "Noto Sans Bengali", "Noto Sans Arabic", "FreeSerif"}) {
         EXPECT_TRUE(registration.families.contains(QString::fromLatin1(family))) << family;
     }
     EXPECT_TRUE(QFontDatabase::writingSystems(QStringLiteral("Noto Sans Bengali")).contains(QFontDatabase::Bengali));

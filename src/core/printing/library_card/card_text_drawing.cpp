@@ -16,7 +16,8 @@ constexpr double kCardFontOversize = 4;
 QString cardFamilyName(std::string_view family) {
     if (family == "NotoSansBengali" || family == "Noto Sans Bengali") return QStringLiteral("Noto Sans Bengali");
     if (family == "NotoSansArabic" || family == "Noto Sans Arabic") return QStringLiteral("Noto Sans Arabic");
-    return QStringLiteral("Inter");
+    // Inter as documents print it (without contextual alternates), so a card's PDF text reads back.
+    return QStringLiteral("Inter Print");
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ CardFont cardFont(std::string_view family, double pixelSize, int weight, bool it
     const QString primary = cardFamilyName(family);
     QStringList families{primary};
     for (const QString& other :
-         {QStringLiteral("Inter"), QStringLiteral("Noto Sans Bengali"), QStringLiteral("Noto Sans Arabic")}) {
+         {QStringLiteral("Inter Print"), QStringLiteral("Noto Sans Bengali"), QStringLiteral("Noto Sans Arabic")}) {
         if (other != primary) families << other;
     }
     QFont font;

@@ -25,7 +25,8 @@ void requireBundledFonts(bool withSerifFallback) {
 
 FontFamilies documentFonts(bool rightToLeft, bool withSerifFallback) {
     requireBundledFonts(withSerifFallback);
-    const QString inter = QStringLiteral("Inter");
+    // Inter without its contextual alternates, whose glyphs would not read back as text.
+    const QString inter = QStringLiteral("Inter Print");
     const QString bengali = QStringLiteral("Noto Sans Bengali");
     const QString arabic = QStringLiteral("Noto Sans Arabic");
     QStringList families = rightToLeft ? QStringList{arabic, inter, bengali} : QStringList{inter, bengali, arabic};

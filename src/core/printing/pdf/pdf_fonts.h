@@ -4,8 +4,9 @@
 
 namespace shelvora::pdf {
 
-// The bundled fonts of printed documents (Inter, then Noto Sans Bengali and Noto Sans Arabic for
-// what Inter lacks; FreeSerif last where asked). Right-to-left documents put the Arabic face first
+// The bundled fonts of printed documents (Inter Print, a copy of Inter without contextual
+// alternates, then Noto Sans Bengali and Noto Sans Arabic for what Inter lacks; FreeSerif last where
+// asked). Right-to-left documents put the Arabic face first
 // for regular and bold text alike. Throws when a bundled font file could not be loaded, since a
 // document in a system font could print Bengali or Arabic text as empty boxes.
 FontFamilies documentFonts(bool rightToLeft, bool withSerifFallback);

@@ -1,10 +1,12 @@
 #include "core/printing/pdf/pdf_surface.h"
 
+#include "core/printing/pdf/pdf_text_layer.h"
 #include "core/printing/text_line_breaks.h"
 
 #include <cstring>
 
 #include <QBuffer>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -80,6 +82,7 @@ Surface::Surface(QPagedPaintDevice& device, const PageFormat& firstPage, FontFam
                  bool painting)
     : _device(device), _fonts(std::move(fonts)), _rightToLeft(rightToLeft), _scale(device.logicalDpiX() / 72.0),
       _formats{firstPage} {
+    if (auto* writer = dynamic_cast<NotedPdfWriter*>(&device)) _textLayer = &writer->textLayer();
     if (painting) {
         _painter = std::make_unique<QPainter>();
         if (!_painter->begin(&_device)) throw std::runtime_error("Unable to start the document's first page.");
@@ -183,7 +186,29 @@ void Surface::text(const QRectF& box, const QString& text, const TextStyle& styl
     const PdfLaidOutText laid =
         pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, box.width() * _scale, align);
     _painter->setPen(style.color);
-    laid.layout->draw(_painter.get(), QPointF(box.x() * _scale, box.y() * _scale));
+    const QPointF origin(box.x() * _scale, box.y() * _scale);
+    const bool letterSpaced = style.letterSpacing != 0 && !pdfHasJoiningScript(text);
+    const QString laidText = laid.layout->text();
+    // One text object per glyph run, so the file's text layer can be told which objects a line is.
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        const int first = _textLayer != nullptr ? _textLayer->objectsOnPage(_page) : 0;
+        int drawn = 0;
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            if (run.glyphIndexes().isEmpty()) continue;
+            _painter->drawGlyphRun(origin, run);
+            ++drawn;
+        }
+        if (_textLayer == nullptr || drawn == 0) continue;
+        _textLayer->countObjects(_page, drawn);
+        QString written = laidText.mid(line.textStart(), line.textLength());
+        while (!written.isEmpty() && (written.back() == QChar::LineSeparator || written.back().isSpace())) written.chop(1);
+        if (!needsActualText(written, letterSpaced, _rightToLeft)) continue;
+        // A left-to-right line in a right-to-left document ends with a left-to-right mark, so a
+        // reader keeps its closing bracket at its end.
+        if (_rightToLeft && pdfTextDirection(written) == Qt::LeftToRight) written += QChar(0x200E);
+        _textLayer->addSpan(_page, {first, drawn, written});
+    }
 }
 
 void Surface::fill(const QRectF& rect, const QColor& colour, double radius) {
@@ -242,12 +267,12 @@ void applyPageFormat(QPagedPaintDevice& device, const PageFormat& format) {
 struct PdfBuffer::Parts {
     QByteArray bytes;
     QBuffer buffer{&bytes};
-    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<NotedPdfWriter> writer;
 };
 
 PdfBuffer::PdfBuffer(const PageFormat& first, const QString& title) : _parts(std::make_unique<Parts>()) {
     _parts->buffer.open(QIODevice::WriteOnly);
-    _parts->writer = std::make_unique<QPdfWriter>(&_parts->buffer);
+    _parts->writer = std::make_unique<NotedPdfWriter>(&_parts->buffer);
     _parts->writer->setResolution(kPdfResolution);
     _parts->writer->setCreator(QStringLiteral("Shelvora"));
     if (!title.isEmpty()) _parts->writer->setTitle(title);
@@ -259,9 +284,10 @@ PdfBuffer::~PdfBuffer() = default;
 QPagedPaintDevice& PdfBuffer::device() { return *_parts->writer; }
 
 QByteArray PdfBuffer::finish(const std::vector<PageFormat>& pages) {
+    const TextLayerNotes notes = std::move(_parts->writer->textLayer());
     _parts->writer.reset();  // writes the trailer
     _parts->buffer.close();
-    QByteArray pdf = _parts->bytes;
+    QByteArray pdf = withActualText(_parts->bytes, notes);
     writeExactPageSizes(pdf, pages);
     return pdf;
 }

@@ -17,6 +17,8 @@ class QPainter;
 // device's units.
 namespace shelvora::pdf {
 
+class TextLayerNotes;
+
 inline constexpr double kPointsPerMm = 2.834645669291339;
 inline constexpr double mm(double millimetres) { return millimetres * kPointsPerMm; }
 
@@ -143,6 +145,7 @@ private:
     std::vector<DrawnText> _drawn;
     bool _keepDrawn = true;
     std::vector<PageFormat> _formats;
+    TextLayerNotes* _textLayer = nullptr;  // set when the device is a PdfBuffer's writer
 };
 
 // Opens a PDF writer on a fresh buffer with the first page format; `finish` answers the bytes

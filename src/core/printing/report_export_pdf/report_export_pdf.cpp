@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,9 +35,16 @@ constexpr std::size_t kRowsPerGroup = 500;
 constexpr double kLogoHeight = 42;
 constexpr double kCellPadding = 3;
 constexpr double kFooterGap = 6;
+constexpr double kTableFontSize = 8;
+// The smallest the table's text is made so that the longest word of a column fits its width.
+constexpr double kSmallestTableFontSize = 6;
+// Rows whose words decide the table's fit (the header and the first page or so of rows).
+constexpr std::size_t kFitSampleRows = 200;
 const QColor kMuted(0x61, 0x61, 0x61);
 const QColor kBorder(0x9E, 0xA7, 0xB3);
 const QColor kHeaderFill(0xE2, 0xE8, 0xF0);
+const QColor kChartBar(0x25, 0x63, 0xEB);
+const QColor kChartBarBelowZero(0xDC, 0x26, 0x26);
 
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -79,10 +87,12 @@ struct ReportPdfContent {
     QString generatedBy;
     std::optional<QString> details;
     std::vector<QString> kpis;
-    std::vector<std::vector<QString>> chartRows;
+    std::vector<std::vector<QString>> chartRows;  // label, value as shown
+    std::vector<double> chartValues;
     std::vector<ReportExportColumn> columns;
     const Json* rows = nullptr;
     QString footerName;
+    double tableFontSize = kTableFontSize;
 
     std::vector<QString> detailRow(std::size_t index) const {
         const Json& row = (*rows)[index];
@@ -130,6 +140,14 @@ void prepare(ReportPdfContent& content) {
         for (const auto& point : *points) {
             content.chartRows.push_back({qText(report_export::chartLabelText(payload, point)),
                                          qText(report_export::chartValueText(payload, point))});
+            const Json* value = given(point, "value");
+            double number = 0;
+            if (value != nullptr && value->is_number()) {
+                number = value->get<double>();
+            } else if (value != nullptr && value->is_string()) {
+                number = QString::fromStdString(value->get<std::string>()).toDouble();
+            }
+            content.chartValues.push_back(std::isfinite(number) ? number : 0);
         }
     }
     const Json* rows = given(payload, "rows");
@@ -138,6 +156,38 @@ void prepare(ReportPdfContent& content) {
         if (!content.columns.empty()) content.rows = rows;
     }
     content.footerName = qText(!library.empty() ? library : organization);
+}
+
+// A table whose longest word does not fit its column would have words cut inside ("Transacti on",
+// "30/12/20 26"): the page turns to landscape, and where that is not enough the table's text is
+// made smaller, down to a size still read comfortably.
+void fitTableToPage(ReportPdfContent& content, const pdf::FontFamilies& fonts) {
+    if (content.rows == nullptr || content.columns.empty()) return;
+    pdf::PdfBuffer probe(content.format);
+    const pdf::Surface measure(probe.device(), content.format, fonts, content.rightToLeft, false);
+    double widest = 0;
+    const auto consider = [&](QString text, bool bold) {
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            widest = std::max(widest, measure.textWidth(word, pdf::textStyle(kTableFontSize, bold)));
+        }
+    };
+    for (const auto& column : content.columns) consider(qText(column.label), true);
+    const std::size_t sample = std::min(kFitSampleRows, content.rows->size());
+    for (std::size_t index = 0; index < sample; ++index) {
+        for (const QString& cell : content.detailRow(index)) consider(cell, false);
+    }
+    const double columns = static_cast<double>(content.columns.size());
+    const auto room = [&](const pdf::PageFormat& format) {
+        return (format.widthPt() - 2 * content.margin) / columns - 2 * kCellPadding - 1;
+    };
+    if (widest <= room(content.format)) return;
+    if (content.format.widthMm < content.format.heightMm) {
+        std::swap(content.format.widthMm, content.format.heightMm);
+        if (widest <= room(content.format)) return;
+    }
+    content.tableFontSize =
+        std::max(kSmallestTableFontSize, kTableFontSize * std::max(0.0, room(content.format)) / widest);
 }
 
 // Lays the document out once: with a measuring surface it only counts pages and notes every
@@ -173,12 +223,7 @@ public:
             flow.gap(12);
             block(flow, qText(ReportExportBuilder::_text(_c.payload, "chart_data")), pdf::textStyle(12, true));
             flow.gap(4);
-            TableSource chart{{qText(ReportExportBuilder::_text(_c.payload, "label")),
-                               qText(ReportExportBuilder::_text(_c.payload, "value"))},
-                              0,
-                              _c.chartRows.size(),
-                              [this](std::size_t index) { return _c.chartRows[index]; }};
-            table(flow, chart);
+            chart(flow);
         }
         if (_c.rows) {
             std::vector<QString> header;
@@ -239,6 +284,30 @@ private:
         }
     }
 
+    // The chart as bars, one line per point: its label, a bar as long as the value is against the
+    // largest, and the value as the screen shows it.
+    void chart(pdf::PageFlow& flow) {
+        const pdf::TextStyle style = pdf::textStyle(8, false);
+        double top = 0;
+        for (const double value : _c.chartValues) top = std::max(top, std::abs(value));
+        const double labelWidth = _width * 0.3;
+        const double valueWidth = _width * 0.18;
+        const double barRoom = std::max(1.0, _width - labelWidth - valueWidth - 18);
+        for (std::size_t index = 0; index < _c.chartRows.size(); ++index) {
+            const QString& label = _c.chartRows[index][0];
+            const QString& value = _c.chartRows[index][1];
+            const double height = std::max({10.0, _s.textHeight(label, style, labelWidth), _s.textHeight(value, style, valueWidth)}) + 4;
+            const double y = flow.place(height);
+            _s.text(span(0, y + 2, labelWidth, height - 4), label, style, startAlign());
+            const double amount = index < _c.chartValues.size() ? _c.chartValues[index] : 0;
+            const double length = top > 0 ? barRoom * std::abs(amount) / top : 0;
+            if (length > 0) {
+                _s.fill(span(labelWidth + 6, y + 2, length, height - 4), amount < 0 ? kChartBarBelowZero : kChartBar);
+            }
+            _s.text(span(labelWidth + 12 + barRoom, y + 2, valueWidth, height - 4), value, style, startAlign());
+        }
+    }
+
     // `lineHeight`: the height of one line in the style, the least a row takes.
     double rowHeight(const std::vector<QString>& cells, const pdf::TextStyle& style, double columnWidth,
                      double lineHeight) const {
@@ -270,8 +339,8 @@ private:
     void table(pdf::PageFlow& flow, const TableSource& source) {
         const std::size_t columns = std::max<std::size_t>(1, source.header.size());
         const double columnWidth = _width / static_cast<double>(columns);
-        const pdf::TextStyle headStyle = pdf::textStyle(8, true);
-        const pdf::TextStyle cellStyle = pdf::textStyle(8, false);
+        const pdf::TextStyle headStyle = pdf::textStyle(_c.tableFontSize, true);
+        const pdf::TextStyle cellStyle = pdf::textStyle(_c.tableFontSize, false);
         const double headHeight = rowHeight(source.header, headStyle, columnWidth,
                                             _s.textHeight(QStringLiteral("Ag"), headStyle, columnWidth));
         const double lineHeight = _s.textHeight(QStringLiteral("Ag"), cellStyle, columnWidth);
@@ -335,6 +404,7 @@ QByteArray reportExportPdf(const ReportExportPayload& payload) {
     ReportPdfContent content(payload);
     prepare(content);
     const pdf::FontFamilies fonts = pdf::documentFonts(content.rightToLeft, true);
+    fitTableToPage(content, fonts);
     pdf::PdfBuffer buffer(content.format, content.title);
     std::vector<double> rowHeights;
     int pageCount = 1;

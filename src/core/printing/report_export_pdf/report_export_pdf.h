@@ -6,8 +6,8 @@
 
 #include "core/reports/report_export_builder.h"
 
-// The PDF form of a report export payload: the title block, key figures, the chart's data and the
-// detail table, its rows in groups of 500 that each start a page of their own, with the library
+// The PDF form of a report export payload: the title block, key figures, the chart (a bar per point
+// with its label and value) and the detail table, its rows in groups of 500 that each start a page of their own, with the library
 // and "page / pages" in every footer; right to left for Arabic, Urdu, Persian and Hebrew.
 namespace shelvora {
 

@@ -248,6 +248,34 @@ TEST(AccountDocumentRendererTest, PdfCarriesTextAndEmbeddedFonts) {
     }
 }
 
+// What a reader copies or searches out of the written file, not what the layout meant to draw.
+TEST(AccountDocumentRendererTest, InvoiceTextReadsBackFromTheFileInEveryLanguage) {
+    struct Case {
+        AppLanguage language;
+        const char* party;
+    };
+    const Case cases[] = {{AppLanguage::English, "Amina Rahman"},
+                          {AppLanguage::Bengali, "রহিম প্রধান"},
+                          {AppLanguage::Arabic, "محمد عبد الله"}};
+    for (const Case& c : cases) {
+        Json invoice = Json::parse(R"json({
+          "document_type": "invoice", "document_number": "INV-2026-0001", "financial_state": "unpaid",
+          "snapshot": {"currency_code": "", "total_minor": 800, "invoice_date": "2026-12-30", "due_date": "2026-12-31",
+                       "items": [{"description": "Fine Lost item (copy ACC-2026-0042)", "quantity": 1,
+                                  "unit_amount_minor": 800, "total_minor": 800},
+                                 {"description": "(A) = 5 + 3", "quantity": 1, "unit_amount_minor": 0, "total_minor": 0}]}
+        })json");
+        invoice["snapshot"]["party_name"] = c.party;
+        const AccountDocumentPdf pdf = buildAccountDocument(inputFor(invoice, "a4", c.language));
+        const auto text = shelvora::testing::extractedPdfText(pdf.bytes);
+        if (!text) GTEST_SKIP() << "poppler-utils not installed";
+        for (const char* expected : {"INV-2026-0001", "Fine Lost item (copy ACC-2026-0042)", "(A) = 5 + 3", c.party}) {
+            EXPECT_TRUE(text->contains(QString::fromUtf8(expected))) << expected << "\n" << text->toStdString();
+        }
+        if (c.language == AppLanguage::English) EXPECT_TRUE(text->contains(QStringLiteral("BILL TO")));
+    }
+}
+
 TEST(AccountDocumentPrintTest, SettingsFillInsAndSnapshotSettings) {
     PrintOptions options;
     options.settings = Json{{"organization_email", " "}, {"organization_phone", "+880 1"}};

@@ -146,6 +146,25 @@ TEST(CirculationReceiptPdfTest, ArabicRunsRightToLeftWithEnglishLabels) {
     EXPECT_GT(label->rect.x(), value->rect.x());
 }
 
+// What a reader copies out of the written memo, in each language's script.
+TEST(CirculationReceiptPdfTest, MemoTextReadsBackFromTheFile) {
+    struct Case {
+        const char* language;
+        const char* member;
+    };
+    for (const Case& c : {Case{"en", "Amina Rahman"}, Case{"bn", "রহিম প্রধান"}, Case{"ar", "محمد عبد الله"}}) {
+        const json member = {{"name", c.member}};
+        const CirculationReceiptPdf pdf = buildCirculationReceiptPdf(
+            memo("issue", issueAnswer(), json::array(), member, c.language), CirculationReceiptTemplate::A4);
+        const auto text = testing::extractedPdfText(pdf.bytes);
+        if (!text) GTEST_SKIP() << "poppler-utils not installed";
+        for (const char* expected : {"ISSUE TRANSACTION MEMO", "tx-1", "Completed: 2", c.member}) {
+            EXPECT_TRUE(text->contains(QString::fromUtf8(expected))) << c.language << " " << expected << "\n"
+                                                                     << text->toStdString();
+        }
+    }
+}
+
 TEST(CirculationReceiptPdfTest, OverflowContinuesOnPagesOfTheSameWidth) {
     json answer = json::parse(R"({"success": 400, "items": []})");
     for (int i = 0; i < 400; ++i) {

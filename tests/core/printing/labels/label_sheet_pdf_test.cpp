@@ -115,9 +115,12 @@ TEST(LabelSheetPdfTest, TextForValuesABarcodeCannotCarryAndShapedTitles) {
     EXPECT_TRUE(fonts->contains(QStringLiteral("LiberationSans"))) << fonts->toStdString();
     EXPECT_TRUE(fonts->contains(QStringLiteral("Bengali"))) << fonts->toStdString();
     EXPECT_TRUE(fonts->contains(QStringLiteral("Arabic"))) << fonts->toStdString();
-    const auto text = testing::popplerOutput(QStringLiteral("pdftotext"), sheet.bytes);
+    const auto text = testing::extractedPdfText(sheet.bytes);
     ASSERT_TRUE(text.has_value());
-    EXPECT_TRUE(text->contains(QStringLiteral("Title 0")));
+    // The shaped scripts read back as written, not as their glyphs.
+    for (const char* written : {"Title 0", "গীতাঞ্জলি", "كتاب الرمل"}) {
+        EXPECT_TRUE(text->contains(QString::fromUtf8(written))) << written << "\n" << text->toStdString();
+    }
 }
 
 struct ScanCase {

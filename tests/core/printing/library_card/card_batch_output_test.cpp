@@ -210,7 +210,7 @@ TEST_F(CardBatchOutputTest, TheSampleSheetPairsFrontAndBackPerModeLikeRealCards)
         for (const auto& label : labels) EXPECT_TRUE(text->contains(QString::fromStdString(label))) << label;
     }
     if (const auto fonts = testing::popplerOutput(QStringLiteral("pdffonts"), pdf)) {
-        EXPECT_TRUE(fonts->contains(QStringLiteral("Inter"))) << fonts->toStdString();
+        EXPECT_TRUE(fonts->contains(QStringLiteral("InterPrint"))) << fonts->toStdString();
     }
     run.capture = [](PreviewSide, const PreviewSample&) { return QImage(); };
     EXPECT_THROW(

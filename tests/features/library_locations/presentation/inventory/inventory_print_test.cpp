@@ -33,8 +33,7 @@ protected:
         EXPECT_EQ(printer->dialogJobs.back().name, "inventory-discrepancies.pdf");
         return printer->dialogJobs.back().pdf;
     }
-    // The extracted text with blanks dropped: Inter's contextual hyphens and dashes (as in "A-1")
-    // come back from the extraction as blanks, and so do the blanks inside "[ ]".
+    // The extracted text with runs of blanks made one (the blanks inside "[ ]" come back as several).
     static QString text(const QByteArray& pdf) {
         QString page =
             testing::popplerOutput(QStringLiteral("pdftotext"), pdf, {QStringLiteral("-layout")}).value_or(QString());
@@ -81,7 +80,7 @@ TEST_F(InventoryPrintTest, TheChecklistCountsTheWholeCheckAndTicksOnlyWhatShould
     EXPECT_EQ(workspace->countLabel("expectedCount")->text(), "2");  // shelf A-1 only
     const QString page = text(printed(*workspace, true));
     EXPECT_TRUE(page.contains("Print checklist")) << page.toStdString();
-    EXPECT_TRUE(page.contains("A 1 · 19/12/2026"));
+    EXPECT_TRUE(page.contains("A-1 · 19/12/2026"));
     EXPECT_TRUE(page.contains("Expected: 3 · Scanned: 0 · In circulation: 1"));
     EXPECT_TRUE(page.contains("Tick Found or Not found during a shelf check."));
     EXPECT_FALSE(page.contains("ACC-b1"));
@@ -107,7 +106,7 @@ TEST_F(InventoryPrintTest, BengaliAndArabicTitlesPrintFromTheirOwnFontsInAnEngli
     const QString fonts = testing::popplerOutput(QStringLiteral("pdffonts"), pdf).value_or(QString());
     EXPECT_TRUE(fonts.contains(QStringLiteral("NotoSansBengali"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("NotoSansArabic"))) << fonts.toStdString();
-    EXPECT_TRUE(fonts.contains(QStringLiteral("Inter-Bold")) || fonts.contains(QStringLiteral("Inter Bold")))
+    EXPECT_TRUE(fonts.contains(QStringLiteral("InterPrint-Bold")))
         << fonts.toStdString();
     for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2)) {
         if (line.trimmed().isEmpty()) continue;
