@@ -162,13 +162,17 @@ MemberImportDateDecision analyzeMemberImportDateFormat(const MemberImportSpreads
     std::vector<long long> unique(candidates.size(), 0);
     long long analysed = 0;
 
+    // Each date field's columns found once; a row is then read by position.
     std::vector<std::string> headers;
     for (const std::string& header : sheet.headers) headers.push_back(normalizeMemberImportHeader(header));
+    std::vector<MemberImportFieldColumns> dateColumns;
+    dateColumns.reserve(dateFields.size());
+    for (const MemberTypeField* field : dateFields) dateColumns.push_back(fields.columnsFor(headers, field->fieldKey));
     for (const auto& row : sheet.rows) {
         if (decision.samples.size() >= kMemberImportDateSampleLimit) break;
-        const MemberImportSourceValues values = memberImportSourceValuesOfNormalized(headers, row.values);
-        for (const MemberTypeField* field : dateFields) {
-            const std::string value = fields.readValue(values, field->fieldKey);
+        for (std::size_t f = 0; f < dateFields.size(); ++f) {
+            const MemberTypeField* field = dateFields[f];
+            const std::string value = dateColumns[f].read(row.values);
             if (value.empty() || parseMemberImportDateSerial(value)) continue;
             std::optional<std::size_t> first;
             std::optional<std::string> firstDate;
