@@ -38,16 +38,7 @@ int countStatement(unsigned, void* count, void*, void*) {
     return 0;
 }
 
-void seedStore(Connection& db) {
-    for (int i = 0; i < 4; ++i) {
-        db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, ?, '2026-01-01T00:00:00Z')",
-                   {"L" + std::to_string(i), kTenant, "Library " + std::to_string(i)});
-    }
-    db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
-               "VALUES ('AS1', ?, 'auto', 1, '2026-01-01', '2026-01-01') ON CONFLICT(tenant_id) DO UPDATE SET mode = 'auto'",
-               {kTenant});
-    shelvora::bench::seedHoldings(db, 250000, 600000);
-}
+void seedStore(Connection& db) { shelvora::bench::seedLibrariesWithHoldings(db, 250000, 600000); }
 
 Json importRow(int i) {
     char isbn[16];
