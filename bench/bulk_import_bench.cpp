@@ -8,7 +8,9 @@
 // run is a quick look. The statements counter is the most statements one call ran (triggers'
 // statements not counted): it grows with the groups of 400 values a chunk reads and with the rows
 // it writes, never with a query per row. The pages counter is the store pages the import wrote
-// (to the write-ahead log) per imported row, a figure the machine's load does not move.
+// (to the write-ahead log) per imported row, a figure the machine's load does not move. Each call's
+// time is printed, and the mean of the last ten calls set against the first ten's (goal: within
+// 1.5 times).
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
@@ -35,16 +38,7 @@ int countStatement(unsigned, void* count, void*, void*) {
     return 0;
 }
 
-void seedStore(Connection& db) {
-    for (int i = 0; i < 4; ++i) {
-        db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, ?, '2026-01-01T00:00:00Z')",
-                   {"L" + std::to_string(i), kTenant, "Library " + std::to_string(i)});
-    }
-    db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
-               "VALUES ('AS1', ?, 'auto', 1, '2026-01-01', '2026-01-01') ON CONFLICT(tenant_id) DO UPDATE SET mode = 'auto'",
-               {kTenant});
-    shelvora::bench::seedHoldings(db, 250000, 600000);
-}
+void seedStore(Connection& db) { shelvora::bench::seedLibrariesWithHoldings(db, 250000, 600000); }
 
 Json importRow(int i) {
     char isbn[16];
@@ -89,12 +83,14 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         double slowest = 0;
         long long mostStatements = 0;
+        std::vector<double> calls;
         Json answer;
         do {
             const auto call = std::chrono::steady_clock::now();
             statements = 0;
             answer = jobs.processCollectionImportJob(kTenant, id, 2000);
-            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - call).count());
+            calls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - call).count());
+            slowest = std::max(slowest, calls.back());
             mostStatements = std::max(mostStatements, statements);
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -102,6 +98,21 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
         state.counters["rowsPerSecond"] = total / seconds;
         state.counters["slowestCallSeconds"] = slowest;
         state.counters["statementsPerCall"] = static_cast<double>(mostStatements);
+        // The import runs as fast at its last rows as at its first: the last ten calls against the
+        // first ten (the last call, which finishes the job, left out).
+        const std::size_t counted = calls.size() > 1 ? calls.size() - 1 : calls.size();
+        const std::size_t ten = std::min<std::size_t>(10, counted);
+        double first = 0, last = 0;
+        for (std::size_t i = 0; i < ten; ++i) {
+            first += calls[i] / static_cast<double>(ten);
+            last += calls[counted - ten + i] / static_cast<double>(ten);
+        }
+        state.counters["firstTenCallsSeconds"] = first;
+        state.counters["lastTenCallsSeconds"] = last;
+        state.counters["lastToFirstTen"] = first > 0 ? last / first : 0;
+        std::string each;
+        for (const double seconds : calls) each += (each.empty() ? "" : " ") + std::to_string(seconds).substr(0, 5);
+        std::fprintf(stderr, "call seconds (%zu rows each): %s\n", static_cast<std::size_t>(2000), each.c_str());
         copy.store->withConnection([&](Connection& db) {
             int written = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/database/sqlite/sqlite_connection.h"
 
 // The set-based generator of the catalogue benchmarks: `holdings` records, each held once by
@@ -25,6 +27,20 @@ inline void seedHoldings(sqlite::Connection& db, int holdings, int copies) {
         "updated_at) SELECT 'cp-' || i, 'cp-' || i, 'local-organization', 'L' || ((i % ?2 + 1) % 4), "
         "'lc-cat-' || (i % ?2 + 1), 'available', '2026-01-01', '2026-01-01' FROM n",
         {copies, holdings});
+}
+
+// The libraries L0..L3 of the local organization, its accession numbers drawn automatically, and
+// `holdings` holdings with `copies` copies over them: the bulk import's store.
+inline void seedLibrariesWithHoldings(sqlite::Connection& db, int holdings, int copies) {
+    for (int i = 0; i < 4; ++i) {
+        db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, 'local-organization', ?, "
+                   "'2026-01-01T00:00:00Z')",
+                   {"L" + std::to_string(i), "Library " + std::to_string(i)});
+    }
+    db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
+               "VALUES ('AS1', 'local-organization', 'auto', 1, '2026-01-01', '2026-01-01') ON CONFLICT(tenant_id) DO "
+               "UPDATE SET mode = 'auto'");
+    seedHoldings(db, holdings, copies);
 }
 
 }  // namespace shelvora::bench

@@ -1,6 +1,6 @@
 // The member import's reading and checking at the sizes a school brings at term start: a
-// 100,000-row XLSX parsed (goal 8 s), its dates analysed (1 s), its rows checked against a store of
-// 200,000 members (15 s; the existing-member look-up alone 2 s; a rebuild after a fix is the same
+// 100,000-row XLSX parsed (goal 8 s), its dates analysed (300 ms), its rows checked against a store of
+// 200,000 members (15 s; the existing-member look-up alone 300 ms; a rebuild after a fix is the same
 // pass, 10 s), and a photo archive of 2,000 images (200 MB) read and matched (10 s).
 #include <benchmark/benchmark.h>
 
@@ -97,12 +97,30 @@ BENCHMARK(BM_MemberImportParseXlsx)->Unit(benchmark::kMillisecond)->Iterations(1
 
 void BM_MemberImportDateAnalysis(benchmark::State& state) {
     const MemberImportFieldCatalog fields(importContext().memberTypes);
-    for (auto _ : state) benchmark::DoNotOptimize(analyzeMemberImportDateFormat(importSheet(), fields, "d/m/Y"));
+    // The file is read before (its reading is the parse benchmark's).
+    const MemberImportSpreadsheet& sheet = importSheet();
+    for (auto _ : state) benchmark::DoNotOptimize(analyzeMemberImportDateFormat(sheet, fields, "d/m/Y"));
 }
 BENCHMARK(BM_MemberImportDateAnalysis)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Dates only one order reads (days 13 to 28): no sample stops the look early, every row's cell is
+// read against every candidate pattern.
+void BM_MemberImportDateAnalysisEveryRow(benchmark::State& state) {
+    const MemberImportFieldCatalog fields(importContext().memberTypes);
+    MemberImportSpreadsheet sheet = importSheet();
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        auto& cells = sheet.rows[i].values;
+        if (cells.size() > 7) cells[7] = std::to_string(13 + i % 16) + "/0" + std::to_string(1 + i % 9) + "/2010";
+    }
+    for (auto _ : state) {
+        const auto decision = analyzeMemberImportDateFormat(sheet, fields, "m/d/Y");
+        if (decision.format != "d/m/Y") state.SkipWithError("the file's pattern not settled");
+    }
+}
+BENCHMARK(BM_MemberImportDateAnalysisEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 struct StoredMembers {
-    std::unique_ptr<SqliteDatabase> store;
+    std::unique_ptr<bench::BenchStoreCopy> copy;
     std::shared_ptr<SqliteMemberService> service;
 };
 
@@ -117,12 +135,11 @@ StoredMembers& storedMembers() {
                 "full_name, email, status, created_at) SELECT 'mem-' || i, 'local-organization', 'user-' || i, 'LIB-' || i, "
                 "'type-1', 'plan-1', 'Member ' || i, 'member' || i || '@example.org', 'active', '2025-01-01' FROM n");
         });
+        // A copy without statistics, as every installation's store is.
         StoredMembers opened;
-        const auto copy = std::filesystem::temp_directory_path() / "member-import-200k-run.sqlite";
-        std::filesystem::copy_file(kept, copy, std::filesystem::copy_options::overwrite_existing);
-        opened.store = bench::openBenchStore(copy);
+        opened.copy = std::make_unique<bench::BenchStoreCopy>(kept);
         opened.service = std::make_shared<SqliteMemberService>(
-            *opened.store, std::make_shared<UnavailableNotificationManagementService>(),
+            *opened.copy->store, std::make_shared<UnavailableNotificationManagementService>(),
             std::make_shared<ManualBackgroundExecutor>());
         return opened;
     }();
@@ -140,8 +157,9 @@ void BM_MemberImportExistingMemberLookup(benchmark::State& state) {
     MemberImportPassState pass;
     pass.mode = "update";
     storedMembers();
+    const MemberImportSpreadsheet& sheet = importSheet();
     for (auto _ : state) {
-        const auto existing = validator.existingMembers(importSheet(), pass);
+        const auto existing = validator.existingMembers(sheet, pass);
         if (existing.size() != kRows / 2) state.SkipWithError("stored members not all found");
     }
 }
@@ -155,8 +173,9 @@ void BM_MemberImportValidation(benchmark::State& state) {
     pass.importDateFormat = "d/m/Y";
     pass.fixes[7].values = {{"full_name", "Fixed Name"}};
     storedMembers();
+    const MemberImportSpreadsheet& sheet = importSheet();
     for (auto _ : state) {
-        const auto rows = validator.buildRows(importSheet(), pass, [](int) {});
+        const auto rows = validator.buildRows(sheet, pass, [](int) {});
         benchmark::DoNotOptimize(rows.data());
     }
 }

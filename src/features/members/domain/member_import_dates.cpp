@@ -15,6 +15,13 @@
 #include "core/utils/text_shape.h"
 
 namespace shelvora {
+
+// A pattern compiled once: the expression and the token letter of each group.
+struct CompiledDatePattern {
+    std::unique_ptr<re2::RE2> expression;
+    std::string tokens;
+};
+
 namespace {
 
 constexpr std::array<std::string_view, 9> kImportCommonDatePatterns = {"d/m/Y", "m/d/Y", "Y-m-d", "d-m-Y", "m-d-Y",
@@ -22,11 +29,6 @@ constexpr std::array<std::string_view, 9> kImportCommonDatePatterns = {"d/m/Y", 
 constexpr std::array<std::string_view, 12> kImportMonthNames = {"jan", "feb", "mar", "apr", "may", "jun",
                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
 
-// A pattern compiled once: the expression and the token letter of each group.
-struct CompiledDatePattern {
-    std::unique_ptr<re2::RE2> expression;
-    std::string tokens;
-};
 
 std::shared_ptr<const CompiledDatePattern> compileDatePattern(std::string_view pattern) {
     static std::mutex mutex;
@@ -85,17 +87,18 @@ std::optional<std::string> parseMemberImportDateSerial(std::string_view value) {
                    static_cast<int>(static_cast<unsigned>(date.day())));
 }
 
-std::optional<std::string> parseMemberImportDateByPattern(std::string_view value, std::string_view pattern) {
-    const auto compiled = compileDatePattern(pattern);
-    if (!compiled->expression->ok()) return std::nullopt;
-    const auto groups = fullMatchGroups(*compiled->expression, trimView(value));
+namespace {
+
+std::optional<std::string> parseDateByCompiledPattern(std::string_view value, const CompiledDatePattern& compiled) {
+    if (!compiled.expression->ok()) return std::nullopt;
+    const auto groups = fullMatchGroups(*compiled.expression, trimView(value));
     if (!groups) return std::nullopt;
     int year = 2000;
     int month = 1;
     int day = 1;
-    for (std::size_t i = 0; i < compiled->tokens.size() && i < groups->size(); ++i) {
+    for (std::size_t i = 0; i < compiled.tokens.size() && i < groups->size(); ++i) {
         const std::string& text = (*groups)[i];
-        switch (compiled->tokens[i]) {
+        switch (compiled.tokens[i]) {
             case 'd': case 'j': day = datePartNumber(text); break;
             case 'm': case 'n': month = datePartNumber(text); break;
             case 'Y': year = datePartNumber(text); break;
@@ -111,6 +114,20 @@ std::optional<std::string> parseMemberImportDateByPattern(std::string_view value
     }
     if (!date_pattern::isValidDate(year, month, day)) return std::nullopt;
     return isoDateText(year, month, day);
+}
+
+// Each pattern compiled once for a whole file's cells.
+std::vector<std::shared_ptr<const CompiledDatePattern>> compileDatePatterns(const std::vector<std::string>& patterns) {
+    std::vector<std::shared_ptr<const CompiledDatePattern>> compiled;
+    compiled.reserve(patterns.size());
+    for (const std::string& pattern : patterns) compiled.push_back(compileDatePattern(pattern));
+    return compiled;
+}
+
+}  // namespace
+
+std::optional<std::string> parseMemberImportDateByPattern(std::string_view value, std::string_view pattern) {
+    return parseDateByCompiledPattern(value, *compileDatePattern(pattern));
 }
 
 std::vector<std::string> memberImportDateCandidates(std::string_view pattern) {
@@ -129,16 +146,18 @@ std::vector<std::string> memberImportDateCandidates(std::string_view pattern) {
 MemberImportDateReader::MemberImportDateReader(std::string organizationFormat, std::optional<std::string> importFormat)
     : _organizationFormat(std::move(organizationFormat)),
       _primary(importFormat && !trim(*importFormat).empty() ? *importFormat : _organizationFormat),
-      _candidates(memberImportDateCandidates(_organizationFormat)) {}
+      _candidates(memberImportDateCandidates(_organizationFormat)),
+      _compiledPrimary(compileDatePattern(_primary)),
+      _compiledCandidates(compileDatePatterns(_candidates)) {}
 
 std::optional<std::string> MemberImportDateReader::parse(std::string_view value) const {
     const std::string_view text = trimView(value);
     if (text.empty()) return std::nullopt;
     if (auto serial = parseMemberImportDateSerial(text)) return serial;
-    if (auto primary = parseMemberImportDateByPattern(text, _primary)) return primary;
+    if (auto primary = parseDateByCompiledPattern(text, *_compiledPrimary)) return primary;
     std::optional<std::string> only;
-    for (const std::string& candidate : _candidates) {
-        auto date = parseMemberImportDateByPattern(text, candidate);
+    for (const auto& candidate : _compiledCandidates) {
+        auto date = parseDateByCompiledPattern(text, *candidate);
         if (!date) continue;
         if (only && *only != *date) return std::nullopt;
         only = std::move(date);
@@ -156,25 +175,30 @@ MemberImportDateDecision analyzeMemberImportDateFormat(const MemberImportSpreads
     if (dateFields.empty() || sheet.rows.empty()) return {};
 
     const std::vector<std::string> candidates = memberImportDateCandidates(organizationFormat);
+    const auto compiled = compileDatePatterns(candidates);
     MemberImportDateDecision decision;
     decision.options = candidates;
     std::vector<long long> matches(candidates.size(), 0);
     std::vector<long long> unique(candidates.size(), 0);
     long long analysed = 0;
 
+    // Each date field's columns found once; a row is then read by position.
     std::vector<std::string> headers;
     for (const std::string& header : sheet.headers) headers.push_back(normalizeMemberImportHeader(header));
+    std::vector<MemberImportFieldColumns> dateColumns;
+    dateColumns.reserve(dateFields.size());
+    for (const MemberTypeField* field : dateFields) dateColumns.push_back(fields.columnsFor(headers, field->fieldKey));
     for (const auto& row : sheet.rows) {
         if (decision.samples.size() >= kMemberImportDateSampleLimit) break;
-        const MemberImportSourceValues values = memberImportSourceValuesOfNormalized(headers, row.values);
-        for (const MemberTypeField* field : dateFields) {
-            const std::string value = fields.readValue(values, field->fieldKey);
+        for (std::size_t f = 0; f < dateFields.size(); ++f) {
+            const MemberTypeField* field = dateFields[f];
+            const std::string value = dateColumns[f].read(row.values);
             if (value.empty() || parseMemberImportDateSerial(value)) continue;
             std::optional<std::size_t> first;
             std::optional<std::string> firstDate;
             bool differ = false;
             for (std::size_t i = 0; i < candidates.size(); ++i) {
-                const auto date = parseMemberImportDateByPattern(value, candidates[i]);
+                const auto date = parseDateByCompiledPattern(value, *compiled[i]);
                 if (!date) continue;
                 ++matches[i];
                 if (!first) {

@@ -24,6 +24,8 @@ std::optional<std::string> parseMemberImportDateByPattern(std::string_view value
 // The pattern, then the common patterns, blanks and repeats left out.
 std::vector<std::string> memberImportDateCandidates(std::string_view pattern);
 
+struct CompiledDatePattern;
+
 // Reads the date cells of one spreadsheet: serials first, then the settled pattern (or the
 // organization's), then every candidate of the organization's pattern when they agree on one date.
 class MemberImportDateReader {
@@ -36,6 +38,8 @@ private:
     std::string _organizationFormat;
     std::string _primary;
     std::vector<std::string> _candidates;
+    std::shared_ptr<const CompiledDatePattern> _compiledPrimary;
+    std::vector<std::shared_ptr<const CompiledDatePattern>> _compiledCandidates;
 };
 
 struct MemberImportDateSample {

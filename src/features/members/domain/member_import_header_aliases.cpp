@@ -355,6 +355,32 @@ const std::vector<std::string>& MemberImportFieldCatalog::normalizedAliasesFor(c
     return _normalized.back().second;
 }
 
+MemberImportFieldColumns MemberImportFieldCatalog::columnsFor(const std::vector<std::string>& normalizedHeaders,
+                                                              const std::string& fieldKey) const {
+    return MemberImportFieldColumns(normalizedHeaders, normalizedAliasesFor(fieldKey));
+}
+
+MemberImportFieldColumns::MemberImportFieldColumns(const std::vector<std::string>& normalizedHeaders,
+                                                   const std::vector<std::string>& normalizedAliases) {
+    for (const std::string& alias : normalizedAliases) {
+        // A later column of the same header is the one the source values keep.
+        for (std::size_t i = normalizedHeaders.size(); i-- > 0;) {
+            if (normalizedHeaders[i] != alias) continue;
+            if (std::find(_columns.begin(), _columns.end(), i) == _columns.end()) _columns.push_back(i);
+            break;
+        }
+    }
+}
+
+std::string MemberImportFieldColumns::read(const std::vector<std::string>& cells) const {
+    for (const std::size_t column : _columns) {
+        if (column >= cells.size()) continue;
+        const std::string_view value = trimUnicodeSpace(cells[column]);
+        if (!value.empty()) return std::string(value);
+    }
+    return "";
+}
+
 std::string MemberImportFieldCatalog::readValue(const MemberImportSourceValues& values,
                                                 const std::string& fieldKey) const {
     return readMemberImportNormalizedValue(values, normalizedAliasesFor(fieldKey));

@@ -44,6 +44,20 @@ std::vector<std::pair<std::string, std::string>> populatedMemberImportFieldsOuts
 // How names and codes are compared: trimmed, lower case, every run of white space one blank.
 std::string memberImportLookup(std::string_view text);
 
+// Where one field's value lies in a file's rows: its aliases' columns, found once from the file's
+// normalised headers, tried in alias order. Reads each row's cells by position what readValue
+// reads from the row's source values, without building them.
+class MemberImportFieldColumns {
+public:
+    MemberImportFieldColumns(const std::vector<std::string>& normalizedHeaders,
+                             const std::vector<std::string>& normalizedAliases);
+    // The first non-empty trimmed cell among the columns, else "".
+    std::string read(const std::vector<std::string>& cells) const;
+
+private:
+    std::vector<std::size_t> _columns;
+};
+
 // The member fields the import knows about, built once from the organization's member types, with
 // each field's aliases normalised ahead so that reading a row costs one map probe per alias.
 class MemberImportFieldCatalog {
@@ -61,6 +75,9 @@ public:
 
     // The row's value for the field from its cells alone.
     std::string readValue(const MemberImportSourceValues& values, const std::string& fieldKey) const;
+    // The field's columns in a file with these normalised headers.
+    MemberImportFieldColumns columnsFor(const std::vector<std::string>& normalizedHeaders,
+                                        const std::string& fieldKey) const;
 
 private:
     std::vector<MemberTypeField> _templateFields;

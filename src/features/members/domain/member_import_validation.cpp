@@ -166,19 +166,26 @@ MemberImportExistingMembers MemberImportValidator::existingMembers(const MemberI
     if (!_lookup) return MemberImportExistingMembers(_pageMembers);
     std::vector<std::string> headers;
     for (const std::string& header : sheet.headers) headers.push_back(normalizeMemberImportHeader(header));
+    const MemberImportFieldColumns memberIdColumns = _fields.columnsFor(headers, kImportMemberIdKey);
+    const MemberImportFieldColumns emailColumns = _fields.columnsFor(headers, kImportEmailKey);
     std::unordered_set<std::string> memberIds;
     std::unordered_set<std::string> emails;
+    memberIds.reserve(sheet.rows.size());
+    emails.reserve(sheet.rows.size());
     for (const auto& row : sheet.rows) {
         const auto fix = state.fixes.find(row.rowNumber);
-        const MemberImportSourceValues values = memberImportSourceValuesOfNormalized(headers, row.values);
-        const auto read = [&](const char* key) {
+        const auto read = [&](const char* key, const MemberImportFieldColumns& columns) {
             if (fix != state.fixes.end()) {
                 if (const std::string* fixed = fix->second.value(key)) return trim(*fixed);
             }
-            return _fields.readValue(values, key);
+            return columns.read(row.values);
         };
-        if (std::string memberId = memberImportLookup(read(kImportMemberIdKey)); !memberId.empty()) memberIds.insert(memberId);
-        if (std::string email = lowerTrimmedText(read(kImportEmailKey)); !email.empty()) emails.insert(email);
+        if (std::string memberId = memberImportLookup(read(kImportMemberIdKey, memberIdColumns)); !memberId.empty()) {
+            memberIds.insert(std::move(memberId));
+        }
+        if (std::string email = lowerTrimmedText(read(kImportEmailKey, emailColumns)); !email.empty()) {
+            emails.insert(std::move(email));
+        }
     }
     std::optional<std::vector<Member>> found =
         _lookup(std::vector<std::string>(memberIds.begin(), memberIds.end()), std::vector<std::string>(emails.begin(), emails.end()));
@@ -197,10 +204,11 @@ std::vector<MemberPreviewRow> MemberImportValidator::buildRows(const MemberImpor
 
     std::vector<std::string> names;
     names.reserve(sheet.rows.size());
+    const MemberImportFieldColumns nameColumns = _fields.columnsFor(pass.headers, "full_name");
     for (const auto& row : sheet.rows) {
         const auto fix = state.fixes.find(row.rowNumber);
         const std::string* fixed = fix != state.fixes.end() ? fix->second.value("full_name") : nullptr;
-        names.push_back(fixed ? *fixed : _fields.readValue(memberImportSourceValuesOfNormalized(pass.headers, row.values), "full_name"));
+        names.push_back(fixed ? *fixed : nameColumns.read(row.values));
     }
     pass.uniqueNames = uniqueMemberImportImageStems(names);
 

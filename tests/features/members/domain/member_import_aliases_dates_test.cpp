@@ -83,6 +83,33 @@ TEST(MemberImportAliases, ReadsTheFirstFilledAliasAndTheTemplateFields) {
     EXPECT_EQ(outside, (std::vector<std::pair<std::string, std::string>>{{"phone", "017"}}));
 }
 
+// A file's rows read by position give what the rows' source values give, whatever the layout.
+TEST(MemberImportAliases, ColumnsFoundOnceReadWhatTheRowsValuesRead) {
+    const MemberImportFieldCatalog catalog({type("Student", {field("date_of_birth", "Birthday", "date")})});
+    struct Case {
+        const char* layout;
+        std::vector<std::string> headers;
+        std::vector<std::string> cells;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the first alias's column", {"Name", "Birthday", "date_of_birth"}, {"A", "01/02/2000", "03/04/2001"}, "01/02/2000"},
+        {"an empty first alias falls to the next", {"Birthday", "Date of Birth"}, {" ", "03/04/2001"}, "03/04/2001"},
+        {"a repeated header: the later column", {"Birthday", "Name", "birthday"}, {"01/02/2000", "A", ""}, ""},
+        {"cells trimmed, no-break spaces too", {"Birthday"}, {"\xC2\xA0 01/02/2000\t"}, "01/02/2000"},
+        {"a row shorter than the headers", {"Name", "Email", "Birthday"}, {"A"}, ""},
+        {"no column of the field", {"Name"}, {"A"}, ""},
+        {"headers in another spelling", {"dateOfBirth", "Birthday *"}, {"", "05/06/2002"}, "05/06/2002"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> normalized;
+        for (const auto& header : c.headers) normalized.push_back(normalizeMemberImportHeader(header));
+        const std::string byPosition = catalog.columnsFor(normalized, "date_of_birth").read(c.cells);
+        EXPECT_EQ(byPosition, c.expected) << c.layout;
+        EXPECT_EQ(byPosition, catalog.readValue(memberImportSourceValues(c.headers, c.cells), "date_of_birth")) << c.layout;
+    }
+}
+
 TEST(MemberImportDates, ReadsOneCellWithTheOrganizationPattern) {
     const MemberImportDateReader reader("d/m/Y", std::nullopt);
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {

@@ -24,6 +24,7 @@
 #include "core/database/sqlite/modules/members/membership_periods.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/modules/store_access.h"
+#include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/image_codec.h"
@@ -443,9 +444,15 @@ Json MemberModule::importMemberRows(const std::optional<std::string>& tenantId, 
                                     const std::function<void(long long, long long, long long)>& onProgress) {
     _database.requireCurrentActorPermission(kCreatePermission);
     if (mode != "create") _database.requireCurrentActorPermission(kUpdatePermission);
-    return inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
+    Json answer = inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
         return members::importMemberRowsInTransaction(scope, mode, rows, onProgress);
     });
+    // A large import may have grown the members many times over.
+    constexpr std::size_t kLargeImportRows = 1'000;
+    if (rows.size() >= kLargeImportRows) {
+        _database.withConnection([](sqlite::Connection& db) { sqlite::refreshPlannerStatistics(db); });
+    }
+    return answer;
 }
 
 std::vector<Json> MemberModule::findImportMatchRows(const std::optional<std::string>& tenantId,

@@ -1,0 +1,66 @@
+// One book with one copy added by hand, as the item form saves it, into library L1 of a store
+// read once by the dashboard (its tallies' triggers in place) and never analysed: first Arg 0, a
+// store of a few holdings; 1, the bulk import's store of 250,000 holdings and 600,000 copies
+// (150,000 of them in L1). Goal: each book within 5 ms, and the large store's time at most twice
+// the small one's ("msPerBook"), and the pages each book asks for about the same in both.
+#include <benchmark/benchmark.h>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench_store.h"
+#include "holdings_fixture.h"
+#include "core/database/sqlite/modules/collection_items/item_creation.h"
+
+namespace {
+
+using shelvora::collection::Json;
+
+void BM_OneBookByHand(benchmark::State& state) {
+    const bool large = state.range(0) == 1;
+    const auto pristine = large ? shelvora::bench::pristineBenchStore(
+                                      "shelvora-bulk-import-250k-v1.sqlite",
+                                      [](shelvora::sqlite::Connection& db) {
+                                          shelvora::bench::seedLibrariesWithHoldings(db, 250000, 600000);
+                                      })
+                                : shelvora::bench::pristineBenchStore("shelvora-hand-entry-small-v1.sqlite",
+                                                                      [](shelvora::sqlite::Connection& db) {
+                                                                          shelvora::bench::seedLibrariesWithHoldings(db, 8, 8);
+                                                                      });
+    shelvora::bench::BenchStoreCopy copy(pristine);
+    copy.readDashboardOnce("local-organization", "L1");
+    copy.flushToDisk();
+    shelvora::collection::ItemCreation creation(*copy.store, copy.store->collectionItems().schema());
+    const auto pages = [&](int counter) {
+        int current = 0, highest = 0;
+        copy.store->withConnection(
+            [&](shelvora::sqlite::Connection& db) { sqlite3_db_status(db.handle(), counter, &current, &highest, 0); });
+        return static_cast<double>(current);
+    };
+    const double hitsBefore = pages(SQLITE_DBSTATUS_CACHE_HIT);
+    const double missesBefore = pages(SQLITE_DBSTATUS_CACHE_MISS);
+    int book = 0;
+    double total = 0;
+    for (auto _ : state) {
+        Json payload = {{"tenant_id", "local-organization"},
+                        {"libraryIds", Json::array({"L1"})},
+                        {"materialTypeKey", "book"},
+                        {"materialTypeName", "Book"},
+                        {"dataFields", {{"basic", {{"title", "By hand " + std::to_string(++book)}, {"author", "A. Author"}}}}},
+                        {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Stack A"}}})}};
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(creation.createCollectionItemRow(payload));
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+    state.counters["msPerBook"] = total / static_cast<double>(book);
+    // Pages asked of the cache, and those it had to read from the file (a large store's pages are
+    // mostly not cached): the first should not grow with the library.
+    const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
+    state.counters["pagesPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / book;
+    state.counters["pagesReadPerBook"] = misses / book;
+}
+BENCHMARK(BM_OneBookByHand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
