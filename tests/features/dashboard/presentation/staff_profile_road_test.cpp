@@ -19,7 +19,6 @@
 #include "core/services/implementations/sqlite/sqlite_staff_role_service.h"
 #include "core/services/security_service.h"
 #include "core/services/staff_role_permission_catalog.h"
-#include "core/services/user_preference_backend.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
@@ -29,6 +28,7 @@
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/staff_accounts/presentation/staff_access_gate_screen.h"
 #include "support/app_config_fakes.h"
+#include "support/local_dashboard_road.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -43,13 +43,6 @@ void typeOver(QLineEdit* field, const QString& text) {
     field->selectAll();
     QTest::keyClicks(field, text);
 }
-
-// A user preference store that keeps nothing (the theme controls read it).
-class ProfileRoadPreferences final : public UserPreferenceBackend {
-public:
-    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
-    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
-};
 
 // A new staff member over the real local store: the administrator has made the account with a
 // temporary password; the staff member signs in on the sign-in screen, chooses an own password,
@@ -152,7 +145,7 @@ protected:
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
     std::shared_ptr<SqliteAuthService> auth;
-    ProfileRoadPreferences preferences;
+    testing::ForgetfulPreferences preferences;
     DashboardScreenOptions options;
     std::unique_ptr<ScreenStack> stack;
 };
