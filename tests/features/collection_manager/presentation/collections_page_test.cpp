@@ -185,6 +185,14 @@ TEST_F(CollectionsPageTest, SearchByTitleAndByAScannedBarcode) {
     auto page = openPage();
     EXPECT_EQ(page->items().rows().size(), 3u);
     EXPECT_EQ(page->totalLabel()->text(), "3");
+    // The active library the rows come from is no filter the librarian set; a chosen one is.
+    EXPECT_EQ(page->searchCard()->filtersButton()->text(), "Filters");
+    page->setLibraryFilter("L1");
+    settle(*page);
+    EXPECT_EQ(page->searchCard()->filtersButton()->text(), "Filters (1)");
+    page->clearFilters();
+    settle(*page);
+    EXPECT_EQ(page->searchCard()->filtersButton()->text(), "Filters");
 
     // Ctrl+F reaches the search box from anywhere on the page.
     page->refreshButton()->setFocus();
