@@ -41,6 +41,7 @@ struct InventoryTexts {
     std::string_view allLocations;
     std::string_view locationChoice;  // %1 code, %2 name
     std::string_view cancel;
+    std::string_view startFailed;
 
     // Verification view.
     std::string_view verifyTitle;  // %1

@@ -81,6 +81,8 @@ AcquisitionDateField::AcquisitionDateField(Options options, QWidget* parent)
 
     connect(_calendar, &QToolButton::clicked, this, &AcquisitionDateField::pickDate);
     connect(_text, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // The message was about the text before this edit.
+        _error->hide();
         const std::string typed = text.toStdString();
         report(DateFormatter::normalizeDateOnly(typed, _options.dateFormat).value_or(typed));
     });

@@ -36,7 +36,12 @@ QString acqFormText(std::string_view key) { return LocalizationScope::text(acqui
 
 QString acqFormQ(const std::string& text) { return QString::fromStdString(text); }
 
-// A label over a control, `width` wide; its error line is added when a check first fails.
+QLabel* acqFormError(QWidget* box) {
+    return box->findChild<QLabel*>(QStringLiteral("acquisition-field-error"), Qt::FindDirectChildrenOnly);
+}
+
+// A label over a control, `width` wide; its error line is added when a check first fails and
+// goes as soon as the person edits the control.
 QWidget* acqFormBox(QWidget* parent, const QString& label, bool required, QWidget* control, int width) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
@@ -46,6 +51,14 @@ QWidget* acqFormBox(QWidget* parent, const QString& label, bool required, QWidge
     control->setParent(box);
     column->addWidget(control);
     box->setFixedWidth(width);
+    const auto edited = [box] {
+        if (QLabel* error = acqFormError(box)) error->hide();
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        QObject::connect(line, &QLineEdit::textEdited, box, edited);
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+        QObject::connect(text, &QPlainTextEdit::textChanged, box, edited);
+    }
     return box;
 }
 
@@ -53,7 +66,7 @@ QWidget* acqFormBox(QWidget* parent, const QString& label, bool required, QWidge
 // otherwise carry five hundred hidden labels); answers it.
 std::optional<QString> acqFormShow(QWidget* box, const std::optional<std::string>& key) {
     const std::optional<QString> message = key ? std::optional<QString>(acqFormText(*key)) : std::nullopt;
-    auto* error = box->findChild<QLabel*>(QStringLiteral("acquisition-field-error"), Qt::FindDirectChildrenOnly);
+    QLabel* error = acqFormError(box);
     if (!error && !message) return message;
     if (!error) {
         error = new QLabel(box);

@@ -111,6 +111,16 @@ void CirculationManagerPage::build() {
     header.library = _options.library;
     _header = new MainPageHeader(_config, std::move(header), this);
     layout->addWidget(_header);
+    // The record views are no desk: no desk mode, settings or guide in their header.
+    MainPageHeaderOptions plain;
+    plain.onBack = [this] {
+        if (_options.onBack) _options.onBack();
+    };
+    plain.onLibraryChanged = [this] { handleDeskContextChanged(); };
+    plain.library = _options.library;
+    _recordsHeader = new MainPageHeader(_config, std::move(plain), this);
+    _recordsHeader->hide();
+    layout->addWidget(_recordsHeader);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -97,7 +97,9 @@ public:
     DeskLookupBox* itemBox() const { return _itemBox; }
     DeskMemberCard* memberCard() const { return _memberCard; }
     DeskSummaryTiles* summaryTiles() const { return _tiles; }
+    // The scan-desk header of the desk view; the record views show the plain page header.
     MainPageHeader* header() const { return _header; }
+    MainPageHeader* recordsHeader() const { return _recordsHeader; }
     QLabel* feedbackLabel() const { return _feedback; }
     QString feedbackMessage() const { return _feedbackMessage; }
     bool feedbackIsError() const { return _feedbackIsError; }
@@ -251,6 +253,7 @@ private:
     bool _busy = false;
 
     MainPageHeader* _header = nullptr;
+    MainPageHeader* _recordsHeader = nullptr;
     QLabel* _feedback = nullptr;
     QLabel* _deskNote = nullptr;
     DeskSummaryTiles* _tiles = nullptr;

@@ -24,6 +24,7 @@
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/circulation_records_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/dashboard/presentation/main_page_header.h"
 
 namespace shelvora {
 namespace {
@@ -113,6 +114,8 @@ void CirculationManagerPage::showView(const std::string& view) {
     for (QAbstractButton* button : _viewButtons->buttons()) {
         button->setChecked(button->property("view").toString().toStdString() == view);
     }
+    _header->setVisible(view == "desk");
+    _recordsHeader->setVisible(view != "desk");
     if (view == "desk") {
         _views->setCurrentIndex(0);
     } else if (view == "history") {

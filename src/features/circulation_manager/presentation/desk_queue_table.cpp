@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/widgets/column_fit.h"
 #include "core/widgets/header_section_overlay.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
@@ -173,6 +174,10 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
         fillRow(static_cast<int>(index), queue[index], mode, look, busy);
     }
     _shown = queue;
+    // The date column shows its whole dates: a renewal's current and new due dates were cut at
+    // the heading's width. It widens only while the mode stays; a new mode sets it anew above.
+    const int dateColumn = itemColumn() + 4;
+    column_fit::fitColumnToCellWidgets(this, dateColumn, std::max(columnWidth(dateColumn), sizeHintForColumn(dateColumn)));
     setVisible(!queue.empty());
     updateGeometry();
 

@@ -776,11 +776,24 @@ void DashboardScreen::handleLogout() {
             }
             clearActor();
         },
-        [this] { goToLogin(); },
+        [this] {
+            endSession();
+            goToLogin();
+        },
         [this](std::exception_ptr failure) {
             SupportLogger::log("DashboardScreen: Logout service error: " + failureLogText(failure));
+            endSession();
             goToLogin();
         });
+}
+
+void DashboardScreen::endSession() {
+    // Nobody stays signed in behind the sign-in screen: the session's name, role and rights go too.
+    try {
+        _config.setSessionUser({});
+    } catch (const std::exception& error) {
+        SupportLogger::log(std::string("DashboardScreen: Unable to clear the session: ") + error.what());
+    }
 }
 
 void DashboardScreen::goToLogin() {

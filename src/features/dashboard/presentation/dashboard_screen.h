@@ -230,6 +230,7 @@ private:
     void updateOverview();
     std::shared_ptr<DashboardService> dashboardService() const;
     bool isShown() const;
+    void endSession();
     void goToLogin();
 
     std::shared_ptr<LibraryService> libraryService() const;

@@ -84,11 +84,19 @@ ProfileEditPage::ProfileEditPage(AppConfig& config, ProfileEditPageOptions optio
     _values = profileFormFromSession(config);
     build();
     _savedSignature = profileSignature(_values);
-    // Attached after filling, so filling is not an edit.
-    for (auto* edit : {_name, _designation, _phone, _currentPassword, _newPassword, _confirmPassword}) {
-        connect(edit, &QLineEdit::textChanged, this, [this] { readInputs(); });
+    // Attached after filling, so filling is not an edit. A message from the check before a save
+    // (a blank name, a short or mismatched password) goes once its section is edited.
+    for (auto* edit : {_name, _designation, _phone}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { editedProfile(); });
     }
-    connect(_address, &QPlainTextEdit::textChanged, this, [this] { readInputs(); });
+    for (auto* edit : {_currentPassword, _newPassword, _confirmPassword}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (_passwordCheckShown) _passwordError.reset();
+            _passwordCheckShown = false;
+            readInputs();
+        });
+    }
+    connect(_address, &QPlainTextEdit::textChanged, this, [this] { editedProfile(); });
     refresh();
 }
 
@@ -244,6 +252,12 @@ void ProfileEditPage::build() {
     page->addWidget(scroll, 1);
 }
 
+void ProfileEditPage::editedProfile() {
+    if (_profileCheckShown) _profileError.reset();
+    _profileCheckShown = false;
+    readInputs();
+}
+
 void ProfileEditPage::readInputs() {
     _values.name = _name->text().toStdString();
     _values.designation = _designation->text().toStdString();
@@ -331,12 +345,14 @@ void ProfileEditPage::saveProfile() {
     const ProfileAboutTexts& t = profileTexts();
     if (trim(_values.name).empty()) {
         _profileError = p8(t.nameRequired);
+        _profileCheckShown = true;
         refresh();
         return;
     }
     _savingProfile = true;
     _profileMessage.reset();
     _profileError.reset();
+    _profileCheckShown = false;
     refresh();
     const AppMode mode = _config.mode();
     SupportLogger::action("ProfileEditPage", "saveProfile", "mode=" + modeName(mode));
@@ -428,12 +444,14 @@ void ProfileEditPage::savePassword() {
     if (problem) {
         // An earlier success message stays, hidden behind the error.
         _passwordError = problem;
+        _passwordCheckShown = true;
         refresh();
         return;
     }
     _savingPassword = true;
     _passwordMessage.reset();
     _passwordError.reset();
+    _passwordCheckShown = false;
     refresh();
     const AppMode mode = _config.mode();
     SupportLogger::action("ProfileEditPage", "changePassword", "mode=" + modeName(mode));

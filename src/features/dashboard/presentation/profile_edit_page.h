@@ -77,6 +77,7 @@ protected:
 private:
     void build();
     void readInputs();
+    void editedProfile();
     void refresh();
     void refreshAvatar();
     std::string profileImageId() const;
@@ -90,6 +91,9 @@ private:
     bool _savingProfile = false;
     bool _savingPassword = false;
     std::optional<QString> _profileMessage, _profileError, _passwordMessage, _passwordError;
+    // The error shown is the check before a save, which goes once the section is edited.
+    bool _profileCheckShown = false;
+    bool _passwordCheckShown = false;
 
     QLabel* _avatar = nullptr;
     QLabel* _headerName = nullptr;

@@ -111,6 +111,9 @@ void ShellHeader::build() {
     _selector->setObjectName(_form == ShellHeaderForm::Dashboard ? QStringLiteral("dashboard-library-selector-trigger")
                                                                  : QStringLiteral("main-library-selector-trigger"));
     _selector->setFixedHeight(52);
+    // A tool button keeps its own (empty) size hint; off desktop the selector takes the row's
+    // free width instead, so the names are not cut with room to spare.
+    _selector->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _selector->setPopupMode(QToolButton::InstantPopup);
     _selector->setFocusPolicy(Qt::StrongFocus);
     auto* selectorLayout = new QHBoxLayout(_selector);

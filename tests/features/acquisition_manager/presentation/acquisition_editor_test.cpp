@@ -309,11 +309,24 @@ TEST_F(AcquisitionEditorTest, FieldChecksRunOnSaveAndStopTheCommand) {
     EXPECT_EQ(mutationCount(), 0u);
     EXPECT_EQ(end->errorLabel()->text(), "Enter a valid date in the displayed format.");
     EXPECT_EQ(start->errorLabel()->text(), "");
+    const auto shownError = [this](const QString& key) {
+        const QLabel* error = fieldOf(key)->parentWidget()->findChild<QLabel*>("acquisition-field-error");
+        return error && !error->isHidden() ? error->text() : QString();
+    };
+    EXPECT_FALSE(shownError("allocated_minor").isEmpty());
+    // A blank required field says so, and each message goes as soon as its field is edited.
+    type("name", "");
+    editor->save();
+    EXPECT_EQ(shownError("name"), "Complete the required fields.");
+    type("name", "Books 2026");
+    EXPECT_TRUE(shownError("name").isEmpty());
 
     type("allocated_minor", "12.5");
+    EXPECT_TRUE(shownError("allocated_minor").isEmpty());
     EXPECT_EQ(editor->values()["allocated_minor"], 1250);
     end->textField()->clear();
     QTest::keyClicks(end->textField(), "31/12/2026");
+    EXPECT_TRUE(end->errorLabel()->isHidden());
     ASSERT_TRUE(saveAndWait());
     EXPECT_EQ(lastMutation().payload["period_end"], "2026-12-31");
     EXPECT_EQ(lastMutation().payload["allocated_minor"], 1250);

@@ -145,14 +145,14 @@ protected:
         dataFolder.reset();
         UiStateFixture::TearDown();
     }
-    CirculationManagerPage* open() {
+    CirculationManagerPage* open(const std::string& view = "desk") {
         CirculationManagerPage::Options options;
         options.circulation = [this] { return service; };
         options.members = [this] { return memberService; };
         options.sounds = sounds;
         options.cameras = cameras;
         options.decoder = decoder;
-        page = std::make_unique<CirculationManagerPage>(*config, "desk", std::move(options));
+        page = std::make_unique<CirculationManagerPage>(*config, view, std::move(options));
         page->resize(1280, 900);
         page->show();
         EXPECT_TRUE(processEventsUntil([&] { return page->preferencesLoaded() && page->summaryLoaded(); }));
@@ -200,6 +200,22 @@ TEST_F(CirculationManagerPageTest, OpensWithStoredPreferencesAndTheSummaryInTheO
     EXPECT_EQ(page->summaryTiles()->valueOf("overdue"), "0");
     EXPECT_EQ(page->memberBox()->field()->placeholderText(), "Optional: scan or search member...");
     EXPECT_EQ(service->bodiesOf("getDeskPreferences").at(0)["tenant"], "local-organization");
+}
+
+TEST_F(CirculationManagerPageTest, TheRecordViewsShowThePlainHeaderWithoutTheDeskMode) {
+    service->storedDeskPreferences = Json{{"mode", "return"}};
+    open("exceptions");
+    EXPECT_EQ(page->currentView(), "exceptions");
+    EXPECT_FALSE(page->header()->isVisibleTo(page.get()));
+    ASSERT_TRUE(page->recordsHeader()->isVisibleTo(page.get()));
+    EXPECT_NE(page->recordsHeader()->normalHeader(), nullptr);
+    EXPECT_EQ(page->recordsHeader()->scanDeskHeader(), nullptr);
+
+    // The desk keeps its mode and its scan-desk header.
+    page->showView("desk");
+    EXPECT_TRUE(page->header()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->recordsHeader()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->deskMode(), "return");
 }
 
 TEST_F(CirculationManagerPageTest, TheDeskFollowsTheInterfaceLanguage) {

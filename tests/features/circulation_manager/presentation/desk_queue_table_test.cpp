@@ -165,6 +165,17 @@ TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollo
     auto* dates = qobject_cast<QLabel*>(renewTable.cellWidget(0, dateColumn));
     ASSERT_NE(dates, nullptr);
     EXPECT_EQ(dates->text(), "Current: 04/01/2027<br><b>18/01/2027</b>");
+    // The column holds both dates whole, in the languages with the longer words too.
+    EXPECT_GE(renewTable.columnWidth(dateColumn), dates->sizeHint().width());
+    LocalizationScope::setLanguage("bn");
+    renewTable.showQueue(queue, "issue", look, false);
+    renewTable.showQueue(queue, "renew", look, false);
+    auto* bengali = qobject_cast<QLabel*>(renewTable.cellWidget(0, dateColumn));
+    ASSERT_NE(bengali, nullptr);
+    EXPECT_GE(renewTable.columnWidth(dateColumn), bengali->sizeHint().width());
+    LocalizationScope::setLanguage("en");
+    renewTable.showQueue(queue, "issue", look, false);
+    renewTable.showQueue(queue, "renew", look, false);
     EXPECT_EQ(renewTable.item(1, renewTable.itemColumn() + 2)->text(), "A-3");
 
     // Every loan that may be renewed is ticked, so the box shows ticked; a click reports it.

@@ -26,6 +26,7 @@
 #include "core/widgets/app_autocomplete_field.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/operational_table_viewport.h"
+#include "features/collection_manager/presentation/collections/collections_table_model.h"
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
@@ -184,6 +185,14 @@ TEST_F(CollectionsPageTest, SearchByTitleAndByAScannedBarcode) {
     auto page = openPage();
     EXPECT_EQ(page->items().rows().size(), 3u);
     EXPECT_EQ(page->totalLabel()->text(), "3");
+    // The active library the rows come from is no filter the librarian set; a chosen one is.
+    EXPECT_EQ(page->searchCard()->filtersButton()->text(), "Filters");
+    page->setLibraryFilter("L1");
+    settle(*page);
+    EXPECT_EQ(page->searchCard()->filtersButton()->text(), "Filters (1)");
+    page->clearFilters();
+    settle(*page);
+    EXPECT_EQ(page->searchCard()->filtersButton()->text(), "Filters");
 
     // Ctrl+F reaches the search box from anywhere on the page.
     page->refreshButton()->setFocus();
@@ -257,6 +266,68 @@ TEST_F(CollectionsPageTest, PressingTheActiveSmartListChipAgainReloadsPageOneAnd
     EXPECT_EQ(page->page(), 0);
     EXPECT_TRUE(page->selectedIds().empty());
     EXPECT_EQ(page->items().rows().size(), 10u);
+}
+
+// A click on a row's box, as a librarian makes it (on the box in the middle of its cell, or
+// beside it), ticks the row and a second click clears it; each heading stands as its cells do.
+TEST_F(CollectionsPageTest, AClickOnARowsBoxTicksItAndHeadingsStandOverTheirCells) {
+    addBook("Dune");
+    addBook("Emma");
+    auto page = openPage();
+    OperationalTableView* view = page->table()->viewport()->view();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    for (const QPoint& point : {cell.center(), QPoint(cell.left() + 6, cell.center().y())}) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+        settle(*page);
+        EXPECT_EQ(view->model()->data(view->model()->index(0, 0), Qt::CheckStateRole), Qt::Checked) << point.x();
+        EXPECT_EQ(page->selectedIds().size(), 1u);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+        settle(*page);
+        EXPECT_TRUE(page->selectedIds().empty()) << point.x();
+    }
+
+    QAbstractItemModel* model = view->model();
+    for (int section = 1; section < model->columnCount(); ++section) {
+        const auto heading = model->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const auto cells = model->data(model->index(0, section), Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(heading & Qt::AlignHorizontal_Mask, cells & Qt::AlignHorizontal_Mask) << section;
+    }
+    const auto alignmentOf = [&](const std::string& key) {
+        for (int section = 1; section < model->columnCount(); ++section) {
+            if (model->headerData(section, Qt::Horizontal, CollectionsTableModel::kColumnKeyRole).toString().toStdString() == key) {
+                return model->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                       Qt::AlignHorizontal_Mask;
+            }
+        }
+        return Qt::Alignment();
+    };
+    EXPECT_EQ(alignmentOf("identifiers"), Qt::AlignLeading);
+    EXPECT_EQ(alignmentOf("title"), Qt::AlignLeading);
+    EXPECT_EQ(alignmentOf("type"), Qt::AlignHCenter);
+    EXPECT_EQ(alignmentOf("copies"), Qt::AlignHCenter);
+
+    // And the cells are drawn so: the material type's text stands in the middle of its cell.
+    int typeSection = -1;
+    for (int section = 1; section < model->columnCount(); ++section) {
+        if (model->headerData(section, Qt::Horizontal, CollectionsTableModel::kColumnKeyRole).toString() == "type") typeSection = section;
+    }
+    ASSERT_GT(typeSection, 0);
+    view->scrollTo(model->index(0, typeSection));
+    QCoreApplication::processEvents();
+    const QRect typeCell = view->visualRect(model->index(0, typeSection));
+    const QImage drawn = view->viewport()->grab(typeCell).toImage();
+    int first = drawn.width();
+    int last = -1;
+    for (int x = 0; x < drawn.width(); ++x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            if (qGray(drawn.pixel(x, y)) < 110) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    ASSERT_GE(last, first);
+    EXPECT_NEAR((first + last) / 2.0, drawn.width() / 2.0, 12.0);
 }
 
 // Select-all is stopped by any change of the query, not only of the category.

@@ -311,9 +311,19 @@ TEST_F(DashboardScreenTest, AStaffMenuShowsTheirOwnEmptyFieldsAndTheRoleInsteadO
 
 TEST_F(DashboardScreenTest, ANarrowWindowUsesTheDrawerAndShowsOnlyTheAvatar) {
     signIn("admin");
-    stack->resize(1023, 700);
+    stack->resize(1000, 700);
     auto* dashboard = open();
     processEventsFor(20);
+    // The selector takes the row's free width, so the names are read whole.
+    auto* selector = dashboard->header()->findChild<QToolButton*>(QStringLiteral("dashboard-library-selector-trigger"));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_GT(selector->width(), 400);
+    for (const char* name : {"header-tenant-name", "header-library-name"}) {
+        auto* label = dashboard->header()->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->text().isEmpty()) << name;
+        EXPECT_EQ(label->text(), label->property("fullText").toString()) << name;
+    }
     EXPECT_FALSE(dashboard->sidebarPanel()->isVisible());
     EXPECT_TRUE(dashboard->header()->menuButton()->isVisible());
     EXPECT_FALSE(dashboard->header()->currentLayout().showRolePill);

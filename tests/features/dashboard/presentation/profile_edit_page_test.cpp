@@ -101,6 +101,11 @@ TEST_F(ProfileEditPageTest, BlankNameAndPasswordRulesAreCheckedBeforeAnyCall) {
     page->nameField()->setText(QStringLiteral("   "));
     page->saveProfile();
     EXPECT_EQ(page->profileStatus(), QStringLiteral("Name is required."));
+    // The message goes once the section is edited; a password edit leaves it.
+    page->currentPasswordField()->setText(QStringLiteral("x"));
+    EXPECT_EQ(page->profileStatus(), QStringLiteral("Name is required."));
+    page->nameField()->setText(QStringLiteral("Rahim"));
+    EXPECT_TRUE(page->profileStatus().isEmpty());
     struct Case {
         QString current, next, confirm, message;
     };
@@ -115,6 +120,8 @@ TEST_F(ProfileEditPageTest, BlankNameAndPasswordRulesAreCheckedBeforeAnyCall) {
         page->savePassword();
         EXPECT_EQ(page->passwordStatus(), c.message);
     }
+    page->confirmPasswordField()->setText(QStringLiteral("123456"));
+    EXPECT_TRUE(page->passwordStatus().isEmpty());
     EXPECT_TRUE(auth->calls().empty());
     page->newPasswordField()->setText(QStringLiteral("      "));
     page->confirmPasswordField()->setText(QStringLiteral("      "));

@@ -616,7 +616,8 @@ std::optional<nlohmann::ordered_json> LibraryModule::getLibraryDna(std::string_v
     });
 }
 
-void LibraryModule::saveLibraryDna(std::string_view tenantId, const nlohmann::ordered_json& questionnaire) {
+void LibraryModule::saveLibraryDna(std::string_view tenantId, const nlohmann::ordered_json& questionnaire,
+                                   const std::optional<OrganizationTypeName>& organizationType) {
     _database.requireCurrentActorPermission(kOrganizationUpdate);
     _database.executeTransaction([&](Connection& db) {
         const std::string tenant =
@@ -637,7 +638,24 @@ void LibraryModule::saveLibraryDna(std::string_view tenantId, const nlohmann::or
         audit.oldValues = previous;
         audit.newValues = questionnaire;
         _database.audit().recordAudit(db, audit);
+        if (organizationType) adoptOrganizationType(db, *organizationType);
     });
+}
+
+void LibraryModule::adoptOrganizationType(Connection& db, const OrganizationTypeName& type) {
+    ensureLibraryInfoColumns(db);
+    const auto existing = db.queryOne("SELECT * FROM library_info LIMIT 1");
+    if (!existing) return;
+    const auto blank = [&](const char* key) { return trim(libraryFieldText(*existing, key).value_or("")).empty(); };
+    // A type the librarian chose in the settings is never replaced.
+    if (!blank("organization_type_id") || !blank("organization_type")) return;
+    const Json changes{{"organization_type_id", type.id}, {"organization_type", type.label}};
+    updateRow(db, "library_info", changes, "id", toValue(existing->at("id")));
+    AuditRecord audit = auditRecord("system_library_config", "library_info", "UPDATE");
+    audit.oldValues = Json{{"organization_type_id", existing->at("organization_type_id")},
+                           {"organization_type", existing->at("organization_type")}};
+    audit.newValues = changes;
+    _database.audit().recordAudit(db, audit);
 }
 
 }  // namespace shelvora

@@ -76,9 +76,16 @@ public:
     // library or one with collection records, members or staff.
     void deleteLibraryRow(std::string_view libraryId);
 
+    // An organization type as the organization profile keeps it: its id and its label.
+    struct OrganizationTypeName {
+        std::string id;
+        std::string label;
+    };
     // Stores the questionnaire (an opaque JSON object), creating the organization row "Your
-    // Organization" when missing; audited in the name of the current actor.
-    void saveLibraryDna(std::string_view tenantId, const nlohmann::ordered_json& questionnaire);
+    // Organization" when missing; audited in the name of the current actor. A given type becomes
+    // the organization profile's type in the same transaction when the profile has none yet.
+    void saveLibraryDna(std::string_view tenantId, const nlohmann::ordered_json& questionnaire,
+                        const std::optional<OrganizationTypeName>& organizationType = std::nullopt);
     // The stored questionnaire object, or none. Throws FormatError when the stored text is not JSON.
     std::optional<nlohmann::ordered_json> getLibraryDna(std::string_view tenantId);
 
@@ -91,6 +98,7 @@ private:
 
     // Answers the organization the profile belongs to.
     std::string syncDefaultLibrary(sqlite::Connection& db, const nlohmann::ordered_json& profile);
+    void adoptOrganizationType(sqlite::Connection& db, const OrganizationTypeName& type);
     void normalizeMainLibraryNames(sqlite::Connection& db, const std::string& tenantId);
     nlohmann::ordered_json withLibraryCounts(sqlite::Connection& db, nlohmann::ordered_json row);
     void assertUniqueLibraryName(sqlite::Connection& db, std::string_view name, std::string_view tenantId,

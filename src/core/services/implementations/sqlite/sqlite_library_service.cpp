@@ -45,6 +45,30 @@ Json skippedLibraryDnaAnswers() {
                 {"visitor_tracking_enabled", false}};
 }
 
+// The organization type a finished questionnaire's library type stands for, where one plainly
+// does (the ids and labels of the organization profile's type list).
+std::optional<LibraryModule::OrganizationTypeName> libraryDnaOrganizationType(const Json& answers) {
+    struct Pair {
+        std::string_view answer;
+        std::string_view id;
+        std::string_view label;
+    };
+    static constexpr Pair kTypes[] = {
+        {"public", "public_library", "Public Library"},
+        {"school", "school", "School"},
+        {"college_university", "educational_institute", "Educational Institute"},
+        {"corporate_institutional", "company", "Company"},
+        {"private_community", "community_library", "Community Library"},
+    };
+    const auto found = answers.find("library_type");
+    if (found == answers.end() || !found->is_string()) return std::nullopt;
+    const std::string answer = found->get<std::string>();
+    for (const Pair& type : kTypes) {
+        if (answer == type.answer) return LibraryModule::OrganizationTypeName{std::string(type.id), std::string(type.label)};
+    }
+    return std::nullopt;
+}
+
 // The profile as a caller may give it: the picture path is this service's own to set.
 Json callerProfile(const Json& profile) {
     Json kept = profile.is_object() ? profile : Json::object();
@@ -209,7 +233,10 @@ LibraryDnaProfile SqliteLibraryService::saveLibraryDna(const std::string& tenant
                        {"current_step", currentStep},
                        {"answers", effective},
                        {"feature_preferences", preferences}};
-    _database.libraries().saveLibraryDna(tenantId, profile);
+    // The finished questionnaire names the organization's type, so the organization profile
+    // does not ask for it again.
+    const auto type = status == "completed" ? libraryDnaOrganizationType(effective) : std::nullopt;
+    _database.libraries().saveLibraryDna(tenantId, profile, type);
     return LibraryDnaProfile::fromJson(profile);
 }
 

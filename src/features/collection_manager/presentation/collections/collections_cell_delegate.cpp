@@ -1,8 +1,12 @@
 #include "features/collection_manager/presentation/collections/collections_cell_delegate.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -54,12 +58,19 @@ QString CollectionsCellDelegate::highlightedHtml(const QString& text, const QStr
 void CollectionsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const CollectionTableColumn* column = _model->columnAt(index.column());
     const auto& rows = _model->contents().rows;
+    if (index.column() == 0 && index.row() >= 0 && index.row() < static_cast<int>(rows.size())) {
+        paintSelectionBox(painter, option, index);
+        return;
+    }
     if (!column || index.row() < 0 || index.row() >= static_cast<int>(rows.size())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     const SessionCollectionRow& row = rows[static_cast<std::size_t>(index.row())];
     const QString search = QString::fromStdString(_model->contents().searchText);
+    // The view hands over no index in the option; the text reads its column's alignment from it.
+    QStyleOptionViewItem cell(option);
+    cell.index = index;
     if (column->key == "title") {
         paintCover(painter, option.rect, index);
     } else if (column->key == "copies") {
@@ -67,10 +78,10 @@ void CollectionsCellDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     } else if (column->key == "actions") {
         paintActions(painter, option);
     } else if (column->key == "identifiers") {
-        paintText(painter, option, _model->cellText(row, *column), search, false, false, 700);
+        paintText(painter, cell, _model->cellText(row, *column), search, false, false, 700);
     } else {
         const auto parts = collectionTableTextParts(_model->cellText(row, *column).toStdString(), search.toStdString());
-        paintText(painter, option, QString::fromStdString(parts.displayText), search, parts.expandable,
+        paintText(painter, cell, QString::fromStdString(parts.displayText), search, parts.expandable,
                   parts.queryInFullText, 600);
     }
 }
@@ -99,6 +110,22 @@ const CollectionsCellDelegate::Cover& CollectionsCellDelegate::coverFor(const QS
 CoverPreviewFrame::Shown CollectionsCellDelegate::coverShown(const QString& address) const {
     const auto found = _covers.constFind(address);
     return found == _covers.constEnd() ? CoverPreviewFrame::Shown::Placeholder : found->shown;
+}
+
+void CollectionsCellDelegate::paintSelectionBox(QPainter* painter, const QStyleOptionViewItem& option,
+                                                 const QModelIndex& index) const {
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+    // Centred in its cell, under the select-all box of the heading.
+    QStyleOptionViewItem box(cell);
+    box.rect = QRect(QPoint(0, 0), style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, cell.widget).size());
+    box.rect.moveCenter(option.rect.center());
+    box.state &= ~QStyle::State_HasFocus;
+    box.state |= cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    if (_model->contents().selectionLocked) box.state &= ~QStyle::State_Enabled;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
 }
 
 void CollectionsCellDelegate::paintCover(QPainter* painter, const QRect& cell, const QModelIndex& index) const {
@@ -136,8 +163,15 @@ void CollectionsCellDelegate::paintText(QPainter* painter, const QStyleOptionVie
     document.setTextWidth(area.width());
     const int lineHeight = QFontMetrics(font).lineSpacing();
     const int maxHeight = lineHeight * kCollectionCellMaxLines;
+    // Markup brings blocks of its own, which keep the default alignment: a centred column's
+    // text is set on every block.
+    QTextBlockFormat blockAlignment;
+    blockAlignment.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeading);
     const auto fits = [&](const QString& html) {
         document.setHtml(html);
+        QTextCursor whole(&document);
+        whole.select(QTextCursor::Document);
+        whole.mergeBlockFormat(blockAlignment);
         return document.size().height() <= maxHeight + 1;
     };
     if (!fits(highlightedHtml(text, search, ellipsis, highlightEllipsis))) {

@@ -35,6 +35,7 @@ private:
         QPixmap picture;
     };
 
+    void paintSelectionBox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintCover(QPainter* painter, const QRect& cell, const QModelIndex& index) const;
     // Draws the text on at most three lines; a longer one is cut so that its "..." stays visible.
     void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text, const QString& search,

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "core/utils/support_logger.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_notification_message.h"
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/data_pagination.h"
@@ -375,6 +376,9 @@ void CollectionsPage::rebuildHeader() {
     _marcImportButton->setText(pageText(marcImportTexts(LocalizationScope::current()).title));
     _viewToggle->setValue(_viewMode);
     CollectionsQuery shown = currentQuery();
+    // The library select shows the active library the rows come from, but only a library the
+    // librarian chose counts as a filter.
+    _searchCard->setLibraryChosen(!trim(_libraryFilter).empty());
     _searchCard->showQuery(shown, _catalogingTypes, _libraries);
     _batchBar->setVisible(!_selectedIds.empty());
     _batchBar->showState(static_cast<long long>(_selectedIds.size()), _items.effectiveTotal(), _batchBusy, selectingAll());

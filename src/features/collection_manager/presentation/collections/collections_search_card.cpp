@@ -356,7 +356,9 @@ void CollectionsSearchCard::showQuery(const CollectionsQuery& query, const std::
     _smartListButton->setChecked(_smartBar->isVisible() || smartActive);
     for (QPushButton* chip : _chips) chip->setChecked(chip->property("smartList").toString().toStdString() == query.smartList);
     _clearSmart->setEnabled(smartActive);
-    const int filters = collectionActiveFilterCount(query);
+    CollectionsQuery counted = query;
+    if (!_libraryChosen) counted.libraryId.clear();
+    const int filters = collectionActiveFilterCount(counted);
     _filtersButton->setText(filters > 0 ? searchText(texts.filters) + QStringLiteral(" (%1)").arg(filters) : searchText(texts.filters));
     _filtersButton->setChecked(_filterPanel->isVisible() || filters > 0);
     _clearFilters->setEnabled(filters > 0);

@@ -51,6 +51,8 @@ public:
     // Shows the page's query and choices.
     void showQuery(const CollectionsQuery& query, const std::vector<CollectionMaterialTypePreset>& types,
                    const std::vector<Library>& libraries);
+    // Whether the query's library was chosen in the panel (a filter) or is only the active one.
+    void setLibraryChosen(bool chosen) { _libraryChosen = chosen; }
 
     QLineEdit* searchBox() const { return _searchBox; }
     CollectionsSelect* fieldSelect() const { return _field; }
@@ -81,6 +83,7 @@ private:
 
     Callbacks _callbacks;
     CollectionsQuery _shown;
+    bool _libraryChosen = true;
     bool _filling = false;
     int _panelWidth = 1200;  // the filter panel's width last laid out
     CollectionsSelect* _field = nullptr;

@@ -47,6 +47,7 @@ CollectionsTable::CollectionsTable(Callbacks callbacks, QWidget* parent)
     QHeaderView* header = view->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
+    // The select-all box is centred; each heading stands as its column's cells do.
     header->setDefaultAlignment(Qt::AlignCenter);
     connect(header, &QHeaderView::sectionMoved, this, &CollectionsTable::sectionMoved);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {

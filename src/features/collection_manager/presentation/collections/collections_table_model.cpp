@@ -148,13 +148,7 @@ QVariant CollectionsTableModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             if (column->key == "title") return QString::fromStdString(row.title);
             return cellText(row, *column);
-        case Qt::TextAlignmentRole: {
-            const bool centre = column->key == "title" || column->key == "type" || column->key == "copies" ||
-                                column->key == "actions" ||
-                                (column->isData() && TableViewportRules::tableColumnTextAlign(column->fieldKey, column->fieldType ? std::optional<std::string_view>(*column->fieldType) : std::nullopt) ==
-                                                         TableViewportRules::ColumnTextAlign::Center);
-            return QVariant::fromValue(Qt::Alignment((centre ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter));
-        }
+        case Qt::TextAlignmentRole: return columnAlignment(*column);
         case kColumnKeyRole: return QString::fromStdString(column->key);
         default: return {};
     }
@@ -170,14 +164,27 @@ QVariant CollectionsTableModel::headerData(int section, Qt::Orientation orientat
     if (!column) return {};
     if (role == Qt::DisplayRole) return QString::fromStdString(column->label);
     if (role == kColumnKeyRole) return QString::fromStdString(column->key);
+    // A heading stands where its cells do: centred over centred cells, else at the leading edge.
+    if (role == Qt::TextAlignmentRole) return columnAlignment(*column);
     return {};
+}
+
+QVariant CollectionsTableModel::columnAlignment(const CollectionTableColumn& column) {
+    const bool centre =
+        column.key == "type" || column.key == "copies" || column.key == "actions" ||
+        (column.isData() &&
+         TableViewportRules::tableColumnTextAlign(column.fieldKey, column.fieldType ? std::optional<std::string_view>(*column.fieldType)
+                                                                                    : std::nullopt) ==
+             TableViewportRules::ColumnTextAlign::Center);
+    return QVariant::fromValue(Qt::Alignment((centre ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter));
 }
 
 Qt::ItemFlags CollectionsTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled;
-    if (index.column() == 0 && !_contents.selectionLocked) flags |= Qt::ItemIsUserCheckable;
-    return flags;
+    // The row's box is ticked by a click anywhere in its cell (the table's clicked signal): a
+    // checkable item would have the delegate take the press on the box itself, and the click
+    // would then never reach the table.
+    return Qt::ItemIsEnabled;
 }
 
 }  // namespace shelvora

@@ -51,6 +51,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // How a column's heading and cells stand: centred or at the leading edge, centred vertically.
+    static QVariant columnAlignment(const CollectionTableColumn& column);
+
 private:
     Contents _contents;
 };

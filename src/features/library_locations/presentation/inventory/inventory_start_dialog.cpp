@@ -13,6 +13,7 @@
 
 #include "core/localization/inventory_texts.h"
 #include "core/utils/text.h"
+#include "core/widgets/in_place_save.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/library_locations/domain/inventory_rules.h"
@@ -24,8 +25,9 @@ QString startText(std::string_view text) { return LocalizationScope::text(text);
 
 }  // namespace
 
-InventoryStartDialog::InventoryStartDialog(const std::vector<Json>& locations, const QString& name, QWidget* parent)
-    : QDialog(parent) {
+InventoryStartDialog::InventoryStartDialog(const std::vector<Json>& locations, const QString& name, QWidget* parent,
+                                           InventoryStartSave save)
+    : QDialog(parent), _save(std::move(save)) {
     const InventoryTexts& t = inventoryTexts(LocalizationScope::current().language());
     setObjectName(QStringLiteral("inventory-start-dialog"));
     setWindowTitle(startText(t.startCheck));
@@ -76,6 +78,12 @@ InventoryStartDialog::InventoryStartDialog(const std::vector<Json>& locations, c
     column->addWidget(scroll);
     scroll->setVisible(false);
 
+    auto* refusal = new QLabel(this);
+    refusal->setObjectName(QStringLiteral("inventory-start-refusal"));
+    refusal->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    refusal->hide();
+    column->addWidget(refusal);
+
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = new QPushButton(startText(t.cancel), this);
@@ -88,8 +96,10 @@ InventoryStartDialog::InventoryStartDialog(const std::vector<Json>& locations, c
     actions->addWidget(_start);
     column->addLayout(actions);
 
+    std::vector<QWidget*> locked{_name, _all, _shelves, cancel, _start};
+    _saver = new InPlaceSave(this, refusal, std::move(locked), startText(t.startFailed));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_start, &QPushButton::clicked, this, &QDialog::accept);
+    connect(_start, &QPushButton::clicked, this, &InventoryStartDialog::confirm);
     connect(_name, &QLineEdit::textChanged, this, &InventoryStartDialog::refresh);
     connect(_all, &QCheckBox::toggled, this, [this, scroll] {
         scroll->setVisible(!_all->isChecked());
@@ -100,13 +110,29 @@ InventoryStartDialog::InventoryStartDialog(const std::vector<Json>& locations, c
 }
 
 void InventoryStartDialog::refresh() {
+    // A refusal is about what was sent; it goes once the name or the shelves change.
+    if (_saver && !_saver->isSaving()) _saver->clearRefusal();
     const bool named = !trim(_name->text().toStdString()).empty();
     _start->setEnabled(named && (_all->isChecked() || !_codes.empty()));
 }
 
+void InventoryStartDialog::confirm() {
+    if (!_start->isEnabled()) return;
+    if (!_save) {
+        accept();
+        return;
+    }
+    const InventoryStartChoice chosen = current();
+    _saver->run([save = _save, chosen](InPlaceSave::Reply reply) { save(chosen, std::move(reply)); });
+}
+
+InventoryStartChoice InventoryStartDialog::current() const {
+    return InventoryStartChoice{trim(_name->text().toStdString()), _codes, _all->isChecked()};
+}
+
 std::optional<InventoryStartChoice> InventoryStartDialog::choice() const {
     if (result() != QDialog::Accepted) return std::nullopt;
-    return InventoryStartChoice{trim(_name->text().toStdString()), _codes, _all->isChecked()};
+    return current();
 }
 
 InventoryCheckDialog::InventoryCheckDialog(InventoryWorkspaceServices services, const std::vector<Json>& locations,

@@ -53,11 +53,10 @@ InventoryWorkspace::InventoryWorkspace(InventoryWorkspaceServices services, std:
     if (!_services.clock) _services.clock = std::shared_ptr<const Clock>(&systemClockInstance(), [](const Clock*) {});
     if (!_services.printer) _services.printer = std::make_shared<QtDocumentPrinter>(this);
     if (!_services.chooseStart) {
-        _services.chooseStart = [](QWidget* owner, const std::vector<Json>& shelves,
-                                   const QString& name) -> std::optional<InventoryStartChoice> {
-            InventoryStartDialog dialog(shelves, name, owner);
+        _services.chooseStart = [](QWidget* owner, const std::vector<Json>& shelves, const QString& name,
+                                   InventoryStartSave save) {
+            InventoryStartDialog dialog(shelves, name, owner, std::move(save));
             dialog.exec();
-            return dialog.choice();
         };
     }
     if (!_services.confirm) {
@@ -147,13 +146,12 @@ void InventoryWorkspace::rebuildTexts() {
 
 // --- Steps --------------------------------------------------------------------------------------
 
-void InventoryWorkspace::step(Work work, Done done, bool queue, std::function<void()> failed) {
+void InventoryWorkspace::step(Work work, Done done, bool queue, Failed failed) {
     prepareStep([work = std::move(work)]() mutable { return std::move(work); }, std::move(done), queue,
                 std::move(failed));
 }
 
-void InventoryWorkspace::prepareStep(std::function<Work()> prepare, Done done, bool queue,
-                                     std::function<void()> failed) {
+void InventoryWorkspace::prepareStep(std::function<Work()> prepare, Done done, bool queue, Failed failed) {
     QPointer<InventoryWorkspace> self(this);
     auto run = [self, prepare = std::move(prepare), done = std::move(done), failed = std::move(failed)]() mutable {
         if (!self) return;
@@ -170,8 +168,7 @@ void InventoryWorkspace::prepareStep(std::function<Work()> prepare, Done done, b
             },
             [self, failed](std::exception_ptr error) {
                 if (!self) return;
-                if (failed) failed();
-                self->fail(error);
+                if (!failed || !failed(error)) self->fail(error);
                 self->endStep();
             });
     };
@@ -213,10 +210,14 @@ void InventoryWorkspace::endStep() {
     }
 }
 
-void InventoryWorkspace::fail(std::exception_ptr error) {
+QString InventoryWorkspace::failureText(std::exception_ptr error) {
     QString message = shelfFailureText(error);
     if (message.isEmpty()) message = QString::fromStdString(describeFailure(error));
-    notify(message, static_cast<int>(AppNotificationType::error));
+    return message;
+}
+
+void InventoryWorkspace::fail(std::exception_ptr error) {
+    notify(failureText(error), static_cast<int>(AppNotificationType::error));
 }
 
 void InventoryWorkspace::notify(const QString& message, int type) {
@@ -278,24 +279,48 @@ void InventoryWorkspace::start() {
                 for (const auto& location : list) shelves.push_back(location);
                 const QString name = workspaceText(workspaceTexts().defaultName) + QStringLiteral(" - ") +
                                      QString::fromStdString(self->today());
-                const auto choice = self->_services.chooseStart(self, shelves, name);
-                if (!self || !choice || trim(choice->name).empty()) return;
-                auto repository = self->_services.repository();
-                const InventoryStartChoice chosen{trim(choice->name), choice->codes, choice->allLocations};
-                self->step(
-                    [repository, chosen, org, lib] {
-                        return repository->createInventorySession(chosen.allLocations, lib, chosen.codes, chosen.name,
-                                                                  org);
-                    },
-                    [self](Json session) {
-                        if (!session.is_object()) return;
-                        self->_status = "active";
-                        self->_listPage = 1;
-                        QTimer::singleShot(0, self, [self, session] {
-                            if (self) self->openCheck(session);
-                        });
-                    });
+                self->_started.reset();
+                self->_services.chooseStart(self, shelves, name,
+                                            [self, org, lib](const InventoryStartChoice& choice, InPlaceSave::Reply reply) {
+                                                if (!self) {
+                                                    reply(std::string());
+                                                    return;
+                                                }
+                                                self->startChosen(choice, org, lib, std::move(reply));
+                                            });
+                if (!self || !self->_started) return;
+                const Json session = *self->_started;
+                self->_started.reset();
+                self->_status = "active";
+                self->_listPage = 1;
+                self->openCheck(session);
             });
+        });
+}
+
+void InventoryWorkspace::startChosen(const InventoryStartChoice& choice, const std::string& organization,
+                                     const std::string& library, InPlaceSave::Reply reply) {
+    const InventoryStartChoice chosen{trim(choice.name), choice.codes, choice.allLocations};
+    if (chosen.name.empty() || !_services.repository) {
+        reply(std::string());
+        return;
+    }
+    auto repository = _services.repository();
+    QPointer<InventoryWorkspace> self(this);
+    // Queued: a list load still running must not drop the start the dialog waits on.
+    step(
+        [repository, chosen, organization, library] {
+            return repository->createInventorySession(chosen.allLocations, library, chosen.codes, chosen.name,
+                                                      organization);
+        },
+        [self, reply](Json session) {
+            if (session.is_object()) self->_started = session;
+            reply(std::nullopt);
+        },
+        true,
+        [reply](std::exception_ptr error) {
+            reply(failureText(error).toStdString());
+            return true;
         });
 }
 
@@ -412,10 +437,11 @@ void InventoryWorkspace::scan(std::optional<std::string> identifier, const std::
             if (self->_scanField) self->_scanField->setFocus();
         },
         true,
-        [self, fromField, code] {
+        [self, fromField, code](std::exception_ptr) {
             if (fromField && self->_scanField && self->_scanField->text().isEmpty()) {
                 self->_scanField->setText(QString::fromStdString(code));
             }
+            return false;
         });
 }
 

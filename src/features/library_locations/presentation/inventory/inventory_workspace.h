@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/in_place_save.h"
 #include "features/library_locations/data/library_location_repository.h"
 
 class QBoxLayout;
@@ -31,15 +32,19 @@ class SmallDataTable;
 template <typename T>
 class AppSelectField;
 
-// What the start dialog answers when it is confirmed.
 // What a row of the stock check list opens the check for.
 enum class InventoryOpenAction { Verify, Report, Checklist };
 
+// What the start dialog answers when it is confirmed.
 struct InventoryStartChoice {
     std::string name;
     std::vector<std::string> codes;  // in the order they were ticked
     bool allLocations = true;
 };
+
+// Starts the chosen check from the start dialog: answers nothing once it has started, else the
+// refusal to show in the dialog (which then keeps its name and shelves).
+using InventoryStartSave = std::function<void(const InventoryStartChoice& choice, InPlaceSave::Reply reply)>;
 
 // What the stock verification workspace reaches outside itself.
 struct InventoryWorkspaceServices {
@@ -55,9 +60,10 @@ struct InventoryWorkspaceServices {
     std::function<std::string()> timezone;
     std::shared_ptr<const Clock> clock;  // none: the system clock
     std::shared_ptr<DocumentPrinter> printer;
-    // The start dialog over the library's shelf locations, prefilled with `name`.
-    std::function<std::optional<InventoryStartChoice>(QWidget* parent, const std::vector<Json>& locations,
-                                                      const QString& name)>
+    // The start dialog over the library's shelf locations, prefilled with `name`; it starts the
+    // check with `save` and returns once it has closed.
+    std::function<void(QWidget* parent, const std::vector<Json>& locations, const QString& name,
+                       InventoryStartSave save)>
         chooseStart;
     // A yes/no question; true for yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text, const QString& yes)> confirm;
@@ -161,15 +167,22 @@ private:
     // Today in the user's date pattern and the organization's zone.
     std::string today() const;
 
+    // Told of a failed step first; true when it has shown the failure itself.
+    using Failed = std::function<bool(std::exception_ptr)>;
+
     // Runs `work` off the UI thread as the workspace's one step and hands its answer to `done`;
     // a failure is shown as an error notification. While a step runs a new one is dropped, or,
     // with `queue`, run after those already waiting.
-    void step(Work work, Done done, bool queue = false, std::function<void()> failed = {});
+    void step(Work work, Done done, bool queue = false, Failed failed = {});
     // The same with the work made when the step starts (after those waiting before it).
-    void prepareStep(std::function<Work()> prepare, Done done, bool queue, std::function<void()> failed);
+    void prepareStep(std::function<Work()> prepare, Done done, bool queue, Failed failed);
+    // Creates the chosen check for the start dialog; the check it made is kept in `_started`.
+    void startChosen(const InventoryStartChoice& choice, const std::string& organization, const std::string& library,
+                     InPlaceSave::Reply reply);
     void beginStep(std::function<void()> run);
     void endStep();
     void fail(std::exception_ptr error);
+    static QString failureText(std::exception_ptr error);
     void notify(const QString& message, int type);
     std::string organization() const;
     std::string library() const;
@@ -196,6 +209,7 @@ private:
     std::deque<std::function<void()>> _waiting;
 
     std::vector<Json> _sessions;
+    std::optional<Json> _started;  // the check the start dialog has just created
     std::string _status = "active";
     long long _listPage = 1;
     long long _listPages = 1;

@@ -197,6 +197,30 @@ TEST_F(SqliteLibraryServiceTest, SkippingTheQuestionnaireStoresTheDefaultAnswers
     EXPECT_EQ(answered.currentStep, 2);
 }
 
+TEST_F(SqliteLibraryServiceTest, AFinishedQuestionnaireGivesAnUntypedOrganizationItsType) {
+    OrganizationSettings settings;
+    settings.name = "Riverside";
+    service.updateOrganizationSettings(settings, std::nullopt);
+    const auto typeNow = [&] {
+        const auto loaded = service.getOrganizationSettings(std::nullopt);
+        return std::make_pair(loaded->organizationTypeId.value_or(""), loaded->organizationType.value_or(""));
+    };
+    // Only a finished questionnaire counts, and a library type with no plain counterpart sets none.
+    service.saveLibraryDna("local-organization", Json{{"library_type", "public"}}, 1, "in_progress");
+    EXPECT_EQ(typeNow().first, "");
+    service.saveLibraryDna("local-organization", Json{{"library_type", "research_special"}}, 5, "completed");
+    EXPECT_EQ(typeNow().first, "");
+    service.saveLibraryDna("local-organization", Json{{"library_type", "public"}}, 5, "completed");
+    EXPECT_EQ(typeNow(), std::make_pair(std::string("public_library"), std::string("Public Library")));
+
+    // A type the organization already has stays.
+    settings.organizationTypeId = "school";
+    settings.organizationType = "School";
+    service.updateOrganizationSettings(settings, std::nullopt);
+    service.saveLibraryDna("local-organization", Json{{"library_type", "private_community"}}, 5, "completed");
+    EXPECT_EQ(typeNow(), std::make_pair(std::string("school"), std::string("School")));
+}
+
 TEST_F(SqliteLibraryServiceTest, ARemoteLogoIsDroppedAndTheLibraryIdIsAlwaysFree) {
     EXPECT_FALSE(service.getOrganizationSettings(std::nullopt));
     OrganizationSettings settings;

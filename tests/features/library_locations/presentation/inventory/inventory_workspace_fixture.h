@@ -54,10 +54,17 @@ protected:
         services.timezone = [] { return std::string("UTC"); };
         services.clock = clock;
         services.printer = printer;
-        services.chooseStart = [this](QWidget*, const std::vector<Json>& shelves, const QString& name) {
+        // Confirms `startAnswer` (when set) and waits for the dialog's answer, as the dialog would.
+        services.chooseStart = [this](QWidget*, const std::vector<Json>& shelves, const QString& name,
+                                      InventoryStartSave save) {
             offeredShelves = shelves;
             offeredName = name;
-            return startAnswer;
+            startRefusal.clear();
+            if (!startAnswer) return;
+            auto answer = std::make_shared<std::optional<InPlaceSave::Answer>>();
+            save(*startAnswer, [answer](InPlaceSave::Answer given) { *answer = std::move(given); });
+            EXPECT_TRUE(processEventsUntil([&] { return answer->has_value(); }));
+            if (answer->has_value() && answer->value()) startRefusal = QString::fromStdString(*answer->value());
         };
         services.confirm = [this](QWidget*, const QString& title, const QString& text, const QString&) {
             questions.push_back(title + " | " + text);
@@ -118,6 +125,7 @@ protected:
     std::vector<QString> questions;
     std::vector<Json> offeredShelves;
     QString offeredName;
+    QString startRefusal;  // what the start dialog was answered with, when refused
     std::vector<Json> opened;
     std::vector<InventoryOpenAction> openedFor;
 };

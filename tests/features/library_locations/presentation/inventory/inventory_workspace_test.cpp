@@ -78,6 +78,54 @@ TEST_F(InventoryWorkspaceTest, StartNeedsANameAndAllShelvesOrAChosenOne) {
     EXPECT_EQ(choice->codes, (std::vector<std::string>{"B-2", "A-1"}));
 }
 
+TEST_F(InventoryWorkspaceTest, ARefusedStartKeepsTheDialogWithItsNameAndShelves) {
+    const std::vector<Json> shelves{{{"code", "A-1"}, {"name", "Fiction"}}, {{"code", "B-2"}}};
+    std::vector<InventoryStartChoice> sent;
+    std::optional<InPlaceSave::Reply> pending;
+    InventoryStartDialog dialog(shelves, QStringLiteral("Stock check"), nullptr,
+                                [&](const InventoryStartChoice& choice, InPlaceSave::Reply reply) {
+                                    sent.push_back(choice);
+                                    pending = std::move(reply);
+                                });
+    dialog.show();
+    dialog.nameField()->setText(QStringLiteral("  Spring  "));
+    dialog.allLocationsBox()->setChecked(false);
+    dialog.locationBoxes()[1]->setChecked(true);
+    dialog.startButton()->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, "Spring");
+    EXPECT_FALSE(sent[0].allLocations);
+    EXPECT_EQ(sent[0].codes, std::vector<std::string>{"B-2"});
+    // While it starts, the form is locked and a second click sends nothing.
+    EXPECT_FALSE(dialog.startButton()->isEnabled());
+    EXPECT_FALSE(dialog.nameField()->isEnabled());
+    dialog.startButton()->click();
+    EXPECT_EQ(sent.size(), 1u);
+
+    (*pending)(std::string("A selected shelf already has an open stock check. Continue that check first."));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.saver()->refusal(), "A selected shelf already has an open stock check. Continue that check first.");
+    EXPECT_EQ(dialog.nameField()->text(), "  Spring  ");
+    EXPECT_FALSE(dialog.allLocationsBox()->isChecked());
+    EXPECT_TRUE(dialog.locationBoxes()[1]->isChecked());
+    EXPECT_TRUE(dialog.startButton()->isEnabled());
+    EXPECT_TRUE(dialog.nameField()->isEnabled());
+
+    // Changing what is sent clears the refusal; a refusal without words shows the dialog's own.
+    dialog.locationBoxes()[0]->setChecked(true);
+    EXPECT_TRUE(dialog.saver()->refusal().isEmpty());
+    dialog.startButton()->click();
+    (*pending)(std::string());
+    EXPECT_EQ(dialog.saver()->refusal(), "The stock check could not be started. Try again.");
+
+    dialog.startButton()->click();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].codes, (std::vector<std::string>{"B-2", "A-1"}));
+    (*pending)(std::nullopt);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(InventoryWorkspaceTest, StartingACheckOpensItsViewAndTheListShowsItAfterwards) {
     startAnswer = InventoryStartChoice{"Spring check", {"A-1"}, false};
     auto workspace = open();
@@ -119,10 +167,13 @@ TEST_F(InventoryWorkspaceTest, StartingACheckOpensItsViewAndTheListShowsItAfterw
     EXPECT_EQ(printer->dialogJobs.size(), 1u);
     check.reset();
 
-    // A shelf with an open check cannot start another one: the store's refusal is shown.
+    // A shelf with an open check cannot start another one: the store's refusal goes to the start
+    // dialog, which stays open; nothing opens and no notification covers it.
     workspace->start();
-    ASSERT_TRUE(processEventsUntil([&] { return !notice(*workspace).isEmpty(); }));
-    EXPECT_EQ(notice(*workspace), "A selected shelf already has an open stock check. Continue that check first.");
+    ASSERT_TRUE(processEventsUntil([&] { return !startRefusal.isEmpty(); }));
+    settle(*workspace);
+    EXPECT_EQ(startRefusal, "A selected shelf already has an open stock check. Continue that check first.");
+    EXPECT_TRUE(notice(*workspace).isEmpty());
     EXPECT_EQ(opened.size(), 3u);
 }
 
