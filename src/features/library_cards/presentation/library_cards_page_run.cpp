@@ -270,12 +270,13 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
 
 void LibraryCardsPage::deliverPrint(std::shared_ptr<Run> run, std::function<void(const CardGenerationProgress&)> onProgress,
                                     std::function<void(std::optional<std::string>)> done) {
-    const auto fail = [this, done](const std::string& error) {
-        SupportLogger::error(kLogSource, "print library cards", error);
+    // The log keeps the failure's own text; the dialog shows the sentence a librarian reads.
+    const auto fail = [this, done](const std::string& logged, const std::string& shown) {
+        SupportLogger::error(kLogSource, "print library cards", logged);
         _printing = false;
         setBusy(false);
         emit generationEnded(false);
-        if (done) done(library_cards::friendlyGenerationError(error));
+        if (done) done(library_cards::friendlyGenerationError(shown));
     };
     std::unique_ptr<PrinterSession> session;
     try {
@@ -289,7 +290,7 @@ void LibraryCardsPage::deliverPrint(std::shared_ptr<Run> run, std::function<void
         session = _selectedPrinter ? _services.printer->openDirect(printerTarget(*_selectedPrinter), name, format)
                                    : _services.printer->openWithDialog(name, format);
     } catch (const std::exception& error) {
-        fail(error.what());
+        fail(error.what(), error.what());
         return;
     }
     if (!session) {
@@ -336,7 +337,7 @@ void LibraryCardsPage::deliverPrint(std::shared_ptr<Run> run, std::function<void
                                                AppNotificationType::info);
                            emit generationEnded(false);
                        },
-                       [fail](std::exception_ptr failure) { fail(failureDetail(failure)); }});
+                       [fail](std::exception_ptr failure) { fail(failureDetail(failure), describeFailure(failure)); }});
 }
 
 void LibraryCardsPage::finishRun(const std::string& outputType,

@@ -116,6 +116,17 @@ TEST_F(PrintLabelsPrintTest, CancelStopsBetweenLabelsAndLeavesAnAbortedJob) {
     EXPECT_FALSE(page->isBusy());
 }
 
+TEST_F(PrintLabelsPrintTest, APrinterThatCannotBeOpenedFailsTheRunWithoutANote) {
+    printer->failNextPrint = true;
+    page->openGenerateLabelsDialog();
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }));
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(page->noticeType(), AppNotificationType::error);
+    EXPECT_EQ(page->printProgress(), nullptr);
+    EXPECT_EQ(printer->sessionsOpened, 0);
+    EXPECT_FALSE(page->isBusy());
+}
+
 TEST_F(PrintLabelsPrintTest, APrintDialogClosedWithoutPrintingPaintsNothing) {
     printer->dialogDeclines = true;
     page->openGenerateLabelsDialog();
