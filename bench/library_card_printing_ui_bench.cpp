@@ -47,7 +47,7 @@ struct BenchPainter {
 void BM_PaintSideAtPreviewSize(benchmark::State& state) {
     AppFonts::ensureRegistered();
     BenchPainter bench;
-    const PreviewSample sample = PreviewSample::fromMember(benchMember(7), "");
+    const PreviewSample sample = PreviewSample::fromMember(benchMember(7), {});
     QImage target(360, 228, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         target.fill(Qt::transparent);
@@ -62,7 +62,7 @@ BENCHMARK(BM_PaintSideAtPreviewSize)->Unit(benchmark::kMillisecond);
 void BM_RasteriseSide(benchmark::State& state) {
     AppFonts::ensureRegistered();
     BenchPainter bench;
-    const PreviewSample sample = PreviewSample::fromMember(benchMember(7), "");
+    const PreviewSample sample = PreviewSample::fromMember(benchMember(7), {});
     for (auto _ : state) {
         const QImage image = rasteriseCardSide(bench.painter, benchTemplate(), PreviewSide::Front, sample);
         benchmark::DoNotOptimize(image.constBits());

@@ -180,23 +180,11 @@ void BM_ReportWorkspaceExportOneHundredThousandRows(benchmark::State& state) {
             state.SkipWithError("the export did not start");
             break;
         }
-        // A 10 ms timer stands for the user's input: the longest wait between two of its ticks is
-        // how long a click would have waited.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        ticker.start(10);
+        bench::UiTickGaps gaps;
         bench::waitUntil([&] { return !workspace.exporting(); }, kLongWaitMs);
-        ticker.stop();
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        state.counters["longest_gap_ms"] = static_cast<double>(longest);
+        gaps.stop();
+        state.SetIterationTime(static_cast<double>(gaps.clock().nsecsElapsed()) / 1e9);
+        state.counters["longest_gap_ms"] = static_cast<double>(gaps.longestMs());
         if (workspace.lastExportPath().isEmpty()) state.SkipWithError("no file written");
     }
     workspace.setFilter("copy_status", "");

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace shelvora::bench {
@@ -23,5 +24,29 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) 
     }
     return true;
 }
+
+// A 10 ms timer standing for the user's input: the longest wait between two of its ticks is how
+// long a click would have waited. It ticks from construction on.
+class UiTickGaps {
+public:
+    UiTickGaps() {
+        _clock.start();
+        QObject::connect(&_ticker, &QTimer::timeout, [this] {
+            const qint64 now = _clock.elapsed();
+            _longest = std::max(_longest, now - _last);
+            _last = now;
+        });
+        _ticker.start(10);
+    }
+    qint64 longestMs() const { return _longest; }
+    const QElapsedTimer& clock() const { return _clock; }
+    void stop() { _ticker.stop(); }
+
+private:
+    QElapsedTimer _clock;
+    QTimer _ticker;
+    qint64 _last = 0;
+    qint64 _longest = 0;
+};
 
 }  // namespace shelvora::bench

@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <memory>
 #include <stdexcept>
 
 namespace shelvora {
@@ -22,24 +23,58 @@ pdf::PageFormat printerPageFormat(const QPrinter& printer) {
             margins.top() / pdf::kPointsPerMm, margins.right() / pdf::kPointsPerMm, margins.bottom() / pdf::kPointsPerMm};
 }
 
-void paintOnPrinter(QPrinter& printer, const PrintJob& job, const pdf::PageFormat& format) {
-    // The document keeps its own margins; the device starts at the paper's corner.
-    printer.setFullPage(true);
-    pdf::applyPageFormat(printer, format);
+// A QPrinter handed to whoever paints the document; Qt paints on a QPrinter from a worker thread.
+class QtPrinterSession final : public PrinterSession {
+public:
+    QtPrinterSession(std::unique_ptr<QPrinter> printer, const pdf::PageFormat& format)
+        : _printer(std::move(printer)), _format(format) {
+        // The document keeps its own margins; the device starts at the paper's corner.
+        _printer->setFullPage(true);
+        pdf::applyPageFormat(*_printer, _format);
+    }
+    QPagedPaintDevice& device() override { return *_printer; }
+    pdf::PageFormat format() const override { return _format; }
+    // An engine that can drop a started job does so; one that cannot gets nothing more painted.
+    void abort() override { _printer->abort(); }
+    void finish() override {
+        if (_printer->printerState() == QPrinter::Error) throw std::runtime_error("The printer reported an error.");
+    }
+
+private:
+    std::unique_ptr<QPrinter> _printer;
+    pdf::PageFormat _format;
+};
+
+void paintOnSession(PrinterSession& session, const PrintJob& job) {
     if (!job.paint) throw std::runtime_error("The document cannot be printed.");
-    job.paint(printer, format);
+    job.paint(session.device(), session.format());
+    session.finish();
 }
 
 }  // namespace
 
+std::unique_ptr<PrinterSession> QtDocumentPrinter::openWithDialog(const QString& name, const pdf::PageFormat& format) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(name);
+    pdf::applyPageFormat(*printer, format);
+    QPrintDialog dialog(printer.get(), _parent);
+    dialog.setWindowTitle(name);
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    const pdf::PageFormat chosen = printerPageFormat(*printer);
+    return std::make_unique<QtPrinterSession>(std::move(printer), chosen);
+}
+
+std::unique_ptr<PrinterSession> QtDocumentPrinter::openDirect(const PrinterTarget& target, const QString& name,
+                                                              const pdf::PageFormat& format) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(target.address());
+    if (info.isNull()) throw std::runtime_error("The printer " + target.address().toStdString() + " is not available.");
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setDocName(name);
+    return std::make_unique<QtPrinterSession>(std::move(printer), format);
+}
+
 void QtDocumentPrinter::printWithDialog(const PrintJob& job) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(job.name);
-    pdf::applyPageFormat(printer, job.format);
-    QPrintDialog dialog(&printer, _parent);
-    dialog.setWindowTitle(job.name);
-    if (dialog.exec() != QDialog::Accepted) return;
-    paintOnPrinter(printer, job, printerPageFormat(printer));
+    if (auto session = openWithDialog(job.name, job.format)) paintOnSession(*session, job);
 }
 
 std::vector<PrinterTarget> QtDocumentPrinter::printers() {
@@ -57,11 +92,7 @@ std::vector<PrinterTarget> QtDocumentPrinter::printers() {
 }
 
 void QtDocumentPrinter::printDirect(const PrinterTarget& target, const PrintJob& job) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(target.address());
-    if (info.isNull()) throw std::runtime_error("The printer " + target.address().toStdString() + " is not available.");
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(job.name);
-    paintOnPrinter(printer, job, job.format);
+    paintOnSession(*openDirect(target, job.name, job.format), job);
 }
 
 void QtDocumentPrinter::share(const QByteArray& pdf, const QString& fileName) {

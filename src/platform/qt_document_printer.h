@@ -14,6 +14,9 @@ public:
     // Dialogs open over `parent`'s window.
     explicit QtDocumentPrinter(QWidget* parent = nullptr) : _parent(parent) {}
 
+    std::unique_ptr<PrinterSession> openWithDialog(const QString& name, const pdf::PageFormat& format) override;
+    std::unique_ptr<PrinterSession> openDirect(const PrinterTarget& printer, const QString& name,
+                                               const pdf::PageFormat& format) override;
     void printWithDialog(const PrintJob& job) override;
     std::vector<PrinterTarget> printers() override;
     void printDirect(const PrinterTarget& printer, const PrintJob& job) override;

@@ -31,6 +31,10 @@ namespace {
 class GalleryPrinter final : public DocumentPrinter {
 public:
     void printWithDialog(const PrintJob&) override {}
+    std::unique_ptr<PrinterSession> openWithDialog(const QString&, const pdf::PageFormat&) override { return nullptr; }
+    std::unique_ptr<PrinterSession> openDirect(const PrinterTarget&, const QString&, const pdf::PageFormat&) override {
+        return nullptr;
+    }
     std::vector<PrinterTarget> printers() override {
         PrinterTarget zebra;
         zebra.name = QStringLiteral("Zebra ZD421 Front Desk");

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/localization/plural_forms.h"
+
 namespace shelvora {
 
 class AppLocalizations;
@@ -116,6 +118,7 @@ struct MemberFormTexts {
     std::string_view cardListDescription;
     std::string_view create;
     std::string_view cardListCreated;  // "%1 created successfully."
+    PluralForms cardListMembers;        // how many selected members the list will hold, {count}
 
     // The form's frame, tabs and photo buttons
     std::string_view addMemberTitle;

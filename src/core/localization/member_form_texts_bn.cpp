@@ -96,6 +96,8 @@ const MemberFormTexts& memberFormTextsBengali() {
         .cardListDescription = "বিবরণ (ঐচ্ছিক)",
         .create = "তৈরি করুন",
         .cardListCreated = "%1 সফলভাবে তৈরি হয়েছে।",
+        .cardListMembers = {.one = "নির্বাচিত {count} জন সদস্য এই তালিকায় থাকবেন।",
+                            .other = "নির্বাচিত {count} জন সদস্য এই তালিকায় থাকবেন।"},
         .addMemberTitle = "সদস্য যোগ করুন",
         .editMemberTitle = "সদস্য সম্পাদনা",
         .tabSetup = "সেটআপ",

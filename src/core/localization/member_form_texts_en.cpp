@@ -98,6 +98,8 @@ const MemberFormTexts& memberFormTextsEnglish() {
         .cardListDescription = "Description (optional)",
         .create = "Create",
         .cardListCreated = "%1 created successfully.",
+        .cardListMembers = {.one = "{count} selected member will be on this list.",
+                            .other = "{count} selected members will be on this list."},
         .addMemberTitle = "Add Member",
         .editMemberTitle = "Edit Member",
         .tabSetup = "Setup",

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/printing/pdf/pdf_surface.h"
@@ -38,11 +39,35 @@ struct PrintJob {
     std::function<QByteArray(const pdf::PageFormat&)> rebuild;
 };
 
+// One printer set up for one document. It is opened on the UI thread (the print dialog, if any, has
+// closed by then) and painted from one worker thread; then exactly one of finish or abort.
+class PrinterSession {
+public:
+    virtual ~PrinterSession() = default;
+    // The device to paint on, set to format(), starting at the paper's corner.
+    virtual QPagedPaintDevice& device() = 0;
+    virtual pdf::PageFormat format() const = 0;
+    // Called with the painter still open once a stop was asked for, so the job is dropped rather
+    // than sent half painted.
+    virtual void abort() = 0;
+    // Called once the painter has ended: the job is complete.
+    virtual void finish() = 0;
+    // After each label or side painted, on the painting thread.
+    virtual void painted(int /*done*/, int /*total*/) {}
+};
+
 // The system's printing and sharing of PDFs: Qt's print support in the application, a recording
 // fake in tests. Failures are thrown.
 class DocumentPrinter {
 public:
     virtual ~DocumentPrinter() = default;
+
+    // Opens the system print dialog for a document of the given format; null when it was closed
+    // without printing. Only chooses the printer: painting happens on the session.
+    virtual std::unique_ptr<PrinterSession> openWithDialog(const QString& name, const pdf::PageFormat& format) = 0;
+    // Sets up the printer for a document in exactly the given format.
+    virtual std::unique_ptr<PrinterSession> openDirect(const PrinterTarget& printer, const QString& name,
+                                                       const pdf::PageFormat& format) = 0;
 
     // Opens the system print dialog for the job; returns once it has closed.
     virtual void printWithDialog(const PrintJob& job) = 0;

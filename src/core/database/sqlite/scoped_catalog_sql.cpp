@@ -25,13 +25,57 @@ std::string overrideOr(std::string_view path, std::string_view fallback) {
 
 }  // namespace
 
+const FieldSource& titleSource() {
+    static const FieldSource source{"$.dataFields.basic.title", "c.primary_title"};
+    return source;
+}
+
+const FieldSource& subtitleSource() {
+    static const FieldSource source{"$.dataFields.basic.subtitle", "c.subtitle"};
+    return source;
+}
+
+const FieldSource& isbn10Source() {
+    static const FieldSource source{"$.dataFields.basic.isbn10", "c.isbn_10"};
+    return source;
+}
+
+const FieldSource& isbn13Source() {
+    static const FieldSource source{"$.dataFields.basic.isbn13", "c.isbn_13"};
+    return source;
+}
+
+const FieldSource& callNumberSource() {
+    static const FieldSource source{
+        "$.dataFields.classification.callNumber",
+        "(SELECT scoped_call.value FROM catalog_classifications scoped_call WHERE scoped_call.catalog_id=c.id AND "
+        "scoped_call.scheme='call' ORDER BY scoped_call.created_at,scoped_call.id LIMIT 1)"};
+    return source;
+}
+
+const FieldSource& issnSource() {
+    static const FieldSource source{
+        "$.dataFields.basic.issn",
+        "CASE WHEN json_valid(c.metadata_json) THEN json_extract(c.metadata_json, '$.basic.issn') END"};
+    return source;
+}
+
+const FieldSource& authorSource() {
+    static const FieldSource source{
+        "$.dataFields.basic.author",
+        "(SELECT scoped_author.name FROM catalog_contributors scoped_author WHERE "
+        "scoped_author.catalog_id=c.id AND scoped_author.role='author' ORDER BY "
+        "scoped_author.display_order LIMIT 1)"};
+    return source;
+}
+
 const std::string& title() {
-    static const std::string sql = overrideOr("$.dataFields.basic.title", "c.primary_title");
+    static const std::string sql = overrideOr(titleSource().overridePath, titleSource().sharedSql);
     return sql;
 }
 
 const std::string& subtitle() {
-    static const std::string sql = overrideOr("$.dataFields.basic.subtitle", "c.subtitle");
+    static const std::string sql = overrideOr(subtitleSource().overridePath, subtitleSource().sharedSql);
     return sql;
 }
 
@@ -41,12 +85,12 @@ const std::string& publisher() {
 }
 
 const std::string& isbn10() {
-    static const std::string sql = overrideOr("$.dataFields.basic.isbn10", "c.isbn_10");
+    static const std::string sql = overrideOr(isbn10Source().overridePath, isbn10Source().sharedSql);
     return sql;
 }
 
 const std::string& isbn13() {
-    static const std::string sql = overrideOr("$.dataFields.basic.isbn13", "c.isbn_13");
+    static const std::string sql = overrideOr(isbn13Source().overridePath, isbn13Source().sharedSql);
     return sql;
 }
 
@@ -62,26 +106,17 @@ const std::string& subject() {
 }
 
 const std::string& callNumber() {
-    static const std::string sql = overrideOr(
-        "$.dataFields.classification.callNumber",
-        "(SELECT scoped_call.value FROM catalog_classifications scoped_call WHERE scoped_call.catalog_id=c.id AND "
-        "scoped_call.scheme='call' ORDER BY scoped_call.created_at,scoped_call.id LIMIT 1)");
+    static const std::string sql = overrideOr(callNumberSource().overridePath, callNumberSource().sharedSql);
     return sql;
 }
 
 const std::string& issn() {
-    static const std::string sql = overrideOr(
-        "$.dataFields.basic.issn",
-        "CASE WHEN json_valid(c.metadata_json) THEN json_extract(c.metadata_json, '$.basic.issn') END");
+    static const std::string sql = overrideOr(issnSource().overridePath, issnSource().sharedSql);
     return sql;
 }
 
 const std::string& author() {
-    static const std::string sql = overrideOr(
-        "$.dataFields.basic.author",
-        "(SELECT scoped_author.name FROM catalog_contributors scoped_author WHERE "
-        "scoped_author.catalog_id=c.id AND scoped_author.role='author' ORDER BY "
-        "scoped_author.display_order LIMIT 1)");
+    static const std::string sql = overrideOr(authorSource().overridePath, authorSource().sharedSql);
     return sql;
 }
 

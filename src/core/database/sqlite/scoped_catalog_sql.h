@@ -24,6 +24,20 @@ const std::string& subjectsSearch();
 const std::string& callNumber();
 const std::string& issn();
 
+// The two halves of a field for a caller that reads the overrides document once per row and applies
+// it itself (scoped_catalog_overrides.h): the override's path and the shared record's expression.
+struct FieldSource {
+    std::string_view overridePath;
+    std::string sharedSql;
+};
+const FieldSource& titleSource();
+const FieldSource& subtitleSource();
+const FieldSource& authorSource();
+const FieldSource& callNumberSource();
+const FieldSource& isbn10Source();
+const FieldSource& isbn13Source();
+const FieldSource& issnSource();
+
 // An EXISTS condition with one parameter: true when any author name of the record, as the library
 // sees it, matches. Mode "exact" compares with "=" (bind the lower-cased text); any other mode
 // uses LIKE with ESCAPE '\' (bind a pattern of the lower-cased text made with

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/printing/background_print.h"
 #include "core/printing/labels/label_element_drawing.h"
 #include "core/printing/pdf/pdf_fonts.h"
 #include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
@@ -81,7 +82,8 @@ pdf::PageFormat labelSheetPageFormat(const Json& layout) { return pdfPageOf(prin
 
 std::vector<PlacedLabel> paintLabelSheet(QPagedPaintDevice& device, const Json& labelTemplate, const Json& layout,
                                          const Json* profile, const std::vector<Json>& rows,
-                                         const BarcodeEncoder& encoder, std::vector<pdf::PageFormat>* pageFormats) {
+                                         const BarcodeEncoder& encoder, std::vector<pdf::PageFormat>* pageFormats,
+                                         PrintSteps* steps) {
     using namespace print_labels;
     std::vector<PlacedLabel> placed;
     const Json normalized = normalizeLabelTemplate(labelTemplate);
@@ -97,6 +99,7 @@ std::vector<PlacedLabel> paintLabelSheet(QPagedPaintDevice& device, const Json& 
     for (std::size_t p = 0; p < pages.size(); ++p) {
         if (p > 0) surface.newPage();
         for (std::size_t i = 0; i < pages[p].rowCount; ++i) {
+            if (steps && steps->stopped()) return placed;
             const LabelSlotMm slot =
                 printLabelPlacedSlot(printLabelGridSlot(grid, pages[p].firstSlot + static_cast<int>(i)), placement);
             const QRectF slotPt(slot.left * kPointsPerMm, slot.top * kPointsPerMm, slot.width * kPointsPerMm,
@@ -104,6 +107,7 @@ std::vector<PlacedLabel> paintLabelSheet(QPagedPaintDevice& device, const Json& 
             drawPrintLabel(surface, normalized, rows[pages[p].firstRow + i], slotPt, content ? &*content : nullptr,
                            encoder, images);
             placed.push_back({static_cast<int>(p), slotPt});
+            if (steps) steps->advance();
         }
     }
     if (pageFormats) *pageFormats = surface.pageFormats();

@@ -12,6 +12,7 @@ class QPagedPaintDevice;
 
 namespace shelvora {
 class BarcodeEncoder;
+class PrintSteps;
 }
 
 namespace shelvora::labels {
@@ -40,11 +41,13 @@ LabelSheetPdf buildLabelSheetPdf(const Json& labelTemplate, const Json& layout, 
 pdf::PageFormat labelSheetPageFormat(const Json& layout);
 
 // Paints the sheet onto `device` (a PDF writer or a printer set to labelSheetPageFormat) and
-// answers where the labels landed; `pageFormats` gets the format of every page painted.
+// answers where the labels landed; `pageFormats` gets the format of every page painted. With
+// `steps`, each label counts as one step and the sheet ends early when they say stop.
 std::vector<PlacedLabel> paintLabelSheet(QPagedPaintDevice& device, const Json& labelTemplate, const Json& layout,
                                          const Json* profile, const std::vector<Json>& rows,
                                          const BarcodeEncoder& encoder,
-                                         std::vector<pdf::PageFormat>* pageFormats = nullptr);
+                                         std::vector<pdf::PageFormat>* pageFormats = nullptr,
+                                         PrintSteps* steps = nullptr);
 
 // Draws one label of `widthPt` x `heightPt` at `origin`: the box, its border, its elements
 // and the cutting guides, mirrored or turned by the content profile.

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 
+#include "core/printing/background_print.h"
 #include "core/printing/library_card/card_pdf_document.h"
 #include "core/printing/library_card/card_sheet_layout.h"
 #include "core/printing/library_card/card_side_raster.h"
@@ -96,6 +97,20 @@ bool paintCardBatch(const CardRun& run, const library_cards::CardPrintSettings& 
     if (!finished) return false;
     reportRun(run, {finalListName(run), "-", std::max(run.reservedSteps / 2, 1) + sidesDone, memberCount(run)});
     return true;
+}
+
+bool printCardBatch(CardRun run, const library_cards::CardPrintSettings& settings,
+                    const library_cards::CardTemplate& cardTemplate, QPagedPaintDevice& device, PrintSteps& steps) {
+    run.reservedSteps = 0;
+    run.report = [&steps](const CardRunProgress& progress) {
+        while (steps.done() < std::min(progress.stepDone, steps.total())) steps.advance();
+    };
+    CardPdfDocument document(device);
+    const bool painted = paintCardBatch(run, settings, cardTemplate, document);
+    // The job is dropped while the painter is still open.
+    if (!painted) steps.stopped();
+    document.finish();
+    return painted && !steps.aborted();
 }
 
 bool buildCardBatchPdf(const CardRun& run, const library_cards::CardPrintSettings& settings,

@@ -17,6 +17,12 @@
 // The output of a card generation run: every card side of every member as a PDF laid out for the
 // printer, or as PNG files, one folder per card list. Both run on one worker thread; the PDF draws
 // its pages one at a time, so a run of thousands of cards holds one page of pictures at once.
+class QPagedPaintDevice;
+
+namespace shelvora {
+class PrintSteps;
+}
+
 namespace shelvora::card_printing {
 
 using Json = library_cards::Json;
@@ -60,6 +66,12 @@ class CardPdfDocument;
 // stopped.
 bool paintCardBatch(const CardRun& run, const library_cards::CardPrintSettings& settings,
                     const library_cards::CardTemplate& cardTemplate, CardPdfDocument& document);
+
+// Paints every side of the run straight onto a printer, each side one of `steps`; a stop (run.stop,
+// the token the steps watch) drops the job between two sides, before the painter ends. Answers
+// false when stopped.
+bool printCardBatch(CardRun run, const library_cards::CardPrintSettings& settings,
+                    const library_cards::CardTemplate& cardTemplate, QPagedPaintDevice& device, PrintSteps& steps);
 
 // Writes the PDF to `target` (through a temporary file beside it, so a failed or stopped run leaves
 // no partial file). Answers false when stopped.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utils/calendar_date.h"
 #include "core/widgets/app_select_field.h"
 #include "features/acquisition_manager/presentation/acquisition_page.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"

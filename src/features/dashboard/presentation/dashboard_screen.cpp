@@ -456,14 +456,15 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         };
         opened = new DataQualityPage(_config, std::move(quality), _pages);
     } else if (target.page == "LibraryCardsPage") {
-        // Card lists are made on the members page, opened over this one.
-        auto openMembers = [self] {
-            NavigationTarget members;
-            members.page = "MembersPage";
-            if (self) self->openWorkspacePage(members, QString());
+        // Card lists are made on the members page, opened over this one; a list made there brings
+        // the librarian back here with it ticked.
+        auto cards = std::make_shared<QPointer<LibraryCardsPage>>();
+        auto openMembers = [self, cards] {
+            if (self) self->openMembersForCardList(*cards);
         };
-        opened = new LibraryCardsPage(
+        *cards = new LibraryCardsPage(
             LibraryCardsPageServices::forAppConfig(_config, std::move(close), std::move(openMembers)), _pages);
+        opened = *cards;
     } else if (target.page == "AccountsManagerPage") {
         AccountsManagerPageOptions accounts;
         accounts.onBack = std::move(close);
@@ -578,6 +579,24 @@ void DashboardScreen::openMemberReview(const std::string& memberId) {
     };
     auto* members = new MembersPage(_config, std::move(close), membersPageServices(), _pages);
     members->reviewMember(memberId, false);
+    *page = members;
+    _pages->addWidget(members);
+    _pages->setCurrentWidget(members);
+}
+
+void DashboardScreen::openMembersForCardList(QPointer<LibraryCardsPage> cards) {
+    SupportLogger::action("DashboardScreen", "open workspace page: MembersPage", "card list");
+    QPointer<DashboardScreen> self(this);
+    auto page = std::make_shared<QPointer<QWidget>>();
+    auto close = [self, page] {
+        if (self && *page) self->closeWorkspacePage(*page);
+    };
+    MembersPageServices services = membersPageServices();
+    services.cardListCreated = [close, cards](const std::string& listId, const QString& notice) {
+        close();
+        if (cards) cards->showCreatedList(listId, notice);
+    };
+    auto* members = new MembersPage(_config, std::move(close), std::move(services), _pages);
     *page = members;
     _pages->addWidget(members);
     _pages->setCurrentWidget(members);

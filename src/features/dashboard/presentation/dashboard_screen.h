@@ -44,6 +44,7 @@ class ReportingService;
 class VisitorService;
 
 class AppConfig;
+class LibraryCardsPage;
 class AppConfigNotifier;
 class AuthService;
 class DashboardOverview;
@@ -206,6 +207,8 @@ private:
     void closeWorkspacePage(QWidget* page);
     // The members page opened on one member's overview (from a service request).
     void openMemberReview(const std::string& memberId);
+    // The members page over Library Cards, for making a card list there.
+    void openMembersForCardList(QPointer<LibraryCardsPage> cards);
     // The collections page over the shell, with a donated item of the accounts desk to catalogue.
     void openDonationCatalogue(const nlohmann::ordered_json& donation);
     // The members or collections page on a record of a data-quality finding, over the review.

@@ -190,7 +190,8 @@ void CardGenerateDialog::refresh() {
                        (_busy ? dialogText(t.calculating) : QStringLiteral("-")));
     _error->setText(_errorText);
     _error->setVisible(!_errorText.isEmpty());
-    _cancel->setEnabled(!_busy);
+    // While the cards go to the printer, Cancel stays available: it stops the job.
+    _cancel->setEnabled(!_busy || (printingNow() && !_stopAsked));
     _close->setEnabled(!_busy);
     const std::string_view mainLabel = _format == "png" ? t.outputPng : printing ? t.outputPrint : t.outputPdf;
     _start->setText(_busy ? QStringLiteral("…  ") + dialogText(t.calculating) : dialogText(mainLabel));
@@ -227,6 +228,7 @@ void CardGenerateDialog::start() {
         if (!chooseFolder()) return;
     }
     _busy = true;
+    _stopAsked = false;
     _errorText.clear();
     _progress = CardGenerationProgress{"-", "-", 0, static_cast<int>(_page->selectedListIds().size()), 0, 0};
     refresh();
@@ -250,7 +252,15 @@ void CardGenerateDialog::start() {
         });
 }
 
+bool CardGenerateDialog::printingNow() const { return _busy && _page && _page->isPrinting(); }
+
 void CardGenerateDialog::reject() {
+    if (printingNow()) {
+        _page->cancelPrinting();
+        _stopAsked = true;
+        _cancel->setEnabled(false);
+        return;
+    }
     if (_busy) return;
     QDialog::reject();
 }

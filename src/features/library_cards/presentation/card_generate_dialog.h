@@ -16,7 +16,8 @@ namespace shelvora {
 
 // The Generate Cards dialog: the output ("pdf", "png" or "print"), the folder or the printer, the
 // run's progress and, after a failed run, its error. It closes when a run has succeeded; while a
-// run goes on nothing in it can be changed and it cannot be closed.
+// run goes on nothing in it can be changed and it cannot be closed, except that Cancel stops a
+// run that is painting onto the printer.
 class CardGenerateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -50,12 +51,14 @@ protected:
 
 private:
     void refresh();
+    bool printingNow() const;
 
     QPointer<LibraryCardsPage> _page;
     Setup _setup;
     std::string _format;
     QString _outputFolder;
     bool _busy = false;
+    bool _stopAsked = false;
     std::optional<CardGenerationProgress> _progress;
     QString _errorText;
 

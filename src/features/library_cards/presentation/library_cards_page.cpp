@@ -85,6 +85,7 @@ LibraryCardsPage::LibraryCardsPage(LibraryCardsPageServices services, QWidget* p
 
 LibraryCardsPage::~LibraryCardsPage() {
     _runStop.request_stop();
+    _printCancel.request_stop();
 }
 
 std::shared_ptr<LibraryCardService> LibraryCardsPage::cardService() const {
@@ -357,6 +358,14 @@ void LibraryCardsPage::setSearchText(const QString& text) {
 void LibraryCardsPage::sortBy(const std::string& column) {
     _sort = library_cards::sortToggled(_sort, column);
     render();
+}
+
+void LibraryCardsPage::showCreatedList(const std::string& id, const QString& notice) {
+    _searchText.clear();
+    _selectedListIds = {id};
+    _activeTab = 0;
+    load();
+    if (!notice.isEmpty()) showAppNotification(this, notice, AppNotificationType::success);
 }
 
 void LibraryCardsPage::toggleList(const std::string& id) {

@@ -110,6 +110,9 @@ public:
     void setSearchText(const QString& text);
     void sortBy(const std::string& column);
     void toggleList(const std::string& id);
+    // Back from making a card list on the members page: the Generate tab, the lists read again with
+    // the new one ticked, and the notice.
+    void showCreatedList(const std::string& id, const QString& notice);
     void deleteMemberList(const Json& list);
     void selectTemplate(const std::string& id);
     void setPreviewMode(library_cards::PreviewDataMode mode);
@@ -155,6 +158,10 @@ public:
     void runGeneration(const std::string& outputType, const std::string& outputFolder,
                        std::function<void(const CardGenerationProgress&)> onProgress,
                        std::function<void(std::optional<std::string> error)> done);
+    // Whether a printed run is painting onto the printer now; cancelPrinting stops it between two
+    // sides and drops the job.
+    bool isPrinting() const { return _printing; }
+    void cancelPrinting() { _printCancel.request_stop(); }
 
 signals:
     // The page redrew after a change of its state.
@@ -184,7 +191,8 @@ private:
     library_cards::CardPrintSetupScope printSetupScope() const;
     const Clock& clock() const;
     void importPrintSetup(library_cards::CardPrintSettingsTab tab);
-    void deliverPrint(std::shared_ptr<Run> run, QByteArray pdf, std::function<void(std::optional<std::string>)> done);
+    void deliverPrint(std::shared_ptr<Run> run, std::function<void(const CardGenerationProgress&)> onProgress,
+                      std::function<void(std::optional<std::string>)> done);
     void finishRun(const std::string& outputType, std::function<void(std::optional<std::string>)> done);
 
     LibraryCardsPageServices _services;
@@ -221,6 +229,8 @@ private:
     RequestSequence _previewRequests;
     // Closing the page stops a run after the side it is drawing.
     std::stop_source _runStop;
+    std::stop_source _printCancel;
+    bool _printing = false;
 
     QPushButton* _refresh = nullptr;
     std::vector<QPushButton*> _tabs;

@@ -1,12 +1,12 @@
 // The page's generation run and its printers: the Generate Cards dialog is opened here, the
 // members of each ticked list are loaded and their cards drawn on one worker, and a printed run
-// goes to the chosen printer or the print dialog from the UI thread.
-#include <QBuffer>
-#include <QFile>
-
+// is painted once, straight onto the chosen printer (or the one the print dialog chose), on a
+// worker.
 #include <filesystem>
 
 #include "core/localization/library_card_page_texts.h"
+#include "core/localization/print_progress_texts.h"
+#include "core/printing/background_print.h"
 #include "core/printing/library_card/card_batch_output.h"
 #include "core/printing/library_card/card_pdf_document.h"
 #include "core/printing/library_card/card_side_painter.h"
@@ -172,7 +172,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
 
     runInBackground(
         this,
-        [run, post, selectedCount]() -> QByteArray {
+        [run, post, selectedCount]() -> bool {
             if (!run->service || !run->encoder) throw std::runtime_error("Card generation is not available.");
             const auto& t = libraryCardPageTexts(run->language);
             const int listSteps = std::max<int>(static_cast<int>(selectedCount), 1);
@@ -198,7 +198,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
                 run->groups.push_back({name, std::move(members)});
                 ++loadedLists;
                 post({name, last, loadedLists, listSteps, 0, run->failed});
-                if (run->stop.stop_requested()) return {};
+                if (run->stop.stop_requested()) return false;
             }
             if (run->groups.empty() || run->members == 0) throw card_printing::CardOutputError(std::string(t.noMembers));
 
@@ -231,41 +231,30 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
                 post({progress.currentList, progress.currentMember, shownStep, totals.total, shownSuccess, run->failed});
             };
 
-            QByteArray printable;
+            if (run->outputType == "print") {
+                // The sides are painted once, onto the printer, after it has been chosen.
+                post({run->title, "-", 0, totals.sides, 0, run->failed});
+                return true;
+            }
             if (run->outputType == "png") {
                 const auto folder = std::filesystem::absolute(run->folder);
                 std::filesystem::create_directories(folder);
-                if (!card_printing::exportCardPngs(cards, run->cardTemplate, folder, timestamp)) return {};
+                if (!card_printing::exportCardPngs(cards, run->cardTemplate, folder, timestamp)) return false;
             } else {
-                std::filesystem::path target;
-                std::filesystem::path scratch;
-                if (run->outputType == "pdf") {
-                    const auto folder = std::filesystem::absolute(run->folder);
-                    std::filesystem::create_directories(folder);
-                    target = folder / std::filesystem::path(QString::fromStdString(run->baseName + ".pdf").toStdU16String());
-                } else {
-                    scratch = std::filesystem::temp_directory_path() /
-                              ("shelvora-cards-" + std::to_string(reinterpret_cast<std::uintptr_t>(run.get())) + ".pdf");
-                    target = scratch;
-                }
-                if (!card_printing::buildCardBatchPdf(cards, run->settings, run->cardTemplate, target)) return {};
+                const auto folder = std::filesystem::absolute(run->folder);
+                std::filesystem::create_directories(folder);
+                const std::filesystem::path target =
+                    folder / std::filesystem::path(QString::fromStdString(run->baseName + ".pdf").toStdU16String());
+                if (!card_printing::buildCardBatchPdf(cards, run->settings, run->cardTemplate, target)) return false;
                 post({run->title, "-", totals.total - 1, totals.total, shownSuccess, run->failed});
-                if (!scratch.empty()) {
-                    QFile file(QString::fromStdU16String(scratch.u16string()));
-                    if (file.open(QIODevice::ReadOnly)) printable = file.readAll();
-                    file.close();
-                    std::error_code ignored;
-                    std::filesystem::remove(scratch, ignored);
-                    if (printable.isEmpty()) throw std::runtime_error("The card PDF could not be read back.");
-                }
             }
             post({run->title, "-", totals.total, totals.total, run->members, run->failed});
-            return printable;
+            return true;
         },
-        [this, run, done](QByteArray pdf) {
+        [this, run, onProgress, done](bool) {
             if (run->stop.stop_requested()) return;
             if (run->outputType == "print") {
-                deliverPrint(run, std::move(pdf), done);
+                deliverPrint(run, onProgress, done);
                 return;
             }
             finishRun(run->outputType, done);
@@ -279,45 +268,76 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
         });
 }
 
-void LibraryCardsPage::deliverPrint(std::shared_ptr<Run> run, QByteArray pdf,
+void LibraryCardsPage::deliverPrint(std::shared_ptr<Run> run, std::function<void(const CardGenerationProgress&)> onProgress,
                                     std::function<void(std::optional<std::string>)> done) {
+    // The log keeps the failure's own text; the dialog shows the sentence a librarian reads.
+    const auto fail = [this, done](const std::string& logged, const std::string& shown) {
+        SupportLogger::error(kLogSource, "print library cards", logged);
+        _printing = false;
+        setBusy(false);
+        emit generationEnded(false);
+        if (done) done(library_cards::friendlyGenerationError(shown));
+    };
+    std::unique_ptr<PrinterSession> session;
     try {
         if (!_services.printer) throw std::runtime_error("Printing is not available.");
         const library_cards::CardPageFormat page = run->settings.media.pageFormat();
-        PrintJob job;
-        job.name = QString::fromStdString(run->baseName);
-        job.format.widthMm = page.widthPt / library_cards::kCardPointsPerMm;
-        job.format.heightMm = page.heightPt / library_cards::kCardPointsPerMm;
-        job.pdf = pdf;
-        // The cards keep their own page layout whatever the printer's settings say.
-        job.paint = [run](QPagedPaintDevice& device, const pdf::PageFormat&) {
-            card_printing::CardImageCache pictures(run->pictures);
-            const card_printing::CardSidePainter painter(*run->encoder, &pictures, {run->language});
-            card_printing::CardRun cards;
-            cards.groups = run->groups;
-            cards.organization = run->organization;
-            cards.capture = [&](library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
-                pictures.warm(run->cardTemplate, sample);
-                return card_printing::rasteriseCardSide(painter, run->cardTemplate, side, sample);
-            };
-            card_printing::CardPdfDocument document(device);
-            card_printing::paintCardBatch(cards, run->settings, run->cardTemplate, document);
-            document.finish();
-        };
-        job.rebuild = [pdf](const pdf::PageFormat&) { return pdf; };
-        if (_selectedPrinter) {
-            _services.printer->printDirect(printerTarget(*_selectedPrinter), job);
-        } else {
-            _services.printer->printWithDialog(job);
-        }
+        pdf::PageFormat format;
+        format.widthMm = page.widthPt / library_cards::kCardPointsPerMm;
+        format.heightMm = page.heightPt / library_cards::kCardPointsPerMm;
+        const QString name = QString::fromStdString(run->baseName);
+        // The dialog, if any, only chooses the printer; nothing is painted on this thread.
+        session = _selectedPrinter ? _services.printer->openDirect(printerTarget(*_selectedPrinter), name, format)
+                                   : _services.printer->openWithDialog(name, format);
     } catch (const std::exception& error) {
-        SupportLogger::error(kLogSource, "print library cards", error.what());
-        setBusy(false);
-        emit generationEnded(false);
-        if (done) done(library_cards::friendlyGenerationError(error.what()));
+        fail(error.what(), error.what());
         return;
     }
-    finishRun(run->outputType, done);
+    if (!session) {
+        finishRun(run->outputType, done);
+        return;
+    }
+    const int perMember = run->cardTemplate.hasBack ? 2 : 1;
+    _printCancel = std::stop_source();
+    const std::stop_token stop = _printCancel.get_token();
+    _printing = true;
+    BackgroundPrintJob job;
+    job.total = run->members * perMember;
+    // The cards keep their own page layout whatever the printer's settings say.
+    job.paint = [run, stop](QPagedPaintDevice& device, const pdf::PageFormat&, PrintSteps& steps) {
+        card_printing::CardImageCache pictures(run->pictures);
+        const card_printing::CardSidePainter painter(*run->encoder, &pictures, {run->language});
+        card_printing::CardRun cards;
+        cards.groups = run->groups;
+        cards.organization = run->organization;
+        cards.stop = stop;
+        cards.capture = [&](library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
+            pictures.warm(run->cardTemplate, sample);
+            return card_printing::rasteriseCardSide(painter, run->cardTemplate, side, sample);
+        };
+        return card_printing::printCardBatch(std::move(cards), run->settings, run->cardTemplate, device, steps);
+    };
+    const auto show = [run, onProgress, perMember](int done, int total) {
+        if (onProgress) onProgress({run->title, "-", done, total, done / perMember, run->failed});
+    };
+    show(0, job.total);
+    printInBackground(this, std::move(session), std::move(job), stop,
+                      {show,
+                       [this, run, done](PrintOutcome outcome) {
+                           _printing = false;
+                           if (outcome == PrintOutcome::Printed) {
+                               finishRun(run->outputType, done);
+                               return;
+                           }
+                           SupportLogger::log(std::string(kLogSource) + ": print cancelled | members=" +
+                                              std::to_string(run->members));
+                           setBusy(false);
+                           if (done) done(std::nullopt);
+                           showAppNotification(this, runText(printProgressTexts(run->language).cancelled),
+                                               AppNotificationType::info);
+                           emit generationEnded(false);
+                       },
+                       [fail](std::exception_ptr failure) { fail(failureDetail(failure), describeFailure(failure)); }});
 }
 
 void LibraryCardsPage::finishRun(const std::string& outputType,

@@ -65,6 +65,9 @@ struct MembersPageServices {
     // The name and description of a new card list, or none when cancelled; unset: the dialog.
     std::function<std::optional<std::pair<QString, QString>>(QWidget*, long long count, const QString& name)>
         askCardList;
+    // A card list was made from the selection (its id and the notice saying so); set when the page
+    // was opened from Library Cards, which takes the librarian back there. Unset: the page stays.
+    std::function<void(const std::string& listId, const QString& notice)> cardListCreated;
     // The member import dialog; unset: MemberImportDialog. "Import Members" needs
     // "members.create".
     MemberImportDialogOpener importDialog;

@@ -13,7 +13,12 @@
 #include "core/services/interfaces/library_card_service.h"
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/member_service.h"
+#include "core/localization/plural_forms.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/dialog_fit.h"
+#include "core/widgets/field_limits.h"
+#include "core/widgets/localization_scope.h"
 #include "features/members/domain/member_row_actions.h"
 #include "features/members/presentation/member_form_texts_access.h"
 #include "features/members/presentation/members_page.h"
@@ -25,27 +30,56 @@ namespace shelvora {
 namespace {
 
 std::optional<std::pair<QString, QString>> askMemberCardList(QWidget* parent, long long count, const QString& name) {
+    const auto& texts = memberFormTexts(LocalizationScope::current());
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("member-card-list-dialog"));
-    dialog.setWindowTitle(memberFormText(&MemberFormTexts::createCardList));
+    const QString title = memberFormText(&MemberFormTexts::createCardList);
+    dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QString::number(count), &dialog));
-    layout->addWidget(new QLabel(memberFormText(&MemberFormTexts::cardListName), &dialog));
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(8);
+    auto* heading = new QLabel(title, &dialog);
+    heading->setObjectName(QStringLiteral("member-card-list-title"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    auto* countLine = new QLabel(QString::fromStdString(pluralText(LocalizationScope::current().language(),
+                                                                   texts.cardListMembers, count)),
+                                 &dialog);
+    countLine->setObjectName(QStringLiteral("member-card-list-count"));
+    countLine->setWordWrap(true);
+    layout->addWidget(countLine);
+    layout->addSpacing(8);
+    const QString nameLabel = memberFormText(&MemberFormTexts::cardListName);
+    layout->addWidget(new QLabel(nameLabel, &dialog));
     auto* nameInput = new QLineEdit(name, &dialog);
-    field_limits::limitField(nameInput, "Card list name", field_bounds::TextKind::Name);
+    nameInput->setObjectName(QStringLiteral("member-card-list-name"));
+    field_limits::limitField(nameInput, nameLabel.toStdString(), field_bounds::TextKind::Name);
     layout->addWidget(nameInput);
-    layout->addWidget(new QLabel(memberFormText(&MemberFormTexts::cardListDescription), &dialog));
+    const QString descriptionLabel = memberFormText(&MemberFormTexts::cardListDescription);
+    layout->addWidget(new QLabel(descriptionLabel, &dialog));
     auto* description = new QLineEdit(&dialog);
-    field_limits::limitField(description, "Description", field_bounds::TextKind::Notes);
+    description->setObjectName(QStringLiteral("member-card-list-description"));
+    field_limits::limitField(description, descriptionLabel.toStdString(), field_bounds::TextKind::Notes);
     layout->addWidget(description);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(memberFormText(&MemberFormTexts::cancel), QDialogButtonBox::RejectRole);
-    buttons->addButton(memberFormText(&MemberFormTexts::create), QDialogButtonBox::AcceptRole);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton* create = buttons->button(QDialogButtonBox::Ok);
+    create->setText(memberFormText(&MemberFormTexts::create));
+    create->setObjectName(QStringLiteral("member-card-list-create"));
+    create->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setText(memberFormText(&MemberFormTexts::cancel));
+    const auto refresh = [create, nameInput] { create->setEnabled(!nameInput->text().trimmed().isEmpty()); };
+    QObject::connect(nameInput, &QLineEdit::textChanged, &dialog, refresh);
+    refresh();
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         if (!nameInput->text().trimmed().isEmpty()) dialog.accept();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addSpacing(8);
     layout->addWidget(buttons);
+    fitAndPlaceDialog(&dialog, parent, QSize(440, 0));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::pair{nameInput->text().trimmed(), description->text().trimmed()};
 }
@@ -106,10 +140,17 @@ void MembersPage::openCreateCardList() {
                 },
                 [this](nlohmann::ordered_json list) {
                     const auto name = list.is_object() ? list.value("name", nlohmann::ordered_json()) : nlohmann::ordered_json();
-                    showStatus(memberFormFormat(&MemberFormTexts::cardListCreated,
-                                                QString::fromStdString(name.is_string() ? name.get<std::string>() : "")));
+                    const auto id = list.is_object() ? list.value("id", nlohmann::ordered_json()) : nlohmann::ordered_json();
+                    const QString notice = memberFormFormat(
+                        &MemberFormTexts::cardListCreated, QString::fromStdString(name.is_string() ? name.get<std::string>() : ""));
                     _selection.clear();
                     renderSelection();
+                    if (_services.cardListCreated && id.is_string() && !id.get<std::string>().empty()) {
+                        // Back to Library Cards, where the list is printed; this page may close.
+                        _services.cardListCreated(id.get<std::string>(), notice);
+                        return;
+                    }
+                    showStatus(notice);
                 },
                 fail);
         },

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <pthread.h>
+
 #include <fstream>
+#include <functional>
 
 #include "core/printing/library_card/card_image_cache.h"
 #include "core/printing/library_card/card_side_raster.h"
@@ -41,6 +44,71 @@ TEST(CardImageSources, DataAddressesNeedTheFullPatternAndValidBase64) {
     EXPECT_TRUE(bytesFromDataImage("data:image/png;base64," + large).has_value());
     EXPECT_FALSE(bytesFromDataImage("data:image/png;base64," + large + "AAAA").has_value());
     EXPECT_FALSE(dataImagePayload("data:image/png;base64,AAAA\nAAAA").has_value());
+}
+
+// Runs `work` on a thread of its own with a stack of `bytes`; false when it could not start.
+bool runOnSmallStack(std::size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    auto* job = new std::function<void()>(work);
+    const int started = pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+            std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(argument));
+            (*owned)();
+            return nullptr;
+        },
+        job);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
+        delete job;
+        return false;
+    }
+    pthread_join(thread, nullptr);
+    return true;
+}
+
+// A picture stored as a long data address (what a template import keeps) is read on a worker with
+// a small stack: nothing in the reading recurses per character. Malformed or oversized addresses
+// give no picture.
+TEST(CardImageSources, ALongDataAddressDecodesOnAWorkerWithASmallStack) {
+    QImage picture(200, 150, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgba(x * 7 % 256, y * 13 % 256, (x ^ y) % 256, 255));
+    }
+    std::string png = encodeCardPng(picture).toStdString();
+    // Padding after the image data keeps it a valid PNG and brings the address to 300,000 characters.
+    std::string payload = base64Encode(png);
+    const std::size_t wanted = 300000 - std::string("data:image/png;base64,").size();
+    ASSERT_LT(payload.size(), wanted);
+    png.append((wanted - payload.size()) / 4 * 3, '\0');
+    payload = base64Encode(png);
+    const std::string address = "data:image/png;base64," + payload;
+    ASSERT_GE(address.size(), 299990u);
+
+    struct Case {
+        std::string name;
+        std::string address;
+        bool picture;
+    };
+    const std::vector<Case> cases = {
+        {"long and valid", address, true},
+        {"a line break inside", address.substr(0, 150000) + "\n" + address.substr(150000), false},
+        {"not Base64", address.substr(0, 150000) + "@@" + address.substr(150002), false},
+        {"no encoding", "data:image/png," + payload, false},
+        {"over the cap", "data:image/png;base64," + std::string((kCardPictureMaxBytes / 3 + 8) * 4, 'A'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool decoded = false;
+        ASSERT_TRUE(runOnSmallStack(256 * 1024, [&] {
+            const auto bytes = bytesFromDataImage(c.address);
+            decoded = bytes && !QImage::fromData(QByteArray::fromStdString(*bytes)).isNull();
+        }));
+        EXPECT_EQ(decoded, c.picture);
+    }
 }
 
 TEST(CardImageSources, PhotosComeFromTheDataFolderAndHttpsOnlyEachSourceOnce) {

@@ -18,6 +18,7 @@ namespace shelvora::testing {
 class PrintLabelsPageFixture : public UiStateFixture {
 protected:
     void TearDown() override {
+        printer->release();  // a print a failed test left held
         page.reset();
         QThreadPool::globalInstance()->waitForDone();
         UiStateFixture::TearDown();

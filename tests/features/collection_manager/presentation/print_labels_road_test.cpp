@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "core/database/sqlite/modules/print_labels/print_label_store_fixture.h"
 #include "core/printing/labels/label_sheet_pdf.h"
 #include "core/printing/pdf_page_images.h"
+#include "core/printing/pdf_test_support.h"
 #include "core/printing/recording_document_printer.h"
+#include "core/widgets/print_progress_dialog.h"
 #include "core/services/barcode_decoder.h"
 #include "core/services/barcode_encoder.h"
 #include "core/services/implementations/sqlite/sqlite_print_label_service.h"
@@ -131,6 +134,56 @@ TEST_F(PrintLabelsRoad, ARecordWithThreeCopiesBecomesThreeLabelsWhoseBarcodesSca
     const Json lists = labelService->getWorkspace(kTenant)["label_lists"];
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_FALSE(lists[0].value("last_generated_at", Json()).is_null());
+}
+
+// A print can be stopped: the list ticked, Print, Cancel while the labels go to the printer (the
+// window answers meanwhile), nothing printed; then the same list saved as a PDF of every label.
+TEST_F(PrintLabelsRoad, APrintCancelledHalfWayPrintsNothingAndTheListStillSavesAsAPdf) {
+    std::vector<std::string> accessions;
+    for (int i = 0; i < 120; ++i) accessions.push_back("S-" + std::to_string(1000 + i));
+    const std::string listId = makeList(catalogue("Dune", accessions, "813.54 HER"), "Shelf S");
+    auto printer = std::make_shared<testing::RecordingDocumentPrinter>();
+    printer->holdAfter = 10;
+    std::string output = "print";
+    PrintLabelsPageServices services = labelServices();
+    services.printer = printer;
+    services.dialogs.generate = [&](QWidget*, const PrintLabelGenerateRequest&) { return std::optional<std::string>(output); };
+    PrintLabelsPage labels(services);
+    labels.resize(1400, 900);
+    labels.show();
+    ASSERT_TRUE(processEventsUntil([&] { return labels.hasLoaded() && !labels.isLoading(); }));
+    labels.tickList(listId, true);
+    ASSERT_TRUE(processEventsUntil([&] { return labels.state().listItems.size() == accessions.size(); }));
+    std::optional<bool> ended;
+    QObject::connect(&labels, &PrintLabelsPage::generationEnded, [&](bool ok) { ended = ok; });
+
+    labels.generateTab()->generateButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return printer->holding.load(); }));
+    ASSERT_NE(labels.printProgress(), nullptr);
+    QTest::mouseClick(labels.printProgress()->cancelButton(), Qt::LeftButton);
+    printer->release();
+    ASSERT_TRUE(processEventsUntil([&] { return ended.has_value(); }, 60000));
+    EXPECT_FALSE(*ended);
+    ASSERT_EQ(printer->abortedJobs.size(), 1u);
+    EXPECT_EQ(printer->abortedJobs[0].painted, 10);
+    EXPECT_TRUE(printer->dialogJobs.empty());
+    EXPECT_EQ(labels.notice(), std::optional<QString>("Printing was cancelled."));
+
+    ended.reset();
+    output = "pdf";
+    labels.generateTab()->generateButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return ended.has_value(); }, 60000));
+    EXPECT_TRUE(*ended);
+    ASSERT_FALSE(savedName.isEmpty());
+    QFile file(folder.filePath(savedName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    if (const auto text = testing::popplerOutput(QStringLiteral("pdftotext"), pdf)) {
+        EXPECT_TRUE(text->contains("S-1000"));
+        EXPECT_TRUE(text->contains("S-1119"));
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 }  // namespace

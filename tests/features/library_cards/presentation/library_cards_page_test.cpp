@@ -3,10 +3,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <future>
 
@@ -404,6 +406,89 @@ TEST_F(LibraryCardsPageTest, PrintGoesToTheChosenPrinterWithoutAskingForAFolder)
     EXPECT_EQ(printer->directJobs[0].printer, QStringLiteral("B"));
     EXPECT_TRUE(printer->directJobs[0].pdf.startsWith("%PDF"));
     EXPECT_TRUE(printer->directJobs[0].name.startsWith(QStringLiteral("Horizontal-ID-Card-")));
+}
+
+// Back from the members page with a new list: the lists are read again, the search cleared and the
+// new list the only one ticked, on the Generate tab.
+TEST_F(LibraryCardsPageTest, ANewListFromTheMembersPageIsShownTicked) {
+    auto page = openPage();
+    page->setActiveTab(1);
+    page->setSearchText(QStringLiteral("five"));
+    page->toggleList("a");
+    cards->lists.push_back(cardList("n", "Class Seven", 2, "2026-04-01T10:00:00Z"));
+    page->showCreatedList("n", QStringLiteral("Class Seven created successfully."));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !page->isLoading() && page->cardLists().size() == 4u; }));
+    EXPECT_EQ(page->activeTab(), 0);
+    EXPECT_TRUE(page->searchText().isEmpty());
+    EXPECT_EQ(page->selectedListIds(), std::vector<std::string>{"n"});
+}
+
+// No card PDF of the run is left in the system's temporary folder.
+bool noCardScratchFiles() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
+        if (entry.path().filename().string().starts_with("shelvora-cards-")) return false;
+    }
+    return true;
+}
+
+// A printed run paints its sides on a worker while the window keeps answering; Cancel (enabled
+// while the cards go to the printer) drops the job between two sides.
+TEST_F(LibraryCardsPageTest, PrintPaintsTheSidesOnAWorkerAndCancelDropsTheJob) {
+    Json fifty = Json::array();
+    for (int i = 0; i < 50; ++i) fifty.push_back(member("Member " + std::to_string(i), "M-" + std::to_string(100 + i)));
+    cards->details["c"] = {{"members", fifty}};
+    printer->systemPrinters = {PrinterTarget{QStringLiteral("B"), true}};
+    QWidget window;
+    auto* page = new LibraryCardsPage(services(), &window);
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->hasLoaded() && page->selectedPrinter(); }));
+    page->toggleList("c");
+    const int sides = 50 * (page->selectedTemplate()->hasBack ? 2 : 1);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "printed");
+        printer->abortedJobs.clear();
+        printer->directJobs.clear();
+        printer->holdAfter = 10;
+        page->openGenerateDialog();
+        QPointer<CardGenerateDialog> dialog = page->generateDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFormat("print");
+        std::optional<bool> ended;
+        auto connection = QObject::connect(page, &LibraryCardsPage::generationEnded, [&](bool ok) { ended = ok; });
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(10);
+        dialog->startButton()->click();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return printer->holding.load(); }, 20000));
+        const int before = ticks;
+        testing::processEventsFor(60);
+        EXPECT_GT(ticks, before);
+        EXPECT_TRUE(page->isPrinting());
+        EXPECT_TRUE(dialog->cancelButton()->isEnabled());
+        EXPECT_EQ(dialog->progress()->stepTotal, sides);
+        if (cancel) dialog->cancelButton()->click();
+        printer->release();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return ended.has_value(); }, 60000));
+        QObject::disconnect(connection);
+        EXPECT_EQ(*ended, !cancel);
+        EXPECT_FALSE(page->isPrinting());
+        EXPECT_FALSE(page->isBusy());
+        if (cancel) {
+            ASSERT_EQ(printer->abortedJobs.size(), 1u);
+            EXPECT_EQ(printer->abortedJobs[0].painted, 10);
+            EXPECT_TRUE(printer->directJobs.empty());
+        } else {
+            EXPECT_TRUE(printer->abortedJobs.empty());
+            ASSERT_EQ(printer->directJobs.size(), 1u);
+            EXPECT_EQ(printer->directJobs[0].printer, QStringLiteral("B"));
+            EXPECT_EQ(printer->paintedSteps.load(), sides);
+        }
+        EXPECT_TRUE(noCardScratchFiles());
+        EXPECT_TRUE(testing::processEventsUntil([&] { return dialog.isNull(); }));
+    }
 }
 
 TEST_F(LibraryCardsPageTest, ThePreviewFollowsTheTemplateSideAndMode) {

@@ -81,6 +81,7 @@ protected:
             renewalOffer = offer;
             return renewalAnswer;
         };
+        services.cardListCreated = cardListCreated;
         page = new MembersPage(*config, [] {}, services);
         page->resize(width, 800);
         page->show();
@@ -117,6 +118,7 @@ protected:
     QPointer<MembersPage> page;
     std::shared_ptr<testing::FakeLibraryCardService> cards = std::make_shared<testing::FakeLibraryCardService>();
     long long cardListCount = 0;
+    std::function<void(const std::string&, const QString&)> cardListCreated;
     QString suggestedCardListName;
     bool confirm = true;
     TypedConfirmationTexts deleteTexts;
@@ -328,6 +330,22 @@ TEST_F(MembersPageRowsTest, ACardListHoldsExactlyTheSelectedMembers) {
     ASSERT_EQ(cards->createdLists.size(), 1u);
     EXPECT_EQ(cards->createdLists.front().memberIds, (std::vector<std::string>{"m1", "m3"}));
     EXPECT_EQ(page->bannerText(), "Class 5 created successfully.");
+    EXPECT_TRUE(page->selection().isEmpty());
+}
+
+// Opened from Library Cards, the page hands the new list back there instead of showing it itself.
+TEST_F(MembersPageRowsTest, ACardListMadeForLibraryCardsGoesBackThere) {
+    std::vector<std::pair<std::string, QString>> handedBack;
+    cardListCreated = [&](const std::string& id, const QString& notice) { handedBack.emplace_back(id, notice); };
+    open();
+    page->toggleMember("m2");
+    page->openCreateCardList();
+    ASSERT_TRUE(processEventsUntil([&] { return !handedBack.empty(); }));
+    EXPECT_EQ(cardListCount, 1);
+    ASSERT_EQ(handedBack.size(), 1u);
+    EXPECT_EQ(handedBack[0].first, "list-1");
+    EXPECT_EQ(handedBack[0].second, "Class 5 created successfully.");
+    EXPECT_TRUE(page->bannerText().isEmpty());
     EXPECT_TRUE(page->selection().isEmpty());
 }
 

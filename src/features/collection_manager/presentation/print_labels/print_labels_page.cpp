@@ -73,7 +73,10 @@ PrintLabelsPage::PrintLabelsPage(PrintLabelsPageServices services, std::optional
     loadSystemPrinters();
 }
 
-PrintLabelsPage::~PrintLabelsPage() = default;
+PrintLabelsPage::~PrintLabelsPage() {
+    // A print still painting is dropped rather than left to finish for a page that is gone.
+    _printStop.request_stop();
+}
 
 std::shared_ptr<PrintLabelService> PrintLabelsPage::labels() const {
     return _services.labels ? _services.labels() : nullptr;
@@ -546,13 +549,18 @@ void PrintLabelsPage::printAlignmentTest(const Json* profile) {
     }
 }
 
+std::optional<PrinterTarget> PrintLabelsPage::chosenPrinterTarget() const {
+    if (!_selectedPrinter) return std::nullopt;
+    PrinterTarget target;
+    target.id = QString::fromStdString(_selectedPrinter->id);
+    target.name = QString::fromStdString(_selectedPrinter->name);
+    return target;
+}
+
 void PrintLabelsPage::sendToPrinter(const PrintJob& job) {
     // The printer chosen on the page, else the system print dialog.
-    if (_selectedPrinter) {
-        PrinterTarget target;
-        target.id = QString::fromStdString(_selectedPrinter->id);
-        target.name = QString::fromStdString(_selectedPrinter->name);
-        _services.printer->printDirect(target, job);
+    if (const auto target = chosenPrinterTarget()) {
+        _services.printer->printDirect(*target, job);
     } else {
         _services.printer->printWithDialog(job);
     }

@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "core/widgets/app_notification_style.h"
+#include "core/widgets/print_progress_dialog.h"
 #include "core/widgets/ui_timer.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_page_services.h"
@@ -20,6 +24,7 @@ namespace shelvora {
 class AppNotificationMessage;
 struct PrintJob;
 class PrintLabelsGenerateTab;
+struct PrinterTarget;
 class LabelTemplatesTab;
 class PageLayoutTab;
 class PrinterProfilesTab;
@@ -28,7 +33,7 @@ class PrinterProfilesTab;
 // "Refresh" and the four tabs, an inline notice, and the chosen tab: Generate Labels (lists,
 // template, generation run, progress and preview) or an empty panel for the three tabs that
 // another screen fills. Every service call runs off the UI thread; sheets are composed on a
-// worker and printed from the UI thread.
+// worker, and a printed sheet is painted once, straight onto the printer, on a worker.
 class PrintLabelsPage : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +59,8 @@ public:
     const std::vector<SystemPrinter>& systemPrinters() const { return _systemPrinters; }
     const std::optional<SystemPrinter>& selectedPrinter() const { return _selectedPrinter; }
     PrintLabelsGenerateTab* generateTab() const { return _generateTab; }
+    // The note shown while labels are painted onto the printer, with its Cancel; null otherwise.
+    PrintProgressDialog* printProgress() const { return _printNote; }
     // The tab shown now, or null when another is shown.
     LabelTemplatesTab* templatesTab() const;
     PageLayoutTab* layoutTab() const;
@@ -139,6 +146,8 @@ private:
     void processJob(std::shared_ptr<RunContext> run);
     void buildSheet(std::shared_ptr<RunContext> run);
     void deliverSheet(std::shared_ptr<RunContext> run, QByteArray pdf);
+    void printSheet(std::shared_ptr<RunContext> run);
+    void endPrint(std::shared_ptr<RunContext> run, std::optional<std::string> failure, bool cancelled);
     void finishRun(std::shared_ptr<RunContext> run);
     void failRun(const std::string& error);
     void persistDefaultOutput(const std::string& output);
@@ -157,9 +166,9 @@ private:
     void exportLabelFile(const std::function<Json()>& build, const QString& title, const std::string& fileName,
                          std::string_view extension, const char* logText, const std::string& detail,
                          const QString& written, const QString& failed);
+    // The printer chosen on the page; none: the system print dialog chooses.
+    std::optional<PrinterTarget> chosenPrinterTarget() const;
     void sendToPrinter(const PrintJob& job);
-    void printBytes(const QString& jobName, const QByteArray& pdf, const Json& labelTemplate, const Json& layout,
-                    const Json* profile, const std::vector<Json>& rows);
 
     PrintLabelsPageServices _services;
     print_labels::PrintLabelsState _state;
@@ -174,6 +183,8 @@ private:
     std::vector<SystemPrinter> _systemPrinters;
     std::optional<SystemPrinter> _selectedPrinter;
     UiTimer _pause;
+    std::stop_source _printStop;
+    QPointer<PrintProgressDialog> _printNote;
 
     QPushButton* _refresh = nullptr;
     std::vector<QPushButton*> _tabs;

@@ -1,18 +1,20 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
 
-#include <QFile>
 #include <QPointer>
 
 #include <chrono>
-#include <unistd.h>
 
+#include "core/localization/print_progress_texts.h"
+#include "core/printing/background_print.h"
 #include "core/printing/document_printer.h"
 #include "core/printing/labels/label_sheet_pdf.h"
 #include "core/services/interfaces/print_label_service.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/print_progress_dialog.h"
 #include "features/collection_manager/domain/print_labels/label_generation_job.h"
 #include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
 #include "features/collection_manager/domain/print_labels/page_layout_settings.h"
@@ -25,14 +27,13 @@ namespace {
 
 using print_labels::Json;
 
-// Writes the bytes to exactly this path and waits until they are on the disk.
+// Writes the bytes to exactly this path through a file beside it, so a failed write leaves the
+// old file (or none) rather than half a sheet.
 void writePdfFile(const std::filesystem::path& path, const QByteArray& bytes) {
-    QFile file(QString::fromStdU16String(path.u16string()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw std::runtime_error("Unable to write " + path.string() + ": " + file.errorString().toStdString());
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        throw std::runtime_error("Unable to write " + path.string() + ": " + file.errorString().toStdString());
+    try {
+        writeFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const std::exception& error) {
+        throw std::runtime_error("Unable to write " + path.string() + ": " + error.what());
     }
 }
 
@@ -204,6 +205,10 @@ void PrintLabelsPage::processJob(std::shared_ptr<RunContext> run) {
 }
 
 void PrintLabelsPage::buildSheet(std::shared_ptr<RunContext> run) {
+    if (run->output == "print") {
+        printSheet(run);
+        return;
+    }
     // The sheet is composed on a worker: thousands of labels must not hold up the page.
     runInBackground(
         this,
@@ -217,33 +222,66 @@ void PrintLabelsPage::buildSheet(std::shared_ptr<RunContext> run) {
         [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
 }
 
-void PrintLabelsPage::printBytes(const QString& jobName, const QByteArray& pdf, const Json& labelTemplate,
-                                 const Json& layout, const Json* profile, const std::vector<Json>& rows) {
-    if (!_services.printer) throw std::runtime_error("Printing is not available.");
-    PrintJob job;
-    job.name = jobName;
-    job.format = labels::labelSheetPageFormat(layout);
-    job.pdf = pdf;
-    const std::optional<Json> kept = profile ? std::optional<Json>(*profile) : std::nullopt;
-    // The printer gets the sheet as composed, whatever paper its dialog was set to.
-    job.paint = [labelTemplate, layout, kept, rows](QPagedPaintDevice& device, const pdf::PageFormat&) {
-        labels::paintLabelSheet(device, labelTemplate, layout, kept ? &*kept : nullptr, rows, labelPreviewEncoder());
-    };
-    sendToPrinter(job);
-}
-
-void PrintLabelsPage::deliverSheet(std::shared_ptr<RunContext> run, QByteArray pdf) {
-    if (run->output == "print") {
-        try {
-            printBytes(QStringLiteral("Print Labels"), pdf, run->labelTemplate, run->layout, run->profile ? &*run->profile : nullptr,
-                       run->items);
-        } catch (const std::exception& error) {
-            failRun(error.what());
-            return;
-        }
+void PrintLabelsPage::printSheet(std::shared_ptr<RunContext> run) {
+    const QString name = QStringLiteral("Print Labels");
+    std::unique_ptr<PrinterSession> session;
+    try {
+        if (!_services.printer) throw std::runtime_error("Printing is not available.");
+        // The dialog, if any, only chooses the printer; nothing is painted on this thread.
+        const pdf::PageFormat format = labels::labelSheetPageFormat(run->layout);
+        const auto target = chosenPrinterTarget();
+        session = target ? _services.printer->openDirect(*target, name, format)
+                         : _services.printer->openWithDialog(name, format);
+    } catch (const std::exception& error) {
+        failRun(error.what());
+        return;
+    }
+    if (!session) {
         finishRun(run);
         return;
     }
+    _printStop = std::stop_source();
+    auto* note = new PrintProgressDialog(name, LocalizationScope::current().language(), this);
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    _printNote = note;
+    connect(note, &PrintProgressDialog::cancelAsked, this, [this] { _printStop.request_stop(); });
+    note->open();
+
+    BackgroundPrintJob job;
+    job.total = static_cast<int>(run->items.size());
+    // The printer gets the sheet as composed, whatever paper its dialog was set to.
+    job.paint = [run](QPagedPaintDevice& device, const pdf::PageFormat&, PrintSteps& steps) {
+        labels::paintLabelSheet(device, run->labelTemplate, run->layout, run->profile ? &*run->profile : nullptr,
+                                run->items, labelPreviewEncoder(), nullptr, &steps);
+        return !steps.aborted();
+    };
+    QPointer<PrintProgressDialog> shown(note);
+    printInBackground(this, std::move(session), std::move(job), _printStop.get_token(),
+                      {[shown](int done, int total) {
+                           if (shown) shown->setProgress(done, total);
+                       },
+                       [this, run](PrintOutcome outcome) { endPrint(run, std::nullopt, outcome == PrintOutcome::Cancelled); },
+                       [this, run](std::exception_ptr failure) { endPrint(run, failureDetail(failure), false); }});
+}
+
+void PrintLabelsPage::endPrint(std::shared_ptr<RunContext> run, std::optional<std::string> failure, bool cancelled) {
+    if (_printNote) _printNote->done(QDialog::Accepted);
+    if (failure) {
+        failRun(*failure);
+        return;
+    }
+    if (!cancelled) {
+        finishRun(run);
+        return;
+    }
+    SupportLogger::log(std::string(kLogSource) + ": print cancelled | labels=" + std::to_string(run->items.size()));
+    showNotice(LocalizationScope::text(printProgressTexts(LocalizationScope::current().language()).cancelled),
+               AppNotificationType::info);
+    setBusy(false);
+    emit generationEnded(false);
+}
+
+void PrintLabelsPage::deliverSheet(std::shared_ptr<RunContext> run, QByteArray pdf) {
     const QString title = printLabelsText(printLabelsTexts().savePdfTitle);
     const QString fileName = QString::fromStdString(run->fileName);
     const auto path = chooseSavePath(this, _services.dialogs.savePath, title, fileName, QStringLiteral(".pdf"),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/database/sqlite/scoped_catalog_overrides.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/utils/text.h"
 
@@ -13,22 +14,55 @@ constexpr const char* kListColumns =
     "id, tenant_id, name, description, source_type, status, items_count, last_generated_at, created_at";
 constexpr std::size_t kIdsPerStatement = 500;
 
+// The fields a library may override, read from the shared record; the overrides document comes
+// once per row beside them and is applied by applyLabelOverrides.
+struct LabelOverrideField {
+    const char* column;
+    const ScopedCatalogSql::FieldSource& (*source)();
+};
+constexpr LabelOverrideField kLabelOverrideFields[] = {
+    {"title", ScopedCatalogSql::titleSource},       {"subtitle", ScopedCatalogSql::subtitleSource},
+    {"author", ScopedCatalogSql::authorSource},     {"call_number", ScopedCatalogSql::callNumberSource},
+    {"isbn_13", ScopedCatalogSql::isbn13Source},    {"isbn_10", ScopedCatalogSql::isbn10Source},
+    {"issn", ScopedCatalogSql::issnSource},
+};
+constexpr const char* kOverridesColumn = "label_local_overrides";
+
 const std::string& detailSql() {
-    static const std::string sql =
-        "SELECT cp.id AS copy_id, " + ScopedCatalogSql::title() +
-        " AS title, lc.material_type_key AS material_type, cp.accession_number, cp.barcode, cp.qr_code, "
-        "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
-        "l.name AS library_name, cp.status, " +
-        ScopedCatalogSql::subtitle() + " AS subtitle, " + ScopedCatalogSql::author() + " AS author, " +
-        ScopedCatalogSql::callNumber() + " AS call_number, " + ScopedCatalogSql::isbn13() + " AS isbn_13, " +
-        ScopedCatalogSql::isbn10() + " AS isbn_10, " + ScopedCatalogSql::issn() +
-        " AS issn, cp.tenant_id "
-        "FROM copies cp "
-        "JOIN library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL "
-        "JOIN catalogs c ON c.id = lc.catalog_id "
-        "LEFT JOIN libraries l ON l.id = cp.library_id "
-        "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+    static const std::string sql = [] {
+        const auto shared = [](const char* column) {
+            for (const auto& field : kLabelOverrideFields) {
+                if (std::string_view(field.column) == column) return field.source().sharedSql + " AS " + column;
+            }
+            return std::string();
+        };
+        return "SELECT cp.id AS copy_id, " + shared("title") +
+               ", lc.material_type_key AS material_type, cp.accession_number, cp.barcode, cp.qr_code, "
+               "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
+               "l.name AS library_name, cp.status, " +
+               shared("subtitle") + ", " + shared("author") + ", " + shared("call_number") + ", " + shared("isbn_13") +
+               ", " + shared("isbn_10") + ", " + shared("issn") + ", cp.tenant_id, lc.local_metadata_json AS " +
+               kOverridesColumn +
+               " FROM copies cp "
+               "JOIN library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL "
+               "JOIN catalogs c ON c.id = lc.catalog_id "
+               "LEFT JOIN libraries l ON l.id = cp.library_id "
+               "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+    }();
     return sql;
+}
+
+// The library's overrides of the row's record in place of the shared values, the document parsed
+// once for all of them.
+void applyLabelOverrides(sqlite::Row& row) {
+    const auto found = row.find(kOverridesColumn);
+    if (found == row.end()) return;
+    const ScopedCatalogSql::RowOverrides overrides(*found);
+    row.erase(found);
+    for (const auto& field : kLabelOverrideFields) {
+        Json& value = row[field.column];
+        value = overrides.valueOr(field.source().overridePath, std::move(value));
+    }
 }
 
 // SQLite's lower(): ASCII letters only.
@@ -135,7 +169,10 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
                 more = ids.size() == kIdsPerStatement;
                 if (ids.empty()) return;
                 after = ids.back().get<std::string>();
-                for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) rows.push_back(std::move(copy));
+                for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) {
+                    applyLabelOverrides(copy);
+                    rows.push_back(std::move(copy));
+                }
             });
         }
         std::sort(rows.begin(), rows.end(), labelRowBefore);

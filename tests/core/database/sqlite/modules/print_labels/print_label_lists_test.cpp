@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/scoped_catalog_sql.h"
 #include "print_label_store_fixture.h"
 
 namespace shelvora {
@@ -110,6 +115,45 @@ TEST_F(PrintLabelListsTest, ALongListReadInBatchesEqualsOneOrderedRead) {
         EXPECT_EQ(plan.find("SCAN print_label_list_items"), std::string::npos);
         EXPECT_EQ(plan.find("SCAN cp"), std::string::npos);
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
+    }
+}
+
+// The library's overrides are applied from one read of the document per row; the fields equal what
+// the shared override expressions answer, for every kind of stored document.
+TEST_F(PrintLabelListsTest, TheLibrarysOverridesGiveWhatTheOverrideExpressionsGive) {
+    const auto dune = catalogue("Dune", {"D-1"}, "813.54 HER");
+    const std::string listId = makeList(dune);
+    const std::vector<std::optional<std::string>> documents = {
+        std::nullopt,
+        "{}",
+        "[1, 2]",
+        R"({"dataFields":{"basic":{"title":"Local title","author":"Local author","isbn10":"0000000000"}}})",
+        R"({"dataFields":{"basic":{"title":"","subtitle":null,"issn":"0000-0000"}}})",
+        R"({"dataFields":{"basic":{"isbn13":9780000000001,"isbn10":1.5,"author":true,"subtitle":false}}})",
+        R"({"dataFields":{"classification":{"callNumber":{"b":[1,"x"],"a":"y"}},"basic":"flat"}})",
+        R"({"dataFields":{"basic":{"title":"বাংলা শিরোনাম","author":["A","B"]}}})",
+    };
+    const std::string expectedSql =
+        "SELECT " + ScopedCatalogSql::title() + " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " +
+        ScopedCatalogSql::author() + " AS author, " + ScopedCatalogSql::callNumber() + " AS call_number, " +
+        ScopedCatalogSql::isbn13() + " AS isbn_13, " + ScopedCatalogSql::isbn10() + " AS isbn_10, " +
+        ScopedCatalogSql::issn() +
+        " AS issn FROM copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
+        "JOIN catalogs c ON c.id = lc.catalog_id WHERE cp.id = ?";
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.value_or("NULL"));
+        exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = (SELECT library_catalog_id FROM copies "
+             "WHERE id = ?)",
+             {document, dune[0]});
+        const Json detail = labels().getPrintLabelListDetailRow(listId);
+        ASSERT_EQ(detail["items"].size(), 1u);
+        const Json& item = detail["items"][0];
+        EXPECT_FALSE(item.contains("label_local_overrides"));
+        const auto expected = rows(expectedSql, {dune[0]});
+        ASSERT_EQ(expected.size(), 1u);
+        for (auto it = expected[0].begin(); it != expected[0].end(); ++it) {
+            EXPECT_EQ(item[it.key()], it.value()) << it.key();
+        }
     }
 }
 
