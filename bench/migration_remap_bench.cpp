@@ -174,7 +174,6 @@ std::filesystem::path millionProposalStore() {
             db.execute("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {run});
             remap::writeFindingBuckets(db, run);
             transaction.commit();
-            db.execute("ANALYZE migration_remap_proposals");
         });
         remap.store->close();
         std::filesystem::copy_file(remap.data.root() / "store" / "bench.sqlite", building);
@@ -323,7 +322,6 @@ void loanHistory() {
                 "FROM n JOIN circulation_transactions t ON t.id = 'loan-' || n.i CROSS JOIN kinds",
                 {kFingerprint});
             transaction.commit();
-            db.execute("ANALYZE circulation_events");
         });
         return true;
     }();

@@ -46,7 +46,6 @@ struct Catalogue {
                 "updated_at) SELECT 'stuck-cp-' || id, 'stuck-cp-' || id, tenant_id, library_id, id, 'available', "
                 "'2026-01-01', '2026-01-01' FROM library_catalogs WHERE tenant_id = ?",
                 {kSource});
-            db.execute("ANALYZE");
             transaction.commit();
         });
     }
