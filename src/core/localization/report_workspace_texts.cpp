@@ -29,6 +29,10 @@ constexpr ReportWorkspaceTexts kReportsEnglish{
     .saveView = "Save view",
     .viewName = "View name",
     .viewSaved = "View saved.",
+    .deleteView = "Delete view",
+    .deleteViewQuestion = "Delete the saved view “%1”? This cannot be undone.",
+    .deleteAction = "Delete",
+    .viewDeleted = "View deleted.",
     .previousPeriod = "Previous period: %1",
     .noRows = "No records match this report.",
     .noDataSource = "This report has no data source yet: its records are not kept on this computer. "
@@ -99,6 +103,10 @@ constexpr ReportWorkspaceTexts kReportsBengali{
     .saveView = "ভিউ সংরক্ষণ",
     .viewName = "ভিউয়ের নাম",
     .viewSaved = "ভিউ সংরক্ষিত হয়েছে।",
+    .deleteView = "ভিউ মুছুন",
+    .deleteViewQuestion = "সংরক্ষিত ভিউ “%1” মুছবেন? এটি আর ফেরানো যাবে না।",
+    .deleteAction = "মুছুন",
+    .viewDeleted = "ভিউ মুছে ফেলা হয়েছে।",
     .previousPeriod = "আগের সময়কাল: %1",
     .noRows = "এই প্রতিবেদনের সাথে কোনো রেকর্ড মেলেনি।",
     .noDataSource = "এই প্রতিবেদনের এখনো কোনো তথ্যের উৎস নেই: এর রেকর্ড এই কম্পিউটারে রাখা হয় না। "
@@ -169,6 +177,10 @@ constexpr ReportWorkspaceTexts kReportsArabic{
     .saveView = "حفظ العرض",
     .viewName = "اسم العرض",
     .viewSaved = "تم حفظ العرض.",
+    .deleteView = "حذف العرض",
+    .deleteViewQuestion = "هل تريد حذف العرض المحفوظ «%1»؟ لا يمكن التراجع عن ذلك.",
+    .deleteAction = "حذف",
+    .viewDeleted = "تم حذف العرض.",
     .previousPeriod = "الفترة السابقة: %1",
     .noRows = "لا توجد سجلات تطابق هذا التقرير.",
     .noDataSource = "لا يوجد مصدر بيانات لهذا التقرير بعد: سجلاته لا تُحفظ على هذا الحاسوب. "

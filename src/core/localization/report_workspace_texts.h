@@ -36,6 +36,10 @@ struct ReportWorkspaceTexts {
     std::string_view saveView;
     std::string_view viewName;
     std::string_view viewSaved;
+    std::string_view deleteView;
+    std::string_view deleteViewQuestion;  // %1: the view's name
+    std::string_view deleteAction;
+    std::string_view viewDeleted;
     std::string_view previousPeriod;  // %1: the figure of the previous period
     std::string_view noRows;
     std::string_view noDataSource;

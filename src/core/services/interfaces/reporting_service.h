@@ -28,6 +28,9 @@ public:
                                      const Map& request) = 0;
     // The answer carries the stored view as "item".
     virtual Map saveView(const std::string& organizationId, const Map& view) = 0;
+    // Removes one of the signed-in person's own saved views of the module.
+    virtual void deleteView(const std::string& organizationId, const std::string& module,
+                            const std::string& viewId) = 0;
     // An option left out is stored as cleared (null).
     virtual void updatePreference(const std::string& organizationId, const std::string& module,
                                   const std::string& reportKey, std::optional<bool> isFavorite = std::nullopt,

@@ -13,6 +13,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/localization/navigation_hub_texts.h"
 #include "core/localization/report_workspace_texts.h"
@@ -158,10 +160,15 @@ void ReportWorkspace::build() {
     _saveViewButton->setObjectName(QStringLiteral("report-save-view"));
     AppTheme::setButtonVariant(_saveViewButton, ButtonVariant::Secondary);
     connect(_saveViewButton, &QPushButton::clicked, this, [this] { saveView(); });
+    _deleteViewButton = new QPushButton(this);
+    _deleteViewButton->setObjectName(QStringLiteral("report-delete-view"));
+    AppTheme::setButtonVariant(_deleteViewButton, ButtonVariant::Secondary);
+    connect(_deleteViewButton, &QPushButton::clicked, this, [this] { deleteView(); });
     _exportButton = new QPushButton(this);
     _exportButton->setObjectName(QStringLiteral("report-export"));
     connect(_exportButton, &QPushButton::clicked, this, [this] { openExport(); });
     top->addWidget(_viewsField, 0, Qt::AlignTop);
+    top->addWidget(_deleteViewButton, 0, Qt::AlignTop);
     top->addWidget(_saveViewButton, 0, Qt::AlignTop);
     top->addWidget(_exportButton, 0, Qt::AlignTop);
     outer->addLayout(top);
@@ -330,6 +337,7 @@ void ReportWorkspace::retranslate() {
     _subtitle->setText(text(module.description));
     _search->setPlaceholderText(text(t.searchReports));
     _saveViewButton->setText(text(t.saveView));
+    _deleteViewButton->setText(text(t.deleteView));
     _exportButton->setText(text(t.exportAction));
     _compareBox->setText(text(t.comparePrevious));
     _fromField->setPlaceholderText(text(t.from));
@@ -351,6 +359,7 @@ void ReportWorkspace::setModule(const std::string& module, ReportWorkspaceStart 
     _definitions.clear();
     _sections.clear();
     _savedViews.clear();
+    _viewId.reset();
     _selected.reset();
     _result = Json();
     _runs.invalidate();
@@ -474,6 +483,8 @@ void ReportWorkspace::chooseReport(const std::string& key) {
                                     [&](const Json& definition) { return field(definition, "key") == key; });
     if (found == _definitions.end()) return;
     _selected = *found;
+    // Another report leaves the chosen view; chooseView names it again after this.
+    _viewId.reset();
     _filters = Json::object();
     _period = report_workspace::initialPeriod(*_selected);
     _compare = false;
@@ -623,9 +634,15 @@ void ReportWorkspace::refresh() {
                                  return key;
                              }()))});
     }
+    const bool viewListed = _viewId && std::any_of(views.begin(), views.end(), [&](const auto& item) {
+                                return item.value == *_viewId;
+                            });
+    if (!viewListed) _viewId.reset();
     _viewsField->setVisible(!views.empty());
     _viewsField->setItems(std::move(views));
-    _viewsField->setValue(std::nullopt);
+    _viewsField->setValue(_viewId);
+    _deleteViewButton->setVisible(_viewId.has_value());
+    _deleteViewButton->setEnabled(_viewId.has_value() && !_running);
     _filling = false;
     _message->setText(_messageText);
     _message->setVisible(!_messageText.isEmpty());
@@ -992,6 +1009,37 @@ void ReportWorkspace::saveView() {
         });
 }
 
+void ReportWorkspace::deleteView() {
+    using namespace report_workspace_detail;
+    if (!_viewId || !_services.confirmDeleteView) return;
+    const std::string viewId = *_viewId;
+    const auto found = std::find_if(_savedViews.begin(), _savedViews.end(), [&](const Json& view) {
+        return view.contains("id") && report_workspace::cellText(view["id"]) == viewId;
+    });
+    if (found == _savedViews.end()) return;
+    const QString question = text(texts().deleteViewQuestion).arg(qtext(field(*found, "name")));
+    if (!_services.confirmDeleteView(this, text(texts().deleteView), question)) return;
+    auto services = _services;
+    const std::string module = _module;
+    runInBackground(
+        this,
+        [services, module, viewId] {
+            const std::string organization = services.organizationId ? services.organizationId() : std::string();
+            services.reporting()->deleteView(organization, module, viewId);
+            return true;
+        },
+        [this, viewId](bool) {
+            if (_viewId == viewId) _viewId.reset();
+            showAppNotification(this, LocalizationScope::text(texts().viewDeleted), AppNotificationType::success);
+            loadSavedViews();
+        },
+        // A view deleted elsewhere meanwhile leaves the list too.
+        [this](std::exception_ptr failure) {
+            showAppNotification(this, QString::fromStdString(describeFailure(failure)), AppNotificationType::error);
+            loadSavedViews();
+        });
+}
+
 void ReportWorkspace::chooseView(const std::string& viewId) {
     using namespace report_workspace_detail;
     const auto found = std::find_if(_savedViews.begin(), _savedViews.end(), [&](const Json& view) {
@@ -1001,6 +1049,7 @@ void ReportWorkspace::chooseView(const std::string& viewId) {
     const Json view = *found;
     chooseReport(field(view, "report_key"));
     if (!_selected) return;
+    _viewId = viewId;
     const Json configuration = view.value("configuration", Json::object());
     const Json filters = configuration.value("filters", Json::object());
     for (const auto& [key, value] : filters.items()) {

@@ -72,12 +72,16 @@ public:
     void openExport();
     void saveView();
     void chooseView(const std::string& viewId);
+    // Asks, then deletes the saved view last chosen; the list is read again either way.
+    void deleteView();
 
     // State as shown.
     bool definitionsLoaded() const { return _loaded; }
     const std::vector<Json>& definitions() const { return _definitions; }
     const std::vector<report_workspace::ReportSection>& sections() const { return _sections; }
     const std::vector<Json>& savedViews() const { return _savedViews; }
+    // The saved view last chosen, while it is still listed and its report still shown.
+    const std::optional<std::string>& chosenViewId() const { return _viewId; }
     const std::optional<Json>& selected() const { return _selected; }
     const report_workspace::Period& period() const { return _period; }
     const Json& filters() const { return _filters; }
@@ -95,6 +99,8 @@ public:
     QPushButton* runButton() const { return _runButton; }
     QPushButton* exportButton() const { return _exportButton; }
     QPushButton* saveViewButton() const { return _saveViewButton; }
+    QPushButton* deleteViewButton() const { return _deleteViewButton; }
+    AppSelectField<std::string>* viewsField() const { return _viewsField; }
     AppSelectField<std::string>* periodField() const { return _periodField; }
     QLineEdit* fromField() const { return _fromField; }
     QLineEdit* toField() const { return _toField; }
@@ -146,6 +152,7 @@ private:
     std::vector<Json> _definitions;
     std::vector<report_workspace::ReportSection> _sections;
     std::vector<Json> _savedViews;
+    std::optional<std::string> _viewId;
     std::optional<Json> _selected;
     Json _filters = Json::object();
     report_workspace::Period _period;
@@ -165,6 +172,7 @@ private:
     QLabel* _subtitle = nullptr;
     AppSelectField<std::string>* _viewsField = nullptr;
     QPushButton* _saveViewButton = nullptr;
+    QPushButton* _deleteViewButton = nullptr;
     QPushButton* _exportButton = nullptr;
     QLineEdit* _search = nullptr;
     QListWidget* _list = nullptr;

@@ -2,13 +2,17 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <QDate>
 
 #include "core/config/app_config.h"
+#include "core/localization/report_workspace_texts.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/reporting_service.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/localization_scope.h"
 
 
 namespace shelvora {
@@ -64,6 +68,16 @@ ReportWorkspaceServices ReportWorkspaceServices::forAppConfig(AppConfig& config,
             const QString name = dialog.textValue();
             if (name.trimmed().isEmpty()) return std::nullopt;
             return name.trimmed().toStdString();
+        };
+    }
+    if (!services.confirmDeleteView) {
+        services.confirmDeleteView = [](QWidget* parent, const QString& title, const QString& question) {
+            const ReportWorkspaceTexts& t = reportWorkspaceTexts(LocalizationScope::current().language());
+            QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::NoButton, parent);
+            box.addButton(LocalizationScope::text(t.cancel), QMessageBox::RejectRole);
+            QPushButton* remove = box.addButton(LocalizationScope::text(t.deleteAction), QMessageBox::DestructiveRole);
+            box.exec();
+            return box.clickedButton() == remove;
         };
     }
     return services;

@@ -33,6 +33,8 @@ struct ReportWorkspaceServices {
     // The name typed for a saved view, or none when cancelled.
     std::function<std::optional<std::string>(QWidget* parent, const QString& title, const QString& label)>
         askViewName;
+    // Whether the person confirms deleting a saved view (the question names it).
+    std::function<bool(QWidget* parent, const QString& title, const QString& question)> confirmDeleteView;
 
     // The application's services, with the defaults filled in for whatever `given` leaves unset.
     static ReportWorkspaceServices forAppConfig(AppConfig& config, ReportWorkspaceServices given = {});

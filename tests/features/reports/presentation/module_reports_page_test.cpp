@@ -22,6 +22,7 @@
 #include "core/utils/xlsx_reader.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/snack_bar.h"
 #include "features/circulation_manager/modal_answer.h"
 #include "features/reports/presentation/module_reports_page.h"
 #include "features/reports/presentation/report_chart_view.h"
@@ -219,6 +220,9 @@ TEST_F(ModuleReportsPageTest, AnOlderRunAnsweringLastChangesNothing) {
             return _inner.exportReport(o, m, r);
         }
         Map saveView(const std::string& o, const Map& v) override { return _inner.saveView(o, v); }
+        void deleteView(const std::string& o, const std::string& m, const std::string& id) override {
+            _inner.deleteView(o, m, id);
+        }
         void updatePreference(const std::string& o, const std::string& m, const std::string& k, std::optional<bool> f,
                               const std::optional<Map>& c) override {
             _inner.updatePreference(o, m, k, f, c);
@@ -394,6 +398,66 @@ TEST_F(ModuleReportsPageTest, ASavedViewIsSavedAndRunsWhenChosen) {
     EXPECT_EQ((*workspace->selected())["key"], "collection.lost_copies");
     EXPECT_EQ(workspace->result()["applied"]["library_ids"], Json::array({"lib-branch"}));
     EXPECT_EQ(workspace->tableModel()->rowCount(), 0) << "the branch has no lost copy";
+}
+
+// The view last chosen can be deleted after a confirmation; the list is read again, also when the
+// view was already gone.
+TEST_F(ModuleReportsPageTest, AChosenSavedViewIsDeletedAfterConfirmation) {
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    for (const char* name : {"Branch losses", "Main losses"}) {
+        viewName = name;
+        workspace->chooseReport("collection.lost_copies");
+        workspace->saveViewButton()->click();
+        ASSERT_TRUE(processEventsUntil([&] { return workspace->savedViews().size() == (viewName == "Main losses" ? 2u : 1u); }, 10000));
+    }
+    EXPECT_TRUE(workspace->deleteViewButton()->isHidden()) << "no view chosen yet";
+    const auto idOf = [&](const std::string& name) {
+        for (const auto& view : workspace->savedViews()) {
+            if (view["name"] == name) return report_workspace::cellText(view["id"]);
+        }
+        return std::string();
+    };
+    const std::string branch = idOf("Branch losses");
+    workspace->chooseView(branch);
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    EXPECT_EQ(workspace->viewsField()->value(), std::optional<std::string>(branch));
+    ASSERT_FALSE(workspace->deleteViewButton()->isHidden());
+
+    // Declined: nothing changes.
+    confirmDelete = false;
+    workspace->deleteViewButton()->click();
+    testing::processEventsFor(50);
+    ASSERT_EQ(deleteQuestions.size(), 1u);
+    EXPECT_NE(deleteQuestions[0].find("Branch losses"), std::string::npos);
+    EXPECT_EQ(workspace->savedViews().size(), 2u);
+
+    confirmDelete = true;
+    workspace->deleteViewButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->savedViews().size() == 1; }, 10000));
+    EXPECT_EQ(workspace->savedViews().front()["name"], "Main losses");
+    EXPECT_FALSE(workspace->chosenViewId());
+    EXPECT_TRUE(workspace->deleteViewButton()->isHidden());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM report_saved_views WHERE id = ?", {branch}), 0);
+    const auto notice = [&] {
+        const SnackBar* bar = SnackBar::current(page.get());
+        return bar ? bar->text().toStdString() : std::string();
+    };
+    EXPECT_EQ(notice(), "View deleted.");
+
+    // Choosing another report leaves the view; a view deleted elsewhere meanwhile leaves the list.
+    const std::string main = idOf("Main losses");
+    workspace->chooseView(main);
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    workspace->chooseReport("collection.summary");
+    EXPECT_TRUE(workspace->deleteViewButton()->isHidden());
+    workspace->chooseView(main);
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    exec("DELETE FROM report_saved_views WHERE id = ?", {main});
+    workspace->deleteViewButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->savedViews().empty(); }, 10000));
+    EXPECT_TRUE(workspace->deleteViewButton()->isHidden());
+    EXPECT_EQ(notice(), "This saved view no longer exists. Refresh and try again.");
 }
 
 }  // namespace

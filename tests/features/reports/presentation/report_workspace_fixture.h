@@ -49,6 +49,10 @@ protected:
             return savePath;
         };
         given.askViewName = [this](QWidget*, const QString&, const QString&) { return viewName; };
+        given.confirmDeleteView = [this](QWidget*, const QString&, const QString& question) {
+            deleteQuestions.push_back(question.toStdString());
+            return confirmDelete;
+        };
         return given;
     }
 
@@ -59,6 +63,8 @@ protected:
     std::string savePath;
     std::optional<std::string> viewName;
     std::vector<std::string> suggestedNames;
+    bool confirmDelete = true;
+    std::vector<std::string> deleteQuestions;
 };
 
 }  // namespace shelvora::testing

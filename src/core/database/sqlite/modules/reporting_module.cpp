@@ -120,6 +120,13 @@ nlohmann::ordered_json ReportingModule::saveLocalReportView(const std::string& t
     return saved;
 }
 
+void ReportingModule::deleteLocalReportView(const std::string& tenantId, const std::string& userId,
+                                            const std::string& module, const std::string& viewId) {
+    _database.executeTransaction(
+        [&](sqlite::Connection& db) { ReportPreferences::deleteView(db, tenantId, userId, module, viewId); });
+    _database.markAsDirty();
+}
+
 void ReportingModule::updateLocalReportPreference(const std::string& tenantId, const std::string& userId,
                                                   const std::string& module, const std::string& reportKey,
                                                   std::optional<bool> isFavorite,

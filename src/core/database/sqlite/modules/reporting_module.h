@@ -53,6 +53,8 @@ public:
                                                     const std::string& module);
     nlohmann::ordered_json saveLocalReportView(const std::string& tenantId, const std::string& userId,
                                                const nlohmann::ordered_json& view);
+    void deleteLocalReportView(const std::string& tenantId, const std::string& userId, const std::string& module,
+                               const std::string& viewId);
     void updateLocalReportPreference(const std::string& tenantId, const std::string& userId, const std::string& module,
                                      const std::string& reportKey, std::optional<bool> isFavorite,
                                      const std::optional<nlohmann::ordered_json>& preferredConfiguration);

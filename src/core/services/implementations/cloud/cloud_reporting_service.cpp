@@ -22,6 +22,7 @@ constexpr const char* kReportingLoad = "Unable to load report data.";
 constexpr const char* kReportingGenerate = "Unable to generate report.";
 constexpr const char* kReportingExport = "Unable to export report.";
 constexpr const char* kReportingPreference = "Unable to update report preference.";
+constexpr const char* kReportingDeleteView = "Unable to delete the saved view.";
 
 // The answer's "items": a list of maps, or absent (none). Any other shape is no answer.
 std::optional<std::vector<Json>> readItems(const Json& answer) {
@@ -113,6 +114,13 @@ std::string CloudReportingService::exportReport(const std::string& organizationI
 
 ReportingService::Map CloudReportingService::saveView(const std::string& organizationId, const Map& view) {
     return post("/reports/saved-views", cloud::withTenant(view, organizationId), kReportingGenerate);
+}
+
+void CloudReportingService::deleteView(const std::string& organizationId, const std::string& module,
+                                       const std::string& viewId) {
+    const auto path = CloudPath("/reports/saved-views").segment(viewId).str() + "?tenant_id=" +
+                      encodeValue(organizationId) + "&module=" + encodeValue(module);
+    cloud::requireSuccess<CloudReportingException>(_cloudApi->del(path), kReportingDeleteView);
 }
 
 void CloudReportingService::updatePreference(const std::string& organizationId, const std::string& module,

@@ -153,6 +153,12 @@ ReportingService::Map SqliteReportingService::saveView(const std::string& organi
     return Map{{"item", _database.reporting().saveLocalReportView(organizationId, actor(), view)}};
 }
 
+void SqliteReportingService::deleteView(const std::string& organizationId, const std::string& module,
+                                        const std::string& viewId) {
+    SupportLogger::action(sqlite_reporting_service_detail::kReportingSource, "deleteView");
+    _database.reporting().deleteLocalReportView(organizationId, actor(), module, viewId);
+}
+
 void SqliteReportingService::updatePreference(const std::string& organizationId, const std::string& module,
                                               const std::string& reportKey, std::optional<bool> isFavorite,
                                               const std::optional<Map>& preferredConfiguration) {

@@ -22,6 +22,7 @@ public:
     std::string exportReport(const std::string& organizationId, const std::string& module,
                              const Map& request) override;
     Map saveView(const std::string& organizationId, const Map& view) override;
+    void deleteView(const std::string& organizationId, const std::string& module, const std::string& viewId) override;
     void updatePreference(const std::string& organizationId, const std::string& module, const std::string& reportKey,
                           std::optional<bool> isFavorite = std::nullopt,
                           const std::optional<Map>& preferredConfiguration = std::nullopt) override;

@@ -81,6 +81,13 @@ std::vector<Operation> operations() {
              return s.saveView("org-1", view)["item"].value("id", std::string());
          },
          "v1", "Unable to generate report."},
+        {"delete view", "DELETE", "/reports/saved-views/v%2F1", "/reports/saved-views/v%2F1?tenant_id=org+1&module=members",
+         "", "",
+         [](auto& s) {
+             s.deleteView("org 1", "members", "v/1");
+             return std::string("ok");
+         },
+         "ok", "Unable to delete the saved view."},
         {"preference, favourite only", "PUT", "/reports/preferences/overdue", "/reports/preferences/overdue",
          R"({"tenant_id":"org-1","module":"circulation","is_favorite":true,"preferred_configuration":null})", "",
          [](auto& s) {
@@ -147,9 +154,10 @@ TEST_F(CloudReportingServiceTest, FailuresCarryTheServersMessageOrTheOperationsS
         EXPECT_EQ(error.errorCode(), "NO_REPORT");
         EXPECT_EQ(error.statusCode(), 422);
 
-        // A success without an answer object fails every operation but the preference update.
+        // A success without an answer object fails every operation but the preference update and
+        // the deletion of a view.
         cloud.server.on(op.method, op.path, FakeHttpResponse::text(200, ""));
-        if (op.method == "PUT") {
+        if (op.method == "PUT" || op.method == "DELETE") {
             EXPECT_EQ(op.call(service), "ok");
         } else {
             EXPECT_STREQ(failureOf([&] { op.call(service); }).what(), op.fallback.c_str());

@@ -183,6 +183,58 @@ TEST_F(SqliteReportingServiceTest, SavedViewsAndPreferencesRoundTrip) {
     EXPECT_EQ(cleared["usage_count"], 1);
 }
 
+// A person deletes only their own view of the module, in one statement on the view's id.
+TEST_F(SqliteReportingServiceTest, DeletingASavedViewRemovesOnlyThePersonsOwnView) {
+    const auto save = [&](const char* name) {
+        const Json view = {{"module", "collection"}, {"report_key", "collection.summary"}, {"name", name}};
+        return service.saveView(kTenant, view)["item"]["id"].get<std::string>();
+    };
+    const std::string mine = save("Mine");
+    const std::string kept = save("Kept");
+    exec("INSERT INTO report_saved_views (id, tenant_id, user_id, module, report_key, name, configuration_json, "
+         "created_at, updated_at) VALUES ('theirs', 't1', 'staff-b', 'collection', 'collection.summary', 'Theirs', "
+         "'{}', 'x', 'x'), ('elsewhere', 't2', ?, 'collection', 'collection.summary', 'Other', '{}', 'x', 'x')",
+         {kOwner});
+    const auto changesBefore = store().changeCounter();
+
+    const auto statements = testing::tracedStatements(store(), [&] { service.deleteView(kTenant, "collection", mine); });
+    EXPECT_EQ(std::count_if(statements.begin(), statements.end(),
+                            [](const std::string& sql) { return sql.rfind("DELETE", 0) == 0; }),
+              1);
+    EXPECT_GT(store().changeCounter(), changesBefore);
+    const auto views = service.getSavedViews(kTenant, "collection");
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0]["id"], kept);
+
+    const char* const gone = "This saved view no longer exists. Refresh and try again.";
+    const struct {
+        const char* module;
+        std::string id;
+        const char* expected;
+    } refused[] = {
+        {"collection", mine, gone},                        // already deleted
+        {"collection", "theirs", gone},                    // another person's
+        {"collection", "elsewhere", gone},                 // another organization's
+        {"members", kept, gone},                           // named under another module
+        {"collection", "  ", gone},
+        {"collection", std::string(300, 'v'), gone},
+        {"library", kept, "Report module not found."},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(testing::messageOf<StateError>([&] { service.deleteView(kTenant, c.module, c.id); }), c.expected)
+            << c.module << " " << c.id.substr(0, 20);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM report_saved_views"), 3);
+
+    // Without the module's save key nothing is deleted.
+    addStaff("viewer", {"collection_reports.view"}, {"lib-main"});
+    store().setCurrentActorContext(false, {}, std::string("viewer"), std::nullopt, std::string(kTenant));
+    exec("UPDATE report_saved_views SET user_id = 'viewer' WHERE id = ?", {kept});
+    EXPECT_EQ(testing::messageOf<StateError>([&] { service.deleteView(kTenant, "collection", kept); }),
+              "You do not have permission to use this report.");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM report_saved_views WHERE id = ?", {kept}), 1);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

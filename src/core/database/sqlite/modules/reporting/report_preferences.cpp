@@ -10,6 +10,7 @@
 #include "core/reports/report_export_values.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/services/security_service.h"
+#include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 
 namespace shelvora::ReportPreferences {
@@ -222,6 +223,18 @@ nlohmann::ordered_json saveView(sqlite::Connection& db, const std::string& tenan
                                      "AND name = ?",
                                  {tenantId, userId, reportKey, name});
     return row ? viewOf(*row) : Json(nullptr);
+}
+
+void deleteView(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+                const std::string& module, const std::string& viewId) {
+    using namespace report_preferences_detail;
+    // An id is never typed: one out of bounds names no view.
+    const std::string id = trim(viewId);
+    if (id.empty() || id.size() > field_bounds::maxCharacters(field_bounds::TextKind::Name)) refuse(kViewGone);
+    ReportAccess::assertLocalReportPermission(db, tenantId, userId, module, "save");
+    db.execute("DELETE FROM report_saved_views WHERE id = ? AND tenant_id = ? AND user_id = ? AND module = ?",
+               {id, tenantId, userId, module});
+    if (db.changes() != 1) refuse(kViewGone);
 }
 
 void updatePreference(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,

@@ -16,6 +16,7 @@ namespace shelvora::ReportPreferences {
 
 inline constexpr std::string_view kViewNameRequired = "A saved view needs a name of at most 150 characters.";
 inline constexpr std::string_view kViewChanged = "This saved view has changed. Refresh and try again.";
+inline constexpr std::string_view kViewGone = "This saved view no longer exists. Refresh and try again.";
 inline constexpr std::size_t kMaxViewName = 150;
 inline constexpr std::size_t kMaxConfigurationBytes = 65536;
 
@@ -32,6 +33,11 @@ nlohmann::ordered_json savedViews(sqlite::Connection& db, const std::string& ten
 // "version" to change one}); a view of the same report and name is replaced. Answers the stored view.
 nlohmann::ordered_json saveView(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
                                 const nlohmann::ordered_json& view, SystemTime now);
+
+// Removes one of the person's own saved views of the module; nobody else's view, nor one of another
+// module or organization, is touched. Schedules made from the view stay and report it missing.
+void deleteView(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+                const std::string& module, const std::string& viewId);
 
 // Sets the favourite mark and the preferred configuration of one report; one left out is cleared.
 void updatePreference(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
