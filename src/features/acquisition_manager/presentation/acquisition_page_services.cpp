@@ -1,11 +1,9 @@
-#include <QMessageBox>
-#include <QPushButton>
-
 #include "app/app_config_notifier.h"
 #include "core/utils/clock.h"
 #include "core/utils/zone_day.h"
 #include "core/config/app_config.h"
 #include "core/services/security_service.h"
+#include "core/widgets/destructive_confirmation.h"
 #include "core/widgets/localization_scope.h"
 #include "features/accounts_manager/presentation/account_document_print_job.h"
 #include "features/acquisition_manager/data/acquisition_repository.h"
@@ -58,11 +56,8 @@ AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config,
     services.openReports = std::move(openReports);
     services.confirmDelete = [](QWidget* parent, const QString& title, const QString& message) {
         const AcquisitionPageWords& words = acquisitionPageWords(LocalizationScope::current().language());
-        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
-        box.addButton(LocalizationScope::text(words.cancel), QMessageBox::RejectRole);
-        QPushButton* remove = box.addButton(LocalizationScope::text(words.deleteAction), QMessageBox::DestructiveRole);
-        box.exec();
-        return box.clickedButton() == remove;
+        return confirmDestructive(parent, title, message, LocalizationScope::text(words.cancel),
+                                  LocalizationScope::text(words.deleteAction));
     };
     services.printDocument = [app, printer](QWidget* parent, const nlohmann::ordered_json& document,
                                             const std::string& datePattern,

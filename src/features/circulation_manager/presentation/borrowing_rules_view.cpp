@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/destructive_confirmation.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/table_action_menu.h"
@@ -348,12 +348,8 @@ void BorrowingRulesView::deleteRule(const Json& rule) {
     if (confirmDelete) {
         confirmed = confirmDelete(rule);
     } else {
-        QMessageBox box(QMessageBox::Warning, rulesText(t.deleteRuleTitle), rulesText(t.deleteRuleBody).arg(name),
-                        QMessageBox::NoButton, this);
-        box.addButton(rulesText(t.cancel), QMessageBox::RejectRole);
-        QPushButton* remove = box.addButton(rulesText(t.delete_), QMessageBox::DestructiveRole);
-        box.exec();
-        confirmed = box.clickedButton() == remove;
+        confirmed = confirmDestructive(this, rulesText(t.deleteRuleTitle), rulesText(t.deleteRuleBody).arg(name),
+                                       rulesText(t.cancel), rulesText(t.delete_));
     }
     if (!confirmed) return;
     auto service = _desk.circulation();

@@ -2,8 +2,6 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <QDate>
 
@@ -11,6 +9,7 @@
 #include "core/localization/report_workspace_texts.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/reporting_service.h"
+#include "core/widgets/destructive_confirmation.h"
 #include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 
@@ -73,11 +72,8 @@ ReportWorkspaceServices ReportWorkspaceServices::forAppConfig(AppConfig& config,
     if (!services.confirmDeleteView) {
         services.confirmDeleteView = [](QWidget* parent, const QString& title, const QString& question) {
             const ReportWorkspaceTexts& t = reportWorkspaceTexts(LocalizationScope::current().language());
-            QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::NoButton, parent);
-            box.addButton(LocalizationScope::text(t.cancel), QMessageBox::RejectRole);
-            QPushButton* remove = box.addButton(LocalizationScope::text(t.deleteAction), QMessageBox::DestructiveRole);
-            box.exec();
-            return box.clickedButton() == remove;
+            return confirmDestructive(parent, title, question, LocalizationScope::text(t.cancel),
+                                      LocalizationScope::text(t.deleteAction));
         };
     }
     return services;
