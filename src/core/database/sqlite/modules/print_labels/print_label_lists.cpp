@@ -268,7 +268,6 @@ Json generateList(const SqliteDatabase& database, sqlite::Connection& db, const 
     answer["list_id"] = listId;
     answer["template_id"] = options.is_object() ? options.value("template_id", Json()) : Json();
     answer["output_type"] = textOr(options, "output_type", "pdf");
-    answer["last_generated_at"] = now;
     return answer;
 }
 
