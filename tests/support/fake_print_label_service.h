@@ -37,6 +37,8 @@ public:
     std::set<std::string> failing;
     // saveTemplate answers its template with this id when it has none (then "saved-2", ...).
     std::string nextTemplateId = "saved-1";
+    // The stamp generateLabelList answers with; empty: none, as a store that sends none.
+    std::string generatedAt;
 
     std::vector<Call> calls() const {
         std::lock_guard lock(_mutex);
@@ -75,7 +77,9 @@ public:
         return Json{{"id", id + "-copy"}, {"status", "active"}};
     }
     Json generateLabelList(const std::string& listId, const std::string& templateId, const std::string& output) override {
-        return record("generateLabelList", Json{{"list", listId}, {"template", templateId}, {"output", output}});
+        Json answer = record("generateLabelList", Json{{"list", listId}, {"template", templateId}, {"output", output}});
+        if (!generatedAt.empty()) answer["last_generated_at"] = generatedAt;
+        return answer;
     }
     Json getLabelListDetail(const std::string& listId) override {
         record("getLabelListDetail", listId);

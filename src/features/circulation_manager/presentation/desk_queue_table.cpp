@@ -178,6 +178,11 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
     // the heading's width. It widens only while the mode stays; a new mode sets it anew above.
     const int dateColumn = itemColumn() + 4;
     column_fit::fitColumnToCellWidgets(this, dateColumn, std::max(columnWidth(dateColumn), sizeHintForColumn(dateColumn)));
+    // The status reads whole on one line: an overdue loan's "Fine : <amount>" lost its amount in
+    // Arabic at the heading's width. Like the dates, it only widens while the mode stays.
+    const int statusColumn = itemColumn() + 3;
+    const int statusWidth = column_fit::columnWidthForOneLineTexts(this, statusColumn, columnWidth(statusColumn));
+    if (statusWidth != columnWidth(statusColumn)) setColumnWidth(statusColumn, statusWidth);
     setVisible(!queue.empty());
     updateGeometry();
 

@@ -3,8 +3,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -350,6 +352,13 @@ void LibraryCardsPage::load() {
         BackgroundOptions{.sequence = &_loadRequests});
 }
 
+void LibraryCardsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Back from a page opened over this one (the members page, where lists are made): read the
+    // lists again, or a list made there stays missing here. A window restored needs no read.
+    if (!event->spontaneous() && _loads > 0 && !_loading) load();
+}
+
 void LibraryCardsPage::setSearchText(const QString& text) {
     _searchText = text;
     render();
@@ -361,8 +370,10 @@ void LibraryCardsPage::sortBy(const std::string& column) {
 }
 
 void LibraryCardsPage::showCreatedList(const std::string& id, const QString& notice) {
-    _searchText.clear();
     _selectedListIds = {id};
+    // The field clears the filter with it, so the two never disagree.
+    _searchText.clear();
+    if (_generateTab) _generateTab->searchField()->clear();
     _activeTab = 0;
     load();
     if (!notice.isEmpty()) showAppNotification(this, notice, AppNotificationType::success);

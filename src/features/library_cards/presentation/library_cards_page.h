@@ -169,6 +169,9 @@ signals:
     // A generation run ended (after its notice).
     void generationEnded(bool succeeded);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Loaded;
     struct Run;

@@ -188,6 +188,31 @@ TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollo
     EXPECT_TRUE(renewTable.selectAllBox()->isHidden());
 }
 
+// An overdue loan's status names its fine; the column shows caption and amount whole on one line
+// in every language (the Arabic caption cut the amount off).
+TEST_F(DeskQueueTableTest, TheStatusColumnShowsAnOverdueFineWhole) {
+    const std::vector<Json> queue{
+        Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "issued"}, {"activeTransactionId", "t1"},
+             {"renewAllowed", false}, {"dueStatus", "overdue"}, {"fineAmountDue", "1234.50"}},
+        Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "issued"}, {"activeTransactionId", "t2"},
+             {"renewAllowed", true}, {"currentDueAt", "2099-01-04"}},
+    };
+    for (const char* language : {"ar", "bn", "en"}) {
+        SCOPED_TRACE(language);
+        LocalizationScope::setLanguage(language);
+        const CirculationDeskTexts& texts = circulationDeskTexts(LocalizationScope::current());
+        const DeskRowLook look(texts, "BDT", "d/m/Y", std::make_shared<CirculationOverduePolicy>("UTC"));
+        DeskQueueTable renewTable{DeskQueueTable::Actions{}};
+        renewTable.showQueue(queue, "renew", look, false);
+        const int statusColumn = renewTable.itemColumn() + 3;
+        const QString fine = renewTable.item(0, statusColumn)->text();
+        EXPECT_TRUE(fine.startsWith(LocalizationScope::text(texts.fineCaption))) << fine.toStdString();
+        EXPECT_TRUE(fine.endsWith(QStringLiteral("1234.50"))) << fine.toStdString();
+        EXPECT_GT(renewTable.columnWidth(statusColumn), QFontMetrics(renewTable.font()).horizontalAdvance(fine));
+    }
+    LocalizationScope::setLanguage("en");
+}
+
 // The Item column takes the room the other columns leave, also after a switch from Return, whose
 // extra columns go, back to Issue.
 TEST_F(DeskQueueTableTest, TheItemColumnKeepsItsRoomAcrossModeSwitches) {

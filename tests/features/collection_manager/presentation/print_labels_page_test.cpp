@@ -153,7 +153,9 @@ TEST_F(PrintLabelsPageTest, OneListRunsAJobInBatchesSavesThePdfAndRemembersTheOu
     labels->createdJob = Json{{"id", "job-7"}, {"status", "queued"}, {"total", 251}, {"processed", 0}};
     labels->jobAnswers = {Json{{"id", "job-7"}, {"status", "processing"}, {"total", 251}, {"processed", 250}, {"progress", 99}},
                           Json{{"id", "job-7"}, {"status", "completed"}, {"total", 251}, {"processed", 251}, {"progress", 100}}};
+    labels->generatedAt = "2026-04-02T08:15:00.000Z";
     open(std::string("L1"));
+    EXPECT_EQ(page->generateTab()->listTable()->table()->item(0, 4)->text(), QStringLiteral("-"));
     runGeneration("pdf");
 
     ASSERT_EQ(page->notice(), std::optional<QString>("Labels generated."));
@@ -162,6 +164,10 @@ TEST_F(PrintLabelsPageTest, OneListRunsAJobInBatchesSavesThePdfAndRemembersTheOu
     EXPECT_EQ(batches[0].arguments["limit"], 250);
     EXPECT_EQ(labels->callsOf("createGenerationJob").at(0).arguments["source"], "list");
     EXPECT_EQ(labels->callsOf("generateLabelList").size(), 1u);
+    // The row reads the store's stamp at once, without the lists read again.
+    EXPECT_EQ(page->generateTab()->listTable()->table()->item(0, 4)->text(), QStringLiteral("2026-04-02T08:15:00.000Z"));
+    EXPECT_EQ(labels->callsOf("getWorkspace").size(), 1u);
+    EXPECT_TRUE(page->generateTab()->listTable()->rowTicked(0));
     ASSERT_EQ(savedNames, std::vector<QString>{QStringLiteral("Spine-labels-2025.pdf")});
     const QByteArray pdf = savedPdf(savedNames[0]);
     EXPECT_TRUE(pdf.startsWith("%PDF"));

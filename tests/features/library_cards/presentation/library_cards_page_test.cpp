@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <QStackedWidget>
 
 #include <future>
 
@@ -524,5 +525,43 @@ TEST_F(LibraryCardsPageTest, ThePreviewFollowsTheTemplateSideAndMode) {
 }
 
 }  // namespace
+
+// Lists are made on the members page, opened over this one in the shell's stack; coming back,
+// with or without the list handed over, shows it rather than "No Member Lists found".
+TEST_F(LibraryCardsPageTest, AListMadeOnAPageOpenedOverThisOneShowsOnReturn) {
+    for (const bool handedOver : {false, true}) {
+        cards->lists.clear();
+        QStackedWidget stack;
+        auto* page = new LibraryCardsPage(services(), &stack);
+        stack.addWidget(page);
+        stack.resize(1400, 900);
+        stack.show();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return page->hasLoaded() && !page->isLoadingPrinters(); }));
+        EXPECT_TRUE(page->generateTab()->emptyNotice()->isVisibleTo(page));
+        page->generateTab()->searchField()->setText(QStringLiteral("Class"));
+
+        auto* members = new QWidget(&stack);
+        stack.addWidget(members);
+        stack.setCurrentWidget(members);
+        cards->lists = {cardList("a", "Class Five", 3, "2026-01-02T10:00:00Z"),
+                        cardList("b", "Staff", 20, "2026-02-01T10:00:00Z")};
+        delete members;
+        stack.setCurrentWidget(page);
+        if (handedOver) page->showCreatedList("a", QStringLiteral("Class Five created successfully."));
+
+        ASSERT_TRUE(testing::processEventsUntil([&] { return !page->isLoading() && page->cardLists().size() == 2; }))
+            << handedOver;
+        EXPECT_FALSE(page->generateTab()->emptyNotice()->isVisibleTo(page)) << handedOver;
+        EXPECT_TRUE(page->generateTab()->table()->isVisibleTo(page)) << handedOver;
+        // A handed-over list is shown with the filter cleared, in the field too.
+        const QString shown = handedOver ? QStringLiteral("2 member lists found") : QStringLiteral("1 member lists found");
+        EXPECT_EQ(page->generateTab()->countLine()->text(), shown) << handedOver;
+        EXPECT_EQ(page->generateTab()->searchField()->text().isEmpty(), handedOver);
+        EXPECT_EQ(page->selectedListIds(), handedOver ? std::vector<std::string>{"a"} : std::vector<std::string>{});
+        QThreadPool::globalInstance()->waitForDone();
+        testing::processEventsFor(20);
+    }
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -241,6 +241,12 @@ std::vector<Json> filterLabelLists(const std::vector<Json>& lists, const std::st
     return matching;
 }
 
+void stampLabelListGenerated(PrintLabelsState& state, const std::string& listId, const std::string& stamp) {
+    for (Json& row : state.labelLists) {
+        if (labelTextAt(row, "id") == listId) row["last_generated_at"] = stamp;
+    }
+}
+
 long long selectedGenerationItemCount(const PrintLabelsState& state) {
     const std::vector<std::string> ids = validSelectedListIds(state);
     if (ids.empty()) return state.labelLists.empty() ? static_cast<long long>(state.listItems.size()) : 0;

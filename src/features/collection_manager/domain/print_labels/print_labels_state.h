@@ -79,6 +79,9 @@ void tickLabelList(PrintLabelsState& state, const std::string& id, bool ticked);
 void tickLabelLists(PrintLabelsState& state, const std::vector<std::string>& ids, bool ticked);
 // The lists whose name, source and last generation contain the query (trimmed, any case).
 std::vector<Json> filterLabelLists(const std::vector<Json>& lists, const std::string& query);
+// The list's row after the store stamped a run of it: "Last Generated" reads the stamp at once,
+// without reading the lists again.
+void stampLabelListGenerated(PrintLabelsState& state, const std::string& listId, const std::string& stamp);
 
 // How many labels a run would print.
 long long selectedGenerationItemCount(const PrintLabelsState& state);

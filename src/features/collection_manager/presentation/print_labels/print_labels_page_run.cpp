@@ -10,6 +10,7 @@
 #include "core/printing/labels/label_sheet_pdf.h"
 #include "core/services/interfaces/print_label_service.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
@@ -169,8 +170,16 @@ void PrintLabelsPage::processJob(std::shared_ptr<RunContext> run) {
         }
         auto service = labels();
         runInBackground(
-            this, [service, run] { service->generateLabelList(*run->jobListId, run->templateId, run->output); },
-            [this, run] { buildSheet(run); }, [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
+            this, [service, run] { return service->generateLabelList(*run->jobListId, run->templateId, run->output); },
+            [this, run](Json answer) {
+                // The store stamped the list; its row shows that stamp (or this moment) now.
+                std::string stamp = print_labels::labelTextAt(answer, "last_generated_at");
+                if (stamp.empty()) stamp = formatUtcIsoTimeMillis(_services.now());
+                print_labels::stampLabelListGenerated(_state, *run->jobListId, stamp);
+                render();
+                buildSheet(run);
+            },
+            [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
     };
     if (print_labels::isTerminalGenerationStatus(status)) {
         afterJob();
