@@ -1,9 +1,11 @@
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/errors.h"
 #include "notification_store_fixture.h"
@@ -338,6 +340,66 @@ TEST_F(NotificationTemplatesTest, HistorySearchAndFiltersNarrowTheRows) {
         const std::string id = item["id"].get<std::string>();
         EXPECT_EQ(item["template_name"], id == "a" ? "item issued - SMS" : "") << id;
     }
+}
+
+// A library's history also lists the deliveries of no library; on a store without statistics each
+// page still walks an index in its order and every total reads the kept counts or an index: no
+// read of the whole deliveries table and no sort of all of them.
+TEST_F(NotificationTemplatesTest, ALibrarysHistoryWithTheDeliveriesOfNoLibraryReadsAnIndex) {
+    seed();
+    for (int i = 0; i < 40; ++i) {
+        char created[32];
+        std::snprintf(created, sizeof created, "2026-08-%02dT08:00:00.000Z", 1 + i % 28);
+        addDelivery("p-" + std::to_string(i), created, "Reader " + std::to_string(i), i % 2 ? "sms" : "email",
+                    i % 3 ? "sent" : "failed", i % 4 ? "item_issued" : "item_returned", std::nullopt, std::nullopt, 1,
+                    i % 5 == 0 ? std::nullopt : std::optional<std::string>(i % 2 ? "lib-1" : "lib-2"));
+    }
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+
+    const std::vector<Json> cases = {
+        Json{{"library_id", "lib-1"}},
+        Json{{"library_id", "lib-1"}, {"direction", "asc"}},
+        Json{{"library_id", "lib-1"}, {"event", "item_returned"}},
+        Json{{"library_id", "lib-1"}, {"status", "failed"}},
+        Json{{"library_id", "lib-1"}, {"channel", "sms"}, {"status", "sent"}},
+        Json{{"library_id", "lib-1"}, {"sort", "member"}},
+        Json{{"library_id", "lib-1"}, {"sort", "event"}},
+        Json{{"library_id", "lib-1"}, {"search", "reader 1"}},
+        Json{{"library_id", "lib-1"}, {"date_from", "2026-08-03"}},
+    };
+    for (const auto& filters : cases) {
+        std::vector<std::string> statements;
+        std::size_t listed = 0;
+        {
+            const testing::StatementTrace trace(*_store);
+            listed = historyIds(filters).size();
+            statements = trace.statements();
+        }
+        EXPECT_GT(listed, 0u) << filters.dump();
+        EXPECT_EQ(testing::wholeTableScans(*_store, statements, {"local_notification_deliveries"}),
+                  std::vector<std::string>{})
+            << filters.dump();
+        int planned = 0;
+        _store->withConnection([&](sqlite::Connection& db) {
+            for (const auto& sql : statements) {
+                if (sql.find("local_notification_deliveries") == std::string::npos) continue;
+                if (sql.rfind("SELECT", 0) != 0) continue;
+                ++planned;
+                sqlite3_stmt* plan = nullptr;
+                ASSERT_EQ(sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr),
+                          SQLITE_OK);
+                while (sqlite3_step(plan) == SQLITE_ROW) {
+                    const std::string step = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                    // Only rows of one time are ordered by id; every delivery is never sorted.
+                    EXPECT_EQ(step.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << filters.dump() << ": " << sql;
+                }
+                sqlite3_finalize(plan);
+            }
+        });
+        EXPECT_GE(planned, 1) << filters.dump();
+    }
+    // The newest first, a test of no library among them.
+    EXPECT_EQ(historyIds(Json{{"library_id", "lib-1"}, {"limit", 3}}), (std::vector<std::string>{"p-27", "p-25", "p-23"}));
 }
 
 // Totals without a search or dates come from counts kept by triggers: they must follow every kind

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -7,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/widgets/localization_scope.h"
+#include "features/settings/presentation/notifications/notification_channel_labels.h"
 #include "features/settings/presentation/notifications/notification_gateway_dialog.h"
 #include "features/settings/presentation/notifications/notification_gateways_section.h"
 #include "features/settings/presentation/notifications/notification_page_fixture.h"
@@ -169,6 +173,40 @@ TEST_F(NotificationGatewaysTest, TilesTellTheStateOfEachChannelAndNeedTheManageP
     section = openGateways(true);
     EXPECT_EQ(section->note()->text(), kCloudOnly);
     for (QPushButton* tile : section->tiles()) EXPECT_FALSE(tile->isEnabled());
+}
+
+// Each tile names its own channel in the screen's language; the WhatsApp tile is no second
+// "SMS gateway" and has a glyph of its own.
+TEST_F(NotificationGatewaysTest, EachTileNamesItsChannelInEveryLanguage) {
+    struct Case {
+        const char* language;
+        std::vector<QString> titles;
+    };
+    const std::vector<Case> cases = {
+        {"en", {"Email gateway", "SMS gateway", "WhatsApp gateway"}},
+        {"bn", {"ইমেইল গেটওয়ে", "এসএমএস গেটওয়ে", "হোয়াটসঅ্যাপ গেটওয়ে"}},
+        {"ar", {"بوابة البريد الإلكتروني", "بوابة الرسائل القصيرة", "بوابة واتساب"}},
+    };
+    struct EnglishAfterwards {
+        ~EnglishAfterwards() { LocalizationScope::setLanguage("en"); }
+    } restore;
+    for (const auto& c : cases) {
+        LocalizationScope::setLanguage(c.language);
+        page.reset();
+        NotificationGatewaysSection* section = openGateways();
+        ASSERT_NE(section, nullptr);
+        ASSERT_EQ(section->tiles().size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(section->tiles()[i]->accessibleName().startsWith(c.titles[i] + QStringLiteral(", ")))
+                << c.language << ": " << section->tiles()[i]->accessibleName().toStdString();
+            const auto glyphs = section->tiles()[i]->findChildren<QLabel*>();
+            const bool glyphShown = std::any_of(glyphs.begin(), glyphs.end(), [&](const QLabel* label) {
+                return label->text() == notificationChannelGlyph(NotificationGatewaysSection::kChannels[i]);
+            });
+            EXPECT_TRUE(glyphShown) << c.language << " tile " << i;
+        }
+    }
+    EXPECT_NE(notificationChannelGlyph("whatsapp"), notificationChannelGlyph("sms"));
 }
 
 TEST_F(NotificationGatewaysTest, ANewLocalEmailGatewayOpensAsSmtpAndOnlyRealEditsEnableSave) {
