@@ -102,7 +102,7 @@ const SetupWizardTexts& setupWizardTextsEnglish() {
         .goToSignIn = "Go to Sign In",
         .recoveryKeyTitle = "Recovery key",
         .recoveryKeyAdvice = "This key restores your backups on a new computer if this one is lost. It is shown only now: copy it and keep it somewhere safe, away from this computer.",
-        .recoveryKeyFromSetting = "This installation's database key comes from your deployment's setting. Keep that setting's value safe: it is what restores your backups on a new computer.",
+        .recoveryKeyFromSetting = "This installation's recovery key is the value of its SHELVORA_DB_KEY setting, so it is not shown here. Ask whoever set up this computer for that value now and keep it somewhere safe, away from this computer: it is what restores your backups on a new computer.",
         .recoveryKeyUnavailable = "The recovery key could not be read now. An administrator can show it later in the backup settings.",
         .copy = "Copy",
         .copied = "Copied",

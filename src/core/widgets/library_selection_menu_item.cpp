@@ -9,6 +9,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/reading_elision.h"
+#include "core/widgets/reading_side.h"
 
 namespace shelvora {
 
@@ -61,6 +62,7 @@ LibrarySelectionMenuItem::LibrarySelectionMenuItem(const QString& libraryId, con
     _label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
     _label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _label->setMinimumWidth(120);
+    keepOnReadingSide(_label);
     row->addWidget(_label, 1);
 
     _fade = new QVariantAnimation(this);

@@ -15,6 +15,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/required_field_label.h"
+#include "core/widgets/reading_side.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "core/widgets/field_limits.h"
 #include "core/utils/typed_date.h"
@@ -69,12 +70,14 @@ AcquisitionDateField::AcquisitionDateField(Options options, QWidget* parent)
         auto* hint = new QLabel(_options.hint, this);
         hint->setObjectName(QStringLiteral("acquisition-date-hint"));
         hint->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+        keepOnReadingSide(hint);
         column->addWidget(hint);
     }
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("acquisition-field-error"));
     _error->setStyleSheet(QStringLiteral("color:#d32f2f;font-size:12px;"));
     _error->setWordWrap(true);
+    keepOnReadingSide(_error);
     _error->hide();
     column->addWidget(_error);
     setEnabled(_options.enabled);

@@ -18,6 +18,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/keyboard_scopes.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "features/acquisition_manager/domain/acquisition_models.h"
@@ -90,6 +91,7 @@ AcquisitionEditor::AcquisitionEditor(AcquisitionEditorServices services, std::st
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("acquisition-editor-title"));
     title->setStyleSheet(QStringLiteral("font-size:22px;font-weight:600;"));
+    keepOnReadingSide(title);
     column->addWidget(title);
     column->addWidget(acqEdDivider(this));
     _scroll = new QScrollArea(this);
@@ -509,6 +511,7 @@ void AcquisitionEditor::render() {
     _error->setObjectName(QStringLiteral("acquisition-editor-error"));
     _error->setWordWrap(true);
     _error->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+    keepOnReadingSide(_error);
     column->addWidget(_error);
     column->addStretch(1);
     // The old form may be running the handler that asked for this: it goes once control returns.

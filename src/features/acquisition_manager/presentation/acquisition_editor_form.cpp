@@ -16,6 +16,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "features/accounts_manager/domain/accounts_desk_rules.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
@@ -75,6 +76,7 @@ std::optional<QString> acqFormShow(QWidget* box, const std::optional<std::string
         red.setColor(QPalette::WindowText, QColor(0xd3, 0x2f, 0x2f));
         error->setPalette(red);
         error->setWordWrap(true);
+        keepOnReadingSide(error);
         box->layout()->addWidget(error);
     }
     error->setText(message.value_or(QString()));
@@ -93,6 +95,7 @@ QLabel* acqFormSelectable(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
+    keepOnReadingSide(label);
     return label;
 }
 
@@ -112,6 +115,7 @@ QLabel* AcquisitionEditor::note(QWidget* parent, const char* textKey) {
     label->setObjectName(QString::fromLatin1(textKey));
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    keepOnReadingSide(label);
     return label;
 }
 
@@ -228,6 +232,7 @@ QWidget* AcquisitionEditor::relationField(QWidget* parent, const std::string& ke
     auto* value = new QLabel(acqFormQ(shown), box);
     value->setObjectName(QStringLiteral("acquisition-relation-text"));
     value->setStyleSheet(QStringLiteral("font-weight:600;"));
+    keepOnReadingSide(value);
     texts->addWidget(value);
     row->addLayout(texts, 1);
     auto* pick = new QToolButton(box);
@@ -476,6 +481,7 @@ void AcquisitionEditor::buildReceiptLines(QVBoxLayout* column) {
         caption->setObjectName(QStringLiteral("acquisition-outstanding"));
         caption->setFixedWidth(300);
         caption->setWordWrap(true);
+        keepOnReadingSide(caption);
         flow->addWidget(caption);
         for (const auto& [key, labelKey] : {std::pair{"accepted_quantity", "fields_accepted"},
                                             std::pair{"rejected_quantity", "fields_rejected"}}) {

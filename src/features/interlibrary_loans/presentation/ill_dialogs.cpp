@@ -28,6 +28,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/window_overlay_dialog.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
@@ -74,6 +75,7 @@ QLabel* illErrorLine(QWidget* parent) {
     auto* error = new QLabel(parent);
     error->setStyleSheet(QStringLiteral("color: #DC2626;"));
     error->setWordWrap(true);
+    keepOnReadingSide(error);
     error->hide();
     return error;
 }
@@ -87,6 +89,7 @@ QWidget* illLabelled(QWidget* parent, const QString& label, bool asterisk, QWidg
     column->setSpacing(4);
     auto* caption = new QLabel(asterisk ? label + QStringLiteral(" <span style=\"color:#DC2626\">*</span>") : label, box);
     caption->setTextFormat(Qt::RichText);
+    keepOnReadingSide(caption);
     column->addWidget(caption);
     control->setParent(box);
     column->addWidget(control);
@@ -197,6 +200,7 @@ IllActionDialog::IllActionDialog(const std::string& resource, const std::string&
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(illDialogQ(label), this);
     AppTheme::setTextRole(title, TextRole::TitleMedium);
+    keepOnReadingSide(title);
     column->addWidget(title);
     auto* form = new QWidget(this);
     auto* fields = new QVBoxLayout(form);
@@ -247,6 +251,7 @@ IllActionDialog::IllActionDialog(const std::string& resource, const std::string&
     if (_fields.empty()) {
         auto* question = new QLabel(illDialogText(t.confirm).arg(illDialogQ(label)), this);
         question->setWordWrap(true);
+        keepOnReadingSide(question);
         column->addWidget(question);
     }
     column->addWidget(scroll, 1);
@@ -337,6 +342,7 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(illDialogText(t.add), this);
     AppTheme::setTextRole(title, TextRole::TitleMedium);
+    keepOnReadingSide(title);
     column->addWidget(title);
     auto* form = new QWidget(this);
     auto* flow = new FlowLayout(form, 12, 12);
@@ -479,6 +485,7 @@ QWidget* IllCreateDialog::lookupField(Field& field, bool members, QWidget* paren
     const QString label = illDialogText(members ? t.member : t.copy);
     auto* caption = new QLabel(field.required ? label + QStringLiteral(" <span style=\"color:#DC2626\">*</span>") : label, box);
     caption->setTextFormat(Qt::RichText);
+    keepOnReadingSide(caption);
     column->addWidget(caption);
     auto* row = new QHBoxLayout();
     field.text->setParent(box);
@@ -630,6 +637,7 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOv
     column->setContentsMargins(24, 20, 24, 20);
     auto* title = new QLabel(windowTitle(), frame);
     AppTheme::setTextRole(title, TextRole::TitleMedium);
+    keepOnReadingSide(title);
     column->addWidget(title);
     auto* content = new QWidget(frame);
     auto* body = new QVBoxLayout(content);
@@ -651,6 +659,8 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOv
             auto* text = new QLabel(shown, card);
             text->setWordWrap(true);
             text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            keepOnReadingSide(caption);
+            keepOnReadingSide(text);
             lines->addWidget(caption);
             lines->addWidget(text);
             flow->addWidget(card);
@@ -663,6 +673,7 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOv
         body->addSpacing(20);
         auto* caption = new QLabel(illDialogText(t.history), content);
         AppTheme::setTextRole(caption, TextRole::TitleMedium);
+        keepOnReadingSide(caption);
         body->addWidget(caption);
         for (const Json& entry : *history) {
             QString second = illDialogQ(illValueText(entry, "created_at"));
@@ -673,6 +684,7 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOv
                                             second.toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"))),
                                    content);
             row->setTextFormat(Qt::RichText);
+            keepOnReadingSide(row);
             body->addWidget(row);
         }
     }

@@ -16,6 +16,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/reading_side.h"
 
 namespace shelvora {
 namespace {
@@ -113,7 +114,9 @@ void IllSettingsPanel::build() {
         box->setFixedWidth(300);
         auto* lines = new QVBoxLayout(box);
         lines->setContentsMargins(0, 0, 0, 0);
-        lines->addWidget(new QLabel(illPanelText(t.fields[index]), box));
+        auto* caption = new QLabel(illPanelText(t.fields[index]), box);
+        keepOnReadingSide(caption);
+        lines->addWidget(caption);
         auto* edit = new QLineEdit(box);
         field_limits::limitField(edit, field_bounds::TextKind::Name);
         edit->setObjectName(QString::fromStdString("ill-settings-" + key));
@@ -127,6 +130,7 @@ void IllSettingsPanel::build() {
             problem->setObjectName(QString::fromStdString("ill-settings-" + key + "-error"));
             problem->setWordWrap(true);
             problem->setStyleSheet(QStringLiteral("color: #DC2626;"));
+            keepOnReadingSide(problem);
             problem->hide();
             lines->addWidget(problem);
             _feeErrors.emplace_back(key, problem);

@@ -14,6 +14,8 @@
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_date_field.h"
 #include "features/acquisition_manager/presentation/acquisition_editor.h"
+#include "core/widgets/localization_scope.h"
+#include "support/right_to_left_layout.h"
 #include "support/ui_test_support.h"
 #include "support/worker_gate.h"
 
@@ -523,6 +525,35 @@ TEST_F(AcquisitionEditorTest, AnOrderLineOfATypeTheCatalogueDoesNotOfferCannotBe
     ASSERT_TRUE(processEventsUntil([&] { return !editor->isSaving() && !editor->errorText().isEmpty(); }));
     EXPECT_EQ(editor->errorText(), "Catalog handoff is unavailable. Review your library and catalog permissions.");
     EXPECT_TRUE(catalogRows.empty());
+}
+
+// On an Arabic screen the editor's title, the chosen vendor and the receipt lines start at the
+// right, also when they hold Latin names.
+TEST_F(AcquisitionEditorTest, ArabicFormsStartEveryLabelAtTheRightEdge) {
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    LocalizationScope::setLanguage("ar");
+    struct Case {
+        const char* resource;
+        const char* mode;
+        Json item;
+    };
+    const Case cases[] = {
+        {"requests", "order", Json{{"id", "r1"}, {"vendor_id", "v1"}, {"vendor_name", "Atlas Books Ltd"}}},
+        {"orders", "receive",
+         Json{{"id", "o1"}, {"lines", Json::array({Json{{"id", "ol1"}, {"title", "Clean Code"}, {"quantity", 2}}})}}},
+        {"orders", "cancel", Json{{"id", "o1"}, {"order_number", "PO-2026-0042"}}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.resource) + " " + item.mode);
+        open(item.resource, item.mode, AcquisitionItem(item.item));
+        editor->resize(900, 700);
+        QCoreApplication::processEvents();
+        const QStringList off = testing::labelsOffTheRightToLeftStartEdge(*editor);
+        EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral(" | ")).toStdString();
+    }
+    editor.reset();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(AcquisitionEditorTest, SettingsAndViewShowTheRecordAsStored) {

@@ -22,6 +22,7 @@
 #include "features/interlibrary_loans/presentation/ill_settings_panel.h"
 #include "support/app_config_fakes.h"
 #include "support/language_walk.h"
+#include "support/right_to_left_layout.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -453,6 +454,42 @@ TEST(IllDialogs, TheDetailDialogClosesOnAClickOutsideItsCard) {
     QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(card.left() / 2, card.top() / 2));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// On an Arabic screen every caption, value and message of the forms starts at the right, also the
+// Latin ones (a partner's name, a request number, "UPI").
+TEST(IllDialogs, ArabicFormsStartEveryLabelAtTheRightEdge) {
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    LocalizationScope::setLanguage("ar");
+    {
+        // A bare label with a Latin text sits at the left: the check sees the fault it guards against.
+        QWidget bare;
+        auto* name = new QLabel(QStringLiteral("Atlas Library"), &bare);
+        name->setFixedWidth(300);
+        bare.show();
+        EXPECT_EQ(testing::labelsOffTheRightToLeftStartEdge(bare), QStringList{QStringLiteral("Atlas Library")});
+        QWidget window;
+        window.resize(1100, 800);
+        window.show();
+        IllItem partnerItem(Json{{"id", "p-1"}, {"name", "Atlas"}, {"code", "AT"}, {"active", true}});
+        IllCreateDialog create("borrowing", {partnerItem}, {}, std::nullopt, "d/m/Y", "BDT", {}, &window);
+        IllActionDialog pay("fees", "pay", "Record payment", "d/m/Y", "2026-01-05", &window);
+        IllDetailDialog detail(Json{{"request_number", "ILL-B-1"}, {"partner_name", "Atlas Library"}, {"item_title", "Clean Code"},
+                                    {"history", Json::array({Json{{"action", "submit"}, {"created_at", "2026-01-05 09:05"}}})}},
+                               &window);
+        EXPECT_FALSE(create.collect());  // shows the required-field messages too
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&create, &pay, &detail}) {
+            SCOPED_TRACE(dialog->objectName().toStdString());
+            dialog->show();
+            ASSERT_TRUE(testing::processEventsUntil([&] { return dialog->isVisible(); }));
+            QCoreApplication::processEvents();
+            const QStringList off = testing::labelsOffTheRightToLeftStartEdge(*dialog);
+            EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral(" | ")).toStdString();
+            dialog->hide();
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(IllPageTest, ARefusedSaveAnswersTheDialogAndAGoodOneReloadsTheList) {

@@ -45,13 +45,13 @@ std::string labelOf(const std::vector<StaffRolePermissionGroup>& groups, const s
 
 const std::vector<std::string> kBuiltInGroupKeys = {
     "interlibrary_loans", "acquisitions", "scheduled_reports", "organization", "library_manager", "staff_roles",
-    "members", "pending_registrations", "library_cards", "circulation", "membership_plans", "member_types",
+    "members", "pending_registrations", "library_cards", "print_labels", "circulation", "membership_plans", "member_types",
     "staff_users", "audit_logs", "accounts", "menu_access"};
 
 TEST(StaffRolePermissionGroupsTest, WithoutServiceGroupsTheBuiltInTableComesCompletedByTheCatalogue) {
     const auto groups = localizedGroups(AppLanguage::English, {});
     auto expectedKeys = kBuiltInGroupKeys;
-    for (const char* appended : {"notifications", "backups", "reading_rooms", "print_labels", "collections",
+    for (const char* appended : {"notifications", "backups", "reading_rooms", "collections",
                                  "periodical_register", "collection_material_types", "visitors", "module_reports"}) {
         expectedKeys.push_back(appended);
     }
@@ -61,7 +61,7 @@ TEST(StaffRolePermissionGroupsTest, WithoutServiceGroupsTheBuiltInTableComesComp
     const auto builtIn = defaultGroups(AppLanguage::English);
     std::size_t builtInKeys = 0;
     for (const auto& group : builtIn) builtInKeys += group.permissions.size();
-    EXPECT_EQ(builtInKeys, 114u);
+    EXPECT_EQ(builtInKeys, 120u);
     const auto& members = groupOf(groups, "members");
     EXPECT_EQ(permissionKeys(members),
               (std::vector<std::string>{"members.view", "members.create", "members.update", "members.delete",
@@ -119,6 +119,14 @@ TEST(StaffRolePermissionGroupsTest, EveryBuiltInLabelIsWordedInEachLanguage) {
     EXPECT_EQ(labelOf(english, "menu.accounts_manager.view"), "View Accounts Manager menu");
     EXPECT_EQ(labelOf(english, "public_page.announcements.manage"), "Public Page: Manage announcements");
     EXPECT_EQ(labelOf(defaultGroups(AppLanguage::Arabic), "public_page.view"), "الصفحة العامة: عرض");
+    // Label printing's rights say what they act on instead of a bare "View", "Generate" or "Assets".
+    for (const AppLanguage language : kLanguages) {
+        const auto groups = localizedGroups(language, {});
+        for (const auto& permission : groupOf(groups, "print_labels").permissions) {
+            EXPECT_NE(permission.label, StaffRolePermissionCatalog::permissionLabelFor(permission.key)) << permission.key;
+        }
+    }
+    EXPECT_EQ(labelOf(english, "print_labels.assets"), "Manage Label Assets");
 }
 
 TEST(StaffRolePermissionGroupsTest, ServiceGroupsKeepTheirOrderAndTakeTheBuiltInWordingByKey) {
