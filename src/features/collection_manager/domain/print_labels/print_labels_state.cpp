@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/services/implementations/sqlite/print_label_starter_templates.h"
+#include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_format_error.h"
 #include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
@@ -239,6 +240,12 @@ std::vector<Json> filterLabelLists(const std::vector<Json>& lists, const std::st
         if (haystack.find(wanted) != std::string::npos) matching.push_back(row);
     }
     return matching;
+}
+
+std::string labelListGeneratedText(const Json& row, std::string_view timezone, std::string_view datePattern) {
+    const std::string stamp = trim(labelTextAt(row, "last_generated_at"));
+    if (stamp.empty()) return "";
+    return DateFormatter::formatIsoString(stamp, datePattern, timezone);
 }
 
 long long selectedGenerationItemCount(const PrintLabelsState& state) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/utils/iso_time.h"
@@ -79,6 +80,8 @@ void tickLabelList(PrintLabelsState& state, const std::string& id, bool ticked);
 void tickLabelLists(PrintLabelsState& state, const std::vector<std::string>& ids, bool ticked);
 // The lists whose name, source and last generation contain the query (trimmed, any case).
 std::vector<Json> filterLabelLists(const std::vector<Json>& lists, const std::string& query);
+// When the list last made labels, as the organization's date in its zone; blank when never.
+std::string labelListGeneratedText(const Json& row, std::string_view timezone, std::string_view datePattern);
 
 // How many labels a run would print.
 long long selectedGenerationItemCount(const PrintLabelsState& state);
