@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -64,6 +65,8 @@ protected:
             codes.push_back(texts.confirmationText);
             return true;
         };
+        if (!zone.empty()) result.timezone = [this] { return zone; };
+        if (!datePattern.empty()) result.datePattern = [this] { return datePattern; };
         return result;
     }
 
@@ -97,6 +100,8 @@ protected:
     std::optional<std::string> generateAnswer = std::string("pdf");
     std::vector<QString> savedNames;
     std::vector<QString> codes;
+    std::string zone;
+    std::string datePattern;
     QTemporaryDir folder;
     std::unique_ptr<ManualUiTimeSource> clock = std::make_unique<ManualUiTimeSource>();
 };
@@ -127,6 +132,29 @@ TEST_F(PrintLabelsPageTest, OpensOnTheNewListWithScopedProfilesAndTheDefaultPrin
     tab->searchField()->setText(QStringLiteral("nothing"));
     EXPECT_FALSE(tab->listTable());
     EXPECT_EQ(tab->emptyState()->text(), "No saved label lists match this search.");
+}
+
+TEST_F(PrintLabelsPageTest, LastGeneratedReadsAsTheOrganizationsDate) {
+    Json made = listRow("L1", "Week 3", 2);
+    made["last_generated_at"] = "2026-12-29T19:30:00.000Z";
+    labels->workspace = Json{{"label_lists", Json::array({made, listRow("L2", "Never made", 1)})}};
+    zone = "Asia/Dhaka";
+    datePattern = "d/m/Y";
+    open();
+    auto* table = page->generateTab()->listTable();
+    ASSERT_TRUE(table);
+    QTableWidget* cells = table->table();
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 0; r < cells->rowCount(); ++r) {
+            if (cells->item(r, 1)->text() == name) return r;
+        }
+        return -1;
+    };
+    ASSERT_GE(rowOf("Week 3"), 0);
+    ASSERT_GE(rowOf("Never made"), 0);
+    // 19:30 UTC on the 29th is the 30th in Dhaka.
+    EXPECT_EQ(cells->item(rowOf("Week 3"), 4)->text(), "30/12/2026");
+    EXPECT_EQ(cells->item(rowOf("Never made"), 4)->text(), "-");
 }
 
 TEST_F(PrintLabelsPageTest, StoredPrintInCapitalsOpensTheDialogOnPdf) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/services/implementations/sqlite/print_label_starter_templates.h"
+#include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_format_error.h"
 #include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
@@ -245,6 +246,12 @@ void stampLabelListGenerated(PrintLabelsState& state, const std::string& listId,
     for (Json& row : state.labelLists) {
         if (labelTextAt(row, "id") == listId) row["last_generated_at"] = stamp;
     }
+}
+
+std::string labelListGeneratedText(const Json& row, std::string_view timezone, std::string_view datePattern) {
+    const std::string stamp = trim(labelTextAt(row, "last_generated_at"));
+    if (stamp.empty()) return "";
+    return DateFormatter::formatIsoString(stamp, datePattern, timezone);
 }
 
 long long selectedGenerationItemCount(const PrintLabelsState& state) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/utils/iso_time.h"
@@ -82,6 +83,9 @@ std::vector<Json> filterLabelLists(const std::vector<Json>& lists, const std::st
 // The list's row after the store stamped a run of it: "Last Generated" reads the stamp at once,
 // without reading the lists again.
 void stampLabelListGenerated(PrintLabelsState& state, const std::string& listId, const std::string& stamp);
+
+// When the list last made labels, as the organization's date in its zone; blank when never.
+std::string labelListGeneratedText(const Json& row, std::string_view timezone, std::string_view datePattern);
 
 // How many labels a run would print.
 long long selectedGenerationItemCount(const PrintLabelsState& state);

@@ -118,7 +118,7 @@ GenerationProgressCard::GenerationProgressCard(const Json& job, QWidget* parent)
 }
 
 LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<std::string>& ticked, bool busy,
-                               Actions actions, QWidget* parent)
+                               Actions actions, const Dates& dates, QWidget* parent)
     : QWidget(parent), _rows(rows), _actions(std::move(actions)), _busy(busy) {
     const auto& t = printLabelsTexts();
     auto* column = new QVBoxLayout(this);
@@ -217,7 +217,8 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
         _table->setItem(r, 2, new QTableWidgetItem(QString::number(print_labels::printLabelIntValue(row.value("items_count", Json())))));
         _table->setItem(r, 3, new QTableWidgetItem(listStoredName(StoredVocabulary::LabelListSource,
                                                                          print_labels::labelTextAt(row, "source_type"))));
-        _table->setItem(r, 4, new QTableWidgetItem(listCellText(row, "last_generated_at")));
+        const std::string generated = print_labels::labelListGeneratedText(row, dates.timezone, dates.datePattern);
+        _table->setItem(r, 4, new QTableWidgetItem(generated.empty() ? QStringLiteral("-") : QString::fromStdString(generated)));
         if (on) {
             QColor selected = QColor::fromRgb(print_labels_style::kAccent);
             selected.setAlphaF(0.10);
@@ -459,7 +460,8 @@ void PrintLabelsGenerateTab::rebuildBody() {
     const auto& state = *_view.state;
     const auto& t = printLabelsTexts();
     const std::vector<Json> matching = print_labels::filterLabelLists(state.labelLists, _search->text().toStdString());
-    std::string tableKey = std::to_string(_view.busy) + std::to_string(state.labelLists.empty()) + "|";
+    std::string tableKey = std::to_string(_view.busy) + std::to_string(state.labelLists.empty()) + "|" +
+                           _view.dates.timezone + "|" + _view.dates.datePattern + "|";
     for (const std::string& id : state.selectedListIds) tableKey += id + "\x1f";
     tableKey += "|";
     for (const Json& row : matching) tableKey += row.dump() + "\x1e";
@@ -483,7 +485,8 @@ void PrintLabelsGenerateTab::rebuildBody() {
                     .arg(print_labels_style::softBorderColor().name(QColor::HexArgb)));
             tableColumn->addWidget(_empty);
         } else {
-            _table = new LabelListTable(matching, state.selectedListIds, _view.busy, _actions.lists, _tableContent);
+            _table = new LabelListTable(matching, state.selectedListIds, _view.busy, _actions.lists, _view.dates,
+                                        _tableContent);
             tableColumn->addWidget(_table);
         }
         _body->insertWidget(0, _tableContent);

@@ -54,8 +54,13 @@ public:
         std::function<void(const Json&)> deleteList;
         std::function<void()> deleteSelected;
     };
+    // How dates are shown: the organization's zone and date pattern.
+    struct Dates {
+        std::string timezone = "UTC";
+        std::string datePattern = "d/m/Y";
+    };
     LabelListTable(const std::vector<Json>& rows, const std::vector<std::string>& ticked, bool busy, Actions actions,
-                   QWidget* parent = nullptr);
+                   const Dates& dates, QWidget* parent = nullptr);
     QTableWidget* table() const { return _table; }
     QCheckBox* headingTick() const { return _heading; }
     bool rowTicked(int row) const;
@@ -102,6 +107,7 @@ public:
         bool busy = false;
         bool refreshingSamples = false;
         bool canGenerate = true;
+        LabelListTable::Dates dates;
     };
 
     explicit PrintLabelsGenerateTab(Actions actions, QWidget* parent = nullptr);

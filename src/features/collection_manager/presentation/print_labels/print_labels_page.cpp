@@ -204,6 +204,8 @@ void PrintLabelsPage::render() {
         view.busy = _busy;
         view.refreshingSamples = _refreshingSamples;
         view.canGenerate = canGenerate();
+        if (_services.timezone) view.dates.timezone = _services.timezone();
+        if (_services.datePattern) view.dates.datePattern = _services.datePattern();
         _generateTab->show(view);
         return;
     }

@@ -27,6 +27,8 @@ PrintLabelsPageServices PrintLabelsPageServices::forAppConfig(AppConfig& config,
     services.userKey = [app] { return app->currentUserKey(); };
     services.modeName = [app] { return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local"); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
+    services.timezone = [app] { return app->timezone(); };
+    services.datePattern = [app] { return app->dateTimeFormat(); };
     services.loadLayoutPresets = [] {
         const QString file = AppAssets::path(QString::fromUtf8(print_labels::kPrintLabelPresetsAsset.data(),
                                                                static_cast<qsizetype>(print_labels::kPrintLabelPresetsAsset.size()))

@@ -92,6 +92,9 @@ struct PrintLabelsPageServices {
     // "local" or "cloud", for the support log.
     std::function<std::string()> modeName;
     std::function<bool(std::string_view permission)> hasPermission;
+    // The organization's zone and date pattern, for the dates the page shows (none: UTC, d/m/Y).
+    std::function<std::string()> timezone;
+    std::function<std::string()> datePattern;
     // The stock page layouts (an empty list when the asset cannot be read).
     std::function<std::vector<print_labels::Json>()> loadLayoutPresets;
     std::function<bool(const QString& url)> openUrl;

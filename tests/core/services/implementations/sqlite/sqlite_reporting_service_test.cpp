@@ -113,6 +113,23 @@ TEST_F(SqliteReportingServiceTest, ExportedFilesReadBack) {
     EXPECT_EQ(sheet[2], records[2]);
 }
 
+TEST_F(SqliteReportingServiceTest, AMembersExportNamesEachMembersPlan) {
+    addMember("m-1", "Rahim Uddin", "2027-01-01");
+    addMember("m-2", "Sara Khan", std::nullopt);
+    exec("INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('mp-gold', 't1', 'Gold', 'G')");
+    exec("UPDATE members SET membership_plan_id = 'mp-gold' WHERE id = 'm-2'");
+    const Json request = {{"report_key", "members.summary"},
+                          {"columns", Json::array({"name", "membership_plan"})},
+                          {"format", "csv"}};
+    const std::string csv = service.exportReport(kTenant, "members", request);
+    ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
+    const auto records = readCsvRecords(std::string_view(csv).substr(3), ",");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"Name", "Membership Plan"}));
+    EXPECT_EQ(records[1], (std::vector<std::string>{"Rahim Uddin", "Basic"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"Sara Khan", "Gold"}));
+}
+
 TEST_F(SqliteReportingServiceTest, SavedViewsAndPreferencesRoundTrip) {
     const Json view = {{"module", "collection"},
                        {"report_key", "collection.lost_copies"},

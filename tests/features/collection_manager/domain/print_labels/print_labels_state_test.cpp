@@ -192,6 +192,30 @@ TEST(PrintLabelsStateTest, SearchMatchesNameSourceAndLastGeneration) {
     EXPECT_TRUE(print_labels::filterLabelLists(lists, "zzz").empty());
 }
 
+TEST(PrintLabelsStateTest, LastGenerationShowsTheOrganizationsDate) {
+    struct Case {
+        const char* stamp;
+        const char* zone;
+        const char* pattern;
+        const char* shown;
+    };
+    // 19:30 UTC on 29 December is already 30 December in Dhaka, still the 29th in New York.
+    const Case cases[] = {
+        {"2026-12-29T19:30:00.000Z", "Asia/Dhaka", "d/m/Y", "30/12/2026"},
+        {"2026-12-29T19:30:00.000Z", "America/New_York", "d/m/Y", "29/12/2026"},
+        {"2026-12-29T19:30:00.000Z", "Asia/Dhaka", "Y-m-d", "2026-12-30"},
+        {"", "Asia/Dhaka", "d/m/Y", ""},
+        {"   ", "Asia/Dhaka", "d/m/Y", ""},
+    };
+    for (const auto& c : cases) {
+        Json row = listRow("1", "Week 3");
+        row["last_generated_at"] = c.stamp;
+        EXPECT_EQ(print_labels::labelListGeneratedText(row, c.zone, c.pattern), c.shown) << c.stamp << " " << c.zone;
+    }
+    EXPECT_EQ(print_labels::labelListGeneratedText(listRow("2", "Never"), "Asia/Dhaka", "d/m/Y"), "")
+        << "a list that never made labels";
+}
+
 TEST(PrintLabelsStateTest, PreviewSamplesOverlayTheBuiltInRows) {
     const Json merged = print_labels::mergedPreviewSamples(Json{{"samples", {{"min", {{"title", "Tiny"}}}, {"max", "x"}}}});
     EXPECT_EQ(merged["min"]["title"], "Tiny");
