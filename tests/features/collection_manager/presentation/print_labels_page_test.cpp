@@ -192,8 +192,8 @@ TEST_F(PrintLabelsPageTest, OneListRunsAJobInBatchesSavesThePdfAndRemembersTheOu
     EXPECT_EQ(batches[0].arguments["limit"], 250);
     EXPECT_EQ(labels->callsOf("createGenerationJob").at(0).arguments["source"], "list");
     EXPECT_EQ(labels->callsOf("generateLabelList").size(), 1u);
-    // The row reads the store's stamp at once, without the lists read again.
-    EXPECT_EQ(page->generateTab()->listTable()->table()->item(0, 4)->text(), QStringLiteral("2026-04-02T08:15:00.000Z"));
+    // The row reads the store's stamp at once, as the organization's date, without the lists read again.
+    EXPECT_EQ(page->generateTab()->listTable()->table()->item(0, 4)->text(), QStringLiteral("02/04/2026"));
     EXPECT_EQ(labels->callsOf("getWorkspace").size(), 1u);
     EXPECT_TRUE(page->generateTab()->listTable()->rowTicked(0));
     ASSERT_EQ(savedNames, std::vector<QString>{QStringLiteral("Spine-labels-2025.pdf")});
