@@ -131,7 +131,8 @@ TEST_F(DashboardModuleTest, AnEmptyLibraryGivesZeroesAFullLabelledSeriesAndNoIns
     std::vector<std::string> keys;
     for (const auto& [key, value] : map.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"scope", "kpis", "collection", "membership", "circulation", "accounts",
-                                              "insights", "generatedAt"}));
+                                              "insights", "countingFigures", "countingTallies", "generatedAt"}));
+    EXPECT_EQ(map["countingFigures"], Json::array());
     EXPECT_EQ(map["scope"], Json::parse(R"({"tenantId":"org-1","libraryIds":["A"],"period":"daily",
         "startDate":"2026-01-01","endDate":"2026-01-01","timezone":"UTC"})"));
     for (const auto& [key, value] : map["kpis"].items()) {
