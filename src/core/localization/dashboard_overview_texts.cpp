@@ -47,6 +47,7 @@ constexpr DashboardOverviewTexts kOverviewEnglish{
     .outstanding = "Outstanding",
     .loadFailed = "Unable to load dashboard data.",
     .retry = "Retry",
+    .counting = "Counting…",
 };
 
 constexpr DashboardOverviewTexts kOverviewBengali{
@@ -93,6 +94,7 @@ constexpr DashboardOverviewTexts kOverviewBengali{
     .outstanding = "বকেয়া",
     .loadFailed = "ড্যাশবোর্ডের তথ্য লোড করা যায়নি।",
     .retry = "আবার চেষ্টা করুন",
+    .counting = "গণনা চলছে…",
 };
 
 constexpr DashboardOverviewTexts kOverviewArabic{
@@ -139,6 +141,7 @@ constexpr DashboardOverviewTexts kOverviewArabic{
     .outstanding = "المستحق",
     .loadFailed = "تعذّر تحميل بيانات لوحة التحكم.",
     .retry = "إعادة المحاولة",
+    .counting = "جارٍ العدّ…",
 };
 
 }  // namespace

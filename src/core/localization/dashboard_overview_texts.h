@@ -30,6 +30,7 @@ struct DashboardOverviewTexts {
     std::string_view issues, returns, renewals;
     std::string_view accountsManager, collected, expenses, outstanding;
     std::string_view loadFailed, retry;
+    std::string_view counting;  // a figure whose tally is still being counted
 };
 
 const DashboardOverviewTexts& dashboardOverviewTexts(AppLanguage language);

@@ -1,5 +1,6 @@
 #include "features/dashboard/domain/dashboard_overview_figures.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -88,6 +89,10 @@ std::int64_t overviewNumber(const Json& value) {
     return error == std::errc() && end == text.data() + text.size() ? number : 0;
 }
 
+bool DashboardOverviewFigures::isCounting(std::string_view figure) const {
+    return std::find(counting.begin(), counting.end(), figure) != counting.end();
+}
+
 DashboardOverviewFigures DashboardOverviewFigures::read(const Json& overview) {
     DashboardOverviewFigures figures;
     const Json& kpis = overviewSection(overview, "kpis");
@@ -129,6 +134,12 @@ DashboardOverviewFigures DashboardOverviewFigures::read(const Json& overview) {
     const std::string currency = trim(overviewTextField(accounts, "currencyCode"));
     if (!currency.empty()) figures.currencyCode = currency;
     figures.collectedMinor = overviewField(accounts, "collectedMinor");
+    const auto counting = overview.is_object() ? overview.find("countingFigures") : overview.end();
+    if (overview.is_object() && counting != overview.end() && counting->is_array()) {
+        for (const auto& figure : *counting) {
+            if (figure.is_string()) figures.counting.push_back(figure.get<std::string>());
+        }
+    }
     figures.expenseMinor = overviewField(accounts, "expenseMinor");
     figures.outstandingMinor = overviewField(accounts, "outstandingMinor");
     return figures;

@@ -41,6 +41,9 @@ struct DashboardOverviewFigures {
     bool accountsEnabled = false;
     std::string currencyCode = "INR";
     std::int64_t collectedMinor = 0, expenseMinor = 0, outstandingMinor = 0;
+    // Figures ("kpis.totalItems") whose tally the store is still counting: none is shown yet.
+    std::vector<std::string> counting;
+    bool isCounting(std::string_view figure) const;
 
     // Null or not a map: every figure 0, every list empty.
     static DashboardOverviewFigures read(const nlohmann::ordered_json& overview);

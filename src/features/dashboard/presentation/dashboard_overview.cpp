@@ -58,14 +58,17 @@ QFrame* ovPanel(const QString& title, const char* name, QWidget* parent, QVBoxLa
     return panel;
 }
 
-QWidget* ovMetric(const QString& title, std::int64_t figure, const QString& caption, QWidget* parent) {
+// `counting`: the figure's tally is still being counted; the card says so instead of a number.
+QWidget* ovMetric(const QString& title, std::int64_t figure, const QString& caption, QWidget* parent,
+                  const QString& counting = QString()) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("dashboard-metric-") + title);
     AppTheme::setCard(card);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 16, 18, 16);
     layout->addWidget(ovLabel(title, TextRole::BodyMedium, card));
-    auto* number = ovLabel(QString::fromStdString(overviewCompactNumber(figure, ovLocale())), TextRole::HeadlineSmall, card);
+    auto* number = ovLabel(counting.isEmpty() ? QString::fromStdString(overviewCompactNumber(figure, ovLocale())) : counting,
+                           TextRole::HeadlineSmall, card);
     number->setObjectName(QStringLiteral("dashboard-metric-figure"));
     layout->addWidget(number);
     auto* under = ovLabel(caption, TextRole::LabelSmall, card);
@@ -75,7 +78,8 @@ QWidget* ovMetric(const QString& title, std::int64_t figure, const QString& capt
     under->setWordWrap(true);
     layout->addWidget(under);
     layout->addStretch(1);  // tiles of one row line up at the top when one caption wraps
-    const QString decimal = QString::fromStdString(overviewDecimalNumber(figure, ovLocale()));
+    const QString decimal =
+        counting.isEmpty() ? QString::fromStdString(overviewDecimalNumber(figure, ovLocale())) : counting;
     card->setToolTip(title + QStringLiteral(": ") + decimal + QLatin1Char('\n') + caption);
     card->setAccessibleName(title + QStringLiteral(": ") + decimal + QStringLiteral(". ") + caption);
     return card;
@@ -339,14 +343,21 @@ void DashboardOverview::render() {
     const int perRow = w >= 880 ? 4 : w >= 600 ? 2 : 1;
     auto* cards = new QGridLayout;
     cards->setSpacing(12);
+    // A counting figure reads "Counting…"; `otherwise` is what shows when it is not counting.
+    const auto countingText = [&](std::string_view figure, const QString& otherwise) {
+        return figures.isCounting(figure) ? ovText(texts.counting) : otherwise;
+    };
     QWidget* metrics[] = {
         ovMetric(ovText(texts.totalItems), figures.totalItems,
-                 ovFormat(texts.itemsAddedCaption, {std::to_string(figures.itemsAdded)}), content),
+                 countingText("kpis.itemsAdded", ovFormat(texts.itemsAddedCaption, {std::to_string(figures.itemsAdded)})),
+                 content, countingText("kpis.totalItems", QString())),
         ovMetric(ovText(texts.totalMembers), figures.membersTotal,
-                 ovFormat(texts.activeMembersCaption, {std::to_string(figures.membersActive)}), content),
+                 countingText("kpis.activeMembers",
+                              ovFormat(texts.activeMembersCaption, {std::to_string(figures.membersActive)})),
+                 content, countingText("kpis.totalMembers", QString())),
         ovMetric(ovText(texts.circulated), figures.circulated,
-                 QString::fromStdString(overviewCirculatedCaption(figures, texts)),
-                 content),
+                 countingText("kpis.issues", QString::fromStdString(overviewCirculatedCaption(figures, texts))), content,
+                 countingText("kpis.circulated", QString())),
         ovMetric(ovText(texts.currentlyBorrowed), figures.currentlyBorrowed,
                  ovFormat(texts.overdueCaption, {std::to_string(figures.overdue)}), content),
     };

@@ -42,6 +42,19 @@ TEST(DashboardOverviewFiguresTest, MissingOrWronglyTypedPartsReadAsEmptyAndZero)
     EXPECT_EQ(figures.currencyCode, "INR");
 }
 
+// The figures the store is still counting are named; anything else in the list is skipped.
+TEST(DashboardOverviewFiguresTest, CountingFiguresAreNamed) {
+    EXPECT_TRUE(DashboardOverviewFigures::read(Json()).counting.empty());
+    const auto figures = DashboardOverviewFigures::read(Json::parse(R"({
+        "kpis": {"totalItems": null, "overdue": 2},
+        "countingFigures": ["kpis.totalItems", 3, "collection.segments"]})"));
+    EXPECT_EQ(figures.counting, (std::vector<std::string>{"kpis.totalItems", "collection.segments"}));
+    EXPECT_TRUE(figures.isCounting("kpis.totalItems"));
+    EXPECT_FALSE(figures.isCounting("kpis.overdue"));
+    EXPECT_EQ(figures.overdue, 2);
+    EXPECT_TRUE(DashboardOverviewFigures::read(Json::parse(R"({"countingFigures": "kpis.totalItems"})")).counting.empty());
+}
+
 TEST(DashboardOverviewFiguresTest, InsightLinesByKey) {
     const auto& texts = dashboardOverviewTexts(AppLanguage::English);
     struct Case {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -91,6 +95,55 @@ Json insightsOf(std::int64_t overdue, std::int64_t expiringSoon, std::int64_t re
     return insights;
 }
 
+// Rowids a first overview counts itself, per range, before leaving the rest to the background.
+constexpr std::int64_t kInlineTallyRows = 1024;
+constexpr int kInlineTallyRanges = 3;
+
+// The figures of each tally group, as "section.field".
+struct DashboardCountedFigures {
+    const char* group;
+    std::initializer_list<const char*> figures;
+};
+const DashboardCountedFigures kDashboardCountedFigures[] = {
+    {"copies", {"kpis.totalItems", "kpis.itemsAdded", "collection.total", "collection.segments"}},
+    {"members",
+     {"kpis.activeMembers", "kpis.totalMembers", "kpis.newMembers", "membership.total", "membership.active",
+      "membership.new", "membership.expired", "membership.inactive", "membership.expiringSoon",
+      "membership.distribution"}},
+    {"events",
+     {"kpis.circulated", "kpis.issues", "kpis.renewals", "kpis.returns", "kpis.reservations",
+      "kpis.circulationChangePercent", "circulation.issues", "circulation.returns", "circulation.renewals",
+      "circulation.reservations", "circulation.series"}},
+};
+
+// Figures of a tally still being counted hold only the rows walked so far: none is shown, each is
+// named in "countingFigures" so that the screen can say so, and no insight is drawn from them.
+void dashboardMarkCounting(Json& overview, const std::vector<std::string>& counting) {
+    Json named = Json::array();
+    const auto isCounting = [&](std::string_view group) {
+        return std::find(counting.begin(), counting.end(), group) != counting.end();
+    };
+    for (const auto& entry : kDashboardCountedFigures) {
+        if (!isCounting(entry.group)) continue;
+        for (const std::string_view figure : entry.figures) {
+            const auto dot = figure.find('.');
+            Json& field = overview[std::string(figure.substr(0, dot))][std::string(figure.substr(dot + 1))];
+            field = field.is_array() ? Json::array() : Json(nullptr);
+            named.push_back(figure);
+        }
+    }
+    const auto drop = [&](std::string_view insight) {
+        auto& insights = overview["insights"];
+        for (auto it = insights.begin(); it != insights.end();) {
+            it = it->value("key", std::string()) == insight ? insights.erase(it) : it + 1;
+        }
+    };
+    if (isCounting("members")) drop("expiring_members");
+    if (isCounting("events")) drop("circulation_change");
+    overview["countingFigures"] = std::move(named);
+    overview["countingTallies"] = counting;
+}
+
 }  // namespace
 
 DashboardModule::DashboardModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock)
@@ -100,7 +153,7 @@ void DashboardModule::ensureSchema() {
     if (_schemaReady.load()) return;
     _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
     _database.materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
-    _database.executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardIndexes(db); });
+    _database.executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardReadIndexes(db); });
     _schemaReady.store(true);
 }
 
@@ -113,14 +166,30 @@ Json DashboardModule::getDashboardOverviewData(const std::optional<std::string>&
     const bool accountsPermitted = _database.currentActorHolds(kAccountsPermission);
     ensureSchema();
 
+    // A missing tally group (a store filled by a migration or import, or triggers of an earlier
+    // version) is only begun here; its count walks in short transactions in the background
+    // (DashboardTallyWalker) and its figures read as counting until it is done. The check is the
+    // connection's kept schema names.
+    // Each overview also walks a few short ranges itself, so that a small library is counted at once.
+    const bool toCount = !_database.withConnection([](sqlite::Connection& db) {
+        return dashboard::dashboardTalliesInPlace(db) && dashboard::walkingTallyGroups(db).empty();
+    });
+    if (toCount) {
+        _database.executeTransaction([](sqlite::Connection& db) {
+            dashboard::beginDashboardTallies(db);
+            for (int range = 0; range < kInlineTallyRanges; ++range) {
+                if (!dashboard::walkDashboardTallies(db, kInlineTallyRows)) break;
+            }
+        });
+    }
+
     Json overview;
     // One transaction, so every figure reads the same state of the store.
     _database.executeTransaction([&](sqlite::Connection& db) {
         const dashboard::DashboardScope scope{
             StoreAccess::requireSessionOrganization(_database, db, tenantId, {"libraries", "members", "library_catalogs"}),
             library};
-        // Tables made after the first overview of this run get their tallies here.
-        dashboard::ensureDashboardTallies(db);
+        const std::vector<std::string> counting = dashboard::walkingTallyGroups(db);
         const auto now = _clock->now();
         const std::string storedZone = dashboardTimezone(db, scope.tenantId, library);
         const DashboardWindow window = dashboard::dashboardWindow(period, dashboard::dashboardZoneId(storedZone), now);
@@ -174,6 +243,7 @@ Json DashboardModule::getDashboardOverviewData(const std::optional<std::string>&
                                        {"series", seriesOf(events, window)}};
         overview["accounts"] = std::move(accounts);
         overview["insights"] = insightsOf(loans.overdue, members.expiringSoon, loans.activeReservations, change);
+        dashboardMarkCounting(overview, counting);
         overview["generatedAt"] = formatUtcIsoTime(now);
     });
     return overview;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/dashboard_snapshot_cache.h"
@@ -25,9 +26,12 @@ SqliteDashboardService::SqliteDashboardService(SqliteDatabase& database,
       _notifications(std::move(notifications)),
       _preferences(std::move(preferences)),
       _executor(std::move(executor)),
-      _userKey(std::move(userKey)) {
+      _userKey(std::move(userKey)),
+      _tallyWalker(std::make_shared<dashboard::DashboardTallyWalker>(_database, _executor)) {
     if (!_userKey) throw std::invalid_argument("SqliteDashboardService needs the user key");
 }
+
+SqliteDashboardService::~SqliteDashboardService() { _tallyWalker->stop(); }
 
 nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& organizationId,
                                                            const std::string& libraryId, const std::string& period) {
@@ -50,6 +54,12 @@ nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& or
     } catch (const std::exception& error) {
         SupportLogger::error(kLocalDashboardSource, "getOverview", error.what());
         throw;
+    }
+    // Partial figures are no snapshot: the last whole one stays until the count is done.
+    const auto counting = overview.find("countingTallies");
+    if (counting != overview.end() && counting->is_array() && !counting->empty()) {
+        _tallyWalker->start();
+        return overview;
     }
     DashboardSnapshotCache::writeAside(_executor, _preferences, kLocalDashboardSource, organizationId, overview,
                                        libraryId, period, _userKey());

@@ -12,11 +12,15 @@ class BackgroundExecutor;
 class NotificationManagementService;
 class PreferencesStore;
 class SqliteDatabase;
+namespace dashboard {
+class DashboardTallyWalker;
+}
 
 // The overview of local mode, from the local dashboard store for the store's signed-in staff
 // member. Each load also starts the local notification queue, and each loaded overview is kept as
 // the snapshot of its organization, library, period and user; both run on `executor` and only log
-// their failures.
+// their failures. A tally still being counted is walked on `executor` too, in short transactions;
+// an overview answered meanwhile names its figures counting and is not kept as a snapshot.
 class SqliteDashboardService final : public DashboardService {
 public:
     using UserKeyProvider = std::function<std::string()>;
@@ -26,6 +30,7 @@ public:
     SqliteDashboardService(SqliteDatabase& database, std::shared_ptr<NotificationManagementService> notifications,
                            std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<BackgroundExecutor> executor,
                            UserKeyProvider userKey);
+    ~SqliteDashboardService() override;
 
     nlohmann::ordered_json getOverview(const std::string& organizationId, const std::string& libraryId,
                                        const std::string& period) override;
@@ -41,6 +46,7 @@ private:
     std::shared_ptr<PreferencesStore> _preferences;
     std::shared_ptr<BackgroundExecutor> _executor;
     UserKeyProvider _userKey;
+    std::shared_ptr<dashboard::DashboardTallyWalker> _tallyWalker;
 };
 
 }  // namespace shelvora

@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/dashboard_module.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -131,7 +132,8 @@ TEST_F(DashboardModuleTest, AnEmptyLibraryGivesZeroesAFullLabelledSeriesAndNoIns
     std::vector<std::string> keys;
     for (const auto& [key, value] : map.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"scope", "kpis", "collection", "membership", "circulation", "accounts",
-                                              "insights", "generatedAt"}));
+                                              "insights", "countingFigures", "countingTallies", "generatedAt"}));
+    EXPECT_EQ(map["countingFigures"], Json::array());
     EXPECT_EQ(map["scope"], Json::parse(R"({"tenantId":"org-1","libraryIds":["A"],"period":"daily",
         "startDate":"2026-01-01","endDate":"2026-01-01","timezone":"UTC"})"));
     for (const auto& [key, value] : map["kpis"].items()) {
@@ -551,6 +553,62 @@ TEST_F(DashboardModuleTest, TalliesCountedInRangesWhileRowsChangeEqualACountFrom
     forgetTallies();
     overview();  // counts them again in one range
     EXPECT_EQ(tallies(), walked);
+}
+
+// A store whose tallies are missing (filled by a migration or import): the first overview answers
+// after a few short ranges, its tally figures counting and the loan figures read at once; the
+// rest is walked range by range while copies are added and removed on both sides of the mark,
+// and the finished figures equal a count of the whole rows in one go.
+TEST_F(DashboardModuleTest, AnOverviewWithoutTalliesAnswersAtOnceAndTheWalkedCountEqualsARecount) {
+    addHolding("H1", "book");
+    addHolding("H2", "journal");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) INSERT INTO copies (id, "
+         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
+         "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', CASE WHEN i % 4 = 0 THEN 'H2' ELSE 'H1' END, 'available', '{}', "
+         "'2026-01-01T01:00:00.000Z', 'x' FROM n",
+         {kOrg});
+    for (int i = 1; i <= 5; ++i) addMember("M" + std::to_string(i));
+    addEvents("issue", 3, "2026-01-01T02:00:00.000Z");
+    addLoan("L1", "issue", "2025-12-30T00:00:00.000Z");
+    forgetTallies();
+
+    const Json first = overview();
+    EXPECT_EQ(first["countingTallies"], Json::parse(R"(["copies","events","members"])"));
+    EXPECT_TRUE(first["kpis"]["totalItems"].is_null());
+    EXPECT_TRUE(first["membership"]["total"].is_null());
+    EXPECT_TRUE(first["kpis"]["issues"].is_null());
+    EXPECT_EQ(first["collection"]["segments"], Json::array());
+    EXPECT_EQ(first["circulation"]["series"], Json::array());
+    EXPECT_EQ(first["kpis"]["overdue"], 1);  // not from a tally: shown at once
+    const auto& named = first["countingFigures"];
+    EXPECT_NE(std::find(named.begin(), named.end(), "kpis.totalItems"), named.end());
+    EXPECT_NE(std::find(named.begin(), named.end(), "circulation.series"), named.end());
+    EXPECT_EQ(std::find(named.begin(), named.end(), "kpis.overdue"), named.end());
+
+    const auto walk = [&] {
+        bool more = false;
+        store().executeTransaction([&](sqlite::Connection& db) { more = dashboard::walkDashboardTallies(db, 400); });
+        return more;
+    };
+    ASSERT_TRUE(walk());
+    addCopy("N1", "H1", "{}", "2026-01-01T01:00:00.000Z");  // past the mark: counted when walked
+    exec("DELETE FROM copies WHERE id = 'W2'");             // walked
+    exec("UPDATE copies SET deleted_at = 'x' WHERE id = 'W3999'");  // not yet walked
+    for (int step = 0; walk(); ++step) {
+        if (step == 0) addCopy("N2", "H2", "{}", "2026-01-01T01:00:00.000Z");
+    }
+    const Json walked = tallies();
+    const Json done = overview();
+    EXPECT_EQ(done["countingFigures"], Json::array());
+    EXPECT_EQ(done["countingTallies"], Json::array());
+    EXPECT_EQ(done["kpis"]["totalItems"], 4000);  // 4000 + N1 + N2 - W2 - W3999
+    EXPECT_EQ(done["kpis"]["issues"], 3);
+    EXPECT_EQ(done["membership"]["total"], 5);
+
+    forgetTallies();
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    EXPECT_EQ(tallies(), walked);
+    EXPECT_EQ(overview(), done);
 }
 
 }  // namespace

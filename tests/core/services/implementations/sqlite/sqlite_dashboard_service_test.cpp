@@ -84,6 +84,34 @@ TEST_F(SqliteDashboardServiceTest, ARefusedLoadIsPassedOnAndCachesNothing) {
     EXPECT_FALSE(service.getCachedOverview("org-1", "A", "daily"));
 }
 
+// An overview on a store whose copy tally is gone names its figures counting, keeps no snapshot
+// of them and leaves the count to the executor; once walked, the figure is whole and kept.
+TEST_F(SqliteDashboardServiceTest, AnOverviewWhileATallyCountsLeavesTheCountToTheExecutorAndKeepsNoSnapshot) {
+    exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES ('C1', 'u-C1', 'T', 'x', 'x')");
+    exec("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, catalog_id, "
+         "material_type_key, created_at, updated_at) VALUES ('H1', 'u-H1', 'org-1', 'A', 'C1', 'C1', 'book', 'x', 'x')");
+    service.getOverview("org-1", "A", "daily");
+    executor->drain();
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) INSERT INTO copies (id, "
+         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
+         "SELECT 'W' || i, 'u-W' || i, 'org-1', 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n");
+    exec("DROP TRIGGER dashboard_tally_v2_copies_update");
+
+    const Json counting = service.getOverview("org-1", "A", "daily");
+    EXPECT_TRUE(counting["kpis"]["totalItems"].is_null());
+    EXPECT_EQ(counting["countingTallies"], Json::array({"copies"}));
+    EXPECT_GE(executor->drain(), 2);  // the queue and at least one range
+    const auto kept = service.getCachedOverview("org-1", "A", "daily");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((*kept)["kpis"]["totalItems"], 0) << "the snapshot before the count stays";
+
+    const Json counted = service.getOverview("org-1", "A", "daily");
+    EXPECT_EQ(counted["countingFigures"], Json::array());
+    EXPECT_EQ(counted["kpis"]["totalItems"], 5000);
+    executor->drain();
+    EXPECT_EQ(service.getCachedOverview("org-1", "A", "daily"), counted);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

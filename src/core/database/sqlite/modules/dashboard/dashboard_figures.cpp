@@ -83,7 +83,7 @@ std::string dashboardText(const Json& value) { return value.is_string() ? value.
 
 }  // namespace
 
-void ensureDashboardIndexes(sqlite::Connection& db) {
+void ensureDashboardReadIndexes(sqlite::Connection& db) {
     // The rows of the hours a window boundary cuts; the rest comes from the tallies.
     if (db.tableExists("copies")) {
         sqlite::createIndexWithStatistics(db, "idx_copies_dashboard_created",
@@ -98,6 +98,10 @@ void ensureDashboardIndexes(sqlite::Connection& db) {
                                           "circulation_transactions(tenant_id, library_id, transaction_type, due_at) "
                                           "WHERE closed_at IS NULL");
     }
+}
+
+void ensureDashboardIndexes(sqlite::Connection& db) {
+    ensureDashboardReadIndexes(db);
     ensureDashboardTallies(db);
 }
 

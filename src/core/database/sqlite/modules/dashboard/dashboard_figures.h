@@ -20,6 +20,9 @@ struct DashboardWindow;
 // The indexes the queries run on and the tallies they read (see dashboard_tallies.h); cheap when
 // they are in place.
 void ensureDashboardIndexes(sqlite::Connection& db);
+// The indexes alone: the tallies are begun and walked apart (beginDashboardTallies), so that a
+// store without them is not counted whole in one transaction.
+void ensureDashboardReadIndexes(sqlite::Connection& db);
 
 // Drops the indexes of an earlier way of counting the figures.
 void dropSupersededDashboardIndexes(sqlite::Connection& db);
