@@ -154,10 +154,9 @@ TEST_F(CirculationDeskListsTest, NarrowedSearchesFindWhatThePlainTestFinds) {
 TEST_F(CirculationDeskListsTest, RecordsListsReadNoLoanTableScan) {
     const Json lost = issue("c-3", "m-1");
     circulation().markCollectionLoanLost(kTenant, lost["id"], Json::object());
-    if (row("SELECT 1 AS present FROM sqlite_master WHERE name = 'sqlite_stat1'")) {
-        exec("DELETE FROM sqlite_stat1");
-        exec("ANALYZE sqlite_schema");
-    }
+    // Dropping the figures changes the schema, so the planner reads the (now absent) figures again.
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    exec("DROP TABLE IF EXISTS sqlite_stat4");
     std::vector<std::string> statements;
     {
         const testing::StatementTrace trace(store());

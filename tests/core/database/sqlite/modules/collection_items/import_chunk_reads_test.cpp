@@ -36,11 +36,10 @@ protected:
     }
 
     // No figures for the planner, as on a store no one analysed (a finished import may have
-    // written some; the engine then plans by the schema alone again).
+    // written some). Dropping them changes the schema, so the engine plans by the schema alone again.
     void forgetStatistics() {
         exec("DROP TABLE IF EXISTS sqlite_stat1");
         exec("DROP TABLE IF EXISTS sqlite_stat4");
-        exec("ANALYZE sqlite_schema");
     }
 
     // `holdings` holdings of `library`, each with `perHolding` copies, written as sets with the
