@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
@@ -111,6 +114,65 @@ TEST(FieldLimits, TheCutSentenceIsInTheScreensLanguageAndNamesTheFieldAsShown) {
     search.insert(QString(501, QLatin1Char('s')));
     EXPECT_EQ(field_limits::cutNotice(&search), QStringLiteral("يمكن أن يتكون نص البحث من 500 حرف على الأكثر."));
     LocalizationScope::setLanguage("en");
+}
+
+// The card saying a paste was cut sits under the field and moves what follows down: the next
+// field's caption stays in sight, whether the field sits in a column, a form or a row with a
+// button beside it.
+TEST(FieldLimits, TheCutCardSitsUnderTheFieldWithoutCoveringTheNextCaption) {
+    enum class Holder { Column, Form, RowInColumn };
+    for (const Holder holder : {Holder::Column, Holder::Form, Holder::RowInColumn}) {
+        SCOPED_TRACE(static_cast<int>(holder));
+        QWidget window;
+        window.resize(420, 400);
+        auto* column = new QVBoxLayout(&window);
+        auto* name = new QLineEdit;
+        auto* nextCaption = new QLabel(QStringLiteral("Guest phone"));
+        auto* phone = new QLineEdit;
+        if (holder == Holder::Form) {
+            auto* form = new QFormLayout;
+            column->addLayout(form);
+            form->addRow(QStringLiteral("Guest name"), name);
+            form->addRow(nextCaption, phone);
+        } else {
+            column->addWidget(new QLabel(QStringLiteral("Guest name")));
+            if (holder == Holder::RowInColumn) {
+                auto* row = new QHBoxLayout;
+                row->addWidget(name, 1);
+                row->addWidget(new QPushButton(QStringLiteral("Scan")));
+                column->addLayout(row);
+            } else {
+                column->addWidget(name);
+            }
+            column->addWidget(nextCaption);
+            column->addWidget(phone);
+        }
+        column->addStretch(1);
+        field_limits::limitField(name, "Guest name", TextKind::Name);
+        field_limits::limitField(phone, "Guest phone", TextKind::Phone);
+        window.show();
+        QApplication::processEvents();
+        const int captionTop = nextCaption->mapTo(&window, QPoint(0, 0)).y();
+
+        name->insert(QString(300, QLatin1Char('n')));
+        QApplication::processEvents();
+        auto* card = window.findChild<QLabel*>(QStringLiteral("field-limit-notice"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->text(), QStringLiteral("Guest name cannot exceed 255 characters."));
+        const QRect cardArea(card->mapTo(&window, QPoint(0, 0)), card->size());
+        const QRect captionArea(nextCaption->mapTo(&window, QPoint(0, 0)), nextCaption->size());
+        EXPECT_GE(cardArea.top(), name->mapTo(&window, QPoint(0, name->height())).y());
+        EXPECT_FALSE(cardArea.intersects(captionArea));
+        EXPECT_GT(captionArea.top(), captionTop);
+        // The card names no field: the phone still reads its own caption.
+        phone->insert(QString(41, QLatin1Char('1')));
+        EXPECT_EQ(field_limits::cutNotice(phone), QStringLiteral("Guest phone cannot exceed 40 characters."));
+        // Once hidden the card gives its room back.
+        card->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(nextCaption->mapTo(&window, QPoint(0, 0)).y(), captionTop);
+    }
 }
 
 }  // namespace
