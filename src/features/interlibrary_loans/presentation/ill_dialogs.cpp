@@ -33,6 +33,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/interlibrary_loans/domain/ill_page_rules.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/typed_date_notice.h"
 #include "core/utils/typed_date.h"
 
 namespace shelvora {
@@ -105,8 +106,9 @@ void illShowError(QLabel* error, const QString& problem) {
 }
 
 QString illRequiredText() { return illDialogText(illDialogTexts().required); }
-QString illDateProblemText(const std::string& pattern) {
-    return illDialogText(illDialogTexts().invalidDate).arg(illDialogQ(pattern));
+QString illDateProblemText(const std::string& key, const IllDateField& field) {
+    return typedDateProblemText(illFieldLabel(key), field.box()->text().trimmed().toStdString(), field.pattern(),
+                                illDialogText(illDialogTexts().invalidDate).arg(illDialogQ(field.pattern())));
 }
 
 // The line under the fields that shows a refused save.
@@ -303,7 +305,7 @@ std::optional<Json> IllActionDialog::collect() {
             const auto date = field.date->value();
             failed = !date || (field.required && date->empty());
             value = date.value_or("");
-            if (failed) problem = date ? illRequiredText() : illDateProblemText(field.date->pattern());
+            if (failed) problem = date ? illRequiredText() : illDateProblemText(field.key, *field.date);
         } else {
             value = field.text->text().trimmed().toStdString();
             failed = field.required && value.empty();
@@ -573,7 +575,7 @@ std::optional<Json> IllCreateDialog::collect() {
             const auto date = field.date->value();
             failed = !date || (field.required && date->empty());
             value = date.value_or("");
-            if (failed) problem = date ? illRequiredText() : illDateProblemText(field.date->pattern());
+            if (failed) problem = date ? illRequiredText() : illDateProblemText(field.key, *field.date);
         } else {
             const std::string text = field.text->text().trimmed().toStdString();
             failed = field.required && text.empty();

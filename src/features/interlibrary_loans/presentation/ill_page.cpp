@@ -32,6 +32,7 @@
 #include "core/widgets/section_refresh.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/typed_date_notice.h"
 #include "core/widgets/width_watch.h"
 #include "core/widgets/workspace_section_tabs.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -415,7 +416,10 @@ void InterlibraryLoansPage::load() {
     const auto from = readDate(_requiredBy);
     const auto to = readDate(_expectedArrival);
     if (!from || !to) {
-        _dateMessage = illText(illTexts().invalidDate).arg(illQ(_config.dateTimeFormat()));
+        QLineEdit* unread = from ? _expectedArrival : _requiredBy;
+        _dateMessage = typedDateProblemText(unread->placeholderText(), unread->text().trimmed().toStdString(),
+                                            _config.dateTimeFormat(),
+                                            illText(illTexts().invalidDate).arg(illQ(_config.dateTimeFormat())));
         refreshState();
         return;
     }

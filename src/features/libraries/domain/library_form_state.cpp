@@ -244,9 +244,11 @@ std::vector<LibraryFieldError> LibraryFormState::fieldErrors() const {
         if (fromOk && toOk && from >= to) errors.push_back({key + ".closes", LibraryFieldProblem::OpensNotBeforeCloses});
     }
     for (std::size_t index = 0; index < _closures.size(); ++index) {
-        if (!isCalendarDay(closureDate(index))) {
-            errors.push_back({"closure." + std::to_string(index), LibraryFieldProblem::InvalidDate});
-        }
+        const std::string day = closureDate(index);
+        if (isCalendarDay(day)) continue;
+        const bool outside = checked_time::typedDateRefusal({}, trim(day)).has_value();
+        errors.push_back({"closure." + std::to_string(index),
+                          outside ? LibraryFieldProblem::DateOutsideWindow : LibraryFieldProblem::InvalidDate});
     }
     return errors;
 }

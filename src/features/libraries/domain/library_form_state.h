@@ -36,7 +36,7 @@ struct LibraryFormResult {
 };
 
 // Why a field cannot be saved.
-enum class LibraryFieldProblem { InvalidDate, InvalidTime, OpensNotBeforeCloses, InvalidLatitude, InvalidLongitude,
+enum class LibraryFieldProblem { InvalidDate, DateOutsideWindow, InvalidTime, OpensNotBeforeCloses, InvalidLatitude, InvalidLongitude,
                                  InvalidTimezone, InvalidEmail };
 // A refused field: a profile key ("email", "latitude"...), "<weekday>.opens" / "<weekday>.closes",
 // or "closure.<position>".

@@ -21,6 +21,7 @@
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/table_icons.h"
+#include "core/widgets/typed_date_notice.h"
 #include "features/libraries/presentation/library_manager_parts.h"
 #include "features/member_types/presentation/catalogue_page_parts.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
@@ -42,6 +43,7 @@ constexpr int kLibraryFormTwoColumnsFrom = 620;
 QString libraryFieldMessage(LibraryFieldProblem problem) {
     switch (problem) {
         case LibraryFieldProblem::InvalidDate: return libraryText(&LibraryTexts::invalidDate);
+        case LibraryFieldProblem::DateOutsideWindow: return typedDateWindowText(libraryText(&LibraryTexts::closureDate));
         case LibraryFieldProblem::InvalidTime: return libraryText(&LibraryTexts::invalidTime);
         case LibraryFieldProblem::OpensNotBeforeCloses: return libraryText(&LibraryTexts::opensBeforeCloses);
         case LibraryFieldProblem::InvalidLatitude: return libraryText(&LibraryTexts::invalidLatitude);

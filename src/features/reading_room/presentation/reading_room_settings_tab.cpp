@@ -22,6 +22,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/typed_date_notice.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/domain/reading_room_setup_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
@@ -118,7 +119,8 @@ void openClosureDialog(ReadingRoomPage& page) {
     dialog->onSave([=] {
         const auto day = typed_date::normalize(date->text().toStdString(), pattern);
         if (!day) {
-            SnackBar::showMessage(dialog, setupText(setupTexts().invalidDate).arg(qs(pattern)));
+            SnackBar::showMessage(dialog, typedDateProblemText(setupText(setupTexts().closureDate), date->text().trimmed().toStdString(),
+                                                               pattern, setupText(setupTexts().invalidDate).arg(qs(pattern))));
             return false;
         }
         Json values = {{"room_id", *chosen}, {"closed_date", *day}, {"reason", reason->text().trimmed().toStdString()}};

@@ -37,6 +37,7 @@
 #include "features/reports/presentation/report_chart_view.h"
 #include "features/reports/presentation/report_export_dialog.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/typed_date_notice.h"
 #include "core/utils/typed_date.h"
 
 namespace shelvora {
@@ -247,6 +248,7 @@ void ReportWorkspace::build() {
         });
     }
     _dateHint = new QLabel(periodRow);
+    _dateHint->setObjectName(QStringLiteral("report-date-hint"));
     AppTheme::setTextRole(_dateHint, TextRole::LabelSmall);
     _compareBox = new QCheckBox(periodRow);
     _compareBox->setObjectName(QStringLiteral("report-compare"));
@@ -614,6 +616,15 @@ void ReportWorkspace::refresh() {
     if (_fromField->text() != _fromText) _fromField->setText(_fromText);
     if (_toField->text() != _toText) _toField->setText(_toText);
     _dateHint->setToolTip(custom && !_period.complete() ? text(t.customNeedsDates) : QString());
+    // A typed day outside the years a date field keeps says so in place of the pattern hint.
+    const std::string pattern = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
+    QString dateProblem;
+    for (const auto& [box, label] : {std::pair{_fromField, t.from}, std::pair{_toField, t.to}}) {
+        if (custom && dateProblem.isEmpty() && typedDateOutsideWindow(box->text().trimmed().toStdString(), pattern)) {
+            dateProblem = typedDateWindowText(text(label));
+        }
+    }
+    _dateHint->setText(dateProblem.isEmpty() ? text(t.dateHint).arg(patternHint(pattern)) : dateProblem);
     _compareBox->setChecked(_compare);
     _runButton->setText(text(_running ? t.running : t.run));
     _runButton->setEnabled(canRun());

@@ -28,6 +28,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/typed_date_notice.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/keyboard_scopes.h"
@@ -53,6 +54,15 @@ constexpr const char* kEditorIncludeKeys[] = {"include_summary", "include_chart"
                                         "include_generated_by"};
 
 QString scheduledText(std::string_view key) { return scheduledReportingUiText(key); }
+
+// A fixed period's day typed outside the years a date field keeps: the shared sentence names the
+// field, so it is worded when shown rather than kept as a text key.
+constexpr std::string_view kScheduledDateOutsideWindow = "dateOutsideWindow";
+
+QString scheduledFieldErrorText(const std::string& field, const std::string& key) {
+    if (key != kScheduledDateOutsideWindow) return scheduledText(key);
+    return typedDateWindowText(scheduledText(field == "dateFrom" ? "fields_dateFrom" : "fields_dateTo"));
+}
 
 // The editor's own text for a store code it already words, else the code itself, which the
 // message catalogue says; anything neither knows is the generic save failure.
@@ -281,7 +291,7 @@ QWidget* ScheduledReportEditor::field(const QString& label, QWidget* control, co
     control->setParent(box);
     column->addWidget(control);
     if (const auto found = _fieldErrors.find(errorField); !errorField.empty() && found != _fieldErrors.end()) {
-        auto* message = new QLabel(scheduledText(found->second), box);
+        auto* message = new QLabel(scheduledFieldErrorText(errorField, found->second), box);
         message->setObjectName(QStringLiteral("scheduled-report-editor-field-error"));
         message->setWordWrap(true);
         message->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
@@ -716,7 +726,9 @@ void ScheduledReportEditor::save() {
     if (editorValueText(_form.period("mode")) == "fixed") {
         for (const auto& [key, input] : {std::pair{"dateFrom", _dateFrom}, std::pair{"dateTo", _dateTo}}) {
             const std::string typed = input ? input->text().toStdString() : std::string();
-            if (!ScheduledReportEditorForm::validDate(typed, datePattern())) _fieldErrors[key] = "help_invalidDate";
+            if (ScheduledReportEditorForm::validDate(typed, datePattern())) continue;
+            _fieldErrors[key] = typedDateOutsideWindow(typed, datePattern()) ? std::string(kScheduledDateOutsideWindow)
+                                                                              : std::string("help_invalidDate");
         }
     }
     if (!_fieldErrors.empty()) {
@@ -797,7 +809,7 @@ QString ScheduledReportEditor::errorText() const { return _errorLabel ? _errorLa
 
 QString ScheduledReportEditor::fieldError(const std::string& field) const {
     const auto found = _fieldErrors.find(field);
-    return found == _fieldErrors.end() ? QString() : scheduledText(found->second);
+    return found == _fieldErrors.end() ? QString() : scheduledFieldErrorText(field, found->second);
 }
 
 QCheckBox* ScheduledReportEditor::includeBox(const std::string& key) const {

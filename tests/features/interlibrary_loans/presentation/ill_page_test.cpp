@@ -181,7 +181,11 @@ TEST_F(IllPageTest, DateBoxesAreReadInTheDatePatternAndABadDateLoadsNothing) {
     open();
     page->requiredByBox()->setText("31/02/2026");
     page->submitFilters();
-    EXPECT_FALSE(page->dateMessage().isEmpty());
+    EXPECT_EQ(page->dateMessage(), "Enter a date as d/m/Y.");
+    EXPECT_FALSE(page->isLoading());
+    page->requiredByBox()->setText("31/12/1899");
+    page->submitFilters();
+    EXPECT_EQ(page->dateMessage(), "Required by must fall from 1900 to 2199.");
     EXPECT_FALSE(page->isLoading());
     page->requiredByBox()->setText("05/01/2026");
     page->submitFilters();
@@ -425,6 +429,26 @@ TEST(IllDialogs, TheActionDialogAsksForWhatItsActionNeeds) {
 
     IllActionDialog submit("borrowing", "submit", "Submit request", "d/m/Y", "2026-01-05", nullptr);
     EXPECT_EQ(submit.collect(), Json::object());
+}
+
+// A date field says which years it keeps when a real day falls outside them, and asks for the
+// pattern when the text is no day at all.
+TEST(IllDialogs, ADateFieldSaysWhetherTheDayIsOutsideTheYearsOrNoDay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"20/01/2300", "Requested due date must fall from 1900 to 2199."},
+        {"31/12/1899", "Requested due date must fall from 1900 to 2199."},
+        {"31/02/2026", "Enter a date as d/m/Y."},
+    };
+    for (const auto& [typed, sentence] : cases) {
+        SCOPED_TRACE(typed);
+        IllActionDialog renewal("renewals", "approve", "Approve", "d/m/Y", "2026-01-05", nullptr);
+        auto* date = static_cast<IllDateField*>(renewal.field("due_date"));
+        date->box()->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(renewal.collect());
+        QStringList said;
+        for (const QLabel* label : date->parentWidget()->findChildren<QLabel*>()) said << label->text();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(sentence))) << said.join(" | ").toStdString();
+    }
 }
 
 TEST(IllDialogs, TheDetailDialogHidesKeysAndListsHistory) {

@@ -155,12 +155,15 @@ TEST(LibraryFormState, HoursAndClosuresAreChecked) {
     EXPECT_EQ(form.publicProfile()["temporary_closures"], Json::array({{{"date", "2024-02-29"}, {"reason", ""}}}));
 }
 
-TEST(LibraryFormState, AClosureOutsideTheTypedDateWindowIsNoDate) {
+// A real day outside the years a date field keeps is told apart from text that is no day, so the
+// field can say which years it takes.
+TEST(LibraryFormState, AClosureOutsideTheTypedDateWindowIsRefusedAsOutsideTheWindow) {
     for (const char* date : {"0001-01-01", "1899-12-31", "2200-01-01", "9999-12-31"}) {
         LibraryFormState form(std::nullopt);
         form.addClosure();
         form.setClosureDate(0, date);
-        EXPECT_EQ(form.fieldErrors(), (std::vector<LibraryFieldError>{{"closure.0", LibraryFieldProblem::InvalidDate}})) << date;
+        EXPECT_EQ(form.fieldErrors(),
+                  (std::vector<LibraryFieldError>{{"closure.0", LibraryFieldProblem::DateOutsideWindow}})) << date;
         form.setClosureDate(0, date[0] == '0' || date[0] == '1' ? "1900-01-01" : "2199-12-31");
         EXPECT_TRUE(form.fieldErrors().empty()) << date;
     }

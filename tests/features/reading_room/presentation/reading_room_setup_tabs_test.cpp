@@ -387,6 +387,12 @@ TEST_F(ReadingRoomSetupTabsTest, ClosuresListTheirRoomsAndTheDialogReadsTheDateP
     EXPECT_TRUE(shown->isVisible());
     ASSERT_NE(SnackBar::current(shown), nullptr);
     EXPECT_EQ(SnackBar::current(shown)->text(), "Enter a valid date using d/m/Y.");
+    // A real day outside the years a date field keeps says which years it takes.
+    type(child<QLineEdit>(shown, "reading-room-closure-date"), "31/12/2300");
+    shown->save();
+    EXPECT_TRUE(shown->isVisible());
+    ASSERT_NE(SnackBar::current(shown), nullptr);
+    EXPECT_EQ(SnackBar::current(shown)->text(), "Closure date must fall from 1900 to 2199.");
     EXPECT_TRUE(fake->writes().empty());
 
     testing::chooseSelectValue(child<AppSelectField<std::string>>(shown, "reading-room-closure-room"), "r2");

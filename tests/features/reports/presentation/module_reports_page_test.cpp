@@ -116,17 +116,23 @@ TEST_F(ModuleReportsPageTest, ACustomPeriodRunsOnlyWithBothDatesInTheUsersPatter
         const char* from;
         const char* to;
         bool runs;
+        const char* hint = "Date as DD/MM/YYYY";
     };
     const Case cases[] = {{"", "", false},
                           {"01/01/2026", "", false},
                           {"2026-01-01", "31/01/2026", false},  // not the user's pattern
                           {"31/01/2026", "01/01/2026", false},  // the first after the last
                           {"31/02/2026", "28/02/2026", false},
+                          {"31/12/1899", "31/01/2026", false, "From must fall from 1900 to 2199."},
+                          {"01/01/2026", "01/01/2200", false, "To must fall from 1900 to 2199."},
                           {"01/01/2026", "31/01/2026", true}};
+    auto* hint = workspace->findChild<QLabel*>(QStringLiteral("report-date-hint"));
+    ASSERT_NE(hint, nullptr);
     for (const Case& c : cases) {
         workspace->fromField()->setText(QString::fromLatin1(c.from));
         workspace->toField()->setText(QString::fromLatin1(c.to));
         EXPECT_EQ(workspace->runButton()->isEnabled(), c.runs) << c.from << " - " << c.to;
+        EXPECT_EQ(hint->text(), QString::fromLatin1(c.hint)) << c.from << " - " << c.to;
     }
     EXPECT_EQ(workspace->period().dateFrom, "2026-01-01");
     workspace->setPeriodPreset("this_year");

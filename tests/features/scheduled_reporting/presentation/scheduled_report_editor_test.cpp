@@ -183,6 +183,10 @@ TEST_F(ScheduledReportEditorTest, FixedDatesStartFromTheReportAndAreCheckedInThe
     EXPECT_EQ(editor->fieldError("dateTo"), "Enter a valid date in the displayed format.");
     EXPECT_TRUE(editor->fieldError("dateFrom").isEmpty());
     EXPECT_EQ(editor->dateField("dateTo")->text(), "31/02/2026");  // kept through the redraw
+    type(editor->dateField("dateTo"), "31/01/2200");
+    saveAndSettle(*editor);
+    EXPECT_EQ(editor->fieldError("dateTo"), "To must fall from 1900 to 2199.");
+    EXPECT_EQ(schedules(), 0);
 
     type(editor->dateField("dateTo"), "15/01/2026");
     saveAndSettle(*editor);

@@ -74,6 +74,41 @@ TEST_F(CirculationPolicyTest, ParsesZonedTextsAndReadsZonelessOnesOnTheOrganizat
     });
 }
 
+// A stored loan time read on the organization's clock: a day before the years a store keeps is no
+// time at all (never a date in another century, never a loan centuries overdue); a day after them
+// is the latest instant, the "never" a due date or expiry of 9999-12-31 stands for.
+TEST_F(CirculationPolicyTest, LoanTimesOutsideTheStoredYearsAreNoneOrNeverInEveryZone) {
+    struct Case {
+        const char* text;
+        const char* dhaka;
+        const char* newYork;
+    };
+    const Case cases[] = {
+        {"0000-01-01", "none", "none"},
+        {"1677-06-01", "none", "none"},
+        {"1699-12-31T23:00:00", "none", "none"},
+        {"1700-01-01", "1699-12-31T17:58:20.000Z", "1700-01-01T04:56:02.000Z"},  // local mean time
+        {"2026-07-01T10:00:00", "2026-07-01T04:00:00.000Z", "2026-07-01T14:00:00.000Z"},
+        {"2199-12-31", "2199-12-30T18:00:00.000Z", "2199-12-31T05:00:00.000Z"},
+        {"2200-01-01", "never", "never"},
+        {"2263-01-01T00:00:00Z", "never", "never"},
+        {"9999-12-31", "never", "never"},
+    };
+    for (const char* zone : {"Asia/Dhaka", "America/New_York"}) {
+        exec("DELETE FROM library_info");
+        exec("INSERT INTO library_info (organization_id, timezone, currency_code) VALUES (?, ?, 'BDT')", {kTenant, zone});
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const Case& c : cases) {
+                const auto parsed = collection::parseCirculationTime(db, c.text);
+                const std::string read = !parsed                                       ? "none"
+                                         : *parsed == std::chrono::system_clock::time_point::max() ? "never"
+                                                                                   : collection::circulationTimeText(*parsed);
+                EXPECT_EQ(read, std::string_view(zone) == "Asia/Dhaka" ? c.dhaka : c.newYork) << zone << " " << c.text;
+            }
+        });
+    }
+}
+
 TEST_F(CirculationPolicyTest, EventsChainPerRootAndIssueOrReturnIsWrittenOnce) {
     const Json row{{"id", "t1"}, {"tenant_id", kTenant}, {"library_id", kLibrary}, {"copy_id", "c-1"}, {"status", "issued"}};
     inTransaction([&](sqlite::Connection& db) {
