@@ -1,9 +1,10 @@
 // The reading-room setup tabs and dialogs over sample rooms, for looking at them and for
 // screenshots. Not a test.
-//   reading_room_setup_gallery [--scene rooms|tables|settings|room|table|seat|closure]
+//   reading_room_setup_gallery [--scene rooms|tables|settings|room|table|tableover|seat|closure]
 //                              [--theme light|dark] [--lang en|bn|ar] [--width 1200] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -68,7 +69,7 @@ void grab(QWidget* shown, const QString& out) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"scene", "rooms, tables, settings, room, table, seat or closure", "scene", "rooms"},
+    parser.addOptions({{"scene", "rooms, tables, settings, room, table, tableover, seat or closure", "scene", "rooms"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"width", "window width", "width", "1200"},
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     services.timezone = [] { return std::string("UTC"); };
     services.hasPermission = [](std::string_view) { return true; };
     services.datePattern = [] { return std::string("d/m/Y"); };
-    const std::string tab = scene == QLatin1String("tables") || scene == QLatin1String("table") || scene == QLatin1String("seat")
+    const std::string tab = scene == QLatin1String("tables") || scene == QLatin1String("table") ||
+                                    scene == QLatin1String("tableover") || scene == QLatin1String("seat")
                                 ? "tables_seats"
                                 : scene == QLatin1String("settings") || scene == QLatin1String("closure") ? "settings" : "rooms";
     auto page = std::make_unique<ReadingRoomPage>(std::move(services), tab);
@@ -105,12 +107,23 @@ int main(int argc, char** argv) {
                 QApplication::sendEvent(card, &press);
             }
         }
-        if (scene == QLatin1String("table")) press("reading-room-add-table");
+        if (scene == QLatin1String("table") || scene == QLatin1String("tableover")) press("reading-room-add-table");
         if (scene == QLatin1String("seat")) {
             if (auto* chips = shown->findChild<SeatChipsView*>(QStringLiteral("reading-room-seat-chips"))) chips->pressCell(0);
         }
         if (scene == QLatin1String("closure")) press("reading-room-add-closure");
         QTimer::singleShot(200, shown, [shown, scene] {
+            // One seat over the most a table may have, and the save that refuses it.
+            if (scene == QLatin1String("tableover")) {
+                for (auto* d : shown->findChildren<reading_room_setup::ReadingRoomSetupDialog*>()) {
+                    if (auto* identifier = d->findChild<QLineEdit*>(QStringLiteral("reading-room-table-identifier")))
+                        identifier->setText(QStringLiteral("T4"));
+                    if (auto* seats = d->findChild<QLineEdit*>(QStringLiteral("reading-room-table-seats")))
+                        seats->setText(QStringLiteral("501"));
+                    d->save();
+                }
+                return;
+            }
             if (scene != QLatin1String("room")) return;
             for (auto* d : shown->findChildren<reading_room_setup::ReadingRoomSetupDialog*>())
                 if (auto* toggle = d->findChild<QToolButton*>(QStringLiteral("reading-room-weekly-toggle"))) toggle->click();

@@ -3,6 +3,7 @@
 //   visitor_desk_gallery [--scene idle|entry|exit|notice|guest|guestpaste|details|choice|inside|history|correction|
 //                                 correctionpaste|exitall]
 //                        [--theme light|dark] [--lang en|bn|ar] [--width 1280] [--height 560] [--grab out.png]
+//                        [--long-guest]   (the guest inside has a name of the longest allowed, 255 characters)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
@@ -28,6 +29,8 @@ namespace {
 
 class SampleVisitors final : public VisitorService {
 public:
+    std::string guestName = "Ayesha Siddiqua";
+
     Json correct(const std::string&, const std::string&, const VisitCorrection&) override { return {}; }
     Json createGuest(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::optional<std::string>&, const std::optional<std::string>&) override {
@@ -61,6 +64,7 @@ public:
             {"id": "v-4", "status": "completed", "visitor_type": "member", "member_id": "m-2", "member_name": "Rahima Khan",
              "member_visible_id": "LIB-0043", "purpose": "study", "entry_method": "card_scan",
              "entered_at": "2026-03-02T02:00:00.000Z", "exited_at": "2026-03-02T04:45:00.000Z"}])");
+        items[1]["guest_name"] = guestName;
         if (query.status == std::optional<std::string>("inside")) items.erase(3);
         const auto total = static_cast<long long>(items.size());
         return {{"items", items}, {"total", total}};
@@ -85,7 +89,8 @@ int main(int argc, char** argv) {
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"width", "window width", "width", "1280"},
                        {"height", "window height", "height", "560"},
-                       {"grab", "PNG to write", "file"}});
+                       {"grab", "PNG to write", "file"},
+                       {"long-guest", "give the guest inside a 255-character name"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
     AppTheme::apply(app, parser.value("theme") == QLatin1String("dark") ? ThemeMode::Dark : ThemeMode::Light, language);
@@ -93,6 +98,12 @@ int main(int argc, char** argv) {
     const QString scene = parser.value("scene");
 
     auto service = std::make_shared<SampleVisitors>();
+    if (parser.isSet("long-guest")) {
+        const std::string words = "Ayesha Siddiqua Rahman Chowdhury ";
+        std::string name;
+        while (name.size() < 255) name += words;
+        service->guestName = name.substr(0, 255);
+    }
     std::unique_ptr<QWidget> shown;
     // A name pasted from elsewhere that runs past the 255 characters a guest name may have.
     const QString pastedName = QStringLiteral("Ayesha Siddiqua Rahman Chowdhury ").repeated(10);
