@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@ struct LongInput {
     std::string name;
     std::string text;
 };
+
+// `unit` (one character, however many bytes it takes) `times` over.
+inline std::string repeatedText(const std::string& unit, std::size_t times) {
+    std::string text;
+    text.reserve(unit.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += unit;
+    return text;
+}
 
 inline std::vector<LongInput> longInputs() {
     std::string words;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/reading_room/reading_room_store_fixture.h"
+#include "support/long_inputs.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -12,12 +13,7 @@ using Json = nlohmann::ordered_json;
 const std::vector<std::string> kLayoutTables = {"reading_rooms", "reading_room_tables", "reading_room_seats",
                                                 "reading_room_closures", "reading_room_settings"};
 
-std::string repeated(const std::string& unit, std::size_t times) {
-    std::string text;
-    text.reserve(unit.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text += unit;
-    return text;
-}
+using testing::repeatedText;
 
 const std::string kBengali = "\xE0\xA6\x95";  // one code point, three bytes
 const std::string kArabic = "\xD8\xB9";       // one code point, two bytes
@@ -62,8 +58,8 @@ TEST_F(ReadingRoomBoundsTest, TextsSaveAtTheirBoundAndOneOverIsRefusedInCodePoin
     for (const auto& field : fields) {
         // At the bound in Bengali (three bytes a letter) it saves; one Arabic letter more, 32,767
         // characters (the old widget limit), a megabyte or a NUL past the bound is refused.
-        EXPECT_EQ(refusal([&] { field.save(repeated(kBengali, field.bound)); }), "(saved)") << field.sentence;
-        for (const std::string& over : {repeated(kBengali, field.bound) + kArabic, std::string(32767, 'x'),
+        EXPECT_EQ(refusal([&] { field.save(repeatedText(kBengali, field.bound)); }), "(saved)") << field.sentence;
+        for (const std::string& over : {repeatedText(kBengali, field.bound) + kArabic, std::string(32767, 'x'),
                                         std::string(1'000'000, 'x'), std::string(field.bound, 'x') + '\0'}) {
             EXPECT_EQ(refusedUnchanged([&] { field.save(over); }), field.sentence);
         }

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/visitors/visitor_store_fixture.h"
 #include "core/errors/errors.h"
+#include "support/long_inputs.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -425,6 +426,57 @@ TEST_F(VisitorRegisterTest, GuestTextsSaveAtTheirBoundAndLongerOnesChangeNothing
     correction.guestName = std::nullopt;
     correction.reason = std::string(20'001, 'r');
     EXPECT_EQ(refused([&] { correct(correction); }), "Reason cannot exceed 20,000 characters.");
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+
+// Every guest text a desk or a correction takes, through one table: at its bound in characters
+// it saves (Bengali takes three bytes a letter); one Arabic letter more, the old widget limit, a
+// megabyte, or a NUL past the bound is refused with the field's sentence and changes nothing.
+TEST_F(VisitorRegisterTest, EveryGuestTextTakesItsBoundInCharactersAndNothingPastIt) {
+    const Json visit = guest("Ada");
+    using testing::repeatedText;
+    const std::string bengali = "\xE0\xA6\x95";
+    const std::string arabic = "\xD8\xB9";
+    const struct {
+        std::function<void(const std::string&)> save;
+        std::string unit;
+        std::size_t bound;
+        const char* sentence;
+    } fields[] = {
+        {[&](const std::string& v) { visitors().createGuestVisitorRow(kTenant, kLibrary, v, std::nullopt, "study", std::nullopt); },
+         bengali, 255, "Guest name cannot exceed 255 characters."},
+        {[&](const std::string& v) { visitors().createGuestVisitorRow(kTenant, kLibrary, "Ada", v, "study", std::nullopt); },
+         "1", 40, "Guest phone cannot exceed 40 characters."},
+        {[&](const std::string& v) { visitors().createGuestVisitorRow(kTenant, kLibrary, "Ada", std::nullopt, "study", v); },
+         bengali, 20000, "Notes cannot exceed 20,000 characters."},
+        {[&](const std::string& v) { correct({.visitId = visit["id"], .reason = "Spelling", .guestName = v}); }, bengali, 255,
+         "Guest name cannot exceed 255 characters."},
+        {[&](const std::string& v) { correct({.visitId = visit["id"], .reason = v}); }, bengali, 20000,
+         "Reason cannot exceed 20,000 characters."},
+    };
+    const auto outcome = [&](const std::function<void()>& save) {
+        clock().advance(std::chrono::seconds(1));
+        try {
+            save();
+            return std::string("(saved)");
+        } catch (const StateError& refusal) {
+            return std::string(refusal.what());
+        }
+    };
+    for (const auto& field : fields) {
+        EXPECT_EQ(outcome([&] { field.save(repeatedText(field.unit, field.bound)); }), "(saved)") << field.sentence;
+        for (const std::string& over : {repeatedText(field.unit, field.bound) + arabic, std::string(32'767, '7'),
+                                        std::string(1'000'000, '7'), repeatedText(field.unit, field.bound) + '\0'}) {
+            const std::string before = snapshot({"visitor_visits", "audit_logs"});
+            EXPECT_EQ(outcome([&] { field.save(over); }), field.sentence) << over.size();
+            EXPECT_EQ(snapshot({"visitor_visits", "audit_logs"}), before) << field.sentence;
+        }
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID
