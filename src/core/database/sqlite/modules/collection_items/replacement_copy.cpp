@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/typed_date.h"
 
 namespace shelvora::collection {
 
@@ -170,6 +171,8 @@ void checkVisibleReplacementField(const Json& definition, const std::string& key
     if (type == "number" && !replacementIsNumberText(text)) throw StateError(label + " must be a number.");
     if (type == "checkbox" && !value.is_boolean()) throw StateError(label + " must be selected or cleared.");
     if (type == "date" && !isValidDateOnly(scalarText(value))) throw StateError(label + " must be a valid date.");
+    // The form's date is typed by a person: a year like 0000 or 9999 is no day anyone meant.
+    if (type == "date") typed_date::requireInWindow(label, trim(scalarText(value)));
     if (type == "file") {
         if (value.is_object() && value.contains("sourcePath")) {
             throw StateError("Prepare the replacement copy file before saving.");
