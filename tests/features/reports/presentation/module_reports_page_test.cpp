@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,35 +204,38 @@ TEST_F(ModuleReportsPageTest, AnotherPageShowsItsRowsAndKeepsTheRunsFigures) {
     EXPECT_EQ(workspace->result()["kpis"], run["kpis"]);
 }
 
+// The local service, holding runs of lost copies at `gate` and exports at `exportGate`.
+class GatedReporting final : public ReportingService {
+public:
+    explicit GatedReporting(SqliteDatabase& store) : _inner(store) {}
+    std::vector<Map> getDefinitions(const std::string& o, const std::string& m) override { return _inner.getDefinitions(o, m); }
+    std::vector<Map> getSavedViews(const std::string& o, const std::string& m) override { return _inner.getSavedViews(o, m); }
+    Map runReport(const std::string& o, const std::string& m, const Map& request) override {
+        if (request["filters"].value("copy_status", "") == "lost") gate.pass();
+        return _inner.runReport(o, m, request);
+    }
+    Map previewExport(const std::string& o, const std::string& m, const Map& r) override { return _inner.previewExport(o, m, r); }
+    std::string exportReport(const std::string& o, const std::string& m, const Map& r) override {
+        exportGate.pass();
+        return _inner.exportReport(o, m, r);
+    }
+    Map saveView(const std::string& o, const Map& v) override { return _inner.saveView(o, v); }
+    void deleteView(const std::string& o, const std::string& m, const std::string& id) override {
+        _inner.deleteView(o, m, id);
+    }
+    void updatePreference(const std::string& o, const std::string& m, const std::string& k, std::optional<bool> f,
+                          const std::optional<Map>& c) override {
+        _inner.updatePreference(o, m, k, f, c);
+    }
+    testing::Gate gate;
+    testing::Gate exportGate;
+
+private:
+    SqliteReportingService _inner;
+};
+
 // A slow run answered after a newer one has been shown changes nothing on the page.
 TEST_F(ModuleReportsPageTest, AnOlderRunAnsweringLastChangesNothing) {
-    // The local service, holding runs of lost copies at the gate.
-    class GatedReporting final : public ReportingService {
-    public:
-        explicit GatedReporting(SqliteDatabase& store) : _inner(store) {}
-        std::vector<Map> getDefinitions(const std::string& o, const std::string& m) override { return _inner.getDefinitions(o, m); }
-        std::vector<Map> getSavedViews(const std::string& o, const std::string& m) override { return _inner.getSavedViews(o, m); }
-        Map runReport(const std::string& o, const std::string& m, const Map& request) override {
-            if (request["filters"].value("copy_status", "") == "lost") gate.pass();
-            return _inner.runReport(o, m, request);
-        }
-        Map previewExport(const std::string& o, const std::string& m, const Map& r) override { return _inner.previewExport(o, m, r); }
-        std::string exportReport(const std::string& o, const std::string& m, const Map& r) override {
-            return _inner.exportReport(o, m, r);
-        }
-        Map saveView(const std::string& o, const Map& v) override { return _inner.saveView(o, v); }
-        void deleteView(const std::string& o, const std::string& m, const std::string& id) override {
-            _inner.deleteView(o, m, id);
-        }
-        void updatePreference(const std::string& o, const std::string& m, const std::string& k, std::optional<bool> f,
-                              const std::optional<Map>& c) override {
-            _inner.updatePreference(o, m, k, f, c);
-        }
-        testing::Gate gate;
-
-    private:
-        SqliteReportingService _inner;
-    };
     auto gated = std::make_shared<GatedReporting>(store());
     reporting = gated;
     auto page = open("collection");
@@ -312,6 +316,59 @@ TEST_F(ModuleReportsPageTest, ExportsInEveryFormatReadBack) {
         }
     }
     EXPECT_EQ(suggestedNames.front(), "summary-2026-02-01.csv");
+}
+
+// While an export runs the page says how far it has come and offers to cancel it; a cancelled
+// export writes no file, says so in the screen's language and leaves Export ready again.
+TEST_F(ModuleReportsPageTest, ARunningExportShowsItsProgressAndCancelledWritesNoFile) {
+    auto gated = std::make_shared<GatedReporting>(store());
+    reporting = gated;
+    QTemporaryDir folder;
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.summary");
+    runAndWait(workspace);
+    EXPECT_TRUE(workspace->cancelExportButton()->isHidden());
+    const auto notice = [&] {
+        const SnackBar* bar = SnackBar::current(page.get());
+        return bar ? bar->text().toStdString() : std::string();
+    };
+    const auto exportOnce = [&](const QString& name) {
+        savePath = folder.filePath(name).toStdString();
+        testing::answerModalDialog<ReportExportDialog>([&](ReportExportDialog* dialog) {
+            dialog->setFormat("csv");
+            ASSERT_TRUE(processEventsUntil([&] { return !dialog->previewLoading(); }, 10000));
+            dialog->saveButton()->click();
+        });
+        workspace->exportButton()->click();
+    };
+
+    LocalizationScope::setLanguage("ar");
+    gated->exportGate.close();
+    exportOnce(QStringLiteral("cancelled.csv"));
+    ASSERT_TRUE(processEventsUntil([&] { return gated->exportGate.waiting() == 1; }));
+    EXPECT_TRUE(workspace->exporting());
+    EXPECT_TRUE(workspace->cancelExportButton()->isVisible());
+    EXPECT_EQ(workspace->cancelExportButton()->text(), QStringLiteral("إلغاء التصدير"));
+    EXPECT_EQ(workspace->exportProgressLabel()->text(), QStringLiteral("جارٍ قراءة السجلات..."));
+    EXPECT_FALSE(workspace->exportButton()->isEnabled());
+    workspace->cancelExportButton()->click();
+    EXPECT_FALSE(workspace->cancelExportButton()->isEnabled()) << "asked once";
+    gated->exportGate.open();
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->exporting(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(savePath)));
+    EXPECT_TRUE(workspace->lastExportPath().isEmpty());
+    EXPECT_EQ(notice(), "أُلغي التصدير. لم يُكتب أي ملف.");
+    EXPECT_TRUE(workspace->cancelExportButton()->isHidden());
+    EXPECT_TRUE(workspace->exportProgressLabel()->isHidden());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM report_runs WHERE outcome = 'cancelled'"), 1);
+
+    // The next export runs to its file.
+    LocalizationScope::setLanguage("en");
+    exportOnce(QStringLiteral("written.csv"));
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->exporting(); }, 10000));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(savePath)));
+    EXPECT_EQ(workspace->lastExportPath().toStdString(), savePath);
 }
 
 // In Arabic the chosen report's description, its tooltip in the list and the description its Word

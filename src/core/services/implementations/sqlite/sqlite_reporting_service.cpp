@@ -9,6 +9,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/reports/report_export_handoff.h"
+#include "core/reports/report_export_progress.h"
 #include "core/utils/support_logger.h"
 
 namespace shelvora {
@@ -96,9 +97,10 @@ ReportingService::Map SqliteReportingService::runLogged(const std::string& organ
         }
         return result;
     } catch (const std::exception& error) {
-        SupportLogger::error(kReportingSource, "run report " + entry.reportKey, error.what());
+        const bool cancelled = dynamic_cast<const ReportExportCancelled*>(&error) != nullptr;
+        if (!cancelled) SupportLogger::error(kReportingSource, "run report " + entry.reportKey, error.what());
         entry.durationMs = elapsed();
-        entry.outcome = "failed";
+        entry.outcome = cancelled ? "cancelled" : "failed";
         entry.rowCount = 0;
         try {
             _database.reporting().recordLocalReportRunAndUse(entry);
