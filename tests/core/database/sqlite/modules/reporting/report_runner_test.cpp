@@ -404,6 +404,7 @@ TEST_F(ReportRunTest, TheChartKeepsTwelveCategoriesAndGathersTheRestAsOther) {
 }
 
 TEST_F(ReportRunTest, AcquisitionCostIsReadAsMinorUnits) {
+    exec("UPDATE library_info SET currency_code = 'bdt'");
     addCopy("priced", "lc-a", "lib-main", "Available", "2025-06-01T10:00:00.000Z", "t1",
             std::string(R"({"pricePerCopy":"250.50","vendor":"Book House"})"));
     const Json result = run("collection", {{"report_key", "collection.acquisition_cost_summary"},
@@ -414,6 +415,8 @@ TEST_F(ReportRunTest, AcquisitionCostIsReadAsMinorUnits) {
     EXPECT_EQ(result["kpis"].back()["value_minor"], 25050);
     EXPECT_EQ(result["chart"]["series"][0]["data"][0]["value"], 25050);
     EXPECT_EQ(result["chart"]["value_format"], "currency_minor");
+    // The sums are in the organization's currency, which the chart names for its axis.
+    EXPECT_EQ(result["chart"]["currency_code"], "BDT");
 }
 
 TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
