@@ -356,6 +356,16 @@ constexpr Translation kTranslations[] = {
     {"Monetary", "আর্থিক", "نقدي"},
     {"Inside", "ভেতরে", "بالداخل"},
     {"Completed", "সম্পন্ন", "مكتمل"},
+    // Figures above the tables.
+    {"Allocated", "বরাদ্দ", "المخصص"},
+    {"Committed", "প্রতিশ্রুত", "الملتزم به"},
+    {"Received", "প্রাপ্ত", "المستلم"},
+    {"Checked In", "চেক-ইন করা", "تم تسجيل الدخول"},
+    {"Guests", "অতিথিরা", "الضيوف"},
+    {"Invoiced", "চালান করা", "المفوتر"},
+    {"Net", "নিট", "الصافي"},
+    {"Ordered", "অর্ডারকৃত", "المطلوب"},
+    {"Refunds", "ফেরত অর্থ", "المبالغ المستردة"},
 
     // The parts of names the catalogue joins with " by " or " vs ".
     {"Guest", "অতিথি", "الضيف"},

@@ -790,6 +790,8 @@ void ReportWorkspace::showResult() {
                      report_workspace::foundNoRecords(_result) ? text(t.noRows)
                      : chart.is_object()                      ? QString()
                                                               : text(t.noChart));
+    // Records without a chart (Budget Utilization) leave no empty chart card above their table.
+    _chart->parentWidget()->setVisible(!_chart->shownKind().empty() || report_workspace::foundNoRecords(_result));
     showTable();
 }
 

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,13 +8,12 @@
 #include <QStandardItemModel>
 #include <QTest>
 
-#include "core/theme/app_theme.h"
 #include "core/widgets/data_pagination.h"
-#include "core/widgets/localization_scope.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "core/widgets/ui_timer.h"
 #include "features/accounts_manager/accounts_desk_fixture.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_widgets.h"
+#include "support/screen_samples.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -282,42 +278,27 @@ namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
 
-// Pictures of the invoice list for a look at it, in light and dark and in Arabic, when
-// SHELVORA_SCREEN_SAMPLES names a folder.
+// Pictures of the invoice list for a look at it (see support/screen_samples.h).
 TEST_F(AccountsManagerPageTest, InvoiceListSamplesForReview) {
-    const QByteArray folder = qgetenv("SHELVORA_SCREEN_SAMPLES");
-    if (folder.isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
+    if (testing::screenSamplesFolder().isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
     held = {"accounts.payment.record", "accounts.invoice.update", "accounts.invoice.cancel", "accounts.invoice.create"};
     answerRecords({Json{{"id", 1}, {"invoice_number", "INV-1767225600000"}, {"party_name", "Ada Lovelace"},
                         {"invoice_date", "2026-05-01"}, {"due_date", "2026-05-15"}, {"status", "partially_paid"},
                         {"total_minor", 10000}, {"paid_minor", 4000}, {"balance_minor", 6000}},
                    Json{{"id", 2}, {"invoice_number", "INV-1767225600001"}, {"party_name", "রহিম প্রধান"},
                         {"invoice_date", "2026-05-02"}, {"due_date", "2026-05-16"}, {"status", "cancelled"},
-                        {"total_minor", 800}, {"paid_minor", 0}, {"balance_minor", 800}},
+                        {"total_minor", 800}, {"paid_minor", 0}, {"balance_minor", 0}},
                    Json{{"id", 3}, {"invoice_number", "INV-1767225600002"}, {"party_name", "سارة خان"},
                         {"invoice_date", "2026-05-03"}, {"due_date", "2026-05-17"}, {"status", "paid"},
                         {"total_minor", 2500}, {"paid_minor", 2500}, {"balance_minor", 0}}},
                   3);
-    const struct {
-        const char* name;
-        ThemeMode mode;
-        const char* language;
-    } looks[] = {{"light", ThemeMode::Light, "en"}, {"dark", ThemeMode::Dark, "en"}, {"arabic", ThemeMode::Light, "ar"}};
-    for (const auto& look : looks) {
-        AppTheme::apply(*qApp, look.mode, look.language);
-        LocalizationScope::setLanguage(look.language);
+    for (const auto& look : testing::kScreenLooks) {
+        testing::applyScreenLook(look);
         openPage("invoice");
-        QApplication::processEvents();
-        QPixmap shot(page->size());
-        shot.fill(page->palette().color(QPalette::Window));
-        QPainter painter(&shot);
-        page->render(&painter, {}, {}, QWidget::DrawChildren);
-        painter.end();
-        EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + QStringLiteral("/accounts-desk-%1.png").arg(look.name)));
+        testing::saveScreenSample(page.get(), QStringLiteral("accounts-desk"), look);
         page.reset();
     }
-    AppTheme::apply(*qApp, ThemeMode::Light, "en");
-    LocalizationScope::setLanguage("en");
+    testing::endScreenLooks();
 }
 
 }  // namespace

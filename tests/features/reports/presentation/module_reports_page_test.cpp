@@ -439,6 +439,32 @@ TEST_F(ModuleReportsPageTest, AnAccountsReportRunsOnTheLocalLedger) {
     EXPECT_EQ(workspace->tableModel()->item(0, static_cast<int>(amount - columns.begin()))->text(), "1234.56");
 }
 
+// Budget Utilization draws no chart: its one budget shows in the table with no "No records" note
+// and no empty chart card above it; a period without budgets says that no records match.
+TEST_F(ModuleReportsPageTest, ARunWithRecordsButNoChartLeavesNoEmptyChartCard) {
+    exec("INSERT INTO acquisition_budgets (id, tenant_id, library_id, name, currency_code, period_start, period_end, "
+         "allocated_minor, committed_minor, received_minor, created_by, created_at, updated_at) VALUES ('b-1', 't1', "
+         "'lib-main', 'Books 2026', 'BDT', '2026-01-01', '2026-12-31', 5000000, 1250000, 800000, 'u', 'x', 'x')");
+    auto page = open("acquisitions");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("acquisitions.budget_utilization");
+    workspace->setPeriodPreset("all");
+    runAndWait(workspace);
+    auto* chartCard = workspace->chart()->parentWidget();
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 1);
+    EXPECT_TRUE(chartCard->isHidden());
+    EXPECT_TRUE(workspace->messageLabel()->isHidden() || workspace->messageLabel()->text().isEmpty());
+
+    workspace->setPeriodPreset("custom");
+    workspace->setCustomDates(QStringLiteral("01/01/2020"), QStringLiteral("31/12/2020"));
+    workspace->run();
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 0);
+    EXPECT_FALSE(chartCard->isHidden());
+    EXPECT_EQ(workspace->chart()->findChild<QLabel*>(QStringLiteral("report-chart-empty"))->text(),
+              QStringLiteral("No records match this report."));
+}
+
 TEST_F(ModuleReportsPageTest, ASavedViewIsSavedAndRunsWhenChosen) {
     viewName = "Branch losses";
     auto page = open("collection");

@@ -1,16 +1,11 @@
-#include <QApplication>
-#include <QPainter>
-#include <QPixmap>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/theme/app_theme.h"
-#include "core/widgets/localization_scope.h"
 #include "features/reports/presentation/module_reports_page.h"
 #include "features/reports/presentation/report_workspace.h"
 #include "features/reports/presentation/report_workspace_fixture.h"
+#include "support/screen_samples.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -18,30 +13,18 @@ namespace {
 
 using testing::processEventsUntil;
 
-// Pictures of the report screens for a look at them, in light and dark and in Arabic, when
-// SHELVORA_SCREEN_SAMPLES names a folder: Daily Collection with its choice filters and chart, and
-// Budget Utilization with its one budget.
+// Pictures of the report screens for a look at them (see support/screen_samples.h): Daily
+// Collection with its choice filters and money chart, and Budget Utilization with its one budget.
 class ReportScreenSamples : public testing::ReportWorkspaceFixture {
 protected:
     void TearDown() override {
-        AppTheme::apply(*qApp, ThemeMode::Light, "en");
+        testing::endScreenLooks();
         ReportWorkspaceFixture::TearDown();
-    }
-
-    static void save(QWidget* shown, const QString& path) {
-        QApplication::processEvents();
-        QPixmap shot(shown->size());
-        shot.fill(shown->palette().color(QPalette::Window));
-        QPainter painter(&shot);
-        shown->render(&painter, {}, {}, QWidget::DrawChildren);
-        painter.end();
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
     }
 };
 
 TEST_F(ReportScreenSamples, DailyCollectionAndBudgetUtilization) {
-    const QByteArray folder = qgetenv("SHELVORA_SCREEN_SAMPLES");
-    if (folder.isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
+    if (testing::screenSamplesFolder().isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
     exec("UPDATE library_info SET currency_code = 'BDT'");
     int n = 0;
     for (const char* day : {"2026-01-28", "2026-01-29", "2026-01-30", "2026-01-31", "2026-02-01"}) {
@@ -59,14 +42,8 @@ TEST_F(ReportScreenSamples, DailyCollectionAndBudgetUtilization) {
          "allocated_minor, committed_minor, received_minor, created_by, created_at, updated_at) VALUES ('b-1', 't1', "
          "'lib-main', 'Books 2026', 'BDT', '2026-01-01', '2026-12-31', 5000000, 1250000, 800000, 'u', 'x', 'x')");
 
-    const struct {
-        const char* name;
-        ThemeMode mode;
-        const char* language;
-    } looks[] = {{"light", ThemeMode::Light, "en"}, {"dark", ThemeMode::Dark, "en"}, {"arabic", ThemeMode::Light, "ar"}};
-    for (const auto& look : looks) {
-        AppTheme::apply(*qApp, look.mode, look.language);
-        LocalizationScope::setLanguage(look.language);
+    for (const auto& look : testing::kScreenLooks) {
+        testing::applyScreenLook(look);
         const struct {
             const char* module;
             const char* report;
@@ -84,7 +61,7 @@ TEST_F(ReportScreenSamples, DailyCollectionAndBudgetUtilization) {
             workspace->setPeriodPreset("all");
             workspace->run();
             ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
-            save(&page, QString::fromUtf8(folder) + QStringLiteral("/%1-%2.png").arg(screen.file, look.name));
+            testing::saveScreenSample(&page, QString::fromLatin1(screen.file), look);
         }
     }
 }

@@ -70,7 +70,7 @@ std::vector<ReportingService::Map> SqliteReportingService::getSavedViews(const s
 
 ReportingService::Map SqliteReportingService::runLogged(const std::string& organizationId, const std::string& module,
                                                         const Map& request, const std::string& action,
-                                                        const std::function<void(const Map&)>& finish) {
+                                                        const std::function<void(Map&)>& finish) {
     using namespace sqlite_reporting_service_detail;
     const std::string user = actor();
     const auto started = std::chrono::steady_clock::now();
@@ -89,10 +89,11 @@ ReportingService::Map SqliteReportingService::runLogged(const std::string& organ
     entry.configuration = request;
     try {
         Map result = _database.reporting().runLocalReport(organizationId, user, module, request);
+        const long long total = result["pagination"].value("total", 0LL);
         if (finish) finish(result);
         if (action != "view") {
             entry.durationMs = elapsed();
-            entry.rowCount = result["pagination"].value("total", 0LL);
+            entry.rowCount = total;
             _database.reporting().recordLocalReportRunAndUse(entry);
         }
         return result;
@@ -144,8 +145,8 @@ std::string SqliteReportingService::exportReport(const std::string& organization
     run["page"] = 1;
     run["per_page"] = static_cast<long long>(ReportRunner::kMaxExportRows);
     std::string bytes;
-    runLogged(organizationId, module, run, format, [&](const Map& result) {
-        bytes = ReportExportHandoff::generate(ReportExportHandoff::previewModel(request, result, false), format);
+    runLogged(organizationId, module, run, format, [&](Map& result) {
+        bytes = ReportExportHandoff::generate(ReportExportHandoff::previewModel(request, std::move(result), false), format);
     });
     return bytes;
 }
