@@ -66,6 +66,10 @@ struct ReportWorkspaceTexts {
     std::string_view saveFile;
     std::string_view exporting;
     std::string_view exported;  // %1: the file
+    std::string_view cancelExport;
+    std::string_view exportReading;
+    std::string_view exportWriting;  // %1: the share of the file written, in percent
+    std::string_view exportCancelled;
     std::string_view analyticsSubtitle;
     std::string_view openReports;
     std::string_view noModules;

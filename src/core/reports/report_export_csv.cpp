@@ -1,5 +1,6 @@
 // The CSV form of a report export: the column labels and the rows only, every field quoted.
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_progress.h"
 #include "core/reports/report_export_values.h"
 
 namespace shelvora {
@@ -19,7 +20,10 @@ std::string ReportExportBuilder::_csv(const ReportExportPayload& payload) {
     const Json* rows = report_export::given(payload, "rows");
     if (!rows || !rows->is_array()) return csv;
     const Json none;
+    report_export_progress::startWriting(static_cast<long long>(rows->size()));
+    long long written = 0;
     for (const auto& row : *rows) {
+        report_export_progress::rowsWritten(++written);
         csv += "\r\n";
         for (std::size_t index = 0; index < columns.size(); ++index) {
             if (index > 0) csv += ',';

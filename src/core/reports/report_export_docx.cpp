@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_progress.h"
 #include "core/reports/report_export_values.h"
 #include "core/reports/report_export_xlsx_parts.h"
 #include "core/utils/xml_text_escape.h"
@@ -145,6 +146,8 @@ ZipEntryPieces documentPieces(const ReportExportPayload& payload) {
     // per row; then the table's end and the section properties.
     return [document, table, rowCount](std::size_t index, std::string& out) {
         if (index == 0) {
+            // Counted once for the archive's sizes, then written.
+            report_export_progress::startWriting(static_cast<long long>(rowCount), 2);
             out += bodyStart(document->payload);
             return true;
         }
@@ -162,6 +165,7 @@ ZipEntryPieces documentPieces(const ReportExportPayload& payload) {
             return true;
         }
         if (index < rowCount + 2) {
+            report_export_progress::rowsWritten(static_cast<long long>(index - 1));
             const Json& row = (*document->rows)[index - 2];
             const Json none;
             std::vector<std::string> cells;

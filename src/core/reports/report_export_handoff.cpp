@@ -13,6 +13,11 @@ nlohmann::ordered_json previewModel(const nlohmann::ordered_json& request, const
     return ReportExportBuilder::previewModel(request, result, previewOnly);
 }
 
+nlohmann::ordered_json previewModel(const nlohmann::ordered_json& request, nlohmann::ordered_json&& result,
+                                    bool previewOnly) {
+    return ReportExportBuilder::previewModel(request, std::move(result), previewOnly);
+}
+
 std::string generate(const nlohmann::ordered_json& model, std::string_view format) {
     if (format == "csv") return ReportExportBuilder::generate(model, "csv");
     if (format == "excel") return ReportExportBuilder::generate(model, "xlsx");

@@ -13,6 +13,10 @@ namespace shelvora::ReportExportHandoff {
 // detail, with every row of the result unless previewOnly.
 nlohmann::ordered_json previewModel(const nlohmann::ordered_json& request, const nlohmann::ordered_json& result,
                                     bool previewOnly);
+// The same, moving the rows out of a result that is no longer needed (an export's 100,000 rows
+// are not copied); its other members stay as they were.
+nlohmann::ordered_json previewModel(const nlohmann::ordered_json& request, nlohmann::ordered_json&& result,
+                                    bool previewOnly);
 
 // The file's bytes for "csv", "excel", "pdf" or "word". A format without a writer yet is refused
 // with a StateError.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_progress.h"
 #include "core/reports/report_export_values.h"
 #include "core/reports/report_export_xlsx_parts.h"
 #include "core/utils/xml_text_escape.h"
@@ -124,6 +125,8 @@ ZipEntryPieces detailSheetPieces(const ReportExportPayload& payload) {
     const std::size_t rowCount = detail->rows ? detail->rows->size() : 0;
     return [detail, rowCount](std::size_t index, std::string& out) {
         if (index == 0) {
+            // Counted once for the archive's sizes, then written.
+            report_export_progress::startWriting(static_cast<long long>(rowCount), 2);
             out += worksheetStart();
             std::vector<std::string> labels;
             for (const auto& column : detail->columns) labels.push_back(column.label);
@@ -131,6 +134,7 @@ ZipEntryPieces detailSheetPieces(const ReportExportPayload& payload) {
             return true;
         }
         if (index <= rowCount) {
+            report_export_progress::rowsWritten(static_cast<long long>(index));
             const Json& row = (*detail->rows)[index - 1];
             const std::string number = std::to_string(index + 1);
             const Json none;

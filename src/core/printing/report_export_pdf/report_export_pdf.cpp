@@ -16,6 +16,7 @@
 #include "core/printing/pdf/page_flow.h"
 #include "core/printing/pdf/pdf_fonts.h"
 #include "core/printing/pdf/pdf_surface.h"
+#include "core/reports/report_export_progress.h"
 #include "core/reports/report_export_values.h"
 #include "core/utils/text.h"
 
@@ -353,6 +354,7 @@ private:
             return;
         }
         for (std::size_t index = 0; index < source.count; ++index) {
+            report_export_progress::rowsWritten(static_cast<long long>(source.first + index + 1));
             std::vector<QString> cells = source.row(source.first + index);
             double height = 0;
             if (_s.painting() && _nextHeight < _heights.size()) {
@@ -405,16 +407,20 @@ QByteArray reportExportPdf(const ReportExportPayload& payload) {
     prepare(content);
     const pdf::FontFamilies fonts = pdf::documentFonts(content.rightToLeft, true);
     fitTableToPage(content, fonts);
+    // The rows are laid out twice: measured, then painted.
+    const auto rowCount = static_cast<long long>(content.rows ? content.rows->size() : 0);
     pdf::PdfBuffer buffer(content.format, content.title);
     std::vector<double> rowHeights;
     int pageCount = 1;
     {
+        report_export_progress::startWriting(rowCount, 2);
         pdf::Surface measuring(buffer.device(), content.format, fonts, content.rightToLeft, false);
         measuring.setKeepingDrawnTexts(false);
         pageCount = ReportPdfLayout(measuring, content, 1, rowHeights).run();
     }
     std::vector<pdf::PageFormat> pages;
     {
+        report_export_progress::startWriting(rowCount, 2);
         pdf::Surface surface(buffer.device(), content.format, fonts, content.rightToLeft, true);
         surface.setKeepingDrawnTexts(false);
         ReportPdfLayout(surface, content, pageCount, rowHeights).run();

@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
@@ -13,8 +14,11 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/reports/report_export_values.h"
+#include "core/utils/currency_text.h"
+#include "core/widgets/localization_scope.h"
 #include "features/reports/domain/report_workspace_rules.h"
 #include "core/theme/app_theme.h"
 
@@ -41,6 +45,16 @@ double numberOf(const Json& value) {
         }
     }
     return 0;
+}
+
+// The axis's value as money in the currency, as the screen's language writes it; a code ICU
+// cannot format keeps the figure with two decimals.
+QString moneyTick(double value, const std::string& currency) {
+    const auto minor = static_cast<long long>(std::llround(value * 100));
+    if (const auto text = formatCurrencyMinor(minor, currency, LocalizationScope::currentLanguage())) {
+        return QString::fromStdString(*text);
+    }
+    return QString::number(value, 'f', 2);
 }
 
 std::string labelOf(const Json& point) {
@@ -75,6 +89,7 @@ void ReportChartView::setChart(const nlohmann::ordered_json& chart,
     using namespace report_chart_view_detail;
     _kind.clear();
     _labels.clear();
+    _axisLabels.clear();
     _empty->setText(emptyText);
     std::vector<const Json*> points;
     Json data = Json::array();
@@ -134,12 +149,34 @@ void ReportChartView::setChart(const nlohmann::ordered_json& chart,
         axisX->append(categories);
         qchart->addAxis(axisX, Qt::AlignBottom);
         series->attachAxis(axisX);
-        auto* axisY = new QValueAxis;
-        // Round steps up to the largest value; counts step by whole numbers.
-        const report_workspace::ChartAxis steps = report_workspace::chartAxis(top, !money);
-        axisY->setRange(0, steps.top);
-        axisY->setTickCount(steps.ticks);
-        axisY->setLabelFormat(money ? QStringLiteral("%.2f") : QStringLiteral("%.0f"));
+        // Round steps up to the largest value; counts step by whole numbers, money by whole cents.
+        report_workspace::ChartAxis steps = report_workspace::chartAxis(top / scale, true);
+        steps.step *= scale;
+        steps.top *= scale;
+        const std::string currency = chart.value("currency_code", std::string());
+        QAbstractAxis* axisY = nullptr;
+        if (money && !currency.empty()) {
+            // A number axis prints only printf formats: money takes a label at each step instead.
+            auto* labelled = new QCategoryAxis;
+            labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            labelled->setStartValue(0);
+            for (int tick = 0; tick < steps.ticks; ++tick) {
+                const QString label = moneyTick(steps.step * tick, currency);
+                labelled->append(label, steps.step * tick);
+                _axisLabels.push_back(label);
+            }
+            labelled->setRange(0, steps.top);
+            axisY = labelled;
+        } else {
+            auto* numbers = new QValueAxis;
+            numbers->setRange(0, steps.top);
+            numbers->setTickCount(steps.ticks);
+            numbers->setLabelFormat(money ? QStringLiteral("%.2f") : QStringLiteral("%.0f"));
+            for (int tick = 0; tick < steps.ticks; ++tick) {
+                _axisLabels.push_back(QString::number(steps.step * tick, 'f', money ? 2 : 0));
+            }
+            axisY = numbers;
+        }
         qchart->addAxis(axisY, Qt::AlignLeft);
         series->attachAxis(axisY);
         qchart->legend()->hide();

@@ -27,6 +27,8 @@ public:
     const std::string& shownKind() const { return _kind; }
     // The point labels in the order shown.
     const std::vector<std::string>& shownLabels() const { return _labels; }
+    // The value axis's labels from 0 up, as shown (columns only).
+    const std::vector<QString>& shownAxisLabels() const { return _axisLabels; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -39,6 +41,7 @@ private:
     QLabel* _empty = nullptr;
     std::string _kind;
     std::vector<std::string> _labels;
+    std::vector<QString> _axisLabels;
 };
 
 }  // namespace shelvora

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "core/localization/navigation_hub_texts.h"
 #include "core/localization/report_workspace_texts.h"
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_progress.h"
 #include "core/reports/report_export_values.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/interfaces/reporting_service.h"
@@ -118,6 +120,10 @@ ReportWorkspace::ReportWorkspace(ReportWorkspaceServices services, std::string m
     reload();
 }
 
+ReportWorkspace::~ReportWorkspace() {
+    if (_exportProgress) _exportProgress->cancel();
+}
+
 const ReportWorkspaceTexts& ReportWorkspace::texts() const {
     return reportWorkspaceTexts(LocalizationScope::current().language());
 }
@@ -168,9 +174,23 @@ void ReportWorkspace::build() {
     _exportButton = new QPushButton(this);
     _exportButton->setObjectName(QStringLiteral("report-export"));
     connect(_exportButton, &QPushButton::clicked, this, [this] { openExport(); });
+    _exportProgressLabel = new QLabel(this);
+    _exportProgressLabel->setObjectName(QStringLiteral("report-export-progress"));
+    AppTheme::setTextRole(_exportProgressLabel, TextRole::BodyMedium);
+    _exportProgressLabel->setVisible(false);
+    _cancelExportButton = new QPushButton(this);
+    _cancelExportButton->setObjectName(QStringLiteral("report-export-cancel"));
+    AppTheme::setButtonVariant(_cancelExportButton, ButtonVariant::Secondary);
+    _cancelExportButton->setVisible(false);
+    connect(_cancelExportButton, &QPushButton::clicked, this, [this] { cancelExport(); });
+    _exportProgressTimer = new QTimer(this);
+    _exportProgressTimer->setInterval(250);
+    connect(_exportProgressTimer, &QTimer::timeout, this, [this] { showExportProgress(); });
     top->addWidget(_viewsField, 0, Qt::AlignTop);
     top->addWidget(_deleteViewButton, 0, Qt::AlignTop);
     top->addWidget(_saveViewButton, 0, Qt::AlignTop);
+    top->addWidget(_exportProgressLabel, 0, Qt::AlignVCenter);
+    top->addWidget(_cancelExportButton, 0, Qt::AlignTop);
     top->addWidget(_exportButton, 0, Qt::AlignTop);
     outer->addLayout(top);
 
@@ -341,6 +361,8 @@ void ReportWorkspace::retranslate() {
     _saveViewButton->setText(text(t.saveView));
     _deleteViewButton->setText(text(t.deleteView));
     _exportButton->setText(text(t.exportAction));
+    _cancelExportButton->setText(text(t.cancelExport));
+    showExportProgress();
     _compareBox->setText(text(t.comparePrevious));
     _fromField->setPlaceholderText(text(t.from));
     _toField->setPlaceholderText(text(t.to));
@@ -630,6 +652,9 @@ void ReportWorkspace::refresh() {
     _runButton->setEnabled(canRun());
     _exportButton->setVisible(canExport());
     _exportButton->setEnabled(chosen && !_exporting && !_running && _result.is_object() && !_result.empty());
+    _cancelExportButton->setVisible(_exporting);
+    _cancelExportButton->setEnabled(_exporting && _exportProgress && !_exportProgress->cancelRequested());
+    _exportProgressLabel->setVisible(_exporting);
     _saveViewButton->setVisible(chosen);
     _saveViewButton->setEnabled(chosen && !_running);
     std::vector<AppSelectItem<std::string>> views;
@@ -776,6 +801,8 @@ void ReportWorkspace::showResult() {
                      report_workspace::foundNoRecords(_result) ? text(t.noRows)
                      : chart.is_object()                      ? QString()
                                                               : text(t.noChart));
+    // Records without a chart (Budget Utilization) leave no empty chart card above their table.
+    _chart->parentWidget()->setVisible(!_chart->shownKind().empty() || report_workspace::foundNoRecords(_result));
     showTable();
 }
 
@@ -963,34 +990,72 @@ void ReportWorkspace::openExport() {
 
 void ReportWorkspace::writeExport(Json request, const std::string& path) {
     _exporting = true;
+    _exportProgress = std::make_shared<ReportExportProgress>();
+    _exportProgressTimer->start();
+    showExportProgress();
     refresh();
     showAppNotification(this, LocalizationScope::text(texts().exporting), AppNotificationType::info);
     auto services = _services;
     const std::string module = _module;
+    const auto finished = [this] {
+        _exporting = false;
+        _exportProgress.reset();
+        _exportProgressTimer->stop();
+        showExportProgress();
+        refresh();
+        emit stateChanged();
+    };
     runInBackground(
         this,
-        [services, module, request = std::move(request), path] {
+        [services, module, request = std::move(request), path, progress = _exportProgress] {
+            const ReportExportProgressScope scope(*progress);
             const std::string organization = services.organizationId ? services.organizationId() : std::string();
             const std::string bytes = services.reporting()->exportReport(organization, module, request);
+            // A stop asked for while the last rows were written still leaves no file.
+            report_export_progress::checkpoint();
             // Written beside the target under a temporary name and renamed, so a failed write
             // never leaves half a file under the chosen name.
             writeFileAtomically(std::filesystem::u8path(path), bytes);
             return path;
         },
-        [this](std::string written) {
-            _exporting = false;
+        [this, finished](std::string written) {
             _lastExportPath = QString::fromStdString(written);
             showAppNotification(this, LocalizationScope::text(texts().exported).arg(_lastExportPath),
                                 AppNotificationType::success);
-            refresh();
-            emit stateChanged();
+            finished();
         },
-        [this](std::exception_ptr failure) {
-            _exporting = false;
-            showAppNotification(this, QString::fromStdString(describeFailure(failure)), AppNotificationType::error);
-            refresh();
-            emit stateChanged();
+        [this, finished](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const ReportExportCancelled&) {
+                showAppNotification(this, LocalizationScope::text(texts().exportCancelled), AppNotificationType::info);
+            } catch (...) {
+                showAppNotification(this, QString::fromStdString(describeFailure(failure)), AppNotificationType::error);
+            }
+            finished();
         });
+}
+
+void ReportWorkspace::cancelExport() {
+    if (!_exporting || !_exportProgress) return;
+    _exportProgress->cancel();
+    refresh();
+}
+
+void ReportWorkspace::showExportProgress() {
+    using report_workspace_detail::text;
+    if (!_exportProgress) {
+        _exportProgressLabel->clear();
+        return;
+    }
+    const ReportExportProgress& progress = *_exportProgress;
+    const long long total = progress.rowsTotal();
+    if (progress.stage() == ReportExportProgress::Stage::reading || total <= 0) {
+        _exportProgressLabel->setText(text(texts().exportReading));
+        return;
+    }
+    const long long percent = std::clamp(progress.rowsWritten() * 100 / total, 0LL, 100LL);
+    _exportProgressLabel->setText(text(texts().exportWriting).arg(percent));
 }
 
 void ReportWorkspace::saveView() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QStandardItemModel;
+class QTimer;
 
 namespace shelvora {
 
@@ -31,6 +33,7 @@ class FlowLayout;
 class ReportChartView;
 class ReportExportDialog;
 class StickyDataTableViewport;
+class ReportExportProgress;
 struct ReportWorkspaceTexts;
 
 // Where a workspace starts: a report to choose, its filters and its period preset.
@@ -52,6 +55,8 @@ public:
 
     ReportWorkspace(ReportWorkspaceServices services, std::string module, ReportWorkspaceStart start = {},
                     QWidget* parent = nullptr);
+    // An export still running is asked to stop.
+    ~ReportWorkspace() override;
 
     // Shows another module's reports (the visitor reports page switches between two).
     void setModule(const std::string& module, ReportWorkspaceStart start = {});
@@ -70,6 +75,9 @@ public:
     void run();
     void goToPage(int page);  // from 0
     void openExport();
+    // Asks the running export to stop; it ends within one read or a few hundred rows and writes
+    // no file.
+    void cancelExport();
     void saveView();
     void chooseView(const std::string& viewId);
     // Asks, then deletes the saved view last chosen; the list is read again either way.
@@ -98,6 +106,9 @@ public:
     QLineEdit* searchBox() const { return _search; }
     QPushButton* runButton() const { return _runButton; }
     QPushButton* exportButton() const { return _exportButton; }
+    // Shown while an export runs, with how far it has come.
+    QPushButton* cancelExportButton() const { return _cancelExportButton; }
+    QLabel* exportProgressLabel() const { return _exportProgressLabel; }
     QPushButton* saveViewButton() const { return _saveViewButton; }
     QPushButton* deleteViewButton() const { return _deleteViewButton; }
     AppSelectField<std::string>* viewsField() const { return _viewsField; }
@@ -140,6 +151,7 @@ private:
     Json presentation() const;
     Json localizedCodes() const;
     void writeExport(Json request, const std::string& path);
+    void showExportProgress();
     void loadSavedViews();
     std::string applyStart();
 
@@ -174,6 +186,10 @@ private:
     QPushButton* _saveViewButton = nullptr;
     QPushButton* _deleteViewButton = nullptr;
     QPushButton* _exportButton = nullptr;
+    QPushButton* _cancelExportButton = nullptr;
+    QLabel* _exportProgressLabel = nullptr;
+    QTimer* _exportProgressTimer = nullptr;
+    std::shared_ptr<ReportExportProgress> _exportProgress;
     QLineEdit* _search = nullptr;
     QListWidget* _list = nullptr;
     QScrollArea* _scroll = nullptr;

@@ -13,6 +13,7 @@
 #include "core/widgets/ui_timer.h"
 #include "features/accounts_manager/accounts_desk_fixture.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_widgets.h"
+#include "support/screen_samples.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -270,5 +271,36 @@ TEST_F(AccountsManagerPageTest, FailedReadsForDetailsOrEditOpenNoDialog) {
     EXPECT_EQ(accounts->callsOf("getRecord")[0].arguments["id"], "9");
 }
 
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+// Pictures of the invoice list for a look at it (see support/screen_samples.h).
+TEST_F(AccountsManagerPageTest, InvoiceListSamplesForReview) {
+    if (testing::screenSamplesFolder().isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
+    held = {"accounts.payment.record", "accounts.invoice.update", "accounts.invoice.cancel", "accounts.invoice.create"};
+    answerRecords({Json{{"id", 1}, {"invoice_number", "INV-1767225600000"}, {"party_name", "Ada Lovelace"},
+                        {"invoice_date", "2026-05-01"}, {"due_date", "2026-05-15"}, {"status", "partially_paid"},
+                        {"total_minor", 10000}, {"paid_minor", 4000}, {"balance_minor", 6000}},
+                   Json{{"id", 2}, {"invoice_number", "INV-1767225600001"}, {"party_name", "রহিম প্রধান"},
+                        {"invoice_date", "2026-05-02"}, {"due_date", "2026-05-16"}, {"status", "cancelled"},
+                        {"total_minor", 800}, {"paid_minor", 0}, {"balance_minor", 0}},
+                   Json{{"id", 3}, {"invoice_number", "INV-1767225600002"}, {"party_name", "سارة خان"},
+                        {"invoice_date", "2026-05-03"}, {"due_date", "2026-05-17"}, {"status", "paid"},
+                        {"total_minor", 2500}, {"paid_minor", 2500}, {"balance_minor", 0}}},
+                  3);
+    for (const auto& look : testing::kScreenLooks) {
+        testing::applyScreenLook(look);
+        openPage("invoice");
+        testing::saveScreenSample(page.get(), QStringLiteral("accounts-desk"), look);
+        page.reset();
+    }
+    testing::endScreenLooks();
+}
+
+}  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

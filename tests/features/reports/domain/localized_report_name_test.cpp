@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
+#include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
+#include "core/database/sqlite/modules/reporting/report_datasets.h"
+#include "core/reports/report_export_values.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "features/reports/domain/report_name_table.h"
 #include "features/reports/domain/report_workspace_rules.h"
@@ -60,6 +64,31 @@ TEST(LocalizedReportName, TheTableCoversTheWholeCatalogueOnce) {
                 EXPECT_NE(localizedReportName("bn", text), text) << definition.key << ": " << text;
                 EXPECT_NE(localizedReportName("ar", text), text) << definition.key << ": " << text;
             }
+        }
+    }
+}
+
+// The codes the ledger reports show and offer in their choice lists (statuses, methods, kinds)
+// read in Bengali and Arabic, as the cells and the filters label them.
+TEST(LocalizedReportName, EveryLedgerCodeAndFigureReadsInBengaliAndArabic) {
+    namespace codes = ReportDatasets::groups::codes;
+    for (const auto* list : {&codes::paymentMethods(), &codes::ledgerStatuses(), &codes::invoiceStatuses(),
+                             &codes::directions(), &codes::donationKinds(), &codes::visitorTypes(),
+                             &codes::visitStatuses()}) {
+        for (const auto& code : *list) {
+            const std::string label = report_export::codeLabel(code);
+            for (const char* language : {"bn", "ar"}) {
+                const std::string shown = localizedReportName(language, label);
+                EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+                    << language << ": " << code << " reads " << shown;
+            }
+        }
+    }
+    // And so do the figures every report shows above its table.
+    for (const auto& dataset : ReportDatasets::all()) {
+        for (const auto& figure : dataset.figures) {
+            EXPECT_NE(localizedReportName("bn", figure.label), figure.label) << dataset.name << ": " << figure.key;
+            EXPECT_NE(localizedReportName("ar", figure.label), figure.label) << dataset.name << ": " << figure.key;
         }
     }
 }

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -209,35 +210,38 @@ TEST_F(ModuleReportsPageTest, AnotherPageShowsItsRowsAndKeepsTheRunsFigures) {
     EXPECT_EQ(workspace->result()["kpis"], run["kpis"]);
 }
 
+// The local service, holding runs of lost copies at `gate` and exports at `exportGate`.
+class GatedReporting final : public ReportingService {
+public:
+    explicit GatedReporting(SqliteDatabase& store) : _inner(store) {}
+    std::vector<Map> getDefinitions(const std::string& o, const std::string& m) override { return _inner.getDefinitions(o, m); }
+    std::vector<Map> getSavedViews(const std::string& o, const std::string& m) override { return _inner.getSavedViews(o, m); }
+    Map runReport(const std::string& o, const std::string& m, const Map& request) override {
+        if (request["filters"].value("copy_status", "") == "lost") gate.pass();
+        return _inner.runReport(o, m, request);
+    }
+    Map previewExport(const std::string& o, const std::string& m, const Map& r) override { return _inner.previewExport(o, m, r); }
+    std::string exportReport(const std::string& o, const std::string& m, const Map& r) override {
+        exportGate.pass();
+        return _inner.exportReport(o, m, r);
+    }
+    Map saveView(const std::string& o, const Map& v) override { return _inner.saveView(o, v); }
+    void deleteView(const std::string& o, const std::string& m, const std::string& id) override {
+        _inner.deleteView(o, m, id);
+    }
+    void updatePreference(const std::string& o, const std::string& m, const std::string& k, std::optional<bool> f,
+                          const std::optional<Map>& c) override {
+        _inner.updatePreference(o, m, k, f, c);
+    }
+    testing::Gate gate;
+    testing::Gate exportGate;
+
+private:
+    SqliteReportingService _inner;
+};
+
 // A slow run answered after a newer one has been shown changes nothing on the page.
 TEST_F(ModuleReportsPageTest, AnOlderRunAnsweringLastChangesNothing) {
-    // The local service, holding runs of lost copies at the gate.
-    class GatedReporting final : public ReportingService {
-    public:
-        explicit GatedReporting(SqliteDatabase& store) : _inner(store) {}
-        std::vector<Map> getDefinitions(const std::string& o, const std::string& m) override { return _inner.getDefinitions(o, m); }
-        std::vector<Map> getSavedViews(const std::string& o, const std::string& m) override { return _inner.getSavedViews(o, m); }
-        Map runReport(const std::string& o, const std::string& m, const Map& request) override {
-            if (request["filters"].value("copy_status", "") == "lost") gate.pass();
-            return _inner.runReport(o, m, request);
-        }
-        Map previewExport(const std::string& o, const std::string& m, const Map& r) override { return _inner.previewExport(o, m, r); }
-        std::string exportReport(const std::string& o, const std::string& m, const Map& r) override {
-            return _inner.exportReport(o, m, r);
-        }
-        Map saveView(const std::string& o, const Map& v) override { return _inner.saveView(o, v); }
-        void deleteView(const std::string& o, const std::string& m, const std::string& id) override {
-            _inner.deleteView(o, m, id);
-        }
-        void updatePreference(const std::string& o, const std::string& m, const std::string& k, std::optional<bool> f,
-                              const std::optional<Map>& c) override {
-            _inner.updatePreference(o, m, k, f, c);
-        }
-        testing::Gate gate;
-
-    private:
-        SqliteReportingService _inner;
-    };
     auto gated = std::make_shared<GatedReporting>(store());
     reporting = gated;
     auto page = open("collection");
@@ -320,6 +324,59 @@ TEST_F(ModuleReportsPageTest, ExportsInEveryFormatReadBack) {
     EXPECT_EQ(suggestedNames.front(), "summary-2026-02-01.csv");
 }
 
+// While an export runs the page says how far it has come and offers to cancel it; a cancelled
+// export writes no file, says so in the screen's language and leaves Export ready again.
+TEST_F(ModuleReportsPageTest, ARunningExportShowsItsProgressAndCancelledWritesNoFile) {
+    auto gated = std::make_shared<GatedReporting>(store());
+    reporting = gated;
+    QTemporaryDir folder;
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.summary");
+    runAndWait(workspace);
+    EXPECT_TRUE(workspace->cancelExportButton()->isHidden());
+    const auto notice = [&] {
+        const SnackBar* bar = SnackBar::current(page.get());
+        return bar ? bar->text().toStdString() : std::string();
+    };
+    const auto exportOnce = [&](const QString& name) {
+        savePath = folder.filePath(name).toStdString();
+        testing::answerModalDialog<ReportExportDialog>([&](ReportExportDialog* dialog) {
+            dialog->setFormat("csv");
+            ASSERT_TRUE(processEventsUntil([&] { return !dialog->previewLoading(); }, 10000));
+            dialog->saveButton()->click();
+        });
+        workspace->exportButton()->click();
+    };
+
+    LocalizationScope::setLanguage("ar");
+    gated->exportGate.close();
+    exportOnce(QStringLiteral("cancelled.csv"));
+    ASSERT_TRUE(processEventsUntil([&] { return gated->exportGate.waiting() == 1; }));
+    EXPECT_TRUE(workspace->exporting());
+    EXPECT_TRUE(workspace->cancelExportButton()->isVisible());
+    EXPECT_EQ(workspace->cancelExportButton()->text(), QStringLiteral("إلغاء التصدير"));
+    EXPECT_EQ(workspace->exportProgressLabel()->text(), QStringLiteral("جارٍ قراءة السجلات..."));
+    EXPECT_FALSE(workspace->exportButton()->isEnabled());
+    workspace->cancelExportButton()->click();
+    EXPECT_FALSE(workspace->cancelExportButton()->isEnabled()) << "asked once";
+    gated->exportGate.open();
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->exporting(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(savePath)));
+    EXPECT_TRUE(workspace->lastExportPath().isEmpty());
+    EXPECT_EQ(notice(), "أُلغي التصدير. لم يُكتب أي ملف.");
+    EXPECT_TRUE(workspace->cancelExportButton()->isHidden());
+    EXPECT_TRUE(workspace->exportProgressLabel()->isHidden());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM report_runs WHERE outcome = 'cancelled'"), 1);
+
+    // The next export runs to its file.
+    LocalizationScope::setLanguage("en");
+    exportOnce(QStringLiteral("written.csv"));
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->exporting(); }, 10000));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(savePath)));
+    EXPECT_EQ(workspace->lastExportPath().toStdString(), savePath);
+}
+
 // In Arabic the chosen report's description, its tooltip in the list and the description its Word
 // export carries are the Arabic sentence, not the catalogue's English one.
 TEST_F(ModuleReportsPageTest, AReportChosenInArabicIsDescribedInArabicOnScreenAndInItsWordExport) {
@@ -386,6 +443,32 @@ TEST_F(ModuleReportsPageTest, AnAccountsReportRunsOnTheLocalLedger) {
     ASSERT_NE(amount, columns.end());
     ASSERT_EQ(workspace->tableModel()->rowCount(), 1);
     EXPECT_EQ(workspace->tableModel()->item(0, static_cast<int>(amount - columns.begin()))->text(), "1234.56");
+}
+
+// Budget Utilization draws no chart: its one budget shows in the table with no "No records" note
+// and no empty chart card above it; a period without budgets says that no records match.
+TEST_F(ModuleReportsPageTest, ARunWithRecordsButNoChartLeavesNoEmptyChartCard) {
+    exec("INSERT INTO acquisition_budgets (id, tenant_id, library_id, name, currency_code, period_start, period_end, "
+         "allocated_minor, committed_minor, received_minor, created_by, created_at, updated_at) VALUES ('b-1', 't1', "
+         "'lib-main', 'Books 2026', 'BDT', '2026-01-01', '2026-12-31', 5000000, 1250000, 800000, 'u', 'x', 'x')");
+    auto page = open("acquisitions");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("acquisitions.budget_utilization");
+    workspace->setPeriodPreset("all");
+    runAndWait(workspace);
+    auto* chartCard = workspace->chart()->parentWidget();
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 1);
+    EXPECT_TRUE(chartCard->isHidden());
+    EXPECT_TRUE(workspace->messageLabel()->isHidden() || workspace->messageLabel()->text().isEmpty());
+
+    workspace->setPeriodPreset("custom");
+    workspace->setCustomDates(QStringLiteral("01/01/2020"), QStringLiteral("31/12/2020"));
+    workspace->run();
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 0);
+    EXPECT_FALSE(chartCard->isHidden());
+    EXPECT_EQ(workspace->chart()->findChild<QLabel*>(QStringLiteral("report-chart-empty"))->text(),
+              QStringLiteral("No records match this report."));
 }
 
 TEST_F(ModuleReportsPageTest, ASavedViewIsSavedAndRunsWhenChosen) {

@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/reports/report_export_progress.h"
 #include "core/utils/clock.h"
 
 namespace shelvora {
@@ -56,7 +57,9 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
     const auto started = std::chrono::steady_clock::now();
     // The catalogue, copy and circulation tables are made by the catalogue store's own step.
     _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
+    // An export asked to stop ends before its next read; the reads already made hold no lock.
     const ReportRunner::WithConnection withConnection = [this](const std::function<void(sqlite::Connection&)>& work) {
+        report_export_progress::checkpoint();
         _database.withConnection([&](sqlite::Connection& db) { work(db); });
     };
     auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now());

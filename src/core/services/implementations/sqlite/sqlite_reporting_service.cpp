@@ -9,6 +9,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/reports/report_export_handoff.h"
+#include "core/reports/report_export_progress.h"
 #include "core/utils/support_logger.h"
 
 namespace shelvora {
@@ -69,7 +70,7 @@ std::vector<ReportingService::Map> SqliteReportingService::getSavedViews(const s
 
 ReportingService::Map SqliteReportingService::runLogged(const std::string& organizationId, const std::string& module,
                                                         const Map& request, const std::string& action,
-                                                        const std::function<void(const Map&)>& finish) {
+                                                        const std::function<void(Map&)>& finish) {
     using namespace sqlite_reporting_service_detail;
     const std::string user = actor();
     const auto started = std::chrono::steady_clock::now();
@@ -88,17 +89,19 @@ ReportingService::Map SqliteReportingService::runLogged(const std::string& organ
     entry.configuration = request;
     try {
         Map result = _database.reporting().runLocalReport(organizationId, user, module, request);
+        const long long total = result["pagination"].value("total", 0LL);
         if (finish) finish(result);
         if (action != "view") {
             entry.durationMs = elapsed();
-            entry.rowCount = result["pagination"].value("total", 0LL);
+            entry.rowCount = total;
             _database.reporting().recordLocalReportRunAndUse(entry);
         }
         return result;
     } catch (const std::exception& error) {
-        SupportLogger::error(kReportingSource, "run report " + entry.reportKey, error.what());
+        const bool cancelled = dynamic_cast<const ReportExportCancelled*>(&error) != nullptr;
+        if (!cancelled) SupportLogger::error(kReportingSource, "run report " + entry.reportKey, error.what());
         entry.durationMs = elapsed();
-        entry.outcome = "failed";
+        entry.outcome = cancelled ? "cancelled" : "failed";
         entry.rowCount = 0;
         try {
             _database.reporting().recordLocalReportRunAndUse(entry);
@@ -142,8 +145,8 @@ std::string SqliteReportingService::exportReport(const std::string& organization
     run["page"] = 1;
     run["per_page"] = static_cast<long long>(ReportRunner::kMaxExportRows);
     std::string bytes;
-    runLogged(organizationId, module, run, format, [&](const Map& result) {
-        bytes = ReportExportHandoff::generate(ReportExportHandoff::previewModel(request, result, false), format);
+    runLogged(organizationId, module, run, format, [&](Map& result) {
+        bytes = ReportExportHandoff::generate(ReportExportHandoff::previewModel(request, std::move(result), false), format);
     });
     return bytes;
 }

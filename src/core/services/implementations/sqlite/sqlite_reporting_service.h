@@ -31,9 +31,9 @@ private:
     std::string actor() const;
     // Runs the report with the action and the page; logs failures always and successes when the
     // run itself does not.
-    // `finish` (the export's file) counts as part of the run.
+    // `finish` (the export's file) counts as part of the run; it may take the result's rows.
     Map runLogged(const std::string& organizationId, const std::string& module, const Map& request,
-                  const std::string& action, const std::function<void(const Map&)>& finish = {});
+                  const std::string& action, const std::function<void(Map&)>& finish = {});
 
     SqliteDatabase& _database;
 };

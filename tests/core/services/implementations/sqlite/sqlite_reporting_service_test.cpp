@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
+#include "core/reports/report_export_progress.h"
 #include "core/utils/csv_records.h"
 #include "core/utils/xlsx_reader.h"
 
@@ -78,6 +79,31 @@ TEST_F(SqliteReportingServiceTest, FailedRunsAreLoggedWithNoRows) {
     store().setCurrentActorContext(false, {}, std::nullopt);
     EXPECT_EQ(testing::messageOf<StateError>([&] { service.getDefinitions(kTenant, "collection"); }),
               "You do not have permission to use this report.");
+}
+
+// A stop asked for on the screen ends the export before its next read: nothing is returned, the
+// run is logged as cancelled (not as a failure) and the next export runs as usual.
+TEST_F(SqliteReportingServiceTest, ACancelledExportIsLoggedAsCancelledAndTheNextOneRuns) {
+    const Json request = {{"report_key", "collection.lost_copies"}, {"format", "csv"}};
+    ReportExportProgress progress;
+    progress.cancel();
+    {
+        const ReportExportProgressScope scope(progress);
+        EXPECT_THROW(service.exportReport(kTenant, "collection", request), ReportExportCancelled);
+    }
+    EXPECT_EQ(progress.stage(), ReportExportProgress::Stage::reading) << "no row was written";
+    ReportExportProgress next;
+    {
+        const ReportExportProgressScope scope(next);
+        EXPECT_FALSE(service.exportReport(kTenant, "collection", request).empty());
+    }
+    EXPECT_EQ(next.rowsWritten(), 2);
+    const auto logged = runs();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0]["outcome"], "cancelled");
+    EXPECT_EQ(logged[0]["row_count"], 0);
+    EXPECT_EQ(logged[1]["outcome"], "succeeded");
+    EXPECT_EQ(count("report_user_preferences"), 1) << "only the finished export counts as a use";
 }
 
 TEST_F(SqliteReportingServiceTest, ExportedFilesReadBack) {

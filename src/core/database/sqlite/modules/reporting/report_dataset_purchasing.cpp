@@ -87,7 +87,7 @@ Dataset budgetsDataset() {
     d.searchColumns = {"b.name"};
     d.columns = {
         {"budget", "b.name"},
-        {"status", "(CASE WHEN b.active = 1 THEN 'active' ELSE 'inactive' END)"},
+        {"status", "(CASE WHEN b.active = 1 THEN 'active' ELSE 'inactive' END)", Kind::Code},
         {"period_start", "b.period_start", Kind::Date},
         {"period_end", "b.period_end", Kind::Date},
         {"currency_code", "UPPER(b.currency_code)"},

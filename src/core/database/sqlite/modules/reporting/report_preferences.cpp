@@ -70,6 +70,9 @@ Json codeOptions(const std::vector<std::string>& codes) {
     return list;
 }
 
+// The most records of one kind a choice list offers.
+constexpr int kMaxPickedRecords = 2000;
+
 // The option lists of every filter key, for the organization's permitted libraries.
 Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, const std::vector<std::string>& libraries) {
     Json lists = Json::object();
@@ -119,6 +122,19 @@ Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, cons
         tenantOnly("SELECT id AS value, name AS label FROM member_types WHERE tenant_id = ? ORDER BY display_order, name");
     lists["membership_plan_id"] = tenantOnly(
         "SELECT id AS value, name AS label FROM membership_plans WHERE tenant_id = ? ORDER BY display_order, name");
+    // Vendors, budgets and partners are matched by id, so they are picked by name from the
+    // permitted libraries' own; a few hundred at most in any library, the list is bounded anyway.
+    const auto libraryOwned = [&](const char* table) {
+        if (libraries.empty() || !db.tableExists(table)) return Json::array();
+        return options(db,
+                       std::string("SELECT id AS value, name AS label FROM ") + table +
+                           " WHERE tenant_id = ? AND library_id IN (" + marks + ") ORDER BY name, id LIMIT " +
+                           std::to_string(kMaxPickedRecords),
+                       params);
+    };
+    lists["vendor_id"] = libraryOwned("acquisition_vendors");
+    lists["budget_id"] = libraryOwned("acquisition_budgets");
+    lists["partner_id"] = libraryOwned("ill_partners");
     return lists;
 }
 

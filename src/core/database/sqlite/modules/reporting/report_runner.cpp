@@ -915,6 +915,8 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
     result["dimension"] = plan.chart.dimension.empty() ? "category" : plan.chart.dimension;
     result["metric"] = plan.chart.metric.empty() ? "count" : plan.chart.metric;
     result["value_format"] = plan.chart.valueFormat.empty() ? "number" : plan.chart.valueFormat;
+    // Money sums are in the organization's currency alone (see amountSum), so its code names them.
+    if (result["value_format"] == report_export::kMoneyValueFormat) result["currency_code"] = plan.bindings.currency;
     const auto metric = metricColumn(plan);
     Json data = Json::array();
     std::vector<std::string> columns;

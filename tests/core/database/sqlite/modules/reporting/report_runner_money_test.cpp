@@ -290,6 +290,8 @@ TEST_F(ReportRunnerMoneyTest, PurchasingFiguresAndTheBudgetBalance) {
     const Json budget = run("acquisitions", {{"report_key", "acquisitions.budget_utilization"}});
     ASSERT_EQ(total(budget), 1);
     EXPECT_EQ(budget["rows"][0]["available_amount"], 100000 - 25000 - 15000);
+    // Its status is a code the screens and files label ("Active"), not a word shown as stored.
+    EXPECT_EQ(budget["column_formats"]["status"], "code");
 
     const Json receiving = run("acquisitions", {{"report_key", "acquisitions.receiving_status"}, {"date_preset", "all"}});
     ASSERT_EQ(total(receiving), 1);

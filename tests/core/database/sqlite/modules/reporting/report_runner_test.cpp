@@ -404,6 +404,7 @@ TEST_F(ReportRunTest, TheChartKeepsTwelveCategoriesAndGathersTheRestAsOther) {
 }
 
 TEST_F(ReportRunTest, AcquisitionCostIsReadAsMinorUnits) {
+    exec("UPDATE library_info SET currency_code = 'bdt'");
     addCopy("priced", "lc-a", "lib-main", "Available", "2025-06-01T10:00:00.000Z", "t1",
             std::string(R"({"pricePerCopy":"250.50","vendor":"Book House"})"));
     const Json result = run("collection", {{"report_key", "collection.acquisition_cost_summary"},
@@ -414,6 +415,8 @@ TEST_F(ReportRunTest, AcquisitionCostIsReadAsMinorUnits) {
     EXPECT_EQ(result["kpis"].back()["value_minor"], 25050);
     EXPECT_EQ(result["chart"]["series"][0]["data"][0]["value"], 25050);
     EXPECT_EQ(result["chart"]["value_format"], "currency_minor");
+    // The sums are in the organization's currency, which the chart names for its axis.
+    EXPECT_EQ(result["chart"]["currency_code"], "BDT");
 }
 
 TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
@@ -994,6 +997,39 @@ TEST_F(ReportRunTest, AtLibraryScaleEveryReportReadsHoldingsAndCopiesThroughAnIn
     std::string listed;
     for (const auto& scan : scans) listed += scan + "\n";
     EXPECT_TRUE(scans.empty()) << listed;
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+// Vendors and interlibrary partners are matched by id, so their filters offer them by name: the
+// permitted libraries' own, never another organization's.
+TEST_F(ReportRunTest, VendorAndPartnerFiltersOfferTheLibrariesOwnByName) {
+    const auto vendor = [&](const char* id, const char* tenant, const char* library, const char* name) {
+        exec("INSERT INTO acquisition_vendors (id, tenant_id, library_id, name, created_by, created_at, updated_at) "
+             "VALUES (?, ?, ?, ?, 'u', 'x', 'x')",
+             {id, tenant, library, name});
+    };
+    vendor("v-1", "t1", "lib-main", "Book House");
+    vendor("v-2", "t1", "lib-branch", "Atlas Supplies");
+    vendor("v-3", "t2", "lib-main", "Elsewhere Books");
+    exec("INSERT INTO ill_partners (id, tenant_id, library_id, name, code, created_by, updated_by, created_at, "
+         "updated_at) VALUES ('p-1', 't1', 'lib-main', 'City University', 'CU', 'u', 'u', 'x', 'x')");
+    const auto optionsOf = [&](const std::string& module, const std::string& key, const std::string& filter) {
+        for (const auto& definition : reporting().getLocalReportDefinitions(kTenant, kOwner, module)) {
+            if (definition["key"] == key) return definition["filter_options"].value(filter, Json::array());
+        }
+        return Json::array();
+    };
+    EXPECT_EQ(optionsOf("acquisitions", "acquisitions.vendor_orders", "vendor_id"),
+              Json::parse(R"([{"value":"v-2","label":"Atlas Supplies"},{"value":"v-1","label":"Book House"}])"));
+    EXPECT_EQ(optionsOf("ill", "ill.borrowing", "partner_id"),
+              Json::parse(R"([{"value":"p-1","label":"City University"}])"));
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "features/reports/presentation/module_reports_page.h"
+#include "features/reports/presentation/report_workspace.h"
+#include "features/reports/presentation/report_workspace_fixture.h"
+#include "support/screen_samples.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::processEventsUntil;
+
+// Pictures of the report screens for a look at them (see support/screen_samples.h): Daily
+// Collection with its choice filters and money chart, and Budget Utilization with its one budget.
+class ReportScreenSamples : public testing::ReportWorkspaceFixture {
+protected:
+    void TearDown() override {
+        testing::endScreenLooks();
+        ReportWorkspaceFixture::TearDown();
+    }
+};
+
+TEST_F(ReportScreenSamples, DailyCollectionAndBudgetUtilization) {
+    if (testing::screenSamplesFolder().isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
+    exec("UPDATE library_info SET currency_code = 'BDT'");
+    int n = 0;
+    for (const char* day : {"2026-01-28", "2026-01-29", "2026-01-30", "2026-01-31", "2026-02-01"}) {
+        for (int k = 0; k < 3; ++k) {
+            ++n;
+            exec("INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, "
+                 "amount_minor, currency_code, transaction_date, source_type, source_id, reference, description, "
+                 "status, responsible_by, occurred_at, created_at, updated_at) VALUES (?, 't1', 'lib-main', ?, "
+                 "'income', ?, 'BDT', ?, 'manual', ?, ?, 'Fee', 'posted', 'u', ?, 'x', 'x')",
+                 {"tx-" + std::to_string(n), k == 0 ? "fine" : "membership", 25000 + n * 1375, day,
+                  "m-" + std::to_string(n), "REF-" + std::to_string(1000 + n), std::string(day) + "T04:00:00.000Z"});
+        }
+    }
+    exec("INSERT INTO acquisition_budgets (id, tenant_id, library_id, name, currency_code, period_start, period_end, "
+         "allocated_minor, committed_minor, received_minor, created_by, created_at, updated_at) VALUES ('b-1', 't1', "
+         "'lib-main', 'Books 2026', 'BDT', '2026-01-01', '2026-12-31', 5000000, 1250000, 800000, 'u', 'x', 'x')");
+
+    for (const auto& look : testing::kScreenLooks) {
+        testing::applyScreenLook(look);
+        const struct {
+            const char* module;
+            const char* report;
+            const char* file;
+        } screens[] = {{"accounts", "accounts.daily_collection", "daily-collection"},
+                       {"acquisitions", "acquisitions.budget_utilization", "budget-utilization"}};
+        for (const auto& screen : screens) {
+            ModuleReportsPage page(*config, screen.module, ModuleReportsPageOptions{.services = services()});
+            page.resize(1440, 1000);
+            page.show();
+            ReportWorkspace* workspace = page.workspace();
+            ASSERT_TRUE(processEventsUntil([&] { return workspace->definitionsLoaded(); }));
+            workspace->chooseReport(screen.report);
+            ASSERT_TRUE(workspace->selected().has_value()) << screen.report;
+            workspace->setPeriodPreset("all");
+            workspace->run();
+            ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+            testing::saveScreenSample(&page, QString::fromLatin1(screen.file), look);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
