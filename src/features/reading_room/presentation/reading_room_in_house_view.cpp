@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QBoxLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "core/localization/reading_room_in_house_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/control_icons.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/support_logger.h"
@@ -35,6 +38,7 @@
 #include "features/reading_room/presentation/reading_room_in_house_result_card.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/width_watch.h"
 
 namespace shelvora {
 
@@ -80,6 +84,20 @@ void setInHouseCell(QTableWidget* table, int row, int column, const QString& tex
     auto* item = new QTableWidgetItem(text);
     if (!enabled) item->setFlags(Qt::NoItemFlags);
     table->setItem(row, column, item);
+}
+
+// Widths at which a lookup card sets its field beside its button, and an assigned item's row sets
+// its three fields side by side with the button at the end; narrower, they stand one under another.
+constexpr int kInHouseLookupSideBySide = 560;
+constexpr int kInHouseLoanSideBySide = 720;
+// The queue table is never narrower than this; a narrower card scrolls it sideways.
+constexpr int kInHouseQueueMinWidth = 980;
+
+// Arranges `line` side by side while `watched` is at least `sideBySide` wide, else one above another.
+void followInHouseWidth(QWidget* watched, QBoxLayout* line, int sideBySide) {
+    WidthWatch::follow(watched, [line, sideBySide](int width) {
+        line->setDirection(width >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    });
 }
 
 // The gear beside a card's title that opens one of the tab's settings dialogs.
@@ -153,7 +171,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* line = new QHBoxLayout;
+    auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
     _memberField = new QLineEdit(card);
     field_limits::limitSearchField(_memberField);
     _memberField->setObjectName(QStringLiteral("reading-room-in-house-member-field"));
@@ -166,6 +184,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     search->setObjectName(QStringLiteral("reading-room-in-house-member-search"));
     search->setMinimumHeight(36);
     search->setEnabled(_memberField->isEnabled() && !_memberField->text().trimmed().isEmpty());
+    setButtonBusy(search, state.lookupBusy, search->text(), search->text());
     line->addWidget(_memberField, 1);
     line->addWidget(search);
     column->addLayout(line);
@@ -272,7 +291,9 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
                                                    if (owner) owner->showInHouseLookupSettings(true);
                                                });
                                            });
-    return sectionCard(deskText(t.memberLookup), card, dark, nullptr, settings);
+    QWidget* framed = sectionCard(deskText(t.memberLookup), card, dark, nullptr, settings);
+    followInHouseWidth(framed, line, kInHouseLookupSideBySide);
+    return framed;
 }
 
 QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
@@ -282,7 +303,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* line = new QHBoxLayout;
+    auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
     _itemField = new QLineEdit(card);
     field_limits::limitSearchField(_itemField);
     _itemField->setObjectName(QStringLiteral("reading-room-in-house-item-field"));
@@ -295,6 +316,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     search->setObjectName(QStringLiteral("reading-room-in-house-item-search"));
     search->setMinimumHeight(36);
     search->setEnabled(_itemField->isEnabled() && !_itemField->text().trimmed().isEmpty());
+    setButtonBusy(search, state.lookupBusy, search->text(), search->text());
     line->addWidget(_itemField, 1);
     line->addWidget(search);
     column->addLayout(line);
@@ -321,7 +343,9 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     _queueTable->setColumnWidth(2, 180);
     _queueTable->setColumnWidth(3, 180);
     _queueTable->setColumnWidth(4, 140);
-    _queueTable->setMaximumHeight(280);
+    // The actions column takes what the others leave of the table's least width; wider, it stretches.
+    _queueTable->setColumnWidth(5, kInHouseQueueMinWidth - (72 + 300 + 180 + 180 + 140));
+    _queueTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(_queueTable);
 
     auto* buttons = new QHBoxLayout;
@@ -353,7 +377,9 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
                                                    if (page) page->showInHouseLookupSettings(false);
                                                });
                                            });
-    return sectionCard(deskText(t.itemLookup), card, dark, nullptr, settings);
+    QWidget* framed = sectionCard(deskText(t.itemLookup), card, dark, nullptr, settings);
+    followInHouseWidth(framed, line, kInHouseLookupSideBySide);
+    return framed;
 }
 
 void ReadingRoomInHouseView::refreshQueue() {
@@ -367,6 +393,9 @@ void ReadingRoomInHouseView::refreshQueue() {
     _itemField->setEnabled(lookupOpen);
     if (_itemField->text().toStdString() != state.itemQuery) _itemField->setText(inHouseQ(state.itemQuery));
     _itemSearch->setEnabled(lookupOpen && !_itemField->text().trimmed().isEmpty());
+    for (QPushButton* search : {_memberSearch, _itemSearch}) {
+        setButtonBusy(search, state.lookupBusy, deskText(t.search), deskText(t.search));
+    }
     _queueTable->setRowCount(0);
     _queueTable->setRowCount(static_cast<int>(state.queue.size()));
     // One drawn icon for every row (an emoji glyph would be looked up in the fallback fonts each time).
@@ -399,9 +428,14 @@ void ReadingRoomInHouseView::refreshQueue() {
         _queueTable->setCellWidget(row, 5, remove);
         _queueTable->setRowHeight(row, 54);
     }
-    _queueTable->setMinimumHeight(std::min(280, 40 + 54 * std::max(1, static_cast<int>(state.queue.size()))));
+    // The rows take at most 280 pixels under the header, which stays while they scroll.
+    const int header = _queueTable->horizontalHeader()->sizeHint().height();
+    const int frame = 2 * _queueTable->frameWidth();
+    _queueTable->setMinimumHeight(header + frame + std::min(280, 54 * std::max(1, static_cast<int>(state.queue.size()))));
+    _queueTable->setMaximumHeight(header + frame + 280 + _queueTable->horizontalScrollBar()->sizeHint().height());
     _clearQueue->setEnabled(!_page.isBusy() && !state.queue.empty());
     const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
+    setButtonBusy(_assign, _page.isBusy(), deskText(t.assignItem), deskText(t.assignItem));
     _assign->setEnabled(!_page.isBusy() && _page.inHouseSessionId() && !state.queue.empty() &&
                         !(required && !ihl::hasReadingAllocation(_page.inHouseMember())));
 }
@@ -419,8 +453,11 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
         auto* row = new QFrame(body);
         row->setObjectName(QStringLiteral("reading-room-in-house-loan"));
         row->setStyleSheet(subtleStyle(row->objectName(), dark));
-        auto* line = new QHBoxLayout(row);
-        line->addWidget(new InHouseItemCover(loan, true, 48, InHouseItemCover::Fit::Cover, row), 0, Qt::AlignVCenter);
+        auto* outer = new QHBoxLayout(row);
+        outer->addWidget(new InHouseItemCover(loan, true, 48, InHouseItemCover::Fit::Cover, row), 0, Qt::AlignVCenter);
+        auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
+        outer->addLayout(line, 1);
+        followInHouseWidth(row, line, kInHouseLoanSideBySide);
         const auto field = [&](std::string_view label, const QString& value) {
             auto* cell = new QVBoxLayout;
             cell->addWidget(deskPlainLabel(deskText(label), row));
@@ -451,7 +488,7 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
                     std::string(inHouseTexts().itemReturned));
             });
         });
-        line->addWidget(receive, 0, Qt::AlignVCenter);
+        line->addWidget(receive, 0, Qt::AlignVCenter | Qt::AlignLeading);
         column->addWidget(row);
     }
     auto* badge = new QLabel(QString::number(loans.size()));
