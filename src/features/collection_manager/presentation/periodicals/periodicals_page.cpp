@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "core/errors/errors.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/support_logger.h"
@@ -28,6 +29,7 @@
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/elided_line_label.h"
 #include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -933,24 +935,29 @@ void PeriodicalsPage::rebuildGrid() {
                                                    QSize(120, 160), card);
         cover->setObjectName(QStringLiteral("PeriodicalCardCover"));
         layout->addWidget(cover, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(row.title.empty() ? QStringLiteral("-") : QString::fromStdString(row.title), card);
+        // Under the cover: the title on at most two lines, the publisher (else the type) on one, and
+        // the count of current issues, highlighted.
+        const QString titleText = row.title.empty() ? QStringLiteral("-") : QString::fromStdString(row.title);
+        auto* title = new ElidedLineLabel(titleText, card);
+        title->setObjectName(QStringLiteral("PeriodicalCardTitle"));
         QFont bold = title->font();
         bold.setWeight(QFont::Black);
         title->setFont(bold);
-        title->setWordWrap(true);
+        title->setMaximumLines(2);
         layout->addWidget(title);
-        auto* detail = new QLabel(
-            QString::fromStdString(periodicalFrequencyText(row)) + QStringLiteral(" · ") +
-                QString::fromStdString(row.type.empty() ? row.typeKey : row.type),
-            card);
+        const std::string publisher = collection::periodicalNestedString(row.dataFields, {"publisher"});
+        auto* detail = new ElidedLineLabel(
+            QString::fromStdString(!publisher.empty() ? publisher : row.type.empty() ? row.typeKey : row.type), card);
+        detail->setObjectName(QStringLiteral("PeriodicalCardPublisher"));
         layout->addWidget(detail);
-        auto* dates = new QLabel(periodicalsText(t.columnUpcomingDate) + QStringLiteral(": ") +
-                                     QString::fromStdString(periodicalUpcomingDateText(row)),
-                                 card);
-        layout->addWidget(dates);
         auto* copies = new QLabel(QString::fromStdString(pluralText(LocalizationScope::current().language(), t.copiesCount,
                                                                     periodicalCurrentIssueCount(row, day))),
                                   card);
+        copies->setObjectName(QStringLiteral("PeriodicalCardCopies"));
+        QFont strong = copies->font();
+        strong.setWeight(QFont::Bold);
+        copies->setFont(strong);
+        copies->setStyleSheet(QStringLiteral("QLabel { color: palette(highlight); }"));
         layout->addWidget(copies);
         _gridLayout->addWidget(card, index / _gridColumns, index % _gridColumns);
         ++index;
