@@ -26,6 +26,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/elided_line_label.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
@@ -95,9 +96,22 @@ constexpr int kInHouseQueueMinWidth = 980;
 
 // Arranges `line` side by side while `watched` is at least `sideBySide` wide, else one above another.
 void followInHouseWidth(QWidget* watched, QBoxLayout* line, int sideBySide) {
-    WidthWatch::follow(watched, [line, sideBySide](int width) {
-        line->setDirection(width >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    WidthWatch::follow(watched, [watched, line, sideBySide](int width) {
+        const auto direction = width >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (line->direction() == direction) return;
+        line->setDirection(direction);
+        // The card's height changes with the arrangement: its column is told at once.
+        watched->updateGeometry();
     });
+}
+
+// The queue's rows take at most 280 pixels under the header, which stays while they scroll, and
+// room is kept for the sideways scroll bar while the table is narrower than its columns.
+void fitInHouseQueueHeight(QTableWidget* table) {
+    const int header = table->horizontalHeader()->sizeHint().height();
+    const int bar = table->width() < kInHouseQueueMinWidth ? table->horizontalScrollBar()->sizeHint().height() : 0;
+    const int body = std::min(280, 54 * std::max(1, table->rowCount()));
+    table->setFixedHeight(header + 2 * table->frameWidth() + body + bar);
 }
 
 // The gear beside a card's title that opens one of the tab's settings dialogs.
@@ -176,7 +190,9 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     field_limits::limitSearchField(_memberField);
     _memberField->setObjectName(QStringLiteral("reading-room-in-house-member-field"));
     _memberField->setPlaceholderText(deskText(t.memberLookup));
-    _memberField->setMinimumHeight(36);
+    // Never under its own height, which a stacked card in a scrolling page would otherwise give it.
+    _memberField->ensurePolished();
+    _memberField->setMinimumHeight(std::max(36, _memberField->sizeHint().height()));
     _memberField->setText(inHouseQ(state.memberQuery));
     _memberField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
@@ -308,7 +324,9 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     field_limits::limitSearchField(_itemField);
     _itemField->setObjectName(QStringLiteral("reading-room-in-house-item-field"));
     _itemField->setPlaceholderText(deskText(t.itemLookup));
-    _itemField->setMinimumHeight(36);
+    // Never under its own height, which a stacked card in a scrolling page would otherwise give it.
+    _itemField->ensurePolished();
+    _itemField->setMinimumHeight(std::max(36, _itemField->sizeHint().height()));
     _itemField->setText(inHouseQ(state.itemQuery));
     _itemField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
@@ -346,6 +364,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     // The actions column takes what the others leave of the table's least width; wider, it stretches.
     _queueTable->setColumnWidth(5, kInHouseQueueMinWidth - (72 + 300 + 180 + 180 + 140));
     _queueTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    WidthWatch::follow(_queueTable, [table = _queueTable](int) { fitInHouseQueueHeight(table); });
     column->addWidget(_queueTable);
 
     auto* buttons = new QHBoxLayout;
@@ -428,11 +447,7 @@ void ReadingRoomInHouseView::refreshQueue() {
         _queueTable->setCellWidget(row, 5, remove);
         _queueTable->setRowHeight(row, 54);
     }
-    // The rows take at most 280 pixels under the header, which stays while they scroll.
-    const int header = _queueTable->horizontalHeader()->sizeHint().height();
-    const int frame = 2 * _queueTable->frameWidth();
-    _queueTable->setMinimumHeight(header + frame + std::min(280, 54 * std::max(1, static_cast<int>(state.queue.size()))));
-    _queueTable->setMaximumHeight(header + frame + 280 + _queueTable->horizontalScrollBar()->sizeHint().height());
+    fitInHouseQueueHeight(_queueTable);
     _clearQueue->setEnabled(!_page.isBusy() && !state.queue.empty());
     const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
     setButtonBusy(_assign, _page.isBusy(), deskText(t.assignItem), deskText(t.assignItem));
@@ -458,20 +473,38 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
         auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
         outer->addLayout(line, 1);
         followInHouseWidth(row, line, kInHouseLoanSideBySide);
-        const auto field = [&](std::string_view label, const QString& value) {
+        // A field: its label upper-cased, small and muted; the value in bold on at most two lines;
+        // the detail on one. Each is cut with an ellipsis, so a long title never widens the row.
+        const auto field = [&](std::string_view label, const QString& value, const QString& detail) {
             auto* cell = new QVBoxLayout;
-            cell->addWidget(deskPlainLabel(deskText(label), row));
-            auto* shown = deskBoldLabel(value, row);
+            cell->setSpacing(2);
+            auto* caption = new ElidedLineLabel(deskText(label).toUpper(), row);
+            QFont small = reading_room_desk::deskScaledFont(caption->font(), 0.8);
+            small.setBold(true);
+            caption->setFont(small);
+            QPalette muted = caption->palette();
+            muted.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::forTheme(dark).mutedText));
+            caption->setPalette(muted);
+            cell->addWidget(caption);
+            auto* shown = new ElidedLineLabel(value, row);
+            QFont bold = shown->font();
+            bold.setBold(true);
+            shown->setFont(bold);
+            shown->setMaximumLines(2);
             deskStartAlign(shown);
             cell->addWidget(shown);
+            if (!detail.isEmpty()) {
+                auto* more = new ElidedLineLabel(detail, row);
+                deskStartAlign(more);
+                cell->addWidget(more);
+            }
             line->addLayout(cell, 1);
         };
-        field(t.item, inHouseQ(ihl::displayValue(loan.value("item_title", Json()))));
-        field(t.accessionNo, inHouseQ(ihl::displayValue(loan.value("accession_number", Json()))));
-        QString member = inHouseQ(textOf(loan, "member_name"));
+        field(t.item, inHouseQ(ihl::displayValue(loan.value("item_title", Json()))), {});
+        field(t.accessionNo, inHouseQ(ihl::displayValue(loan.value("accession_number", Json()))), {});
         const std::string visible = textOf(loan, "member_visible_id");
-        if (!visible.empty()) member += QStringLiteral("\n") + deskText(t.memberId) + QStringLiteral(": ") + inHouseQ(visible);
-        field(t.member, member);
+        field(t.member, inHouseQ(ihl::displayValue(loan.value("member_name", Json()))),
+              visible.empty() ? QString() : deskText(t.memberId) + QStringLiteral(": ") + inHouseQ(visible));
         auto* receive = new QPushButton(deskText(t.receiveItem), row);
         receive->setObjectName(QStringLiteral("reading-room-in-house-receive"));
         receive->setEnabled(!_page.isBusy());

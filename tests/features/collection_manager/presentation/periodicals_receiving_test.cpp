@@ -18,6 +18,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_autocomplete_field.h"
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/presentation/periodicals/periodical_archive_dialog.h"
 #include "features/collection_manager/presentation/periodicals/periodical_batch_dialogs.h"
@@ -294,7 +295,8 @@ TEST_F(PeriodicalsReceivingTest, TheArrivalCellShowsButtonsTheDateOrTheNoArrival
     EXPECT_FALSE(missed->findChild<QPushButton*>());
     auto* pill = missed->findChild<QLabel*>("periodical-no-arrival-pill");
     ASSERT_NE(pill, nullptr);
-    EXPECT_EQ(pill->text(), "No Arrival (" + QString::fromStdString(collection::periodicalFormatDate(today())) + ")");
+    EXPECT_EQ(pill->text(),
+              "No Arrival (" + leftToRightRun(QString::fromStdString(collection::periodicalFormatDate(today()))) + ")");
 
     // A grid card: the title, the publisher (else the type) and the count of current issues.
     page->saveViewMode("grid");

@@ -23,6 +23,7 @@
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "core/errors/errors.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/async_task.h"
@@ -160,8 +161,8 @@ void PeriodicalsPage::buildLayout() {
     auto* titles = new QVBoxLayout;
     _title = new QLabel(body);
     _title->setObjectName(QStringLiteral("PeriodicalsTitle"));
-    QFont titleFont = _title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    // The theme sizes fonts in pixels: the title is scaled in whichever unit its font has.
+    QFont titleFont = AppFonts::scaled(_title->font(), 1.6);
     titleFont.setWeight(QFont::Black);
     _title->setFont(titleFont);
     _subtitle = new QLabel(body);

@@ -19,8 +19,8 @@
 #include "core/widgets/async_task.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/column_fit.h"
-#include "core/widgets/elided_line_label.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -333,14 +333,8 @@ QWidget* PeriodicalsPage::periodicalArrivalCell(const SessionCollectionRow& row,
         label->setObjectName(QStringLiteral("periodical-last-arrival"));
         label->setToolTip(LocalizationScope::text(periodicalsPageTexts(LocalizationScope::current()).columnLatestIssueDate));
         label->setAlignment(Qt::AlignCenter);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, muted);
-        label->setPalette(palette);
-        if (small) {
-            QFont font = label->font();
-            font.setPointSizeF(font.pointSizeF() * 0.85);
-            label->setFont(font);
-        }
+        label->setStyleSheet(small ? QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(muted.name())
+                                   : QStringLiteral("QLabel { color: %1; }").arg(muted.name()));
         column->addWidget(label);
     };
     if (periodicals::shouldShowPeriodicalArrivalActions(row, day) && mayRecord) {
@@ -379,15 +373,17 @@ QWidget* PeriodicalsPage::periodicalArrivalCell(const SessionCollectionRow& row,
         return cell;
     }
     // The latest scheduled issue was recorded as not arrived: a blue pill with its date.
-    auto* pill = new ElidedLineLabel(receivingText(t.noArrival) + QStringLiteral(" (") + noArrival + QStringLiteral(")"), cell);
+    // The date keeps its own order inside Arabic text.
+    auto* pill = new QLabel(
+        receivingText(t.noArrival) + QStringLiteral(" (") + leftToRightRun(noArrival) + QStringLiteral(")"), cell);
     pill->setObjectName(QStringLiteral("periodical-no-arrival-pill"));
-    pill->setMaximumLines(2);
     pill->setAlignment(Qt::AlignCenter);
     pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
                                        "font-weight: 700; }")
                             .arg(AppColors::withOpacity(0xFF2563EB, 0.14).name(QColor::HexArgb),
                                  QColor::fromRgba(dark ? 0xFF93C5FD : 0xFF1D4ED8).name()));
-    column->addWidget(pill);
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    column->addWidget(pill, 0, Qt::AlignCenter);
     return cell;
 }
 
