@@ -1,10 +1,10 @@
 // The visitor register and the reading room of one library at scale: 200,000 members, 2,000,000
 // visits over two years, 2,500 positions in eleven rooms and 50,000 reservations. Goals: a card
 // scan's toggle within 20 ms; a member search by card number within 20 ms; a register page of 25
-// within 60 ms (300 ms with a name search); the day's summary within 40 ms; "exit all" over 2,000
-// visits inside within 2 s; the twelve slots of a day in the 300-seat room within 80 ms. The
-// reading-room desk: its dashboard within 150 ms, a walk-in check-in within 30 ms and the check-in
-// member search with each member's context within 100 ms.
+// within 60 ms (300 ms with a member's or a guest's name searched); the day's summary within
+// 40 ms; "exit all" over 2,000 visits inside within 2 s; the twelve slots of a day in the
+// 300-seat room within 80 ms. The reading-room desk: its dashboard within 150 ms, a walk-in
+// check-in within 30 ms and the check-in member search with each member's context within 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -145,12 +145,15 @@ void BM_VisitorRegisterPageWithSearch(benchmark::State& state, const char* searc
     long long total = 0;
     for (auto _ : state) total = bench.store.visitors().getVisitorRows(kTenant, kLibrary, query)["total"].get<long long>();
     state.counters["total"] = static_cast<double>(total);
+    state.counters["goal_ms"] = 300;
 }
 // "Rahman" is the family name of a quarter of the members: half a million visits are found.
 BENCHMARK_CAPTURE(BM_VisitorRegisterPageWithSearch, common_family_name, "Rahman")->Unit(benchmark::kMillisecond);
 // One member's name, as a librarian looking for someone types it: a few visits over two years.
 BENCHMARK_CAPTURE(BM_VisitorRegisterPageWithSearch, one_members_name, "Member 123456 Rahman")
     ->Unit(benchmark::kMillisecond);
+// One guest's name: the guests' texts come from their own index, not from every guest visit.
+BENCHMARK_CAPTURE(BM_VisitorRegisterPageWithSearch, one_guests_name, "Guest 123450")->Unit(benchmark::kMillisecond);
 
 void BM_VisitorDaySummary(benchmark::State& state) {
     auto& bench = visitorBenchStore();

@@ -2,6 +2,8 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "core/widgets/reading_elision.h"
 
 namespace shelvora {
@@ -10,6 +12,16 @@ ElidedLineLabel::ElidedLineLabel(const QString& text, QWidget* parent) : QLabel(
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    elide();
+}
+
+void ElidedLineLabel::setFullText(const QString& text) {
+    _text = text;
+    elide();
+}
+
+void ElidedLineLabel::setMaximumLines(int lines) {
+    _maxLines = std::max(1, lines);
     elide();
 }
 
@@ -27,8 +39,10 @@ void ElidedLineLabel::changeEvent(QEvent* event) {
 
 void ElidedLineLabel::elide() {
     const int room = width() > 0 ? width() : 10000;
-    const QString shown = elidedInReadingOrder(fontMetrics(), _text, room);
-    _elided = shown != _text;
+    const QString shown = _maxLines == 1 ? elidedInReadingOrder(fontMetrics(), _text, room)
+                                         : elidedLinesInReadingOrder(font(), _text, room, _maxLines).join(QChar('\n'));
+    const auto squeezed = [](QString text) { return text.remove(QChar(' ')).remove(QChar('\n')); };
+    _elided = squeezed(shown) != squeezed(_text);
     setText(shown);
     setToolTip(_elided ? _text : QString());
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QBoxLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,7 +24,9 @@
 #include "core/localization/reading_room_in_house_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/elided_line_label.h"
 #include "core/services/interfaces/reading_room_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
@@ -35,6 +39,7 @@
 #include "features/reading_room/presentation/reading_room_in_house_result_card.h"
 #include "features/reading_room/presentation/reading_room_page.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/width_watch.h"
 
 namespace shelvora {
 
@@ -80,6 +85,33 @@ void setInHouseCell(QTableWidget* table, int row, int column, const QString& tex
     auto* item = new QTableWidgetItem(text);
     if (!enabled) item->setFlags(Qt::NoItemFlags);
     table->setItem(row, column, item);
+}
+
+// Widths at which a lookup card sets its field beside its button, and an assigned item's row sets
+// its three fields side by side with the button at the end; narrower, they stand one under another.
+constexpr int kInHouseLookupSideBySide = 560;
+constexpr int kInHouseLoanSideBySide = 720;
+// The queue table is never narrower than this; a narrower card scrolls it sideways.
+constexpr int kInHouseQueueMinWidth = 980;
+
+// Arranges `line` side by side while `watched` is at least `sideBySide` wide, else one above another.
+void followInHouseWidth(QWidget* watched, QBoxLayout* line, int sideBySide) {
+    WidthWatch::follow(watched, [watched, line, sideBySide](int width) {
+        const auto direction = width >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (line->direction() == direction) return;
+        line->setDirection(direction);
+        // The card's height changes with the arrangement: its column is told at once.
+        watched->updateGeometry();
+    });
+}
+
+// The queue's rows take at most 280 pixels under the header, which stays while they scroll, and
+// room is kept for the sideways scroll bar while the table is narrower than its columns.
+void fitInHouseQueueHeight(QTableWidget* table) {
+    const int header = table->horizontalHeader()->sizeHint().height();
+    const int bar = table->width() < kInHouseQueueMinWidth ? table->horizontalScrollBar()->sizeHint().height() : 0;
+    const int body = std::min(280, 54 * std::max(1, table->rowCount()));
+    table->setFixedHeight(header + 2 * table->frameWidth() + body + bar);
 }
 
 // The gear beside a card's title that opens one of the tab's settings dialogs.
@@ -153,12 +185,14 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* line = new QHBoxLayout;
+    auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
     _memberField = new QLineEdit(card);
     field_limits::limitSearchField(_memberField);
     _memberField->setObjectName(QStringLiteral("reading-room-in-house-member-field"));
     _memberField->setPlaceholderText(deskText(t.memberLookup));
-    _memberField->setMinimumHeight(36);
+    // Never under its own height, which a stacked card in a scrolling page would otherwise give it.
+    _memberField->ensurePolished();
+    _memberField->setMinimumHeight(std::max(36, _memberField->sizeHint().height()));
     _memberField->setText(inHouseQ(state.memberQuery));
     _memberField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
@@ -166,6 +200,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
     search->setObjectName(QStringLiteral("reading-room-in-house-member-search"));
     search->setMinimumHeight(36);
     search->setEnabled(_memberField->isEnabled() && !_memberField->text().trimmed().isEmpty());
+    setButtonBusy(search, state.lookupBusy, search->text(), search->text());
     line->addWidget(_memberField, 1);
     line->addWidget(search);
     column->addLayout(line);
@@ -272,7 +307,9 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
                                                    if (owner) owner->showInHouseLookupSettings(true);
                                                });
                                            });
-    return sectionCard(deskText(t.memberLookup), card, dark, nullptr, settings);
+    QWidget* framed = sectionCard(deskText(t.memberLookup), card, dark, nullptr, settings);
+    followInHouseWidth(framed, line, kInHouseLookupSideBySide);
+    return framed;
 }
 
 QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
@@ -282,12 +319,14 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* line = new QHBoxLayout;
+    auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
     _itemField = new QLineEdit(card);
     field_limits::limitSearchField(_itemField);
     _itemField->setObjectName(QStringLiteral("reading-room-in-house-item-field"));
     _itemField->setPlaceholderText(deskText(t.itemLookup));
-    _itemField->setMinimumHeight(36);
+    // Never under its own height, which a stacked card in a scrolling page would otherwise give it.
+    _itemField->ensurePolished();
+    _itemField->setMinimumHeight(std::max(36, _itemField->sizeHint().height()));
     _itemField->setText(inHouseQ(state.itemQuery));
     _itemField->setEnabled(!_page.isBusy() && !state.lookupBusy);
     auto* search = new QPushButton(deskText(t.search), card);
@@ -295,6 +334,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     search->setObjectName(QStringLiteral("reading-room-in-house-item-search"));
     search->setMinimumHeight(36);
     search->setEnabled(_itemField->isEnabled() && !_itemField->text().trimmed().isEmpty());
+    setButtonBusy(search, state.lookupBusy, search->text(), search->text());
     line->addWidget(_itemField, 1);
     line->addWidget(search);
     column->addLayout(line);
@@ -321,7 +361,10 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
     _queueTable->setColumnWidth(2, 180);
     _queueTable->setColumnWidth(3, 180);
     _queueTable->setColumnWidth(4, 140);
-    _queueTable->setMaximumHeight(280);
+    // The actions column takes what the others leave of the table's least width; wider, it stretches.
+    _queueTable->setColumnWidth(5, kInHouseQueueMinWidth - (72 + 300 + 180 + 180 + 140));
+    _queueTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    WidthWatch::follow(_queueTable, [table = _queueTable](int) { fitInHouseQueueHeight(table); });
     column->addWidget(_queueTable);
 
     auto* buttons = new QHBoxLayout;
@@ -353,7 +396,9 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
                                                    if (page) page->showInHouseLookupSettings(false);
                                                });
                                            });
-    return sectionCard(deskText(t.itemLookup), card, dark, nullptr, settings);
+    QWidget* framed = sectionCard(deskText(t.itemLookup), card, dark, nullptr, settings);
+    followInHouseWidth(framed, line, kInHouseLookupSideBySide);
+    return framed;
 }
 
 void ReadingRoomInHouseView::refreshQueue() {
@@ -367,6 +412,9 @@ void ReadingRoomInHouseView::refreshQueue() {
     _itemField->setEnabled(lookupOpen);
     if (_itemField->text().toStdString() != state.itemQuery) _itemField->setText(inHouseQ(state.itemQuery));
     _itemSearch->setEnabled(lookupOpen && !_itemField->text().trimmed().isEmpty());
+    for (QPushButton* search : {_memberSearch, _itemSearch}) {
+        setButtonBusy(search, state.lookupBusy, deskText(t.search), deskText(t.search));
+    }
     _queueTable->setRowCount(0);
     _queueTable->setRowCount(static_cast<int>(state.queue.size()));
     // One drawn icon for every row (an emoji glyph would be looked up in the fallback fonts each time).
@@ -399,9 +447,10 @@ void ReadingRoomInHouseView::refreshQueue() {
         _queueTable->setCellWidget(row, 5, remove);
         _queueTable->setRowHeight(row, 54);
     }
-    _queueTable->setMinimumHeight(std::min(280, 40 + 54 * std::max(1, static_cast<int>(state.queue.size()))));
+    fitInHouseQueueHeight(_queueTable);
     _clearQueue->setEnabled(!_page.isBusy() && !state.queue.empty());
     const bool required = readingRoomFlag(_page.settingsData().value("in_house_allocation_required", Json()), false);
+    setButtonBusy(_assign, _page.isBusy(), deskText(t.assignItem), deskText(t.assignItem));
     _assign->setEnabled(!_page.isBusy() && _page.inHouseSessionId() && !state.queue.empty() &&
                         !(required && !ihl::hasReadingAllocation(_page.inHouseMember())));
 }
@@ -419,22 +468,43 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
         auto* row = new QFrame(body);
         row->setObjectName(QStringLiteral("reading-room-in-house-loan"));
         row->setStyleSheet(subtleStyle(row->objectName(), dark));
-        auto* line = new QHBoxLayout(row);
-        line->addWidget(new InHouseItemCover(loan, true, 48, InHouseItemCover::Fit::Cover, row), 0, Qt::AlignVCenter);
-        const auto field = [&](std::string_view label, const QString& value) {
+        auto* outer = new QHBoxLayout(row);
+        outer->addWidget(new InHouseItemCover(loan, true, 48, InHouseItemCover::Fit::Cover, row), 0, Qt::AlignVCenter);
+        auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
+        outer->addLayout(line, 1);
+        followInHouseWidth(row, line, kInHouseLoanSideBySide);
+        // A field: its label upper-cased, small and muted; the value in bold on at most two lines;
+        // the detail on one. Each is cut with an ellipsis, so a long title never widens the row.
+        const auto field = [&](std::string_view label, const QString& value, const QString& detail) {
             auto* cell = new QVBoxLayout;
-            cell->addWidget(deskPlainLabel(deskText(label), row));
-            auto* shown = deskBoldLabel(value, row);
+            cell->setSpacing(2);
+            auto* caption = new ElidedLineLabel(deskText(label).toUpper(), row);
+            QFont small = reading_room_desk::deskScaledFont(caption->font(), 0.8);
+            small.setBold(true);
+            caption->setFont(small);
+            QPalette muted = caption->palette();
+            muted.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::forTheme(dark).mutedText));
+            caption->setPalette(muted);
+            cell->addWidget(caption);
+            auto* shown = new ElidedLineLabel(value, row);
+            QFont bold = shown->font();
+            bold.setBold(true);
+            shown->setFont(bold);
+            shown->setMaximumLines(2);
             deskStartAlign(shown);
             cell->addWidget(shown);
+            if (!detail.isEmpty()) {
+                auto* more = new ElidedLineLabel(detail, row);
+                deskStartAlign(more);
+                cell->addWidget(more);
+            }
             line->addLayout(cell, 1);
         };
-        field(t.item, inHouseQ(ihl::displayValue(loan.value("item_title", Json()))));
-        field(t.accessionNo, inHouseQ(ihl::displayValue(loan.value("accession_number", Json()))));
-        QString member = inHouseQ(textOf(loan, "member_name"));
+        field(t.item, inHouseQ(ihl::displayValue(loan.value("item_title", Json()))), {});
+        field(t.accessionNo, inHouseQ(ihl::displayValue(loan.value("accession_number", Json()))), {});
         const std::string visible = textOf(loan, "member_visible_id");
-        if (!visible.empty()) member += QStringLiteral("\n") + deskText(t.memberId) + QStringLiteral(": ") + inHouseQ(visible);
-        field(t.member, member);
+        field(t.member, inHouseQ(ihl::displayValue(loan.value("member_name", Json()))),
+              visible.empty() ? QString() : deskText(t.memberId) + QStringLiteral(": ") + inHouseQ(visible));
         auto* receive = new QPushButton(deskText(t.receiveItem), row);
         receive->setObjectName(QStringLiteral("reading-room-in-house-receive"));
         receive->setEnabled(!_page.isBusy());
@@ -451,7 +521,7 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
                     std::string(inHouseTexts().itemReturned));
             });
         });
-        line->addWidget(receive, 0, Qt::AlignVCenter);
+        line->addWidget(receive, 0, Qt::AlignVCenter | Qt::AlignLeading);
         column->addWidget(row);
     }
     auto* badge = new QLabel(QString::number(loans.size()));

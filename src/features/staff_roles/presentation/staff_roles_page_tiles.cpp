@@ -64,26 +64,8 @@ void PermissionTile::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
-QStringList PermissionTile::labelLines(const QFontMetrics& metrics, int width) const {
-    const QString label = text();
-    if (metrics.horizontalAdvance(label) <= width) return {label};
-    QTextLayout layout(label, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return {label};
-    }
-    first.setLineWidth(width);
-    const int cut = first.textStart() + first.textLength();
-    layout.endLayout();
-    const QString rest = label.mid(cut).trimmed();
-    QStringList lines{label.left(cut).trimmed()};
-    if (!rest.isEmpty()) lines << elidedInReadingOrder(metrics, rest, width);
-    return lines;
+QStringList PermissionTile::labelLines(const QFontMetrics&, int width) const {
+    return elidedLinesInReadingOrder(font(), text(), width, 2);
 }
 
 void PermissionTile::paintEvent(QPaintEvent*) {

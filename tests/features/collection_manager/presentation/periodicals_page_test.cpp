@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "core/utils/background_executor.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "features/settings/domain/organization_calendar_rules.h"
 #include "core/widgets/collection_view_toggle.h"
@@ -201,6 +204,15 @@ TEST_F(PeriodicalsPageTest, HeaderFiguresAndCoversFromSafeSourcesOnly) {
     addTitle("Time", "magazine", "News Agency", "", "http://covers.example/time.png");
     auto page = openPage();
     EXPECT_EQ(page->totalPill()->text(), "3");
+    // The title stands out in the theme's own (pixel-sized) fonts.
+    {
+        AppTheme::apply(*qApp, ThemeMode::Light, "en");
+        auto themed = openPage();
+        auto* title = themed->findChild<QLabel*>(QStringLiteral("PeriodicalsTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(QFontInfo(title->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize() * 3 / 2);
+        qApp->setStyleSheet({});
+    }
     EXPECT_EQ(page->totalPill()->objectName(), "periodicals-header-metric-3");
     EXPECT_TRUE(page->loadTimePill()->isVisibleTo(page.get()));
     EXPECT_TRUE(page->loadTimePill()->text().contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\d$"))));

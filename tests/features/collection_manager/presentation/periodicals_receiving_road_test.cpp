@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -83,8 +84,13 @@ TEST_F(PeriodicalsReceivingRoad, ArrivalNoArrivalAndArchiveShowInTheIssueHistory
     auto row = page->items().rows().front();
     EXPECT_EQ(row.copies, 3);
     EXPECT_EQ(periodicals::periodicalLatestIssueDateText(row), collection::periodicalFormatDate(today()));
-    // With today's issue in, the arrival buttons step aside.
-    EXPECT_EQ(rowCell(*page, "recordArrival"), nullptr);
+    // With today's issue in, the arrival buttons step aside for its date.
+    QWidget* arrived = rowCell(*page, "recordArrival");
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_FALSE(arrived->findChild<QPushButton*>(QStringLiteral("PeriodicalRecordArrival")));
+    ASSERT_TRUE(arrived->findChild<QLabel*>(QStringLiteral("periodical-last-arrival")));
+    EXPECT_EQ(arrived->findChild<QLabel*>(QStringLiteral("periodical-last-arrival"))->text().toStdString(),
+              collection::periodicalFormatDate(today()));
 
     // A no-arrival noted for the day adds its record, which is no copy.
     page->recordNoArrival(row);

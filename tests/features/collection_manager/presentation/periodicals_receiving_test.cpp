@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,18 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_autocomplete_field.h"
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/presentation/periodicals/periodical_archive_dialog.h"
 #include "features/collection_manager/presentation/periodicals/periodical_batch_dialogs.h"
 #include "features/collection_manager/presentation/periodicals/periodical_receive_dialog.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_batch_bar.h"
 #include "features/collection_manager/domain/periodical_schedule.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
 #include "features/collection_manager/presentation/periodicals_page_fixture.h"
 
 namespace shelvora {
@@ -243,6 +247,70 @@ TEST_F(PeriodicalsReceivingTest, TwoNoArrivalsInOneDayLeaveTwoRecords) {
     EXPECT_EQ(records, 2);
     // The no-arrival records are no copies of the title.
     EXPECT_EQ(rowOf(*page, "Daily Record").copies, 1);
+}
+
+// The arrival cell: the two buttons over the latest issue's date while an issue is due, the date
+// alone once it came, and a pill with the day once it was recorded as not arrived.
+TEST_F(PeriodicalsReceivingTest, TheArrivalCellShowsButtonsTheDateOrTheNoArrivalPill) {
+    addDue("Daily Record", 1);
+    Json arrived = copyRows(1, "Arrived-");
+    arrived[0]["issueDate"] = collection::periodicalFormatDate(today());
+    Json item = payload("Arrived Daily", {"L1"}, arrived);
+    item["materialTypeKey"] = "newspaper";
+    item["dataFields"]["periodical"] = Json{{"frequency", "Daily"}};
+    item["dataFields"]["basic"]["publisher"] = "Dhaka Press";
+    repository->create(item);
+    auto page = openPage();
+    auto* model = qobject_cast<PeriodicalsTableModel*>(page->table()->model());
+    ASSERT_NE(model, nullptr);
+    const auto cellOf = [&](const std::string& title) -> QWidget* {
+        const auto& rows = page->items().rows();
+        const auto& columns = model->columns();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.title == title; });
+        const auto column = std::find(columns.begin(), columns.end(), "recordArrival");
+        if (row == rows.end() || column == columns.end()) return nullptr;
+        return page->table()->indexWidget(model->index(static_cast<int>(row - rows.begin()),
+                                                       static_cast<int>(column - columns.begin())));
+    };
+    const QString yesterday = QString::fromStdString(collection::periodicalFormatDate(addDays(today(), -1)));
+    QWidget* due = cellOf("Daily Record");
+    ASSERT_NE(due, nullptr);
+    EXPECT_TRUE(due->findChild<QPushButton*>("PeriodicalRecordArrival"));
+    EXPECT_TRUE(due->findChild<QPushButton*>("PeriodicalNoArrival"));
+    ASSERT_TRUE(due->findChild<QLabel*>("periodical-last-arrival"));
+    EXPECT_EQ(due->findChild<QLabel*>("periodical-last-arrival")->text(), yesterday);
+    EXPECT_EQ(due->findChild<QLabel*>("periodical-last-arrival")->toolTip(), "Latest Issue Date");
+    QWidget* came = cellOf("Arrived Daily");
+    ASSERT_NE(came, nullptr);
+    EXPECT_FALSE(came->findChild<QPushButton*>());
+    EXPECT_EQ(came->findChild<QLabel*>("periodical-last-arrival")->text(),
+              QString::fromStdString(collection::periodicalFormatDate(today())));
+    // The table draws no text of its own under the cell.
+    EXPECT_FALSE(model->data(page->table()->indexAt(came->geometry().center()), Qt::DisplayRole).isValid());
+
+    page->recordNoArrival(rowOf(*page, "Daily Record"));
+    settle(*page);
+    QWidget* missed = cellOf("Daily Record");
+    ASSERT_NE(missed, nullptr);
+    EXPECT_FALSE(missed->findChild<QPushButton*>());
+    auto* pill = missed->findChild<QLabel*>("periodical-no-arrival-pill");
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->text(),
+              "No Arrival (" + leftToRightRun(QString::fromStdString(collection::periodicalFormatDate(today()))) + ")");
+
+    // A grid card: the title, the publisher (else the type) and the count of current issues.
+    page->saveViewMode("grid");
+    settle(*page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList lines;
+    for (auto* card : page->grid()->findChildren<QFrame*>("PeriodicalCard")) {
+        for (const char* name : {"PeriodicalCardTitle", "PeriodicalCardPublisher", "PeriodicalCardCopies"}) {
+            auto* label = card->findChild<QLabel*>(name);
+            lines << (label ? label->text() : QStringLiteral("(none)"));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QStringList{"0 copies", "1 copy", "Arrived Daily", "Daily Record", "Dhaka Press", "Newspaper"}));
 }
 
 TEST_F(PeriodicalsReceivingTest, ThousandCopiesLoadButTheArrivalIsRefusedAndMoreDoNotLoad) {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 
+#include "core/widgets/busy_spinner.h"
 #include "features/reading_room/domain/in_house_lending/in_house_lending_rules.h"
 #include "features/reading_room/presentation/reading_room_in_house_cover.h"
 #include "features/reading_room/presentation/reading_room_in_house_settings.h"
@@ -210,6 +212,54 @@ TEST_F(ReadingRoomInHouseViewTest, ResultsOnlyOfferLendableRowsAndAnItemOutIsRec
     EXPECT_EQ(fake->writes().back().first, "returnInHouseLoan");
     EXPECT_EQ(fake->writes().back().second["loanId"], "loan-1");
     EXPECT_EQ(page->messageText().value_or(""), "In-house item returned.");
+}
+
+// A lookup card under 560 wide sets its Search button under the field, an assigned item's row under
+// 720 its fields one under another with the button last; a running lookup turns a ring in Search.
+TEST_F(ReadingRoomInHouseViewTest, NarrowCardsStackTheirFieldsAndABusyLookupTurnsInSearch) {
+    fake->loansAnswer = {{{"id", "loan-1"}, {"item_title", "Atlas"}, {"accession_number", "A-9"}, {"member_name", "Amina"},
+                          {"member_visible_id", "LC-1"}}};
+    auto page = open();
+    const auto beside = [](QWidget* first, QWidget* second) {
+        const QRect a(first->mapTo(first->window(), QPoint()), first->size());
+        const QRect b(second->mapTo(second->window(), QPoint()), second->size());
+        return b.top() < a.bottom() && a.top() < b.bottom();
+    };
+    const auto search = [&](const char* name) { return page->findChild<QPushButton*>(name); };
+    const auto receive = [&] { return page->findChild<QPushButton*>("reading-room-in-house-receive"); };
+    const auto item = [&] {
+        for (auto* label : page->findChildren<QLabel*>())
+            if (label->text() == "Atlas") return static_cast<QWidget*>(label);
+        return static_cast<QWidget*>(nullptr);
+    };
+    for (const int width : {1200, 500}) {
+        page->resize(width, 900);
+        processEventsFor(30);
+        ASSERT_TRUE(item() && receive());
+        EXPECT_EQ(beside(view(*page)->memberField(), search("reading-room-in-house-member-search")), width > 1000) << width;
+        EXPECT_EQ(beside(view(*page)->itemField(), search("reading-room-in-house-item-search")), width > 1000) << width;
+        EXPECT_EQ(beside(item(), receive()), width > 1000) << width;
+    }
+    // Around the row's own breakpoint.
+    for (const int width : {900, 860, 820, 780, 740}) {
+        page->resize(width, 900);
+        processEventsFor(30);
+        const int row = receive()->parentWidget()->width();
+        EXPECT_EQ(beside(item(), receive()), row >= 720) << width << " " << row;
+    }
+    // The queue keeps its least width and scrolls sideways in a narrow card.
+    EXPECT_GE(view(*page)->queueTable()->horizontalHeader()->length(), 980);
+
+    EXPECT_FALSE(search("reading-room-in-house-item-search")->findChild<ButtonIconSpinner*>());
+    page->inHouseState().lookupBusy = true;
+    page->showNotice(std::nullopt);
+    for (const char* name : {"reading-room-in-house-member-search", "reading-room-in-house-item-search"}) {
+        EXPECT_TRUE(search(name)->findChild<ButtonIconSpinner*>()) << name;
+        EXPECT_EQ(search(name)->text(), "Search");
+    }
+    page->inHouseState().lookupBusy = false;
+    page->inHouseQueueChanged(std::nullopt);
+    EXPECT_FALSE(search("reading-room-in-house-item-search")->findChild<ButtonIconSpinner*>());
 }
 
 // Under 640 wide the results are cards filling the screen: each names the copy, its numbers and

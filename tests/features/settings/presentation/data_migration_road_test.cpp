@@ -62,6 +62,75 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // Opens the page from the dashboard, connects to the fake cloud and signs in as its administrator.
+    // Each opening makes a new page.
+    void openConnectAndSignIn() {
+        DataMigrationPage* previous = page;
+        dashboard->openWorkspacePage(NavigationTarget{.page = "DataMigrationPage"}, QStringLiteral("Mode Migration"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto pages = dashboard->findChildren<DataMigrationPage*>();
+            page = pages.isEmpty() || pages.back() == previous ? nullptr : pages.back();
+            return page != nullptr;
+        }));
+        auto* address = find<QLineEdit>("migration-cloud-url");
+        // The page opens on the configured address.
+        ASSERT_TRUE(processEventsUntil([&] {
+            return address->isVisible() && address->text().toStdString() == config->apiEndpoint();
+        }));
+
+        address->setText(QString::fromStdString(cloud.baseUrl()) + QStringLiteral("/"));
+        press("migration-test-connection");
+        ASSERT_TRUE(processEventsUntil([&] { return page->connectionVerified() && !page->isBusy(); }));
+        EXPECT_EQ(address->text().toStdString(), cloud.baseUrl());
+
+        find<QLineEdit>("migration-user-id")->setText(QStringLiteral("  ADMIN@cloud.example "));
+        find<QLineEdit>("migration-password")->setText(QString::fromLatin1(FakeDataTransferCloud::kAdminPassword));
+        press("migration-verify-administrator");
+        ASSERT_TRUE(processEventsUntil([&] { return page->wizardStep() == 1 && !page->isBusy(); }));
+        EXPECT_TRUE(find<QLineEdit>("migration-password")->text().isEmpty());
+    }
+    // Main finds its namesake; the annex is given its destination by hand; staff is chosen and
+    // left out again.
+    void mapTheAnnexAndChooseTheData() {
+        ASSERT_TRUE(processEventsUntil([&] { return !page->libraryMappings().empty(); }));
+        EXPECT_EQ(page->libraryMappings(), (data_migration::LibraryMapping{{"L1", "cloud-main"}}));
+        mapByHand("migration-mapping-L2", "cloud-annex");
+        press("migration-category-staff");
+        ASSERT_TRUE(processEventsUntil([&] { return page->selectedCategories().size() == 4; }));
+        press("migration-category-staff");
+        ASSERT_TRUE(processEventsUntil([&] { return page->selectedCategories().size() == 3 && page->ready(); }));
+    }
+    // Gives a source library its destination in its mapping field, once the field shows.
+    void mapByHand(const char* field, const std::string& destination) {
+        AppSelectField<std::string>* mapping = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            mapping = find<AppSelectField<std::string>>(field);
+            return mapping && mapping->isVisible();
+        })) << field;
+        chooseSelectValue(mapping, destination);
+    }
+    // Reviews, starts and confirms the preview.
+    void reviewAndStart() {
+        press("migration-review");
+        ASSERT_TRUE(processEventsUntil([&] { return page->wizardStep() == 2; }));
+        press("migration-start");
+        QDialog* preview = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (preview = page->findChild<QDialog*>("migration-preview-dialog")); }));
+        QTest::mouseClick(preview->findChild<QPushButton*>("migration-preview-confirm"), Qt::LeftButton);
+    }
+    // Waits for "Migration completed" and answers the newest run of the history once it shows
+    // the run finished (a list read while it was still going is replaced).
+    Json completedRun() {
+        EXPECT_TRUE(processEventsUntil([&] { return page->notice() == "Migration completed"; }, 60000))
+            << page->notice().value_or("");
+        EXPECT_FALSE(page->noticeIsError());
+        EXPECT_TRUE(processEventsUntil([&] {
+            return !page->runHistory().empty() &&
+                   page->runHistory().front().value("status", "").rfind("completed", 0) == 0;
+        }));
+        return page->runHistory().empty() ? Json() : page->runHistory().front();
+    }
+
     FakeDataTransferCloud cloud;
     SqliteDatabase* store = nullptr;
     DataMigrationPage* page = nullptr;
@@ -70,59 +139,36 @@ protected:
 }  // namespace
 
 TEST_F(DataMigrationRoad, ConnectSignInChooseReviewStartAndFindTheRunInTheHistory) {
-    dashboard->openWorkspacePage(NavigationTarget{.page = "DataMigrationPage"}, QStringLiteral("Mode Migration"));
-    ASSERT_TRUE(processEventsUntil([&] { return (page = dashboard->findChild<DataMigrationPage*>()) != nullptr; }));
-    auto* address = find<QLineEdit>("migration-cloud-url");
-    // The page opens on the configured address.
-    ASSERT_TRUE(processEventsUntil([&] {
-        return address->isVisible() && address->text().toStdString() == config->apiEndpoint();
-    }));
-
-    address->setText(QString::fromStdString(cloud.baseUrl()) + QStringLiteral("/"));
-    press("migration-test-connection");
-    ASSERT_TRUE(processEventsUntil([&] { return page->connectionVerified() && !page->isBusy(); }));
-    EXPECT_EQ(address->text().toStdString(), cloud.baseUrl());
-
-    find<QLineEdit>("migration-user-id")->setText(QStringLiteral("  ADMIN@cloud.example "));
-    find<QLineEdit>("migration-password")->setText(QString::fromLatin1(FakeDataTransferCloud::kAdminPassword));
-    press("migration-verify-administrator");
-    ASSERT_TRUE(processEventsUntil([&] { return page->wizardStep() == 1 && !page->isBusy(); }));
-    EXPECT_TRUE(find<QLineEdit>("migration-password")->text().isEmpty());
-
-    // Main finds its namesake; the annex is given its destination by hand.
-    ASSERT_TRUE(processEventsUntil([&] { return !page->libraryMappings().empty(); }));
-    EXPECT_EQ(page->libraryMappings(), (data_migration::LibraryMapping{{"L1", "cloud-main"}}));
-    AppSelectField<std::string>* annex = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        annex = find<AppSelectField<std::string>>("migration-mapping-L2");
-        return annex && annex->isVisible();
-    }));
-    chooseSelectValue(annex, "cloud-annex");
-    press("migration-category-staff");
-    ASSERT_TRUE(processEventsUntil([&] { return page->selectedCategories().size() == 4; }));
-    press("migration-category-staff");
-    ASSERT_TRUE(processEventsUntil([&] { return page->selectedCategories().size() == 3 && page->ready(); }));
-
-    press("migration-review");
-    ASSERT_TRUE(processEventsUntil([&] { return page->wizardStep() == 2; }));
-    press("migration-start");
-    QDialog* preview = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (preview = page->findChild<QDialog*>("migration-preview-dialog")); }));
-    QTest::mouseClick(preview->findChild<QPushButton*>("migration-preview-confirm"), Qt::LeftButton);
-
-    ASSERT_TRUE(processEventsUntil([&] { return page->notice() == "Migration completed"; }, 60000))
-        << page->notice().value_or("");
-    EXPECT_FALSE(page->noticeIsError());
+    openConnectAndSignIn();
+    mapTheAnnexAndChooseTheData();
+    reviewAndStart();
+    const Json run = completedRun();
     EXPECT_EQ(page->wizardStep(), 3);
-    // The history read when the run ended replaces any list read while it was still going.
-    ASSERT_TRUE(processEventsUntil([&] {
-        return !page->runHistory().empty() &&
-               page->runHistory().front().value("status", "").rfind("completed", 0) == 0;
-    }));
-    const Json run = page->runHistory().front();
     EXPECT_EQ(run.value("direction", ""), "standalone_to_cloud");
     EXPECT_EQ(run.value("status", "").rfind("completed", 0), 0u) << run.dump();
     EXPECT_TRUE(find("migration-history-row-0"));
+    EXPECT_FALSE(cloud.records(FakeDataTransferCloud::kTenantId, "libraries").empty());
+}
+
+// The connection drops during the upload: the run is offered under "Recover an interrupted
+// migration", and resuming it finishes the transfer; the cloud holds what one whole run leaves.
+TEST_F(DataMigrationRoad, AnInterruptedTransferIsResumedFromTheRecoveryList) {
+    openConnectAndSignIn();
+    mapTheAnnexAndChooseTheData();
+    cloud.dropConnectionAfterChunks(0);
+    reviewAndStart();
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy() && page->noticeIsError(); }, 60000));
+    EXPECT_EQ(page->notice().value_or(""), "The server was reached, but the connection was refused.");
+    // The lists are read when the page opens: the librarian comes back to it and signs in again.
+    openConnectAndSignIn();
+    ASSERT_TRUE(processEventsUntil([&] { return !page->recoverableRuns().empty(); }));
+    EXPECT_EQ(page->recoverableRuns().front().value("failure_code", ""), "transfer_interrupted");
+
+    press("migration-resume-0");
+    const Json run = completedRun();
+    EXPECT_EQ(run.value("direction", ""), "standalone_to_cloud");
+    EXPECT_TRUE(processEventsUntil([&] { return page->recoverableRuns().empty(); }));
+    EXPECT_FALSE(find("migration-resume-0"));
     EXPECT_FALSE(cloud.records(FakeDataTransferCloud::kTenantId, "libraries").empty());
 }
 

@@ -10,4 +10,5 @@
     MIGRATION(ReadingRoomAllocationPolicyMigration) \
     MIGRATION(VisitorRegisterCountIndexMigration) \
     MIGRATION(VisitorRegisterTotalsMigration) \
-    MIGRATION(VisitorMemberTallyMigration)
+    MIGRATION(VisitorMemberTallyMigration) \
+    MIGRATION(VisitorGuestSearchMigration)

@@ -20,14 +20,17 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "core/errors/errors.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/elided_line_label.h"
 #include "core/widgets/field_limits.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -158,8 +161,8 @@ void PeriodicalsPage::buildLayout() {
     auto* titles = new QVBoxLayout;
     _title = new QLabel(body);
     _title->setObjectName(QStringLiteral("PeriodicalsTitle"));
-    QFont titleFont = _title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    // The theme sizes fonts in pixels: the title is scaled in whichever unit its font has.
+    QFont titleFont = AppFonts::scaled(_title->font(), 1.6);
     titleFont.setWeight(QFont::Black);
     _title->setFont(titleFont);
     _subtitle = new QLabel(body);
@@ -933,24 +936,29 @@ void PeriodicalsPage::rebuildGrid() {
                                                    QSize(120, 160), card);
         cover->setObjectName(QStringLiteral("PeriodicalCardCover"));
         layout->addWidget(cover, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(row.title.empty() ? QStringLiteral("-") : QString::fromStdString(row.title), card);
+        // Under the cover: the title on at most two lines, the publisher (else the type) on one, and
+        // the count of current issues, highlighted.
+        const QString titleText = row.title.empty() ? QStringLiteral("-") : QString::fromStdString(row.title);
+        auto* title = new ElidedLineLabel(titleText, card);
+        title->setObjectName(QStringLiteral("PeriodicalCardTitle"));
         QFont bold = title->font();
         bold.setWeight(QFont::Black);
         title->setFont(bold);
-        title->setWordWrap(true);
+        title->setMaximumLines(2);
         layout->addWidget(title);
-        auto* detail = new QLabel(
-            QString::fromStdString(periodicalFrequencyText(row)) + QStringLiteral(" · ") +
-                QString::fromStdString(row.type.empty() ? row.typeKey : row.type),
-            card);
+        const std::string publisher = collection::periodicalNestedString(row.dataFields, {"publisher"});
+        auto* detail = new ElidedLineLabel(
+            QString::fromStdString(!publisher.empty() ? publisher : row.type.empty() ? row.typeKey : row.type), card);
+        detail->setObjectName(QStringLiteral("PeriodicalCardPublisher"));
         layout->addWidget(detail);
-        auto* dates = new QLabel(periodicalsText(t.columnUpcomingDate) + QStringLiteral(": ") +
-                                     QString::fromStdString(periodicalUpcomingDateText(row)),
-                                 card);
-        layout->addWidget(dates);
         auto* copies = new QLabel(QString::fromStdString(pluralText(LocalizationScope::current().language(), t.copiesCount,
                                                                     periodicalCurrentIssueCount(row, day))),
                                   card);
+        copies->setObjectName(QStringLiteral("PeriodicalCardCopies"));
+        QFont strong = copies->font();
+        strong.setWeight(QFont::Bold);
+        copies->setFont(strong);
+        copies->setStyleSheet(QStringLiteral("QLabel { color: palette(highlight); }"));
         layout->addWidget(copies);
         _gridLayout->addWidget(card, index / _gridColumns, index % _gridColumns);
         ++index;

@@ -178,6 +178,9 @@ private:
     void buildRowWidgets();
     void buildVisibleRowWidgets();
     void buildRowWidgetsOf(int row);
+    // The "Record Arrival" cell of a row: its two buttons (when offered and allowed) over the
+    // latest issue's date, that date alone, or the no-arrival pill.
+    QWidget* periodicalArrivalCell(const SessionCollectionRow& row, const CalendarDate& day, bool mayRecord);
     void loadPreferences();
     void loadAccessionMode();
     void writePreference(const std::string& prefix, const nlohmann::ordered_json& value, const char* action);

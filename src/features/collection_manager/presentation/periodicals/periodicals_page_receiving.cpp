@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,6 +17,9 @@
 #include "core/errors/errors.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/column_fit.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/localization_scope.h"
@@ -31,6 +36,7 @@
 #include "features/collection_manager/domain/periodical_schedule.h"
 #include "features/collection_manager/domain/periodical_titles.h"
 #include "features/collection_manager/domain/periodicals_page_rules.h"
+#include "features/collection_manager/domain/periodicals_page_texts.h"
 #include "features/collection_manager/presentation/collections/collections_copy_callbacks.h"
 #include "features/collection_manager/presentation/periodicals/periodical_archive_dialog.h"
 #include "features/collection_manager/presentation/periodicals/periodical_receive_dialog.h"
@@ -313,6 +319,74 @@ void PeriodicalsPage::buildVisibleRowWidgets() {
     }
 }
 
+QWidget* PeriodicalsPage::periodicalArrivalCell(const SessionCollectionRow& row, const CalendarDate& day, bool mayRecord) {
+    const auto& t = receivingTexts();
+    const bool dark = AppTheme::isDarkActive();
+    const QColor muted = QColor::fromRgba(AppColors::forTheme(dark).mutedText);
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(6, 8, 6, 8);
+    column->setSpacing(4);
+    const QString latest = QString::fromStdString(periodicals::periodicalLatestIssueDateText(row));
+    const auto dateLine = [&](const QString& text, bool small) {
+        auto* label = new QLabel(text, cell);
+        label->setObjectName(QStringLiteral("periodical-last-arrival"));
+        label->setToolTip(LocalizationScope::text(periodicalsPageTexts(LocalizationScope::current()).columnLatestIssueDate));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(small ? QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(muted.name())
+                                   : QStringLiteral("QLabel { color: %1; }").arg(muted.name()));
+        column->addWidget(label);
+    };
+    if (periodicals::shouldShowPeriodicalArrivalActions(row, day) && mayRecord) {
+        // A filled "Record Arrival" beside an outlined "No Arrival", then the latest issue's date.
+        const QString teal = QColor::fromRgba(AppColors::brandTeal).name();
+        const QString shape = QStringLiteral("min-height: 34px; padding: 0 12px; border-radius: 8px; font-size: 12px; "
+                                             "font-weight: 900;");
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        auto* receive = new QPushButton(receivingText(t.recordArrival), cell);
+        receive->setObjectName(QStringLiteral("PeriodicalRecordArrival"));
+        receive->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; %2 }")
+                                   .arg(teal, shape));
+        auto* none = new QPushButton(receivingText(t.noArrival), cell);
+        none->setObjectName(QStringLiteral("PeriodicalNoArrival"));
+        none->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; %2 }")
+                                .arg(teal, shape));
+        QPointer<PeriodicalsPage> self(this);
+        connect(receive, &QPushButton::clicked, this, [self, row] {
+            if (self) self->openReceive(row);
+        });
+        connect(none, &QPushButton::clicked, this, [self, row] {
+            if (self) self->recordNoArrival(row);
+        });
+        buttons->addWidget(receive);
+        buttons->addWidget(none);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        if (latest != QStringLiteral("-")) dateLine(latest, true);
+        return cell;
+    }
+    const QString noArrival = QString::fromStdString(periodicals::periodicalLatestNoArrivalDateText(row));
+    if (noArrival == QStringLiteral("-")) {
+        dateLine(latest, false);
+        return cell;
+    }
+    // The latest scheduled issue was recorded as not arrived: a blue pill with its date.
+    // The date keeps its own order inside Arabic text.
+    auto* pill = new QLabel(
+        receivingText(t.noArrival) + QStringLiteral(" (") + leftToRightRun(noArrival) + QStringLiteral(")"), cell);
+    pill->setObjectName(QStringLiteral("periodical-no-arrival-pill"));
+    pill->setAlignment(Qt::AlignCenter);
+    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
+                                       "font-weight: 700; }")
+                            .arg(AppColors::withOpacity(0xFF2563EB, 0.14).name(QColor::HexArgb),
+                                 QColor::fromRgba(dark ? 0xFF93C5FD : 0xFF1D4ED8).name()));
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    column->addWidget(pill, 0, Qt::AlignCenter);
+    return cell;
+}
+
 void PeriodicalsPage::buildRowWidgetsOf(int r) {
     const auto& columns = _model->columns();
     const auto& row = _model->rows()[static_cast<std::size_t>(r)];
@@ -324,24 +398,8 @@ void PeriodicalsPage::buildRowWidgetsOf(int r) {
         QWidget* cell = nullptr;
         if (key == "actions") {
             cell = new TableActionMenu(rowActions(row, "table"), {receivingText(t.actions), {}, false});
-        } else if (periodicals::shouldShowPeriodicalArrivalActions(row, day) && can("collections.update")) {
-            cell = new QWidget;
-            auto* layout = new QHBoxLayout(cell);
-            layout->setContentsMargins(6, 8, 6, 8);
-            layout->setSpacing(8);
-            auto* receive = new QPushButton(receivingText(t.recordArrival), cell);
-            receive->setObjectName(QStringLiteral("PeriodicalRecordArrival"));
-            auto* none = new QPushButton(receivingText(t.noArrival), cell);
-            none->setObjectName(QStringLiteral("PeriodicalNoArrival"));
-            QPointer<PeriodicalsPage> self(this);
-            connect(receive, &QPushButton::clicked, this, [self, row] {
-                if (self) self->openReceive(row);
-            });
-            connect(none, &QPushButton::clicked, this, [self, row] {
-                if (self) self->recordNoArrival(row);
-            });
-            layout->addWidget(receive);
-            layout->addWidget(none);
+        } else {
+            cell = periodicalArrivalCell(row, day, can("collections.update"));
         }
         _table->setIndexWidget(_model->index(r, section), cell);
     }

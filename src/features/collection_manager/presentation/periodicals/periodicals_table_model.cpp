@@ -141,6 +141,8 @@ QVariant PeriodicalsTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto& key = _columns[static_cast<std::size_t>(index.column())];
+    // The arrival cell's own widget shows its buttons, date or pill; the text stays its tooltip.
+    if (role == Qt::DisplayRole && key == "recordArrival") return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return cellText(_rows[static_cast<std::size_t>(index.row())], key);
     if (role == Qt::DecorationRole && key == "title") {
         const auto& row = _rows[static_cast<std::size_t>(index.row())];

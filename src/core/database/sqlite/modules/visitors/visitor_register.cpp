@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/visitors/visitor_guest_search.h"
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/modules/visitors/visitor_visit_tally.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -151,6 +152,16 @@ bool visitorFewCandidates(sqlite::Connection& db, const std::optional<std::pair<
     return candidates && candidates->toJson().get<long long>() < kFewCandidates;
 }
 
+// Whether the guest index names so few candidates that reading each one's visit by key is cheaper
+// than testing the text of every guest visit of the library (a rare name, not a common one).
+bool visitorFewGuestCandidates(sqlite::Connection& db, const std::string& guestQuery) {
+    constexpr int kFewGuestCandidates = 2000;
+    const auto candidates = db.queryValue(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM visitor_guest_search_fts WHERE visitor_guest_search_fts MATCH ? LIMIT ?)",
+        {guestQuery, kFewGuestCandidates});
+    return candidates && candidates->toJson().get<long long>() < kFewGuestCandidates;
+}
+
 // Whether a search's total can sum kept member tallies: the tally and the member index it scans
 // are there (a store opened before they were made counts the visits instead).
 bool visitorTalliedSearchReady(sqlite::Connection& db) {
@@ -183,7 +194,20 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
         members = visitorSearchMembers(tenantId, search, indexed);
     }
     const std::string pattern = visitorContainsPattern(search);
-    const VisitorSql guests{"(v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')", {pattern, pattern}};
+    VisitorSql guests{"(v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')", {pattern, pattern}};
+    // The scope of the statements that count guest visits.
+    VisitorSql guestScope = scope;
+    if (const auto guestQuery = visitors::visitorGuestSearchQuery(search);
+        guestQuery && _database.withConnection([&](sqlite::Connection& db) {
+            return visitors::visitorGuestSearchReady(db) && visitorFewGuestCandidates(db, *guestQuery);
+        })) {
+        // The guest index names the candidates once per statement and the text test still decides;
+        // the counts read the candidates' visits by key, not every guest visit of the library in turn.
+        guests = VisitorSql{"(v.id IN (" + std::string(visitors::kVisitorGuestSearchIds) + ") AND ", {*guestQuery}}
+                     .add(guests)
+                     .add(")", {});
+        guestScope = VisitorSql{"+v.tenant_id = ? AND +v.library_id = ? AND v.deleted_at IS NULL", {tenantId, libraryId}};
+    }
 
     // The found members are read once per statement, as the named set below.
     VisitorSql found;
@@ -217,7 +241,7 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
             // a visit that is both is counted with the members.
             VisitorSql memberVisits = scope;
             memberVisits.add(" AND " + inFound, {}).add(filters);
-            VisitorSql guestVisits = scope;
+            VisitorSql guestVisits = guestScope;
             guestVisits.add(" AND (v.guest_name IS NOT NULL OR v.guest_phone IS NOT NULL) AND ", {})
                 .add(guests)
                 .add(" AND NOT COALESCE(" + inFound + ", 0)", {})
@@ -233,7 +257,7 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
                              "AND t.member_id = m.id WHERE m.tenant_id = ? AND " + visitorMemberMatch("m") +
                              ") + (SELECT COUNT(*) FROM visitor_visits v WHERE ",
                          {tenantId, libraryId, tenantId, pattern, pattern})
-                    .add(scope)
+                    .add(guestScope)
                     .add(" AND (v.guest_name IS NOT NULL OR v.guest_phone IS NOT NULL) AND ", {})
                     .add(guests)
                     .add(" AND NOT EXISTS (SELECT 1 FROM members m WHERE m.id = v.member_id AND m.tenant_id = ? AND " +
