@@ -2,7 +2,9 @@
 //   - a history page of 100 visits with assigned items shown within 150 ms of its answer;
 //   - pointer movement within one table row changes the highlight once, not per movement;
 //   - exit all of 2,000 open visits (over 200k closed ones) from the code's confirmation to the
-//     result notice within 3 s.
+//     result notice within 3 s;
+//   - switching the language (theme, direction and texts, as the application does) with the 100
+//     rows shown, to the repainted page, within 200 ms.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -15,6 +17,8 @@
 #include "bench_store.h"
 #include "ui_bench_wait.h"
 #include "core/services/implementations/sqlite/sqlite_visitor_service.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
@@ -111,6 +115,34 @@ void BM_VisitorTableHoverWithinOneRow(benchmark::State& state) {
     QThreadPool::globalInstance()->waitForDone();
 }
 BENCHMARK(BM_VisitorTableHoverWithinOneRow)->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+// English to Arabic and back, in turn: each switch restyles the application, turns its direction,
+// re-words the page and its 100 rows and repaints it.
+void BM_VisitorHistoryHundredRowsLanguageSwitch(benchmark::State& state) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    AppTheme::apply(*application, ThemeMode::Light, "en");
+    LocalizationScope::setLanguage("en");
+    auto owned = shownRegisterPage("history", std::make_shared<HundredVisits>());
+    VisitorManagerPage& page = *owned;
+    bool arabic = false;
+    for (auto _ : state) {
+        arabic = !arabic;
+        const std::string language = arabic ? "ar" : "en";
+        QElapsedTimer clock;
+        clock.start();
+        AppTheme::apply(*application, ThemeMode::Light, language);
+        LocalizationScope::setLanguage(language);
+        bench::waitUntil([&] { return !page.isLoading(); });
+        QApplication::processEvents();
+        page.repaint();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rightToLeft"] = page.layoutDirection() == Qt::RightToLeft ? 1 : 0;
+    AppTheme::apply(*application, ThemeMode::Light, "en");
+    LocalizationScope::setLanguage("en");
+    QThreadPool::globalInstance()->waitForDone();
+}
+BENCHMARK(BM_VisitorHistoryHundredRowsLanguageSwitch)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // 2,000 members inside and 200k closed visits before them.
 std::filesystem::path exitAllBenchStore() {
