@@ -4,7 +4,9 @@
 //   - exit all of 2,000 open visits (over 200k closed ones) from the code's confirmation to the
 //     result notice within 3 s;
 //   - switching the language (theme, direction and texts, as the application does) with the 100
-//     rows shown, to the repainted page, within 200 ms.
+//     rows shown, to the repainted page, within 200 ms;
+//   - a register page of 25 guests with 120-character names, each elided to one line, shown within
+//     5 ms of its answer.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -86,11 +88,12 @@ std::unique_ptr<VisitorManagerPage> shownRegisterPage(const std::string& tab, st
     return page;
 }
 
-void BM_VisitorHistoryPageOfHundredShown(benchmark::State& state) {
-    auto owned = shownRegisterPage("history", std::make_shared<HundredVisits>());
+// Reloads the shown page once a run. The service answers at once: what is timed is the page
+// applying and laying out the rows.
+void timeRegisterReloads(benchmark::State& state, const std::string& tab, std::shared_ptr<VisitorService> service) {
+    auto owned = shownRegisterPage(tab, std::move(service));
     VisitorManagerPage& page = *owned;
     for (auto _ : state) {
-        // The service answers at once: what is timed is the page applying and laying out the rows.
         QElapsedTimer clock;
         clock.start();
         page.load();
@@ -99,6 +102,10 @@ void BM_VisitorHistoryPageOfHundredShown(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void BM_VisitorHistoryPageOfHundredShown(benchmark::State& state) {
+    timeRegisterReloads(state, "history", std::make_shared<HundredVisits>());
 }
 BENCHMARK(BM_VisitorHistoryPageOfHundredShown)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -115,6 +122,31 @@ void BM_VisitorTableHoverWithinOneRow(benchmark::State& state) {
     QThreadPool::globalInstance()->waitForDone();
 }
 BENCHMARK(BM_VisitorTableHoverWithinOneRow)->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+// 25 guests inside, each with a 120-character name.
+std::shared_ptr<HundredVisits> twentyFiveLongGuestNames() {
+    auto service = std::make_shared<HundredVisits>();
+    service->page = Json::array();
+    for (int i = 0; i < 25; ++i) {
+        std::string name = "Guest " + std::to_string(i) + " ";
+        while (name.size() < 120) name += "Abdur Rahman Chowdhury ";
+        name.resize(120);
+        service->page.push_back(Json{{"id", "g-" + std::to_string(i)},
+                                     {"status", "inside"},
+                                     {"visitor_type", "guest"},
+                                     {"guest_name", name},
+                                     {"guest_phone", "+8801700000" + std::to_string(100 + i)},
+                                     {"purpose", "reading"},
+                                     {"entry_method", "manual"},
+                                     {"entered_at", "2026-03-02T03:05:00.000Z"}});
+    }
+    return service;
+}
+
+void BM_VisitorRegisterTwentyFiveLongGuestNamesShown(benchmark::State& state) {
+    timeRegisterReloads(state, "inside", twentyFiveLongGuestNames());
+}
+BENCHMARK(BM_VisitorRegisterTwentyFiveLongGuestNamesShown)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // English to Arabic and back, in turn: each switch restyles the application, turns its direction,
 // re-words the page and its 100 rows and repaints it.
