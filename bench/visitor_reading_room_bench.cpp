@@ -7,6 +7,9 @@
 // check-in within 30 ms and the check-in member search with each member's context within 100 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -230,20 +233,26 @@ void BM_ReadingRoomDashboard(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingRoomDashboard)->Unit(benchmark::kMillisecond);
 
+// A room open all day with one table and one seat: "room-<key>", "table-<key>", "seat-<key>".
+void addAllDayHallSeat(VisitorBenchStore& bench, const std::string& key, const std::string& name) {
+    bench.store.executeTransaction([&](shelvora::sqlite::Connection& db) {
+        db.execute("INSERT OR IGNORE INTO reading_rooms (id, tenant_id, library_id, name, opens_at, closes_at, "
+                   "created_at, updated_at) VALUES (?, 'org-1', 'lib-1', ?, '00:00', '23:59', '2025-01-01', "
+                   "'2025-01-01')",
+                   {"room-" + key, name});
+        db.execute("INSERT OR IGNORE INTO reading_room_tables (id, tenant_id, library_id, room_id, identifier, "
+                   "created_at, updated_at) VALUES (?, 'org-1', 'lib-1', ?, ?, '2025-01-01', '2025-01-01')",
+                   {"table-" + key, "room-" + key, std::string(1, static_cast<char>(std::toupper(key[0])))});
+        db.execute("INSERT OR IGNORE INTO reading_room_seats (id, tenant_id, library_id, room_id, table_id, identifier, "
+                   "created_at, updated_at) VALUES (?, 'org-1', 'lib-1', ?, ?, 'A', '2025-01-01', '2025-01-01')",
+                   {"seat-" + key, "room-" + key, "table-" + key});
+    });
+}
+
 // A walk-in at a free seat of a room open all day; the seat is freed again between runs.
 void BM_ReadingRoomWalkInCheckIn(benchmark::State& state) {
     auto& bench = visitorBenchStore();
-    bench.store.executeTransaction([](shelvora::sqlite::Connection& db) {
-        db.execute("INSERT OR IGNORE INTO reading_rooms (id, tenant_id, library_id, name, opens_at, closes_at, "
-                   "created_at, updated_at) VALUES ('room-walk-in', 'org-1', 'lib-1', 'Walk-in hall', '00:00', "
-                   "'23:59', '2025-01-01', '2025-01-01')");
-        db.execute("INSERT OR IGNORE INTO reading_room_tables (id, tenant_id, library_id, room_id, identifier, "
-                   "created_at, updated_at) VALUES ('table-walk-in', 'org-1', 'lib-1', 'room-walk-in', 'W', "
-                   "'2025-01-01', '2025-01-01')");
-        db.execute("INSERT OR IGNORE INTO reading_room_seats (id, tenant_id, library_id, room_id, table_id, identifier, "
-                   "created_at, updated_at) VALUES ('seat-walk-in', 'org-1', 'lib-1', 'room-walk-in', 'table-walk-in', "
-                   "'A', '2025-01-01', '2025-01-01')");
-    });
+    addAllDayHallSeat(bench, "walk-in", "Walk-in hall");
     int member = 120000;
     for (auto _ : state) {
         char id[16];
@@ -257,6 +266,44 @@ void BM_ReadingRoomWalkInCheckIn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadingRoomWalkInCheckIn)->Unit(benchmark::kMillisecond);
+
+// A member arriving for a confirmed booking that started five minutes ago: the session opens,
+// the booking turns "checked_in" and both are audited in one transaction (goal within 10 ms). The
+// booking is made and the member checked out again outside the timing.
+void BM_ReadingRoomReservationCheckIn(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    addAllDayHallSeat(bench, "booked", "Booked hall");
+    static int member = 130000;  // bookings stay in the shared store across runs
+    std::size_t audits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char id[16];
+        std::snprintf(id, sizeof id, "m%07d", ++member);
+        const std::string reservation = std::string("bench-booking-") + id;
+        bench.store.executeTransaction([&](shelvora::sqlite::Connection& db) {
+            db.execute("INSERT INTO reading_room_reservations (id, tenant_id, library_id, room_id, table_id, seat_id, "
+                       "member_id, starts_at, ends_at, status, created_at, updated_at) VALUES (?, 'org-1', 'lib-1', "
+                       "'room-booked', 'table-booked', 'seat-booked', ?, strftime('%Y-%m-%dT%H:%M:%fZ', 'now', "
+                       "'-5 minutes'), strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '+55 minutes'), 'confirmed', "
+                       "'2025-01-01', '2025-01-01')",
+                       {reservation, std::string(id)});
+        });
+        state.ResumeTiming();
+        const auto answer = bench.store.readingRooms().checkInReadingRoomData(kTenant, kLibrary, reservation, false);
+        state.PauseTiming();
+        const std::string session = answer["session"]["id"].get<std::string>();
+        audits += bench.store.withConnection([&](shelvora::sqlite::Connection& db) {
+            const auto row = db.queryOne(
+                "SELECT COUNT(*) AS n FROM audit_logs WHERE auditable_id = ? AND event = 'CHECK_IN'", {session});
+            return row ? (*row)["n"].get<std::size_t>() : std::size_t{0};
+        });
+        bench.store.readingRooms().checkOutReadingRoomData(kTenant, kLibrary, session);
+        state.ResumeTiming();
+    }
+    state.counters["checkInAuditsPerRun"] =
+        static_cast<double>(audits) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_ReadingRoomReservationCheckIn)->Unit(benchmark::kMillisecond);
 
 // Part of a card number, as typed at the check-in desk: ten cards match, then the member search's
 // own fields are asked for the rest, and every member found gets their reading-room context.

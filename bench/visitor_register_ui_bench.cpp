@@ -2,7 +2,11 @@
 //   - a history page of 100 visits with assigned items shown within 150 ms of its answer;
 //   - pointer movement within one table row changes the highlight once, not per movement;
 //   - exit all of 2,000 open visits (over 200k closed ones) from the code's confirmation to the
-//     result notice within 3 s.
+//     result notice within 3 s;
+//   - switching the language (theme, direction and texts, as the application does) with the 100
+//     rows shown, to the repainted page, within 200 ms;
+//   - a register page of 25 guests with 120-character names, each elided to one line, shown within
+//     5 ms of its answer.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -15,6 +19,8 @@
 #include "bench_store.h"
 #include "ui_bench_wait.h"
 #include "core/services/implementations/sqlite/sqlite_visitor_service.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
@@ -82,11 +88,12 @@ std::unique_ptr<VisitorManagerPage> shownRegisterPage(const std::string& tab, st
     return page;
 }
 
-void BM_VisitorHistoryPageOfHundredShown(benchmark::State& state) {
-    auto owned = shownRegisterPage("history", std::make_shared<HundredVisits>());
+// Reloads the shown page once a run. The service answers at once: what is timed is the page
+// applying and laying out the rows.
+void timeRegisterReloads(benchmark::State& state, const std::string& tab, std::shared_ptr<VisitorService> service) {
+    auto owned = shownRegisterPage(tab, std::move(service));
     VisitorManagerPage& page = *owned;
     for (auto _ : state) {
-        // The service answers at once: what is timed is the page applying and laying out the rows.
         QElapsedTimer clock;
         clock.start();
         page.load();
@@ -95,6 +102,10 @@ void BM_VisitorHistoryPageOfHundredShown(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void BM_VisitorHistoryPageOfHundredShown(benchmark::State& state) {
+    timeRegisterReloads(state, "history", std::make_shared<HundredVisits>());
 }
 BENCHMARK(BM_VisitorHistoryPageOfHundredShown)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -111,6 +122,59 @@ void BM_VisitorTableHoverWithinOneRow(benchmark::State& state) {
     QThreadPool::globalInstance()->waitForDone();
 }
 BENCHMARK(BM_VisitorTableHoverWithinOneRow)->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+// 25 guests inside, each with a 120-character name.
+std::shared_ptr<HundredVisits> twentyFiveLongGuestNames() {
+    auto service = std::make_shared<HundredVisits>();
+    service->page = Json::array();
+    for (int i = 0; i < 25; ++i) {
+        std::string name = "Guest " + std::to_string(i) + " ";
+        while (name.size() < 120) name += "Abdur Rahman Chowdhury ";
+        name.resize(120);
+        service->page.push_back(Json{{"id", "g-" + std::to_string(i)},
+                                     {"status", "inside"},
+                                     {"visitor_type", "guest"},
+                                     {"guest_name", name},
+                                     {"guest_phone", "+8801700000" + std::to_string(100 + i)},
+                                     {"purpose", "reading"},
+                                     {"entry_method", "manual"},
+                                     {"entered_at", "2026-03-02T03:05:00.000Z"}});
+    }
+    return service;
+}
+
+void BM_VisitorRegisterTwentyFiveLongGuestNamesShown(benchmark::State& state) {
+    timeRegisterReloads(state, "inside", twentyFiveLongGuestNames());
+}
+BENCHMARK(BM_VisitorRegisterTwentyFiveLongGuestNamesShown)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// English to Arabic and back, in turn: each switch restyles the application, turns its direction,
+// re-words the page and its 100 rows and repaints it.
+void BM_VisitorHistoryHundredRowsLanguageSwitch(benchmark::State& state) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    AppTheme::apply(*application, ThemeMode::Light, "en");
+    LocalizationScope::setLanguage("en");
+    auto owned = shownRegisterPage("history", std::make_shared<HundredVisits>());
+    VisitorManagerPage& page = *owned;
+    bool arabic = false;
+    for (auto _ : state) {
+        arabic = !arabic;
+        const std::string language = arabic ? "ar" : "en";
+        QElapsedTimer clock;
+        clock.start();
+        AppTheme::apply(*application, ThemeMode::Light, language);
+        LocalizationScope::setLanguage(language);
+        bench::waitUntil([&] { return !page.isLoading(); });
+        QApplication::processEvents();
+        page.repaint();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rightToLeft"] = page.layoutDirection() == Qt::RightToLeft ? 1 : 0;
+    AppTheme::apply(*application, ThemeMode::Light, "en");
+    LocalizationScope::setLanguage("en");
+    QThreadPool::globalInstance()->waitForDone();
+}
+BENCHMARK(BM_VisitorHistoryHundredRowsLanguageSwitch)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // 2,000 members inside and 200k closed visits before them.
 std::filesystem::path exitAllBenchStore() {

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QWidget>
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <vector>
 
 namespace shelvora::testing {
@@ -52,6 +55,49 @@ inline QStringList labelsOffTheRightToLeftStartEdge(const QWidget& root, int sla
         }
         if (rightmostInk < 0) continue;
         if (rightmostInk < label->contentsRect().right() - slack) off.push_back(label->text());
+    }
+    return off;
+}
+
+// The shown line edits of `root` whose typed text is drawn nearer their left edge than their right
+// one when the interface reads right to left (a typed date at the far left of an Arabic form). The
+// text's ink is what differs from the same box drawn empty, so frames and padding do not count.
+inline QStringList lineEditsOffTheRightToLeftStartEdge(const QWidget& root, int slack = 4) {
+    QStringList off;
+    for (QLineEdit* box : root.findChildren<QLineEdit*>()) {
+        if (!box->isVisibleTo(&root) || box->text().trimmed().isEmpty() || box->width() <= 0) continue;
+        if (box->alignment() & Qt::AlignHCenter) continue;
+        const auto drawn = [box] {
+            QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage typed = drawn();
+        const QString text = box->text();
+        const QString placeholder = box->placeholderText();
+        {
+            const QSignalBlocker quiet(box);
+            box->setText(QString());
+            box->setPlaceholderText(QString());
+        }
+        const QImage empty = drawn();
+        {
+            const QSignalBlocker quiet(box);
+            box->setText(text);
+            box->setPlaceholderText(placeholder);
+        }
+        int leftmost = typed.width();
+        int rightmost = -1;
+        for (int y = 0; y < typed.height(); ++y) {
+            for (int x = 0; x < typed.width(); ++x) {
+                if (typed.pixel(x, y) == empty.pixel(x, y)) continue;
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+        }
+        if (rightmost < 0) continue;
+        if (typed.width() - 1 - rightmost > leftmost + slack) off.push_back(text);
     }
     return off;
 }

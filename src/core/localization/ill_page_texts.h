@@ -8,7 +8,7 @@ namespace shelvora {
 
 // The texts of the interlibrary loans page and its dialogs: one constant table per language.
 // Status and action labels, "Required by" and "Expected arrival" stay English in every language
-// and are not here.
+// and are not here (the status and action words sit in the page's rules).
 struct IllPageTexts {
     std::string_view title;        // "Interlibrary Loans", also the strip's name
     std::string_view sections[8];  // in the strip's order
@@ -40,6 +40,11 @@ struct IllPageTexts {
     std::string_view paymentDate;
     std::string_view paymentMethod;
     std::string_view reference;
+    std::string_view requestedItem;
+    std::string_view itemIdentifier;
+    std::string_view quantity;
+    std::string_view priority;
+    std::string_view notes;
     std::string_view methods[5];  // Cash, Bank transfer, Cheque, Card, Other ("UPI" stays)
     std::string_view history;
     std::string_view searchAction;

@@ -87,7 +87,7 @@ const SetupWizardTexts& setupWizardTextsArabic() {
         .timeFormat = "تنسيق الوقت",
         .hour24 = "24 ساعة",
         .hour12 = "12 ساعة",
-        .dstNote = "يتعامل النظام تلقائيًا مع التوقيت الصيفي (DST).",
+        .dstNote = "يتعامل النظام تلقائيًا مع التوقيت الصيفي.",
         .passwordTitle = "أمّن حسابك",
         .passwordSubtitle = "عيّن كلمة مرور قوية لحساب المسؤول.",
         .password = "كلمة المرور",

@@ -64,4 +64,20 @@ std::string currencySymbol(std::string_view currencyCode, std::string_view local
     return text;
 }
 
+std::string currencyDisplayName(std::string_view currencyCode, std::string_view language, const std::string& fallback) {
+    const std::string code = toUpperAscii(trim(currencyCode));
+    if (language.empty() || language == "en" || code.size() != 3) return fallback;
+    icu::UnicodeString currency = icu::UnicodeString::fromUTF8(code);
+    UErrorCode status = U_ZERO_ERROR;
+    UBool isChoice = false;
+    int32_t length = 0;
+    const UChar* name = ucurr_getName(currency.getTerminatedBuffer(), std::string(language).c_str(), UCURR_LONG_NAME,
+                                      &isChoice, &length, &status);
+    // ICU answers the code itself for a currency it does not name.
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || name == nullptr || length <= 0) return fallback;
+    std::string text;
+    icu::UnicodeString(name, length).toUTF8String(text);
+    return text == code ? fallback : text;
+}
+
 }  // namespace shelvora

@@ -15,4 +15,8 @@ std::optional<std::string> formatCurrencyMinor(long long minor, std::string_view
 // the code itself when ICU has none.
 std::string currencySymbol(std::string_view currencyCode, std::string_view locale);
 
+// The currency's name in the language ("دولار أمريكي" for USD in "ar"); `fallback` (the stored
+// English name) in English and where ICU has no name of its own.
+std::string currencyDisplayName(std::string_view currencyCode, std::string_view language, const std::string& fallback);
+
 }  // namespace shelvora

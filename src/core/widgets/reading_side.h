@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QLabel;
+class QLineEdit;
 
 namespace shelvora {
 
@@ -13,5 +14,9 @@ Qt::Alignment readingSideAlignment(Qt::Alignment vertical = Qt::AlignVCenter);
 // Aligns the label to the reading side now and again whenever the layout direction changes (a
 // switch between Arabic and another language), whatever the direction of its own text.
 void keepOnReadingSide(QLabel* label, Qt::Alignment vertical = Qt::AlignVCenter);
+
+// The same for a typed box: a date, number or code typed on an Arabic form starts at the right,
+// where the caption above it starts, instead of following its digits to the left.
+void keepOnReadingSide(QLineEdit* box);
 
 }  // namespace shelvora

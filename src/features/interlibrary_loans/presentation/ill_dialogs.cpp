@@ -67,9 +67,24 @@ QString illFieldLabel(const std::string& key) {
         {"status", &IllPageTexts::status},         {"currency_code", &IllPageTexts::currency},
         {"copy_id", &IllPageTexts::copy},          {"member_id", &IllPageTexts::member},
         {"paid_date", &IllPageTexts::paymentDate}, {"method", &IllPageTexts::paymentMethod},
-        {"payment_reference", &IllPageTexts::reference}};
+        {"payment_reference", &IllPageTexts::reference}, {"item_title", &IllPageTexts::requestedItem},
+        {"item_identifier", &IllPageTexts::itemIdentifier}, {"quantity", &IllPageTexts::quantity},
+        {"priority", &IllPageTexts::priority},     {"notes", &IllPageTexts::notes},
+        {"lending_conditions", &IllPageTexts::notes}};
     if (const auto it = translated.find(key); it != translated.end()) return illDialogText(t.*(it->second));
     return illDialogQ(ill_page::fieldLabel(key));
+}
+
+// A stored word of the detail view as the page's own table shows it: the status by its label, the
+// priority by its name in the screen's language; other values as stored.
+QString illDetailValueText(const std::string& key, const Json& value) {
+    if (!value.is_string()) return illDialogQ(value.dump());
+    const std::string stored = value.get<std::string>();
+    if (key == "status") return illDialogQ(ill_page::statusLabel(stored));
+    if (key == "priority") {
+        return illDialogQ(storedValueName(StoredVocabulary::Priority, stored, LocalizationScope::current().language()));
+    }
+    return illDialogQ(stored);
 }
 
 QLabel* illErrorLine(QWidget* parent) {
@@ -161,6 +176,7 @@ IllDateField::IllDateField(const std::string& pattern, const std::string& value,
     row->setSpacing(4);
     _box = new QLineEdit(this);
     field_limits::limitField(_box, "Date", field_bounds::TextKind::Number);
+    keepOnReadingSide(_box);
     _box->setPlaceholderText(illDialogQ(pattern));
     row->addWidget(_box, 1);
     auto* pick = new QToolButton(this);
@@ -236,6 +252,7 @@ IllActionDialog::IllActionDialog(const std::string& resource, const std::string&
         } else {
             field.text = new QLineEdit(form);
             field_limits::limitField(field.text, field_bounds::TextKind::Notes);
+            keepOnReadingSide(field.text);
             field.text->setObjectName(illDialogQ("ill-action-" + key));
             control = field.text;
             asterisk = key == "payment_reference";
@@ -397,6 +414,7 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
             field.lookup = true;
             field.text = new QLineEdit(form);
             field_limits::limitField(field.text, field_bounds::TextKind::Name);
+            keepOnReadingSide(field.text);
             field.text->setObjectName(illDialogQ("ill-create-" + spec.key));
             control = nullptr;
         } else if (ill_page::isDateField(spec.key)) {
@@ -410,6 +428,7 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
             }
             field.text = new QLineEdit(illDialogQ(start), form);
             field_limits::limitField(field.text, field_bounds::TextKind::Notes);
+            keepOnReadingSide(field.text);
             field.text->setObjectName(illDialogQ("ill-create-" + spec.key));
             if (spec.key == "amount_minor") field.text->setPlaceholderText(QStringLiteral("0.00"));
             control = field.text;
@@ -624,6 +643,14 @@ std::optional<Json> IllCreateDialog::ask(QWidget* parent, const std::string& res
     return dialog.result();
 }
 
+QString illActionText(const std::string& action) {
+    const IllPageTexts& t = illDialogTexts();
+    if (action == "cancel") return illDialogText(t.cancel);
+    if (action == "add-note") return illDialogText(t.addNote);
+    if (action == "save") return illDialogText(t.save);
+    return illDialogQ(ill_page::actionLabel(action));
+}
+
 // --- IllDetailDialog ----------------------------------------------------------------------------
 
 IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOverlayDialog(parent, 24) {
@@ -649,7 +676,7 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOv
         for (const auto& [key, value] : record.items()) {
             if (ill_page::isHiddenDetailField(key, value)) continue;
             const QString label = illFieldLabel(key);
-            const QString shown = illDialogQ(value.is_string() ? value.get<std::string>() : value.dump());
+            const QString shown = illDetailValueText(key, value);
             _shown.emplace_back(label, shown);
             auto* card = new QFrame(cards);
             card->setObjectName(QStringLiteral("ill-detail-card"));
@@ -682,7 +709,7 @@ IllDetailDialog::IllDetailDialog(const Json& record, QWidget* parent) : WindowOv
             const std::string notes = illValueText(entry, "notes");
             if (!notes.empty()) second += QStringLiteral("\n") + illDialogQ(notes);
             auto* row = new QLabel(QStringLiteral("<b>%1</b><br>%2")
-                                       .arg(illDialogQ(illValueText(entry, "action")).toHtmlEscaped(),
+                                       .arg(illActionText(illValueText(entry, "action")).toHtmlEscaped(),
                                             second.toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"))),
                                    content);
             row->setTextFormat(Qt::RichText);

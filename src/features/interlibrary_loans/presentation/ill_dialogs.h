@@ -24,6 +24,10 @@ class AppConfig;
 template <typename T>
 class AppSelectField;
 
+// The words of a row action or history entry: "Cancel", "Add communication note" and "Save" in the
+// screen's language, the workflow's other actions by their English label.
+QString illActionText(const std::string& action);
+
 // Sends a dialog's values; the reply carries nothing once saved, else the refusal to show.
 using IllSave = std::function<void(const nlohmann::ordered_json& values, InPlaceSave::Reply reply)>;
 

@@ -661,9 +661,9 @@ void InterlibraryLoansPage::rebuildTable() {
         const IllItem& item = _items[static_cast<std::size_t>(row)];
         const Json& data = item.data();
         const bool partnerRow = _resource == "partners";
-        QString record = illQ(_resource == "history" ? ill_page::actionLabel(illTextOf(data, "action"))
-                              : partnerRow           ? illTextOf(data, "code")
-                                                     : item.title());
+        QString record = _resource == "history" ? illActionText(illTextOf(data, "action"))
+                         : partnerRow           ? illQ(illTextOf(data, "code"))
+                                                : illQ(item.title());
         // A partner's record is its code and contact; its name stands under "Partner".
         const std::string second = partnerRow ? illTextOf(data, "contact_person") : illTextOf(data, "item_title");
         if (!second.empty()) record += QStringLiteral("\n") + illQ(second);

@@ -7,7 +7,7 @@
 
 namespace shelvora::staff_roles {
 
-// The seventeen built-in permission groups with their keys in display order, every group and
+// Every permission group with all of its keys in display order, every group and
 // permission worded in `language`; no permission carries a description.
 std::vector<StaffRolePermissionGroup> defaultGroups(AppLanguage language);
 

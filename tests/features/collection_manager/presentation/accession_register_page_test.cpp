@@ -35,6 +35,7 @@
 #include "features/collection_manager/presentation/accession_register/accession_register_page.h"
 #include "features/collection_manager/presentation/accession_register/accession_register_table.h"
 #include "support/language_walk.h"
+#include "support/right_to_left_layout.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -513,6 +514,11 @@ TEST_F(AccessionRegisterPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishText) {
         testing::processEventsFor(50);
         const auto left = testing::textsLeftOver(english, testing::readableTexts(*page), data);
         EXPECT_TRUE(left.empty()) << QStringList(left.begin(), left.end()).join(QStringLiteral(" | ")).toStdString();
+        if (std::string_view(language) == "ar") {
+            // The Latin titles start at the right of their cells, beside the record's icon.
+            const QStringList off = testing::labelsOffTheRightToLeftStartEdge(*page->table());
+            EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral(" | ")).toStdString();
+        }
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         LocalizationScope::setLanguage("en");
         ASSERT_TRUE(processEventsUntil([&] { return !page->loading(); }));

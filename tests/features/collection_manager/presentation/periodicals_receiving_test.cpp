@@ -27,6 +27,8 @@
 #include "features/collection_manager/domain/periodical_schedule.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
 #include "features/collection_manager/presentation/periodicals_page_fixture.h"
+#include "support/right_to_left_layout.h"
+#include "support/ui_test_support.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -179,6 +181,34 @@ TEST_F(PeriodicalsReceivingTest, ManualNumberingIsSaidUnderTheFieldAndAskedBefor
         }
         EXPECT_TRUE(dialog.request());
     }
+}
+
+// On an Arabic screen the arrival dialog's title and its subtitle (a Latin periodical's name) start
+// at the right, beside the icon, not at the left under the close button.
+TEST_F(PeriodicalsReceivingTest, TheArabicArrivalDialogStartsItsTitleAndSubtitleAtTheRight) {
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    LocalizationScope::setLanguage("ar");
+    {
+        Library main;
+        main.id = "L1";
+        main.name = "Main";
+        SessionCollectionRow row;
+        row.title = "Daily Record";
+        PeriodicalReceiveDialog dialog(row, {main}, "L1", "2026-03-05", {});
+        dialog.show();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return dialog.isVisible(); }));
+        auto* subtitle = dialog.findChild<QLabel*>(QStringLiteral("PeriodicalDialogSubtitle"));
+        ASSERT_NE(subtitle, nullptr);
+        EXPECT_TRUE(subtitle->text().contains(QStringLiteral("Daily Record")));
+        // Only the header's two lines are asked about here; the fields' captions have tests of their own.
+        const QStringList off = testing::labelsOffTheRightToLeftStartEdge(dialog);
+        EXPECT_FALSE(off.contains(subtitle->text())) << off.join(QStringLiteral(" | ")).toStdString();
+        auto* title = dialog.findChild<QLabel*>(QStringLiteral("PeriodicalDialogTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_FALSE(off.contains(title->text()));
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(PeriodicalsReceivingTest, ANewInstallationAsksBeforeUnnumberedArrivalsAndNumbersThemOnceAutomatic) {

@@ -501,7 +501,14 @@ TEST(IllDialogs, ArabicFormsStartEveryLabelAtTheRightEdge) {
         IllDetailDialog detail(Json{{"request_number", "ILL-B-1"}, {"partner_name", "Atlas Library"}, {"item_title", "Clean Code"},
                                     {"history", Json::array({Json{{"action", "submit"}, {"created_at", "2026-01-05 09:05"}}})}},
                                &window);
+        // A bare typed box follows its digits to the left: the check sees that too.
+        QWidget bareForm;
+        auto* typedDate = new QLineEdit(QStringLiteral("05/01/2026"), &bareForm);
+        typedDate->setFixedWidth(300);
+        bareForm.show();
+        EXPECT_EQ(testing::lineEditsOffTheRightToLeftStartEdge(bareForm), QStringList{QStringLiteral("05/01/2026")});
         EXPECT_FALSE(create.collect());  // shows the required-field messages too
+        create.findChild<QLineEdit*>(QStringLiteral("ill-create-item_identifier"))->setText(QStringLiteral("978-0132350884"));
         for (QDialog* dialog : std::initializer_list<QDialog*>{&create, &pay, &detail}) {
             SCOPED_TRACE(dialog->objectName().toStdString());
             dialog->show();
@@ -509,10 +516,73 @@ TEST(IllDialogs, ArabicFormsStartEveryLabelAtTheRightEdge) {
             QCoreApplication::processEvents();
             const QStringList off = testing::labelsOffTheRightToLeftStartEdge(*dialog);
             EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral(" | ")).toStdString();
+            const QStringList offBoxes = testing::lineEditsOffTheRightToLeftStartEdge(*dialog);
+            EXPECT_TRUE(offBoxes.isEmpty()) << offBoxes.join(QStringLiteral(" | ")).toStdString();
             dialog->hide();
         }
+        // The payment date starts at today, so the check above did read a typed date.
+        EXPECT_FALSE(static_cast<IllDateField*>(pay.field("paid_date"))->box()->text().isEmpty());
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocalizationScope::setLanguage("en");
+}
+
+// The request's own field names, its priority and the history's "Save" read in the screen's
+// language on the form and the detail view; the status and the other actions keep the page's
+// English labels, and no stored word is shown raw.
+TEST(IllDialogs, RequestFieldsAndDetailWordsReadInTheScreensLanguage) {
+    struct Case {
+        const char* language;
+        std::vector<QString> labels;  // item, identifier, quantity, priority, notes
+        QString priority;
+        QString saved;
+    };
+    const std::vector<Case> cases{
+        {"en", {"Requested item", "ISBN / Identifier", "Quantity", "Priority", "Notes"}, "Urgent", "Save"},
+        {"bn", {"অনুরোধকৃত আইটেম", "ISBN / শনাক্তকারী", "পরিমাণ", "অগ্রাধিকার", "নোট"}, "জরুরি", "সংরক্ষণ"},
+        {"ar", {"المادة المطلوبة", "ISBN / المعرّف", "الكمية", "الأولوية", "ملاحظات"}, "عاجلة", "حفظ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LocalizationScope::setLanguage(c.language);
+        IllDetailDialog detail(Json{{"request_number", "ILL-B-1"},
+                                    {"item_title", "Clean Code"},
+                                    {"item_identifier", "978-0132350884"},
+                                    {"quantity", "1"},
+                                    {"priority", "urgent"},
+                                    {"notes", "By post"},
+                                    {"status", "awaiting_shipment"},
+                                    {"history", Json::array({Json{{"action", "save"}, {"created_at", "2026-01-05 09:05"}},
+                                                             Json{{"action", "await-shipment"}, {"created_at", "2026-01-06 10:00"}}})}});
+        std::vector<QString> labels;
+        std::map<QString, QString> values;
+        for (const auto& [label, value] : detail.shownFields()) {
+            labels.push_back(label);
+            values[label] = value;
+        }
+        std::vector<QString> expected = c.labels;
+        expected.insert(expected.begin(), labels.front());  // the record number's caption
+        expected.push_back(labels.back());                  // the status caption
+        EXPECT_EQ(labels, expected);
+        EXPECT_EQ(values[c.labels[3]], c.priority);
+        EXPECT_EQ(values[labels.back()], QStringLiteral("Awaiting shipment"));
+        QStringList history;
+        for (QLabel* label : detail.findChildren<QLabel*>()) {
+            if (label->textFormat() == Qt::RichText && label->text().startsWith(QStringLiteral("<b>"))) history << label->text();
+        }
+        ASSERT_EQ(history.size(), 2);
+        EXPECT_TRUE(history[0].startsWith(QStringLiteral("<b>") + c.saved + QStringLiteral("</b>"))) << history[0].toStdString();
+        EXPECT_TRUE(history[1].startsWith(QStringLiteral("<b>Await shipment</b>"))) << history[1].toStdString();
+
+        IllCreateDialog create("borrowing", {}, {}, std::nullopt, "d/m/Y", "BDT", {}, nullptr);
+        QStringList captions;
+        for (QLabel* label : create.findChildren<QLabel*>()) captions << label->text();
+        for (const QString& caption : c.labels) {
+            const bool shown = std::any_of(captions.begin(), captions.end(),
+                                           [&](const QString& text) { return text.startsWith(caption); });
+            EXPECT_TRUE(shown) << caption.toStdString();
+        }
+    }
     LocalizationScope::setLanguage("en");
 }
 

@@ -65,6 +65,44 @@ inline std::shared_ptr<FakeClock> readingRoadClockForANewStore() {
     return clock;
 }
 
+// Books the first free seat of tomorrow's first free slot for the member of card `card` through
+// the page's reservation dialog; the slot button's caption goes to `slotText` when given.
+inline bool bookTomorrowsFirstReadingRoomSlot(ReadingRoomPage& page, const QString& card, QString* slotText = nullptr) {
+    DialogAnswers answers;
+    answers.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<ReadingRoomReservationDialog*>(modal);
+        if (!dialog) return false;
+        QTest::keyClicks(dialog->searchField(), card);
+        QTest::keyClick(dialog->searchField(), Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
+        EXPECT_TRUE(dialog->selectedMember()) << dialog->errorText().value_or("").toStdString();
+        dialog->setDate(dialog->firstDate().addDays(1));
+        dialog->findButton()->click();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
+        EXPECT_FALSE(dialog->freeSlots().empty()) << dialog->errorText().value_or("").toStdString();
+        processEventsFor(10);
+        if (auto* slot = dialog->findChild<QPushButton*>("reading-room-reservation-slot-0")) {
+            if (slotText) *slotText = slot->text();
+            slot->click();
+        }
+        processEventsFor(10);
+        const Json table = dialog->freeSlots().empty() ? Json() : dialog->freeSlots()[0]["positions"][0];
+        const std::string tableId = table.value("tableId", "");
+        if (auto* chip = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-table-" + tableId))) chip->click();
+        processEventsFor(10);
+        if (!table.is_null()) {
+            const std::string key = tableId + ":" + table.value("seatId", "");
+            if (auto* seat = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-seat-" + key))) seat->click();
+        }
+        processEventsFor(10);
+        EXPECT_TRUE(dialog->createButton()->isEnabled());
+        dialog->createButton()->click();
+        return true;
+    });
+    page.findChild<QPushButton*>("reading-room-new-reservation")->click();
+    return processEventsUntil([&] { return answers.done(); }, 15000);
+}
+
 // A librarian at the reading-room desk in local mode (the dashboard over the real store and
 // services), with the library's "Main Hall" of seat table T1 (seats A and B) and the member
 // "Rahim Uddin" of card CARD-1.
@@ -134,39 +172,7 @@ protected:
     // Books a seat of T1 for tomorrow's first free slot for the member of card CARD-1 through the
     // reservation dialog; the slot button's caption goes to `slotText` when given.
     static bool bookTomorrowsFirstSlot(ReadingRoomPage& page, QString* slotText = nullptr) {
-        DialogAnswers answers;
-        answers.then([&](QWidget* modal) {
-            auto* dialog = qobject_cast<ReadingRoomReservationDialog*>(modal);
-            if (!dialog) return false;
-            QTest::keyClicks(dialog->searchField(), QStringLiteral("CARD-1"));
-            QTest::keyClick(dialog->searchField(), Qt::Key_Return);
-            EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
-            EXPECT_TRUE(dialog->selectedMember()) << dialog->errorText().value_or("").toStdString();
-            dialog->setDate(dialog->firstDate().addDays(1));
-            dialog->findButton()->click();
-            EXPECT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
-            EXPECT_FALSE(dialog->freeSlots().empty()) << dialog->errorText().value_or("").toStdString();
-            processEventsFor(10);
-            if (auto* slot = dialog->findChild<QPushButton*>("reading-room-reservation-slot-0")) {
-                if (slotText) *slotText = slot->text();
-                slot->click();
-            }
-            processEventsFor(10);
-            const Json table = dialog->freeSlots().empty() ? Json() : dialog->freeSlots()[0]["positions"][0];
-            const std::string tableId = table.value("tableId", "");
-            if (auto* chip = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-table-" + tableId))) chip->click();
-            processEventsFor(10);
-            if (!table.is_null()) {
-                const std::string key = tableId + ":" + table.value("seatId", "");
-                if (auto* seat = dialog->findChild<QPushButton*>(QString::fromStdString("reading-room-reservation-seat-" + key))) seat->click();
-            }
-            processEventsFor(10);
-            EXPECT_TRUE(dialog->createButton()->isEnabled());
-            dialog->createButton()->click();
-            return true;
-        });
-        page.findChild<QPushButton*>("reading-room-new-reservation")->click();
-        return processEventsUntil([&] { return answers.done(); }, 15000);
+        return bookTomorrowsFirstReadingRoomSlot(page, QStringLiteral("CARD-1"), slotText);
     }
     // The status of a seat's dot on the overview, found by its identifier (the dot's tooltip).
     static std::string seatStatus(ReadingRoomPage& page, const std::string& identifier) {

@@ -25,6 +25,11 @@
 #include "core/widgets/snack_bar.h"
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
 #include "features/auth/presentation/login_screen.h"
 #include "core/services/implementations/sqlite/sqlite_dashboard_service.h"
 #include "core/utils/background_executor.h"
@@ -37,7 +42,11 @@
 #include "core/database/sqlite/store_test_support.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
+#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_road_fixture.h"
 #include "support/app_config_fakes.h"
+#include "support/language_walk.h"
+#include "support/right_to_left_layout.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -109,6 +118,12 @@ protected:
                 port.markSeen = [](const std::string&, SystemTime) {};
                 return port;
             };
+            dashboard.readingRooms = [db] { return std::make_shared<SqliteReadingRoomService>(*db); };
+            // The reading room's member search, as the application wires it.
+            const auto circulation = std::make_shared<SqliteCirculationService>(
+                *db, std::make_shared<SqliteNotificationManagementService>(*db, NotificationSenderSettings{}),
+                std::make_shared<ManualBackgroundExecutor>(), nullptr);
+            dashboard.circulation = [circulation] { return circulation; };
             dashboard.clearActor = [db] { db->setCurrentActorContext(false, {}, std::nullopt, std::vector<std::string>{}); };
             auto executor = overviewExecutor;
             dashboard.dashboard = [db, executor] {
@@ -317,6 +332,130 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToT
     processEventsUntil([] { return false; }, 100);
     EXPECT_EQ(dashboard->libraryProfileWizard(), nullptr);
     ASSERT_TRUE(logout());
+}
+
+// A new library set up in Arabic: the language chosen on the wizard's first page turns every later
+// page to Arabic, right to left; after signing in the librarian opens the reading room they set
+// up, books a seat and reads the slot start first.
+TEST_F(SetupWizardRoad, ArabicSetupThenASeatIsBookedAndItsSlotReadsFromStartToEnd) {
+    // The application applies a chosen language this way (theme with its direction, then texts).
+    const auto applyLanguageAsTheApplicationDoes = [&] {
+        AppTheme::apply(*qApp, config->themeMode(), config->language());
+        LocalizationScope::setLanguage(config->language());
+    };
+    QTest::mouseClick(find<QWidget>("language_option_ar"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && config->language() == "ar"; }));
+    applyLanguageAsTheApplicationDoes();
+    processEventsFor(20);
+    EXPECT_EQ(wizard->layoutDirection(), Qt::RightToLeft);
+
+    // What the librarian types, the languages' own names, the recovery key and the zone's
+    // international name are data; the currency reads by its Arabic name beside its code.
+    const std::set<QString> data{QStringLiteral("English"), QStringLiteral("UTC (GMT+00:00)"),
+                                 QStringLiteral("دولار أمريكي (USD)"), QStringLiteral("Rahim Uddin"), QStringLiteral("Head Librarian"),
+                                 QStringLiteral("rahim@city-lib.org"), QStringLiteral("City Library"),
+                                 QStringLiteral("base64:road-key"),
+                                 QString::fromStdString((_folder.root() / "Backups").string())};
+    // Every readable text of the wizard that still holds an English word.
+    const auto englishLeftOn = [&](const char* step) {
+        const std::set<QString> shown = readableTexts(*wizard);
+        const auto left = textsLeftOver(shown, shown, data);
+        EXPECT_TRUE(left.empty()) << step << ": " << QStringList(left.begin(), left.end()).join(QStringLiteral(" | ")).toStdString();
+    };
+    englishLeftOn("language");
+    pressContinue(1);
+    englishLeftOn("theme");
+    pressContinue(2);
+    englishLeftOn("mode");
+    pressContinue(3);
+    type("name_field", QStringLiteral("Rahim Uddin"));
+    type("designation_field", QStringLiteral("Head Librarian"));
+    type("phone_field", QStringLiteral("+880 (17) 1234-5678"));
+    type("email_field", QStringLiteral("rahim@city-lib.org"));
+    englishLeftOn("administrator");
+    pressContinue(4);
+    type("lib_name_field", QStringLiteral("City Library"));
+    englishLeftOn("organization");
+    pressContinue(5);
+    QTest::mouseClick(find<QLineEdit>("backup_location_field"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && config->backupLocation().has_value(); }));
+    englishLeftOn("settings");
+    pressContinue(6);
+    type("password_field", QStringLiteral("secret1"));
+    type("confirm_password_field", QStringLiteral("secret1"));
+    englishLeftOn("password");
+    pressContinue(7);
+    ASSERT_EQ(wizard->currentStep(), SetupStep::Completion);
+    EXPECT_TRUE(config->isSetupComplete());
+    englishLeftOn("completion");
+
+    QTest::mouseClick(find<QPushButton>("finish_setup_button"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("loginScreen"); }));
+    auto* login = qobject_cast<LoginScreen*>(stack->currentWidget());
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->layoutDirection(), Qt::RightToLeft);
+    login->userIdField()->setText(QStringLiteral("rahim@city-lib.org"));
+    login->passwordField()->setText(QStringLiteral("secret1"));
+    login->passwordField()->setFocus();
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("dashboard"); }))
+        << snack().toStdString();
+    auto* dashboard = qobject_cast<DashboardScreen*>(stack->currentWidget());
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextLoaded(); }));
+    if (auto* questions = dashboard->libraryProfileWizard()) questions->pressSkip();
+    processEventsFor(20);
+
+    // The room the librarian sets up and a member with a card, in the library the wizard made.
+    const auto main = store->withConnection(
+        [](sqlite::Connection& db) { return db.queryOne("SELECT id, tenant_id FROM libraries ORDER BY created_at LIMIT 1"); });
+    ASSERT_TRUE(main.has_value());
+    const std::string tenant = (*main)["tenant_id"].get<std::string>();
+    const std::string library = (*main)["id"].get<std::string>();
+    store->withConnection([&](sqlite::Connection& db) {
+        db.execute("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, "
+                   "library_card_number, created_at, updated_at) VALUES ('m-1', ?, 'user-m-1', 'type-1', '', "
+                   "'Karim Ahmed', 'active', 'CARD-1', 'x', 'x')",
+                   {tenant});
+        db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES ('m-1-main', ?, 'm-1', ?)",
+                   {tenant, library});
+    });
+    const auto room = store->readingRooms().saveReadingRoomData(
+        tenant, library, {{"name", "Main Hall"}, {"opens_at", "00:00"}, {"closes_at", "23:59"}, {"reservation_mode", "seat"}});
+    store->readingRooms().saveReadingRoomTableData(tenant, library, {{"room_id", room["id"]}, {"identifier", "T1"}, {"seat_count", 2}});
+
+    dashboard->openWorkspacePage(NavigationTarget{.page = "ReadingRoomPage", .view = "reservations", .sections = {}},
+                                 QStringLiteral("Reading Room"));
+    auto* page = qobject_cast<ReadingRoomPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    const auto settlePage = [&] {
+        processEventsFor(20);
+        return processEventsUntil([&] {
+            QThreadPool::globalInstance()->waitForDone(5);
+            return !page->isLoading() && !page->isBusy() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        }, 15000);
+    };
+    ASSERT_TRUE(settlePage()) << page->errorText().value_or("");
+    ASSERT_FALSE(page->errorText()) << *page->errorText();
+    EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    QString slotText;
+    ASSERT_TRUE(bookTomorrowsFirstReadingRoomSlot(*page, QStringLiteral("CARD-1"), &slotText));
+    ASSERT_TRUE(settlePage());
+    EXPECT_EQ(page->messageText().value_or(""), "تم إنشاء حجز قاعة المطالعة.") << page->errorText().value_or("");
+    ASSERT_EQ(page->reservations().size(), 1u);
+
+    // The slot "HH:MM–HH:MM" is drawn start first, reading left to right, on the Arabic page (the
+    // second characters are compared: the cursor before a run's first one stands where the
+    // directions meet).
+    const qsizetype dash = slotText.indexOf(QChar(0x2013));
+    ASSERT_GT(dash, 4) << slotText.toStdString();
+    const std::vector<qreal> positions = rightToLeftCursorPositions(slotText);
+    EXPECT_LT(positions[static_cast<std::size_t>(dash - 4)], positions[static_cast<std::size_t>(dash + 2)])
+        << slotText.toStdString();
+
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    AppTheme::apply(*qApp, config->themeMode(), "en");
+    LocalizationScope::setLanguage("en");
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -46,22 +46,18 @@ std::string labelOf(const std::vector<StaffRolePermissionGroup>& groups, const s
 const std::vector<std::string> kBuiltInGroupKeys = {
     "interlibrary_loans", "acquisitions", "scheduled_reports", "organization", "library_manager", "staff_roles",
     "members", "pending_registrations", "library_cards", "print_labels", "circulation", "membership_plans", "member_types",
-    "staff_users", "audit_logs", "accounts", "menu_access"};
+    "staff_users", "audit_logs", "accounts", "menu_access", "notifications", "backups", "reading_rooms", "collections",
+    "periodical_register", "collection_material_types", "visitors", "module_reports"};
 
-TEST(StaffRolePermissionGroupsTest, WithoutServiceGroupsTheBuiltInTableComesCompletedByTheCatalogue) {
+TEST(StaffRolePermissionGroupsTest, TheBuiltInTableHoldsEveryCatalogueKeySoNothingIsAppended) {
     const auto groups = localizedGroups(AppLanguage::English, {});
-    auto expectedKeys = kBuiltInGroupKeys;
-    for (const char* appended : {"notifications", "backups", "reading_rooms", "collections",
-                                 "periodical_register", "collection_material_types", "visitors", "module_reports"}) {
-        expectedKeys.push_back(appended);
-    }
-    EXPECT_EQ(groupKeys(groups), expectedKeys);
+    EXPECT_EQ(groupKeys(groups), kBuiltInGroupKeys);
 
-    // The built-in groups keep their own keys in their own order; the catalogue's extra keys follow.
+    // The built-in groups hold every key of the catalogue, in their own order.
     const auto builtIn = defaultGroups(AppLanguage::English);
     std::size_t builtInKeys = 0;
     for (const auto& group : builtIn) builtInKeys += group.permissions.size();
-    EXPECT_EQ(builtInKeys, 120u);
+    EXPECT_EQ(builtInKeys, StaffRolePermissionCatalog::allPermissionKeys().size());
     const auto& members = groupOf(groups, "members");
     EXPECT_EQ(permissionKeys(members),
               (std::vector<std::string>{"members.view", "members.create", "members.update", "members.delete",
@@ -119,14 +115,20 @@ TEST(StaffRolePermissionGroupsTest, EveryBuiltInLabelIsWordedInEachLanguage) {
     EXPECT_EQ(labelOf(english, "menu.accounts_manager.view"), "View Accounts Manager menu");
     EXPECT_EQ(labelOf(english, "public_page.announcements.manage"), "Public Page: Manage announcements");
     EXPECT_EQ(labelOf(defaultGroups(AppLanguage::Arabic), "public_page.view"), "الصفحة العامة: عرض");
-    // Label printing's rights say what they act on instead of a bare "View", "Generate" or "Assets".
+    // No right in any section shows the catalogue's fallback, a bare "View", "Generate" or "Assets", in
+    // any language (the sections' own names are checked as translated above).
     for (const AppLanguage language : kLanguages) {
-        const auto groups = localizedGroups(language, {});
-        for (const auto& permission : groupOf(groups, "print_labels").permissions) {
-            EXPECT_NE(permission.label, StaffRolePermissionCatalog::permissionLabelFor(permission.key)) << permission.key;
+        for (const auto& group : localizedGroups(language, {})) {
+            for (const auto& permission : group.permissions) {
+                EXPECT_NE(permission.label, StaffRolePermissionCatalog::permissionLabelFor(permission.key))
+                    << permission.key;
+            }
         }
     }
     EXPECT_EQ(labelOf(english, "print_labels.assets"), "Manage Label Assets");
+    EXPECT_EQ(labelOf(english, "visitors.entry.record"), "Record Visitor Entries");
+    EXPECT_EQ(labelOf(defaultGroups(AppLanguage::Arabic), "reading_rooms.check_in_out"), "تسجيل دخول القرّاء ومغادرتهم");
+    EXPECT_EQ(groupOf(defaultGroups(AppLanguage::Bengali), "module_reports").label, "মডিউল প্রতিবেদন");
 }
 
 TEST(StaffRolePermissionGroupsTest, ServiceGroupsKeepTheirOrderAndTakeTheBuiltInWordingByKey) {
@@ -157,10 +159,11 @@ TEST(StaffRolePermissionGroupsTest, ServiceGroupsKeepTheirOrderAndTakeTheBuiltIn
         EXPECT_EQ(shown[1].label, "Custom module");
         EXPECT_EQ(shown[1].permissions[0].label, "Do the thing");
         EXPECT_EQ(shown[1].permissions[0].description, std::optional<std::string>("Kept"));
-        // Known to the catalogue only: its own wording, the same in every language.
-        EXPECT_EQ(shown[2].label, "Notifications");
-        EXPECT_EQ(shown[2].permissions[0].label, "View");
+        // The service's own "Alerts" and "See alerts" give way to the table's wording in the screen's language.
+        EXPECT_EQ(shown[2].label, groupOf(builtIn, "notifications").label);
+        EXPECT_EQ(shown[2].permissions[0].label, labelOf(builtIn, "notifications.view"));
     }
+    EXPECT_EQ(localizedGroups(AppLanguage::Arabic, service)[2].permissions[0].label, "عرض الإشعارات");
     EXPECT_EQ(localizedGroups(AppLanguage::English, service)[0].permissions[1].label, "Issue Items");
     EXPECT_EQ(localizedGroups(AppLanguage::Bengali, service)[0].label, "সার্কুলেশন ম্যানেজার");
 }

@@ -13,6 +13,7 @@
 #include "core/widgets/header_section_overlay.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/table_row_context_menu.h"
 #include "features/collection_manager/domain/accession_register_query.h"
 #include "features/collection_manager/domain/accession_register_selection.h"
@@ -127,7 +128,9 @@ void AccessionRegisterTable::retranslate() {
     for (int column = 0; column < kColumnCount; ++column) {
         const auto member = accessionTableColumns()[column].header;
         auto* item = new QTableWidgetItem(member ? accessionTableText(texts.*member) : QString());
-        item->setTextAlignment(column == 1 ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
+        // Re-read on a language change, which turns the direction first: the title heading starts
+        // on the reading side.
+        item->setTextAlignment(column == 1 ? readingSideAlignment() : Qt::AlignCenter);
         _view->setHorizontalHeaderItem(column, item);
     }
     const int arrow = sortArrowColumn();
@@ -223,6 +226,8 @@ QWidget* AccessionRegisterTable::titleCell(const Json& row) const {
     QLabel* title = accessionRichLabel(accessionHighlightedHtml(accessionTableValue(row, "title"), _state.query),
                                       Qt::AlignLeading);
     title->setStyleSheet(QStringLiteral("font-weight:800"));
+    // A Latin title would follow its own direction to the far side of an Arabic cell.
+    keepOnReadingSide(title);
     line->addWidget(title, 1);
     return cell;
 }

@@ -14,6 +14,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/dialog_fit.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
 #include "core/widgets/field_limits.h"
@@ -46,12 +47,15 @@ PeriodicalDialogFrame::PeriodicalDialogFrame(const QString& title, const QString
     }
     font.setWeight(QFont::Black);
     heading->setFont(font);
+    // A periodical's Latin title would otherwise pull its line to the left of an Arabic dialog.
+    keepOnReadingSide(heading);
     titles->addWidget(heading);
     if (!subtitle.trimmed().isEmpty()) {
         auto* sub = new QLabel(this);
         sub->setObjectName(QStringLiteral("PeriodicalDialogSubtitle"));
         sub->setText(sub->fontMetrics().elidedText(subtitle, Qt::ElideRight, maxWidth - 140));
         sub->setToolTip(subtitle);
+        keepOnReadingSide(sub);
         titles->addWidget(sub);
     }
     header->addLayout(titles, 1);

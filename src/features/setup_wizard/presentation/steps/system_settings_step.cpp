@@ -14,6 +14,7 @@
 
 #include "core/config/app_config.h"
 #include "core/services/currency_service.h"
+#include "core/utils/currency_text.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
@@ -146,11 +147,18 @@ SystemSettingsStep::SystemSettingsStep(SetupStepContext& context, QWidget* paren
 
 SystemSettingsStep::~SystemSettingsStep() = default;
 
+// The currency as the wizard shows it: its name in the screen's language, then its code; the
+// stored (English) name is what is saved.
+QString SystemSettingsStep::shownCurrencyLabel(const CurrencyOption& option) const {
+    const std::string name = currencyDisplayName(option.code, normalizeLanguage(config().language()), option.name);
+    return QString::fromStdString(name + " (" + option.code + ")");
+}
+
 void SystemSettingsStep::refreshFromConfig() {
     const AppConfig& c = config();
     const CurrencyOption currency =
         CurrencyService::normalize(c.currencyCode(), c.currencyName(), c.currencySafeSymbol(), c.currencySymbol());
-    _currencyText->setText(QString::fromStdString(currency.label()));
+    _currencyText->setText(shownCurrencyLabel(currency));
     _currencySymbol->setText(QString::fromStdString(currency.symbol));
     _backup.edit->setText(QString::fromStdString(c.backupLocation().value_or("")));
 
@@ -265,7 +273,7 @@ void SystemSettingsStep::openCurrencyDialog() {
         for (const CurrencyOption& option : shown) {
             auto* item = new QListWidgetItem(QStringLiteral("%1   %2\n      %3")
                                                  .arg(QString::fromStdString(option.symbol),
-                                                      QString::fromStdString(option.label()),
+                                                      shownCurrencyLabel(option),
                                                       QString::fromStdString(option.code)),
                                              list);
             if (option.code == current) {
@@ -298,7 +306,7 @@ void SystemSettingsStep::openCurrencyDialog() {
         SupportLogger::action("SystemSettingsStep", "selectCurrency", "currencyCode=" + option.code);
     });
     // Shown at once; AppConfig's change confirms it.
-    _currencyText->setText(QString::fromStdString(option.label()));
+    _currencyText->setText(shownCurrencyLabel(option));
     _currencySymbol->setText(QString::fromStdString(option.symbol));
 }
 

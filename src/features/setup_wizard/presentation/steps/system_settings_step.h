@@ -13,6 +13,7 @@ namespace shelvora {
 template <typename T>
 class AppSelectField;
 class TimezoneChoiceCache;
+struct CurrencyOption;
 
 // Currency, backup folder, time zone, date and time formats. Every choice goes to AppConfig at
 // once; the backup folder only after the backup settings accepted it.
@@ -34,6 +35,7 @@ protected:
 
 private:
     void refreshTimeItems();
+    QString shownCurrencyLabel(const CurrencyOption& option) const;
     void placeFormatFields();
 
     std::unique_ptr<TimezoneChoiceCache> _zones;
