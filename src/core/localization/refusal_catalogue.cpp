@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/localization/plural_forms.h"
+#include "core/localization/service_message_localizer.h"
+#include "core/localization/stored_value_names.h"
 
 namespace shelvora {
 namespace {
@@ -365,6 +367,201 @@ constexpr std::array kRefusalEntries{
     RefusalEntry{C::date_outside_window, fixed("{label} must fall from {first} to {last}."),
                  fixed("{label} অবশ্যই {first} থেকে {last} সালের মধ্যে হতে হবে।"),
                  fixed("يجب أن يقع {label} بين عامي {first} و{last}.")},
+    RefusalEntry{C::copy_status_not_issuable, fixed("This copy cannot be issued because its status is {copy_status}."),
+                 fixed("এই কপিটি ইস্যু করা যাবে না, কারণ এর অবস্থা {copy_status}।"),
+                 fixed("لا يمكن إعارة هذه النسخة لأن حالتها {copy_status}.")},
+    RefusalEntry{C::member_required, fixed("Member is required."),
+                 fixed("সদস্য আবশ্যক।"),
+                 fixed("العضو مطلوب.")},
+    RefusalEntry{C::return_condition_invalid, fixed("Select a valid return condition and resolution."),
+                 fixed("ফেরতের একটি সঠিক অবস্থা ও নিষ্পত্তি বেছে নিন।"),
+                 fixed("اختر حالة إرجاع وتسوية صحيحتين.")},
+    RefusalEntry{C::return_date_invalid, fixed("Return date is invalid."),
+                 fixed("ফেরতের তারিখটি সঠিক নয়।"),
+                 fixed("تاريخ الإرجاع غير صالح.")},
+    RefusalEntry{C::resolution_not_for_condition, fixed("This resolution is not valid for the selected condition."),
+                 fixed("বেছে নেওয়া অবস্থার জন্য এই নিষ্পত্তি সঠিক নয়।"),
+                 fixed("هذه التسوية غير صالحة للحالة المختارة.")},
+    RefusalEntry{C::amount_two_decimals, fixed("Enter a valid amount with no more than two decimals."),
+                 fixed("দুই দশমিক ঘরের বেশি নয় এমন একটি সঠিক পরিমাণ লিখুন।"),
+                 fixed("أدخل مبلغًا صحيحًا بخانتين عشريتين على الأكثر.")},
+    RefusalEntry{C::settlement_reference_and_note_required, fixed("External settlement reference and note are required."),
+                 fixed("বাইরের নিষ্পত্তির রেফারেন্স ও নোট দুটোই আবশ্যক।"),
+                 fixed("مرجع التسوية الخارجية والملاحظة مطلوبان.")},
+    RefusalEntry{C::waiver_reason_required, fixed("A waiver reason is required."),
+                 fixed("মওকুফের একটি কারণ আবশ্যক।"),
+                 fixed("سبب الإعفاء مطلوب.")},
+    RefusalEntry{C::damaged_copy_state_required, fixed("Select whether the damaged copy is available or under repair."),
+                 fixed("ক্ষতিগ্রস্ত কপিটি উপলভ্য নাকি মেরামতাধীন তা বেছে নিন।"),
+                 fixed("اختر ما إذا كانت النسخة التالفة متاحة أم قيد الإصلاح.")},
+    RefusalEntry{C::replacement_copy_required, fixed("Replacement copy details are required."),
+                 fixed("প্রতিস্থাপন কপির বিবরণ আবশ্যক।"),
+                 fixed("تفاصيل النسخة البديلة مطلوبة.")},
+    RefusalEntry{C::fine_currencies_differ, fixed("Open fines use different currencies and must be resolved separately."),
+                 fixed("খোলা জরিমানাগুলো ভিন্ন ভিন্ন মুদ্রায়, তাই আলাদাভাবে নিষ্পত্তি করতে হবে।"),
+                 fixed("الغرامات المفتوحة بعملات مختلفة ويجب تسوية كل منها على حدة.")},
+    RefusalEntry{C::fine_currency_differs, fixed("Open fines use a different currency and must be resolved separately."),
+                 fixed("খোলা জরিমানাগুলো অন্য মুদ্রায়, তাই আলাদাভাবে নিষ্পত্তি করতে হবে।"),
+                 fixed("الغرامات المفتوحة بعملة مختلفة ويجب تسويتها على حدة.")},
+    RefusalEntry{C::loan_already_completed, fixed("This loan has already been completed. Refresh and try again."),
+                 fixed("এই ধারটি ইতিমধ্যে সম্পন্ন হয়েছে। রিফ্রেশ করে আবার চেষ্টা করুন।"),
+                 fixed("اكتملت هذه الإعارة بالفعل. حدّث الصفحة وحاول مرة أخرى.")},
+    RefusalEntry{C::return_fine_unresolved, fixed("Resolve the current overdue fine before completing this return."),
+                 fixed("এই ফেরত সম্পন্ন করার আগে বর্তমান বিলম্ব জরিমানার নিষ্পত্তি করুন।"),
+                 fixed("قم بتسوية غرامة التأخير الحالية قبل إتمام هذا الإرجاع.")},
+    RefusalEntry{C::return_fine_amount_mismatch, fixed("The amount must match the current effective overdue fine."),
+                 fixed("পরিমাণটি বর্তমান কার্যকর বিলম্ব জরিমানার সমান হতে হবে।"),
+                 fixed("يجب أن يطابق المبلغ غرامة التأخير السارية حاليًا.")},
+    RefusalEntry{C::loan_already_lost, fixed("This loan is already marked lost."),
+                 fixed("এই ধারটি ইতিমধ্যে হারানো হিসেবে চিহ্নিত।"),
+                 fixed("هذه الإعارة معلّمة بالفعل كمفقودة.")},
+    RefusalEntry{C::lost_resolution_invalid, fixed("Select a valid lost-item resolution."),
+                 fixed("হারানো আইটেমের একটি সঠিক নিষ্পত্তি বেছে নিন।"),
+                 fixed("اختر تسوية صحيحة للمادة المفقودة.")},
+    RefusalEntry{C::resolution_amount_negative, fixed("Resolution amounts cannot be negative."),
+                 fixed("নিষ্পত্তির পরিমাণ ঋণাত্মক হতে পারে না।"),
+                 fixed("لا يمكن أن تكون مبالغ التسوية سالبة.")},
+    RefusalEntry{C::resolution_amount_required, fixed("A positive amount is required for this resolution."),
+                 fixed("এই নিষ্পত্তির জন্য শূন্যের বেশি একটি পরিমাণ আবশ্যক।"),
+                 fixed("تتطلب هذه التسوية مبلغًا أكبر من صفر.")},
+    RefusalEntry{C::collection_payment_method_required, fixed("Payment method is required when collecting payment."),
+                 fixed("পেমেন্ট আদায়ের সময় পেমেন্ট পদ্ধতি আবশ্যক।"),
+                 fixed("طريقة الدفع مطلوبة عند تحصيل الدفعة.")},
+    RefusalEntry{C::resolution_date_in_future, fixed("Resolution date cannot be in the future."),
+                 fixed("নিষ্পত্তির তারিখ ভবিষ্যতের হতে পারে না।"),
+                 fixed("لا يمكن أن يكون تاريخ التسوية في المستقبل.")},
+    RefusalEntry{C::lost_record_changed, fixed("This lost-item record has already changed. Refresh and try again."),
+                 fixed("এই হারানো আইটেমের রেকর্ডটি ইতিমধ্যে বদলে গেছে। রিফ্রেশ করে আবার চেষ্টা করুন।"),
+                 fixed("تغيّر سجل المادة المفقودة هذا بالفعل. حدّث الصفحة وحاول مرة أخرى.")},
+    RefusalEntry{C::lost_copy_no_longer_lost, fixed("The copy is no longer marked lost. Refresh first."),
+                 fixed("কপিটি আর হারানো হিসেবে চিহ্নিত নেই। আগে রিফ্রেশ করুন।"),
+                 fixed("لم تعد النسخة معلّمة كمفقودة. حدّث الصفحة أولًا.")},
+    RefusalEntry{C::lost_item_no_longer_lost, fixed("This item is no longer marked lost. Refresh the list and try again."),
+                 fixed("এই আইটেমটি আর হারানো হিসেবে চিহ্নিত নেই। তালিকাটি রিফ্রেশ করে আবার চেষ্টা করুন।"),
+                 fixed("لم تعد هذه المادة معلّمة كمفقودة. حدّث القائمة وحاول مرة أخرى.")},
+    RefusalEntry{C::lost_copy_status_changed, fixed("The copy status changed after this loss was recorded. Refresh before checking it in."),
+                 fixed("এই হারানোর তথ্য রাখার পরে কপিটির অবস্থা বদলেছে। ফেরত নেওয়ার আগে রিফ্রেশ করুন।"),
+                 fixed("تغيّرت حالة النسخة بعد تسجيل فقدانها. حدّث الصفحة قبل استلامها.")},
+    RefusalEntry{C::lost_copy_on_other_loan, fixed("This copy has another active loan and cannot be recovered from this record."),
+                 fixed("এই কপিটির অন্য একটি চলমান ধার আছে, তাই এই রেকর্ড থেকে এটি ফিরিয়ে আনা যাবে না।"),
+                 fixed("لهذه النسخة إعارة نشطة أخرى ولا يمكن استردادها من هذا السجل.")},
+    RefusalEntry{C::import_member_exists, fixed("Member already exists for this import row."),
+                 fixed("এই ইমপোর্ট সারির সদস্য আগে থেকেই আছেন।"),
+                 fixed("العضو موجود بالفعل لصف الاستيراد هذا.")},
+    RefusalEntry{C::import_member_missing, fixed("No existing member was found for this import row."),
+                 fixed("এই ইমপোর্ট সারির জন্য কোনো বিদ্যমান সদস্য পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على عضو موجود لصف الاستيراد هذا.")},
+    RefusalEntry{C::field_required, fixed("{label} is required."),
+                 fixed("{label} আবশ্যক।"),
+                 fixed("{label} مطلوب.")},
+    RefusalEntry{C::field_not_number, fixed("{label} must be a number."),
+                 fixed("{label} অবশ্যই একটি সংখ্যা হতে হবে।"),
+                 fixed("يجب أن يكون {label} رقمًا.")},
+    RefusalEntry{C::field_not_date, fixed("{label} must be a valid date."),
+                 fixed("{label} অবশ্যই একটি সঠিক তারিখ হতে হবে।"),
+                 fixed("يجب أن يكون {label} تاريخًا صحيحًا.")},
+    RefusalEntry{C::field_not_unique, fixed("{label} must be unique."),
+                 fixed("{label} অনন্য হতে হবে।"),
+                 fixed("يجب أن يكون {label} فريدًا.")},
+    RefusalEntry{C::phone_country_code_included, fixed("Do not include the country code inside {label}."),
+                 fixed("{label} এর ভেতরে দেশের কোড দেবেন না।"),
+                 fixed("لا تُدرج رمز الدولة داخل {label}.")},
+    RefusalEntry{C::field_choice_invalid, fixed("Select a valid {label}."),
+                 fixed("একটি সঠিক {label} বেছে নিন।"),
+                 fixed("اختر قيمة صحيحة لـ {label}.")},
+    RefusalEntry{C::field_choices_invalid, fixed("Select valid options for {label}."),
+                 fixed("{label} এর জন্য সঠিক বিকল্পগুলো বেছে নিন।"),
+                 fixed("اختر خيارات صحيحة لـ {label}.")},
+    RefusalEntry{C::member_type_name_required, fixed("Member type name is required."),
+                 fixed("সদস্যের ধরনের নাম আবশ্যক।"),
+                 fixed("اسم نوع العضو مطلوب.")},
+    RefusalEntry{C::member_type_password_required, fixed("Default password is required for member types."),
+                 fixed("সদস্যের ধরনের জন্য ডিফল্ট পাসওয়ার্ড আবশ্যক।"),
+                 fixed("كلمة المرور الافتراضية مطلوبة لأنواع الأعضاء.")},
+    RefusalEntry{C::member_type_name_taken, fixed("A member type with this name already exists."),
+                 fixed("এই নামে একটি সদস্যের ধরন আগে থেকেই আছে।"),
+                 fixed("يوجد نوع عضو بهذا الاسم بالفعل.")},
+    RefusalEntry{C::member_type_code_taken, fixed("A member type with this code already exists."),
+                 fixed("এই কোডে একটি সদস্যের ধরন আগে থেকেই আছে।"),
+                 fixed("يوجد نوع عضو بهذا الرمز بالفعل.")},
+    RefusalEntry{C::plan_fee_not_collectible, fixed("This Membership Plan does not define a collectible fee for this action."),
+                 fixed("এই মেম্বারশিপ প্ল্যানে এই কাজের জন্য আদায়যোগ্য কোনো ফি নির্ধারিত নেই।"),
+                 fixed("لا تحدد خطة العضوية هذه رسمًا قابلًا للتحصيل لهذا الإجراء.")},
+    RefusalEntry{C::member_login_email_required, fixed("Email is required to create member login."),
+                 fixed("সদস্যের লগইন তৈরি করতে ইমেইল আবশ্যক।"),
+                 fixed("البريد الإلكتروني مطلوب لإنشاء حساب دخول العضو.")},
+    RefusalEntry{C::reset_default_password_missing, fixed("Set a default password in the selected member type before resetting password."),
+                 fixed("পাসওয়ার্ড রিসেট করার আগে নির্বাচিত সদস্যের ধরনে একটি ডিফল্ট পাসওয়ার্ড দিন।"),
+                 fixed("عيّن كلمة مرور افتراضية في نوع العضو المختار قبل إعادة تعيين كلمة المرور.")},
+    RefusalEntry{C::member_login_not_found, fixed("Member login account not found."),
+                 fixed("সদস্যের লগইন অ্যাকাউন্ট পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على حساب دخول العضو.")},
+    RefusalEntry{C::member_unavailable, fixed("Member is not available."),
+                 fixed("সদস্যটি উপলভ্য নয়।"),
+                 fixed("العضو غير متاح.")},
+    RefusalEntry{C::member_unavailable_in_organization, fixed("Member is not available in this organization."),
+                 fixed("এই প্রতিষ্ঠানে সদস্যটি উপলভ্য নয়।"),
+                 fixed("العضو غير متاح في هذه المؤسسة.")},
+    RefusalEntry{C::copy_delete_reason_required, fixed("Enter a reason before deleting copies."),
+                 fixed("কপি মুছে ফেলার আগে একটি কারণ লিখুন।"),
+                 fixed("أدخل سببًا قبل حذف النسخ.")},
+    RefusalEntry{C::copy_delete_code_required, fixed("Enter the shown confirmation code before deleting copies."),
+                 fixed("কপি মুছে ফেলার আগে দেখানো নিশ্চিতকরণ কোডটি লিখুন।"),
+                 fixed("أدخل رمز التأكيد المعروض قبل حذف النسخ.")},
+    RefusalEntry{C::copy_deletions_changed, fixed("The staged copy deletions changed. Reload Copy Information and select the copies again."),
+                 fixed("মুছে ফেলার জন্য রাখা কপিগুলো বদলে গেছে। কপির তথ্য আবার লোড করে কপিগুলো আবার বেছে নিন।"),
+                 fixed("تغيّرت النسخ المعدّة للحذف. أعد تحميل معلومات النسخ واختر النسخ مرة أخرى.")},
+    RefusalEntry{C::collection_item_not_found, fixed("Collection item was not found."),
+                 fixed("সংগ্রহের আইটেমটি পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على مادة المجموعة.")},
+    RefusalEntry{C::target_library_required, fixed("Target library is required."),
+                 fixed("গন্তব্য লাইব্রেরি আবশ্যক।"),
+                 fixed("المكتبة الهدف مطلوبة.")},
+    RefusalEntry{C::target_library_not_found, fixed("Target library was not found."),
+                 fixed("গন্তব্য লাইব্রেরিটি পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على المكتبة الهدف.")},
+    RefusalEntry{C::import_material_type_required, fixed("Material type is required."),
+                 fixed("উপকরণের ধরন আবশ্যক।"),
+                 fixed("نوع المادة مطلوب.")},
+    RefusalEntry{C::import_library_required, fixed("At least one library is required."),
+                 fixed("অন্তত একটি লাইব্রেরি আবশ্যক।"),
+                 fixed("يلزم اختيار مكتبة واحدة على الأقل.")},
+    RefusalEntry{C::import_job_closed, fixed("This import job can no longer accept rows."),
+                 fixed("এই ইমপোর্ট কাজটি আর কোনো সারি নিতে পারবে না।"),
+                 fixed("لم تعد مهمة الاستيراد هذه تقبل صفوفًا.")},
+    RefusalEntry{C::import_staging_finished, fixed("Import staging is already finished."),
+                 fixed("ইমপোর্টের প্রস্তুতি ইতিমধ্যে শেষ হয়েছে।"),
+                 fixed("انتهى تجهيز الاستيراد بالفعل.")},
+    RefusalEntry{C::import_record_not_found, fixed("Import record was not found."),
+                 fixed("ইমপোর্টের রেকর্ডটি পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على سجل الاستيراد.")},
+    RefusalEntry{C::invoice_total_negative, fixed("Invoice total cannot be negative."),
+                 fixed("ইনভয়েসের মোট ঋণাত্মক হতে পারে না।"),
+                 fixed("لا يمكن أن يكون إجمالي الفاتورة سالبًا.")},
+    RefusalEntry{C::account_item_type_required, fixed("An item type is required."),
+                 fixed("একটি আইটেমের ধরন আবশ্যক।"),
+                 fixed("نوع البند مطلوب.")},
+    RefusalEntry{C::account_quantity_out_of_range, fixed("Quantity must be between 1 and 10000."),
+                 fixed("সংখ্যা 1 থেকে 10000 এর মধ্যে হতে হবে।"),
+                 fixed("يجب أن تكون الكمية بين 1 و10000.")},
+    RefusalEntry{C::payment_date_invalid, fixed("Payment date must be a valid date."),
+                 fixed("পেমেন্টের তারিখ একটি সঠিক তারিখ হতে হবে।"),
+                 fixed("يجب أن يكون تاريخ الدفع تاريخًا صحيحًا.")},
+    RefusalEntry{C::collection_amount_not_positive, fixed("Collection amount must be greater than zero."),
+                 fixed("আদায়ের পরিমাণ শূন্যের বেশি হতে হবে।"),
+                 fixed("يجب أن يكون مبلغ التحصيل أكبر من صفر.")},
+    RefusalEntry{C::expense_amount_not_positive, fixed("Expense amount must be greater than zero."),
+                 fixed("খরচের পরিমাণ শূন্যের বেশি হতে হবে।"),
+                 fixed("يجب أن يكون مبلغ المصروف أكبر من صفر.")},
+    RefusalEntry{C::invoice_lines_total_mismatch, fixed("Account invoice line items must match the total."),
+                 fixed("ইনভয়েসের লাইন আইটেমগুলোর যোগফল মোটের সমান হতে হবে।"),
+                 fixed("يجب أن تطابق بنود الفاتورة الإجمالي.")},
+    RefusalEntry{C::account_record_not_cancellable, fixed("Account record cannot be cancelled."),
+                 fixed("হিসাবের রেকর্ডটি বাতিল করা যাবে না।"),
+                 fixed("لا يمكن إلغاء سجل الحساب.")},
+    RefusalEntry{C::account_document_not_found, fixed("Account document not found."),
+                 fixed("হিসাবের নথি পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على مستند الحساب.")},
 };
 
 constexpr std::array kRefusalCodes{
@@ -434,8 +631,17 @@ std::optional<long long> countValue(const RefusalValues& values) {
     return std::nullopt;
 }
 
-void fillValues(std::string& text, const RefusalValues& values) {
-    for (const auto& [name, value] : values) {
+// A value that is a stored word ("under repair") reads by its shown name outside English, where
+// the store's sentence carries the word itself.
+std::string shownValue(AppLanguage language, std::string_view name, const std::string& value) {
+    if (language == AppLanguage::English || name != "copy_status") return value;
+    const auto known = knownStoredValueName(StoredVocabulary::CopyStatus, value, language);
+    return known ? std::string(*known) : value;
+}
+
+void fillValues(std::string& text, AppLanguage language, const RefusalValues& values) {
+    for (const auto& [name, stored] : values) {
+        const std::string value = shownValue(language, name, stored);
         const std::string placeholder = "{" + name + "}";
         for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
             text.replace(at, placeholder.size(), value);
@@ -466,7 +672,7 @@ std::string refusalText(AppLanguage language, RefusalCode code, const RefusalVal
     const PluralForms& forms = kRefusalEntries[static_cast<std::size_t>(code)].in(language);
     const auto count = countValue(values);
     std::string text(count ? pluralForm(language, forms, *count) : forms.other);
-    fillValues(text, values);
+    fillValues(text, language, values);
     return text;
 }
 
@@ -486,6 +692,19 @@ std::optional<std::string> refusalTextForSentence(AppLanguage language, std::str
     const auto it = bySentence.find(english);
     if (it == bySentence.end()) return std::nullopt;
     return refusalText(language, it->second);
+}
+
+std::string localizedRefusalText(AppLanguage language, std::string_view code, const RefusalValues& values,
+                                 std::string sentence) {
+    constexpr std::string_view kBadStatePrefix = "Bad state: ";
+    if (language == AppLanguage::English) return sentence;
+    if (!code.empty()) {
+        if (auto coded = refusalText(language, code, values)) return *coded;
+    }
+    std::string_view plain = sentence;
+    if (plain.substr(0, kBadStatePrefix.size()) == kBadStatePrefix) plain.remove_prefix(kBadStatePrefix.size());
+    if (auto known = ServiceMessageLocalizer::translate(language, plain)) return *known;
+    return sentence;
 }
 
 }  // namespace shelvora

@@ -120,7 +120,72 @@ namespace shelvora {
     X(active_reservations_over_bound)             \
     X(loan_days_over_bound)                       \
     X(borrowing_limit_over_bound)                 \
-    X(date_outside_window)
+    X(date_outside_window)                        \
+    X(copy_status_not_issuable)                   \
+    X(member_required)                            \
+    X(return_condition_invalid)                   \
+    X(return_date_invalid)                        \
+    X(resolution_not_for_condition)               \
+    X(amount_two_decimals)                        \
+    X(settlement_reference_and_note_required)     \
+    X(waiver_reason_required)                     \
+    X(damaged_copy_state_required)                \
+    X(replacement_copy_required)                  \
+    X(fine_currencies_differ)                     \
+    X(fine_currency_differs)                      \
+    X(loan_already_completed)                     \
+    X(return_fine_unresolved)                     \
+    X(return_fine_amount_mismatch)                \
+    X(loan_already_lost)                          \
+    X(lost_resolution_invalid)                    \
+    X(resolution_amount_negative)                 \
+    X(resolution_amount_required)                 \
+    X(collection_payment_method_required)         \
+    X(resolution_date_in_future)                  \
+    X(lost_record_changed)                        \
+    X(lost_copy_no_longer_lost)                   \
+    X(lost_item_no_longer_lost)                   \
+    X(lost_copy_status_changed)                   \
+    X(lost_copy_on_other_loan)                    \
+    X(import_member_exists)                       \
+    X(import_member_missing)                      \
+    X(field_required)                             \
+    X(field_not_number)                           \
+    X(field_not_date)                             \
+    X(field_not_unique)                           \
+    X(phone_country_code_included)                \
+    X(field_choice_invalid)                       \
+    X(field_choices_invalid)                      \
+    X(member_type_name_required)                  \
+    X(member_type_password_required)              \
+    X(member_type_name_taken)                     \
+    X(member_type_code_taken)                     \
+    X(plan_fee_not_collectible)                   \
+    X(member_login_email_required)                \
+    X(reset_default_password_missing)             \
+    X(member_login_not_found)                     \
+    X(member_unavailable)                         \
+    X(member_unavailable_in_organization)         \
+    X(copy_delete_reason_required)                \
+    X(copy_delete_code_required)                  \
+    X(copy_deletions_changed)                     \
+    X(collection_item_not_found)                  \
+    X(target_library_required)                    \
+    X(target_library_not_found)                   \
+    X(import_material_type_required)              \
+    X(import_library_required)                    \
+    X(import_job_closed)                          \
+    X(import_staging_finished)                    \
+    X(import_record_not_found)                    \
+    X(invoice_total_negative)                     \
+    X(account_item_type_required)                 \
+    X(account_quantity_out_of_range)              \
+    X(payment_date_invalid)                       \
+    X(collection_amount_not_positive)             \
+    X(expense_amount_not_positive)                \
+    X(invoice_lines_total_mismatch)               \
+    X(account_record_not_cancellable)             \
+    X(account_document_not_found)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,
@@ -144,6 +209,11 @@ std::optional<std::string> refusalText(AppLanguage language, std::string_view co
 
 // A store error carrying the code, its values and its English sentence.
 StateError refusalError(RefusalCode code, RefusalValues values = {});
+
+// A refusal in `language`: by its code and values, else by its sentence (a "Bad state: " label
+// before it dropped once translated), else as it came. English reads the sentence unchanged.
+std::string localizedRefusalText(AppLanguage language, std::string_view code, const RefusalValues& values,
+                                 std::string sentence);
 
 // The sentence of a refusal that came without a code, in `language`, when it is one of the
 // catalogue's fixed English sentences; nothing otherwise.

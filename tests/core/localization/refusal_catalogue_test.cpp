@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_exception.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/errors/refusal_fields.h"
 #include "core/localization/refusal_catalogue.h"
 #include "core/localization/service_message_localizer.h"
 #include "core/services/backup_configuration.h"
@@ -104,6 +105,17 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
          "Set a default password in the selected member type before adding members."},
         {RefusalCode::invoice_payments_reverse_first, {}, "Reverse the payments of this invoice before cancelling it."},
         {RefusalCode::account_library_inaccessible, {}, "Select an accessible library for this account operation."},
+        {RefusalCode::copy_status_not_issuable, {{"copy_status", "under repair"}},
+         "This copy cannot be issued because its status is under repair."},
+        {RefusalCode::field_required, {{"label", "Full Name"}}, "Full Name is required."},
+        {RefusalCode::phone_country_code_included, {{"label", "Phone"}}, "Do not include the country code inside Phone."},
+        {RefusalCode::field_choice_invalid, {{"label", "Gender"}}, "Select a valid Gender."},
+        {RefusalCode::text_too_long, {{"label", "Address"}, {"max", "20,000"}}, "Address cannot exceed 20,000 characters."},
+        {RefusalCode::import_member_exists, {}, "Member already exists for this import row."},
+        {RefusalCode::return_fine_unresolved, {}, "Resolve the current overdue fine before completing this return."},
+        {RefusalCode::copy_deletions_changed, {},
+         "The staged copy deletions changed. Reload Copy Information and select the copies again."},
+        {RefusalCode::account_quantity_out_of_range, {}, "Quantity must be between 1 and 10000."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
@@ -124,6 +136,58 @@ TEST(RefusalCatalogue, ArabicCountsTakeTheirOwnFormsAndBengaliOneForm) {
     EXPECT_EQ(plan(AppLanguage::Arabic, 11), "خطة العضوية هذه مسندة إلى 11 عضوًا ولا يمكن حذفها.");
     EXPECT_EQ(plan(AppLanguage::Arabic, 100), "خطة العضوية هذه مسندة إلى 100 عضو ولا يمكن حذفها.");
     EXPECT_EQ(plan(AppLanguage::Bengali, 3), "এই মেম্বারশিপ প্ল্যানটি 3 জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।");
+}
+
+// A copy's stored status inside a refusal reads by its shown name; English keeps the store's word.
+TEST(RefusalCatalogue, AStoredCopyStatusInsideARefusalReadsByItsName) {
+    struct Case {
+        AppLanguage language;
+        const char* status;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {AppLanguage::English, "under repair", "This copy cannot be issued because its status is under repair."},
+        {AppLanguage::Arabic, "under repair", "لا يمكن إعارة هذه النسخة لأن حالتها قيد الإصلاح."},
+        {AppLanguage::Bengali, "lost", "এই কপিটি ইস্যু করা যাবে না, কারণ এর অবস্থা হারানো।"},
+        // A status the list does not hold stays as the store wrote it.
+        {AppLanguage::Arabic, "in bindery", "لا يمكن إعارة هذه النسخة لأن حالتها in bindery."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(refusalText(c.language, RefusalCode::copy_status_not_issuable, {{"copy_status", c.status}}), c.expected);
+    }
+}
+
+// A batch item's refusal travels as its sentence with its code and values beside it, and the screen
+// says it by code, else by sentence (a "Bad state: " label dropped once translated), else as it came.
+TEST(RefusalCatalogue, ABatchItemsRefusalReadsByCodeThenSentenceThenAsItCame) {
+    nlohmann::ordered_json item{{"message", "Full Name is required."}};
+    writeRefusalFields(item, refusalError(RefusalCode::field_required, {{"label", "Full Name"}}));
+    EXPECT_EQ(item["code"], "field_required");
+    EXPECT_EQ(refusalValuesAt(item), (RefusalValues{{"label", "Full Name"}}));
+    nlohmann::ordered_json plain{{"message", "x"}};
+    writeRefusalFields(plain, StateError("Member not found."));
+    EXPECT_FALSE(plain.contains("code"));
+    EXPECT_TRUE(refusalValuesAt(plain).empty());
+
+    struct Case {
+        AppLanguage language;
+        std::string code;
+        RefusalValues values;
+        std::string sentence;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {AppLanguage::Arabic, "field_required", refusalValuesAt(item), "Full Name is required.", "Full Name مطلوب."},
+        {AppLanguage::English, "field_required", refusalValuesAt(item), "Full Name is required.", "Full Name is required."},
+        {AppLanguage::Bengali, "", {}, "Bad state: Member not found.", "সদস্য পাওয়া যায়নি।"},
+        {AppLanguage::Arabic, "not_a_code", {}, "Member not found.", "لم يتم العثور على العضو."},
+        {AppLanguage::Arabic, "", {}, "Bad state: A sentence nobody translated yet.", "Bad state: A sentence nobody translated yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(localizedRefusalText(c.language, c.code, c.values, c.sentence), c.expected);
+    }
 }
 
 TEST(RefusalCatalogue, EveryInterlibraryLoanStoreCodeHasASentenceInEveryLanguage) {

@@ -18,6 +18,7 @@
 #include "core/config/paths.h"
 #include "core/utils/guarded_files.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -164,10 +165,10 @@ Member SqliteMemberService::getMember(const std::string& tenantId, const std::st
     page.limit = 1;
     page.memberId = memberId;
     const auto rows = _database.members().getMemberRows(tenantId, {}, page);
-    if (rows.empty()) throw StateError("Member is not available.");
+    if (rows.empty()) throw refusalError(RefusalCode::member_unavailable);
     if (orderedJsonText(rows.front(), "id").value_or("") != memberId ||
         orderedJsonText(rows.front(), "tenant_id").value_or("") != tenantId) {
-        throw StateError("Member is not available in this organization.");
+        throw refusalError(RefusalCode::member_unavailable_in_organization);
     }
     return Member::fromJson(rows.front());
 }

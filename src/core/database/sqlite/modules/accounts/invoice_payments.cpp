@@ -78,7 +78,7 @@ std::pair<Json, bool> createAccountPayment(LedgerScope& scope, std::string_view 
 
     // Checked before any SQL: a missing date is the caller's sentence, not the engine's.
     if (!text_shape::isIsoDateShape(trim(textOr(payload, "payment_date", "")))) {
-        throw StateError("Payment date must be a valid date.");
+        throw refusalError(RefusalCode::payment_date_invalid);
     }
     PaymentRequest request;
     request.amountMinor = wholeNumber(payload, "amount_minor", 0);

@@ -102,7 +102,7 @@ std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Js
         std::end(kLendableCopyStatuses)) {
         std::string shown = status;
         std::replace(shown.begin(), shown.end(), '_', ' ');
-        throw StateError("This copy cannot be issued because its status is " + shown + ".");
+        throw refusalError(RefusalCode::copy_status_not_issuable, {{"copy_status", shown}});
     }
     const std::string tenantId = memberText(copy, "tenant_id");
     const std::string libraryId = memberText(copy, "library_id");

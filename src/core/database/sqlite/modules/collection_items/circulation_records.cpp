@@ -319,7 +319,7 @@ Json circulationMemberForPolicy(sqlite::Connection& executor, const std::string&
 CirculationMemberLibraries circulationMemberLibraries(sqlite::Connection& executor, const std::string& tenantId,
                                                       const std::string& memberRef) {
     CirculationMemberLibraries found{trim(memberRef), {}};
-    if (found.memberId.empty()) throw StateError("Member is required.");
+    if (found.memberId.empty()) throw refusalError(RefusalCode::member_required);
     if (!executor.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
                            {tenantId, found.memberId})) {
         throw refusalError(RefusalCode::member_lookup_not_found);

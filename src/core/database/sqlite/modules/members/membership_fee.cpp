@@ -84,7 +84,7 @@ std::optional<Json> recordMemberFeeIfRequested(MemberScope& scope, std::string_v
     std::vector<Json> values;
     for (const auto key : ruleKeys) values.push_back(membershipPlanRuleValue(scope.db, textAt(plan, "id").value_or(""), key));
     const long long amount = feeMinorUnits(values);
-    if (amount <= 0) throw StateError("This Membership Plan does not define a collectible fee for this action.");
+    if (amount <= 0) throw refusalError(RefusalCode::plan_fee_not_collectible);
 
     std::string currency = "INR";
     if (const auto tenant = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {organization})) {
