@@ -185,7 +185,39 @@ namespace shelvora {
     X(expense_amount_not_positive)                \
     X(invoice_lines_total_mismatch)               \
     X(account_record_not_cancellable)             \
-    X(account_document_not_found)
+    X(account_document_not_found)                 \
+    X(item_restricted)                            \
+    X(title_copy_already_on_loan)                 \
+    X(item_reserved_for_other)                    \
+    X(circulation_transaction_not_found)          \
+    X(lost_record_unavailable)                    \
+    X(resolution_amount_over_limit)               \
+    X(resolution_date_invalid)                    \
+    X(lost_copy_unavailable)                      \
+    X(selected_copy_unavailable)                  \
+    X(copy_on_loan_report_from_desk)              \
+    X(active_loan_unavailable)                    \
+    X(return_permission_missing)                  \
+    X(payment_permission_missing)                 \
+    X(return_override_permission_missing)         \
+    X(replacement_permission_missing)             \
+    X(lost_condition_invalid)                     \
+    X(payment_exceeds_balance)                    \
+    X(invoice_changed_elsewhere)                  \
+    X(amount_too_large)                           \
+    X(amounts_negative)                           \
+    X(material_title_required)                    \
+    X(responsible_staff_required)                 \
+    X(import_job_not_found)                       \
+    X(import_job_cancelled)                       \
+    X(import_job_finished)                        \
+    X(catalog_record_required)                    \
+    X(library_not_in_local_data)                  \
+    X(copy_updates_required)                      \
+    X(page_count_out_of_range)                    \
+    X(member_id_generation_failed)                \
+    X(member_email_generation_failed)             \
+    X(membership_fee_context_required)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

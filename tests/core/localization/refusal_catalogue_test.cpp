@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/accounts/account_values.h"
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
+#include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_exception.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/refusal_fields.h"
@@ -116,6 +120,17 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::copy_deletions_changed, {},
          "The staged copy deletions changed. Reload Copy Information and select the copies again."},
         {RefusalCode::account_quantity_out_of_range, {}, "Quantity must be between 1 and 10000."},
+        // Sentences the stores also keep as named texts for other uses (preview warnings, bulk rows).
+        {RefusalCode::item_restricted, {}, collection::kRestrictedItemMessage},
+        {RefusalCode::item_reserved_for_other, {}, collection::kReservedForAnotherMemberMessage},
+        {RefusalCode::circulation_transaction_not_found, {}, collection::kTransactionNotFoundMessage},
+        {RefusalCode::import_job_not_found, {}, collection::kImportJobNotFoundMessage},
+        {RefusalCode::import_job_cancelled, {}, collection::kImportJobCancelledMessage},
+        {RefusalCode::import_job_finished, {}, collection::kImportJobFinishedMessage},
+        {RefusalCode::library_not_in_local_data, {}, collection::kLibraryNotAvailableMessage},
+        {RefusalCode::amounts_negative, {}, accounts::kNegativeRefused},
+        {RefusalCode::responsible_staff_required, {}, accounts::kActorRequired},
+        {RefusalCode::amount_too_large, {}, accounts::kTooLargeRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);

@@ -38,7 +38,7 @@ std::vector<CollectionLine> collectionLines(const Json& payload, long long amoun
         for (const auto& item : payload["line_items"]) {
             if (!item.is_object()) continue;
             const long long lineAmount = wholeNumber(item, "amount_minor", 0);
-            if (lineAmount < 0) throw StateError(kNegativeRefused);
+            if (lineAmount < 0) throw refusalError(RefusalCode::amounts_negative);
             if (lineAmount == 0) continue;
             lines.push_back({param(item, "category_id"), param(item, "category_name"), param(item, "description"),
                              lineAmount});

@@ -136,7 +136,7 @@ void checkItemDonation(const Json& payload) {
     if (payload.contains("item_title")) {
         const Json& title = payload["item_title"];
         if (!title.is_string() || isBlank(title.get<std::string>()) || codePoints(title.get<std::string>()) > 500) {
-            throw StateError(kTitleRefused);
+            throw refusalError(RefusalCode::material_title_required);
         }
     }
     const long long quantity = wholeNumber(payload, "quantity", 0);
@@ -220,7 +220,7 @@ Json updateAccountInvoice(LedgerScope& scope, std::string_view invoiceId, const 
                            ? std::optional<long long>(wholeNumber(payload, "version", 0))
                            : std::nullopt;
     constexpr const char* kStale = "This invoice was updated elsewhere. Reload and try again.";
-    if (!given || *given != version) throw StateError(kStale);
+    if (!given || *given != version) throw refusalError(RefusalCode::invoice_changed_elsewhere);
     const InvoiceTotals totals = invoiceTotals(payload);
     requireAccountMember(scope, text(payload, "member_id"));
     const std::string id(invoiceId);
@@ -236,7 +236,7 @@ Json updateAccountInvoice(LedgerScope& scope, std::string_view invoiceId, const 
          param(payload, "notes"), param(payload, "reference"), totals.subtotal, totals.charge, totals.discount,
          totals.total, totals.total, totals.total == 0 ? "paid" : "unpaid", scope.actor, scope.now, id, scope.tenant,
          version});
-    if (scope.db.changes() != 1) throw StateError(kStale);
+    if (scope.db.changes() != 1) throw refusalError(RefusalCode::invoice_changed_elsewhere);
     scope.db.execute("DELETE FROM account_invoice_items WHERE invoice_id = ? AND tenant_id = ?", {id, scope.tenant});
     insertInvoiceLines(scope, id, library, totals.lines);
     insertEvent(scope, library, "invoice", id, "invoice_updated");

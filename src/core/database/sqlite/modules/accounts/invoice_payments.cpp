@@ -37,7 +37,7 @@ void updateInvoiceAmounts(LedgerScope& scope, const Json& invoice, long long pai
 Json recordInvoicePayment(LedgerScope& scope, const Json& invoice, const PaymentRequest& request) {
     if (textOr(invoice, "status", "") == "cancelled") throw refusalError(RefusalCode::invoice_cancelled);
     const long long balance = integer(invoice, "balance_minor");
-    if (request.amountMinor <= 0 || request.amountMinor > balance) throw StateError(kBalanceRefused);
+    if (request.amountMinor <= 0 || request.amountMinor > balance) throw refusalError(RefusalCode::payment_exceeds_balance);
     const std::string library = textOr(invoice, "library_id", "");
     const std::string paymentId = newId();
     scope.db.execute(

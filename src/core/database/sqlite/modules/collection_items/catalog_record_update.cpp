@@ -50,7 +50,7 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
         if (!row) throw refusalError(RefusalCode::collection_item_not_found);
         _database.requireCurrentActorLibraryAccess({memberText(*row, "library_id")});
         const std::string catalogId = memberText(*row, "catalog_id");
-        if (catalogId.empty()) throw StateError("Catalog record is required.");
+        if (catalogId.empty()) throw refusalError(RefusalCode::catalog_record_required);
 
         Json metadata = mapFromJson((*row)["local_metadata_json"]);
         const Json oldValues{{"catalog_id", catalogId},

@@ -78,7 +78,7 @@ std::optional<std::string> lendingRestrictionApprovalReason(const Json& metadata
 
 void assertCopyLendingRestrictionAllowsIssue(const Json& copy, const std::optional<std::string>& approvalReason) {
     const std::string restriction = copyLendingRestriction(copy);
-    if (restriction == "restricted") throw StateError(kRestrictedItemMessage);
+    if (restriction == "restricted") throw refusalError(RefusalCode::item_restricted);
     if (restriction == "reference_only") throw StateError(kReferenceOnlyMessage);
     if (restriction == "special_approval" && !approvalReason) throw StateError(kSpecialApprovalMessage);
 }
@@ -237,7 +237,7 @@ void assertRenewalLeavesNoReservationWaiting(sqlite::Connection& executor, const
         "LIMIT 1",
         {memberText(loan, "tenant_id"), memberText(loan, "library_id"), memberText(loan, "library_catalog_id"),
          memberText(loan, "member_id")});
-    if (waiting && !freeCopyOfTitle(executor, loan)) throw StateError(kReservedForAnotherMemberMessage);
+    if (waiting && !freeCopyOfTitle(executor, loan)) throw refusalError(RefusalCode::item_reserved_for_other);
 }
 
 std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, const Json& copy,

@@ -239,7 +239,7 @@ void assertCirculationTransactionType(const Json& row, const std::vector<std::st
 Json activeCirculationTransactionForMutation(sqlite::Connection& executor, const std::string& tenantId,
                                              const std::string& transactionRef) {
     const std::string ref = trim(transactionRef);
-    if (ref.empty()) throw StateError(kTransactionNotFoundMessage);
+    if (ref.empty()) throw refusalError(RefusalCode::circulation_transaction_not_found);
     // Two probes so that each is served by its own unique index.
     for (const char* column : {"id", "circulation_transaction_uuid"}) {
         const auto row = executor.queryOne("SELECT " + circulationTransactionSelectColumns() +
@@ -249,7 +249,7 @@ Json activeCirculationTransactionForMutation(sqlite::Connection& executor, const
                                            {ref, tenantId});
         if (row) return *row;
     }
-    throw StateError(kTransactionNotFoundMessage);
+    throw refusalError(RefusalCode::circulation_transaction_not_found);
 }
 
 Json copyForCirculation(const SqliteDatabase& database, sqlite::Connection& executor, const std::string& tenantId,

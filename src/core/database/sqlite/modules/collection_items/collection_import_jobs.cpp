@@ -198,9 +198,9 @@ Json CollectionImportJobs::startCollectionImportJob(const std::string& tenantId,
     _database.executeTransaction([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         if (memberText(job, "phase") == "validation_failed") throw StateError(kFatalMarcStagingMessage);
-        if (!trim(memberText(job, "cancel_requested_at")).empty()) throw StateError(kImportJobCancelledMessage);
+        if (!trim(memberText(job, "cancel_requested_at")).empty()) throw refusalError(RefusalCode::import_job_cancelled);
         const std::string status = memberText(job, "status");
-        if (status == "completed" || status == "cancelled") throw StateError(kImportJobFinishedMessage);
+        if (status == "completed" || status == "cancelled") throw refusalError(RefusalCode::import_job_finished);
         const std::string at = now();
         const std::string id = scalarText(job["id"]);
         db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', "
@@ -287,7 +287,7 @@ Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId
     _database.executeTransaction([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         const std::string status = memberText(job, "status");
-        if (status == "completed") throw StateError(kImportJobFinishedMessage);
+        if (status == "completed") throw refusalError(RefusalCode::import_job_finished);
         if (status == "cancelled") {
             answer = collectionImportJobAnswer(job);
             return;

@@ -360,7 +360,7 @@ Json CopyBatchActions::batchCollectionCopyRows(const CopyBatchRequest& request) 
     }
     batch.updates = request.updates.is_object() ? request.updates : Json::object();
     if (batch.action == "update" && batch.updates.empty() && batch.filedRows.empty()) {
-        throw StateError("Updates are required.");
+        throw refusalError(RefusalCode::copy_updates_required);
     }
     batch.reason = trim(request.reason);
     batch.unusedOnly = request.unusedOnly;

@@ -58,7 +58,7 @@ Json lostLoan(const SqliteDatabase& database, sqlite::Connection& tx, const std:
               const std::string& loanId) {
     const auto loan =
         tx.queryOne("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? LIMIT 1", {tenant, loanId});
-    if (!loan) throw StateError(kLostRecordGone);
+    if (!loan) throw refusalError(RefusalCode::lost_record_unavailable);
     database.requireCurrentActorLibraryAccess({memberText(*loan, "library_id")});
     return *loan;
 }
@@ -156,10 +156,10 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
     if (kind != "collected" && kind != "settled_externally" && kind != "waived") {
         throw refusalError(RefusalCode::lost_resolution_invalid);
     }
-    if (!std::isfinite(cost) || !std::isfinite(fine)) throw StateError("Resolution amounts exceed the supported limit.");
+    if (!std::isfinite(cost) || !std::isfinite(fine)) throw refusalError(RefusalCode::resolution_amount_over_limit);
     if (cost < 0 || fine < 0) throw refusalError(RefusalCode::resolution_amount_negative);
     if (cost > kLostAmountLimit || fine > kLostAmountLimit) {
-        throw StateError("Resolution amounts exceed the supported limit.");
+        throw refusalError(RefusalCode::resolution_amount_over_limit);
     }
     if (reference && lostUtf16Length(*reference) > 160) throw StateError("Reference cannot exceed 160 characters.");
     if (reason && lostUtf16Length(*reason) > 1000) throw StateError("Reason cannot exceed 1000 characters.");
@@ -185,7 +185,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
         const SessionActorScope actorScope(tx, _database.currentActorId());
         if (const auto given = lostText(request.resolvedAt)) {
             const auto parsed = parseCirculationTime(tx, *given);
-            if (!parsed) throw StateError("Resolution date is invalid.");
+            if (!parsed) throw refusalError(RefusalCode::resolution_date_invalid);
             if (*parsed > now + std::chrono::seconds(60)) throw refusalError(RefusalCode::resolution_date_in_future);
             resolvedAt = *parsed;
         }
@@ -363,7 +363,7 @@ Json CirculationStore::recoverLostCollectionCopy(const std::string& tenantId, co
             throw refusalError(RefusalCode::lost_item_no_longer_lost);
         }
         const auto copy = lostCopyRow(tx, tenant, memberText(loan, "copy_id"));
-        if (!copy) throw StateError("The copy for this lost-item record is unavailable.");
+        if (!copy) throw refusalError(RefusalCode::lost_copy_unavailable);
         if (toLowerAscii(trim(memberText(*copy, "status"))) != "lost") {
             throw refusalError(RefusalCode::lost_copy_status_changed);
         }
@@ -401,20 +401,19 @@ Json CirculationStore::reportLibraryCopyCondition(const std::string& tenantId, c
     const std::string tenant = trim(tenantId);
     if (tenant.empty()) throw StateError(kTenantRequiredMessage);
     const std::string reported = toLowerAscii(trim(condition));
-    if (reported != "lost" && reported != "damaged") throw StateError("Condition must be lost or damaged.");
+    if (reported != "lost" && reported != "damaged") throw refusalError(RefusalCode::lost_condition_invalid);
     _schema.ensureTables();
     Json updated;
     _database.executeTransaction([&](sqlite::Connection& tx) {
         const SessionActorScope actorScope(tx, _database.currentActorId());
         const auto copy = lostCopyRow(tx, tenant, copyId);
-        if (!copy) throw StateError("The selected copy is unavailable.");
+        if (!copy) throw refusalError(RefusalCode::selected_copy_unavailable);
         _database.requireCurrentActorLibraryAccess({memberText(*copy, "library_id")});
         if (tx.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND copy_id = ? "
                         "AND closed_at IS NULL AND transaction_type IN ('issue', 'renewal') AND " + loanStatusOpen() +
                             " LIMIT 1",
                         {tenant, copyId})) {
-            throw StateError(
-                "This copy is on loan. Report it from Circulation Desk so the member responsibility is preserved.");
+            throw refusalError(RefusalCode::copy_on_loan_report_from_desk);
         }
         const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);

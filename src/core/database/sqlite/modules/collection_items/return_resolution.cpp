@@ -222,7 +222,7 @@ void CirculationStore::validateCollectionReturnResolution(const std::string& ten
             "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? AND closed_at IS NULL AND " +
                 loanStatusOpen() + " LIMIT 1",
             {tenant, *returnResolutionText(request, "transactionId")});
-        if (!loan) throw StateError(kResolutionLoanGone);
+        if (!loan) throw refusalError(RefusalCode::active_loan_unavailable);
         assertCirculationTransactionType(*loan, {"issue", "renewal"}, kResolutionOnlyLoans);
         const Json copy =
             copyForCirculation(_database, db, tenant, memberText(*loan, "copy_id"), memberText(*loan, "library_id"));
@@ -245,7 +245,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
         const std::string& tenant = read.tenantId;
         const auto stored = tx.queryOne("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? LIMIT 1",
                                         {tenant, read.transactionId});
-        if (!stored) throw StateError(kResolutionLoanGone);
+        if (!stored) throw refusalError(RefusalCode::active_loan_unavailable);
         const Json loan = *stored;
         const Json loanMetadata = mapFromJson(member(loan, "metadata_json"));
         const bool closed = !member(loan, "closed_at").is_null();
