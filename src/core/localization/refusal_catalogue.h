@@ -217,7 +217,26 @@ namespace shelvora {
     X(page_count_out_of_range)                    \
     X(member_id_generation_failed)                \
     X(member_email_generation_failed)             \
-    X(membership_fee_context_required)
+    X(membership_fee_context_required)            \
+    X(stock_check_name_required)                  \
+    X(stock_check_shelves_unknown)                \
+    X(stock_check_shelf_required)                 \
+    X(stock_check_shelf_busy)                     \
+    X(stock_check_scan_required)                  \
+    X(stock_check_shelf_choice_required)          \
+    X(stock_check_identifier_ambiguous)           \
+    X(stock_check_discrepancy_not_found)          \
+    X(stock_check_unknown_identifier)             \
+    X(stock_check_item_on_loan)                   \
+    X(stock_check_verify_shelf_first)             \
+    X(stock_check_session_not_found)              \
+    X(shelf_code_required)                        \
+    X(shelf_code_taken)                           \
+    X(staff_library_required)                     \
+    X(own_role_unchangeable)                      \
+    X(staff_role_name_taken)                      \
+    X(library_not_found)                          \
+    X(member_image_not_saved)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

@@ -18,6 +18,8 @@
 #include "core/localization/service_message_localizer.h"
 #include "core/services/backup_configuration.h"
 #include "core/services/caller_failure_text.h"
+#include "core/services/implementations/sqlite/sqlite_member_service.h"
+#include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
 #include "core/services/storage_failure.h"
 #include "core/utils/typed_date.h"
 #include "core/utils/field_bounds.h"
@@ -131,6 +133,10 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::amounts_negative, {}, accounts::kNegativeRefused},
         {RefusalCode::responsible_staff_required, {}, accounts::kActorRequired},
         {RefusalCode::amount_too_large, {}, accounts::kTooLargeRefused},
+        {RefusalCode::staff_library_required, {}, SqliteStaffAccountService::kNoLibrary},
+        {RefusalCode::own_role_unchangeable, {}, SqliteStaffAccountService::kOwnRole},
+        {RefusalCode::member_image_not_saved, {}, SqliteMemberService::kImageNotSaved},
+        {RefusalCode::stock_check_shelf_busy, {}, "A selected shelf already has an open stock check. Continue that check first."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);

@@ -63,7 +63,7 @@ bool memberListFilterIsSet(const std::string& value) {
 std::string readMemberPictureFile(const std::string& imagePath) {
     const auto read =
         guarded_files::readRegularFile(std::filesystem::path(imagePath), SqliteMemberService::kMaxProfileImageBytes, true);
-    if (!read.bytes || !guarded_files::hasImageHeader(*read.bytes)) throw StateError(SqliteMemberService::kImageNotSaved);
+    if (!read.bytes || !guarded_files::hasImageHeader(*read.bytes)) throw refusalError(RefusalCode::member_image_not_saved);
     return *read.bytes;
 }
 
@@ -73,13 +73,13 @@ void requireStoredMemberPicture(const std::optional<std::string>& picture) {
     if (!picture || isBlank(*picture)) return;
     const std::string text = trim(*picture);
     if (startsWith(toLowerAscii(text), "https://")) {
-        if (text_shape::longerThan(text, 2048)) throw StateError(SqliteMemberService::kImageNotSaved);
+        if (text_shape::longerThan(text, 2048)) throw refusalError(RefusalCode::member_image_not_saved);
         return;
     }
     const auto file = guarded_files::canonicalInside(PathHelper::getProfilesDirectory(false), std::filesystem::path(text));
     std::error_code error;
     if (!file || !std::filesystem::is_regular_file(std::filesystem::symlink_status(*file, error))) {
-        throw StateError(SqliteMemberService::kImageNotSaved);
+        throw refusalError(RefusalCode::member_image_not_saved);
     }
 }
 
