@@ -31,6 +31,9 @@ struct MemberImportTexts {
     std::string_view modeNotFound;
     std::string_view passwordRequired;
     std::string_view imageSaveFailed;
+    // Row statuses of a clean row, before and after the import saved it
+    std::string_view rowReady;
+    std::string_view rowImported;
 
     // Notices of a validation pass and of the photo archive
     std::string_view notReady;

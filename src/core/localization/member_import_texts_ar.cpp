@@ -21,6 +21,8 @@ const MemberImportTexts& memberImportTextsArabic() {
         .modeNotFound = "غير موجود",
         .passwordRequired = "كلمة المرور مطلوبة لهذا العضو.",
         .imageSaveFailed = "تعذّر حفظ صورة الملف الشخصي. يبقى سجل العضو مستوردًا.",
+        .rowReady = "سليم",
+        .rowImported = "تم الاستيراد",
         .notReady = "أنشئ نوع عضو وخطة عضوية ومكتبة قبل استيراد الأعضاء.",
         .chooseSpreadsheet = "اختر جدول بيانات الأعضاء قبل التحقق.",
         .unreadablePhotoArchive = "تعذّرت قراءة ملف ZIP لصور الملفات الشخصية.",

@@ -21,6 +21,8 @@ const MemberImportTexts& memberImportTextsBengali() {
         .modeNotFound = "পাওয়া যায়নি",
         .passwordRequired = "এই সদস্যের জন্য একটি পাসওয়ার্ড প্রয়োজন।",
         .imageSaveFailed = "প্রোফাইল ছবি সংরক্ষণ করা যায়নি। সদস্যের রেকর্ড আমদানি করা রয়েছে।",
+        .rowReady = "ঠিক আছে",
+        .rowImported = "আমদানি হয়েছে",
         .notReady = "সদস্য আমদানির আগে একটি সদস্যের ধরন, সদস্যপদ পরিকল্পনা ও লাইব্রেরি তৈরি করুন।",
         .chooseSpreadsheet = "যাচাইয়ের আগে একটি সদস্য স্প্রেডশিট বেছে নিন।",
         .unreadablePhotoArchive = "প্রোফাইল ছবির ZIP পড়া যায়নি।",

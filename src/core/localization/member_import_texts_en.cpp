@@ -21,6 +21,8 @@ const MemberImportTexts& memberImportTextsEnglish() {
         .modeNotFound = "Not found",
         .passwordRequired = "A password is required for this member.",
         .imageSaveFailed = "The profile image could not be saved. The member record remains imported.",
+        .rowReady = "OK",
+        .rowImported = "Imported",
         .notReady = "Create a member type, membership plan, and library before importing members.",
         .chooseSpreadsheet = "Choose a member spreadsheet before validating.",
         .unreadablePhotoArchive = "Unable to read profile image ZIP.",

@@ -120,7 +120,123 @@ namespace shelvora {
     X(active_reservations_over_bound)             \
     X(loan_days_over_bound)                       \
     X(borrowing_limit_over_bound)                 \
-    X(date_outside_window)
+    X(date_outside_window)                        \
+    X(copy_status_not_issuable)                   \
+    X(member_required)                            \
+    X(return_condition_invalid)                   \
+    X(return_date_invalid)                        \
+    X(resolution_not_for_condition)               \
+    X(amount_two_decimals)                        \
+    X(settlement_reference_and_note_required)     \
+    X(waiver_reason_required)                     \
+    X(damaged_copy_state_required)                \
+    X(replacement_copy_required)                  \
+    X(fine_currencies_differ)                     \
+    X(fine_currency_differs)                      \
+    X(loan_already_completed)                     \
+    X(return_fine_unresolved)                     \
+    X(return_fine_amount_mismatch)                \
+    X(loan_already_lost)                          \
+    X(lost_resolution_invalid)                    \
+    X(resolution_amount_negative)                 \
+    X(resolution_amount_required)                 \
+    X(collection_payment_method_required)         \
+    X(resolution_date_in_future)                  \
+    X(lost_record_changed)                        \
+    X(lost_copy_no_longer_lost)                   \
+    X(lost_item_no_longer_lost)                   \
+    X(lost_copy_status_changed)                   \
+    X(lost_copy_on_other_loan)                    \
+    X(import_member_exists)                       \
+    X(import_member_missing)                      \
+    X(field_required)                             \
+    X(field_not_number)                           \
+    X(field_not_date)                             \
+    X(field_not_unique)                           \
+    X(phone_country_code_included)                \
+    X(field_choice_invalid)                       \
+    X(field_choices_invalid)                      \
+    X(member_type_name_required)                  \
+    X(member_type_password_required)              \
+    X(member_type_name_taken)                     \
+    X(member_type_code_taken)                     \
+    X(plan_fee_not_collectible)                   \
+    X(member_login_email_required)                \
+    X(reset_default_password_missing)             \
+    X(member_login_not_found)                     \
+    X(member_unavailable)                         \
+    X(member_unavailable_in_organization)         \
+    X(copy_delete_reason_required)                \
+    X(copy_delete_code_required)                  \
+    X(copy_deletions_changed)                     \
+    X(collection_item_not_found)                  \
+    X(target_library_required)                    \
+    X(target_library_not_found)                   \
+    X(import_material_type_required)              \
+    X(import_library_required)                    \
+    X(import_job_closed)                          \
+    X(import_staging_finished)                    \
+    X(import_record_not_found)                    \
+    X(invoice_total_negative)                     \
+    X(account_item_type_required)                 \
+    X(account_quantity_out_of_range)              \
+    X(payment_date_invalid)                       \
+    X(collection_amount_not_positive)             \
+    X(expense_amount_not_positive)                \
+    X(invoice_lines_total_mismatch)               \
+    X(account_record_not_cancellable)             \
+    X(account_document_not_found)                 \
+    X(item_restricted)                            \
+    X(title_copy_already_on_loan)                 \
+    X(item_reserved_for_other)                    \
+    X(circulation_transaction_not_found)          \
+    X(lost_record_unavailable)                    \
+    X(resolution_amount_over_limit)               \
+    X(resolution_date_invalid)                    \
+    X(lost_copy_unavailable)                      \
+    X(selected_copy_unavailable)                  \
+    X(copy_on_loan_report_from_desk)              \
+    X(active_loan_unavailable)                    \
+    X(return_permission_missing)                  \
+    X(payment_permission_missing)                 \
+    X(return_override_permission_missing)         \
+    X(replacement_permission_missing)             \
+    X(lost_condition_invalid)                     \
+    X(payment_exceeds_balance)                    \
+    X(invoice_changed_elsewhere)                  \
+    X(amount_too_large)                           \
+    X(amounts_negative)                           \
+    X(material_title_required)                    \
+    X(responsible_staff_required)                 \
+    X(import_job_not_found)                       \
+    X(import_job_cancelled)                       \
+    X(import_job_finished)                        \
+    X(catalog_record_required)                    \
+    X(library_not_in_local_data)                  \
+    X(copy_updates_required)                      \
+    X(page_count_out_of_range)                    \
+    X(member_id_generation_failed)                \
+    X(member_email_generation_failed)             \
+    X(membership_fee_context_required)            \
+    X(stock_check_name_required)                  \
+    X(stock_check_shelves_unknown)                \
+    X(stock_check_shelf_required)                 \
+    X(stock_check_shelf_busy)                     \
+    X(stock_check_scan_required)                  \
+    X(stock_check_shelf_choice_required)          \
+    X(stock_check_identifier_ambiguous)           \
+    X(stock_check_discrepancy_not_found)          \
+    X(stock_check_unknown_identifier)             \
+    X(stock_check_item_on_loan)                   \
+    X(stock_check_verify_shelf_first)             \
+    X(stock_check_session_not_found)              \
+    X(shelf_code_required)                        \
+    X(shelf_code_taken)                           \
+    X(staff_library_required)                     \
+    X(own_role_unchangeable)                      \
+    X(staff_role_name_taken)                      \
+    X(library_not_found)                          \
+    X(member_image_not_saved)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,
@@ -144,6 +260,11 @@ std::optional<std::string> refusalText(AppLanguage language, std::string_view co
 
 // A store error carrying the code, its values and its English sentence.
 StateError refusalError(RefusalCode code, RefusalValues values = {});
+
+// A refusal in `language`: by its code and values, else by its sentence (a "Bad state: " label
+// before it dropped once translated), else as it came. English reads the sentence unchanged.
+std::string localizedRefusalText(AppLanguage language, std::string_view code, const RefusalValues& values,
+                                 std::string sentence);
 
 // The sentence of a refusal that came without a code, in `language`, when it is one of the
 // catalogue's fixed English sentences; nothing otherwise.

@@ -1,5 +1,6 @@
 #include "core/models/member.h"
 
+#include "core/errors/refusal_fields.h"
 #include "core/models/model_value_readers.h"
 #include "core/utils/text.h"
 
@@ -286,6 +287,8 @@ MemberImportResult MemberImportResult::fromJson(const Json& map) {
     const auto memberId = readOptionalText(map, "member_id");
     out.memberId = memberId ? *memberId : (out.member ? out.member->id : "");
     out.message = readText(map, "message");
+    out.code = readText(map, "code");
+    out.values = refusalValuesAt(map);
     return out;
 }
 

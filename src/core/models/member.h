@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/errors/refusal.h"
 #include "core/models/library.h"
 #include "core/models/member_type.h"
 #include "core/models/membership_plan.h"
@@ -201,6 +202,9 @@ struct MemberImportResult {
     std::string memberId;
     std::string message;
     std::optional<Member> member;
+    // A refused row's refusal code and named values, when the store gave them.
+    std::string code;
+    RefusalValues values;
 
     static MemberImportResult fromJson(const nlohmann::ordered_json& map);
 };

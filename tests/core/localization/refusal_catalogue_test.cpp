@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/accounts/account_values.h"
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
+#include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_exception.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/errors/refusal_fields.h"
 #include "core/localization/refusal_catalogue.h"
 #include "core/localization/service_message_localizer.h"
 #include "core/services/backup_configuration.h"
 #include "core/services/caller_failure_text.h"
+#include "core/services/implementations/sqlite/sqlite_member_service.h"
+#include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
 #include "core/services/storage_failure.h"
 #include "core/utils/typed_date.h"
 #include "core/utils/field_bounds.h"
@@ -104,6 +111,32 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
          "Set a default password in the selected member type before adding members."},
         {RefusalCode::invoice_payments_reverse_first, {}, "Reverse the payments of this invoice before cancelling it."},
         {RefusalCode::account_library_inaccessible, {}, "Select an accessible library for this account operation."},
+        {RefusalCode::copy_status_not_issuable, {{"copy_status", "under repair"}},
+         "This copy cannot be issued because its status is under repair."},
+        {RefusalCode::field_required, {{"label", "Full Name"}}, "Full Name is required."},
+        {RefusalCode::phone_country_code_included, {{"label", "Phone"}}, "Do not include the country code inside Phone."},
+        {RefusalCode::field_choice_invalid, {{"label", "Gender"}}, "Select a valid Gender."},
+        {RefusalCode::text_too_long, {{"label", "Address"}, {"max", "20,000"}}, "Address cannot exceed 20,000 characters."},
+        {RefusalCode::import_member_exists, {}, "Member already exists for this import row."},
+        {RefusalCode::return_fine_unresolved, {}, "Resolve the current overdue fine before completing this return."},
+        {RefusalCode::copy_deletions_changed, {},
+         "The staged copy deletions changed. Reload Copy Information and select the copies again."},
+        {RefusalCode::account_quantity_out_of_range, {}, "Quantity must be between 1 and 10000."},
+        // Sentences the stores also keep as named texts for other uses (preview warnings, bulk rows).
+        {RefusalCode::item_restricted, {}, collection::kRestrictedItemMessage},
+        {RefusalCode::item_reserved_for_other, {}, collection::kReservedForAnotherMemberMessage},
+        {RefusalCode::circulation_transaction_not_found, {}, collection::kTransactionNotFoundMessage},
+        {RefusalCode::import_job_not_found, {}, collection::kImportJobNotFoundMessage},
+        {RefusalCode::import_job_cancelled, {}, collection::kImportJobCancelledMessage},
+        {RefusalCode::import_job_finished, {}, collection::kImportJobFinishedMessage},
+        {RefusalCode::library_not_in_local_data, {}, collection::kLibraryNotAvailableMessage},
+        {RefusalCode::amounts_negative, {}, accounts::kNegativeRefused},
+        {RefusalCode::responsible_staff_required, {}, accounts::kActorRequired},
+        {RefusalCode::amount_too_large, {}, accounts::kTooLargeRefused},
+        {RefusalCode::staff_library_required, {}, SqliteStaffAccountService::kNoLibrary},
+        {RefusalCode::own_role_unchangeable, {}, SqliteStaffAccountService::kOwnRole},
+        {RefusalCode::member_image_not_saved, {}, SqliteMemberService::kImageNotSaved},
+        {RefusalCode::stock_check_shelf_busy, {}, "A selected shelf already has an open stock check. Continue that check first."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
@@ -124,6 +157,58 @@ TEST(RefusalCatalogue, ArabicCountsTakeTheirOwnFormsAndBengaliOneForm) {
     EXPECT_EQ(plan(AppLanguage::Arabic, 11), "خطة العضوية هذه مسندة إلى 11 عضوًا ولا يمكن حذفها.");
     EXPECT_EQ(plan(AppLanguage::Arabic, 100), "خطة العضوية هذه مسندة إلى 100 عضو ولا يمكن حذفها.");
     EXPECT_EQ(plan(AppLanguage::Bengali, 3), "এই মেম্বারশিপ প্ল্যানটি 3 জন সদস্যকে দেওয়া আছে, তাই মুছে ফেলা যাবে না।");
+}
+
+// A copy's stored status inside a refusal reads by its shown name; English keeps the store's word.
+TEST(RefusalCatalogue, AStoredCopyStatusInsideARefusalReadsByItsName) {
+    struct Case {
+        AppLanguage language;
+        const char* status;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {AppLanguage::English, "under repair", "This copy cannot be issued because its status is under repair."},
+        {AppLanguage::Arabic, "under repair", "لا يمكن إعارة هذه النسخة لأن حالتها قيد الإصلاح."},
+        {AppLanguage::Bengali, "lost", "এই কপিটি ইস্যু করা যাবে না, কারণ এর অবস্থা হারানো।"},
+        // A status the list does not hold stays as the store wrote it.
+        {AppLanguage::Arabic, "in bindery", "لا يمكن إعارة هذه النسخة لأن حالتها in bindery."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(refusalText(c.language, RefusalCode::copy_status_not_issuable, {{"copy_status", c.status}}), c.expected);
+    }
+}
+
+// A batch item's refusal travels as its sentence with its code and values beside it, and the screen
+// says it by code, else by sentence (a "Bad state: " label dropped once translated), else as it came.
+TEST(RefusalCatalogue, ABatchItemsRefusalReadsByCodeThenSentenceThenAsItCame) {
+    nlohmann::ordered_json item{{"message", "Full Name is required."}};
+    writeRefusalFields(item, refusalError(RefusalCode::field_required, {{"label", "Full Name"}}));
+    EXPECT_EQ(item["code"], "field_required");
+    EXPECT_EQ(refusalValuesAt(item), (RefusalValues{{"label", "Full Name"}}));
+    nlohmann::ordered_json plain{{"message", "x"}};
+    writeRefusalFields(plain, StateError("Member not found."));
+    EXPECT_FALSE(plain.contains("code"));
+    EXPECT_TRUE(refusalValuesAt(plain).empty());
+
+    struct Case {
+        AppLanguage language;
+        std::string code;
+        RefusalValues values;
+        std::string sentence;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {AppLanguage::Arabic, "field_required", refusalValuesAt(item), "Full Name is required.", "Full Name مطلوب."},
+        {AppLanguage::English, "field_required", refusalValuesAt(item), "Full Name is required.", "Full Name is required."},
+        {AppLanguage::Bengali, "", {}, "Bad state: Member not found.", "সদস্য পাওয়া যায়নি।"},
+        {AppLanguage::Arabic, "not_a_code", {}, "Member not found.", "لم يتم العثور على العضو."},
+        {AppLanguage::Arabic, "", {}, "Bad state: A sentence nobody translated yet.", "Bad state: A sentence nobody translated yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(localizedRefusalText(c.language, c.code, c.values, c.sentence), c.expected);
+    }
 }
 
 TEST(RefusalCatalogue, EveryInterlibraryLoanStoreCodeHasASentenceInEveryLanguage) {

@@ -4,8 +4,8 @@
 #include <set>
 #include <re2/re2.h>
 
+#include "core/errors/refusal_fields.h"
 #include "core/localization/refusal_catalogue.h"
-#include "core/localization/service_message_localizer.h"
 #include "core/utils/error_text.h"
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/circulation_item_state.h"
@@ -84,38 +84,11 @@ Json queueReservationEntry(const Json& item) {
 
 namespace {
 
-constexpr std::string_view kBadStatePrefix = "Bad state: ";
-
-// A refusal in `language`: by its code and named values, else by its sentence (a caught refusal's
-// "Bad state: " label dropped once translated), else as it came.
-std::string localizedRefusal(AppLanguage language, std::string_view code, const RefusalValues& values,
-                             std::string text) {
-    if (language == AppLanguage::English) return text;
-    if (!code.empty()) {
-        if (auto coded = refusalText(language, code, values)) return *coded;
-    }
-    std::string_view sentence = text;
-    if (startsWith(sentence, kBadStatePrefix)) sentence.remove_prefix(kBadStatePrefix.size());
-    if (auto known = ServiceMessageLocalizer::translate(language, sentence)) return *known;
-    return text;
-}
-
 // One warning of a preview in `language`, by the code at its place in `codes`.
 std::string localizedWarning(AppLanguage language, const Json& codes, std::size_t index, std::string text) {
     const bool coded = codes.is_array() && index < codes.size() && codes[index].is_string();
-    return localizedRefusal(language, coded ? codes[index].get_ref<const std::string&>() : std::string_view(), {},
-                            std::move(text));
-}
-
-// The named values of a failed batch item ({"count": "3"}), as text.
-RefusalValues batchItemValues(const Json& item) {
-    RefusalValues values;
-    const auto found = item.find("values");
-    if (found == item.end() || !found->is_object()) return values;
-    for (const auto& [name, value] : found->items()) {
-        values.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
-    }
-    return values;
+    return localizedRefusalText(language, coded ? codes[index].get_ref<const std::string&>() : std::string_view(), {},
+                                std::move(text));
 }
 
 }  // namespace
@@ -377,8 +350,8 @@ Outcome batchOutcome(const Json& answer, std::size_t sentCount, AppLanguage lang
                 const std::string message = withoutErrorKindLabel(circulationRowText(item, "message"));
                 outcome.failureMessage =
                     message.empty() ? message
-                                    : localizedRefusal(language, circulationRowText(item, "code"),
-                                                       batchItemValues(item), message);
+                                    : localizedRefusalText(language, circulationRowText(item, "code"),
+                                                           refusalValuesAt(item), message);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -77,9 +78,9 @@ MemberImportIssue memberImportFailureIssue(const MemberPreviewRow& row, const st
     return failureIssue("import_failed", message, "", "text", "");
 }
 
-void markMemberImportRowImported(MemberPreviewRow& row) {
+void markMemberImportRowImported(MemberPreviewRow& row, std::string_view importedText) {
     row.imported = true;
-    row.statusText = "Imported";
+    row.statusText = std::string(importedText);
 }
 
 void markMemberImportImageFailure(MemberPreviewRow& row, const MemberImportRunTexts& texts) {
@@ -152,7 +153,7 @@ void MemberImportRun::reportPhase(const MemberImportProgressUpdate& update, long
 void MemberImportRun::markRow(MemberPreviewRow& row, const MemberImportResult* result,
                               const MemberImportFieldCatalog& fields) {
     if (result && result->success) {
-        markMemberImportRowImported(row);
+        markMemberImportRowImported(row, _texts.imported);
         _importedRows.insert(row.rowNumber);
         if (result->member) _importedMembers.push_back(*result->member);
         if (row.imagePath && !trim(*row.imagePath).empty() && !result->memberId.empty()) {
@@ -162,6 +163,10 @@ void MemberImportRun::markRow(MemberPreviewRow& row, const MemberImportResult* r
     }
     const std::string message = result && !result->message.empty() ? result->message : _texts.importFailed;
     MemberImportIssue issue = memberImportFailureIssue(row, message, fields, _texts);
+    // The store's sentence is read for its field in English; the row shows it in the screen's language.
+    if (issue.message == message && result) {
+        issue.message = localizedRefusalText(_texts.language, result->code, result->values, message);
+    }
     if (!_firstFailure) _firstFailure = issue.message;
     row.errors = {issue.message};
     row.statusText = issue.message;

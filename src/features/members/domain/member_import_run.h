@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/localization/app_language.h"
 #include "core/models/member.h"
 #include "features/members/domain/member_import_header_aliases.h"
 #include "features/members/domain/member_import_image_matcher.h"
@@ -23,6 +24,8 @@ struct MemberImportRunTexts {
     std::string libraryUnavailable;  // "No libraries are available for this import."
     std::string importFailed;        // "Member import failed."
     std::string imageSaveFailed;     // the warning of a photo that could not be stored
+    std::string imported = "Imported";  // the status of a saved row
+    AppLanguage language = AppLanguage::English;  // the store's refusals are said in it
 };
 
 // The error issue of a row the store refused, chosen from the words of its message.
@@ -38,8 +41,8 @@ std::string memberImportRowValue(const MemberPreviewRow& row, const std::string&
 // display value.
 std::string memberImportPayloadText(const MemberFieldValue& field);
 
-// Marks the row as saved.
-void markMemberImportRowImported(MemberPreviewRow& row);
+// Marks the row as saved, with `importedText` as its status.
+void markMemberImportRowImported(MemberPreviewRow& row, std::string_view importedText = "Imported");
 
 // Adds the image warning to a row whose photo could not be stored; it stays imported.
 void markMemberImportImageFailure(MemberPreviewRow& row, const MemberImportRunTexts& texts);

@@ -411,7 +411,9 @@ MemberPreviewRow MemberImportValidator::previewRow(const MemberImportRowFix* fix
     row.payload.membershipPlanId = plan ? plan->id : "";
     row.payload.status = normalizeMemberImportStatus(read("status"));
     row.payload.reportValues = row.reportValues;
-    row.statusText = !row.errors.empty() ? join(row.errors, ", ") : !row.warnings.empty() ? join(row.warnings, ", ") : "OK";
+    row.statusText = !row.errors.empty() ? join(row.errors, ", ") 
+                     : !row.warnings.empty() ? join(row.warnings, ", ")
+                                             : std::string(texts.rowReady);
     return row;
 }
 

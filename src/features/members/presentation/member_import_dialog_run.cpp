@@ -14,8 +14,9 @@ namespace {
 
 MemberImportRunTexts runTexts() {
     const MemberImportScreenTexts& t = screenTexts();
-    return {std::string(t.libraryUnavailable), std::string(t.importFailed),
-            std::string(memberImportTexts(currentImportLanguage()).imageSaveFailed)};
+    const MemberImportTexts& checks = memberImportTexts(currentImportLanguage());
+    return {std::string(t.libraryUnavailable), std::string(t.importFailed), std::string(checks.imageSaveFailed),
+            std::string(checks.rowImported), currentImportLanguage()};
 }
 
 

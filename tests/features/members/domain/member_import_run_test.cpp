@@ -142,6 +142,41 @@ TEST(MemberImportRun, FailureMessagesBecomeIssuesByTheirWords) {
     }
 }
 
+// In Arabic a saved row reads its status in Arabic and a refused row the store's reason: by its
+// code and values, else by its sentence, else as the store wrote it. The field is still found from
+// the English sentence.
+TEST(MemberImportRun, TheStoresReasonsAndTheSavedStatusReadInTheScreensLanguage) {
+    auto rows = readyRows(4);
+    MemberImportRunTexts texts = kTexts;
+    texts.imported = "تم الاستيراد";
+    texts.language = AppLanguage::Arabic;
+    MemberImportRun run(rows, false, texts);
+    const auto batch = run.startNextBatch(rows);
+    ASSERT_EQ(batch.size(), 4u);
+    MemberImportBatchResult result = testing::memberImportSampleSuccess(batch);
+    MemberImportResult& coded = result.results[1];
+    coded.success = false;
+    coded.message = "Phone cannot exceed 255 characters.";
+    coded.code = "text_too_long";
+    coded.values = {{"label", "Phone"}, {"max", "255"}};
+    MemberImportResult& bySentence = result.results[2];
+    bySentence.success = false;
+    bySentence.message = "An account with this email already exists.";
+    MemberImportResult& unknown = result.results[3];
+    unknown.success = false;
+    unknown.message = "A sentence nobody translated yet.";
+    run.finishBatch(rows, result, {}, 0);
+
+    EXPECT_EQ(rows[0].statusText, "تم الاستيراد");
+    EXPECT_EQ(rows[1].statusText, "لا يمكن أن يتجاوز Phone 255 من الأحرف.");
+    EXPECT_EQ(rows[1].issues[0].code, "phone_import_failed");
+    EXPECT_EQ(rows[2].statusText, "يوجد حساب بهذا البريد الإلكتروني بالفعل.");
+    EXPECT_EQ(rows[2].issues[0].code, "email_import_failed");
+    EXPECT_EQ(rows[3].statusText, "A sentence nobody translated yet.");
+    // The error export takes the row's errors, so it reads as the screen does.
+    EXPECT_EQ(rows[2].errors, std::vector<std::string>{rows[2].statusText});
+}
+
 TEST(MemberImportPreviewSummary, PagesOfTwentyFiveAndTheirErrorMarks) {
     std::vector<MemberPreviewRow> rows(26);
     for (std::size_t index = 0; index < rows.size(); ++index) rows[index].rowNumber = static_cast<long long>(index) + 2;

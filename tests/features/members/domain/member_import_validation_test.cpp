@@ -452,6 +452,23 @@ TEST(MemberImportTexts, KeepPlaceholdersInOrderInEveryLanguage) {
     EXPECT_EQ(fillMemberImportText("{label} is {type}.", {{"type", "B"}, {"label", "A"}}), "A is B.");
 }
 
+TEST(MemberImportValidation, ACleanRowReadsItsStatusInTheScreensLanguage) {
+    RowCells clean;
+    clean.memberId = "M-1";
+    clean.email = "m1@example.com";
+    const std::pair<const MemberImportTexts*, const char*> cases[] = {
+        {&memberImportTextsEnglish(), "OK"}, {&memberImportTextsBengali(), "ঠিক আছে"}, {&memberImportTextsArabic(), "سليم"}};
+    for (const auto& [texts, status] : cases) {
+        const MemberImportValidator validator(context(), *texts);
+        MemberImportPassState state;
+        state.importDateFormat = "d/m/Y";
+        const auto rows = validator.buildRows(sheetOf({clean}), state);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(rows[0].valid()) << rows[0].statusText;
+        EXPECT_EQ(rows[0].statusText, status);
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

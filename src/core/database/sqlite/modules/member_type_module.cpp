@@ -159,18 +159,18 @@ Json memberTypeRowFromInput(const Json& input, const std::string& now, const std
 }
 
 void validateUniqueMemberType(sqlite::Connection& db, const Json& row, const std::string& ignoreId) {
-    if (members::trimmedAt(row, "name").empty()) throw StateError("Member type name is required.");
+    if (members::trimmedAt(row, "name").empty()) throw refusalError(RefusalCode::member_type_name_required);
     if (members::trimmedAt(row, "default_password_hash").empty()) {
-        throw StateError("Default password is required for member types.");
+        throw refusalError(RefusalCode::member_type_password_required);
     }
     const std::string organization = members::textAt(row, "tenant_id").value_or("");
     if (db.queryOne("SELECT 1 FROM member_types WHERE tenant_id = ? AND name = ? AND id <> ? LIMIT 1",
                     {organization, members::textAt(row, "name").value_or(""), ignoreId})) {
-        throw StateError("A member type with this name already exists.");
+        throw refusalError(RefusalCode::member_type_name_taken);
     }
     if (db.queryOne("SELECT 1 FROM member_types WHERE tenant_id = ? AND code = ? AND id <> ? LIMIT 1",
                     {organization, members::textAt(row, "code").value_or(""), ignoreId})) {
-        throw StateError("A member type with this code already exists.");
+        throw refusalError(RefusalCode::member_type_code_taken);
     }
 }
 

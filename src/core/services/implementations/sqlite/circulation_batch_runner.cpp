@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/errors/errors.h"
-#include "core/errors/refusal.h"
+#include "core/errors/refusal_fields.h"
 
 namespace shelvora::circulation_batch {
 
@@ -35,14 +35,7 @@ public:
     // language.
     void failed(const std::string& id, const std::exception& error) {
         failed(id, errorText(error));
-        const auto* refusal = dynamic_cast<const Refusal*>(&error);
-        if (refusal == nullptr || refusal->refusalCode().empty()) return;
-        Json& item = _items.back();
-        item["code"] = refusal->refusalCode();
-        if (refusal->refusalValues().empty()) return;
-        Json values = Json::object();
-        for (const auto& [name, value] : refusal->refusalValues()) values[name] = value;
-        item["values"] = std::move(values);
+        writeRefusalFields(_items.back(), error);
     }
     void failed(const std::string& id, const std::exception_ptr& error) {
         try {

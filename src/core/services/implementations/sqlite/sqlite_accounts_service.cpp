@@ -9,6 +9,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -68,7 +69,7 @@ SqliteAccountsService::SqliteAccountsService(SqliteDatabase& database,
       _notifications(database, std::move(notifications), std::move(executor), "SqliteAccountsService") {}
 
 void SqliteAccountsService::requireSessionActor() const {
-    if (isBlank(_database.currentActorId().value_or(""))) throw StateError(kActorRequired);
+    if (isBlank(_database.currentActorId().value_or(""))) throw refusalError(RefusalCode::responsible_staff_required);
 }
 
 Json SqliteAccountsService::getRecords(const std::string& organizationId, AccountRecordKind kind,

@@ -13,6 +13,7 @@
 #include "core/utils/guarded_files.h"
 #include "core/utils/text_shape.h"
 #include "core/utils/atomic_file.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -157,7 +158,7 @@ Library SqliteLibraryService::updateLibrary(const std::string& tenantId, const s
         if (orderedJsonText(row, "id") == libraryId) current = row;
     }
     // A picture is stored only for a library of this organization within the actor's reach.
-    if (!current) throw StateError("Library not found.");
+    if (!current) throw refusalError(RefusalCode::library_not_found);
     const auto oldPath = orderedJsonText(*current, "image_path");
 
     std::optional<std::string> newPath;

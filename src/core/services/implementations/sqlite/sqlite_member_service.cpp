@@ -18,6 +18,7 @@
 #include "core/config/paths.h"
 #include "core/utils/guarded_files.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -62,7 +63,7 @@ bool memberListFilterIsSet(const std::string& value) {
 std::string readMemberPictureFile(const std::string& imagePath) {
     const auto read =
         guarded_files::readRegularFile(std::filesystem::path(imagePath), SqliteMemberService::kMaxProfileImageBytes, true);
-    if (!read.bytes || !guarded_files::hasImageHeader(*read.bytes)) throw StateError(SqliteMemberService::kImageNotSaved);
+    if (!read.bytes || !guarded_files::hasImageHeader(*read.bytes)) throw refusalError(RefusalCode::member_image_not_saved);
     return *read.bytes;
 }
 
@@ -72,13 +73,13 @@ void requireStoredMemberPicture(const std::optional<std::string>& picture) {
     if (!picture || isBlank(*picture)) return;
     const std::string text = trim(*picture);
     if (startsWith(toLowerAscii(text), "https://")) {
-        if (text_shape::longerThan(text, 2048)) throw StateError(SqliteMemberService::kImageNotSaved);
+        if (text_shape::longerThan(text, 2048)) throw refusalError(RefusalCode::member_image_not_saved);
         return;
     }
     const auto file = guarded_files::canonicalInside(PathHelper::getProfilesDirectory(false), std::filesystem::path(text));
     std::error_code error;
     if (!file || !std::filesystem::is_regular_file(std::filesystem::symlink_status(*file, error))) {
-        throw StateError(SqliteMemberService::kImageNotSaved);
+        throw refusalError(RefusalCode::member_image_not_saved);
     }
 }
 
@@ -164,10 +165,10 @@ Member SqliteMemberService::getMember(const std::string& tenantId, const std::st
     page.limit = 1;
     page.memberId = memberId;
     const auto rows = _database.members().getMemberRows(tenantId, {}, page);
-    if (rows.empty()) throw StateError("Member is not available.");
+    if (rows.empty()) throw refusalError(RefusalCode::member_unavailable);
     if (orderedJsonText(rows.front(), "id").value_or("") != memberId ||
         orderedJsonText(rows.front(), "tenant_id").value_or("") != tenantId) {
-        throw StateError("Member is not available in this organization.");
+        throw refusalError(RefusalCode::member_unavailable_in_organization);
     }
     return Member::fromJson(rows.front());
 }

@@ -13,6 +13,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -62,14 +63,14 @@ StaffAccountListResult SqliteStaffAccountService::getStaffAccounts(const std::st
 
 StaffAccount SqliteStaffAccountService::createStaffAccount(const StaffAccountDraft& draft, const std::string& password) {
     requireStaffPassword(password);
-    if (draft.libraryIds.empty()) throw StateError(kNoLibrary);
+    if (draft.libraryIds.empty()) throw refusalError(RefusalCode::staff_library_required);
     Json changes = staffAccountChanges(draft);
     changes["password_hash"] = SecurityService::hashPassword(password);
     return StaffAccount::fromJson(_database.staffAccounts().createStaffAccountRow(changes));
 }
 
 StaffAccount SqliteStaffAccountService::updateStaffAccount(const std::string& id, const StaffAccountDraft& draft) {
-    if (draft.libraryIds.empty()) throw StateError(kNoLibrary);
+    if (draft.libraryIds.empty()) throw refusalError(RefusalCode::staff_library_required);
     refuseOwnRoleChange(id, draft.staffRoleId);
     return StaffAccount::fromJson(_database.staffAccounts().updateStaffAccountRow(id, staffAccountChanges(draft)));
 }
@@ -102,7 +103,7 @@ void SqliteStaffAccountService::refuseOwnRoleChange(const std::string& accountId
     if (!account || !StoreAccess::isActorUser(_database, *account)) return;
     const auto stored = account->find("staff_role_id");
     const std::string current = stored != account->end() && stored->is_string() ? stored->get<std::string>() : "";
-    if (trim(roleId) != current) throw StateError(kOwnRole);
+    if (trim(roleId) != current) throw refusalError(RefusalCode::own_role_unchangeable);
 }
 
 }  // namespace shelvora

@@ -11,6 +11,7 @@
 #include "core/errors/errors.h"
 #include "core/services/staff_role_permission_catalog.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -170,7 +171,7 @@ StaffRole savedRoleOrNameTaken(Save&& save) {
     try {
         return save();
     } catch (const sqlite::SqliteError& error) {
-        if (error.isUniqueViolation()) throw StateError(kStaffRoleNameTaken);
+        if (error.isUniqueViolation()) throw refusalError(RefusalCode::staff_role_name_taken);
         throw;
     }
 }

@@ -26,7 +26,7 @@ std::string organizationOf(const SqliteDatabase& database, sqlite::Connection& d
 
 std::string sessionActor(const SqliteDatabase& database) {
     const auto actor = database.currentActorId();
-    if (!actor || isBlank(*actor)) throw StateError(kActorRequired);
+    if (!actor || isBlank(*actor)) throw refusalError(RefusalCode::responsible_staff_required);
     return trim(*actor);
 }
 

@@ -8,6 +8,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/clock.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -37,7 +38,7 @@ std::vector<CollectionLine> collectionLines(const Json& payload, long long amoun
         for (const auto& item : payload["line_items"]) {
             if (!item.is_object()) continue;
             const long long lineAmount = wholeNumber(item, "amount_minor", 0);
-            if (lineAmount < 0) throw StateError(kNegativeRefused);
+            if (lineAmount < 0) throw refusalError(RefusalCode::amounts_negative);
             if (lineAmount == 0) continue;
             lines.push_back({param(item, "category_id"), param(item, "category_name"), param(item, "description"),
                              lineAmount});
@@ -49,7 +50,7 @@ std::vector<CollectionLine> collectionLines(const Json& payload, long long amoun
                          param(payload, "description"), amount});
         sum = amount;
     }
-    if (sum != amount) throw StateError("Account invoice line items must match the total.");
+    if (sum != amount) throw refusalError(RefusalCode::invoice_lines_total_mismatch);
     return lines;
 }
 
@@ -119,7 +120,7 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
     const std::string library = requiredText(payload, "library_id");
     requireAccountLibrary(_database, library);
     const long long amount = wholeNumber(payload, "amount_minor", 0);
-    if (amount < 1) throw StateError("Collection amount must be greater than zero.");
+    if (amount < 1) throw refusalError(RefusalCode::collection_amount_not_positive);
     const std::string sourceType = requiredText(payload, "source_type");
     const std::string sourceId = requiredText(payload, "source_id");
     const std::string identity = "source:" + sourceType + ":" + sourceId;
@@ -188,7 +189,7 @@ Json AccountPostings::recordAccountExpenseInTransaction(sqlite::Connection& tran
     const std::string key = textOr(payload, "idempotency_key", "");
     if (auto existing = recordWithKey(scope, "account_expenses", key, library)) return Json{{"item", std::move(*existing)}};
     const long long amount = wholeNumber(payload, "amount_minor", 0);
-    if (amount < 1) throw StateError("Expense amount must be greater than zero.");
+    if (amount < 1) throw refusalError(RefusalCode::expense_amount_not_positive);
 
     Json expense = Json::object();
     expense["id"] = newId();

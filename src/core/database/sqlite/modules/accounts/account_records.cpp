@@ -62,7 +62,7 @@ InvoiceTotals invoiceTotals(const Json& payload) {
     totals.charge = nonNegative(payload, "charge_minor", 0);
     totals.discount = nonNegative(payload, "discount_minor", 0);
     totals.total = addMinor(totals.subtotal, totals.charge) - totals.discount;
-    if (totals.total < 0) throw StateError("Invoice total cannot be negative.");
+    if (totals.total < 0) throw refusalError(RefusalCode::invoice_total_negative);
     return totals;
 }
 
@@ -132,15 +132,15 @@ std::pair<Json, bool> createInvoice(LedgerScope& scope, const Json& payload, con
 
 // A donation's item details; refusals as the desk shows them.
 void checkItemDonation(const Json& payload) {
-    if (trim(textOr(payload, "item_type", "")).empty()) throw StateError("An item type is required.");
+    if (trim(textOr(payload, "item_type", "")).empty()) throw refusalError(RefusalCode::account_item_type_required);
     if (payload.contains("item_title")) {
         const Json& title = payload["item_title"];
         if (!title.is_string() || isBlank(title.get<std::string>()) || codePoints(title.get<std::string>()) > 500) {
-            throw StateError(kTitleRefused);
+            throw refusalError(RefusalCode::material_title_required);
         }
     }
     const long long quantity = wholeNumber(payload, "quantity", 0);
-    if (quantity < 1 || quantity > 10000) throw StateError("Quantity must be between 1 and 10000.");
+    if (quantity < 1 || quantity > 10000) throw refusalError(RefusalCode::account_quantity_out_of_range);
 }
 
 std::pair<Json, bool> createEntry(LedgerScope& scope, std::string_view kind, const Json& payload,
@@ -220,7 +220,7 @@ Json updateAccountInvoice(LedgerScope& scope, std::string_view invoiceId, const 
                            ? std::optional<long long>(wholeNumber(payload, "version", 0))
                            : std::nullopt;
     constexpr const char* kStale = "This invoice was updated elsewhere. Reload and try again.";
-    if (!given || *given != version) throw StateError(kStale);
+    if (!given || *given != version) throw refusalError(RefusalCode::invoice_changed_elsewhere);
     const InvoiceTotals totals = invoiceTotals(payload);
     requireAccountMember(scope, text(payload, "member_id"));
     const std::string id(invoiceId);
@@ -236,7 +236,7 @@ Json updateAccountInvoice(LedgerScope& scope, std::string_view invoiceId, const 
          param(payload, "notes"), param(payload, "reference"), totals.subtotal, totals.charge, totals.discount,
          totals.total, totals.total, totals.total == 0 ? "paid" : "unpaid", scope.actor, scope.now, id, scope.tenant,
          version});
-    if (scope.db.changes() != 1) throw StateError(kStale);
+    if (scope.db.changes() != 1) throw refusalError(RefusalCode::invoice_changed_elsewhere);
     scope.db.execute("DELETE FROM account_invoice_items WHERE invoice_id = ? AND tenant_id = ?", {id, scope.tenant});
     insertInvoiceLines(scope, id, library, totals.lines);
     insertEvent(scope, library, "invoice", id, "invoice_updated");
@@ -260,7 +260,7 @@ Json cancelAccountRecord(LedgerScope& scope, std::string_view recordType, std::s
                          "updated_by = ?, updated_at = ? WHERE id = ? AND tenant_id = ? AND status <> 'cancelled'" +
                          (invoice ? " AND COALESCE(paid_minor, 0) = 0" : ""),
                      {scope.actor, scope.now, sqlite::Value(reason), scope.actor, scope.now, recordId, scope.tenant});
-    if (scope.db.changes() != 1) throw StateError("Account record cannot be cancelled.");
+    if (scope.db.changes() != 1) throw refusalError(RefusalCode::account_record_not_cancellable);
     const Json row = *rowById(scope.db, table, scope.tenant, recordId);
     const std::string kind(recordType);
     insertEvent(scope, textOr(row, "library_id", ""), kind, recordId, kind + "_cancelled", reason, row);

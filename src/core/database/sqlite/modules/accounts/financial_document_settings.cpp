@@ -7,6 +7,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -164,7 +165,7 @@ Json regenerateAccountDocument(LedgerScope& scope, std::string_view documentId) 
         "UPDATE account_documents SET template_key = 'financial_standard', template_version = 2, "
         "last_regenerated_by = ?, last_regenerated_at = ?, updated_at = ? WHERE id = ? AND tenant_id = ?",
         {scope.actor, scope.now, scope.now, id, scope.tenant});
-    if (scope.db.changes() != 1) throw StateError("Account document not found.");
+    if (scope.db.changes() != 1) throw refusalError(RefusalCode::account_document_not_found);
     Json document = *rowById(scope.db, "account_documents", scope.tenant, id);
     insertEvent(scope, textOr(document, "library_id", ""), "document", id, "document_regenerated");
 

@@ -37,7 +37,7 @@ void updateInvoiceAmounts(LedgerScope& scope, const Json& invoice, long long pai
 Json recordInvoicePayment(LedgerScope& scope, const Json& invoice, const PaymentRequest& request) {
     if (textOr(invoice, "status", "") == "cancelled") throw refusalError(RefusalCode::invoice_cancelled);
     const long long balance = integer(invoice, "balance_minor");
-    if (request.amountMinor <= 0 || request.amountMinor > balance) throw StateError(kBalanceRefused);
+    if (request.amountMinor <= 0 || request.amountMinor > balance) throw refusalError(RefusalCode::payment_exceeds_balance);
     const std::string library = textOr(invoice, "library_id", "");
     const std::string paymentId = newId();
     scope.db.execute(
@@ -78,7 +78,7 @@ std::pair<Json, bool> createAccountPayment(LedgerScope& scope, std::string_view 
 
     // Checked before any SQL: a missing date is the caller's sentence, not the engine's.
     if (!text_shape::isIsoDateShape(trim(textOr(payload, "payment_date", "")))) {
-        throw StateError("Payment date must be a valid date.");
+        throw refusalError(RefusalCode::payment_date_invalid);
     }
     PaymentRequest request;
     request.amountMinor = wholeNumber(payload, "amount_minor", 0);

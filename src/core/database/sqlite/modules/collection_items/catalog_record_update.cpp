@@ -8,6 +8,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -46,10 +47,10 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
         const auto row = tx.queryOne(
             "SELECT * FROM library_catalogs WHERE tenant_id = ? AND id = ? AND deleted_at IS NULL LIMIT 1",
             {tenantId, libraryCatalogId});
-        if (!row) throw StateError("Collection item was not found.");
+        if (!row) throw refusalError(RefusalCode::collection_item_not_found);
         _database.requireCurrentActorLibraryAccess({memberText(*row, "library_id")});
         const std::string catalogId = memberText(*row, "catalog_id");
-        if (catalogId.empty()) throw StateError("Catalog record is required.");
+        if (catalogId.empty()) throw refusalError(RefusalCode::catalog_record_required);
 
         Json metadata = mapFromJson((*row)["local_metadata_json"]);
         const Json oldValues{{"catalog_id", catalogId},

@@ -78,7 +78,7 @@ std::optional<std::string> lendingRestrictionApprovalReason(const Json& metadata
 
 void assertCopyLendingRestrictionAllowsIssue(const Json& copy, const std::optional<std::string>& approvalReason) {
     const std::string restriction = copyLendingRestriction(copy);
-    if (restriction == "restricted") throw StateError(kRestrictedItemMessage);
+    if (restriction == "restricted") throw refusalError(RefusalCode::item_restricted);
     if (restriction == "reference_only") throw StateError(kReferenceOnlyMessage);
     if (restriction == "special_approval" && !approvalReason) throw StateError(kSpecialApprovalMessage);
 }
@@ -102,7 +102,7 @@ std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Js
         std::end(kLendableCopyStatuses)) {
         std::string shown = status;
         std::replace(shown.begin(), shown.end(), '_', ' ');
-        throw StateError("This copy cannot be issued because its status is " + shown + ".");
+        throw refusalError(RefusalCode::copy_status_not_issuable, {{"copy_status", shown}});
     }
     const std::string tenantId = memberText(copy, "tenant_id");
     const std::string libraryId = memberText(copy, "library_id");
@@ -237,7 +237,7 @@ void assertRenewalLeavesNoReservationWaiting(sqlite::Connection& executor, const
         "LIMIT 1",
         {memberText(loan, "tenant_id"), memberText(loan, "library_id"), memberText(loan, "library_catalog_id"),
          memberText(loan, "member_id")});
-    if (waiting && !freeCopyOfTitle(executor, loan)) throw StateError(kReservedForAnotherMemberMessage);
+    if (waiting && !freeCopyOfTitle(executor, loan)) throw refusalError(RefusalCode::item_reserved_for_other);
 }
 
 std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, const Json& copy,

@@ -239,7 +239,7 @@ void assertCirculationTransactionType(const Json& row, const std::vector<std::st
 Json activeCirculationTransactionForMutation(sqlite::Connection& executor, const std::string& tenantId,
                                              const std::string& transactionRef) {
     const std::string ref = trim(transactionRef);
-    if (ref.empty()) throw StateError(kTransactionNotFoundMessage);
+    if (ref.empty()) throw refusalError(RefusalCode::circulation_transaction_not_found);
     // Two probes so that each is served by its own unique index.
     for (const char* column : {"id", "circulation_transaction_uuid"}) {
         const auto row = executor.queryOne("SELECT " + circulationTransactionSelectColumns() +
@@ -249,7 +249,7 @@ Json activeCirculationTransactionForMutation(sqlite::Connection& executor, const
                                            {ref, tenantId});
         if (row) return *row;
     }
-    throw StateError(kTransactionNotFoundMessage);
+    throw refusalError(RefusalCode::circulation_transaction_not_found);
 }
 
 Json copyForCirculation(const SqliteDatabase& database, sqlite::Connection& executor, const std::string& tenantId,
@@ -319,7 +319,7 @@ Json circulationMemberForPolicy(sqlite::Connection& executor, const std::string&
 CirculationMemberLibraries circulationMemberLibraries(sqlite::Connection& executor, const std::string& tenantId,
                                                       const std::string& memberRef) {
     CirculationMemberLibraries found{trim(memberRef), {}};
-    if (found.memberId.empty()) throw StateError("Member is required.");
+    if (found.memberId.empty()) throw refusalError(RefusalCode::member_required);
     if (!executor.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
                            {tenantId, found.memberId})) {
         throw refusalError(RefusalCode::member_lookup_not_found);

@@ -7,6 +7,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -50,7 +51,7 @@ std::string importJobTime(const Clock& clock, int secondsBack) {
 
 sqlite::Row requireImportJob(sqlite::Connection& db, const std::string& tenantId, const std::string& jobId) {
     auto row = db.queryOne("SELECT * FROM collection_import_jobs WHERE id = ? AND tenant_id = ?", {trim(jobId), tenantId});
-    if (!row) throw StateError(kImportJobNotFoundMessage);
+    if (!row) throw refusalError(RefusalCode::import_job_not_found);
     return *row;
 }
 

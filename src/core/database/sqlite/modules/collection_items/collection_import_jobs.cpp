@@ -18,6 +18,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -124,7 +125,7 @@ Json CollectionImportJobs::appendCollectionImportJobRows(const std::string& tena
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         const std::string id = scalarText(job["id"]);
         if (jobStoreKClosedForRows.count(memberText(job, "status")) > 0) {
-            throw StateError("This import job can no longer accept rows.");
+            throw refusalError(RefusalCode::import_job_closed);
         }
         const long long next = db.queryValue("SELECT COALESCE(MAX(row_number), 0) + 1 FROM collection_import_job_items "
                                              "WHERE collection_import_job_id = ?",
@@ -197,9 +198,9 @@ Json CollectionImportJobs::startCollectionImportJob(const std::string& tenantId,
     _database.executeTransaction([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         if (memberText(job, "phase") == "validation_failed") throw StateError(kFatalMarcStagingMessage);
-        if (!trim(memberText(job, "cancel_requested_at")).empty()) throw StateError(kImportJobCancelledMessage);
+        if (!trim(memberText(job, "cancel_requested_at")).empty()) throw refusalError(RefusalCode::import_job_cancelled);
         const std::string status = memberText(job, "status");
-        if (status == "completed" || status == "cancelled") throw StateError(kImportJobFinishedMessage);
+        if (status == "completed" || status == "cancelled") throw refusalError(RefusalCode::import_job_finished);
         const std::string at = now();
         const std::string id = scalarText(job["id"]);
         db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', "
@@ -270,7 +271,7 @@ Json CollectionImportJobs::getCollectionImportJobItem(const std::string& tenantI
                                          ", result_json FROM collection_import_job_items WHERE tenant_id = ? AND "
                                          "collection_import_job_id = ? AND row_number = ? LIMIT 1",
                                      {tenant, scalarText(job["id"]), rowNumber});
-        if (!row) throw StateError("Import record was not found.");
+        if (!row) throw refusalError(RefusalCode::import_record_not_found);
         Json view = collectionImportItemView(*row);
         view["payload"] = mapFromJson(member(*row, "payload_json"));
         return view;
@@ -286,7 +287,7 @@ Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId
     _database.executeTransaction([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         const std::string status = memberText(job, "status");
-        if (status == "completed") throw StateError(kImportJobFinishedMessage);
+        if (status == "completed") throw refusalError(RefusalCode::import_job_finished);
         if (status == "cancelled") {
             answer = collectionImportJobAnswer(job);
             return;
@@ -314,7 +315,7 @@ Json CollectionImportJobs::finalizeMarcImportStaging(const std::string& tenantId
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         _database.requireCurrentActorLibraryAccess(collectionImportJobTargets(job));
         const std::string status = memberText(job, "status");
-        if (status != "draft" && status != "ready") throw StateError("Import staging is already finished.");
+        if (status != "draft" && status != "ready") throw refusalError(RefusalCode::import_staging_finished);
         const bool fatal = member(staging, "fatal") == true;
         const Json& total = member(staging, "total");
         Json summary = collectionImportJobSummary(job);

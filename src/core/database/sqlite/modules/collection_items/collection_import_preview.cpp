@@ -11,6 +11,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_payload_validation.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -37,9 +38,9 @@ Json previewPreviewRow(sqlite::Connection& db, const std::string& tenantId, std:
                 const Json& definitions, const std::string& accessionMode) {
     Json payload = row.is_object() ? row : Json::object();
     validateCollectionImportPayload(payload, accessionMode, importDefinitionFor(definitions, payload));
-    if (trim(scalarText(member(payload, "materialTypeKey"))).empty()) throw StateError("Material type is required.");
+    if (trim(scalarText(member(payload, "materialTypeKey"))).empty()) throw refusalError(RefusalCode::import_material_type_required);
     const auto libraries = previewChosenLibraries(payload);
-    if (libraries.empty()) throw StateError("At least one library is required.");
+    if (libraries.empty()) throw refusalError(RefusalCode::import_library_required);
     ItemCreation::validatedCollectionLibraryIds(db, tenantId, libraries);
 
     Json copyRows = Json::array();

@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -208,7 +209,7 @@ Json runBatch(SqliteDatabase& database, sqlite::Connection& tx, const Batch& bat
         const auto target = tx.queryOne(
             "SELECT id FROM libraries WHERE id = ? AND (tenant_id = ? OR tenant_id IS NULL OR tenant_id = '')",
             {batch.targetLibraryId, batch.tenantId});
-        if (!target) throw StateError("Target library was not found.");
+        if (!target) throw refusalError(RefusalCode::target_library_not_found);
         database.requireCurrentActorLibraryAccess({batch.targetLibraryId});
     }
 
@@ -347,7 +348,7 @@ Json CopyBatchActions::batchCollectionCopyRows(const CopyBatchRequest& request) 
     const Json rows = request.rows.is_array() ? request.rows : Json::array();
     if (rows.size() > kMaxRows) throw StateError("Copy batch rows are limited to 1000 per request.");
     batch.targetLibraryId = trim(request.targetLibraryId);
-    if (batch.action == "transfer" && batch.targetLibraryId.empty()) throw StateError("Target library is required.");
+    if (batch.action == "transfer" && batch.targetLibraryId.empty()) throw refusalError(RefusalCode::target_library_required);
     for (const auto& row : rows) {
         if (!row.is_object()) continue;
         for (const char* key : {"copyId", "copyUuid", "id"}) {
@@ -359,7 +360,7 @@ Json CopyBatchActions::batchCollectionCopyRows(const CopyBatchRequest& request) 
     }
     batch.updates = request.updates.is_object() ? request.updates : Json::object();
     if (batch.action == "update" && batch.updates.empty() && batch.filedRows.empty()) {
-        throw StateError("Updates are required.");
+        throw refusalError(RefusalCode::copy_updates_required);
     }
     batch.reason = trim(request.reason);
     batch.unusedOnly = request.unusedOnly;

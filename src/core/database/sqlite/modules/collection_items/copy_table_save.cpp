@@ -17,6 +17,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -126,7 +127,7 @@ std::string saveCopyTable(sqlite::Connection& tx, SaveContext& context) {
     const auto item = tx.queryOne(
         "SELECT * FROM library_catalogs WHERE tenant_id = ? AND id = ? AND deleted_at IS NULL LIMIT 1",
         {tenantId, itemId});
-    if (!item) throw StateError("Collection item was not found.");
+    if (!item) throw refusalError(RefusalCode::collection_item_not_found);
     const std::string libraryId = memberText(*item, "library_id");
     context.database.requireCurrentActorLibraryAccess({libraryId});
 
@@ -168,10 +169,10 @@ std::string saveCopyTable(sqlite::Connection& tx, SaveContext& context) {
     const auto staged = distinctTrimmed(request.deletedCopyIds);
     const std::string reason = trim(request.copyDeletionReason);
     if (!staged.empty()) {
-        if (reason.empty()) throw StateError("Enter a reason before deleting copies.");
+        if (reason.empty()) throw refusalError(RefusalCode::copy_delete_reason_required);
         const std::string code = trim(request.copyDeletionConfirmationCode);
         if (!isFourDigitCode(code) || trim(request.copyDeletionConfirmationInput) != code) {
-            throw StateError("Enter the shown confirmation code before deleting copies.");
+            throw refusalError(RefusalCode::copy_delete_code_required);
         }
     }
 
@@ -190,7 +191,7 @@ std::string saveCopyTable(sqlite::Connection& tx, SaveContext& context) {
     const auto removedIds = idsOf(removed);
     if (std::set<std::string>(removedIds.begin(), removedIds.end()) !=
         std::set<std::string>(staged.begin(), staged.end())) {
-        throw StateError("The staged copy deletions changed. Reload Copy Information and select the copies again.");
+        throw refusalError(RefusalCode::copy_deletions_changed);
     }
     if (!removedIds.empty()) context.database.requireCurrentActorPermission(kDeletePermission);
     assertCopiesCanBeRemoved(tx, removedIds);

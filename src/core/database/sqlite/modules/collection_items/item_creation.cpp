@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -182,7 +183,7 @@ std::vector<std::string> ItemCreation::validatedCollectionLibraryIds(sqlite::Con
             if (auto id = nullableText(row["id"])) found.insert(*id);
         }
     }
-    if (found.size() < distinct.size()) throw StateError(kLibraryNotAvailableMessage);
+    if (found.size() < distinct.size()) throw refusalError(RefusalCode::library_not_in_local_data);
     return libraryIds;
 }
 

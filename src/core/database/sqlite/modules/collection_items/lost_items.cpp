@@ -58,7 +58,7 @@ Json lostLoan(const SqliteDatabase& database, sqlite::Connection& tx, const std:
               const std::string& loanId) {
     const auto loan =
         tx.queryOne("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? LIMIT 1", {tenant, loanId});
-    if (!loan) throw StateError(kLostRecordGone);
+    if (!loan) throw refusalError(RefusalCode::lost_record_unavailable);
     database.requireCurrentActorLibraryAccess({memberText(*loan, "library_id")});
     return *loan;
 }
@@ -103,7 +103,7 @@ Json CirculationStore::markCollectionLoanLost(const std::string& tenantId, const
         const Json loan = activeCirculationTransactionForMutation(tx, tenant, transactionId);
         assertCirculationTransactionType(loan, {"issue", "renewal"}, "Only an active loan can be marked lost.");
         if (toLowerAscii(trim(memberText(loan, "status"))) == "lost") {
-            throw StateError("This loan is already marked lost.");
+            throw refusalError(RefusalCode::loan_already_lost);
         }
         const Json copy =
             copyForCirculation(_database, tx, tenant, memberText(loan, "copy_id"), memberText(loan, "library_id"));
@@ -154,21 +154,21 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
     const double total = cost + fine;
 
     if (kind != "collected" && kind != "settled_externally" && kind != "waived") {
-        throw StateError("Select a valid lost-item resolution.");
+        throw refusalError(RefusalCode::lost_resolution_invalid);
     }
-    if (!std::isfinite(cost) || !std::isfinite(fine)) throw StateError("Resolution amounts exceed the supported limit.");
-    if (cost < 0 || fine < 0) throw StateError("Resolution amounts cannot be negative.");
+    if (!std::isfinite(cost) || !std::isfinite(fine)) throw refusalError(RefusalCode::resolution_amount_over_limit);
+    if (cost < 0 || fine < 0) throw refusalError(RefusalCode::resolution_amount_negative);
     if (cost > kLostAmountLimit || fine > kLostAmountLimit) {
-        throw StateError("Resolution amounts exceed the supported limit.");
+        throw refusalError(RefusalCode::resolution_amount_over_limit);
     }
     if (reference && lostUtf16Length(*reference) > 160) throw StateError("Reference cannot exceed 160 characters.");
     if (reason && lostUtf16Length(*reason) > 1000) throw StateError("Reason cannot exceed 1000 characters.");
-    if (kind != "waived" && total <= 0) throw StateError("A positive amount is required for this resolution.");
-    if (kind == "collected" && !method) throw StateError("Payment method is required when collecting payment.");
+    if (kind != "waived" && total <= 0) throw refusalError(RefusalCode::resolution_amount_required);
+    if (kind == "collected" && !method) throw refusalError(RefusalCode::collection_payment_method_required);
     if (kind == "settled_externally" && (!reference || !reason)) {
-        throw StateError("External settlement reference and note are required.");
+        throw refusalError(RefusalCode::settlement_reference_and_note_required);
     }
-    if (kind == "waived" && !reason) throw StateError("A waiver reason is required.");
+    if (kind == "waived" && !reason) throw refusalError(RefusalCode::waiver_reason_required);
     static const std::vector<std::string> methods{"cash", "card", "bank_transfer", "cheque", "upi", "other"};
     if (method && std::find(methods.begin(), methods.end(), *method) == methods.end()) {
         throw refusalError(RefusalCode::payment_method_invalid);
@@ -185,8 +185,8 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
         const SessionActorScope actorScope(tx, _database.currentActorId());
         if (const auto given = lostText(request.resolvedAt)) {
             const auto parsed = parseCirculationTime(tx, *given);
-            if (!parsed) throw StateError("Resolution date is invalid.");
-            if (*parsed > now + std::chrono::seconds(60)) throw StateError("Resolution date cannot be in the future.");
+            if (!parsed) throw refusalError(RefusalCode::resolution_date_invalid);
+            if (*parsed > now + std::chrono::seconds(60)) throw refusalError(RefusalCode::resolution_date_in_future);
             resolvedAt = *parsed;
         }
         const std::string fingerprint = kind + "|" + lostTwoDecimals(cost) + "|" + lostTwoDecimals(fine) + "|" +
@@ -226,10 +226,10 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
             return;
         }
         if (!lostIsLoanType(loan)) throw StateError("Only a lost loan can be resolved here.");
-        if (status != "lost") throw StateError("This lost-item record has already changed. Refresh and try again.");
+        if (status != "lost") throw refusalError(RefusalCode::lost_record_changed);
         const auto copy = lostCopyRow(tx, tenant, memberText(loan, "copy_id"));
         if (!copy || toLowerAscii(trim(memberText(*copy, "status"))) != "lost") {
-            throw StateError("The copy is no longer marked lost. Refresh first.");
+            throw refusalError(RefusalCode::lost_copy_no_longer_lost);
         }
         Json suggestionRow = loan;
         suggestionRow["copy_metadata_json"] = member(*copy, "copy_metadata_json");
@@ -360,18 +360,18 @@ Json CirculationStore::recoverLostCollectionCopy(const std::string& tenantId, co
         const Json loan = lostLoan(_database, tx, tenant, loanId);
         if (!lostIsLoanType(loan)) throw StateError("Only a lost loan can be checked in here.");
         if (toLowerAscii(trim(memberText(loan, "status"))) != "lost") {
-            throw StateError("This item is no longer marked lost. Refresh the list and try again.");
+            throw refusalError(RefusalCode::lost_item_no_longer_lost);
         }
         const auto copy = lostCopyRow(tx, tenant, memberText(loan, "copy_id"));
-        if (!copy) throw StateError("The copy for this lost-item record is unavailable.");
+        if (!copy) throw refusalError(RefusalCode::lost_copy_unavailable);
         if (toLowerAscii(trim(memberText(*copy, "status"))) != "lost") {
-            throw StateError("The copy status changed after this loss was recorded. Refresh before checking it in.");
+            throw refusalError(RefusalCode::lost_copy_status_changed);
         }
         if (tx.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND copy_id = ? AND id <> ? "
                         "AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') AND " +
                             loanStatusOpen() + " LIMIT 1",
                         {tenant, memberText(loan, "copy_id"), loanId})) {
-            throw StateError("This copy has another active loan and cannot be recovered from this record.");
+            throw refusalError(RefusalCode::lost_copy_on_other_loan);
         }
         const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
@@ -401,20 +401,19 @@ Json CirculationStore::reportLibraryCopyCondition(const std::string& tenantId, c
     const std::string tenant = trim(tenantId);
     if (tenant.empty()) throw StateError(kTenantRequiredMessage);
     const std::string reported = toLowerAscii(trim(condition));
-    if (reported != "lost" && reported != "damaged") throw StateError("Condition must be lost or damaged.");
+    if (reported != "lost" && reported != "damaged") throw refusalError(RefusalCode::lost_condition_invalid);
     _schema.ensureTables();
     Json updated;
     _database.executeTransaction([&](sqlite::Connection& tx) {
         const SessionActorScope actorScope(tx, _database.currentActorId());
         const auto copy = lostCopyRow(tx, tenant, copyId);
-        if (!copy) throw StateError("The selected copy is unavailable.");
+        if (!copy) throw refusalError(RefusalCode::selected_copy_unavailable);
         _database.requireCurrentActorLibraryAccess({memberText(*copy, "library_id")});
         if (tx.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND copy_id = ? "
                         "AND closed_at IS NULL AND transaction_type IN ('issue', 'renewal') AND " + loanStatusOpen() +
                             " LIMIT 1",
                         {tenant, copyId})) {
-            throw StateError(
-                "This copy is on loan. Report it from Circulation Desk so the member responsibility is preserved.");
+            throw refusalError(RefusalCode::copy_on_loan_report_from_desk);
         }
         const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);

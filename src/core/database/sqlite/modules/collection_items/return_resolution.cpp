@@ -79,9 +79,9 @@ long long resolutionEffectiveFine(sqlite::Connection& tx, const Clock& clock, co
             }
         }
     }
-    if (currencies.size() > 1) throw StateError("Open fines use different currencies and must be resolved separately.");
+    if (currencies.size() > 1) throw refusalError(RefusalCode::fine_currencies_differ);
     if (currencies.size() == 1 && *currencies.begin() != currency) {
-        throw StateError("Open fines use a different currency and must be resolved separately.");
+        throw refusalError(RefusalCode::fine_currency_differs);
     }
     const Json& snapshotted = member(loanMetadata, "fine_policy_snapshotted");
     if (snapshotted.is_boolean() && snapshotted.get<bool>()) return effectiveReturnFineMinor(tx, clock, loan, recordedMinor);
@@ -215,14 +215,14 @@ void CirculationStore::validateCollectionReturnResolution(const std::string& ten
     const std::string action = toLowerAscii(returnResolutionText(request, "action").value_or(""));
     requireReturnResolutionPermissions(_database, action);
     if (action != "accept_replacement") return;
-    if (!member(request, "replacementCopy").is_object()) throw StateError("Replacement copy details are required.");
+    if (!member(request, "replacementCopy").is_object()) throw refusalError(RefusalCode::replacement_copy_required);
     _schema.ensureTables();
     _database.withConnection([&](sqlite::Connection& db) {
         const auto loan = db.queryOne(
             "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? AND closed_at IS NULL AND " +
                 loanStatusOpen() + " LIMIT 1",
             {tenant, *returnResolutionText(request, "transactionId")});
-        if (!loan) throw StateError(kResolutionLoanGone);
+        if (!loan) throw refusalError(RefusalCode::active_loan_unavailable);
         assertCirculationTransactionType(*loan, {"issue", "renewal"}, kResolutionOnlyLoans);
         const Json copy =
             copyForCirculation(_database, db, tenant, memberText(*loan, "copy_id"), memberText(*loan, "library_id"));
@@ -245,7 +245,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
         const std::string& tenant = read.tenantId;
         const auto stored = tx.queryOne("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND id = ? LIMIT 1",
                                         {tenant, read.transactionId});
-        if (!stored) throw StateError(kResolutionLoanGone);
+        if (!stored) throw refusalError(RefusalCode::active_loan_unavailable);
         const Json loan = *stored;
         const Json loanMetadata = mapFromJson(member(loan, "metadata_json"));
         const bool closed = !member(loan, "closed_at").is_null();
@@ -265,7 +265,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
             return;
         }
         assertCirculationTransactionType(loan, {"issue", "renewal"}, kResolutionOnlyLoans);
-        if (closed) throw StateError("This loan has already been completed. Refresh and try again.");
+        if (closed) throw refusalError(RefusalCode::loan_already_completed);
         const std::string libraryId = memberText(loan, "library_id");
         const std::string loanId = memberText(loan, "id");
         const Json copy = copyForCirculation(_database, tx, tenant, memberText(loan, "copy_id"), libraryId);
@@ -279,10 +279,10 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
                 {tenant, memberText(loan, "member_id"), memberText(copy, "id")});
             const long long fineMinor = resolutionEffectiveFine(tx, _database.clock(), tenant, loan, loanMetadata, currency, openFines);
             if (read.action == "return" && fineMinor > 0) {
-                throw StateError("Resolve the current overdue fine before completing this return.");
+                throw refusalError(RefusalCode::return_fine_unresolved);
             }
             if (read.action != "return" && (fineMinor <= 0 || fineMinor != read.amountMinor)) {
-                throw StateError("The amount must match the current effective overdue fine.");
+                throw refusalError(RefusalCode::return_fine_amount_mismatch);
             }
         }
 

@@ -162,24 +162,24 @@ ReturnResolutionRequest readReturnResolutionRequest(const SqliteDatabase& databa
     }
     if ((read.condition != "ok" && read.condition != "lost" && read.condition != "damaged") ||
         !resolutionIsKnownAction(read.action)) {
-        throw StateError("Select a valid return condition and resolution.");
+        throw refusalError(RefusalCode::return_condition_invalid);
     }
     const auto now = circulationClockNow(database);
     read.returnedAt = now;
     if (const auto given = returnResolutionText(request, "returnedAt")) {
         const auto parsed = parseCirculationTime(executor, *given);
-        if (!parsed || *parsed > now) throw StateError("Return date is invalid.");
+        if (!parsed || *parsed > now) throw refusalError(RefusalCode::return_date_invalid);
         read.returnedAt = *parsed;
     }
     if (!resolutionActionAllowed(read.condition, read.action)) {
-        throw StateError("This resolution is not valid for the selected condition.");
+        throw refusalError(RefusalCode::resolution_not_for_condition);
     }
     requireReturnResolutionPermissions(database, read.action);
     if (read.action != "return" && read.action != "accept_replacement") {
         const bool valid = read.amount && std::isfinite(*read.amount) && *read.amount >= 0.01 &&
                            *read.amount <= 999999999.99 &&
                            std::fabs(*read.amount * 100 - std::round(*read.amount * 100)) <= 0.000001;
-        if (!valid) throw StateError("Enter a valid amount with no more than two decimals.");
+        if (!valid) throw refusalError(RefusalCode::amount_two_decimals);
         read.amountMinor = std::llround(*read.amount * 100);
     }
     if (resolutionCollects(read.action)) {
@@ -190,14 +190,14 @@ ReturnResolutionRequest readReturnResolutionRequest(const SqliteDatabase& databa
         }
     }
     if (read.action == "settled_externally" && (!read.reference || !read.reason)) {
-        throw StateError("External settlement reference and note are required.");
+        throw refusalError(RefusalCode::settlement_reference_and_note_required);
     }
-    if (read.action == "waive" && !read.reason) throw StateError("A waiver reason is required.");
+    if (read.action == "waive" && !read.reason) throw refusalError(RefusalCode::waiver_reason_required);
     if (read.condition == "damaged" && read.damageOutcome != "under_repair" && read.damageOutcome != "available") {
-        throw StateError("Select whether the damaged copy is available or under repair.");
+        throw refusalError(RefusalCode::damaged_copy_state_required);
     }
     if (read.action == "accept_replacement" && !read.replacementCopy.is_object()) {
-        throw StateError("Replacement copy details are required.");
+        throw refusalError(RefusalCode::replacement_copy_required);
     }
     return read;
 }

@@ -111,7 +111,7 @@ Json LibraryLocationModule::createInventorySessionRow(const Json& values) {
     const std::string name = trim(rowText(values, "name"));
     _database.requireCurrentActorLibraryAccess({libraryId});
     _database.requireCurrentActorPermission("collections.update");
-    if (name.empty()) throw StateError("Shelf location and session name are required.");
+    if (name.empty()) throw refusalError(RefusalCode::stock_check_name_required);
     const bool allLocations = values.is_object() && values.contains("all_locations") &&
                               values["all_locations"].is_boolean() && values["all_locations"].get<bool>();
 
@@ -138,11 +138,11 @@ Json LibraryLocationModule::createInventorySessionRow(const Json& values) {
             const auto found = std::find_if(locations.begin(), locations.end(), [&](const Json& location) {
                 return lowerText(trim(rowText(location, "code"))) == wanted;
             });
-            if (found == locations.end()) throw StateError("Choose existing shelf locations.");
+            if (found == locations.end()) throw refusalError(RefusalCode::stock_check_shelves_unknown);
             const std::string code = trim(rowText(*found, "code"));
             if (chosenLower.insert(lowerText(code)).second) chosen.push_back(code);
         }
-        if (chosen.empty()) throw StateError("Choose at least one shelf location.");
+        if (chosen.empty()) throw refusalError(RefusalCode::stock_check_shelf_required);
 
         for (const auto& open : db.query(
                  "SELECT location_code, location_codes FROM inventory_sessions WHERE tenant_id = ? AND library_id = ? "
@@ -150,7 +150,7 @@ Json LibraryLocationModule::createInventorySessionRow(const Json& values) {
                  {tenantId, libraryId})) {
             for (const auto& code : inventoryLocations(open)) {
                 if (chosenLower.contains(lowerText(code))) {
-                    throw StateError("A selected shelf already has an open stock check. Continue that check first.");
+                    throw refusalError(RefusalCode::stock_check_shelf_busy);
                 }
             }
         }
@@ -234,7 +234,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
     _database.requireCurrentActorLibraryAccess({libraryId});
     _database.requireCurrentActorPermission("collections.update");
     const std::string text = trim(identifier);
-    if (text.empty()) throw StateError("Scan an item identifier.");
+    if (text.empty()) throw refusalError(RefusalCode::stock_check_scan_required);
     if (text.size() > 500) throw StateError("Identifier cannot exceed 500 characters.");
     Json answer;
     bool duplicate = false;
@@ -247,7 +247,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
         const bool inScope = std::any_of(scope.begin(), scope.end(), [&](const std::string& code) {
             return !observed.empty() && lowerText(code) == lowerText(observed);
         });
-        if (!inScope) throw StateError("Choose the shelf you are checking.");
+        if (!inScope) throw refusalError(RefusalCode::stock_check_shelf_choice_required);
         if (method != "scan" && method != "manual") throw StateError("Unsupported verification method.");
 
         // One probe per identifier column, each on its own index; never an OR over the library.
@@ -262,7 +262,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
             "AND rfid_uid = ?3 AND deleted_at IS NULL LIMIT 2",
             {tenantId, libraryId, text});
         if (matches.size() > 1) {
-            throw StateError("This identifier matches multiple copies. Use a unique accession number.");
+            throw refusalError(RefusalCode::stock_check_identifier_ambiguous);
         }
         const std::string now = formatUtcIsoTime(_database.clock().now());
         const std::string actor = _database.currentActorId().value_or("");
@@ -357,16 +357,16 @@ Json LibraryLocationModule::resolveInventorySessionItem(const std::string& tenan
         const auto item = session ? db.queryOne("SELECT * FROM inventory_session_items WHERE id = ? AND session_id = ?",
                                                 {itemId, sessionId})
                                   : std::nullopt;
-        if (!session || !item) throw StateError("Inventory discrepancy not found.");
+        if (!session || !item) throw refusalError(RefusalCode::stock_check_discrepancy_not_found);
         const std::string copyId = rowText(*item, "copy_id");
         const auto copy = copyId.empty()
                               ? std::nullopt
                               : db.queryOne(inventoryCopySql() + " WHERE c.id = ? AND c.tenant_id = ? AND c.library_id = ?",
                                             {copyId, tenantId, libraryId});
         const bool changesCopy = action == "mark_missing" || action == "mark_found" || action == "move_here";
-        if (changesCopy && !copy) throw StateError("This unknown identifier cannot update an item record.");
+        if (changesCopy && !copy) throw refusalError(RefusalCode::stock_check_unknown_identifier);
         if (changesCopy && copyIsOnLoan(*copy)) {
-            throw StateError("An item with an active loan cannot be marked missing or moved by stock verification.");
+            throw refusalError(RefusalCode::stock_check_item_on_loan);
         }
         const std::string now = formatUtcIsoTime(_database.clock().now());
         const std::string actor = _database.currentActorId().value_or("");
@@ -378,7 +378,7 @@ Json LibraryLocationModule::resolveInventorySessionItem(const std::string& tenan
             if (status == "missing" || status == "lost") changes["status"] = "available";
         } else if (action == "move_here") {
             const std::string observed = trim(rowText(*item, "observed_location"));
-            if (observed.empty()) throw StateError("Verify the physical shelf before moving this copy.");
+            if (observed.empty()) throw refusalError(RefusalCode::stock_check_verify_shelf_first);
             changes["shelf_location"] = observed;
         }
         if (!changes.empty()) {
@@ -465,7 +465,7 @@ Json LibraryLocationModule::getInventorySessionDetail(const std::string& tenantI
     _database.requireCurrentActorPermission("collections.view");
     return _database.withConnection([&](sqlite::Connection& db) {
         const auto session = inventorySessionRow(db, tenantId, libraryId, sessionId, false);
-        if (!session) throw StateError("Inventory session not found.");
+        if (!session) throw refusalError(RefusalCode::stock_check_session_not_found);
         std::string where = " WHERE i.session_id = ?";
         sqlite::Params params{sessionId};
         if (result == "scanned") {

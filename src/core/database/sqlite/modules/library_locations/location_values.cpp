@@ -6,6 +6,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::library_locations {
 
@@ -73,11 +74,11 @@ Json serializeLocation(const Json& row) {
 void validateLocationCode(sqlite::Connection& db, const std::string& libraryId, const std::string& code,
                           const std::string& excludeId) {
     const std::string trimmed = trim(code);
-    if (trimmed.empty()) throw StateError("Shelf location code is required.");
+    if (trimmed.empty()) throw refusalError(RefusalCode::shelf_code_required);
     const auto clash = db.queryValue(
         "SELECT 1 FROM library_locations WHERE library_id = ? AND LOWER(TRIM(code)) = LOWER(?) AND id <> ? LIMIT 1",
         {libraryId, trimmed, excludeId});
-    if (clash) throw StateError("This shelf location code already exists.");
+    if (clash) throw refusalError(RefusalCode::shelf_code_taken);
 }
 
 void recordStoreAudit(SqliteDatabase& database, sqlite::Connection& db, const std::string& type, const std::string& id,

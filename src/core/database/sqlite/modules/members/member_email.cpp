@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -142,7 +143,7 @@ std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, 
         const std::string candidate = formatMemberEmail(settings, memberType, values, serial);
         if (!taken.count(toLowerAscii(candidate))) return candidate;
     }
-    throw StateError("Unable to generate a unique local email address.");
+    throw refusalError(RefusalCode::member_email_generation_failed);
 }
 
 bool emailExists(sqlite::Connection& db, std::string_view address) {

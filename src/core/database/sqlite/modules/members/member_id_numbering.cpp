@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -122,7 +123,7 @@ Json nextAvailableMemberId(sqlite::Connection& db, std::string_view organization
         if (key.empty() || reserved.count(key) || memberIdExists(db, organization, id)) continue;
         return Json{{"member_id", id}, {"next_number", number}};
     }
-    throw StateError("Unable to generate a unique Member ID.");
+    throw refusalError(RefusalCode::member_id_generation_failed);
 }
 
 std::string submittedMemberId(const Json& fieldValues) {

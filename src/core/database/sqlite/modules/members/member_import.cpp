@@ -1,10 +1,12 @@
 #include "core/database/sqlite/modules/members/member_import.h"
 
+#include "core/errors/refusal_fields.h"
 #include "core/services/caller_failure_text.h"
 
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::members {
 
@@ -35,9 +37,9 @@ Json importMemberRowsInTransaction(MemberScope& scope, const std::string& mode, 
         const std::string memberId = trimmedAt(row, "id");
         sqlite::Savepoint savepoint(scope.db, "member_import_" + std::to_string(i));
         try {
-            if (mode == "create" && !memberId.empty()) throw StateError("Member already exists for this import row.");
+            if (mode == "create" && !memberId.empty()) throw refusalError(RefusalCode::import_member_exists);
             if (mode == "update" && memberId.empty()) {
-                throw StateError("No existing member was found for this import row.");
+                throw refusalError(RefusalCode::import_member_missing);
             }
             Json member = memberId.empty() ? createMemberRowInTransaction(scope, row, false)
                                            : updateMemberRowInTransaction(scope, memberId, row, false);
@@ -51,7 +53,9 @@ Json importMemberRowsInTransaction(MemberScope& scope, const std::string& mode, 
         } catch (const std::exception& error) {
             // The savepoint rolls the row back as it goes out of scope.
             ++failures;
-            results.push_back(Json{{"row_number", rowNumber}, {"success", false}, {"message", callerFailureText(error, "MemberImport")}});
+            Json failed{{"row_number", rowNumber}, {"success", false}, {"message", callerFailureText(error, "MemberImport")}};
+            writeRefusalFields(failed, error);
+            results.push_back(std::move(failed));
         }
         if (onProgress && (i % 25 == 0 || i + 1 == total)) {
             onProgress(static_cast<long long>(i) + 1, successes, failures);

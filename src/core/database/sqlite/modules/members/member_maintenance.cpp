@@ -116,9 +116,9 @@ Json resetMemberPasswordInTransaction(MemberScope& scope, std::string_view membe
                                               {trimmedAt(stored, "member_type_id")});
     if (!memberType) throw refusalError(RefusalCode::member_type_inactive);
     const std::string hash = textAt(*memberType, "default_password_hash").value_or("");
-    if (isBlank(hash)) throw StateError("Set a default password in the selected member type before resetting password.");
+    if (isBlank(hash)) throw refusalError(RefusalCode::reset_default_password_missing);
     const std::string userId = trimmedAt(stored, "user_id");
-    if (userId.empty()) throw StateError("Member login account not found.");
+    if (userId.empty()) throw refusalError(RefusalCode::member_login_not_found);
 
     scope.db.execute("UPDATE users SET password = ? WHERE id = ?", {hash, userId});
     scope.db.execute("UPDATE members SET must_change_password = 1, password_changed_at = NULL, updated_at = ? WHERE id = ?",

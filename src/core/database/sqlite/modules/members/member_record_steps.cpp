@@ -76,7 +76,7 @@ Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldVal
         const Json settings = memberEmailSettingsFor(scope.db, scope.organization);
         if (settings["mode"] == "auto") email = generateMemberEmail(scope.db, memberType, values, settings);
     }
-    if (email.empty()) throw StateError("Email is required to create member login.");
+    if (email.empty()) throw refusalError(RefusalCode::member_login_email_required);
 
     const auto pick = [&](const char* partKey, const char* organizationKey) {
         const auto part = textAt(phoneParts, partKey);

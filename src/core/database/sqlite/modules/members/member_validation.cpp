@@ -62,9 +62,9 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
                                 : type == "multiline" || type == "textarea" ? text_shape::kMaxLongTextLength
                                                      : text_shape::kMaxNameLength;
         if (text_shape::longerThan(value.get_ref<const std::string&>(), cap)) {
-            throw StateError(label + " cannot exceed " + (cap == text_shape::kMaxLongTextLength ? std::string("20,000")
-                                                                                               : std::to_string(cap)) +
-                             " characters.");
+            throw refusalError(RefusalCode::text_too_long,
+                               {{"label", label},
+                                {"max", cap == text_shape::kMaxLongTextLength ? std::string("20,000") : std::to_string(cap)}});
         }
     }
     const std::string shown = trim(display(value));
@@ -72,11 +72,11 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
 
     if (field.value("required", Json(0)) == Json(1) && blank) {
         if (key == "email" && memberEmailGenerated) return;
-        throw StateError(label + " is required.");
+        throw refusalError(RefusalCode::field_required, {{"label", label}});
     }
     if (type == "email" && !blank && !isFieldEmail(shown)) throw refusalError(RefusalCode::email_invalid);
-    if (type == "number" && !blank && !isFieldNumber(shown)) throw StateError(label + " must be a number.");
-    if (type == "date" && !blank && !isInternalDate(shown)) throw StateError(label + " must be a valid date.");
+    if (type == "number" && !blank && !isFieldNumber(shown)) throw refusalError(RefusalCode::field_not_number, {{"label", label}});
+    if (type == "date" && !blank && !isInternalDate(shown)) throw refusalError(RefusalCode::field_not_date, {{"label", label}});
     // Imports reach here too: the store keeps the stored dates' window, the form the typed one.
     if (type == "date" && !blank) typed_date::requireInWindow(label, shown, checked_time::kStoredDates);
     if (type == "phone" && !blank) {
@@ -84,7 +84,7 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
         const auto phone = textAt(parts, "phone");
         const auto code = textAt(parts, "dialing_code");
         if (phone && phoneContainsExplicitDialingCode(*phone, code ? std::optional<std::string_view>(*code) : std::nullopt)) {
-            throw StateError("Do not include the country code inside " + label + ".");
+            throw refusalError(RefusalCode::phone_country_code_included, {{"label", label}});
         }
     }
     const auto options = optionList(field.value("options_json", Json(nullptr)));
@@ -92,12 +92,12 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
         return std::find(options.begin(), options.end(), text) != options.end();
     };
     if (type == "single_select" && !blank && !options.empty() && !offered(shown)) {
-        throw StateError("Select a valid " + label + ".");
+        throw refusalError(RefusalCode::field_choice_invalid, {{"label", label}});
     }
     if (type == "multi_select" && value.is_array() && !options.empty()) {
         for (const auto& element : value) {
             const std::string text = element.is_string() ? element.get<std::string>() : element.dump();
-            if (!text.empty() && !offered(text)) throw StateError("Select valid options for " + label + ".");
+            if (!text.empty() && !offered(text)) throw refusalError(RefusalCode::field_choices_invalid, {{"label", label}});
         }
     }
     if (key == "email" && !blank) {
@@ -109,7 +109,7 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
             sql += " AND id != ?";
             params.emplace_back(*excludeMemberId);
         }
-        if (db.queryOne(sql + " LIMIT 1", params)) throw StateError(label + " must be unique.");
+        if (db.queryOne(sql + " LIMIT 1", params)) throw refusalError(RefusalCode::field_not_unique, {{"label", label}});
     } else if (isUniqueField(field) && !blank) {
         sqlite::Params params{organization, key, uniqueFieldValue(shown)};
         std::string sql = "SELECT 1 FROM member_field_values WHERE tenant_id = ? AND field_key = ? AND unique_value = ?";
@@ -117,7 +117,7 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
             sql += " AND member_id != ?";
             params.emplace_back(*excludeMemberId);
         }
-        if (db.queryOne(sql + " LIMIT 1", params)) throw StateError(label + " must be unique.");
+        if (db.queryOne(sql + " LIMIT 1", params)) throw refusalError(RefusalCode::field_not_unique, {{"label", label}});
     }
 }
 

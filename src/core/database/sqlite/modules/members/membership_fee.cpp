@@ -42,7 +42,7 @@ std::optional<__int128> scaledDecimal(const std::string& text) {
     const auto firstSignificant = digits.find_first_not_of('0');
     if (firstSignificant == std::string::npos) return 0;
     if (point - static_cast<long long>(firstSignificant) > kFeeMaxIntegerDigits) {
-        throw StateError(accounts::kTooLargeRefused);
+        throw refusalError(RefusalCode::amount_too_large);
     }
     __int128 value = 0;
     for (long long i = 0; i < point + kFeeScaleDigits; ++i) {
@@ -74,7 +74,7 @@ std::optional<Json> recordMemberFeeIfRequested(MemberScope& scope, std::string_v
     const std::string library = trimmedAt(financialCollection, "library_id");
     const std::string actor = trim(scope.database.currentActorId().value_or(""));
     if (organization.empty() || library.empty() || actor.empty()) {
-        throw StateError("Tenant, library, and responsible staff are required to collect a membership fee.");
+        throw refusalError(RefusalCode::membership_fee_context_required);
     }
     const std::string memberId = textAt(member, "id").value_or("");
     if (!scope.db.queryOne("SELECT 1 FROM member_libraries WHERE member_id = ? AND library_id = ? LIMIT 1",
@@ -84,7 +84,7 @@ std::optional<Json> recordMemberFeeIfRequested(MemberScope& scope, std::string_v
     std::vector<Json> values;
     for (const auto key : ruleKeys) values.push_back(membershipPlanRuleValue(scope.db, textAt(plan, "id").value_or(""), key));
     const long long amount = feeMinorUnits(values);
-    if (amount <= 0) throw StateError("This Membership Plan does not define a collectible fee for this action.");
+    if (amount <= 0) throw refusalError(RefusalCode::plan_fee_not_collectible);
 
     std::string currency = "INR";
     if (const auto tenant = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {organization})) {

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
+#include "core/services/caller_failure_text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -181,6 +182,16 @@ TEST_F(CirculationIssueTest, DueDatesFollowTheCopyTheRequestAndTheCalendar) {
 TEST_F(CirculationIssueTest, CopyStateRulesAndReservationsDecideTheIssue) {
     addCopy("c-rep", "h-1", kLibrary, {.status = "Under Repair"});
     EXPECT_EQ(refusalOf([&] { issue("c-rep", "m-1"); }), "This copy cannot be issued because its status is under repair.");
+    // The desk names the status in its own language.
+    std::exception_ptr repair;
+    try {
+        issue("c-rep", "m-1");
+    } catch (...) {
+        repair = std::current_exception();
+    }
+    EXPECT_EQ(localizedFailureText(AppLanguage::Arabic, repair, "Test"), "لا يمكن إعارة هذه النسخة لأن حالتها قيد الإصلاح.");
+    EXPECT_EQ(localizedFailureText(AppLanguage::Bengali, repair, "Test"),
+              "এই কপিটি ইস্যু করা যাবে না, কারণ এর অবস্থা মেরামতাধীন।");
 
     const Json ready = reserve("c-1", "m-2");
     ASSERT_EQ(ready["status"], "ready_for_pickup");

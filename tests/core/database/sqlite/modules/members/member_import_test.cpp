@@ -31,6 +31,12 @@ protected:
         for (const auto& result : answer["results"]) found.push_back(result.value("message", std::string("ok")));
         return found;
     }
+    // Each refused row's refusal code ("-" for none), so the import screen can say it in its language.
+    static std::vector<std::string> codes(const Json& answer) {
+        std::vector<std::string> found;
+        for (const auto& result : answer["results"]) found.push_back(result.value("code", std::string("-")));
+        return found;
+    }
 
     std::vector<std::vector<long long>> progress;
 };
@@ -49,6 +55,8 @@ TEST_F(MemberImportTest, LaterRowsMeetTheDuplicateRulesOfEarlierOnes) {
                                                           "An account with this phone number already exists.",
                                                           "Member ID must be unique.", "National ID must be unique.",
                                                           "ok"}));
+    EXPECT_EQ(codes(answer), (std::vector<std::string>{"-", "account_email_taken", "account_phone_taken",
+                                                       "member_id_not_unique", "field_not_unique", "-"}));
     EXPECT_EQ(answer["total"], 6);
     EXPECT_EQ(answer["success"], 2);
     EXPECT_EQ(answer["failed"], 4);
@@ -66,8 +74,9 @@ TEST_F(MemberImportTest, ModesDecideWhatARowMayDo) {
     update["id"] = " " + id + " ";
     Json fresh = row(3, "Fresh", "fresh@example.org", "S-2");
 
-    EXPECT_EQ(messages(importRows("create", Json::array({update}))),
-              std::vector<std::string>({"Member already exists for this import row."}));
+    const Json existing = importRows("create", Json::array({update}));
+    EXPECT_EQ(messages(existing), std::vector<std::string>({"Member already exists for this import row."}));
+    EXPECT_EQ(codes(existing), std::vector<std::string>({"import_member_exists"}));
     EXPECT_EQ(messages(importRows("update", Json::array({fresh}))),
               std::vector<std::string>({"No existing member was found for this import row."}));
     EXPECT_EQ(messages(importRows("upsert", Json::array({update, fresh}))), std::vector<std::string>({"ok", "ok"}));
