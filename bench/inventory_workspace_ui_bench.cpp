@@ -178,9 +178,14 @@ BENCHMARK(BM_ShelfChecklistOfOneThousandItems)->Unit(benchmark::kMillisecond)->I
 
 void BM_ListOfTwoHundredChecks(benchmark::State& state) {
     bench::BenchStoreCopy copy(bench::shelfLocationsStore());
-    for (int i = 0; i < 200; ++i) {
-        const Json session = startCheck(*copy.store, Json::array({"R-" + std::to_string(i)}));
-        if (i < 150) copy.store->libraryLocations().completeInventorySessionRow(kTenant, kLibrary, session["id"]);
+    try {
+        for (int i = 0; i < 200; ++i) {
+            const Json session = startCheck(*copy.store, Json::array({"R-" + std::to_string(i)}));
+            if (i < 150) copy.store->libraryLocations().completeInventorySessionRow(kTenant, kLibrary, session["id"]);
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
     }
     InventoryWorkspace workspace(benchServices(*copy.store), {});
     workspace.resize(1200, 900);
