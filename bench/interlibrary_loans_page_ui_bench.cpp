@@ -50,9 +50,9 @@ void waitForIllPage(InterlibraryLoansPage& page) {
     page.repaint();
 }
 
-std::unique_ptr<InterlibraryLoansPage> openIllBenchPage(const std::string& section) {
+std::unique_ptr<InterlibraryLoansPage> openIllBenchPage(const std::string& section,
+                                                        InterlibraryLoansPageOptions options = {}) {
     IllPageBenchStore& kept = IllPageBenchStore::instance();
-    InterlibraryLoansPageOptions options;
     options.makeHeader = [](QWidget* parent) { return new QWidget(parent); };
     options.backends.localDatabase = [&kept]() -> SqliteDatabase& { return *kept.copy.store; };
     auto page = std::make_unique<InterlibraryLoansPage>(kept.config, section, std::move(options));
@@ -143,6 +143,7 @@ void BM_IllSectionSwitch(benchmark::State& state) {
     closeIllBenchPage(page);
 }
 BENCHMARK(BM_IllSectionSwitch)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 
 }  // namespace
 }  // namespace shelvora

@@ -1,7 +1,8 @@
 // Stock verification over one library of 1M copies: from Enter in the scan field to the tiles and
 // counts updated within 150 ms ("scan_to_view_ms"); a burst of 20 scans typed 50 ms apart records
 // all 20 ("recorded"); the report of a 10,000-item check fetched and built off the UI thread
-// within 10 s; a 1,000-item shelf checklist within 2 s.
+// within 10 s; a 1,000-item shelf checklist within 2 s; the list of 200 checks (150 completed, 50
+// open) from the load to its page drawn within 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,6 +175,41 @@ void BM_ShelfChecklistOfOneThousandItems(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShelfChecklistOfOneThousandItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ListOfTwoHundredChecks(benchmark::State& state) {
+    bench::BenchStoreCopy copy(bench::shelfLocationsStore());
+    try {
+        for (int i = 0; i < 200; ++i) {
+            const Json session = startCheck(*copy.store, Json::array({"R-" + std::to_string(i)}));
+            if (i < 150) copy.store->libraryLocations().completeInventorySessionRow(kTenant, kLibrary, session["id"]);
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    InventoryWorkspace workspace(benchServices(*copy.store), {});
+    workspace.resize(1200, 900);
+    workspace.show();
+    waitIdle(workspace);
+    const std::string filters[] = {"all", "completed", "active"};
+    int next = 0;
+    for (auto _ : state) {
+        workspace.setStatusFilter(filters[next++ % 3]);
+        waitIdle(workspace);
+        workspace.repaint();
+        if (workspace.sessions().empty()) {
+            state.SkipWithError("the list of checks is empty");
+            break;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(workspace.sessions().size());
+    auto repository = benchRepository(*copy.store);
+    QElapsedTimer timer;
+    timer.start();
+    repository->inventorySessionPage(kTenant, kLibrary, 1, "all");
+    state.counters["store_page_ms"] = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+BENCHMARK(BM_ListOfTwoHundredChecks)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 }  // namespace
 }  // namespace shelvora

@@ -1,17 +1,22 @@
 // The label store at library size: one library of 1M copies (50k titles of 20 copies, each title
-// with an author and a call number), 500 label lists (one of 10,000 copies), 200 saved templates
-// and 50 printer profiles. The store is built once and kept in the temporary folder
-// ("shelvora-print-labels-v1.sqlite"); each run works on a copy. Goals: the detail of the
-// 10,000-copy list within 300 ms, the workspace within 150 ms, a list of 5,000 copies created
-// within 500 ms, and 100 processing calls of one job within 200 ms in all.
+// with an author and a call number, and the local metadata the import jobs write for a record),
+// 500 label lists (one of 10,000 copies), 200 saved templates and 50 printer profiles. The store is
+// built once and kept in the temporary folder ("shelvora-print-labels-v2.sqlite"); each run works
+// on a copy. Goals: the detail of the 10,000-copy list spread over the library within 300 ms and
+// that of every copy of 500 records within 100 ms, neither holding the store above 100 ms at a
+// time ("hold_ms": the longest a one-row read waited meanwhile); the workspace within 150 ms, a
+// list of 5,000 copies created within 500 ms, and 100 processing calls of one job within 200 ms
+// in all.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_store.h"
+#include "store_lock_probe.h"
 #include "core/database/sqlite/modules/print_label_module.h"
 #include "core/services/implementations/sqlite/sqlite_print_label_service.h"
 
@@ -49,6 +54,13 @@ void seedLabelLibrary(Connection& db) {
         "created_at, updated_at) SELECT 'h' || substr(id, 2), 'h' || substr(id, 2), ?1, ?2, id, 'book', 'x', 'x' "
         "FROM catalogs",
         {kTenant, kLibrary});
+    // What an import writes beside a record: its type's name and the data fields it brought.
+    db.execute(
+        "UPDATE library_catalogs SET local_metadata_json = json_object('materialTypeName', 'Book', 'dataFields', "
+        "json_object('basic', json_object('title', 'Title ' || substr(id, 2), 'subtitle', 'A study', 'author', "
+        "'Author ' || substr(id, 2)), 'publication', json_object('publicationYear', '1990', 'publisher', 'Press', "
+        "'edition', '2nd'), 'identifiers', json_object('isbn13', printf('978%010d', substr(id, 2))), "
+        "'classification', json_object('callNumber', '520 AUT')))");
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1 * ?2) "
         "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, barcode, "
@@ -96,7 +108,7 @@ void seedLabelLibrary(Connection& db) {
 }
 
 fs::path pristine() {
-    static const fs::path file = bench::pristineBenchStore("shelvora-print-labels-v1.sqlite", seedLabelLibrary, kActor);
+    static const fs::path file = bench::pristineBenchStore("shelvora-print-labels-v2.sqlite", seedLabelLibrary, kActor);
     return file;
 }
 
@@ -136,10 +148,14 @@ void BM_ListDetailOf10000Copies(benchmark::State& state) {
     auto& labels = labelStore().store->printLabels();
     const char* list = state.range(0) == 0 ? kRecordsList : kBigList;
     labels.getPrintLabelListDetailRow(list);
+    double held = 0;
     for (auto _ : state) {
+        const bench::LockWaitProbe probe(*labelStore().store);
         const Json detail = labels.getPrintLabelListDetailRow(list);
         if (detail["items"].size() != 10000) state.SkipWithError("the list lost copies");
+        held = std::max(held, probe.longest());
     }
+    state.counters["hold_ms"] = held;
 }
 BENCHMARK(BM_ListDetailOf10000Copies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -45,12 +45,6 @@ private:
     pdf::PageFormat _format;
 };
 
-void paintOnSession(PrinterSession& session, const PrintJob& job) {
-    if (!job.paint) throw std::runtime_error("The document cannot be printed.");
-    job.paint(session.device(), session.format());
-    session.finish();
-}
-
 }  // namespace
 
 std::unique_ptr<PrinterSession> QtDocumentPrinter::openWithDialog(const QString& name, const pdf::PageFormat& format) {
@@ -73,10 +67,6 @@ std::unique_ptr<PrinterSession> QtDocumentPrinter::openDirect(const PrinterTarge
     return std::make_unique<QtPrinterSession>(std::move(printer), format);
 }
 
-void QtDocumentPrinter::printWithDialog(const PrintJob& job) {
-    if (auto session = openWithDialog(job.name, job.format)) paintOnSession(*session, job);
-}
-
 std::vector<PrinterTarget> QtDocumentPrinter::printers() {
     std::vector<PrinterTarget> targets;
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
@@ -89,10 +79,6 @@ std::vector<PrinterTarget> QtDocumentPrinter::printers() {
         targets.push_back(std::move(target));
     }
     return targets;
-}
-
-void QtDocumentPrinter::printDirect(const PrinterTarget& target, const PrintJob& job) {
-    paintOnSession(*openDirect(target, job.name, job.format), job);
 }
 
 void QtDocumentPrinter::share(const QByteArray& pdf, const QString& fileName) {

@@ -17,9 +17,7 @@ public:
     std::unique_ptr<PrinterSession> openWithDialog(const QString& name, const pdf::PageFormat& format) override;
     std::unique_ptr<PrinterSession> openDirect(const PrinterTarget& printer, const QString& name,
                                                const pdf::PageFormat& format) override;
-    void printWithDialog(const PrintJob& job) override;
     std::vector<PrinterTarget> printers() override;
-    void printDirect(const PrinterTarget& printer, const PrintJob& job) override;
     void share(const QByteArray& pdf, const QString& fileName) override;
 
 private:

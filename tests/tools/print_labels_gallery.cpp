@@ -30,7 +30,6 @@ namespace {
 
 class GalleryPrinter final : public DocumentPrinter {
 public:
-    void printWithDialog(const PrintJob&) override {}
     std::unique_ptr<PrinterSession> openWithDialog(const QString&, const pdf::PageFormat&) override { return nullptr; }
     std::unique_ptr<PrinterSession> openDirect(const PrinterTarget&, const QString&, const pdf::PageFormat&) override {
         return nullptr;
@@ -41,7 +40,6 @@ public:
         zebra.isDefault = true;
         return {zebra};
     }
-    void printDirect(const PrinterTarget&, const PrintJob&) override {}
     void share(const QByteArray&, const QString&) override {}
 };
 

@@ -10,6 +10,7 @@ constexpr PrintProgressTexts kPrintProgressEnglish{
     .cancelling = "Cancelling...",
     .cancel = "Cancel",
     .cancelled = "Printing was cancelled.",
+    .failed = "The document could not be printed. Check the printer and try again.",
 };
 
 constexpr PrintProgressTexts kPrintProgressBengali{
@@ -19,6 +20,7 @@ constexpr PrintProgressTexts kPrintProgressBengali{
     .cancelling = "বাতিল করা হচ্ছে...",
     .cancel = "বাতিল",
     .cancelled = "মুদ্রণ বাতিল করা হয়েছে।",
+    .failed = "নথিটি মুদ্রণ করা যায়নি। প্রিন্টারটি দেখে আবার চেষ্টা করুন।",
 };
 
 constexpr PrintProgressTexts kPrintProgressArabic{
@@ -28,6 +30,7 @@ constexpr PrintProgressTexts kPrintProgressArabic{
     .cancelling = "جارٍ الإلغاء...",
     .cancel = "إلغاء",
     .cancelled = "أُلغيت الطباعة.",
+    .failed = "تعذّرت طباعة المستند. تحقّق من الطابعة وحاول مرة أخرى.",
 };
 
 }  // namespace

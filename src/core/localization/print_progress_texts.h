@@ -14,6 +14,7 @@ struct PrintProgressTexts {
     std::string_view cancelling;  // after Cancel, until the printer has dropped the job
     std::string_view cancel;
     std::string_view cancelled;   // the notice once the job was dropped
+    std::string_view failed;      // a document that could not be printed
 };
 
 const PrintProgressTexts& printProgressTexts(AppLanguage language);

@@ -6,11 +6,6 @@
 
 namespace shelvora {
 
-QByteArray pdfForPageFormat(const PrintJob& job, const pdf::PageFormat& format) {
-    if (format == job.format || !job.rebuild) return job.pdf;
-    return job.rebuild(format);
-}
-
 QString safeDocumentFileName(const QString& name) {
     QString safe;
     safe.reserve(name.size());

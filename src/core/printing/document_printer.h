@@ -27,16 +27,15 @@ struct PrinterTarget {
     QString shownName() const { return displayName.isEmpty() ? name : displayName; }
 };
 
-// A document ready to print: its bytes in the prepared page format, and how to lay it out again
-// in another format (the one the print dialog or the printer asks for).
+// A document ready to print: its bytes in the prepared page format, and how to paint it onto a
+// printer, in the format the print dialog or the printer asks for.
 struct PrintJob {
     QString name;
     pdf::PageFormat format;
     QByteArray pdf;
+    int pages = 1;  // of the prepared PDF: what a print run counts up to
     // Paints the document onto a printer set to the given format.
     std::function<void(QPagedPaintDevice&, const pdf::PageFormat&)> paint;
-    // The document's PDF in another format.
-    std::function<QByteArray(const pdf::PageFormat&)> rebuild;
 };
 
 // One printer set up for one document. It is opened on the UI thread (the print dialog, if any, has
@@ -69,19 +68,11 @@ public:
     virtual std::unique_ptr<PrinterSession> openDirect(const PrinterTarget& printer, const QString& name,
                                                        const pdf::PageFormat& format) = 0;
 
-    // Opens the system print dialog for the job; returns once it has closed.
-    virtual void printWithDialog(const PrintJob& job) = 0;
     virtual std::vector<PrinterTarget> printers() = 0;
-    // Prints straight to the printer in the job's format.
-    virtual void printDirect(const PrinterTarget& printer, const PrintJob& job) = 0;
     // Hands a finished PDF to the platform's share facility under a file name (on Linux: a save
     // dialog that suggests the name). Returns once it has finished.
     virtual void share(const QByteArray& pdf, const QString& fileName) = 0;
 };
-
-// What the print dialog gets when it asks for a page format: the prepared bytes when the format
-// matches the prepared one in size and all four margins, else the document built again.
-QByteArray pdfForPageFormat(const PrintJob& job, const pdf::PageFormat& format);
 
 // A file name made from free text (document numbers come from settings prefixes and desk input):
 // path separators and control characters removed, so the name can only name a file in the

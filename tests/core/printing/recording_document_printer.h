@@ -83,15 +83,7 @@ public:
         return openSession(name, format, printer.name);
     }
 
-    void printWithDialog(const PrintJob& job) override {
-        failIfAsked();
-        dialogJobs.push_back({job.name, job.format, pdfForPageFormat(job, dialogAsksFor.value_or(job.format))});
-    }
     std::vector<PrinterTarget> printers() override { return systemPrinters; }
-    void printDirect(const PrinterTarget& printer, const PrintJob& job) override {
-        failIfAsked();
-        directJobs.push_back({printer.name, job.name, job.format, job.pdf});
-    }
     void share(const QByteArray& pdf, const QString& fileName) override {
         failIfAsked();
         shared.push_back({pdf, fileName});

@@ -40,8 +40,9 @@ QString accountDocumentFileName(const Json& document, const Labels& labels) {
     return QString::fromStdString(title + ".pdf");
 }
 
-void printAccountDocument(const Json& document, std::string_view datePattern, const Labels& labels,
-                          const PrintOptions& options, DocumentPrinter& printer, ImageSource images) {
+void printAccountDocument(QWidget* owner, const Json& document, std::string_view datePattern, const Labels& labels,
+                          const PrintOptions& options, DocumentPrinter& printer, ImageSource images,
+                          DocumentPrintEnded ended) {
     AccountDocumentInput input;
     input.document = document;
     input.datePattern = std::string(datePattern);
@@ -70,21 +71,18 @@ void printAccountDocument(const Json& document, std::string_view datePattern, co
     const QString fileName = safeDocumentFileName(accountDocumentFileName(document, labels));
     if (options.download) {
         printer.share(built.bytes, fileName);
+        if (ended) ended(DocumentPrintEnd::Printed, {});
         return;
     }
     PrintJob job;
     job.name = fileName;
     job.format = input.pageFormat;
     job.pdf = built.bytes;
+    job.pages = static_cast<int>(built.pages.size());
     job.paint = [input](QPagedPaintDevice& device, const pdf::PageFormat& format) {
         paintAccountDocument(input, device, format);
     };
-    job.rebuild = [input](const pdf::PageFormat& format) {
-        AccountDocumentInput other = input;
-        other.pageFormat = format;
-        return buildAccountDocument(other).bytes;
-    };
-    printer.printWithDialog(job);
+    printDocumentWithNote(owner, printer, std::move(job), std::nullopt, std::move(ended));
 }
 
 }  // namespace shelvora::account_document

@@ -163,25 +163,18 @@ CirculationReceiptPdf buildCirculationReceiptPdf(const CirculationReceiptData& d
     return result;
 }
 
-void printCirculationReceipt(const CirculationReceiptData& data, CirculationReceiptTemplate layout, bool directPrint,
-                             DocumentPrinter& printer) {
+PrintJob circulationReceiptPrintJob(const CirculationReceiptData& data, CirculationReceiptTemplate layout) {
     const CirculationReceiptPdf built = buildCirculationReceiptPdf(data, layout);
     PrintJob job;
     job.name = safeDocumentFileName(
         QString::fromStdString(toLowerAscii(data.transactionType) + "-" + data.receiptNumber() + ".pdf"));
     job.format = circulationReceiptPrintFormat(data, layout);
     job.pdf = built.bytes;
+    job.pages = static_cast<int>(built.pages.size());
     job.paint = [data, layout](QPagedPaintDevice& device, const pdf::PageFormat&) {
         paintMemo(device, data, layout, circulationReceiptPage(data, layout), nullptr, nullptr);
     };
-    if (directPrint) {
-        for (const PrinterTarget& target : printer.printers()) {
-            if (!target.isDefault) continue;
-            printer.printDirect(target, job);
-            return;
-        }
-    }
-    printer.printWithDialog(job);
+    return job;
 }
 
 }  // namespace shelvora

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "core/printing/circulation_receipt/circulation_receipt_data.h"
+#include "core/printing/document_printer.h"
 #include "core/printing/pdf/pdf_surface.h"
 
 class QPagedPaintDevice;
 
 namespace shelvora {
-
-class DocumentPrinter;
 
 // The three memo layouts; settings spell them "thermal_80", "thermal_60" and "a4".
 enum class CirculationReceiptTemplate { Thermal80, Thermal60, A4 };
@@ -35,9 +34,7 @@ struct CirculationReceiptPdf {
 // size, so no line is lost. Throws when the bundled fonts cannot be loaded.
 CirculationReceiptPdf buildCirculationReceiptPdf(const CirculationReceiptData& data, CirculationReceiptTemplate layout);
 
-// Renders and prints: with `directPrint`, to the first printer marked as the default; without one
-// (or without directPrint), through the print dialog as "<type>-<receipt number>.pdf".
-void printCirculationReceipt(const CirculationReceiptData& data, CirculationReceiptTemplate layout, bool directPrint,
-                             DocumentPrinter& printer);
+// The memo as a print job named "<type>-<receipt number>.pdf" in the print format.
+PrintJob circulationReceiptPrintJob(const CirculationReceiptData& data, CirculationReceiptTemplate layout);
 
 }  // namespace shelvora

@@ -1,5 +1,6 @@
 #include "core/printing/pdf/pdf_surface.h"
 
+#include "core/printing/pdf/page_progress.h"
 #include "core/printing/pdf/pdf_text_layer.h"
 #include "core/printing/text_line_breaks.h"
 
@@ -96,6 +97,8 @@ Surface::~Surface() {
 }
 
 void Surface::newPage(const PageFormat* format) {
+    // A print run counts the page just painted, and may stop here.
+    if (_painter) PageProgressScope::pageFinished();
     ++_page;
     _formats.push_back(format != nullptr ? *format : _formats.back());
     if (!_painter) return;

@@ -110,8 +110,14 @@ void regenerateAndPrintAccountDocument(QWidget* owner, const AccountDocumentPrin
                 options.download = choices.download;
                 const auto labels = financialDocumentLabels(LocalizationScope::current().language(),
                                                               printedDocumentField(loaded.document, "document_type"));
-                account_document::printAccountDocument(loaded.document, context.datePattern, labels, options,
-                                                       *context.printer, context.images);
+                QPointer<QWidget> shownOn(owner);
+                account_document::printAccountDocument(
+                    owner, loaded.document, context.datePattern, labels, options, *context.printer, context.images,
+                    [shownOn, done](DocumentPrintEnd end, const std::string&) {
+                        if (end == DocumentPrintEnd::Failed && shownOn) showDocumentFailure(shownOn);
+                        done();
+                    });
+                return;
             } catch (const std::exception& error) {
                 SupportLogger::error(kDocumentLogSource, "regenerate document", error.what());
                 showDocumentFailure(owner);

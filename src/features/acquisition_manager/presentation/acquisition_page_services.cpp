@@ -66,7 +66,8 @@ AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config,
         DocumentPrinter& target = printer ? *printer : static_cast<DocumentPrinter&>(dialogPrinter);
         const AccountDocumentPrintContext context = AccountDocumentPrintContext::fromConfig(*app, target);
         const account_document::Labels shown(labels.begin(), labels.end());
-        account_document::printAccountDocument(document, datePattern, shown, context.options, target, context.images);
+        account_document::printAccountDocument(parent, document, datePattern, shown, context.options, target,
+                                               context.images);
     };
     services.newIdempotencyKey = [] { return SecurityService::generateUuidV7(); };
     services.openEditor = [app](QWidget* parent, const AcquisitionPageCalls& calls, const std::string& resource,

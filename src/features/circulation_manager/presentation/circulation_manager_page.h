@@ -210,6 +210,7 @@ private:
     // The transaction memo of a batch answer (receipt): printed when the desk switches ask for
     // it and something succeeded; a printing failure replaces the outcome message.
     void printDeskReceipt(const std::string& kind, const Json& result, const std::vector<Json>& rows);
+    void showMemoNotPrinted();
     void refreshSelectedDeskMember(std::set<std::string> excludedReturnTransactionIds = {});
     void loadRenewEligibility(const Json& member);
     void afterItemLookup();

@@ -1,3 +1,5 @@
+#include <QPointer>
+
 #include <exception>
 
 #include "core/config/app_config.h"
@@ -6,6 +8,7 @@
 #include "core/printing/document_printer.h"
 #include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/document_print_note.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/desk_queue_rules.h"
 #include "features/circulation_manager/domain/desk_receipt_plan.h"
@@ -35,14 +38,25 @@ void CirculationManagerPage::printDeskReceipt(const std::string& kind, const Jso
         inputs.result = nlohmann::json(result);
         const SystemClock clock;
         const CirculationReceiptData data = CirculationReceiptData::fromTransaction(inputs, clock);
-        printCirculationReceipt(data, circulationReceiptTemplateFrom(plan->layout), plan->direct, *_options.printer);
+        PrintJob job = circulationReceiptPrintJob(data, circulationReceiptTemplateFrom(plan->layout));
+        // Direct printing goes to the system's default printer; without one, the print dialog.
+        const auto target = plan->direct ? defaultPrinterTarget(*_options.printer) : std::nullopt;
+        QPointer<CirculationManagerPage> self(this);
+        printDocumentWithNote(this, *_options.printer, std::move(job), target,
+                              [self, kind](DocumentPrintEnd end, const std::string& failure) {
+                                  if (end != DocumentPrintEnd::Failed) return;
+                                  SupportLogger::error(kLogSource, "print " + kind + " transaction memo", failure);
+                                  if (self) self->showMemoNotPrinted();
+                              });
     } catch (const std::exception& failure) {
         SupportLogger::error(kLogSource, "print " + kind + " transaction memo", failure.what());
-        if (isMounted()) {
-            showFeedback(LocalizationScope::text(circulationDeskTexts(LocalizationScope::current()).memoNotPrinted),
-                         true);
-        }
+        showMemoNotPrinted();
     }
+}
+
+void CirculationManagerPage::showMemoNotPrinted() {
+    if (!isMounted()) return;
+    showFeedback(LocalizationScope::text(circulationDeskTexts(LocalizationScope::current()).memoNotPrinted), true);
 }
 
 }  // namespace shelvora

@@ -36,9 +36,9 @@ std::string_view previewModeKey(PreviewDataMode mode) {
 
 std::string PreviewSample::fieldValue(std::string_view key) const {
     const auto found = fields.find(std::string(key));
-    if (found == fields.end()) return "*";
+    if (found == fields.end()) return missingValue;
     std::string value = trim(found->second);
-    return value.empty() ? std::string("*") : value;
+    return value.empty() ? missingValue : value;
 }
 
 namespace {
@@ -161,6 +161,7 @@ PreviewSample PreviewSample::fromMember(const Json& member, const CardOrganizati
     sample.photo = valueForAny(member, {"profile_image_url", "profile_image"});
     sample.fields = std::move(dynamicValues);
     sample.fields["membership_plan"] = valueForAny(member, {"membership_plan", "membership_plan_name"});
+    sample.missingValue.clear();
     takeOrganization(sample, organization);
     return sample;
 }

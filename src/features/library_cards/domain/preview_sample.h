@@ -41,8 +41,11 @@ struct PreviewSample {
     std::string organizationName;
     std::string organizationAddress;
     std::map<std::string, std::string> fields;  // every other value by binding key
+    // What a field without a value shows: the designer's "*" marks where a value will go; a card
+    // printed for a real member shows nothing there.
+    std::string missingValue = "*";
 
-    // fields[key] trimmed, or "*" when absent or empty.
+    // fields[key] trimmed, or missingValue when absent or empty.
     std::string fieldValue(std::string_view key) const;
 
     // The sample of one card-list member: what every generated card is filled with.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QWidget>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include "core/printing/document_printer.h"
 #include "core/printing/pdf_test_support.h"
 #include "core/printing/recording_document_printer.h"
+#include "support/ui_test_support.h"
 
 namespace shelvora::account_document {
 namespace SHELVORA_UNIT_ID {
@@ -294,9 +296,10 @@ TEST(AccountDocumentPrintTest, SettingsFillInsAndSnapshotSettings) {
 
     // The reprint keeps the document's own page format.
     shelvora::testing::RecordingDocumentPrinter printer;
-    printAccountDocument(withOwn, "d/m/Y", financialDocumentLabels(AppLanguage::English, "payment_slip"), options,
-                         printer, {});
-    ASSERT_EQ(printer.dialogJobs.size(), 1u);
+    QWidget owner;
+    printAccountDocument(&owner, withOwn, "d/m/Y", financialDocumentLabels(AppLanguage::English, "payment_slip"),
+                         options, printer, {});
+    ASSERT_TRUE(shelvora::testing::processEventsUntil([&] { return printer.dialogJobs.size() == 1u; }));
     EXPECT_DOUBLE_EQ(printer.dialogJobs[0].format.widthMm, 60);
     EXPECT_EQ(printer.dialogJobs[0].name, QStringLiteral("COL-1767225600000-0193a1b2.pdf"));
 }
@@ -304,18 +307,22 @@ TEST(AccountDocumentPrintTest, SettingsFillInsAndSnapshotSettings) {
 TEST(AccountDocumentPrintTest, DialogFormatsDownloadAndSafeNames) {
     const Labels labels = financialDocumentLabels(AppLanguage::English, "payment_slip");
     shelvora::testing::RecordingDocumentPrinter printer;
+    QWidget owner;
     PrintOptions options;
-    printAccountDocument(paymentSlip(), "d/m/Y", labels, options, printer, {});
+    printAccountDocument(&owner, paymentSlip(), "d/m/Y", labels, options, printer, {});
+    ASSERT_TRUE(shelvora::testing::processEventsUntil([&] { return printer.dialogJobs.size() == 1u; }));
+    // A dialog set to other paper gets the document laid out on that paper.
     printer.dialogAsksFor = pdf::PageFormat{80, 297, 0, 0, 0, 0};
-    printAccountDocument(paymentSlip(), "d/m/Y", labels, options, printer, {});
-    ASSERT_EQ(printer.dialogJobs.size(), 2u);
-    EXPECT_TRUE(printer.dialogJobs[0].pdf.contains("/MediaBox [0 0 595.275591 841.889764]"));
-    EXPECT_TRUE(printer.dialogJobs[1].pdf.contains("/MediaBox [0 0 226.771654 841.889764]"));
+    printAccountDocument(&owner, paymentSlip(), "d/m/Y", labels, options, printer, {});
+    ASSERT_TRUE(shelvora::testing::processEventsUntil([&] { return printer.dialogJobs.size() == 2u; }));
+    EXPECT_DOUBLE_EQ(printer.dialogJobs[0].format.widthMm, 210);
+    EXPECT_DOUBLE_EQ(printer.dialogJobs[1].format.widthMm, 80);
+    EXPECT_TRUE(printer.dialogJobs[1].pdf.startsWith("%PDF"));
 
     Json hostile = paymentSlip();
     hostile["document_number"] = "../../x";
     options.download = true;
-    printAccountDocument(hostile, "d/m/Y", labels, options, printer, {});
+    printAccountDocument(&owner, hostile, "d/m/Y", labels, options, printer, {});
     ASSERT_EQ(printer.shared.size(), 1u);
     EXPECT_EQ(printer.shared[0].fileName, QStringLiteral("....x.pdf"));
 

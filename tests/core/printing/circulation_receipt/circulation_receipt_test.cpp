@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QWidget>
 #include <QRegularExpression>
 
 #include "core/printing/circulation_receipt/circulation_receipt_data.h"
 #include "core/printing/circulation_receipt/circulation_receipt_pdf.h"
 #include "core/printing/pdf_test_support.h"
 #include "core/printing/recording_document_printer.h"
+#include "core/widgets/document_print_note.h"
+#include "support/ui_test_support.h"
 #include "core/utils/iso_time.h"
 #include "support/fake_clock.h"
 
@@ -186,23 +189,26 @@ TEST(CirculationReceiptPdfTest, OverflowContinuesOnPagesOfTheSameWidth) {
     EXPECT_LE(closing->rect.bottom(), pdf::mm(3000 - 4) + 0.01);
 }
 
-TEST(CirculationReceiptPrintTest, DirectPrintingNeedsADefaultPrinter) {
+TEST(CirculationReceiptPrintTest, TheJobIsNamedAndSizedForItsLayout) {
     const CirculationReceiptData data = memo("issue", issueAnswer());
+    const PrintJob roll = circulationReceiptPrintJob(data, CirculationReceiptTemplate::Thermal80);
+    EXPECT_EQ(roll.name, QStringLiteral("issue-tx-1.pdf"));
+    EXPECT_DOUBLE_EQ(roll.format.widthMm, 80);
+    EXPECT_EQ(roll.pages, 1);
+    EXPECT_TRUE(roll.pdf.startsWith("%PDF"));
+
+    // Painted onto a printer, the memo is the one the PDF holds.
     testing::RecordingDocumentPrinter printer;
-    printer.systemPrinters = {{QStringLiteral("Office"), false}, {QStringLiteral("Roll"), true}};
-    printCirculationReceipt(data, CirculationReceiptTemplate::Thermal80, true, printer);
-    ASSERT_EQ(printer.directJobs.size(), 1u);
-    EXPECT_EQ(printer.directJobs[0].printer, QStringLiteral("Roll"));
-    EXPECT_DOUBLE_EQ(printer.directJobs[0].format.widthMm, 80);
-
-    printer.systemPrinters = {{QStringLiteral("Office"), false}};
-    printCirculationReceipt(data, CirculationReceiptTemplate::A4, true, printer);
+    QWidget owner;
+    bool printed = false;
+    printDocumentWithNote(&owner, printer, circulationReceiptPrintJob(data, CirculationReceiptTemplate::A4),
+                          std::nullopt, [&](DocumentPrintEnd end, const std::string&) {
+                              printed = end == DocumentPrintEnd::Printed;
+                          });
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printed; }));
     ASSERT_EQ(printer.dialogJobs.size(), 1u);
-    EXPECT_EQ(printer.dialogJobs[0].name, QStringLiteral("issue-tx-1.pdf"));
     EXPECT_EQ(printer.dialogJobs[0].format, (pdf::PageFormat{210, 297, 20, 20, 20, 20}));
-
-    printer.failNextPrint = true;
-    EXPECT_THROW(printCirculationReceipt(data, CirculationReceiptTemplate::A4, false, printer), std::runtime_error);
+    EXPECT_TRUE(printer.dialogJobs[0].pdf.startsWith("%PDF"));
 }
 
 // Writes memo samples for a look at them when SHELVORA_PDF_SAMPLES names a folder.

@@ -185,7 +185,7 @@ TEST_F(AccountsInvoicePaymentRoad, RaisePayTwiceReverseAndPrintTheReversal) {
     EXPECT_EQ(detail->reverseButton(QString::fromStdString(second)), nullptr);
     print->click();
     ASSERT_TRUE(processEventsUntil([&] { return detail->busyDocumentId().isEmpty(); }));
-    ASSERT_EQ(printer.dialogJobs.size(), 1u);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer.dialogJobs.size() == 1u; }));
     EXPECT_TRUE(printer.dialogJobs[0].pdf.startsWith("%PDF"));
     detail->reject();
     ASSERT_TRUE(processEventsUntil([&] { return page->openDialog() == nullptr; }));

@@ -313,7 +313,7 @@ TEST_F(AccountsDialogsTest, PrintingADocumentLocksTheDialogUntilItIsDone) {
     ASSERT_EQ(regenerated.size(), 1u);
     EXPECT_EQ(regenerated[0].arguments["id"], "d1");
     EXPECT_EQ(regenerated[0].arguments["actor"], "staff-7");
-    ASSERT_EQ(printer.dialogJobs.size(), 1u);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer.dialogJobs.size() == 1u; }));
     EXPECT_DOUBLE_EQ(printer.dialogJobs[0].format.widthMm, 80);
     EXPECT_TRUE(dialog->closeButton()->isEnabled());
 

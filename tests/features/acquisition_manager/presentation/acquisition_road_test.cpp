@@ -274,7 +274,7 @@ TEST_F(AcquisitionRoad, BudgetRequestApprovalOrderReceiptHandoffAndBill) {
     ASSERT_TRUE(page->offersAction("print"));
     page->runAction("print", page->rows().front());
     settle();
-    ASSERT_EQ(printer->dialogJobs.size(), 1u);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer->dialogJobs.size() == 1u; }));
     EXPECT_TRUE(printer->dialogJobs.front().pdf.startsWith("%PDF"));
 
     // The budget holds the received value, nothing committed.

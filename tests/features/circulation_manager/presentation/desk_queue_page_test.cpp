@@ -249,7 +249,8 @@ TEST_F(DeskQueuePageTest, TheMemoIsPrintedOnlyWhenSomethingSucceeded) {
     EXPECT_TRUE(printer->dialogJobs.empty());
 
     issueQueued(true);
-    ASSERT_EQ(printer->dialogJobs.size(), 1u);
+    // The memo is painted on a worker: the desk answers meanwhile.
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer->dialogJobs.size() == 1u; }));
     EXPECT_EQ(printer->dialogJobs[0].name, "issue-loan-2.pdf");
     EXPECT_TRUE(printer->dialogJobs[0].pdf.startsWith("%PDF"));
     EXPECT_EQ(page->feedbackMessage(), "On hold for another member.");
@@ -259,12 +260,12 @@ TEST_F(DeskQueuePageTest, TheMemoIsPrintedOnlyWhenSomethingSucceeded) {
     page->updateSetting("autoPrintReceipt", true);
     printer->systemPrinters = {{"Office", false}, {"Desk roll", true}};
     issueQueued(true);
-    ASSERT_EQ(printer->directJobs.size(), 1u);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer->directJobs.size() == 1u; }));
     EXPECT_EQ(printer->directJobs[0].printer, "Desk roll");
     page->updateTextSetting("printerTarget", "system_dialog");
     issueQueued(true);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer->dialogJobs.size() == 2u; }));
     EXPECT_EQ(printer->directJobs.size(), 1u);
-    EXPECT_EQ(printer->dialogJobs.size(), 2u);
 
     // A printer failure keeps the transaction and says the memo was not printed.
     printer->failNextPrint = true;

@@ -86,6 +86,25 @@ TEST(PreviewSample, FromMember) {
     EXPECT_EQ(PreviewSample::fromMember(dynamicId, {}).barcode, "D-1");
 }
 
+// A card printed for a real member shows nothing where the member has no value (a phone with its
+// dialing code alone, a blank field, a field never filled); the designer's samples keep the "*"
+// that marks where a value will go.
+TEST(PreviewSample, APrintedMemberWithoutAValueShowsNothingThere) {
+    const Json withoutPhone = {
+        {"id", "m-2"},
+        {"name", "Anita Roy"},
+        {"field_values",
+         {{{"field_key", "phone"}, {"display_value", ""}, {"value", {{"dialing_code", "+1"}, {"phone", ""}}}},
+          {{"field_key", "email"}, {"display_value", "  "}, {"value", ""}}}}};
+    const PreviewSample printed = PreviewSample::fromMember(withoutPhone, {});
+    for (const char* text : {"{{phone}}", "{{email}}", "{{join_date}}", "{{membership_plan}}", "{{card.note}}"}) {
+        EXPECT_EQ(resolvePreviewBinding(text, printed), "") << text;
+        EXPECT_EQ(resolvePreviewBinding(text, PreviewSample{}), "*") << text;
+    }
+    EXPECT_EQ(resolvePreviewBinding("Tel: {{phone}}", printed), "Tel: ");
+    EXPECT_EQ(resolvePreviewBinding("{{name}}", printed), "Anita Roy");
+}
+
 TEST(PreviewSample, PicksByLengthAndMode) {
     // 14, 5 and 9 characters.
     const std::vector<Json> members = {{{"name", "Maximilian Roe"}}, {{"name", "Anita"}}, {{"full_name", "Siddharth"}}};

@@ -72,7 +72,7 @@ TEST_F(TemplatePreviewCardTest, ASampleSheetGoesToThePrinterOnceAndAFailureIsTol
     samples.printPreviewSample(request);
     samples.printPreviewSample(request);  // ignored: one sheet at a time
     ASSERT_TRUE(testing::processEventsUntil([&] { return !samples.printing(); }));
-    ASSERT_EQ(printer->dialogJobs.size(), 1U);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer->dialogJobs.size() == 1U; }));
     EXPECT_EQ(printer->dialogJobs[0].name, QStringLiteral("Scan Card sample"));
     EXPECT_TRUE(printer->dialogJobs[0].pdf.startsWith("%PDF"));
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
@@ -80,7 +80,7 @@ TEST_F(TemplatePreviewCardTest, ASampleSheetGoesToThePrinterOnceAndAFailureIsTol
     request.printer = PrinterTarget{QStringLiteral("Desk Printer")};
     samples.printPreviewSample(request);
     ASSERT_TRUE(testing::processEventsUntil([&] { return !samples.printing(); }));
-    ASSERT_EQ(printer->directJobs.size(), 1U);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return printer->directJobs.size() == 1U; }));
     EXPECT_EQ(printer->directJobs[0].printer, QStringLiteral("Desk Printer"));
 
     printer->failNextPrint = true;

@@ -188,8 +188,13 @@ TEST_F(OrganizationSettingsPageTest, RefusedSavesNameTheirReasonAndOpenTheirTab)
     page->nameInput()->textEdited("  ");
     page->save();
     EXPECT_EQ(page->statusText(), "Organization name is required.");
+    // An edit that does not mend it keeps the sentence; typing the name takes it away.
+    page->emailInput()->setText("office@city.org");
+    page->emailInput()->textEdited("office@city.org");
+    EXPECT_EQ(page->statusText(), "Organization name is required.");
     page->nameInput()->setText("City Library Trust");
     page->nameInput()->textEdited("City Library Trust");
+    EXPECT_TRUE(page->statusText().isEmpty());
     page->save();
     EXPECT_EQ(page->statusText(), "Select a valid timezone.");
     EXPECT_EQ(page->activeTab(), OrganizationTab::DateTime);

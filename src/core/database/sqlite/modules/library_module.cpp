@@ -7,6 +7,7 @@
 #include "core/database/sqlite/migrations/default_member_password.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/default_member_catalogues.h"
+#include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/system_flow.h"
@@ -263,11 +264,13 @@ void LibraryModule::saveLibraryInfo(const nlohmann::ordered_json& profile) {
 
             const std::string organization = syncDefaultLibrary(db, kept);
             // A new organization starts with the built-in member types and plans, so members can
-            // be added and imported at once.
+            // be added and imported at once, and with its built-in staff roles, so the menu counts
+            // them before the roles page was ever opened.
             if (SystemFlowScope::isRunning(_database, SystemFlow::FirstRunSetup)) {
                 DefaultMemberCatalogues::seed(db, organization, now(), [] {
                     return SecurityService::hashPassword(migrations::generateDefaultMemberPassword());
                 });
+                StaffRoleModule::ensureBuiltInRoles(db, organization, now());
             }
         });
     } catch (const std::exception& error) {

@@ -93,7 +93,7 @@ std::vector<sqlite::Row> StaffRoleModule::getStaffRoleRows(std::string_view tena
         ensureTable(db);
         const std::string tenant =
             StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), staffRoleTenantTables());
-        ensureDefaultStaffRoleRows(tenant);
+        ensureBuiltInRoles(db, tenant, values::nowIso());
         rows = db.query(
             "SELECT * FROM staff_roles WHERE tenant_id = ? ORDER BY is_protected DESC, created_at ASC, name ASC",
             {tenant});
@@ -104,34 +104,34 @@ std::vector<sqlite::Row> StaffRoleModule::getStaffRoleRows(std::string_view tena
 void StaffRoleModule::ensureDefaultStaffRoleRows(std::string_view tenantId) {
     requireListPermission();
     _database.executeTransaction([&](Connection& db) {
-        ensureTable(db);
         const std::string tenant =
             StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), staffRoleTenantTables());
-        const std::string now = values::nowIso();
-
-        // "Admin" always holds the whole catalogue, so keys added later reach it without a migration.
-        const auto& allKeys = StaffRolePermissionCatalog::allPermissionKeys();
-        const auto admin =
-            db.queryOne("SELECT id FROM staff_roles WHERE tenant_id = ? AND is_protected = 1 AND name = ? LIMIT 1",
-                        {tenant, kAdminRoleName});
-        if (!admin) {
-            insertBuiltIn(db, tenant, kAdminRoleName, kAdminDescription, allKeys, true, now);
-        } else {
-            db.execute("UPDATE staff_roles SET permissions = ?, is_active = 1, updated_at = ? WHERE id = ?",
-                       {keysAsJson(allKeys), now, (*admin)["id"].get<std::string>()});
-        }
-
-        const auto librarian =
-            db.queryOne("SELECT id, is_protected FROM staff_roles WHERE tenant_id = ? AND name = ? LIMIT 1",
-                        {tenant, kLibrarianRoleName});
-        if (!librarian) {
-            insertBuiltIn(db, tenant, kLibrarianRoleName, kLibrarianDescription,
-                          StaffRolePermissionCatalog::librarianPermissionKeys(), false, now);
-        } else if (values::isStoredOne((*librarian)["is_protected"])) {
-            db.execute("UPDATE staff_roles SET is_protected = 0, updated_at = ? WHERE id = ?",
-                       {now, (*librarian)["id"].get<std::string>()});
-        }
+        ensureBuiltInRoles(db, tenant, values::nowIso());
     });
+}
+
+void StaffRoleModule::ensureBuiltInRoles(Connection& db, const std::string& tenant, const std::string& now) {
+    ensureTable(db);
+    // "Admin" always holds the whole catalogue, so keys added later reach it without a migration.
+    const auto& allKeys = StaffRolePermissionCatalog::allPermissionKeys();
+    const auto admin = db.queryOne("SELECT id FROM staff_roles WHERE tenant_id = ? AND is_protected = 1 AND name = ? LIMIT 1",
+                                   {tenant, kAdminRoleName});
+    if (!admin) {
+        insertBuiltIn(db, tenant, kAdminRoleName, kAdminDescription, allKeys, true, now);
+    } else {
+        db.execute("UPDATE staff_roles SET permissions = ?, is_active = 1, updated_at = ? WHERE id = ?",
+                   {keysAsJson(allKeys), now, (*admin)["id"].get<std::string>()});
+    }
+
+    const auto librarian = db.queryOne("SELECT id, is_protected FROM staff_roles WHERE tenant_id = ? AND name = ? LIMIT 1",
+                                       {tenant, kLibrarianRoleName});
+    if (!librarian) {
+        insertBuiltIn(db, tenant, kLibrarianRoleName, kLibrarianDescription,
+                      StaffRolePermissionCatalog::librarianPermissionKeys(), false, now);
+    } else if (values::isStoredOne((*librarian)["is_protected"])) {
+        db.execute("UPDATE staff_roles SET is_protected = 0, updated_at = ? WHERE id = ?",
+                   {now, (*librarian)["id"].get<std::string>()});
+    }
 }
 
 sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& payload) {

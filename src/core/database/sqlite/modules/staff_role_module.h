@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     // Creates "Admin" and "Librarian" when missing, re-syncs "Admin" to the complete key list and
     // active, and takes the protection off a protected "Librarian". Writes no audit entry.
     void ensureDefaultStaffRoleRows(std::string_view tenantId);
+    // The same on an open transaction, for an organization being set up (no permission check).
+    static void ensureBuiltInRoles(sqlite::Connection& db, const std::string& tenant, const std::string& now);
 
     // Payload: tenant_id, name, description, permissions (JSON text), is_active, and optionally
     // id and is_protected. Answers the row as written with is_protected and is_active as booleans.

@@ -17,6 +17,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/app_notification_message.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/document_print_note.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/print_labels/printer_profile.h"
@@ -542,8 +543,21 @@ void PrintLabelsPage::printAlignmentTest(const Json* profile) {
         job.paint = [format, kept](QPagedPaintDevice& device, const pdf::PageFormat&) {
             labels::paintLabelAlignmentTest(device, format, kept ? &*kept : nullptr);
         };
-        sendToPrinter(job);
-        showNotice(QStringLiteral("Alignment test is ready."), AppNotificationType::success);
+        QPointer<PrintLabelsPage> self(this);
+        printDocumentWithNote(this, *_services.printer, std::move(job), chosenPrinterTarget(),
+                              [self, profileId](DocumentPrintEnd end, const std::string& failure) {
+                                  if (!self) return;
+                                  if (end == DocumentPrintEnd::Printed) {
+                                      self->showNotice(QStringLiteral("Alignment test is ready."),
+                                                       AppNotificationType::success);
+                                  } else if (end == DocumentPrintEnd::Failed) {
+                                      SupportLogger::error(kLogSource, "print alignment test", failure,
+                                                           "profile=" + (profileId.empty() ? std::string("default")
+                                                                                           : profileId));
+                                      self->showNotice(QStringLiteral("Unable to print alignment test."),
+                                                       AppNotificationType::error);
+                                  }
+                              });
     } catch (const std::exception& error) {
         SupportLogger::error(kLogSource, "print alignment test", error.what(),
                              "profile=" + (profileId.empty() ? std::string("default") : profileId));
@@ -557,15 +571,6 @@ std::optional<PrinterTarget> PrintLabelsPage::chosenPrinterTarget() const {
     target.id = QString::fromStdString(_selectedPrinter->id);
     target.name = QString::fromStdString(_selectedPrinter->name);
     return target;
-}
-
-void PrintLabelsPage::sendToPrinter(const PrintJob& job) {
-    // The printer chosen on the page, else the system print dialog.
-    if (const auto target = chosenPrinterTarget()) {
-        _services.printer->printDirect(*target, job);
-    } else {
-        _services.printer->printWithDialog(job);
-    }
 }
 
 void PrintLabelsPage::openList(const std::string& id) {

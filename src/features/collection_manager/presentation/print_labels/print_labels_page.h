@@ -168,7 +168,6 @@ private:
                          const QString& written, const QString& failed);
     // The printer chosen on the page; none: the system print dialog chooses.
     std::optional<PrinterTarget> chosenPrinterTarget() const;
-    void sendToPrinter(const PrintJob& job);
 
     PrintLabelsPageServices _services;
     print_labels::PrintLabelsState _state;

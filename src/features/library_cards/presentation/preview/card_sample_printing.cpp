@@ -1,6 +1,9 @@
 #include "features/library_cards/presentation/preview/card_sample_printing.h"
 
 #include <QBuffer>
+#include <QPointer>
+
+#include <stdexcept>
 
 #include "core/localization/library_card_texts.h"
 #include "core/printing/library_card/card_pdf_document.h"
@@ -10,6 +13,7 @@
 #include "core/services/barcode_encoder.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/document_print_note.h"
 #include "core/widgets/snack_bar.h"
 #include "features/library_cards/domain/card_scan_safety.h"
 
@@ -111,13 +115,17 @@ void CardSamplePrinter::printPreviewSample(CardSamplePrintRequest request) {
                                                         shared->cardTemplate);
                     document.finish();
                 };
-                job.rebuild = [drawn](const pdf::PageFormat&) { return drawn->pdf; };
-                if (shared->printer) {
-                    _services.printer->printDirect(*shared->printer, job);
-                } else {
-                    _services.printer->printWithDialog(job);
-                }
-                finish();
+                if (!_context) throw std::runtime_error("The page to print from is gone.");
+                QPointer<CardSamplePrinter> self(this);
+                printDocumentWithNote(_context.data(), *_services.printer, std::move(job), shared->printer,
+                                      [self, shared](DocumentPrintEnd end, const std::string& failure) {
+                                          if (!self) return;
+                                          if (end == DocumentPrintEnd::Failed) {
+                                              self->fail(*shared, failure);
+                                          } else {
+                                              self->finish();
+                                          }
+                                      });
             } catch (const std::exception& error) {
                 fail(*shared, error.what());
             }

@@ -157,12 +157,11 @@ PrintJob inventoryReportPrintJob(const inventory::PrintedReport& report, bool ri
     PrintJob job;
     job.name = QString::fromLatin1(kInventoryReportFileName);
     job.format = inventoryReportFormat();
-    job.pdf = buildInventoryReportPdf(report, rightToLeft).bytes;
+    const InventoryReportPdf built = buildInventoryReportPdf(report, rightToLeft);
+    job.pdf = built.bytes;
+    job.pages = static_cast<int>(built.pages.size());
     job.paint = [report, rightToLeft](QPagedPaintDevice& device, const pdf::PageFormat& format) {
         paintInventoryReport(device, report, rightToLeft, format);
-    };
-    job.rebuild = [report, rightToLeft](const pdf::PageFormat& format) {
-        return buildInventoryReportPdf(report, rightToLeft, format).bytes;
     };
     return job;
 }

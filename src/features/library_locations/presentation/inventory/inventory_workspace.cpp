@@ -9,10 +9,13 @@
 
 #include "core/config/app_config.h"
 #include "core/localization/inventory_texts.h"
+#include "core/localization/print_progress_texts.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/document_print_note.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "features/collection_manager/data/collection_repository_backend.h"
@@ -218,6 +221,11 @@ QString InventoryWorkspace::failureText(std::exception_ptr error) {
 
 void InventoryWorkspace::fail(std::exception_ptr error) {
     notify(failureText(error), static_cast<int>(AppNotificationType::error));
+}
+
+void InventoryWorkspace::notifyPrintFailed() {
+    notify(LocalizationScope::text(printProgressTexts(LocalizationScope::current().language()).failed),
+           static_cast<int>(AppNotificationType::error));
 }
 
 void InventoryWorkspace::notify(const QString& message, int type) {
@@ -521,8 +529,17 @@ void InventoryWorkspace::print(bool checklist) {
             *job = inventoryReportPrintJob(report, language == AppLanguage::Arabic);
             return Json();
         },
-        [job, printer](Json) {
-            if (printer) printer->printWithDialog(*job);
+        [this, job, printer](Json) {
+            if (!printer) return;
+            try {
+                printDocumentWithNote(this, *printer, std::move(*job), std::nullopt,
+                                      [this](DocumentPrintEnd end, const std::string&) {
+                                          if (end == DocumentPrintEnd::Failed) notifyPrintFailed();
+                                      });
+            } catch (const std::exception& error) {
+                SupportLogger::error("InventoryWorkspace", "print", error.what());
+                notifyPrintFailed();
+            }
         });
 }
 

@@ -184,6 +184,7 @@ private:
     void fail(std::exception_ptr error);
     static QString failureText(std::exception_ptr error);
     void notify(const QString& message, int type);
+    void notifyPrintFailed();
     std::string organization() const;
     std::string library() const;
     void takeDetail(const Json& answer, std::optional<long long> page);

@@ -170,6 +170,8 @@ private:
     QString _statusMessage;
     QString _statusError;
     bool _offerRetry = false;
+    // The form check whose sentence the status shows, until an edit mends it.
+    std::optional<OrganizationFormProblem> _shownProblem;
     std::string _dependencyKey;
     std::vector<std::filesystem::path> _temporaryLogos;
     RequestSequence _loadSequence;

@@ -157,7 +157,18 @@ void OrganizationSettingsPage::writeInputs() {
     _countryPicker->setCountry(_form.country);
 }
 
-void OrganizationSettingsPage::inputChanged() { refresh(); }
+void OrganizationSettingsPage::inputChanged() {
+    // A form check's sentence goes once the edit has mended what it named.
+    if (_shownProblem) {
+        const auto refusal = validateOrganizationForm(_form, isCloud(), _settings, _subdomainCheck);
+        if (!refusal || refusal->problem != *_shownProblem) {
+            _shownProblem.reset();
+            clearStatus();
+            return;
+        }
+    }
+    refresh();
+}
 
 void OrganizationSettingsPage::subdomainChanged() {
     if (!isCloud()) return;
@@ -299,8 +310,10 @@ void OrganizationSettingsPage::save() {
                 break;
         }
         showStatus(message, true);
+        _shownProblem = refusal->problem;
         return;
     }
+    _shownProblem.reset();
     _saving = true;
     _statusMessage.clear();
     _statusError.clear();

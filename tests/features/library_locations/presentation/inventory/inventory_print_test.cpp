@@ -28,7 +28,8 @@ protected:
         const std::size_t before = printer->dialogJobs.size();
         (checklist ? workspace.checklistButton() : workspace.reportButton())->click();
         settle(workspace);
-        EXPECT_EQ(printer->dialogJobs.size(), before + 1);
+        // The printer is painted on a worker after the report was built.
+        EXPECT_TRUE(testing::processEventsUntil([&] { return printer->dialogJobs.size() == before + 1; }));
         if (printer->dialogJobs.size() != before + 1) return {};
         EXPECT_EQ(printer->dialogJobs.back().name, "inventory-discrepancies.pdf");
         return printer->dialogJobs.back().pdf;
@@ -136,7 +137,7 @@ TEST_F(InventoryPrintTest, AFailingPrintDialogIsReportedAndTheViewStaysUsable) {
     printer->failNextPrint = true;
     workspace->reportButton()->click();
     settle(*workspace);
-    EXPECT_EQ(notice(*workspace), "printer offline");
+    EXPECT_EQ(notice(*workspace), "The document could not be printed. Check the printer and try again.");
     EXPECT_TRUE(workspace->reportButton()->isEnabled());
 }
 

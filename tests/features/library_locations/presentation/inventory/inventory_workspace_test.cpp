@@ -164,7 +164,7 @@ TEST_F(InventoryWorkspaceTest, StartingACheckOpensItsViewAndTheListShowsItAfterw
     auto check = open(opened[0]);
     check->printOnceLoaded(false);
     settle(*check);
-    EXPECT_EQ(printer->dialogJobs.size(), 1u);
+    EXPECT_TRUE(testing::processEventsUntil([&] { return printer->dialogJobs.size() == 1u; }));
     check.reset();
 
     // A shelf with an open check cannot start another one: the store's refusal goes to the start

@@ -169,12 +169,11 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
                 more = ids.size() == kIdsPerStatement;
                 if (ids.empty()) return;
                 after = ids.back().get<std::string>();
-                for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) {
-                    applyLabelOverrides(copy);
-                    rows.push_back(std::move(copy));
-                }
+                for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) rows.push_back(std::move(copy));
             });
         }
+        // The overrides are parsed once the store is free again.
+        for (auto& copy : rows) applyLabelOverrides(copy);
         std::sort(rows.begin(), rows.end(), labelRowBefore);
     } else {
         list["id"] = listId;

@@ -4,8 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
+#include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/password_hash_salt.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
@@ -118,6 +122,51 @@ TEST_F(DefaultMemberCataloguesTest, WithoutAPasswordSaltTheTypesWaitAndThePlansA
         });
     });
     EXPECT_EQ(count(*store, "SELECT COUNT(*) FROM member_types"), 10);
+}
+
+// The menu counts the organization's staff roles from its first day: the built-in "Admin" and
+// "Librarian" the roles page lists exist before that page was ever opened.
+std::vector<std::string> staffRoleNames(SqliteDatabase& store) {
+    return store.withConnection([](sqlite::Connection& db) {
+        std::vector<std::string> names;
+        for (const auto& row : db.query("SELECT name FROM staff_roles ORDER BY name")) names.push_back(row["name"]);
+        return names;
+    });
+}
+long long staffRoleMenuCount(SqliteDatabase& store) {
+    store.setCurrentActorContext(true, {}, "admin-uuid");
+    const auto counts = store.navigationCounts().getNavigationCounts(std::nullopt, std::nullopt);
+    store.setCurrentActorContext(false, {}, std::nullopt, std::vector<std::string>{});
+    return counts["counts"]["staff_roles"].get<long long>();
+}
+const std::vector<std::string> kBuiltInStaffRoles{"Admin", "Librarian"};
+
+TEST_F(DefaultMemberCataloguesTest, SetupGivesTheBuiltInRolesAndTheMenuCountsThemBeforeTheRolesPageOpens) {
+    auto store = open();
+    setUp(*store, "City Library");
+    EXPECT_EQ(staffRoleNames(*store), kBuiltInStaffRoles);
+    EXPECT_EQ(staffRoleMenuCount(*store), 2);
+
+    // Listing the roles (the page opening) and a later setup step add nothing.
+    store->setCurrentActorContext(true, {}, "admin-uuid");
+    EXPECT_EQ(store->staffRoles().getStaffRoleRows("").size(), 2u);
+    store->setCurrentActorContext(false, {}, std::nullopt, std::vector<std::string>{});
+    setUp(*store, "City Library");
+    EXPECT_EQ(staffRoleNames(*store), kBuiltInStaffRoles);
+}
+
+TEST_F(DefaultMemberCataloguesTest, AnOlderStoreWhoseRolesPageWasNeverOpenedGetsThemWhenItOpens) {
+    {
+        auto older = open(std::string("2026_12_30_000399"));
+        setUp(*older, "Riverside");
+        // A store of a build that added them only when the roles were first listed.
+        older->executeTransaction([](sqlite::Connection& db) { db.execute("DELETE FROM staff_roles"); });
+        EXPECT_TRUE(staffRoleNames(*older).empty());
+    }
+    auto store = open();
+    ASSERT_TRUE(store->isOpen()) << store->lastInitError().value_or("");
+    EXPECT_EQ(staffRoleNames(*store), kBuiltInStaffRoles);
+    EXPECT_EQ(staffRoleMenuCount(*store), 2);
 }
 
 }  // namespace
