@@ -9,9 +9,11 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
+#include "core/utils/support_logger.h"
 #include "core/widgets/screen_stack.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
+#include "features/startup/presentation/repair_screen.h"
 
 namespace shelvora {
 
@@ -47,11 +49,35 @@ BrevantShelvoraApp::BrevantShelvoraApp(AppConfig& config, RootViewOptions option
     });
 #endif
     applyAppearance(true);
+
+    if (_options.watchStoreDamage) {
+        // Heard on the check's thread; shown on this one. An event still queued when the view
+        // goes is dropped with it.
+        _stopWatchingDamage = _options.watchStoreDamage([this](const StoreOpenFailure& damage) {
+            QMetaObject::invokeMethod(this, [this, damage] { showStoreDamage(damage); }, Qt::QueuedConnection);
+        });
+    }
 }
 
-BrevantShelvoraApp::~BrevantShelvoraApp() = default;
+BrevantShelvoraApp::~BrevantShelvoraApp() {
+    // Ended before the view goes: the subscription waits for a call under way.
+    if (_stopWatchingDamage) _stopWatchingDamage();
+}
 
 void BrevantShelvoraApp::start() { _screens->showRoute(QString::fromLatin1(AppRoutes::home)); }
+
+void BrevantShelvoraApp::showStoreDamage(const StoreOpenFailure& damage) {
+    QWidget* current = _screens->currentWidget();
+    if (qobject_cast<RepairScreen*>(current)) return;
+    SupportLogger::log("App: The local database is damaged; showing the repair screen: " + damage.message);
+    RepairOptions repair = _options.splash.repair;
+    repair.window = _options.window;
+    auto* screen = new RepairScreen(damage, repair);
+    if (!current || !_screens->replace(current, screen)) {
+        _screens->addWidget(screen);
+        _screens->setCurrentWidget(screen);
+    }
+}
 
 void BrevantShelvoraApp::applyAppearance(bool force) {
     const ThemeMode mode = _config.themeMode();

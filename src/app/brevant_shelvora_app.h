@@ -2,10 +2,12 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/config/app_settings.h"
+#include "core/database/store_open_failure.h"
 #include "core/widgets/window_control.h"
 #include "features/auth/presentation/login_screen_options.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
@@ -28,6 +30,10 @@ struct RootViewOptions {
     LoginScreenOptions login;
     // For the dashboard; its window control is the root view's.
     DashboardScreenOptions dashboard;
+    // Subscribes to damage the local store finds once it is open (the whole-file check after a
+    // session that did not close; the call may come from any thread) and answers how to end the
+    // subscription. Empty: none is heard.
+    std::function<std::function<void()>(std::function<void(const StoreOpenFailure&)>)> watchStoreDamage;
 };
 
 // The root view: the one application window. It shows the theme and language of AppConfig (and
@@ -45,6 +51,9 @@ public:
     ScreenStack* screens() const { return _screens; }
     // Shows the home route, which starts the splash's sequence.
     void start();
+    // Puts the repair screen for the store's damage in place of whatever screen shows (the
+    // sign-in, the dashboard); nothing when a repair screen shows already.
+    void showStoreDamage(const StoreOpenFailure& damage);
 
 private:
     // Puts AppConfig's theme mode and language on the application when either differs from what
@@ -55,6 +64,7 @@ private:
     RootViewOptions _options;
     AppConfigNotifier* _notifier = nullptr;
     ScreenStack* _screens = nullptr;
+    std::function<void()> _stopWatchingDamage;
     std::optional<ThemeMode> _appliedThemeMode;
     std::string _appliedLanguage;
 };

@@ -243,7 +243,12 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
             SupportLogger::log(std::string("Startup: catalogue schema step failed: ") + failure.what());
         }
     };
-    d.localDatabaseFailure = [] { return SqliteDatabase::instance().openFailure(); };
+    // The opening's failure, else damage the whole-file check after a crash found since.
+    d.localDatabaseFailure = [] {
+        SqliteDatabase& store = SqliteDatabase::instance();
+        if (auto failure = store.openFailure()) return failure;
+        return store.wholeFileDamage();
+    };
     d.setLocalActor = [](const SessionActor& actor) {
         std::optional<std::vector<std::string>> permissions;
         if (!actor.hasFullAccess) permissions = actor.permissions;
@@ -341,8 +346,16 @@ static void showInterruptedRestoreNotice(QWidget* window, const std::string& fol
     });
 }
 
+// Hears of damage the process-wide store finds once open (nothing without a configured store).
+static std::function<void()> watchLocalStoreDamage(std::function<void(const StoreOpenFailure&)> heard) {
+    if (!SqliteDatabase::configured()) return [] {};
+    const auto id = SqliteDatabase::instance().addDamageListener(std::move(heard));
+    return [id] { SqliteDatabase::instance().removeDamageListener(id); };
+}
+
 std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environment) {
     if (!environment.initializeWindow) environment.initializeWindow = [](QWidget* window) { WindowService::initialize(window); };
+    if (!environment.rootView.watchStoreDamage) environment.rootView.watchStoreDamage = watchLocalStoreDamage;
     if (!environment.restartApplication) environment.restartApplication = [] { restartApplication(); };
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
 

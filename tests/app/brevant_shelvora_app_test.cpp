@@ -15,6 +15,7 @@
 #include "app/startup_placeholder_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
+#include "features/startup/presentation/repair_screen.h"
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/theme/app_theme.h"
@@ -158,6 +159,42 @@ TEST_F(BrevantShelvoraAppTest, TheThemeFollowsTheThemeMode) {
     ASSERT_TRUE(processEventsUntil([] { return !AppTheme::isDarkActive(); }));
     config->setThemeMode(ThemeMode::Dark);
     ASSERT_TRUE(processEventsUntil([] { return AppTheme::isDarkActive(); }));
+}
+
+// Damage the store finds after it opened (heard on another thread) replaces the sign-in form, or
+// the dashboard, with the repair screen; the subscription ends with the view.
+TEST_F(BrevantShelvoraAppTest, DamageFoundAfterTheStoreOpenedLeadsFromAnyScreenToTheRepairScreen) {
+    loadConfig(R"({"is_setup_complete": true})");
+    std::function<void(const StoreOpenFailure&)> heard;
+    int subscriptions = 0;
+    int ended = 0;
+    _options.watchStoreDamage = [&](std::function<void(const StoreOpenFailure&)> listener) {
+        heard = std::move(listener);
+        ++subscriptions;
+        return std::function<void()>([&] { ++ended; });
+    };
+    const StoreOpenFailure damage{StoreOpenFailure::Kind::Damaged, "The local database file is damaged (page 7).",
+                                  std::nullopt, std::filesystem::path("/data/local/shelvora.sqlite")};
+    for (const char* route : {AppRoutes::login, AppRoutes::dashboard}) {
+        SCOPED_TRACE(route);
+        {
+            auto root = makeRoot();
+            root->screens()->showRoute(QString::fromLatin1(route));
+            ASSERT_TRUE(heard);
+            std::thread([&] { heard(damage); }).join();
+            ASSERT_TRUE(processEventsUntil([&] { return qobject_cast<RepairScreen*>(root->screens()->currentWidget()); }));
+            const auto* repair = qobject_cast<RepairScreen*>(root->screens()->currentWidget());
+            ASSERT_TRUE(repair->storeFailure().has_value());
+            EXPECT_EQ(repair->storeFailure()->kind, StoreOpenFailure::Kind::Damaged);
+            EXPECT_EQ(repair->storeFailure()->message, damage.message);
+            EXPECT_EQ(root->screens()->count(), 1);
+            // Heard again (a second finding): the one repair screen stays.
+            heard(damage);
+            processEventsFor(20);
+            EXPECT_EQ(repair, root->screens()->currentWidget());
+        }
+        EXPECT_EQ(ended, subscriptions);
+    }
 }
 
 }  // namespace

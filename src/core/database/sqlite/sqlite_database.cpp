@@ -183,6 +183,8 @@ bool SqliteDatabase::shutdown(std::chrono::steady_clock::time_point deadline) {
 }
 
 bool SqliteDatabase::stopBackgroundWork(std::chrono::steady_clock::time_point deadline) {
+    // A whole-file check stopped here is owed again at the next opening.
+    _wholeFileCheck.stop();
     // The catalogue's scheduled run and the store's own work: both write through the store.
     if (_collectionItems) _collectionItems->schema().stopBackgroundRuns();
     std::shared_ptr<ThreadBackgroundExecutor> own;
@@ -276,6 +278,8 @@ void SqliteDatabase::closeStore(bool refreshStatistics) {
         if (_state == State::Initializing && _initThread != std::this_thread::get_id()) pending = _pendingInit;
     }
     if (pending.valid()) pending.wait();
+    // The check reads the file on a connection of its own: it ends with the session.
+    _wholeFileCheck.stop();
 
     std::lock_guard lock(_lock);
     if (_transactionDepth > 0) throw StateError("The local database cannot be closed inside a transaction.");
@@ -283,8 +287,9 @@ void SqliteDatabase::closeStore(bool refreshStatistics) {
     debugPrint("SqliteDatabase: Closing database...");
     if (refreshStatistics) sqlite::refreshPlannerStatistics(_connection);
     _connection.close();
-    // Damage met during the session leaves the marker, so the next start checks the whole file.
-    if (!_damageSeen.load()) {
+    // Damage met during the session, or a whole-file check that has not passed, leaves the
+    // marker, so the next start checks the whole file.
+    if (!_damageSeen.load() && !_wholeFileOwed.load()) {
         std::optional<fs::path> path;
         {
             std::lock_guard state(_stateMutex);
@@ -335,6 +340,7 @@ int SqliteDatabase::initWaiterCountForTesting() const {
 }
 
 void SqliteDatabase::initDatabase() {
+    _wholeFileOwed = false;
     const fs::path path = resolveDatabasePath();
     {
         std::lock_guard state(_stateMutex);
@@ -408,6 +414,7 @@ void SqliteDatabase::initDatabase() {
             collection::releaseEarlierImportClaims(db, collection::importJobTime(clock()));
         });
         store_soundness::markSessionOpen(path);
+        if (_wholeFileOwed.load()) startWholeFileCheck(path);
     } catch (...) {
         // A partly migrated store is not handed out: close it; the next opening resumes with the
         // first migration that is not recorded.
@@ -478,13 +485,14 @@ sqlite::Connection SqliteDatabase::openExistingFile(const fs::path& path, const 
         }
     }
 
-    // Every page is read only where it pays: after a session that did not close. An ordinary
-    // opening checks what is cheap, so that a large library is ready in a moment.
+    // Every page is read only where it pays: after a session that did not close, and then once
+    // the store is open, in the background (startWholeFileCheck). The opening itself checks what
+    // is cheap, so that a large library is ready in a moment.
+    store_soundness::requireCheapSoundness(*opened, path);
+    _wholeFileOwed = uncleanEnd;
     if (uncleanEnd) {
-        SupportLogger::log("SqliteDatabase: The last session did not close cleanly; checking the whole file...");
-        store_soundness::requireWholeFileSound(*opened);
-    } else {
-        store_soundness::requireCheapSoundness(*opened, path);
+        SupportLogger::log("SqliteDatabase: The last session did not close cleanly; the whole file is checked "
+                           "once the store is open.");
     }
     MigrationManager::refuseNewerDatabase(*opened, migrations());
     if (!alternateKey) return std::move(*opened);
@@ -1094,6 +1102,77 @@ void SqliteDatabase::checkWholeFile() {
         _damageSeen = true;
         throw;
     }
+}
+
+void SqliteDatabase::startWholeFileCheck(const fs::path& path) {
+    {
+        std::lock_guard lock(_damageMutex);
+        _wholeFileDamage.reset();
+    }
+    const auto key = snapshotKey();
+    _wholeFileCheck.start({
+        .open = [path, key] { return openOutsideFile(path, key, sqlite::Connection::OpenMode::ReadOnly); },
+        .sound =
+            [this] {
+                _wholeFileOwed = false;
+                SupportLogger::log("SqliteDatabase: The whole-file check after the unclean end passed.");
+            },
+        .damaged = [this](const std::string& answer) { reportWholeFileDamage(answer); },
+        .notRun =
+            [](const std::string& reason) {
+                // The marker stays: the next opening checks again.
+                SupportLogger::log("SqliteDatabase: The whole-file check could not run: " + reason);
+            },
+    });
+}
+
+void SqliteDatabase::reportWholeFileDamage(const std::string& answer) {
+    _damageSeen = true;
+    SupportLogger::log("SqliteDatabase: The whole-file check after the unclean end found damage: " + answer);
+    std::lock_guard calls(_damageCallMutex);
+    std::vector<DamageListener> listeners;
+    StoreOpenFailure damage{StoreOpenFailure::Kind::Damaged, answer, std::nullopt, databasePath()};
+    {
+        std::lock_guard lock(_damageMutex);
+        _wholeFileDamage = damage;
+        for (const auto& [id, listener] : _damageListeners) listeners.push_back(listener);
+    }
+    for (const auto& listener : listeners) {
+        try {
+            listener(damage);
+        } catch (const std::exception& error) {
+            SupportLogger::log(std::string("SqliteDatabase: A damage listener failed: ") + error.what());
+        }
+    }
+}
+
+std::optional<StoreOpenFailure> SqliteDatabase::wholeFileDamage() const {
+    std::lock_guard lock(_damageMutex);
+    return _wholeFileDamage;
+}
+
+SqliteDatabase::ListenerId SqliteDatabase::addDamageListener(DamageListener listener) {
+    std::lock_guard calls(_damageCallMutex);
+    ListenerId id = 0;
+    std::optional<StoreOpenFailure> found;
+    {
+        std::lock_guard lock(_damageMutex);
+        id = _nextDamageListenerId++;
+        _damageListeners.emplace(id, listener);
+        found = _wholeFileDamage;
+    }
+    if (found) listener(*found);
+    return id;
+}
+
+void SqliteDatabase::removeDamageListener(ListenerId id) {
+    std::lock_guard calls(_damageCallMutex);
+    std::lock_guard lock(_damageMutex);
+    _damageListeners.erase(id);
+}
+
+void SqliteDatabase::waitForWholeFileCheckForTesting() {
+    while (_wholeFileCheck.running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 std::string SqliteDatabase::getBackupSchemaVersion() {

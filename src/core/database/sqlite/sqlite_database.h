@@ -18,6 +18,7 @@
 
 #include "core/database/migration.h"
 #include "core/database/store_open_failure.h"
+#include "core/database/sqlite/background_whole_file_check.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/system_flow.h"
 #include "core/utils/clock.h"
@@ -130,6 +131,23 @@ public:
     // The last failed init as start-up shows it (its kind, message, failed step and file), until
     // an init succeeds.
     std::optional<StoreOpenFailure> openFailure() const;
+
+    // --- The whole-file check after a session that did not close -------------------------------
+
+    // Such an opening makes only the cheap checks and reads every page afterwards, on a read-only
+    // connection of its own, while the store is in use. The session marker stays until that check
+    // passes; a close or shutdown interrupts it, and the next opening checks again.
+    using DamageListener = std::function<void(const StoreOpenFailure& damage)>;
+    // Whether this opening still owes its whole-file check (running, stopped or not yet passed).
+    bool wholeFileCheckOwed() const { return _wholeFileOwed.load(); }
+    // The damage the check found (kind Damaged), until the next opening.
+    std::optional<StoreOpenFailure> wholeFileDamage() const;
+    // Called on the check's thread when it finds damage; at once when it has already found some.
+    // Removing a listener waits for a call of it under way.
+    ListenerId addDamageListener(DamageListener listener);
+    void removeDamageListener(ListenerId id);
+    // Waits for a running check to reach its verdict (tests).
+    void waitForWholeFileCheckForTesting();
 
     // --- Working with the connection ----------------------------------------------------------
 
@@ -319,6 +337,9 @@ private:
                                         const std::vector<std::optional<std::string>>& otherKeys,
                                         const std::function<const MigrationList&()>& migrations);
     std::filesystem::path resolveDatabasePath();
+    // Starts the whole-file check this opening owes.
+    void startWholeFileCheck(const std::filesystem::path& path);
+    void reportWholeFileDamage(const std::string& answer);
     void relocateLegacyDatabaseIfNeeded(const std::filesystem::path& target,
                                         const std::filesystem::path& legacy);
     void runMigrations(const MigrationList& migrations);
@@ -341,6 +362,16 @@ private:
     std::vector<std::function<void()>> _afterCommit;
     // Set when a statement met a damaged page; the next opening then checks the whole file.
     std::atomic<bool> _damageSeen{false};
+    // Set by an opening after a session that did not close, until its whole-file check passes.
+    std::atomic<bool> _wholeFileOwed{false};
+    store_soundness::BackgroundWholeFileCheck _wholeFileCheck;
+    // The check's finding and who hears of it (_damageMutex); a listener is called holding
+    // _damageCallMutex, which a removal takes first.
+    std::mutex _damageCallMutex;
+    mutable std::mutex _damageMutex;
+    std::optional<StoreOpenFailure> _wholeFileDamage;
+    std::map<ListenerId, DamageListener> _damageListeners;
+    ListenerId _nextDamageListenerId = 1;
 
     // Guards the opening state below (taken after _lock when both are held).
     mutable std::mutex _stateMutex;

@@ -70,12 +70,16 @@ void requireWholeFileSound(sqlite::Connection& connection) {
 void requireCheapSoundness(sqlite::Connection& connection, const fs::path& database) {
     try {
         // A file cut short (a copy interrupted, a full disk) is shorter than its header says; with
-        // a write-ahead log the newest pages may live there instead, and that case is checked whole.
+        // a write-ahead log left beside it the newest pages may live there instead, and that case
+        // is checked whole.
         const std::int64_t pages = wholeNumber(connection, "PRAGMA page_count");
         const std::int64_t pageSize = wholeNumber(connection, "PRAGMA page_size");
         std::error_code ec;
         const auto size = fs::file_size(database, ec);
-        if (!ec && pages > 0 && pageSize > 0 && static_cast<std::uintmax_t>(pages * pageSize) > size) {
+        std::error_code walError;
+        const auto leftLog = fs::file_size(withSuffix(database, "-wal"), walError);
+        const bool logLeft = !walError && leftLog > 0;
+        if (!ec && !logLeft && pages > 0 && pageSize > 0 && static_cast<std::uintmax_t>(pages * pageSize) > size) {
             refuse("the file is shorter than its header says");
         }
         // The rightmost path of every table's tree: the pages the newest rows were written to. A

@@ -72,13 +72,17 @@ void carryOverInstallationState(const fs::path& live, const fs::path& restore, b
     if (fs::is_directory(fs::symlink_status(live / ".cloud-backup"))) {
         journal_io::copyTreeDurably(live / ".cloud-backup", restore / ".cloud-backup");
     }
-    // A database-only archive carries no folder: every folder of the installation stays (its
-    // pictures and files, and its own such as the migration reports).
-    if (!databaseOnly) return;
+    // Every folder of the installation that the archive does not carry stays. A database-only
+    // archive carries none: the pictures and files stay too. A full one carries its data folders
+    // (a folder of pictures it lacks was empty in the backup); the installation's own folders,
+    // such as the migration reports, stay unless the archive brings its own.
     for (const auto& entry : fs::directory_iterator(live)) {
         if (entry.is_symlink() || !entry.is_directory()) continue;
         const std::string name = entry.path().filename().string();
         if (name == ".cloud-backup") continue;  // carried above
+        if (!databaseOnly && (portable_archive_path::isManagedFolder(name) || installPathExists(restore / name))) {
+            continue;
+        }
         std::error_code ignored;
         fs::remove_all(restore / name, ignored);
         journal_io::copyTreeDurably(entry.path(), restore / name);

@@ -232,7 +232,7 @@ void SplashScreen::pollConfig() {
         if (routeStoreFailure()) return;
         if (_state.isLoading()) {
             // The sign-in form waits for the store: a form shown before it could only hang. A
-            // large library's store may take a while after a crash (the whole file is checked).
+            // store that must upgrade a large library may take a while.
             ++_configPolls;
             if (_configPolls == kMaxConfigPolls) showOpeningStore();
             wait(kConfigPollMs, [this] { pollConfig(); });

@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
@@ -13,6 +16,7 @@
 #include "core/database/store_open_failure.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
+#include "core/database/sqlite/background_whole_file_check.h"
 #include "core/database/sqlite/store_soundness.h"
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
@@ -222,14 +226,6 @@ TEST_F(SqliteDatabaseOpenTest, FilesThatDoNotOpenRaiseTheirTypedErrorAndStayByte
         {"truncated", [&] { storeFile(kKeyA, [&] { truncateToHalf(databaseFile()); }); }, Kind::Damaged},
         // In the other key state it would be re-keyed: it must be refused before that.
         {"truncated, unencrypted", [&] { storeFile(std::nullopt, [&] { truncateToHalf(databaseFile()); }); }, Kind::Damaged},
-        {"damaged page after a session that did not close",
-         [&] {
-             storeFile(kKeyA, [&] {
-                 damageMiddlePage(databaseFile());
-                 writeBytes(store_soundness::sessionMarkerPath(databaseFile()), "");
-             });
-         },
-         Kind::Damaged},
         // The cheap check of an ordinary opening reads the newest pages of every table.
         {"newest page damaged after a clean session", [&] { storeFile(kKeyA, [&] { damageLastPage(databaseFile()); }); },
          Kind::Damaged},
@@ -304,14 +300,33 @@ TEST_F(SqliteDatabaseOpenTest, AStatementRunInManyHoldsIsCompiledOnceAndClosingL
     }
 }
 
-TEST_F(SqliteDatabaseOpenTest, OnlyAnOpeningAfterASessionThatDidNotCloseReadsTheWholeFile) {
+// After a session that did not close the opening makes only the cheap checks; the whole file is
+// read afterwards on a connection of its own while the store is in use. Damage it finds reaches
+// the listeners (one added later hears it at once) and keeps the marker, so the next start checks
+// again; a sound file's marker goes with the clean close.
+TEST_F(SqliteDatabaseOpenTest, AfterASessionThatDidNotCloseTheWholeFileIsCheckedOnceTheStoreIsOpen) {
     const fs::path marker = store_soundness::sessionMarkerPath(databaseFile());
     const auto options = [&] { return storeOptions(databaseFile(), keys(kKeyA)); };
     {
         SqliteDatabase store(options());
         store.init();
         EXPECT_TRUE(fs::exists(marker));
+        EXPECT_FALSE(store.wholeFileCheckOwed());  // a clean start owes none
         store.withConnection([](sqlite::Connection& db) { fillBooksPastTheSchema(db); });
+    }
+    EXPECT_FALSE(fs::exists(marker));
+
+    // A sound file after a crash: the check passes and the clean close removes the marker.
+    writeBytes(marker, "");
+    {
+        SqliteDatabase store(options());
+        std::vector<StoreOpenFailure> heard;
+        store.addDamageListener([&](const StoreOpenFailure& damage) { heard.push_back(damage); });
+        store.init();
+        store.waitForWholeFileCheckForTesting();
+        EXPECT_FALSE(store.wholeFileCheckOwed());
+        EXPECT_FALSE(store.wholeFileDamage().has_value());
+        EXPECT_TRUE(heard.empty());
     }
     EXPECT_FALSE(fs::exists(marker));
 
@@ -320,14 +335,76 @@ TEST_F(SqliteDatabaseOpenTest, OnlyAnOpeningAfterASessionThatDidNotCloseReadsThe
     {
         SqliteDatabase store(options());
         EXPECT_NO_THROW(store.init());
+        EXPECT_FALSE(store.wholeFileCheckOwed());
     }
-    // The same file after a crash: the whole file is read and the damage refused.
-    writeBytes(marker, "");
-    SqliteDatabase store(options());
-    EXPECT_THROW(store.init(), DatabaseDamagedError);
-    ASSERT_TRUE(store.openFailure().has_value());
-    EXPECT_EQ(store.openFailure()->kind, StoreOpenFailure::Kind::Damaged);
-    EXPECT_TRUE(fs::exists(marker));  // the next start checks again
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the start after the crash" : "the start after that");
+        // The same file after a crash: the store opens, and the background check finds the damage.
+        if (start == 0) writeBytes(marker, "");
+        SqliteDatabase store(options());
+        std::mutex heardMutex;
+        std::vector<StoreOpenFailure> heard;
+        store.addDamageListener([&](const StoreOpenFailure& damage) {
+            std::lock_guard lock(heardMutex);
+            heard.push_back(damage);
+        });
+        ASSERT_NO_THROW(store.init());
+        EXPECT_TRUE(store.isOpen());
+        store.waitForWholeFileCheckForTesting();
+        {
+            std::lock_guard lock(heardMutex);
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0].kind, StoreOpenFailure::Kind::Damaged);
+            EXPECT_EQ(heard[0].databasePath, databaseFile());
+            EXPECT_NE(heard[0].message.find("damaged"), std::string::npos) << heard[0].message;
+        }
+        ASSERT_TRUE(store.wholeFileDamage().has_value());
+        EXPECT_EQ(store.wholeFileDamage()->message, heard[0].message);
+        int lateHeard = 0;
+        const auto late = store.addDamageListener([&](const StoreOpenFailure&) { ++lateHeard; });
+        EXPECT_EQ(lateHeard, 1);
+        store.removeDamageListener(late);
+        EXPECT_FALSE(store.openFailure().has_value());  // the opening itself succeeded
+        store.close();
+        EXPECT_TRUE(fs::exists(marker));  // the next start checks again
+    }
+}
+
+// A close or shutdown interrupts a running check: it reaches no verdict, so the file stays owed its
+// check.
+TEST_F(SqliteDatabaseOpenTest, AWholeFileCheckStoppedMidwayReachesNoVerdict) {
+    fs::create_directories(databaseFile().parent_path());
+    {
+        auto db = openDirect(databaseFile(), kKeyA);
+        fillBooksPastTheSchema(db);
+    }
+    std::atomic<bool> reading = false;
+    std::atomic<int> verdicts = 0;
+    store_soundness::BackgroundWholeFileCheck check;
+    check.start({
+        .open =
+            [&] {
+                auto db = openDirect(databaseFile(), kKeyA);
+                // Slowed down, so that the stop below always meets the check mid-way.
+                sqlite3_progress_handler(
+                    db.handle(), 50,
+                    [](void* flag) {
+                        static_cast<std::atomic<bool>*>(flag)->store(true);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        return 0;
+                    },
+                    &reading);
+                return db;
+            },
+        .sound = [&] { ++verdicts; },
+        .damaged = [&](const std::string&) { ++verdicts; },
+        .notRun = [&](const std::string&) { ++verdicts; },
+    });
+    while (!reading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(check.running());
+    check.stop();
+    EXPECT_FALSE(check.running());
+    EXPECT_EQ(verdicts.load(), 0);
 }
 
 TEST_F(SqliteDatabaseOpenTest, TheOnDemandCheckReadsTheWholeFileAndDamageItFindsIsRepairedAtTheNextStart) {
@@ -350,8 +427,10 @@ TEST_F(SqliteDatabaseOpenTest, TheOnDemandCheckReadsTheWholeFileAndDamageItFinds
     }
     EXPECT_TRUE(fs::exists(marker));
     SqliteDatabase store(options());
-    EXPECT_THROW(store.init(), DatabaseDamagedError);
-    EXPECT_EQ(store.openFailure()->kind, StoreOpenFailure::Kind::Damaged);
+    ASSERT_NO_THROW(store.init());
+    store.waitForWholeFileCheckForTesting();
+    ASSERT_TRUE(store.wholeFileDamage().has_value());
+    EXPECT_EQ(store.wholeFileDamage()->kind, StoreOpenFailure::Kind::Damaged);
 }
 
 TEST_F(SqliteDatabaseOpenTest, AFailedMigrationIsReportedWithItsStepUntilAnOpeningSucceeds) {

@@ -278,9 +278,15 @@ TEST(PortableRestore, StagesInstallsAndAcknowledgesThroughTheJournal) {
     EXPECT_EQ((*staged)["phase"], "ready");
     EXPECT_EQ(world.localTitles(), oldTitles);  // scheduling never touches "local"
     EXPECT_EQ(portableCodeOf([&] { world.stageRestore(false); }), "portable_restore_already_pending");
+    // The installation's own folder, which no cloud archive carries, and a folder of pictures the
+    // backup had none of.
+    PortableRestoreWorld::writeFile(world.local / "Migration" / "Reports" / "run-1.json", R"({"rows":3})");
+    PortableRestoreWorld::writeFile(world.local / "documents" / "letter.pdf", "this machine's letter");
 
     const auto installed = engine.applyPendingRestore();
     ASSERT_TRUE(installed);
+    EXPECT_EQ(fileText(world.local / "Migration" / "Reports" / "run-1.json"), R"({"rows":3})");
+    EXPECT_FALSE(fs::exists(world.local / "documents"));
     EXPECT_EQ(installed->tenantId, "local-organization");
     EXPECT_TRUE(world.localTitles().starts_with("New0,New1"));
     const std::string id = (*staged)["id"];

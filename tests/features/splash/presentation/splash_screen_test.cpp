@@ -290,25 +290,6 @@ TEST_F(SplashScreenTest, ADatabaseThatDoesNotOpenLeadsToTheRepairScreenWithItsRe
          Kind::NewerSchema,
          QStringLiteral("The library database was last used by a newer version of Shelvora. This version cannot open "
                         "it without risking your data.")},
-        // Found by the whole-file check that follows a session that did not close.
-        {"damaged page after a crash", "en",
-         [&] {
-             {
-                 SqliteDatabase store(options());
-                 store.init();
-                 store.withConnection([](sqlite::Connection& db) {
-                     db.execute("CREATE TABLE books (title TEXT)");
-                     for (int i = 0; i < 200; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {std::string(300, 'x')});
-                 });
-             }
-             std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-             out.seekp(static_cast<std::streamoff>(fs::file_size(file) / 2 / 4096 * 4096));
-             out << std::string(4096, '\x5a');
-             out.close();
-             std::ofstream(store_soundness::sessionMarkerPath(file));
-         },
-         Kind::Damaged,
-         QStringLiteral("The library database file is damaged or incomplete, so Shelvora cannot open it safely.")},
         {"truncated, Arabic", "ar", [&] { storeFile([&] { fs::resize_file(file, fs::file_size(file) / 2); }); },
          Kind::Damaged, QStringLiteral("ملف قاعدة بيانات المكتبة تالف أو غير مكتمل، لذلك لا يستطيع Shelvora فتحه بأمان.")},
     };
@@ -342,6 +323,53 @@ TEST_F(SplashScreenTest, ADatabaseThatDoesNotOpenLeadsToTheRepairScreenWithItsRe
         _stack.removeWidget(repair);
         delete repair;
     }
+}
+
+// After a crash the store opens at once and reads the whole file in the background: damage it finds
+// while the splash still shows leads to the repair screen as a failed opening does.
+TEST_F(SplashScreenTest, DamageTheCheckAfterACrashFindsLeadsToTheRepairScreen) {
+    const fs::path file = PathHelper::getDataDirectory() / "local" / "shelvora.sqlite";
+    const MigrationList migrations{testing::migration("2026_01_01_000001_first")};
+    const auto options = [&] {
+        auto o = testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA));
+        o.migrations = [migrations] { return migrations; };
+        return o;
+    };
+    fs::create_directories(file.parent_path());
+    {
+        SqliteDatabase store(options());
+        store.init();
+        // Enough pages that the middle of the file lies among leaves no cheap check reads.
+        store.withConnection([](sqlite::Connection& db) {
+            db.execute("CREATE TABLE books (title TEXT)");
+            db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                       "INSERT INTO books (title) SELECT hex(zeroblob(1500)) FROM n");
+        });
+    }
+    {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(fs::file_size(file) / 2 / 4096 * 4096));
+        out << std::string(4096, '\x5a');
+    }
+    std::ofstream(store_soundness::sessionMarkerPath(file)).close();
+    SqliteDatabase store(options());
+    ASSERT_NO_THROW(store.init());
+    store.waitForWholeFileCheckForTesting();
+
+    // As start-up reads it: the opening's failure, else the check's finding.
+    startup = FakeStartup{-1, true, true, AppMode::Local};
+    startup.storeFailure = [&store] {
+        if (auto failure = store.openFailure()) return failure;
+        return store.wholeFileDamage();
+    };
+    auto* repair = qobject_cast<RepairScreen*>(runToEnd());
+    ASSERT_NE(repair, nullptr);
+    ASSERT_TRUE(repair->storeFailure().has_value());
+    EXPECT_EQ(repair->storeFailure()->kind, StoreOpenFailure::Kind::Damaged);
+    auto* reason = repair->findChild<QLabel*>(QStringLiteral("storeFailureReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(),
+              QStringLiteral("The library database file is damaged or incomplete, so Shelvora cannot open it safely."));
 }
 
 TEST_F(SplashScreenTest, AFailureAfterTheCheckEndsOnTheMaintenanceScreenInTheActiveLanguage) {

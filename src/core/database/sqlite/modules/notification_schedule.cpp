@@ -20,6 +20,8 @@
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/background_shutdown.h"
 #include "core/utils/checked_time.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/iso_time.h"
@@ -194,6 +196,14 @@ constexpr std::chrono::minutes kWatermarkOverlap{5};
 // Candidates queued per transaction, so that no hold of the store's lock grows with the library.
 constexpr std::size_t kQueueChunk = 100;
 constexpr std::chrono::milliseconds kBetweenChunks{2};
+
+// A pass stops before its next batch once the program is closing, so the shutdown's bound holds.
+// It fails rather than ends: the day's marks stay unwritten and the next pass queues the rest.
+void stopPassWhenClosing() {
+    if (background_shutdown::requested()) {
+        throw StateError("The notification pass stopped between batches: the program is closing.");
+    }
+}
 
 // Candidate loans of the day, ids and due times read from the covering index alone.
 const std::string kScheduledLoanCandidate = std::string(collection::kIndexedScheduledLoan) + " AND " +
@@ -373,6 +383,7 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
     std::sort(dueLoans.begin(), dueLoans.end());
     int total = 0;
     for (std::size_t start = 0; start < dueLoans.size(); start += kQueueChunk) {
+        stopPassWhenClosing();
         if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
         const std::size_t end = std::min(dueLoans.size(), start + kQueueChunk);
         std::string marks;
@@ -486,6 +497,7 @@ int NotificationManagementModule::queueScheduledEvents(const std::string& tenant
     for (std::size_t start = 0; start < events.size(); start += kQueueChunk) {
         // The store's lock is not handed over in turn: without a pause, a pass of many chunks takes
         // it back at once and the desk's write or lookup waiting behind it waits for every chunk.
+        stopPassWhenClosing();
         if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
         const std::size_t end = std::min(events.size(), start + kQueueChunk);
         std::exception_ptr failure;

@@ -10,6 +10,7 @@
 #include "core/services/implementations/sqlite/notifications/gateway_settings.h"
 #include "core/services/implementations/sqlite/notifications/notification_send_error.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/utils/background_shutdown.h"
 #include "core/utils/support_logger.h"
 #include "core/database/sqlite/system_flow.h"
 
@@ -49,6 +50,8 @@ void SqliteNotificationManagementService::processPending(const std::string& orga
     auto& store = _database.notifications();
     store.queueScheduledLocalNotifications(organizationId);
     for (const auto& delivery : store.getPendingNotificationDeliveriesData(organizationId)) {
+        // A closing program sends no more: the unclaimed deliveries wait for the next pass.
+        if (background_shutdown::requested()) return;
         const std::string id = gateway_settings::text(delivery, "id");
         // The claim is the compare-and-set that keeps overlapping passes from sending twice; in the
         // same transaction it checks, also on a retry, that what the delivery speaks of still holds.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/errors/errors.h"
+#include "core/utils/background_shutdown.h"
 #include "notification_store_fixture.h"
 
 namespace shelvora {
@@ -102,6 +106,30 @@ TEST_F(NotificationScheduleTest, ALoanDueTodayIsRemindedOnceADayAndOverdueFromTh
                             {"overdue_reminder", "scheduled:overdue_reminder:tx-1:2026-08-21"},
                             {"overdue_reminder", "scheduled:overdue_reminder:tx-1:2026-08-22"},
                         }));
+}
+
+// Once the program is closing a pass stops before its next batch and fails, so the day's marks
+// stay unwritten and the next start's pass queues every loan. In a process of its own: the
+// shutdown is once per process.
+TEST_F(NotificationScheduleTest, AClosingProgramStopsThePassBeforeItsNextBatchAndLeavesTheDayUnmarked) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    enableSms({"item_overdue", "due_date_reminder", "overdue_reminder"});
+    for (int i = 0; i < 250; ++i) addLoan("tx-" + std::to_string(1000 + i), "2026-08-19T12:00:00.000Z");
+    EXPECT_EXIT(
+        {
+            background_shutdown::request();
+            bool stopped = false;
+            try {
+                pass();
+            } catch (const StateError&) {
+                stopped = true;
+            }
+            const auto marks = rows("SELECT count(*) AS n FROM local_notification_schedule_marks");
+            const bool unmarked = marks[0]["n"].get<long long>() == 0;
+            std::fprintf(stderr, "stopped=%d unmarked=%d queued=%zu\n", stopped, unmarked, queued().size());
+            std::exit(stopped && unmarked && queued().size() < 500 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "stopped=1 unmarked=1");
 }
 
 TEST_F(NotificationScheduleTest, OnlyOpenLoansDueByTheEndOfTomorrowAreReminded) {

@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/members/member_scope.h"
 #include "core/database/sqlite/modules/members/membership_periods.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/background_shutdown.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
@@ -85,13 +86,17 @@ void autoRenewExpiredMemberships(SqliteDatabase& database, const Clock& clock, s
     const std::string tenant(organization);
     if (!database.withConnection([](sqlite::Connection& db) { return db.tableExists("membership_plans"); })) return;
 
+    // Each member is settled in a transaction of its own; a closing program stops the pass between
+    // them (the next pass finds the rest).
     for (const auto& id : renewalCandidateIds(database, kMemberBackfillCandidates, {tenant, kRenewalMembersPerStep})) {
+        if (background_shutdown::requested()) return;
         settleMember(database, clock, tenant, id, backfillFirstPeriod);
     }
     const std::string today = database.withConnection(
         [&](sqlite::Connection& db) { return formatCalendarDate(organizationToday(db, clock.now())); });
     for (const auto& id :
          renewalCandidateIds(database, kMemberRenewalCandidates, {tenant, 1, "active", today, kRenewalMembersPerStep})) {
+        if (background_shutdown::requested()) return;
         settleMember(database, clock, tenant, id, renewExpiredMember);
     }
 }

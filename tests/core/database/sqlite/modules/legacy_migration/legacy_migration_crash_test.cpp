@@ -33,6 +33,9 @@ protected:
                                                      [&](const testing::CrashMoment& seam) {
             SqliteDatabase db(testing::storeOptions(path, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
             db.init();
+            // After a killed run the store reads the whole file on a second connection, and the
+            // publication keeps to the log while another connection has the file open.
+            db.waitForWholeFileCheckForTesting();
             db.setCurrentActorContext(true, {}, std::string("admin-uuid"));
             db.legacyMigration().setCrashPointForTesting(seam);
             work(db);
