@@ -1,4 +1,5 @@
 #include "core/database/sqlite/background_checkpoint.h"
+#include "core/database/sqlite/checkpoint_aside_scope.h"
 
 #include <atomic>
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -214,6 +216,50 @@ TEST_F(BackgroundCheckpoint, FlushesTheDatabaseFileAfterACopyThatStopsShortOfThe
     }
     EXPECT_GE(flushed, 1);
     reader.execute("COMMIT");
+}
+
+// Outside a scope a commit that fills the log copies it on the store's own connection, under its
+// lock; inside one the copy is made on a connection of the scope's own (the only one the flush
+// count sees), each commit still durable and visible at once. Only the scope's thread commits
+// through it; a failing transaction inside it rolls back as anywhere.
+TEST_F(BackgroundCheckpoint, InsideAScopeTheLogIsCopiedOnAConnectionOfItsOwn) {
+    const auto manyRows = [](sqlite::Connection& db) {
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+    };
+    const DatabaseFlushCount flushes;
+    _store->executeTransaction(manyRows);
+    EXPECT_EQ(rowsInTheFileAlone(), 200);
+    EXPECT_EQ(flushes.flushes(), 0);
+
+    sqlite::CheckpointAsideScope::Figures figures;
+    {
+        sqlite::CheckpointAsideScope scope(*_store);
+        _store->executeTransaction([&](sqlite::Connection& db) {
+            manyRows(db);
+            // A nested transaction is a savepoint of this one.
+            _store->executeTransaction([](sqlite::Connection& inner) { inner.execute("INSERT INTO notes (body) VALUES ('inner')"); });
+        });
+        EXPECT_EQ(_store->withConnection(
+                      [](sqlite::Connection& db) { return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>(); }),
+                  401);
+        EXPECT_THROW(_store->executeTransaction([](sqlite::Connection& db) {
+                         db.execute("INSERT INTO notes (body) VALUES ('undone')");
+                         throw std::runtime_error("refused");
+                     }),
+                     std::runtime_error);
+        std::thread other([this] { _store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('other')"); }); });
+        other.join();
+        scope.settle();
+        figures = scope.figures();
+    }
+    EXPECT_EQ(figures.commits, 1);  // the refused one is undone; the other thread's is not the scope's
+    EXPECT_GE(figures.copies, 1);
+    EXPECT_GE(flushes.flushes(), 1);
+    EXPECT_GE(rowsInTheFileAlone(), 401);
+    EXPECT_EQ(_store->withConnection([](sqlite::Connection& db) {
+                  return db.queryValue("SELECT COUNT(*) FROM notes WHERE body = 'undone'")->toJson().get<long long>();
+              }),
+              0);
 }
 
 }  // namespace

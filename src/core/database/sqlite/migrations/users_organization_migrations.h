@@ -14,4 +14,5 @@
     MIGRATION(PeriodicalRegisterPermissionMigration) \
     MIGRATION(UserSignInIndexesMigration) \
     MIGRATION(NotificationDeliveryTallyMigration) \
-    MIGRATION(NotificationDeliveryLinksMigration)
+    MIGRATION(NotificationDeliveryLinksMigration) \
+    MIGRATION(NotificationPassCandidateIndexesMigration)
