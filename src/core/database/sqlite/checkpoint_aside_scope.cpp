@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/database/sqlite/unflushed_transaction.h"
+
 namespace shelvora::sqlite {
 
 namespace {
@@ -11,8 +13,11 @@ thread_local CheckpointAsideScope* tCheckpointAsideScope = nullptr;
 
 }  // namespace
 
-CheckpointAsideScope::CheckpointAsideScope(SqliteDatabase& database)
-    : _database(database), _run(database, UnflushedRun::kUsualLogCheckpoints, UnflushedRun::Commits::flushed) {
+CheckpointAsideScope::CheckpointAsideScope(SqliteDatabase& database, LogFlusher* flusher)
+    : _database(database),
+      _flusher(flusher && flusher->usable() ? flusher : nullptr),
+      _run(database, UnflushedRun::kUsualLogCheckpoints,
+           _flusher ? UnflushedRun::Commits::unflushed : UnflushedRun::Commits::flushed) {
     if (tCheckpointAsideScope) return;
     tCheckpointAsideScope = this;
     _active = true;
@@ -45,6 +50,18 @@ bool CheckpointAsideScope::ranThroughScope(SqliteDatabase& database, const std::
     const auto held = scope->_run.transaction(work);
     ++scope->_figures.commits;
     scope->_figures.longestCommit = std::max(scope->_figures.longestCommit, held);
+    if (scope->_flusher) {
+        const auto flushing = std::chrono::steady_clock::now();
+        // Committed, not yet flushed: when the flusher fails, a checkpoint (which flushes the log
+        // first) makes it durable under the store's lock, and the commits after it flush again.
+        if (!scope->_flusher->flush()) {
+            flushStore(database);
+            scope->_flusher = nullptr;
+            scope->_run.commitFlushed();
+        }
+        scope->_figures.longestFlush =
+            std::max(scope->_figures.longestFlush, std::chrono::steady_clock::now() - flushing);
+    }
     return true;
 }
 

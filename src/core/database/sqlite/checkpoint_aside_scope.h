@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+#include "core/database/sqlite/log_flusher.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/unflushed_run.h"
 
@@ -15,10 +16,13 @@ namespace shelvora::sqlite {
 // While it lives, every outermost transaction this thread runs on the store commits without
 // copying the write-ahead log into the database file under the store's lock: once the log has
 // reached the size of a checkpoint, the copy runs on a connection and a thread of its own
-// (UnflushedRun with flushed commits, so each transaction is durable at once). For background work
-// of many short transactions (a notification pass) beside which the desk keeps working: an
-// automatic checkpoint at one of its commits, with its two flushes, held the store for hundreds of
-// milliseconds. Scopes do not nest; one made inside another's life on the same thread is idle.
+// (UnflushedRun). With a usable LogFlusher the commits do not wait for the disk either: the log is
+// flushed after each one, once the store's lock is let go, before the transaction returns, so each
+// is durable when its caller goes on; without one each commit flushes as usual. For background
+// work of many short transactions (a notification pass) beside which the desk keeps working: an
+// automatic checkpoint or a flush at one of its commits held the store for hundreds of
+// milliseconds on a busy disk. Scopes do not nest; one made inside another's life on the same
+// thread is idle.
 class CheckpointAsideScope {
 public:
     struct Figures {
@@ -26,9 +30,10 @@ public:
         std::chrono::steady_clock::duration longestCommit{};
         int copies = 0;
         std::chrono::steady_clock::duration longestCopy{};
+        std::chrono::steady_clock::duration longestFlush{};
     };
 
-    explicit CheckpointAsideScope(SqliteDatabase& database);
+    explicit CheckpointAsideScope(SqliteDatabase& database, LogFlusher* flusher = nullptr);
     // Waits for a copy that still runs.
     ~CheckpointAsideScope();
     CheckpointAsideScope(const CheckpointAsideScope&) = delete;
@@ -45,6 +50,7 @@ public:
 
 private:
     SqliteDatabase& _database;
+    LogFlusher* _flusher;
     UnflushedRun _run;
     bool _active = false;
     bool _running = false;

@@ -44,6 +44,8 @@ public:
     // Copies the whole log into the database file and flushes both: every transaction so far is
     // durable, and the next commit starts the log anew.
     void finish();
+    // The transactions from now on wait for the disk at their commits (Commits::flushed).
+    void commitFlushed() { _commits = Commits::flushed; }
     // Waits for a copy that still runs, without starting another: the log is left as the copies
     // so far made it, for the store's next checkpoint.
     void settle();

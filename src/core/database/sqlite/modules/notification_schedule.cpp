@@ -193,8 +193,11 @@ constexpr std::array<std::string_view, 2> kChargeEvents = {"fine_reminder", "out
 // A record written just before a pass may commit after the pass has read: the next pass looks
 // this far behind its watermark, and the event queue's identities make the overlap a no-op.
 constexpr std::chrono::minutes kWatermarkOverlap{5};
-// Candidates queued per transaction, so that no hold of the store's lock grows with the library.
+// Candidates whose rows are read at a time, and notices queued per transaction (each renders and
+// writes a delivery with its links: about a millisecond), so that no hold of the store's lock
+// grows with the library.
 constexpr std::size_t kQueueChunk = 100;
+constexpr std::size_t kEventsPerTransaction = 25;
 constexpr std::chrono::milliseconds kBetweenChunks{2};
 
 // Candidate loans of the day, ids and due times read from the covering index alone.
@@ -535,11 +538,11 @@ int NotificationManagementModule::queueScheduledEvents(const std::string& tenant
                                                        const std::vector<std::pair<std::string, Json>>& events) {
     NotificationEventReads reads(tenantId);
     int total = 0;
-    for (std::size_t start = 0; start < events.size(); start += kQueueChunk) {
+    for (std::size_t start = 0; start < events.size(); start += kEventsPerTransaction) {
         // The store's lock is not handed over in turn: without a pause, a pass of many chunks takes
         // it back at once and the desk's write or lookup waiting behind it waits for every chunk.
         if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
-        const std::size_t end = std::min(events.size(), start + kQueueChunk);
+        const std::size_t end = std::min(events.size(), start + kEventsPerTransaction);
         std::exception_ptr failure;
         _database.executeTransaction([&](sqlite::Connection& db) {
             const sqlite::StatementCacheScope keptStatements(db);

@@ -51,11 +51,12 @@ void notePassHolds(const sqlite::CheckpointAsideScope::Figures& figures) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     if (figures.longestCommit < kNotedCommitHold && figures.copies == 0) return;
+    const auto ms = [](auto duration) { return std::to_string(duration_cast<milliseconds>(duration).count()); };
     SupportLogger::log(std::string(SqliteNotificationManagementService::kLogSource) + ": sending pass: " +
                        std::to_string(figures.commits) + " commits, the longest held the store " +
-                       std::to_string(duration_cast<milliseconds>(figures.longestCommit).count()) + " ms; " +
-                       std::to_string(figures.copies) + " copies of the log aside, the longest " +
-                       std::to_string(duration_cast<milliseconds>(figures.longestCopy).count()) + " ms");
+                       ms(figures.longestCommit) + " ms; the longest flush of the log after one " +
+                       ms(figures.longestFlush) + " ms; " + std::to_string(figures.copies) +
+                       " copies of the log aside, the longest " + ms(figures.longestCopy) + " ms");
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ void SqliteNotificationManagementService::processPending(const std::string& orga
     if (!SystemFlowScope::isRunning(_database, SystemFlow::NotificationDispatch)) require("notifications.gateways.manage");
     auto& store = _database.notifications();
     // The pass commits often while the desk works: the log is copied aside, never in its commits.
-    sqlite::CheckpointAsideScope checkpointsAside(_database);
+    sqlite::CheckpointAsideScope checkpointsAside(_database, _logFlusher.get());
     struct NoteHolds {
         sqlite::CheckpointAsideScope& scope;
         ~NoteHolds() {
