@@ -50,6 +50,7 @@ bool CheckpointAsideScope::ranThroughScope(SqliteDatabase& database, const std::
     const auto held = scope->_run.transaction(work);
     ++scope->_figures.commits;
     scope->_figures.longestCommit = std::max(scope->_figures.longestCommit, held);
+    scope->_figures.held += held;
     if (scope->_flusher) {
         const auto flushing = std::chrono::steady_clock::now();
         // Committed, not yet flushed: when the flusher fails, a checkpoint (which flushes the log
@@ -59,8 +60,9 @@ bool CheckpointAsideScope::ranThroughScope(SqliteDatabase& database, const std::
             scope->_flusher = nullptr;
             scope->_run.commitFlushed();
         }
-        scope->_figures.longestFlush =
-            std::max(scope->_figures.longestFlush, std::chrono::steady_clock::now() - flushing);
+        const auto flushed = std::chrono::steady_clock::now() - flushing;
+        scope->_figures.longestFlush = std::max(scope->_figures.longestFlush, flushed);
+        scope->_figures.flushing += flushed;
     }
     return true;
 }

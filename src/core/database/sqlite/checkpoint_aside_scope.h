@@ -31,6 +31,9 @@ public:
         int copies = 0;
         std::chrono::steady_clock::duration longestCopy{};
         std::chrono::steady_clock::duration longestFlush{};
+        // All the commits' holds of the store, and all the flushes after them.
+        std::chrono::steady_clock::duration held{};
+        std::chrono::steady_clock::duration flushing{};
     };
 
     explicit CheckpointAsideScope(SqliteDatabase& database, LogFlusher* flusher = nullptr);
