@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "bench_store.h"
-#include "earlier_loans_seed.h"
-#include "library_startup_fixture.h"
+#include "desk_scale_fixture.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -33,37 +32,10 @@ namespace {
 
 using namespace shelvora;
 using namespace shelvora::bench::startup;
+using namespace shelvora::bench::desk_scale;
 using collection::Json;
 using sqlite::Connection;
 using SteadyClock = std::chrono::steady_clock;
-
-constexpr const char* kActor = "bench-desk-scale";
-constexpr int kOpenLoans = 20000;
-constexpr int kOverdueLoans = 2000;
-constexpr int kUnpaidFines = 50000;
-
-void seedDeskScaleStore(Connection& db) {
-    seedStartupLibrary(db);
-    db.execute("INSERT INTO organization_calendar_settings (tenant_id, weekly_holidays_json, extend_due_date, "
-               "created_at, updated_at) VALUES (?, '[]', 1, 'x', 'x')",
-               {kTenant});
-    db.execute("INSERT INTO membership_rule_groups (id, membership_plan_id, group_key) VALUES ('g-open', 'open', 'c')");
-    db.execute("INSERT INTO membership_rules (id, membership_rule_group_id, rule_key, value_json) VALUES "
-               "('r1', 'g-open', 'unlimited_borrowing', '{\"value\":true}'), "
-               "('r2', 'g-open', 'fine_applicable', '{\"value\":true}'), "
-               "('r3', 'g-open', 'late_fine_per_day', '{\"value\":\"1.50\"}')");
-    bench::seedEarlierLoans(db, {kTenant, kLibrary, kTitles, kCopiesPerTitle, kMembers, 200000 + kOpenLoans,
-                                 kOpenLoans, kOverdueLoans});
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-        "INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, member_id, party_name, invoice_date, "
-        "due_date, currency_code, subtotal_minor, total_minor, balance_minor, status, source_type, description, "
-        "created_by, updated_by, created_at, updated_at) "
-        "SELECT 'inv' || i, ?2, ?3, printf('INV-%07d', i), 'm' || (i * 4 % ?4 + 1), 'Member', '2026-02-01', "
-        "'2099-01-01', 'USD', 500, 500, 500, 'unpaid', 'circulation_fine', 'Overdue fine', 'x', 'x', "
-        "'2026-02-01T00:00:00.000Z', '2026-02-01T00:00:00.000Z' FROM n",
-        {kUnpaidFines, kTenant, kLibrary, kMembers});
-}
 
 bench::BenchStoreCopy& deskStore() {
     static bench::BenchStoreCopy copy(bench::pristineBenchStore("shelvora-desk-scale-v1.sqlite", seedDeskScaleStore, kActor),

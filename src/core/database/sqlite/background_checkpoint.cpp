@@ -1,5 +1,6 @@
 #include "core/database/sqlite/background_checkpoint.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -40,6 +41,8 @@ void BackgroundCheckpoint::wait() {
     if (!_running.valid()) return;
     try {
         _running.get();
+        ++_copies;
+        _longestCopy = std::max(_longestCopy, _lastCopy);
     } catch (const std::exception&) {
         _underLock = true;
         _aside.reset();
@@ -48,6 +51,7 @@ void BackgroundCheckpoint::wait() {
 }
 
 void BackgroundCheckpoint::checkpointAside() {
+    const auto began = std::chrono::steady_clock::now();
     if (!_aside) {
         const auto file = _database.databasePath();
         if (!file) throw refusalError(RefusalCode::database_not_open);
@@ -71,6 +75,7 @@ void BackgroundCheckpoint::checkpointAside() {
         // A failed flush is left to the store's own checkpoint (wait() runs it under the lock).
         if (flushed != SQLITE_OK) throw SqliteError(flushed, flushed, "The database file could not be flushed.");
     }
+    _lastCopy = std::chrono::steady_clock::now() - began;
 }
 
 }  // namespace shelvora::sqlite

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <future>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     // its own: a store without a file or key provider; the engine's error) is run again under
     // the store's lock, as are all after it.
     void wait();
+    // The copies aside that ended (counted by wait()) and the longest of them.
+    int copies() const { return _copies; }
+    std::chrono::steady_clock::duration longestCopy() const { return _longestCopy; }
 
 private:
     void checkpointAside();
@@ -44,6 +48,9 @@ private:
     std::optional<Connection> _aside;  // used by one checkpoint's thread at a time
     std::future<void> _running;
     bool _underLock = false;
+    std::chrono::steady_clock::duration _lastCopy{};  // written by the copy's thread, read after it
+    int _copies = 0;
+    std::chrono::steady_clock::duration _longestCopy{};
 };
 
 }  // namespace shelvora::sqlite

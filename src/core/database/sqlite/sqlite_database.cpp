@@ -9,6 +9,7 @@
 #include "core/config/paths.h"
 #include "core/database/migration_manager.h"
 #include "core/database/sqlite/backup_snapshot.h"
+#include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/modules/accounts_module.h"
@@ -694,6 +695,9 @@ std::unique_lock<FairRecursiveMutex> SqliteDatabase::lockOpenConnection() {
 void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connection&)>& action) {
     // Fail at once, without queueing behind a running opening's transactions.
     if (!stateAllowsThisThread()) throw StateError(kStoreNotOpen);
+    // Background work that moves the log's copies off the store's lock commits through its scope,
+    // which comes back here for the transaction itself.
+    if (sqlite::CheckpointAsideScope::ranThroughScope(*this, action)) return;
     std::unique_lock lock(_lock);
     requireUsable();
     // Helpers handed only the connection stamp this store's time.

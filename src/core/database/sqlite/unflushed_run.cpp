@@ -42,4 +42,9 @@ void UnflushedRun::finish() {
     _copying = _committedSince = _logLong = false;
 }
 
+void UnflushedRun::settle() {
+    _checkpoint.wait();
+    _copying = _committedSince = false;
+}
+
 }  // namespace shelvora::sqlite

@@ -44,6 +44,14 @@ public:
     // Copies the whole log into the database file and flushes both: every transaction so far is
     // durable, and the next commit starts the log anew.
     void finish();
+    // The transactions from now on wait for the disk at their commits (Commits::flushed).
+    void commitFlushed() { _commits = Commits::flushed; }
+    // Waits for a copy that still runs, without starting another: the log is left as the copies
+    // so far made it, for the store's next checkpoint.
+    void settle();
+    // The copies aside that ended and the longest of them.
+    int copies() const { return _checkpoint.copies(); }
+    std::chrono::steady_clock::duration longestCopy() const { return _checkpoint.longestCopy(); }
     // Whether the next transaction waits for a whole copy and its commit starts the log anew (a
     // rewrite makes that transaction small: its hold is mostly the header's flush).
     bool startsLogAnew() const { return _logLong; }

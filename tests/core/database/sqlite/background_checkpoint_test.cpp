@@ -1,4 +1,6 @@
 #include "core/database/sqlite/background_checkpoint.h"
+#include "core/database/sqlite/checkpoint_aside_scope.h"
+#include "core/database/sqlite/log_flusher.h"
 
 #include <atomic>
 #include <chrono>
@@ -6,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -46,12 +49,14 @@ public:
     DatabaseFlushCount& operator=(const DatabaseFlushCount&) = delete;
 
     int flushes() const { return _flushes.load(); }
+    int logFlushes() const { return _logFlushes.load(); }
 
 private:
     struct File {
         sqlite3_file file;
         DatabaseFlushCount* owner;
         bool database;
+        bool log;
         sqlite3_file* inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     };
     static sqlite3_file* inner(sqlite3_file* file) { return reinterpret_cast<File*>(file)->inner(); }
@@ -64,6 +69,7 @@ private:
         if (rc != SQLITE_OK || !wrapped->inner()->pMethods) return rc;
         wrapped->owner = owner;
         wrapped->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+        wrapped->log = (flags & SQLITE_OPEN_WAL) != 0;
         owner->_methods = *wrapped->inner()->pMethods;
         owner->_methods.xClose = [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); };
         owner->_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); };
@@ -72,6 +78,7 @@ private:
         owner->_methods.xSync = [](sqlite3_file* f, int flags) {
             auto* counted = reinterpret_cast<File*>(f);
             if (counted->database) ++counted->owner->_flushes;
+            if (counted->log) ++counted->owner->_logFlushes;
             return inner(f)->pMethods->xSync(inner(f), flags);
         };
         owner->_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return inner(f)->pMethods->xFileSize(inner(f), n); };
@@ -95,6 +102,7 @@ private:
     sqlite3_vfs _vfs{};
     sqlite3_io_methods _methods{};
     std::atomic<int> _flushes{0};
+    std::atomic<int> _logFlushes{0};
 };
 
 class BackgroundCheckpoint : public ::testing::Test {
@@ -214,6 +222,81 @@ TEST_F(BackgroundCheckpoint, FlushesTheDatabaseFileAfterACopyThatStopsShortOfThe
     }
     EXPECT_GE(flushed, 1);
     reader.execute("COMMIT");
+}
+
+// Outside a scope a commit that fills the log copies it on the store's own connection, under its
+// lock; inside one the copy is made on a connection of the scope's own (the only one the flush
+// count sees), each commit still durable and visible at once. Only the scope's thread commits
+// through it; a failing transaction inside it rolls back as anywhere.
+TEST_F(BackgroundCheckpoint, InsideAScopeTheLogIsCopiedOnAConnectionOfItsOwn) {
+    const auto manyRows = [](sqlite::Connection& db) {
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+    };
+    const DatabaseFlushCount flushes;
+    _store->executeTransaction(manyRows);
+    EXPECT_EQ(rowsInTheFileAlone(), 200);
+    EXPECT_EQ(flushes.flushes(), 0);
+
+    sqlite::CheckpointAsideScope::Figures figures;
+    {
+        sqlite::CheckpointAsideScope scope(*_store);
+        _store->executeTransaction([&](sqlite::Connection& db) {
+            manyRows(db);
+            // A nested transaction is a savepoint of this one.
+            _store->executeTransaction([](sqlite::Connection& inner) { inner.execute("INSERT INTO notes (body) VALUES ('inner')"); });
+        });
+        EXPECT_EQ(_store->withConnection(
+                      [](sqlite::Connection& db) { return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>(); }),
+                  401);
+        EXPECT_THROW(_store->executeTransaction([](sqlite::Connection& db) {
+                         db.execute("INSERT INTO notes (body) VALUES ('undone')");
+                         throw std::runtime_error("refused");
+                     }),
+                     std::runtime_error);
+        std::thread other([this] { _store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('other')"); }); });
+        other.join();
+        scope.settle();
+        figures = scope.figures();
+    }
+    EXPECT_EQ(figures.commits, 1);  // the refused one is undone; the other thread's is not the scope's
+    EXPECT_GE(figures.copies, 1);
+    EXPECT_GE(flushes.flushes(), 1);
+    EXPECT_GE(rowsInTheFileAlone(), 401);
+    EXPECT_EQ(_store->withConnection([](sqlite::Connection& db) {
+                  return db.queryValue("SELECT COUNT(*) FROM notes WHERE body = 'undone'")->toJson().get<long long>();
+              }),
+              0);
+}
+
+// With a log flusher the scope's commits leave the log's flush to it, made on its own connection
+// (the only one the flush count sees) once the store is let go; a store whose key is not at hand
+// has no flusher, and its scope's commits flush as usual.
+TEST_F(BackgroundCheckpoint, AScopeWithALogFlusherFlushesTheLogAfterEachCommitOnItsOwnConnection) {
+    const DatabaseFlushCount flushes;
+    sqlite::LogFlusher flusher(*_store);
+    sqlite::CheckpointAsideScope::Figures figures;
+    {
+        sqlite::CheckpointAsideScope scope(*_store, &flusher);
+        for (int i = 0; i < 3; ++i) {
+            _store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('n')"); });
+        }
+        figures = scope.figures();
+    }
+    EXPECT_EQ(figures.commits, 3);
+    EXPECT_GE(flushes.logFlushes(), 3);
+    EXPECT_EQ(_store->withConnection(
+                  [](sqlite::Connection& db) { return db.queryValue("SELECT COUNT(*) FROM notes")->toJson().get<long long>(); }),
+              3);
+
+    _keys->failWith("the key is not at hand");
+    sqlite::LogFlusher keyless(*_store);
+    EXPECT_FALSE(keyless.usable());
+    const int before = flushes.logFlushes();
+    {
+        sqlite::CheckpointAsideScope scope(*_store, &keyless);
+        _store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('k')"); });
+    }
+    EXPECT_EQ(flushes.logFlushes(), before);
 }
 
 }  // namespace

@@ -15,4 +15,5 @@
     MIGRATION(UserSignInIndexesMigration) \
     MIGRATION(NotificationDeliveryTallyMigration) \
     MIGRATION(NotificationDeliveryLinksMigration) \
-    MIGRATION(StaffRoleDefaultsMigration)
+    MIGRATION(StaffRoleDefaultsMigration) \
+    MIGRATION(NotificationPassCandidateIndexesMigration)

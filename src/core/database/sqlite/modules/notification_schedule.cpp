@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/modules/notification_pass_indexes.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -193,8 +195,11 @@ constexpr std::array<std::string_view, 2> kChargeEvents = {"fine_reminder", "out
 // A record written just before a pass may commit after the pass has read: the next pass looks
 // this far behind its watermark, and the event queue's identities make the overlap a no-op.
 constexpr std::chrono::minutes kWatermarkOverlap{5};
-// Candidates queued per transaction, so that no hold of the store's lock grows with the library.
+// Candidates whose rows are read at a time, and notices queued per transaction (each renders and
+// writes a delivery with its links: about a millisecond), so that no hold of the store's lock
+// grows with the library.
 constexpr std::size_t kQueueChunk = 100;
+constexpr std::size_t kEventsPerTransaction = 25;
 constexpr std::chrono::milliseconds kBetweenChunks{2};
 
 // A pass stops before its next batch once the program is closing, so the shutdown's bound holds.
@@ -210,6 +215,33 @@ const std::string kScheduledLoanCandidate = std::string(collection::kIndexedSche
                                             collection::loanStatusOpen() +
                                             " AND member_id IS NOT NULL AND due_at IS NOT NULL";
 constexpr std::size_t kCandidateChunk = 2000;
+
+// The rows `select` answers (a statement that ends in its WHERE clause) in the order of `keys`,
+// read kCandidateChunk at a time, each chunk its own short hold of the store.
+std::vector<sqlite::Row> readCandidatesInChunks(SqliteDatabase& database, const std::string& select,
+                                                const sqlite::Params& params, const std::vector<std::string>& keys) {
+    std::string order, marks;
+    for (const auto& key : keys) {
+        order += (order.empty() ? "" : ", ") + key;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string first = select + " ORDER BY " + order + " LIMIT ?";
+    const std::string next = select + " AND (" + order + ") > (" + marks + ") ORDER BY " + order + " LIMIT ?";
+    std::vector<sqlite::Row> found;
+    for (;;) {
+        sqlite::Params bound = params;
+        if (!found.empty()) {
+            for (const auto& key : keys) bound.emplace_back(textOr(found.back(), key));
+        }
+        bound.emplace_back(static_cast<std::int64_t>(kCandidateChunk));
+        // The desk's writes get the store between the chunks.
+        const auto chunk = database.withConnection(
+            [&](sqlite::Connection& db) { return db.query(found.empty() ? first : next, bound); });
+        found.insert(found.end(), chunk.begin(), chunk.end());
+        if (chunk.size() < kCandidateChunk) break;
+    }
+    return found;
+}
 
 struct ScheduleMark {
     std::string day;
@@ -262,8 +294,14 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         std::string currency;
         GroupReading loanReading, pickupReading, membershipReading, chargeReading;
         std::string dueBound;
+        std::string expiryBound;
         bool loansInChunks = false;
-        // Loans as ids and due times only; the rows of those queued are read chunk by chunk.
+        bool membersInChunks = false;
+        bool invoicesInChunks = false;
+        bool memberIndex = false;
+        bool chargeIndex = false;
+        // Loans as ids and due times, members as ids and expiry dates, charges as ids; the rows
+        // of those queued are read chunk by chunk.
         std::vector<sqlite::Row> loans, reservations, members, invoices;
     };
     std::optional<ScheduleDay> scheduleDayFound;
@@ -327,23 +365,29 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
                                      : db.query(base + "AND due_at >= ? ORDER BY id",
                                                 {tenantId, dueBound, since(found.pickupReading)});
         }
+        found.expiryBound = expiryBound;
         if (db.tableInLoadedSchema("members") && !found.membershipReading.events.empty()) {
-            const std::string base =
-                "SELECT * FROM members WHERE tenant_id = ? AND membership_expiry_date IS NOT NULL AND ";
-            // Later in a day only members added since are new; expiry dates move on at midnight.
-            found.members = found.membershipReading.whole
-                                ? db.query(base + "membership_expiry_date < ? ORDER BY id", {tenantId, expiryBound})
-                                : db.query(base + "created_at >= ? AND +membership_expiry_date < ? ORDER BY id",
-                                           {tenantId, since(found.membershipReading), expiryBound});
+            // Expiry dates move on at midnight: the day's first reading takes every candidate, in
+            // chunks afterwards; later in the day only members added since are new.
+            found.membersInChunks = found.membershipReading.whole;
+            found.memberIndex = db.schemaObjectExists("index", kMemberExpiryIndex);
+            if (!found.membersInChunks) {
+                found.members = db.query(std::string("SELECT id, membership_expiry_date FROM members WHERE tenant_id = ? "
+                                                     "AND created_at >= ? AND membership_expiry_date IS NOT NULL "
+                                                     "AND +membership_expiry_date < ? ORDER BY id"),
+                                         {tenantId, since(found.membershipReading), expiryBound});
+            }
         }
         if (db.tableInLoadedSchema("account_invoices") && !found.chargeReading.events.empty()) {
-            const std::string base = std::string("SELECT * FROM account_invoices WHERE tenant_id = ? AND ") +
-                                     account_invoice_sql::kOpenMemberCharge +
-                                     " AND (due_date IS NULL OR date(due_date) <= ?) ";
-            found.invoices = found.chargeReading.whole
-                                 ? db.query(base + "ORDER BY id", {tenantId, day.today})
-                                 : db.query(base + "AND created_at >= ? ORDER BY id",
-                                            {tenantId, day.today, since(found.chargeReading)});
+            found.invoicesInChunks = found.chargeReading.whole;
+            found.chargeIndex = db.schemaObjectExists("index", kOpenChargeCandidateIndex);
+            if (!found.invoicesInChunks) {
+                found.invoices = db.query(std::string("SELECT id FROM account_invoices WHERE tenant_id = ? AND ") +
+                                              account_invoice_sql::kOpenMemberCharge +
+                                              " AND (due_date IS NULL OR date(due_date) <= ?) AND created_at >= ? "
+                                              "ORDER BY id",
+                                          {tenantId, day.today, since(found.chargeReading)});
+            }
         }
         return found;
     });
@@ -352,6 +396,15 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
 
     if (candidates.loansInChunks) {
         candidates.loans = readLoanCandidates(tenantId, candidates.dueBound);
+    }
+    if (candidates.membersInChunks) {
+        candidates.members = readCandidatesInChunks(_database, memberExpiryCandidates(candidates.memberIndex),
+                                                    {tenantId, candidates.expiryBound},
+                                                    {"membership_expiry_date", "id"});
+    }
+    if (candidates.invoicesInChunks) {
+        candidates.invoices = readCandidatesInChunks(_database, openChargeCandidates(candidates.chargeIndex),
+                                                     {tenantId, day.today}, {"id"});
     }
 
     std::vector<std::pair<std::string, Json>> events;
@@ -373,60 +426,71 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         queueInto(events, eventKey, std::move(context), identity, kind, recordId, daily);
     };
 
-    // The loans due by the end of tomorrow, in id order; their rows are read a chunk at a time.
-    std::vector<std::pair<std::string, bool>> dueLoans;  // id, overdue
+    int total = 0;
+    // The rows of the candidates `ids` (in id order) in `table`, read and queued a chunk at a time:
+    // `eventsOf` adds the events of one row.
+    const auto queueRowsInChunks = [&](const char* table, const std::vector<std::string>& ids,
+                                       const std::function<void(const sqlite::Row&, std::vector<std::pair<std::string, Json>>&)>& eventsOf) {
+        for (std::size_t start = 0; start < ids.size(); start += kQueueChunk) {
+            stopPassWhenClosing();
+            if (start > 0 || total > 0) std::this_thread::sleep_for(kBetweenChunks);
+            const std::size_t end = std::min(ids.size(), start + kQueueChunk);
+            std::string marks;
+            sqlite::Params params;
+            for (std::size_t i = start; i < end; ++i) {
+                marks += marks.empty() ? "?" : ", ?";
+                params.emplace_back(ids[i]);
+            }
+            const auto rows = _database.withConnection([&](sqlite::Connection& db) {
+                return db.query("SELECT * FROM " + std::string(table) + " WHERE id IN (" + marks + ") ORDER BY id",
+                                params);
+            });
+            std::vector<std::pair<std::string, Json>> chunkEvents;
+            for (const auto& row : rows) eventsOf(row, chunkEvents);
+            total += queueScheduledEvents(tenantId, chunkEvents);
+        }
+    };
+
+    // The loans due by the end of tomorrow.
+    std::vector<std::string> dueLoans;
+    std::set<std::string> overdueLoans;
     for (const auto& loan : candidates.loans) {
         const auto due = readStoredTime(textOr(loan, "due_at"), *zone);
         if (!due || *due >= day.dayAfterTomorrowStart) continue;
-        dueLoans.emplace_back(textOr(loan, "id"), *due < day.todayStart);
+        dueLoans.push_back(textOr(loan, "id"));
+        if (*due < day.todayStart) overdueLoans.insert(dueLoans.back());
     }
     std::sort(dueLoans.begin(), dueLoans.end());
-    int total = 0;
-    for (std::size_t start = 0; start < dueLoans.size(); start += kQueueChunk) {
-        stopPassWhenClosing();
-        if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
-        const std::size_t end = std::min(dueLoans.size(), start + kQueueChunk);
-        std::string marks;
-        sqlite::Params ids;
-        std::map<std::string, bool> overdueById;
-        for (std::size_t i = start; i < end; ++i) {
-            marks += marks.empty() ? "?" : ", ?";
-            ids.emplace_back(dueLoans[i].first);
-            overdueById[dueLoans[i].first] = dueLoans[i].second;
-        }
-        const auto rows = _database.withConnection([&](sqlite::Connection& db) {
-            return db.query("SELECT * FROM circulation_transactions WHERE id IN (" + marks + ") ORDER BY id", ids);
-        });
-        std::vector<std::pair<std::string, Json>> loanEvents;
-        for (const auto& loan : rows) {
-            const std::string id = textOr(loan, "id");
-            const bool overdue = overdueById[id];
-            if (overdue) queueInto(loanEvents, "item_overdue", loan, "scheduled:item_overdue:" + id, "loan", id, false);
-            const std::string_view reminder = overdue ? "overdue_reminder" : "due_date_reminder";
-            queueInto(loanEvents, reminder, loan, dailyIdentity(reminder, id, day.today), "loan", id, true);
-        }
-        total += queueScheduledEvents(tenantId, loanEvents);
-    }
+    queueRowsInChunks("circulation_transactions", dueLoans, [&](const sqlite::Row& loan, auto& into) {
+        const std::string id = textOr(loan, "id");
+        const bool overdue = overdueLoans.contains(id);
+        if (overdue) queueInto(into, "item_overdue", loan, "scheduled:item_overdue:" + id, "loan", id, false);
+        const std::string_view reminder = overdue ? "overdue_reminder" : "due_date_reminder";
+        queueInto(into, reminder, loan, dailyIdentity(reminder, id, day.today), "loan", id, true);
+    });
 
-    for (const auto& reservation : candidates.reservations) {
-        const auto due = readStoredTime(textOr(reservation, "due_at"), *zone);
-        if (!due || *due > day.now) continue;
-        // The same identity the circulation store uses when it closes the reservation itself.
-        const std::string id = textOr(reservation, "id");
-        queue("reservation_expired", reservation, "reservation_expired:" + id, "reservation", id, false);
-    }
-
+    // Members whose membership ends within 14 days or has ended.
+    std::vector<std::string> endingMembers;
+    std::set<std::string> endedMembers;
     for (const auto& member : candidates.members) {
         const auto expiry = readStoredTime(textOr(member, "membership_expiry_date"), *zone);
         if (!expiry || *expiry >= day.fifteenDaysStart) continue;
+        endingMembers.push_back(textOr(member, "id"));
+        if (*expiry < day.todayStart) endedMembers.insert(endingMembers.back());
+    }
+    std::sort(endingMembers.begin(), endingMembers.end());
+    queueRowsInChunks("members", endingMembers, [&](const sqlite::Row& member, auto& into) {
         const std::string id = textOr(member, "id");
-        const std::string_view event = *expiry < day.todayStart ? "membership_expired" : "membership_expiring";
+        const std::string_view event = endedMembers.contains(id) ? "membership_expired" : "membership_expiring";
         Json context = member;
         context["member_id"] = id;
-        queue(event, std::move(context), dailyIdentity(event, id, day.today), "member", id, false);
-    }
+        queueInto(into, event, std::move(context), dailyIdentity(event, id, day.today), "member", id, false);
+    });
 
-    for (const auto& invoice : candidates.invoices) {
+    std::vector<std::string> openCharges;
+    for (const auto& invoice : candidates.invoices) openCharges.push_back(textOr(invoice, "id"));
+    std::sort(openCharges.begin(), openCharges.end());
+    queueRowsInChunks("account_invoices", openCharges, [&](const sqlite::Row& invoice, auto& into) {
         const std::string source = toLowerAscii(textOr(invoice, "source_type"));
         const bool fine = source == "fine" || source == "fine_payment" || source == "penalty" ||
                           source == "circulation_fine";
@@ -436,7 +500,15 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
         // reminder is sent.
         context["metadata_json"] = Json{{"amount", amountText(invoice, "total_minor", candidates.currency)}};
         const std::string id = textOr(invoice, "id");
-        queue(event, std::move(context), dailyIdentity(event, id, day.today), "invoice", id, false);
+        queueInto(into, event, std::move(context), dailyIdentity(event, id, day.today), "invoice", id, false);
+    });
+
+    for (const auto& reservation : candidates.reservations) {
+        const auto due = readStoredTime(textOr(reservation, "due_at"), *zone);
+        if (!due || *due > day.now) continue;
+        // The same identity the circulation store uses when it closes the reservation itself.
+        const std::string id = textOr(reservation, "id");
+        queue("reservation_expired", reservation, "reservation_expired:" + id, "reservation", id, false);
     }
 
     if (!events.empty() && total > 0) std::this_thread::sleep_for(kBetweenChunks);
@@ -462,44 +534,27 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
 
 std::vector<sqlite::Row> NotificationManagementModule::readLoanCandidates(const std::string& tenantId,
                                                                           const std::string& dueBound) {
-    std::vector<sqlite::Row> found;
-    std::optional<std::string> sql;
-    for (;;) {
-        // Each chunk is its own short read: the desk's writes get the store between them.
-        const auto chunk = _database.withConnection([&](sqlite::Connection& db) {
-            if (!sql) {
-                // A store the circulation schema has not yet widened lacks the index.
-                const bool indexed = db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
-                                                 "'idx_circulation_scheduled_loan_candidates'")
-                                         .has_value();
-                sql = std::string("SELECT id, due_at FROM circulation_transactions") +
-                      (indexed ? " INDEXED BY idx_circulation_scheduled_loan_candidates" : "") +
-                      " WHERE tenant_id = ? AND " + kScheduledLoanCandidate + " AND due_at < ?";
-            }
-            if (found.empty()) {
-                return db.query(*sql + " ORDER BY due_at, id LIMIT ?",
-                                {tenantId, dueBound, static_cast<std::int64_t>(kCandidateChunk)});
-            }
-            return db.query(*sql + " AND (due_at, id) > (?, ?) ORDER BY due_at, id LIMIT ?",
-                            {tenantId, dueBound, textOr(found.back(), "due_at"), textOr(found.back(), "id"),
-                             static_cast<std::int64_t>(kCandidateChunk)});
-        });
-        found.insert(found.end(), chunk.begin(), chunk.end());
-        if (chunk.size() < kCandidateChunk) break;
-    }
-    return found;
+    // A store the circulation schema has not yet widened lacks the index.
+    const bool indexed = _database.withConnection([](sqlite::Connection& db) {
+        return db.schemaObjectExists("index", "idx_circulation_scheduled_loan_candidates");
+    });
+    return readCandidatesInChunks(_database,
+                                  std::string("SELECT id, due_at FROM circulation_transactions") +
+                                      (indexed ? " INDEXED BY idx_circulation_scheduled_loan_candidates" : "") +
+                                      " WHERE tenant_id = ? AND " + kScheduledLoanCandidate + " AND due_at < ?",
+                                  {tenantId, dueBound}, {"due_at", "id"});
 }
 
 int NotificationManagementModule::queueScheduledEvents(const std::string& tenantId,
                                                        const std::vector<std::pair<std::string, Json>>& events) {
     NotificationEventReads reads(tenantId);
     int total = 0;
-    for (std::size_t start = 0; start < events.size(); start += kQueueChunk) {
+    for (std::size_t start = 0; start < events.size(); start += kEventsPerTransaction) {
         // The store's lock is not handed over in turn: without a pause, a pass of many chunks takes
         // it back at once and the desk's write or lookup waiting behind it waits for every chunk.
         stopPassWhenClosing();
         if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
-        const std::size_t end = std::min(events.size(), start + kQueueChunk);
+        const std::size_t end = std::min(events.size(), start + kEventsPerTransaction);
         std::exception_ptr failure;
         _database.executeTransaction([&](sqlite::Connection& db) {
             const sqlite::StatementCacheScope keptStatements(db);

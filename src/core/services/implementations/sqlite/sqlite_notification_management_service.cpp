@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/api/http_client.h"
+#include "core/database/sqlite/log_flusher.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -58,7 +59,9 @@ void checkTestRecipient(const std::string& channel, const std::string& recipient
 
 SqliteNotificationManagementService::SqliteNotificationManagementService(SqliteDatabase& database,
                                                                          NotificationSenderSettings settings)
-    : _database(database), _settings(std::move(settings)) {}
+    : _database(database),
+      _settings(std::move(settings)),
+      _logFlusher(std::make_unique<sqlite::LogFlusher>(database)) {}
 
 SqliteNotificationManagementService::~SqliteNotificationManagementService() = default;
 

@@ -11,6 +11,9 @@ namespace shelvora {
 
 class HttpClient;
 class SqliteDatabase;
+namespace sqlite {
+class LogFlusher;
+}
 
 // The communication centre of local mode and the one local sender of queued notifications.
 //
@@ -58,6 +61,8 @@ private:
 
     SqliteDatabase& _database;
     NotificationSenderSettings _settings;
+    // The sending passes flush their commits through it, off the store's lock.
+    std::unique_ptr<sqlite::LogFlusher> _logFlusher;
 };
 
 }  // namespace shelvora

@@ -1,9 +1,12 @@
 // The sending pass of the local notification service.
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "core/api/http_client.h"
+#include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -41,6 +44,22 @@ bool isTransientSendFailure(const std::exception& error) {
     return NotificationManagementModule::isTransientDeliveryError(error.what());
 }
 
+// A commit of the pass that held the store this long, or a copy of the log made aside, is noted
+// in the support log: the desk waits for the one, the other shows where the checkpoints went.
+constexpr std::chrono::milliseconds kNotedCommitHold{50};
+
+void notePassHolds(const sqlite::CheckpointAsideScope::Figures& figures) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    if (figures.longestCommit < kNotedCommitHold && figures.copies == 0) return;
+    const auto ms = [](auto duration) { return std::to_string(duration_cast<milliseconds>(duration).count()); };
+    SupportLogger::log(std::string(SqliteNotificationManagementService::kLogSource) + ": sending pass: " +
+                       std::to_string(figures.commits) + " commits, the longest held the store " +
+                       ms(figures.longestCommit) + " ms; the longest flush of the log after one " +
+                       ms(figures.longestFlush) + " ms; " + std::to_string(figures.copies) +
+                       " copies of the log aside, the longest " + ms(figures.longestCopy) + " ms");
+}
+
 }  // namespace
 
 void SqliteNotificationManagementService::processPending(const std::string& organizationId) {
@@ -48,6 +67,19 @@ void SqliteNotificationManagementService::processPending(const std::string& orga
     // someone who manages the gateways.
     if (!SystemFlowScope::isRunning(_database, SystemFlow::NotificationDispatch)) require("notifications.gateways.manage");
     auto& store = _database.notifications();
+    // The pass commits often while the desk works: the log is copied aside, never in its commits.
+    sqlite::CheckpointAsideScope checkpointsAside(_database, _logFlusher.get());
+    struct NoteHolds {
+        sqlite::CheckpointAsideScope& scope;
+        ~NoteHolds() {
+            try {
+                scope.settle();
+                notePassHolds(scope.figures());
+            } catch (const std::exception&) {
+                // A failed copy is left to the store's own checkpoints; the note is only a note.
+            }
+        }
+    } noteHolds{checkpointsAside};
     store.queueScheduledLocalNotifications(organizationId);
     for (const auto& delivery : store.getPendingNotificationDeliveriesData(organizationId)) {
         // A closing program sends no more: the unclaimed deliveries wait for the next pass.

@@ -9,6 +9,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "core/errors/errors.h"
 #include "core/utils/background_shutdown.h"
 #include "notification_store_fixture.h"
@@ -319,6 +320,43 @@ TEST_F(NotificationScheduleTest, APassReadsOnlyTheRecordsOfRulesThatAreOn) {
     EXPECT_GT(mentioning(statements, "FROM members"), 0);
     EXPECT_EQ(mentioning(statements, "FROM circulation_transactions"), 0);
     EXPECT_EQ(mentioning(statements, "FROM account_invoices"), 0);
+}
+
+// The day's first pass reads its member and charge candidates as ids from their indexes, a chunk
+// at a time, and whole rows only of those it queues; no statement of the pass walks a table, on
+// a store without the planner's figures.
+TEST_F(NotificationScheduleTest, TheDaysFirstPassReadsMemberAndChargeCandidatesFromTheirIndexes) {
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    enableSms({"membership_expiring", "membership_expired", "fine_reminder", "overdue_reminder"});
+    addMember({.id = "m-ended", .phone = "+15550100216", .expiry = "2026-08-01"});
+    addMember({.id = "m-later", .phone = "+15550100217", .expiry = "2027-08-01"});
+    exec("INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, member_id, party_name, "
+         "invoice_date, currency_code, subtotal_minor, total_minor, balance_minor, status, source_type, description, "
+         "created_by, updated_by, created_at, updated_at) VALUES ('inv-1', ?, 'lib-1', 'I-1', 'm-1', 'Ada', "
+         "'2026-08-01', 'USD', 500, 500, 500, 'unpaid', 'fine', 'fine', 'u', 'u', 't', 't')",
+         {kTenant});
+    addLoan("tx-1", "2026-08-10T12:00:00.000Z");
+
+    const auto statements = passStatements();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM local_notification_deliveries"), 3);
+    EXPECT_EQ(testing::wholeTableScans(*_store, statements, {"members", "account_invoices"}),
+              std::vector<std::string>{});
+    std::vector<std::string> candidateReads;
+    for (const auto& sql : statements) {
+        if (sql.starts_with("SELECT id, membership_expiry_date FROM members") ||
+            sql.starts_with("SELECT id FROM account_invoices")) {
+            candidateReads.push_back(sql);
+        }
+    }
+    std::vector<std::string> plans;
+    testing::forEachPlanStep(*_store, candidateReads, {"members", "account_invoices"}, "SEARCH ",
+                             [&](sqlite::Connection&, const std::string& step, const std::string&) {
+                                 plans.push_back(step);
+                             });
+    ASSERT_EQ(plans.size(), 2u);
+    EXPECT_NE(plans[0].find("USING COVERING INDEX idx_members_membership_expiry"), std::string::npos) << plans[0];
+    EXPECT_NE(plans[1].find("USING COVERING INDEX idx_account_invoices_open_charge_candidates"), std::string::npos)
+        << plans[1];
 }
 
 }  // namespace
