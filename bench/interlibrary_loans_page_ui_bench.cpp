@@ -4,24 +4,32 @@
 // - a page of 100 rows from the request to the drawn table, per section (goal 200 ms);
 // - the partner filter's choice of 500 partners, from the press to its menu drawn (goal 100 ms);
 // - a section switch never shows the previous section's rows, from the switch to the new
-//   section's rows drawn (the run stops with an error when an old row is shown).
+//   section's rows drawn (the run stops with an error when an old row is shown);
+// - a refused save (a partner code already taken) answered in its dialog, from the save to the
+//   refusal's sentence back on the UI thread (goal 200 ms).
 // Every figure is wall time: the page's loads run on worker threads.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/config/app_config.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/in_place_save.h"
 #include "features/interlibrary_loans/presentation/ill_page.h"
 #include "ill_bench_store.h"
 #include "support/app_config_fakes.h"
 
 namespace shelvora {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 // The store copy and the signed-in configuration live for the whole run; each benchmark opens
 // its own page.
@@ -144,6 +152,43 @@ void BM_IllSectionSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_IllSectionSwitch)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The create dialog's part is played here: it sends a partner whose code another partner holds
+// through the page's save, and the dialog's reply carries the refusal it would show.
+void BM_IllRefusedSaveAnsweredInTheDialog(benchmark::State& state) {
+    std::optional<InPlaceSave::Answer> reply;
+    double answeredSeconds = 0;
+    InterlibraryLoansPageOptions options;
+    options.askCreate = [&reply, &answeredSeconds](QWidget*, const std::string&, const std::vector<IllItem>&,
+                                                   const std::vector<IllItem>&, const std::optional<Json>&,
+                                                   IllSave save) -> std::optional<Json> {
+        const Json taken{{"name", "Second Atlas"}, {"code", "P250"}, {"active", true}};
+        QElapsedTimer timer;
+        timer.start();
+        save(taken, [&reply](InPlaceSave::Answer answer) { reply = std::move(answer); });
+        while (!reply) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+        answeredSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        return std::nullopt;
+    };
+    auto page = openIllBenchPage("partners", std::move(options));
+    for (auto _ : state) {
+        reply.reset();
+        // The dialog opens once the page has gathered its choices on a worker.
+        page->create();
+        QElapsedTimer waited;
+        waited.start();
+        while ((!reply || page->isBusy()) && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+        }
+        if (!reply || !reply->has_value() || (*reply)->empty()) {
+            state.SkipWithError("the taken partner code was not refused in the dialog");
+            break;
+        }
+        state.SetIterationTime(answeredSeconds);
+    }
+    if (reply && reply->has_value()) state.SetLabel(**reply);
+    closeIllBenchPage(page);
+}
+BENCHMARK(BM_IllRefusedSaveAnsweredInTheDialog)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 }  // namespace
 }  // namespace shelvora
