@@ -78,7 +78,8 @@ constexpr ReportWorkspaceTexts kReportsEnglish{
                     {"any", "Any"},                       {"search", "Search"},
                     {"sort", "Sort"},                     {"group_by", "Group by"},
                     {"no_filters", "No filters applied"}, {"total", "Total"},
-                    {"other", "Other"},                   {"unassigned", "Unassigned"}},
+                    {"other", "Other"},                   {"unassigned", "Unassigned"},
+                    {"sort_asc", "asc"},                  {"sort_desc", "desc"}},
 };
 
 constexpr ReportWorkspaceTexts kReportsBengali{
@@ -156,7 +157,8 @@ constexpr ReportWorkspaceTexts kReportsBengali{
                     {"any", "যেকোনো"},                    {"search", "অনুসন্ধান"},
                     {"sort", "ক্রম"},                     {"group_by", "গ্রুপ"},
                     {"no_filters", "কোনো ফিল্টার প্রয়োগ করা হয়নি"}, {"total", "মোট"},
-                    {"other", "অন্যান্য"},                  {"unassigned", "অনির্ধারিত"}},
+                    {"other", "অন্যান্য"},                  {"unassigned", "অনির্ধারিত"},
+                    {"sort_asc", "ঊর্ধ্বক্রম"},              {"sort_desc", "অধঃক্রম"}},
 };
 
 constexpr ReportWorkspaceTexts kReportsArabic{
@@ -234,7 +236,8 @@ constexpr ReportWorkspaceTexts kReportsArabic{
                     {"any", "أي"},                      {"search", "البحث"},
                     {"sort", "الترتيب"},                {"group_by", "التجميع حسب"},
                     {"no_filters", "لم تطبق أي عوامل تصفية"}, {"total", "الإجمالي"},
-                    {"other", "أخرى"},                  {"unassigned", "غير محدد"}},
+                    {"other", "أخرى"},                  {"unassigned", "غير محدد"},
+                    {"sort_asc", "تصاعدي"},             {"sort_desc", "تنازلي"}},
 };
 
 }  // namespace

@@ -76,7 +76,7 @@ struct ReportWorkspaceTexts {
     std::string_view visitorManager;
     std::string_view readingRoom;
     // The fixed texts of export files: key and text, as the export payload names them.
-    std::pair<std::string_view, std::string_view> exportTexts[20];
+    std::pair<std::string_view, std::string_view> exportTexts[22];
 };
 
 const ReportWorkspaceTexts& reportWorkspaceTexts(AppLanguage language);

@@ -145,7 +145,9 @@ std::string appliedLine(const Json& applied, std::optional<std::string_view> dat
             const std::string field = memberText(entry, "field");
             if (field.empty()) continue;
             if (!sorts.empty()) sorts += ", ";
-            sorts += labelOf(localizedLabels, field) + " " + givenText(entry, "direction").value_or("asc");
+            // The direction reads in the screen's language when the texts carry it; stored "asc"/"desc" otherwise.
+            const std::string direction = givenText(entry, "direction").value_or("asc");
+            sorts += labelOf(localizedLabels, field) + " " + givenText(text, "sort_" + direction).value_or(direction);
         }
         if (!sorts.empty()) parts.push_back(T("sort") + ": " + sorts);
     }

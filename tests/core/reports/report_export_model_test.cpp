@@ -375,6 +375,13 @@ TEST(ReportExportModelTest, TheDetailsLineDescribesWhatWasApplied) {
               "Period: 2026-01-01 - Any | Department: Science, Arts | Subject: not json | Loan status: on_loan | "
               "Branch: North branch | Search: atlas | Group by: Material Type | Sort: Due Date desc, Title asc");
 
+    // A screen's texts carry the sort directions in its language; an unknown direction stays as stored.
+    const Json arabic{{"sort", "الترتيب"}, {"sort_asc", "تصاعدي"}, {"sort_desc", "تنازلي"}};
+    const Json sorted = Json::parse(R"({"sort": [{"field": "title", "direction": "desc"}, {"field": "due_date"},
+                                                 {"field": "isbn", "direction": "random"}]})");
+    EXPECT_EQ(ReportExportBuilder::describeApplied(sorted, "Y-m-d", Json{{"title", "العنوان"}}, arabic),
+              "الترتيب: العنوان تنازلي, Due Date تصاعدي, Isbn random");
+
     // The payload form reads the same parts from the payload and its options.
     const Json payload{{"applied", applied},
                        {"localized_labels", labels},
