@@ -1,6 +1,6 @@
 // Reminders at library size: the desk's library of 1M copies, 200k members and 20k open loans
 // (2,000 long overdue) with 1,000,000 earlier deliveries written as the queue writes them (each
-// linked to the loan it spoke of, the tally triggers on). No ANALYZE.
+// linked to the loan it spoke of, the tally triggers on). The store is never analysed.
 // Goals: a return or a renewal of a loan with three queued notices <= 15 ms; the store's part of a
 // sending pass of 25 (listing, claims with their still-due checks, recipients, outcomes: the time
 // less the log's flushes, which leave the store free) <= 50 ms;
