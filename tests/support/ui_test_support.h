@@ -41,6 +41,12 @@ inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs 
     return true;
 }
 
+// A widget a click can reach: shown, enabled and laid out. A page that draws its controls anew shows
+// a new button before its layout gives it a height, and a click on an empty rectangle does nothing.
+inline bool readyToClick(const QWidget* widget) {
+    return widget && widget->isVisible() && widget->isEnabled() && !widget->rect().isEmpty();
+}
+
 // Runs the event loop for a while (for checks that something does NOT happen).
 inline void processEventsFor(int milliseconds) {
     processEventsUntil([] { return false; }, milliseconds);

@@ -277,7 +277,7 @@ TEST_F(MigrationRemapRoad, MovedCopiesGoBackToTheirShelfInTheMigratedDatabaseAft
     AppSelectField<std::string>* categories = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         categories = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-categories"));
-        return categories && categories->isVisible() && categories->isEnabled();
+        return readyToClick(categories);
     }));
     chooseSelectValue(categories, "baseline_unknown");
     ASSERT_TRUE(processEventsUntil([&] { return page->state().status == "baseline_unknown" && !page->isBusy(); }));

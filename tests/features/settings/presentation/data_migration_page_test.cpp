@@ -35,6 +35,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using testing::processEventsUntil;
+using testing::readyToClick;
 
 Json runs(int count) {
     Json list = Json::array();
@@ -108,7 +109,7 @@ protected:
         QPushButton* button = nullptr;
         ASSERT_TRUE(processEventsUntil([&] {
             button = find(name);
-            return button && button->isVisible() && button->isEnabled();
+            return readyToClick(button);
         })) << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -136,8 +137,9 @@ protected:
         QDialog* dialog = nullptr;
         ASSERT_TRUE(processEventsUntil([&] { return (dialog = page->findChild<QDialog*>("migration-preview-dialog")); }));
         previewTotal = dialog->findChild<QLabel*>("migration-preview-total")->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(confirm ? "migration-preview-confirm" : "migration-preview-cancel"),
-                          Qt::LeftButton);
+        auto* answer = dialog->findChild<QPushButton*>(confirm ? "migration-preview-confirm" : "migration-preview-cancel");
+        ASSERT_TRUE(processEventsUntil([&] { return readyToClick(answer); }));
+        QTest::mouseClick(answer, Qt::LeftButton);
     }
 
     testing::IsolatedDataFolder folder;

@@ -52,12 +52,12 @@ protected:
     T* find(const char* name) const {
         return page ? page->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
-    // Clicks a button once it is shown and enabled.
+    // Clicks a button once a click can reach it.
     void press(const char* name) {
         QPushButton* button = nullptr;
         ASSERT_TRUE(processEventsUntil([&] {
             button = find(name);
-            return button && button->isVisible() && button->isEnabled();
+            return readyToClick(button);
         })) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -116,7 +116,9 @@ protected:
         press("migration-start");
         QDialog* preview = nullptr;
         ASSERT_TRUE(processEventsUntil([&] { return (preview = page->findChild<QDialog*>("migration-preview-dialog")); }));
-        QTest::mouseClick(preview->findChild<QPushButton*>("migration-preview-confirm"), Qt::LeftButton);
+        auto* confirm = preview->findChild<QPushButton*>("migration-preview-confirm");
+        ASSERT_TRUE(processEventsUntil([&] { return readyToClick(confirm); }));
+        QTest::mouseClick(confirm, Qt::LeftButton);
     }
     // Waits for "Migration completed" and answers the newest run of the history once it shows
     // the run finished (a list read while it was still going is replaced).
