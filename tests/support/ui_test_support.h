@@ -47,9 +47,19 @@ inline bool readyToClick(const QWidget* widget) {
     return widget && widget->isVisible() && widget->isEnabled() && !widget->rect().isEmpty();
 }
 
-// Runs the event loop for a while (for checks that something does NOT happen).
+// Runs the event loop for a while (for checks that something does NOT happen, or to let a layout
+// settle). It always takes a few turns: a resize or a newly shown widget settles over a chain of
+// posted events (show, layout request, resize, the next layout), and a loaded machine can give a
+// short wait a single turn.
 inline void processEventsFor(int milliseconds) {
-    processEventsUntil([] { return false; }, milliseconds);
+    constexpr int kLeastTurns = 8;
+    QElapsedTimer clock;
+    clock.start();
+    for (int turn = 0; turn < kLeastTurns || clock.elapsed() < milliseconds; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
 }
 
 // The lines of a text file, without the time stamps the support log puts in front.

@@ -232,20 +232,25 @@ TEST_F(ReadingRoomInHouseViewTest, NarrowCardsStackTheirFieldsAndABusyLookupTurn
             if (label->text() == "Atlas") return static_cast<QWidget*>(label);
         return static_cast<QWidget*>(nullptr);
     };
+    // A resize lays the cards out over a few turns of the event loop (longer on a loaded machine):
+    // each check waits for the layout it expects, and fails only if it never comes.
     for (const int width : {1200, 500}) {
         page->resize(width, 900);
-        processEventsFor(30);
-        ASSERT_TRUE(item() && receive());
-        EXPECT_EQ(beside(view(*page)->memberField(), search("reading-room-in-house-member-search")), width > 1000) << width;
-        EXPECT_EQ(beside(view(*page)->itemField(), search("reading-room-in-house-item-search")), width > 1000) << width;
-        EXPECT_EQ(beside(item(), receive()), width > 1000) << width;
+        const bool wide = width > 1000;
+        EXPECT_TRUE(processEventsUntil([&] {
+            return item() && receive() &&
+                   beside(view(*page)->memberField(), search("reading-room-in-house-member-search")) == wide &&
+                   beside(view(*page)->itemField(), search("reading-room-in-house-item-search")) == wide &&
+                   beside(item(), receive()) == wide;
+        }, 5000)) << width;
     }
     // Around the row's own breakpoint.
     for (const int width : {900, 860, 820, 780, 740}) {
         page->resize(width, 900);
-        processEventsFor(30);
-        const int row = receive()->parentWidget()->width();
-        EXPECT_EQ(beside(item(), receive()), row >= 720) << width << " " << row;
+        EXPECT_TRUE(processEventsUntil([&] {
+            const int row = receive()->parentWidget()->width();
+            return row <= width && beside(item(), receive()) == (row >= 720);
+        }, 5000)) << width << " " << receive()->parentWidget()->width();
     }
     // The queue keeps its least width and scrolls sideways in a narrow card.
     EXPECT_GE(view(*page)->queueTable()->horizontalHeader()->length(), 980);
