@@ -2,12 +2,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "core/config/app_config.h"
@@ -191,10 +191,10 @@ TEST_F(DataMigrationRoad, AnInterruptedTransferIsResumedFromTheRecoveryList) {
 // The librarian turns the direction round: the cloud's libraries become the sources, each paired
 // with its namesake here or by hand, and the import runs over a backup taken first.
 TEST_F(DataMigrationRoad, CloudToStandaloneMapsTheCloudsLibrariesAndImportsOverABackup) {
-    const std::filesystem::path backups = std::filesystem::path(::testing::TempDir()) / "migration-road-backups";
-    std::filesystem::create_directories(backups);
+    QTemporaryDir backups;
+    ASSERT_TRUE(backups.isValid());
     BackupConfiguration settings = config->backupService().configuration();
-    settings.location = backups.string();
+    settings.location = backups.path().toStdString();
     config->backupService().saveConfiguration(settings);
     cloud.seedRecords(FakeDataTransferCloud::kTenantId, "organization_holidays",
                       Json::parse(R"([{"id":"h-road","tenant_id":"cloud-tenant-1","holiday_date":"2026-05-01",
@@ -223,7 +223,6 @@ TEST_F(DataMigrationRoad, CloudToStandaloneMapsTheCloudsLibrariesAndImportsOverA
     ASSERT_TRUE(holiday.has_value());
     EXPECT_EQ((*holiday)["reason"], "May Day");
     EXPECT_EQ((*holiday)["tenant_id"], "local-organization");
-    std::filesystem::remove_all(backups);
 }
 
 }  // namespace SHELVORA_UNIT_ID
