@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace shelvora {
 
 void placeTitleActions(QBoxLayout* card, QBoxLayout* titleLine, QWidget* actions, bool beside) {
@@ -32,13 +34,28 @@ TitleActionsPlacement::TitleActionsPlacement(QWidget* card, QBoxLayout* cardLayo
 }
 
 bool TitleActionsPlacement::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _card && event->type() == QEvent::Resize) place();
+    // Fitting follows the texts too (a language change relabels the buttons).
+    if (watched == _card && (event->type() == QEvent::Resize ||
+                             (_oneLineWidth == kWhenTheyFit && event->type() == QEvent::LayoutRequest))) {
+        place();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+bool TitleActionsPlacement::fitsBeside() const {
+    const bool onLine = _titleLine->indexOf(_actions) >= 0;
+    const int spacing = std::max(0, _titleLine->spacing());
+    const int actions = _actions->sizeHint().width();
+    // The title line's own width, without the actions when they stand on it.
+    const int title = _titleLine->sizeHint().width() - (onLine ? actions + spacing : 0);
+    const QMargins margins = _cardLayout->contentsMargins();
+    return title + spacing + actions <= _card->width() - margins.left() - margins.right();
 }
 
 void TitleActionsPlacement::place() {
     if (!_card || !_actions) return;
-    placeTitleActions(_cardLayout, _titleLine, _actions, _card->width() >= _oneLineWidth);
+    const bool beside = _oneLineWidth == kWhenTheyFit ? fitsBeside() : _card->width() >= _oneLineWidth;
+    placeTitleActions(_cardLayout, _titleLine, _actions, beside);
 }
 
 }  // namespace shelvora

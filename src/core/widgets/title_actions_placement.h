@@ -13,15 +13,21 @@ namespace shelvora {
 void placeTitleActions(QBoxLayout* card, QBoxLayout* titleLine, QWidget* actions, bool beside);
 
 // Keeps a header card's actions beside its title while the card is at least `oneLineWidth` wide
-// and under it when narrower, following every resize of the card. Owned by the card.
+// and under it when narrower, following every resize of the card. With kWhenTheyFit the actions
+// stay beside the title while the title line and the actions fit the card at their natural
+// widths (a width that suits every language). Owned by the card.
 class TitleActionsPlacement final : public QObject {
 public:
+    static constexpr int kWhenTheyFit = 0;
+
     TitleActionsPlacement(QWidget* card, QBoxLayout* cardLayout, QBoxLayout* titleLine, QWidget* actions,
                           int oneLineWidth);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void place();
 
 private:
+    bool fitsBeside() const;
+
     QPointer<QWidget> _card;
     QBoxLayout* _cardLayout;
     QBoxLayout* _titleLine;

@@ -126,7 +126,7 @@ void DataMigrationPage::initialize() {
         [this](DataMigrationLocalData local) {
             _localTenantId = local.tenantId.empty() ? std::nullopt : std::optional<std::string>(local.tenantId);
             _localLibraries = local.libraries.is_array() ? local.libraries : Json::array();
-            _standaloneToCloud = !_services.cloudMode;
+            // The direction stays as chosen: a librarian may have turned it round already.
             // A sign-in that finished first found no local libraries to pair with.
             if (_libraryMappings.empty()) applyObviousMappings();
             render();

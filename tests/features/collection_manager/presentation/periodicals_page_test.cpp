@@ -34,6 +34,7 @@
 #include "features/collection_manager/presentation/periodicals/periodicals_page.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
 #include "features/collection_manager/presentation/periodicals_page_fixture.h"
+#include "support/screen_samples.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -229,6 +230,49 @@ TEST_F(PeriodicalsPageTest, HeaderFiguresAndCoversFromSafeSourcesOnly) {
         EXPECT_FALSE(covers[i]->hasPicture()) << i;
         EXPECT_TRUE(covers[i]->toolTip().isEmpty()) << i;
     }
+}
+
+// The header's actions stand at the end of the title line on a wide window and wrap under it on a
+// narrow one: never past the page's edge nor over the title, in English and in Arabic.
+TEST_F(PeriodicalsPageTest, HeaderActionsStayInsideThePageAtEveryWidth) {
+    addTitle("Daily Star", "newspaper", "Hawker One");
+    CollectionsPageServices withImports = services();
+    withImports.openImport = [](QWidget*, CollectionImportRequest) { return false; };
+    withImports.openMarcImport = [](QWidget*, const auto&, const auto&) { return false; };
+    struct Case {
+        int width;
+        bool besideTitle;
+    };
+    for (const auto& look : testing::kScreenLooks) {
+        testing::applyScreenLook(look);
+        for (const Case c : {Case{1440, true}, Case{700, false}, Case{560, false}}) {
+            SCOPED_TRACE(std::string(look.name) + " at " + std::to_string(c.width));
+            PeriodicalsPage page(withImports, [] { return today(); }, {});
+            page.resize(c.width, 900);
+            page.show();
+            settle(page);
+            auto* title = page.findChild<QLabel*>(QStringLiteral("PeriodicalsTitle"));
+            ASSERT_NE(title, nullptr);
+            const QRect titleBox(title->mapTo(&page, QPoint(0, 0)), title->size());
+            for (const char* name : {"PeriodicalsViewToggle", "PeriodicalsRefresh", "PeriodicalsImport",
+                                     "PeriodicalsMarcImport", "PeriodicalsAddTitle"}) {
+                auto* control = page.findChild<QWidget*>(QString::fromLatin1(name));
+                ASSERT_NE(control, nullptr) << name;
+                ASSERT_TRUE(control->isVisible()) << name;
+                const QRect box(control->mapTo(&page, QPoint(0, 0)), control->size());
+                EXPECT_GE(box.left(), 0) << name;
+                EXPECT_LE(box.right(), page.width()) << name;
+                EXPECT_FALSE(box.intersects(titleBox)) << name;
+                EXPECT_EQ(box.top() < titleBox.bottom(), c.besideTitle) << name;
+            }
+            if (!testing::screenSamplesFolder().isEmpty()) {
+                testing::saveScreenSample(&page, QStringLiteral("periodicals-%1").arg(c.width), look);
+            }
+        }
+    }
+    testing::endScreenLooks();
+    // The other tests run without the theme's style sheet.
+    qApp->setStyleSheet({});
 }
 
 // A page of many titles makes the action and arrival cells of the rows in view only; scrolling

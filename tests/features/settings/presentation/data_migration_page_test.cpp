@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config/app_config.h"
@@ -73,7 +75,13 @@ protected:
         s.apiEndpoint = "https://api.city-lib.org/v1";
         s.tenantId = cloudMode ? "cloud-1" : "";
         s.connect = port.connector();
-        s.loadLocal = [this] { return DataMigrationLocalData{"local-organization", localLibraries}; };
+        s.loadLocal = [this] {
+            // Held while a test keeps the gate shut (at most ten seconds).
+            for (int waited = 0; holdLocal.load() && waited < 1000; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return DataMigrationLocalData{"local-organization", localLibraries};
+        };
         s.recoverableRuns = [this](const std::string&) {
             ++listReads;
             return std::vector<Json>(recoverable.begin(), recoverable.end());
@@ -155,6 +163,7 @@ protected:
     std::function<std::vector<Json>()> historyRead;
     std::string backupFailure;
     int backups = 0;
+    std::atomic<bool> holdLocal{false};
     int listReads = 0;
     QString previewTotal;
     QPointer<DataMigrationPage> page;
@@ -252,6 +261,20 @@ TEST_F(DataMigrationPageTest, CategoriesAndMappingsDecideWhetherTheReviewCanOpen
     ASSERT_TRUE(processEventsUntil([&] { return !page->standaloneToCloud(); }));
     EXPECT_EQ(page->libraryMappings(), (data_migration::LibraryMapping{{"c1", "L1"}}));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("migration-backup-first")));
+}
+
+// The local libraries may arrive after the sign-in and after the direction was turned round:
+// the choice stays and the libraries pair with the cloud's.
+TEST_F(DataMigrationPageTest, LocalLibrariesReadLateKeepTheChosenDirection) {
+    holdLocal = true;
+    signInLocally();
+    choose(QStringLiteral("migration-direction-field"), false);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->standaloneToCloud(); }));
+    EXPECT_TRUE(page->libraryMappings().empty());
+    holdLocal = false;
+    ASSERT_TRUE(processEventsUntil([&] { return !page->libraryMappings().empty(); }));
+    EXPECT_FALSE(page->standaloneToCloud());
+    EXPECT_EQ(page->libraryMappings(), (data_migration::LibraryMapping{{"c-main", "L1"}}));
 }
 
 TEST_F(DataMigrationPageTest, ThePreviewCountsWholeNumbersAndCancellingChangesNothing) {

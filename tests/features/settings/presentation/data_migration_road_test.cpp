@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -11,6 +12,8 @@
 
 #include "core/config/app_config.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/services/backup_service/app_config_backup_host.h"
+#include "core/services/backup_service/local_backup_service.h"
 #include "core/services/security_service.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/settings/presentation/data_migration_page.h"
@@ -43,6 +46,16 @@ protected:
         cloud.seedLibraries(FakeDataTransferCloud::kTenantId,
                             Json::parse(R"([{"id":"cloud-main","name":"Main"},{"id":"cloud-annex","name":"East Wing"}])"));
         openDashboard({.sessionUserId = "local-admin", .loginKey = "rahim@city-lib.org"});
+    }
+    // Backups are real: an import from the cloud runs only over a verified backup of this store.
+    AppConfigDependencies appDependencies() override {
+        AppConfigDependencies dependencies = LocalDashboardRoad::appDependencies();
+        SqliteDatabase* db = &localRoadStore();
+        dependencies.createBackupService = [db](AppConfig& state) {
+            return std::make_unique<LocalBackupService>(std::make_shared<AppConfigBackupHost>(state, *db), *db,
+                                                        LocalBackupService::Options{});
+        };
+        return dependencies;
     }
     void TearDown() override {
         LocalDashboardRoad::TearDown();
@@ -123,14 +136,15 @@ protected:
     // Waits for "Migration completed" and answers the newest run of the history once it shows
     // the run finished (a list read while it was still going is replaced).
     Json completedRun() {
-        EXPECT_TRUE(processEventsUntil([&] { return page->notice() == "Migration completed"; }, 60000))
-            << page->notice().value_or("");
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return page->notice() == "Migration completed" || (page->noticeIsError() && !page->isBusy()); }, 60000));
+        EXPECT_EQ(page->notice().value_or(""), "Migration completed");
         EXPECT_FALSE(page->noticeIsError());
         EXPECT_TRUE(processEventsUntil([&] {
             return !page->runHistory().empty() &&
                    page->runHistory().front().value("status", "").rfind("completed", 0) == 0;
         }));
-        return page->runHistory().empty() ? Json() : page->runHistory().front();
+        return page->runHistory().empty() ? Json::object() : page->runHistory().front();
     }
 
     FakeDataTransferCloud cloud;
@@ -172,6 +186,43 @@ TEST_F(DataMigrationRoad, AnInterruptedTransferIsResumedFromTheRecoveryList) {
     EXPECT_TRUE(processEventsUntil([&] { return page->recoverableRuns().empty(); }));
     EXPECT_FALSE(find("migration-resume-0"));
     EXPECT_FALSE(cloud.records(FakeDataTransferCloud::kTenantId, "libraries").empty());
+}
+
+// The librarian turns the direction round: the cloud's libraries become the sources, each paired
+// with its namesake here or by hand, and the import runs over a backup taken first.
+TEST_F(DataMigrationRoad, CloudToStandaloneMapsTheCloudsLibrariesAndImportsOverABackup) {
+    QTemporaryDir backups;
+    ASSERT_TRUE(backups.isValid());
+    BackupConfiguration settings = config->backupService().configuration();
+    settings.location = backups.path().toStdString();
+    config->backupService().saveConfiguration(settings);
+    cloud.seedRecords(FakeDataTransferCloud::kTenantId, "organization_holidays",
+                      Json::parse(R"([{"id":"h-road","tenant_id":"cloud-tenant-1","holiday_date":"2026-05-01",
+                                       "reason":"May Day","created_at":"2026-01-01","updated_at":"2026-01-01"}])"));
+    openConnectAndSignIn();
+    ASSERT_TRUE(processEventsUntil([&] { return !page->libraryMappings().empty(); }));
+    AppSelectField<bool>* direction = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        direction = find<AppSelectField<bool>>("migration-direction-field");
+        return readyToClick(direction);
+    }));
+    chooseSelectValue(direction, false);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->standaloneToCloud(); }));
+    EXPECT_EQ(page->libraryMappings(), (data_migration::LibraryMapping{{"cloud-main", "L1"}}));
+    mapByHand("migration-mapping-cloud-annex", "L2");
+    ASSERT_TRUE(processEventsUntil([&] { return page->libraryMappings().size() == 2 && page->ready(); }));
+    EXPECT_TRUE(find<QLabel>("migration-backup-first"));
+    reviewAndStart();
+    const Json run = completedRun();
+    EXPECT_EQ(run.value("direction", ""), "cloud_to_standalone");
+    EXPECT_EQ(run.value("status", "").rfind("completed", 0), 0u) << run.dump();
+    EXPECT_EQ(config->backupService().history().size(), 1u);
+    const auto holiday = store->withConnection([](sqlite::Connection& db) {
+        return db.queryOne("SELECT reason, tenant_id FROM organization_holidays WHERE id = 'h-road'");
+    });
+    ASSERT_TRUE(holiday.has_value());
+    EXPECT_EQ((*holiday)["reason"], "May Day");
+    EXPECT_EQ((*holiday)["tenant_id"], "local-organization");
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -32,8 +32,10 @@
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/elided_line_label.h"
 #include "core/widgets/field_limits.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
+#include "core/widgets/title_actions_placement.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/domain/collections_query.h"
@@ -155,8 +157,20 @@ void PeriodicalsPage::buildLayout() {
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);
 
+    // The title line; its actions stand at its end while both fit, else wrap on lines under it.
+    auto* headerBox = new QWidget(body);
+    headerBox->setObjectName(QStringLiteral("PeriodicalsHeader"));
+    auto* headerColumn = new QVBoxLayout(headerBox);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
+    headerColumn->addLayout(header);
+    auto* actions = new QWidget(headerBox);
+    actions->setObjectName(QStringLiteral("PeriodicalsHeaderActions"));
+    auto* actionFlow = new FlowLayout(actions, 12, 8);
+    actionFlow->setContentsMargins(0, 0, 0, 0);
+    actionFlow->setEndAligned(true);
     header->addWidget(periodicalIconTile(body));
     auto* titles = new QVBoxLayout;
     _title = new QLabel(body);
@@ -173,34 +187,41 @@ void PeriodicalsPage::buildLayout() {
     _totalPill = periodicalMetricPill(QStringLiteral("0"), body);
     _loadTimePill = periodicalMetricPill(QString(), body);
     _loadingRing = new BusySpinner(18, QColor::fromRgba(AppColors::brandTeal), body);
+    // A load coming and going does not move the actions between the title line and under it.
+    QSizePolicy ringPolicy = _loadingRing->sizePolicy();
+    ringPolicy.setRetainSizeWhenHidden(true);
+    _loadingRing->setSizePolicy(ringPolicy);
     header->addWidget(_totalPill);
     header->addWidget(_loadTimePill);
     header->addWidget(_loadingRing);
     header->addStretch(1);
     _viewToggle = new CollectionViewToggle(QStringLiteral("table"), [this](const QString& mode) { saveViewMode(mode.toStdString()); },
-                                           false, std::nullopt, body);
+                                           false, std::nullopt, actions);
+    _viewToggle->setObjectName(QStringLiteral("PeriodicalsViewToggle"));
     _viewToggle->setAccessibleLabel([this] { return periodicalsText(texts().periodicalsView); });
-    header->addWidget(_viewToggle);
-    _refreshButton = new QPushButton(body);
+    actionFlow->addWidget(_viewToggle);
+    _refreshButton = new QPushButton(actions);
+    _refreshButton->setObjectName(QStringLiteral("PeriodicalsRefresh"));
     connect(_refreshButton, &QPushButton::clicked, this, &PeriodicalsPage::refresh);
-    header->addWidget(_refreshButton);
+    actionFlow->addWidget(_refreshButton);
     // Import and MARC21 open the collection import screens; without them the buttons stay away.
-    _importButton = new QPushButton(body);
+    _importButton = new QPushButton(actions);
     _importButton->setObjectName(QStringLiteral("PeriodicalsImport"));
     _importButton->setVisible(static_cast<bool>(_services.openImport) && can("collections.import"));
     connect(_importButton, &QPushButton::clicked, this, &PeriodicalsPage::openImport);
-    header->addWidget(_importButton);
-    _marcButton = new QPushButton(body);
+    actionFlow->addWidget(_importButton);
+    _marcButton = new QPushButton(actions);
     _marcButton->setObjectName(QStringLiteral("PeriodicalsMarcImport"));
     _marcButton->setVisible(static_cast<bool>(_services.openMarcImport) && can("collections.import"));
     connect(_marcButton, &QPushButton::clicked, this, &PeriodicalsPage::openMarcImport);
-    header->addWidget(_marcButton);
-    _addTitleButton = new QPushButton(body);
+    actionFlow->addWidget(_marcButton);
+    _addTitleButton = new QPushButton(actions);
     _addTitleButton->setObjectName(QStringLiteral("PeriodicalsAddTitle"));
     _addTitleButton->setVisible(can("collections.create"));
     connect(_addTitleButton, &QPushButton::clicked, this, &PeriodicalsPage::openAddTitle);
-    header->addWidget(_addTitleButton);
-    column->addLayout(header);
+    actionFlow->addWidget(_addTitleButton);
+    new TitleActionsPlacement(headerBox, headerColumn, header, actions, TitleActionsPlacement::kWhenTheyFit);
+    column->addWidget(headerBox);
 
     _banner = new QLabel(body);
     _banner->setObjectName(QStringLiteral("PeriodicalsStatus"));
