@@ -1,7 +1,7 @@
 // Collection import files of 100,000 rows: CSV (about 30 MB) parsed within 3 s, XLSX within 8 s,
 // ODS within 10 s; the row checks of 100,000 rows within 10 s with the file's accession conflicts
-// within 1 s; a cover archive of 5,000 images staged within 20 s; the bound checks of 100,000 rows
-// add at most 3 % to reading and checking them. Each reports the process's peak
+// within 1 s; a cover archive of 5,000 images staged within 20 s; the length bounds add at most 3 %
+// to a 100,000-row import (BM_CollectionImportBoundChecks). Each reports the process's peak
 // resident memory, and each read the memory of the file and its reading against the file size
 // (goal: at most 4 times); run one benchmark per process (--benchmark_filter) for a peak that
 // belongs to it.
@@ -239,7 +239,8 @@ double importBenchProcessCpuMilliseconds() {
 // passes over every row; read_check_ms the CSV read and the preview checks (CPU of both threads),
 // which hold the bounds' first pass. share_pct = checks_ms / (read_check_ms - preview bound pass)
 // * 100: the bounds' share of an import without them, leaving the store's writes out of the
-// whole, so the share of the real import is smaller still. Goal: at most 3 %.
+// whole: an upper bound. The import's share adds the store's bulk run (bulk_import_bench) to the
+// whole. Goal: at most 3 % of the import.
 void BM_CollectionImportBoundChecks(benchmark::State& state) {
     const std::string bytes = importBenchCsv(kImportBenchRows);
     const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
