@@ -1,6 +1,7 @@
 // Collection import files of 100,000 rows: CSV (about 30 MB) parsed within 3 s, XLSX within 8 s,
 // ODS within 10 s; the row checks of 100,000 rows within 10 s with the file's accession conflicts
-// within 1 s; a cover archive of 5,000 images staged within 20 s. Each reports the process's peak
+// within 1 s; a cover archive of 5,000 images staged within 20 s; the length bounds add at most 3 %
+// to a 100,000-row import (BM_CollectionImportBoundChecks). Each reports the process's peak
 // resident memory, and each read the memory of the file and its reading against the file size
 // (goal: at most 4 times); run one benchmark per process (--benchmark_filter) for a peak that
 // belongs to it.
@@ -9,7 +10,10 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/localization/app_localizations.h"
 #include "core/utils/spreadsheet_writers.h"
 #include "core/utils/zip_memory_writer.h"
@@ -221,6 +226,63 @@ void BM_CollectionImportFileConflicts(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(shelvora::collectionImportFileConflicts(rows));
 }
 BENCHMARK(BM_CollectionImportFileConflicts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double importBenchProcessCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// What the length bounds of a 100,000-row import cost against the import's own reading and
+// checking of the file. A row meets them three times: the preview checks its catalogue values, the
+// store's bulk run checks them again and its copy values before writing. checks_ms is those three
+// passes over every row; read_check_ms the CSV read and the preview checks (CPU of both threads),
+// which hold the bounds' first pass. share_pct = checks_ms / (read_check_ms - preview bound pass)
+// * 100: the bounds' share of an import without them, leaving the store's writes out of the
+// whole: an upper bound. The import's share adds the store's bulk run (bulk_import_bench) to the
+// whole. Goal: at most 3 % of the import.
+void BM_CollectionImportBoundChecks(benchmark::State& state) {
+    const std::string bytes = importBenchCsv(kImportBenchRows);
+    const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
+    for (auto _ : state) {
+        const double readStart = importBenchProcessCpuMilliseconds();
+        const auto rows = shelvora::parseCollectionImportRows("catalogue.csv", bytes);
+        const auto result = validator.validate(rows);
+        const double readCheck = importBenchProcessCpuMilliseconds() - readStart;
+
+        std::vector<const ImportBenchJson*> dataFields;
+        std::vector<const ImportBenchJson*> copyRows;
+        for (const auto& row : result.previewRows) {
+            if (!row.payload) continue;
+            const auto groups = row.payload->find("dataFields");
+            const auto copies = row.payload->find("copyRows");
+            if (groups != row.payload->end()) dataFields.push_back(&*groups);
+            if (copies != row.payload->end()) copyRows.push_back(&*copies);
+        }
+        std::size_t refused = 0;
+        const double catalogueStart = importBenchProcessCpuMilliseconds();
+        for (const ImportBenchJson* groups : dataFields) {
+            if (shelvora::collection::catalogFieldRefusal(*groups)) ++refused;
+        }
+        const double cataloguePass = importBenchProcessCpuMilliseconds() - catalogueStart;
+        const double copyStart = importBenchProcessCpuMilliseconds();
+        for (const ImportBenchJson* copies : copyRows) {
+            if (shelvora::collection::copyRowsRefusal(*copies)) ++refused;
+        }
+        const double copyPass = importBenchProcessCpuMilliseconds() - copyStart;
+        benchmark::DoNotOptimize(refused);
+
+        const double checks = 2 * cataloguePass + copyPass;
+        state.counters["rows_checked"] = static_cast<double>(dataFields.size());
+        state.counters["refused"] = static_cast<double>(refused);
+        state.counters["catalogue_pass_ms"] = cataloguePass;
+        state.counters["copy_pass_ms"] = copyPass;
+        state.counters["checks_ms"] = checks;
+        state.counters["read_check_ms"] = readCheck;
+        state.counters["share_pct"] = checks / (readCheck - cataloguePass) * 100.0;
+    }
+}
+BENCHMARK(BM_CollectionImportBoundChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CollectionImportStageCovers(benchmark::State& state) {
     shelvora::testing::TemporaryDirectory folder;

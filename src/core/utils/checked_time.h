@@ -22,6 +22,10 @@ inline constexpr YearWindow kStoredDates{1700, 2199};
 // Dates a person types in a date field (the picker's range).
 inline constexpr YearWindow kTypedDates{1900, 2199};
 
+// A stored due date or expiry of "never" is written on this day; a reader of stored times takes
+// it (at any time of that day) as the clock's last instant. No other day past the window is read.
+inline constexpr CalendarDate kNeverDay{9999, 12, 31};
+
 // Whether the day exists in the proleptic Gregorian calendar (31/02 does not).
 bool isRealDay(const CalendarDate& day);
 // A real day whose year lies in the window.

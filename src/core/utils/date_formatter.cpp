@@ -334,11 +334,12 @@ std::optional<std::string> DateFormatter::normalizeDateOnly(std::string_view val
 
 namespace {
 // The system clock counts nanoseconds and reaches only 1678 to 2262, so a bare cast wraps into
-// another century. A day before the stored window (year 0000, 1677) is no instant at all; a day
-// after it (an expiry written as "9999-12-31", meaning never) is held at the clock's last instant.
+// another century. A day outside the stored window (year 0000, 1677, 2200, 2263) is no instant at
+// all; only the store's "never" (an expiry or due date on 9999-12-31) is held at the clock's last
+// instant.
 std::optional<SystemTime> checkedSystemTime(const CalendarDate& day, Moment moment) {
-    if (day.year < checked_time::kStoredDates.firstYear) return std::nullopt;
-    if (day.year > checked_time::kStoredDates.lastYear) return SystemTime::max();
+    if (day == checked_time::kNeverDay) return SystemTime::max();
+    if (!checked_time::inWindow(day)) return std::nullopt;
     return std::chrono::time_point_cast<SystemTime::duration>(moment);
 }
 }  // namespace

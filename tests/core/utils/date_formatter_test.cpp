@@ -279,11 +279,11 @@ TEST(DateFormatterToday, IsTheDayInTheOrganizationsZone) {
     EXPECT_EQ(DateFormatter::today("", earlyMorning), (CalendarDate{2026, 3, 16}));
 }
 
-TEST(DateFormatterIso, FarFutureDatesStayInTheFuture) {
-    // Expiry and due dates of "9999-12-31" mean "never"; read as instants they must not wrap
-    // around the nanosecond clock into the past.
+TEST(DateFormatterIso, TheStoresNeverStaysInTheFutureOtherDaysPastTheWindowAreNoInstant) {
+    // An expiry or due date on 9999-12-31 means "never"; read as an instant it must not wrap around
+    // the nanosecond clock into the past.
     const auto year2200 = std::chrono::sys_days(std::chrono::year(2200) / 1 / 1);
-    for (const char* text : {"9999-12-31", "9999-12-31T23:59:59Z", "2300-01-01T00:00:00+06:00"}) {
+    for (const char* text : {"9999-12-31", "9999-12-31T23:59:59Z", "9999-12-31T08:00:00+06:00"}) {
         SCOPED_TRACE(text);
         const auto reading = DateFormatter::readIsoTimestamp(text);
         ASSERT_TRUE(reading.has_value());
@@ -293,9 +293,16 @@ TEST(DateFormatterIso, FarFutureDatesStayInTheFuture) {
         EXPECT_GT(wall->wallClock, year2200);
     }
     const auto reading = DateFormatter::readIsoTimestamp("9999-12-31");
-    EXPECT_EQ(reading->date.year, 9999);
-    EXPECT_EQ(reading->date.month, 12);
-    EXPECT_EQ(reading->date.day, 31);
+    EXPECT_EQ(reading->date, (CalendarDate{9999, 12, 31}));
+    // Any other day after 2199 is no date a store keeps: it would show as 2262 or wrap.
+    for (const char* text : {"2200-01-01", "2263-01-01T00:00:00Z", "2300-01-01T00:00:00+06:00", "9999-01-01",
+                             "9999-12-30T23:59:59-05:00"}) {
+        EXPECT_FALSE(DateFormatter::readIsoTimestamp(text).has_value()) << text;
+        EXPECT_FALSE(DateFormatter::readIsoWallClock(text).has_value()) << text;
+    }
+    // The window's last day is read exactly, even when its zone moves it past 2199 in UTC.
+    EXPECT_EQ(DateFormatter::readIsoTimestamp("2199-12-31T23:00:00-05:00")->instant,
+              year2200 + std::chrono::hours(4));
 }
 
 TEST(DateFormatterIso, DaysBeforeTheStoredWindowAreNoInstantAndItsFirstDayIsExact) {

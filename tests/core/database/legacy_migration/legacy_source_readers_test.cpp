@@ -97,26 +97,32 @@ TEST(LegacySourceReaders, LegacyDaysBecomeCirculationTimesInTheOrganizationsZone
 TEST(LegacySourceReaders, DatesOutsideTheStoredWindowAreNoDates) {
     struct Case {
         const char* text;
-        std::optional<std::string> start;  // in Asia/Dhaka
-        std::optional<std::string> lastMillisecond;
+        std::optional<std::string> dhakaStart;
+        std::optional<std::string> dhakaLast;  // the day's last millisecond
+        std::optional<std::string> newYorkStart;
     };
     const std::vector<Case> cases{
-        {"0000-01-01", std::nullopt, std::nullopt},
-        {"01/01/0000", std::nullopt, std::nullopt},
-        {"1677-06-01", std::nullopt, std::nullopt},
-        {"1699-12-31", std::nullopt, std::nullopt},
-        {"1700-01-01", "1699-12-31T17:58:20.000Z", "1700-01-01T17:58:19.999Z"},  // Dhaka's local mean time
-        {"2199-12-31", "2199-12-30T18:00:00.000Z", "2199-12-31T17:59:59.999Z"},
-        {"2200-01-01", std::nullopt, std::nullopt},
-        {"9999-12-31", std::nullopt, std::nullopt},
-        {"31/02/2020", std::nullopt, std::nullopt},
-        {"29/02/2020", "2020-02-28T18:00:00.000Z", "2020-02-29T17:59:59.999Z"},
+        {"0000-01-01", std::nullopt, std::nullopt, std::nullopt},
+        {"01/01/0000", std::nullopt, std::nullopt, std::nullopt},
+        {"1677-06-01", std::nullopt, std::nullopt, std::nullopt},
+        {"1699-12-31", std::nullopt, std::nullopt, std::nullopt},
+        // Local mean time before standard zones.
+        {"1700-01-01", "1699-12-31T17:58:20.000Z", "1700-01-01T17:58:19.999Z", "1700-01-01T04:56:02.000Z"},
+        {"2199-12-31", "2199-12-30T18:00:00.000Z", "2199-12-31T17:59:59.999Z", "2199-12-31T05:00:00.000Z"},
+        {"2200-01-01", std::nullopt, std::nullopt, std::nullopt},
+        {"15/06/2263", std::nullopt, std::nullopt, std::nullopt},
+        {"9999-01-01", std::nullopt, std::nullopt, std::nullopt},
+        {"9999-12-31", std::nullopt, std::nullopt, std::nullopt},
+        {"31/02/2020", std::nullopt, std::nullopt, std::nullopt},
+        {"29/02/2020", "2020-02-28T18:00:00.000Z", "2020-02-29T17:59:59.999Z", "2020-02-29T05:00:00.000Z"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(legacyDayTime(Json(c.text), "Asia/Dhaka", false), c.start) << c.text;
-        EXPECT_EQ(legacyDayTime(Json(c.text), "Asia/Dhaka", true), c.lastMillisecond) << c.text;
-        EXPECT_EQ(legacyDate(Json(c.text)).has_value(), c.start.has_value()) << c.text;
-        EXPECT_EQ(legacyDayStartMilliseconds(Json(c.text), "Asia/Dhaka").has_value(), c.start.has_value()) << c.text;
+        EXPECT_EQ(legacyDayTime(Json(c.text), "Asia/Dhaka", false), c.dhakaStart) << c.text;
+        EXPECT_EQ(legacyDayTime(Json(c.text), "Asia/Dhaka", true), c.dhakaLast) << c.text;
+        EXPECT_EQ(legacyDayTime(Json(c.text), "America/New_York", false), c.newYorkStart) << c.text;
+        EXPECT_EQ(legacyDate(Json(c.text)).has_value(), c.dhakaStart.has_value()) << c.text;
+        EXPECT_EQ(legacyDayStartMilliseconds(Json(c.text), "America/New_York").has_value(), c.dhakaStart.has_value())
+            << c.text;
     }
     // A member's registration and a bare day among stamps start at the zone's midnight.
     EXPECT_EQ(legacyDayStartMilliseconds(Json("2019-03-12"), "Asia/Dhaka"), 1552327200000LL);

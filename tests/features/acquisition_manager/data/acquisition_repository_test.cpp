@@ -181,7 +181,10 @@ TEST_F(AcquisitionRepositoryTest, CloudCallsUseTheirMethodsPathsAndFormQueries) 
     acquisitions.mutate("requests", "create", Json::object(), std::nullopt, "key-5", std::nullopt);
     EXPECT_EQ(cloud.lastRequest().target, "/acquisitions/requests");
     EXPECT_FALSE(Json::parse(cloud.lastRequest().body).contains("permissions"));
-    EXPECT_EQ(log.text().find("Secret Vendor"), std::string::npos);
+    // No body byte, answer or request, and no query value reaches the log users send out.
+    const std::string text = log.text();
+    for (const char* kept : {"Secret Vendor", "key-1", "PO+10", "PO 10"}) EXPECT_EQ(text.find(kept), std::string::npos) << kept;
+    EXPECT_NE(text.find("/acquisitions/orders?tenant_id=&library_id=&page=&per_page=&search=&status="), std::string::npos);
 }
 
 TEST_F(AcquisitionRepositoryTest, CloudFailuresBecomeAcquisitionFailures) {
@@ -195,6 +198,8 @@ TEST_F(AcquisitionRepositoryTest, CloudFailuresBecomeAcquisitionFailures) {
     EXPECT_EQ(codeOf([&] { acquisitions.list("vendors", 1, 10, ""); }), "actionFailed: Server down.");
     EXPECT_THROW(acquisitions.get("vendors", "v1"), std::invalid_argument);
     EXPECT_NE(log.text().find("AcquisitionRepository: ERROR list_vendors"), std::string::npos);
+    EXPECT_EQ(log.text().find("Server down"), std::string::npos);
+    EXPECT_EQ(log.text().find("Settings changed"), std::string::npos);
 }
 
 TEST_F(AcquisitionRepositoryTest, CataloguesAndExpensesComeFromTheirOwnStores) {

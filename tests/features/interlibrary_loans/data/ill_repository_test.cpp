@@ -205,7 +205,12 @@ TEST_F(IllRepositoryTest, CloudCallsSendTheirMethodsPathsAndQueries) {
     EXPECT_EQ(cloud.lastRequest().target, "/interlibrary-loans/fees/f1/pay");
     ill.mutate("shipments", "save", {}, "key-3");
     EXPECT_EQ(cloud.lastRequest().target, "/interlibrary-loans/shipments");
-    EXPECT_EQ(log.text().find("key-2"), std::string::npos) << "no command body reaches the support log";
+    // The log is a file users send out: no body byte, answer or request, and no query value.
+    const std::string text = log.text();
+    for (const char* kept : {"key-1", "key-2", "spoofed", "ILL-B-1", "a+b", "a b", "%26c"}) {
+        EXPECT_EQ(text.find(kept), std::string::npos) << kept;
+    }
+    EXPECT_NE(text.find("/interlibrary-loans/borrowing?tenant_id=&library_id=&page=&per_page=&search="), std::string::npos);
 }
 
 TEST_F(IllRepositoryTest, CloudFailuresCarryTheServersCodeOrActionFailed) {
@@ -229,6 +234,9 @@ TEST_F(IllRepositoryTest, CloudFailuresCarryTheServersCodeOrActionFailed) {
         EXPECT_EQ(error.code(), "action_failed");
         EXPECT_EQ(error.message(), "Broken");
     }
+    // The caller shows the server's words; the log keeps its code only.
+    EXPECT_EQ(log.text().find("Bad filter"), std::string::npos);
+    EXPECT_EQ(log.text().find("Broken"), std::string::npos);
 }
 
 }  // namespace

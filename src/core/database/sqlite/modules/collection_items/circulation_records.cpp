@@ -47,6 +47,8 @@ Json circulationText(const Json& row, const char* key) {
 }  // namespace
 
 std::string circulationTimeText(TimePoint time) {
+    // The store's "never" is written back as it was read, not as the clock's last day in 2262.
+    if (time == TimePoint::max()) return "9999-12-31T23:59:59.999Z";
     const auto millis = std::chrono::time_point_cast<std::chrono::milliseconds>(time);
     const auto days = std::chrono::floor<std::chrono::days>(millis);
     const std::chrono::year_month_day ymd{days};
@@ -68,7 +70,7 @@ std::string circulationNow(const SqliteDatabase& database) { return circulationT
 std::optional<TimePoint> parseCirculationTime(sqlite::Connection& executor, std::string_view raw) {
     const auto reading = DateFormatter::readIsoWallClock(raw);
     if (!reading) return std::nullopt;
-    // Past the clock's range (a "9999-12-31" due date): the latest instant, whatever the zone.
+    // The store's "never" (a due date on 9999-12-31): the latest instant, whatever the zone.
     if (reading->wallClock == TimePoint::max()) return TimePoint::max();
     if (reading->offset) return reading->wallClock - *reading->offset;
     // Without a zone designator the time is a wall clock of the organization's zone.

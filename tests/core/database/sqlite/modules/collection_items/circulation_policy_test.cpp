@@ -74,10 +74,10 @@ TEST_F(CirculationPolicyTest, ParsesZonedTextsAndReadsZonelessOnesOnTheOrganizat
     });
 }
 
-// A stored loan time read on the organization's clock: a day before the years a store keeps is no
-// time at all (never a date in another century, never a loan centuries overdue); a day after them
-// is the latest instant, the "never" a due date or expiry of 9999-12-31 stands for.
-TEST_F(CirculationPolicyTest, LoanTimesOutsideTheStoredYearsAreNoneOrNeverInEveryZone) {
+// A stored loan time read on the organization's clock: a day outside the years a store keeps is no
+// time at all (never a date in another century, never a loan centuries overdue), except the store's
+// own "never", a due date or expiry on 9999-12-31, which is the latest instant.
+TEST_F(CirculationPolicyTest, LoanTimesOutsideTheStoredYearsAreNoneButTheStoresNeverInEveryZone) {
     struct Case {
         const char* text;
         const char* dhaka;
@@ -90,9 +90,15 @@ TEST_F(CirculationPolicyTest, LoanTimesOutsideTheStoredYearsAreNoneOrNeverInEver
         {"1700-01-01", "1699-12-31T17:58:20.000Z", "1700-01-01T04:56:02.000Z"},  // local mean time
         {"2026-07-01T10:00:00", "2026-07-01T04:00:00.000Z", "2026-07-01T14:00:00.000Z"},
         {"2199-12-31", "2199-12-30T18:00:00.000Z", "2199-12-31T05:00:00.000Z"},
-        {"2200-01-01", "never", "never"},
-        {"2263-01-01T00:00:00Z", "never", "never"},
+        {"2199-12-31T23:59:59", "2199-12-31T17:59:59.000Z", "2200-01-01T04:59:59.000Z"},
+        {"2200-01-01", "none", "none"},
+        {"2200-01-01T00:00:00Z", "none", "none"},
+        {"2263-01-01T00:00:00Z", "none", "none"},
+        {"9999-01-01", "none", "none"},
+        {"9999-12-30T23:59:59Z", "none", "none"},
         {"9999-12-31", "never", "never"},
+        {"9999-12-31T23:59:59.999Z", "never", "never"},
+        {"9999-12-31T10:00:00+06:00", "never", "never"},
     };
     for (const char* zone : {"Asia/Dhaka", "America/New_York"}) {
         exec("DELETE FROM library_info");
@@ -107,6 +113,8 @@ TEST_F(CirculationPolicyTest, LoanTimesOutsideTheStoredYearsAreNoneOrNeverInEver
             }
         });
     }
+    // Written back, "never" reads as "never" again (not as the clock's last day in 2262).
+    EXPECT_EQ(collection::circulationTimeText(std::chrono::system_clock::time_point::max()), "9999-12-31T23:59:59.999Z");
 }
 
 TEST_F(CirculationPolicyTest, EventsChainPerRootAndIssueOrReturnIsWrittenOnce) {

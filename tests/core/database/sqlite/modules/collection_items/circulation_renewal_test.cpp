@@ -102,6 +102,28 @@ TEST_F(CirculationRenewalTest, RecordedFineRowsAreSettledWithTheWaiver) {
     EXPECT_EQ(adjustment->at("source_id"), loan["id"]);
 }
 
+// A loan due never (9999-12-31) stays due never: days added to the clock's last instant wrapped the
+// renewed due date into 1677. A due date in a year no store keeps reads as no date, so the renewal
+// runs from now.
+TEST_F(CirculationRenewalTest, ALoanDueNeverStaysDueNeverAndAnUnreadableDueDateRenewsFromNow) {
+    const Json never = issue("c-1", "m-f");
+    exec("UPDATE circulation_transactions SET due_at = '9999-12-31' WHERE id = ?", {never["id"].get<std::string>()});
+    const Json renewPreview = circulation().previewCirculationPolicy(kTenant, "renew", {"c-1"}, "", "m-f");
+    EXPECT_EQ(renewPreview["items"][0]["dueAt"], "9999-12-31T23:59:59.999Z");
+    EXPECT_EQ(renewPreview["items"][0]["currentDueAt"], "9999-12-31T23:59:59.999Z");
+    const Json renewed = renew(never);
+    EXPECT_EQ(renewed["dueAt"], "9999-12-31T23:59:59.999Z");
+    EXPECT_EQ(renew(renewed)["dueAt"], "9999-12-31T23:59:59.999Z") << "written back, it reads as never again";
+
+    addCopy("c-2", "h-1");
+    const Json far = issue("c-2", "m-1");
+    exec("UPDATE circulation_transactions SET due_at = '2263-01-01T00:00:00Z' WHERE id = ?", {far["id"].get<std::string>()});
+    const auto before = std::chrono::system_clock::now();
+    const auto due = instant(renew(far)["dueAt"]);
+    EXPECT_GE(due, before + hours(24 * 14 - 1));
+    EXPECT_LE(due, std::chrono::system_clock::now() + hours(24 * 15));
+}
+
 TEST_F(CirculationRenewalTest, ThePreviewAnswersPerCopyWithoutWriting) {
     addTitle("rec-2", "h-2");
     addCopy("c-ref", "h-2", kLibrary, {.status = "Reading Room Only"});
