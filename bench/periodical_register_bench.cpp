@@ -75,4 +75,38 @@ void BM_PeriodicalRegisterByIssueDate(benchmark::State& state) {
 }
 BENCHMARK(BM_PeriodicalRegisterByIssueDate)->Unit(benchmark::kMillisecond);
 
+// The organization's day of every arrival: the register's first and last pages of 100 rows with
+// the organization in New York (goals: first page within 80 ms, last page within 120 ms). The
+// zone is set on the run's copy before the first timed read.
+struct NewYorkRegisterStore : bench::BenchStoreCopy {
+    NewYorkRegisterStore() : BenchStoreCopy(pristineRegisterStore()) {
+        store->withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT INTO library_info (name, timezone) SELECT 'City Library', 'America/New_York' WHERE NOT "
+                       "EXISTS (SELECT 1 FROM library_info)");
+            db.execute("UPDATE library_info SET timezone = 'America/New_York'");
+        });
+    }
+    static NewYorkRegisterStore& instance() {
+        static NewYorkRegisterStore registerStore;
+        return registerStore;
+    }
+};
+
+void BM_PeriodicalRegisterNewYorkDay(benchmark::State& state, long long offset) {
+    auto& registerStore = NewYorkRegisterStore::instance();
+    collection::PeriodicalRegisterRequest request;
+    request.tenantId = kRegisterTenant;
+    request.offset = offset;
+    for (auto _ : state) {
+        const auto page = registerStore.store->collectionItems().periodicalRegister().getPeriodicalRegisterRows(request);
+        if (page["items"].empty()) {
+            state.SkipWithError("the register page should hold rows");
+            break;
+        }
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK_CAPTURE(BM_PeriodicalRegisterNewYorkDay, first_page, 0LL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeriodicalRegisterNewYorkDay, last_page, 19900LL)->Unit(benchmark::kMillisecond);
+
 }  // namespace

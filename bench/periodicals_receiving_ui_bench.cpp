@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_store.h"
+#include "periodicals_bench_store.h"
 #include "core/utils/background_executor.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_repository_backend.h"
@@ -26,22 +26,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr CalendarDate kToday{2026, 3, 5};
 
-struct PeriodicalsBenchStore {
-    testing::TemporaryDirectory folder;
-    std::unique_ptr<SqliteDatabase> store;
-    std::shared_ptr<CollectionItemRepository> items;
-
-    PeriodicalsBenchStore() {
-        store = bench::openBenchStore(folder.path() / "periodicals.sqlite");
-        store->withConnection([](sqlite::Connection& db) {
-            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', "
-                       "'local-organization', 'Main', '2026-01-01T00:00:00Z')");
-        });
-        CollectionRepositoryBackend backend =
-            bench::localCollectionBackend([this]() -> SqliteDatabase& { return *store; }, "local-organization");
-        items = std::make_shared<CollectionItemRepository>(std::move(backend));
-    }
-
+struct PeriodicalsBenchStore : bench::LocalPeriodicalsStore {
     static Json title(const std::string& name, int copies) {
         Json rows = Json::array();
         for (int i = 0; i < copies; ++i) {

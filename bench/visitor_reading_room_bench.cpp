@@ -1,10 +1,11 @@
 // The visitor register and the reading room of one library at scale: 200,000 members, 2,000,000
 // visits over two years, 2,500 positions in eleven rooms and 50,000 reservations. Goals: a card
 // scan's toggle within 20 ms; a member search by card number within 20 ms; a register page of 25
-// within 60 ms (300 ms with a member's or a guest's name searched); the day's summary within
-// 40 ms; "exit all" over 2,000 visits inside within 2 s; the twelve slots of a day in the
-// 300-seat room within 80 ms. The reading-room desk: its dashboard within 150 ms, a walk-in
-// check-in within 30 ms and the check-in member search with each member's context within 100 ms.
+// within 60 ms (300 ms with a member's or a guest's name searched; 5 ms for a page of 25 guests
+// with 120-character names); the day's summary within 40 ms; "exit all" over 2,000 visits inside
+// within 2 s; the twelve slots of a day in the 300-seat room within 80 ms. The reading-room desk:
+// its dashboard within 150 ms, a walk-in check-in within 30 ms, a booked reader's check-in with
+// its audit within 10 ms and the check-in member search with each member's context within 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "bench_store.h"
 #include "member_bench_organization.h"
+#include "support/long_inputs.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/visitor_module.h"
@@ -137,6 +139,38 @@ void BM_VisitorRegisterPage(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
 }
 BENCHMARK(BM_VisitorRegisterPage)->Unit(benchmark::kMillisecond);
+
+// The register's inside view, a page of 25, whose newest visits are 25 guests entered at the desk
+// with 120-character names (goal within 5 ms: the store's read of the page the register shows);
+// also with the view narrowed to guests. The first read is made outside the timing.
+void BM_VisitorRegisterPageOfLongGuestNames(benchmark::State& state, bool guestsOnly) {
+    auto& bench = visitorBenchStore();
+    static bool entered = false;  // the guests stay in the shared store across runs
+    if (!entered) {
+        for (int i = 0; i < 25; ++i) {
+            bench.store.visitors().createGuestVisitorRow(kTenant, kLibrary, shelvora::testing::longPersonName(120),
+                                                         "+8801700000" + std::to_string(100 + i), "study", std::nullopt);
+        }
+        entered = true;
+    }
+    shelvora::VisitorRowsQuery query;
+    if (guestsOnly) query.visitorType = "guest";
+    query.status = "inside";
+    query.limit = 25;
+    const auto longNamesOf = [](const shelvora::VisitorModule::Json& page) {
+        std::size_t count = 0;
+        for (const auto& visit : page["items"]) {
+            if (visit.value("guest_name", std::string()).size() == 120) ++count;
+        }
+        return count;
+    };
+    std::size_t longNames = longNamesOf(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
+    for (auto _ : state) longNames = longNamesOf(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
+    state.counters["longGuestNames"] = static_cast<double>(longNames);
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK_CAPTURE(BM_VisitorRegisterPageOfLongGuestNames, inside, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisitorRegisterPageOfLongGuestNames, inside_guests, true)->Unit(benchmark::kMillisecond);
 
 // A register page of 25 with a search and its total.
 void BM_VisitorRegisterPageWithSearch(benchmark::State& state, const char* search) {

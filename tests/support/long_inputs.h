@@ -21,6 +21,15 @@ inline std::string repeatedText(const std::string& unit, std::size_t times) {
     return text;
 }
 
+// A person's name of exactly `length` characters, in words as a guest gives it: "Guest Abdur
+// Rahman Chowdhury Abdur ...".
+inline std::string longPersonName(std::size_t length) {
+    std::string name = "Guest ";
+    while (name.size() < length) name += "Abdur Rahman Chowdhury ";
+    name.resize(length);
+    return name;
+}
+
 inline std::vector<LongInput> longInputs() {
     std::string words;
     for (int i = 0; i < 5000; ++i) words += "word ";

@@ -562,6 +562,8 @@ QWidget* VisitorManagerPage::visitorCell(const Json& visit, QWidget* parent, boo
     // A guest name is one long word as often as not: it is cut to the cell, whole in the tooltip.
     auto* name = new ElidedLineLabel(listQs(visitor_desk::visitName(visit)), cell);
     name->setObjectName(QStringLiteral("visitor-name"));
+    // The narrow list's row (its avatar drawn by the row) has the width of one column: two lines.
+    if (!withAvatar) name->setMaximumLines(2);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);

@@ -22,6 +22,7 @@
 #include "features/reading_room/presentation/reading_room_reservations_view.h"
 #include "support/fake_reading_room_service.h"
 #include "support/select_field_choice.h"
+#include "support/dialog_on_screen.h"
 #include "support/ui_test_support.h"
 #include "support/worker_gate.h"
 
@@ -552,6 +553,43 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return !dialog.isBusy(); }));
     }
 };
+
+TEST_F(ReservationDialogTest, TheDialogLiesInsideTheScreenWithADayOfSlotsAndTablesChosen) {
+    Json daySlots = Json::array();
+    for (int hour = 8; hour < 20; ++hour) {
+        Json positions = Json::array();
+        for (int table = 1; table <= 30; ++table) {
+            positions.push_back(Json{{"tableId", "t" + std::to_string(table)}, {"table", "T" + std::to_string(table)},
+                                     {"seatId", "s" + std::to_string(table)}, {"seat", "A"}});
+        }
+        const std::string start = (hour < 10 ? "0" : "") + std::to_string(hour) + ":00";
+        daySlots.push_back(Json{{"available", 30}, {"localStart", start}, {"localEnd", start},
+                             {"startsAt", "2026-12-20T" + start + ":00Z"}, {"endsAt", "2026-12-20T" + start + ":00Z"},
+                             {"positions", positions}});
+    }
+    availability = {{"slots", daySlots}};
+    members = {Json{{"memberId", "M1"}, {"id", "m1"}, {"full_name", "Amina Rahman"}}};
+    const auto make = [this](QWidget* window) {
+        ReservationDialogSources sources;
+        sources.lookupMembers = [this](const std::string&) { return members; };
+        sources.loadMemberImage = [](const std::string&) { return std::optional<std::string>(); };
+        sources.loadAvailability = [this](const std::string&, const std::string&, int) { return availability; };
+        return std::unique_ptr<QDialog>(
+            new ReadingRoomReservationDialog(rooms, Json::object(), QDate(2026, 12, 20), std::move(sources), window));
+    };
+    testing::expectDialogsInsideTheScreen({
+        {"new reservation", make},
+        {"new reservation with a slot and a table chosen", make,
+         [](QDialog& shown) {
+             auto& dialog = static_cast<ReadingRoomReservationDialog&>(shown);
+             dialog.selectMember(Json{{"id", "m1"}, {"full_name", "Amina Rahman"}});
+             dialog.findAvailability();
+             ASSERT_TRUE(processEventsUntil([&] { return !dialog.isBusy(); }));
+             dialog.chooseSlot(3);
+             dialog.chooseTable("t7");
+         }},
+    });
+}
 
 TEST_F(ReservationDialogTest, DatesRunFromTheOrganizationsTodayByTheAdvanceDays) {
     auto dialog = open();

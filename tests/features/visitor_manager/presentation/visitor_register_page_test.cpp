@@ -20,6 +20,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/elided_line_label.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "core/widgets/table_row_context_menu.h"
@@ -27,6 +28,7 @@
 #include "features/visitor_manager/domain/visitor_register_rules.h"
 #include "features/visitor_manager/presentation/visitor_manager_page.h"
 #include "features/visitor_manager/presentation/visitor_register_dialogs.h"
+#include "support/long_inputs.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora::testing {
@@ -273,6 +275,45 @@ TEST_F(VisitorRegisterPageTest, TimesStayOnOneLineAndExitAndMenuShowWholeInEvery
     }
     qApp->setStyleSheet({});
     LocalizationScope::setLanguage("en");
+}
+
+TEST_F(VisitorRegisterPageTest, ALongGuestNameIsCutToOneLineInTheTableAndTwoInTheNarrowList) {
+    const struct {
+        const char* view;
+        int cardWidth;  // 0: the page's own width
+        std::size_t nameLength;
+        int lines;
+        bool elided;
+    } views[] = {
+        {"table", 0, 120, 1, true},
+        {"narrow list", 645, 120, 2, false},  // two lines hold it whole
+        {"narrow list, the longest name", 645, 255, 2, true},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        const std::string name = longPersonName(v.nameLength);
+        visitors->items = Json::array({Json{{"id", "g-1"}, {"status", "inside"}, {"visitor_type", "guest"},
+                                            {"guest_name", name}, {"guest_phone", "01700000100"}, {"purpose", "study"},
+                                            {"entry_method", "manual"}, {"entered_at", "2026-03-01T08:00:00Z"}}});
+        visitors->total = 1;
+        open("inside", 1440);
+        if (v.cardWidth > 0) cardWidth(v.cardWidth);
+        EXPECT_EQ(page->showsTable(), v.cardWidth == 0);
+        QApplication::processEvents();
+        ElidedLineLabel* label = nullptr;
+        for (auto* candidate : page->findChildren<ElidedLineLabel*>("visitor-name")) {
+            if (candidate->isVisible()) label = candidate;
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->isElided(), v.elided);
+        EXPECT_EQ(label->toolTip().toStdString(), v.elided ? name : "") << "the whole name in the tooltip when cut";
+        EXPECT_EQ(label->text().count(QChar('\n')) + 1, v.lines) << label->text().toStdString();
+        EXPECT_LE(label->height(), v.lines * label->fontMetrics().lineSpacing() + 4) << "no line drawn over the next";
+        for (const QString& line : label->text().split(QChar('\n'))) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();
+        }
+        page.reset();
+    }
 }
 
 TEST_F(VisitorRegisterPageTest, RowsBelowTheWindowGetTheirCellsWhenScrolledIntoView) {

@@ -189,6 +189,48 @@ TEST_F(PeriodicalRegisterTest, ReceivedCopiesGroupIntoOneRowPerIssue) {
     }
 }
 
+TEST_F(PeriodicalRegisterTest, TheReceivedDayIsTheOrganizationsDayOfAnArrivalOrAnImportAndTheExportAgrees) {
+    const struct {
+        const char* zone;
+        const char* instant;  // as the store's clock stamps it, in UTC
+        const char* day;
+        const char* shown;
+    } cases[] = {
+        {"America/New_York", "2026-12-19T01:30:00.000Z", "2026-12-18", "18/12/2026"},  // 20:30 the evening before
+        {"Asia/Dhaka", "2026-12-18T18:10:00.000Z", "2026-12-19", "19/12/2026"},        // 00:10
+        {"Asia/Dhaka", "2026-12-18T23:30:00.000Z", "2026-12-19", "19/12/2026"},        // 05:30
+        {"UTC", "2026-12-19T00:00:00.000Z", "2026-12-19", "19/12/2026"},               // midnight starts the day
+        {"UTC", "2026-12-18T23:59:59.999Z", "2026-12-18", "18/12/2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.instant);
+        exec("DELETE FROM library_info");
+        exec("INSERT INTO library_info (organization_id, timezone) VALUES (?, ?)", {kTenant, std::string(c.zone)});
+        // One issue received on the page (its arrival stamp), one imported without a stamp of its
+        // own: its copy's write time stands for the arrival.
+        const std::string title = std::string("Evening Post ") + c.zone + " " + c.instant;
+        const std::string id = holding(title, "L1", {received("arrived", c.instant), received("imported", "")});
+        exec("UPDATE copies SET copy_metadata_json = json_remove(copy_metadata_json, '$.receivedAt'), created_at = ?, "
+             "updated_at = ? WHERE library_catalog_id = ? AND json_extract(copy_metadata_json, '$.issueGroupKey') = "
+             "'imported'",
+             {std::string(c.instant), std::string(c.instant), id});
+        PeriodicalRegisterRequest request;
+        request.search = title;
+        request.searchField = "title";
+        request.searchMatch = "exact";
+        const Json rows = page(request)["items"];
+        ASSERT_EQ(rows.size(), 2u);
+        const Json payload =
+            periodical_register::exportPayload(rows, true, periodicalRegisterTextsEnglish(), "d/m/Y", "en");
+        ASSERT_EQ(payload["rows"].size(), 2u);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i]["issueGroupKey"].dump());
+            EXPECT_EQ(rows[i]["arrivalDate"], c.day);
+            EXPECT_EQ(payload["rows"][i]["arrivalDate"], c.shown);
+        }
+    }
+}
+
 TEST_F(PeriodicalRegisterTest, IssuesKeyedByANumberAndByItsTextEachShowTheirOwnCopies) {
     // The number 5 and the text "5" are two issues; 5 and 5.0 are one. Both ways of reading the
     // copies (stored keys, metadata) must give each row its own copies and details.

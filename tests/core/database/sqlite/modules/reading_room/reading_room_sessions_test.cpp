@@ -135,9 +135,27 @@ TEST_F(ReadingRoomSessionTest, AnAttachedItemBlocksTheCheckOut) {
 }
 
 TEST_F(ReadingRoomSessionTest, EveryReadingRoomWriteLeavesOneAuditRow) {
+    addMember("m-3");
     const std::string booked = reservation("m-1", seatA);
     const std::string cancelled = reservation("m-2", seatB);
+    // Past its grace at the next read of the list: the desk turns it into a no-show.
+    const std::string missed = reservation("m-3", seatB);
+    exec("UPDATE reading_room_reservations SET starts_at = '2026-01-05T09:00:00.000Z', ends_at = "
+         "'2026-01-05T10:00:00.000Z' WHERE id = ?",
+         {missed});
+    // A reference copy for the in-house loan.
+    store().withConnection([&](sqlite::Connection& db) { store().collectionItems().schema().ensureTables(db); });
+    exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES ('cat-r', 'cat-r', "
+         "'Atlas', 'x', 'x')");
+    exec("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, material_type_key, "
+         "created_at, updated_at) VALUES ('lc-r', 'lc-r', ?, ?, 'cat-r', 'book', 'x', 'x')",
+         {kTenant, kLibrary});
+    exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status, "
+         "created_at, updated_at) VALUES ('ref-r', 'ref-r', ?, ?, 'lc-r', 'ACC-R', 'reference', 'x', 'x')",
+         {kTenant, kLibrary});
     Json session;
+    Json seated;
+    Json loan;
     Json closure;
     const struct {
         const char* write;
@@ -145,17 +163,34 @@ TEST_F(ReadingRoomSessionTest, EveryReadingRoomWriteLeavesOneAuditRow) {
         const char* event;
         std::function<void()> run;
     } writes[] = {
+        {"settings", "reading_room_settings", "UPDATE",
+         [&] { readingRooms().saveReadingRoomSettingsData(kTenant, kLibrary, {{"in_house_allocation_required", false}}); }},
+        {"new room", "reading_room", "CREATE", [&] { saveRoom({{"name", "Annex"}}); }},
         {"room", "reading_room", "UPDATE", [&] { saveRoom({{"id", hall}, {"name", "Main hall east"}}); }},
         {"table", "reading_room_table", "CREATE", [&] { saveTable({{"room_id", hall}, {"identifier", "T2"}, {"seat_count", 1}}); }},
+        {"seat", "reading_room_seat", "CREATE", [&] { saveSeat({{"table_id", desk}, {"identifier", "C"}}); }},
         {"closure", "reading_room_closure", "CREATE",
          [&] { closure = readingRooms().saveReadingRoomClosureData(kTenant, kLibrary, {{"room_id", hall}, {"closed_date", "2026-02-02"}}); }},
         {"closure removed", "reading_room_closure", "DELETE",
          [&] { readingRooms().deleteReadingRoomClosureData(kTenant, kLibrary, id(closure)); }},
+        {"booking", "reading_room_reservation", "CREATE",
+         [&] {
+             readingRooms().createReadingRoomReservationData(
+                 kTenant, kLibrary,
+                 {{"member_id", "m-1"}, {"room_id", hall}, {"table_id", desk}, {"seat_id", seatA},
+                  {"starts_at", "2026-01-05T15:00:00.000Z"}, {"ends_at", "2026-01-05T16:00:00.000Z"}});
+         }},
         {"reservation check-in", "reading_room_session", "CHECK_IN", [&] { session = checkIn(booked)["session"]; }},
         {"check-out", "reading_room_session", "CHECK_OUT", [&] { checkOut(session); }},
         {"cancel", "reading_room_reservation", "CANCEL",
          [&] { readingRooms().cancelReadingRoomReservationData(kTenant, kLibrary, cancelled, "Unwell"); }},
-        {"walk-in", "reading_room_session", "CHECK_IN", [&] { walkIn("m-2", seatB); }},
+        {"no-show", "reading_room_reservation", "NO_SHOW",
+         [&] { readingRooms().getReadingRoomReservationRows(kTenant, kLibrary, {}); }},
+        {"walk-in", "reading_room_session", "CHECK_IN", [&] { seated = walkIn("m-2", seatB); }},
+        {"in-house loan", "reading_room_in_house_loan", "ASSIGN",
+         [&] { loan = readingRooms().assignReadingRoomInHouseLoanData(kTenant, kLibrary, id(seated), "ACC-R"); }},
+        {"in-house return", "reading_room_in_house_loan", "RETURN",
+         [&] { readingRooms().returnReadingRoomInHouseLoanData(kTenant, kLibrary, id(loan)); }},
     };
     for (const auto& w : writes) {
         const auto before = row("SELECT COUNT(*) AS n FROM audit_logs")->at("n").get<long long>();
