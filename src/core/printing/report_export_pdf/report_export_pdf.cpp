@@ -17,6 +17,7 @@
 #include "core/printing/pdf/pdf_fonts.h"
 #include "core/printing/pdf/pdf_surface.h"
 #include "core/reports/report_export_progress.h"
+#include "core/reports/report_export_rows.h"
 #include "core/reports/report_export_values.h"
 #include "core/utils/text.h"
 
@@ -74,10 +75,10 @@ struct TableSource {
 
 // What both passes draw, read from the payload once.
 struct ReportPdfContent {
-    explicit ReportPdfContent(const ReportExportPayload& source) : payload(source), display(source) {}
+    ReportPdfContent(const ReportExportPayload& source, ReportExportRows& detail) : payload(source), source(detail) {}
 
     const ReportExportPayload& payload;
-    report_export::CellDisplay display;
+    ReportExportRows& source;
     bool rightToLeft = false;
     pdf::PageFormat format;
     double margin = 0;
@@ -91,18 +92,17 @@ struct ReportPdfContent {
     std::vector<std::vector<QString>> chartRows;  // label, value as shown
     std::vector<double> chartValues;
     std::vector<ReportExportColumn> columns;
-    const Json* rows = nullptr;
+    // The detail rows, when the table is drawn.
+    ReportExportRows* rows = nullptr;
     QString footerName;
     double tableFontSize = kTableFontSize;
 
     std::vector<QString> detailRow(std::size_t index) const {
-        const Json& row = (*rows)[index];
-        const Json none;
+        const std::vector<std::string>& shown = rows->row(index);
         std::vector<QString> cells;
         cells.reserve(columns.size());
-        for (const auto& column : columns) {
-            const Json* value = given(row, column.key);
-            cells.push_back(qText(display.text(column.key, value ? *value : none)));
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            cells.push_back(column < shown.size() ? qText(shown[column]) : QString());
         }
         return cells;
     }
@@ -133,7 +133,7 @@ void prepare(ReportPdfContent& content) {
     const Json* kpis = given(payload, "kpis");
     if (optionNotFalse(options, "include_summary") && kpis && kpis->is_array()) {
         for (const auto& kpi : *kpis) {
-            content.kpis.push_back(qText(report_export::kpiLabel(kpi) + ": " + Builder::_kpiValue(kpi)));
+            content.kpis.push_back(qText(report_export::kpiLabel(kpi) + ": " + Builder::_kpiValue(kpi, memberText(payload, "locale"))));
         }
     }
     const Json* points = report_export::chartPoints(payload);
@@ -151,10 +151,9 @@ void prepare(ReportPdfContent& content) {
             content.chartValues.push_back(std::isfinite(number) ? number : 0);
         }
     }
-    const Json* rows = given(payload, "rows");
-    if (optionNotFalse(options, "include_table") && rows && rows->is_array() && !rows->empty()) {
+    if (optionNotFalse(options, "include_table") && content.source.size() > 0) {
         content.columns = reportExportColumns(payload);
-        if (!content.columns.empty()) content.rows = rows;
+        if (!content.columns.empty()) content.rows = &content.source;
     }
     content.footerName = qText(!library.empty() ? library : organization);
 }
@@ -403,7 +402,12 @@ private:
 }  // namespace
 
 QByteArray reportExportPdf(const ReportExportPayload& payload) {
-    ReportPdfContent content(payload);
+    ReportExportPayloadRows rows(payload);
+    return reportExportPdf(payload, rows);
+}
+
+QByteArray reportExportPdf(const ReportExportPayload& payload, ReportExportRows& rows) {
+    ReportPdfContent content(payload, rows);
     prepare(content);
     const pdf::FontFamilies fonts = pdf::documentFonts(content.rightToLeft, true);
     fitTableToPage(content, fonts);
@@ -429,8 +433,8 @@ QByteArray reportExportPdf(const ReportExportPayload& payload) {
     return buffer.finish(pages);
 }
 
-std::string QtReportExportPdfWriter::write(const ReportExportPayload& payload) const {
-    const QByteArray bytes = reportExportPdf(payload);
+std::string QtReportExportPdfWriter::write(const ReportExportPayload& payload, ReportExportRows& rows) const {
+    const QByteArray bytes = reportExportPdf(payload, rows);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
