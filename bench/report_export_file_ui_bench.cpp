@@ -3,7 +3,9 @@
 // runner and written page by page through the reporting service. Goals: CSV <= 1.5 s, XLSX <= 6 s,
 // PDF <= 10 s, the file whole on disk. "peak_over_start_MiB" is how far the process's resident size
 // rose above its size at the export's start: the rows are never held whole, so it stays near a
-// page of rows plus the file being assembled ("file_MiB"). "longestLockWaitMs" is the longest a
+// page of rows plus the file being assembled ("file_MiB") and the store's page cache, which a read
+// in table order enlarges while it runs; "peak_MiB" is the process's whole peak (the store's
+// fixture included). "longestLockWaitMs" is the longest a
 // second caller, asking for the store every millisecond, waited for it (goal about 100 ms). The
 // store is never analysed. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
 #include <benchmark/benchmark.h>
@@ -70,16 +72,19 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
         }
     });
     double peakOverStart = 0;
+    double peak = 0;
     for (auto _ : state) {
         resetResidentPeak();
         const long start = residentKiB("VmRSS");
         reporting.exportReportToFile(bench::kReportTenant, "collection", request, target);
         peakOverStart = std::max(peakOverStart, static_cast<double>(residentKiB("VmHWM") - start) / 1024);
+        peak = std::max(peak, static_cast<double>(residentKiB("VmHWM")) / 1024);
     }
     running = false;
     probe.join();
     state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(target)) / (1 << 20);
     state.counters["peak_over_start_MiB"] = peakOverStart;
+    state.counters["peak_MiB"] = peak;
     state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
 }
 

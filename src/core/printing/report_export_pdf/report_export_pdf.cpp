@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,8 @@ constexpr double kTableFontSize = 8;
 constexpr double kSmallestTableFontSize = 6;
 // Rows whose words decide the table's fit (the header and the first page or so of rows).
 constexpr std::size_t kFitSampleRows = 200;
+// The most cell heights kept while the rows are measured; past it they are measured afresh.
+constexpr std::size_t kKnownHeights = 20000;
 const QColor kMuted(0x61, 0x61, 0x61);
 const QColor kBorder(0x9E, 0xA7, 0xB3);
 const QColor kHeaderFill(0xE2, 0xE8, 0xF0);
@@ -308,12 +311,23 @@ private:
         }
     }
 
-    // `lineHeight`: the height of one line in the style, the least a row takes.
+    // `lineHeight`: the height of one line in the style, the least a row takes. `known` keeps the
+    // heights of texts already laid out in this style and width (a report repeats its statuses,
+    // places and days many times over).
     double rowHeight(const std::vector<QString>& cells, const pdf::TextStyle& style, double columnWidth,
-                     double lineHeight) const {
+                     double lineHeight, std::unordered_map<QString, double>* known = nullptr) const {
         double height = lineHeight;
         for (const QString& cell : cells) {
-            height = std::max(height, _s.textHeight(cell, style, columnWidth - 2 * kCellPadding));
+            if (!known) {
+                height = std::max(height, _s.textHeight(cell, style, columnWidth - 2 * kCellPadding));
+                continue;
+            }
+            auto found = known->find(cell);
+            if (found == known->end()) {
+                if (known->size() >= kKnownHeights) known->clear();
+                found = known->emplace(cell, _s.textHeight(cell, style, columnWidth - 2 * kCellPadding)).first;
+            }
+            height = std::max(height, found->second);
         }
         return height + 2 * kCellPadding;
     }
@@ -359,7 +373,7 @@ private:
             if (_s.painting() && _nextHeight < _heights.size()) {
                 height = _heights[_nextHeight++];
             } else {
-                height = rowHeight(cells, cellStyle, columnWidth, lineHeight);
+                height = rowHeight(cells, cellStyle, columnWidth, lineHeight, &_cellHeights);
                 _heights.push_back(height);
             }
             if (index == 0) {
@@ -396,6 +410,8 @@ private:
     int _pageCount;
     std::vector<double>& _heights;
     std::size_t _nextHeight = 0;
+    // Every table of the document has the same style and column width.
+    std::unordered_map<QString, double> _cellHeights;
     double _width;
 };
 

@@ -48,6 +48,16 @@ std::string exportFormat(const Map& request) {
     return "excel";
 }
 
+// The runner's request of an export: every row of the run, up to the export's limit, in one page.
+Map exportRun(const Map& request, const std::string& format) {
+    Map run = plainRequest(request);
+    run["_action"] = format;
+    run["_defer_audit"] = true;
+    run["page"] = 1;
+    run["per_page"] = static_cast<long long>(ReportRunner::kMaxExportRows);
+    return run;
+}
+
 }  // namespace
 }  // namespace sqlite_reporting_service_detail
 
@@ -143,11 +153,7 @@ std::string SqliteReportingService::exportReport(const std::string& organization
     using namespace sqlite_reporting_service_detail;
     SupportLogger::action(kReportingSource, "exportReport");
     const std::string format = exportFormat(request);
-    Map run = plainRequest(request);
-    run["_action"] = format;
-    run["_defer_audit"] = true;
-    run["page"] = 1;
-    run["per_page"] = static_cast<long long>(ReportRunner::kMaxExportRows);
+    const Map run = exportRun(request, format);
     std::string bytes;
     runLogged(organizationId, module, run, format, [&](Map& result) {
         bytes = ReportExportHandoff::generate(ReportExportHandoff::previewModel(request, std::move(result), false), format);
@@ -160,11 +166,7 @@ void SqliteReportingService::exportReportToFile(const std::string& organizationI
     using namespace sqlite_reporting_service_detail;
     SupportLogger::action(kReportingSource, "exportReportToFile");
     const std::string format = exportFormat(request);
-    Map run = plainRequest(request);
-    run["_action"] = format;
-    run["_defer_audit"] = true;
-    run["page"] = 1;
-    run["per_page"] = static_cast<long long>(ReportRunner::kMaxExportRows);
+    const Map run = exportRun(request, format);
     // The file is written as the rows are read: no more than a page of them is held at once.
     ReportExportStream stream(request, format, std::filesystem::u8path(path));
     const ReportRunner::RowPages pages{[&](const Map& result) { stream.begin(result); },
