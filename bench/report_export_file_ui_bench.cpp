@@ -7,8 +7,11 @@
 // in table order enlarges while it runs; "peak_MiB" is the process's whole peak (the store's
 // fixture included). "longestLockWaitMs" is the longest a
 // second caller, asking for the store every millisecond, waited for it (goal about 100 ms). The
-// store is never analysed. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
+// store is never analysed. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
+// at once, for comparison. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "bench_store.h"
 #include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "core/services/implementations/sqlite/sqlite_reporting_service.h"
+#include "core/utils/atomic_file.h"
 #include "report_bench_store.h"
 
 namespace shelvora {
@@ -40,10 +44,16 @@ long residentKiB(const char* field) {
     return -1;
 }
 
-// Starts the peak resident size again from the present size.
-void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Starts the peak resident size again from the present size, once the memory freed by earlier
+// work is handed back.
+void resetResidentPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
-void exportToFile(benchmark::State& state, const char* format, const char* extension) {
+// `whole`: the file's bytes made from the whole result at once (exportReport, as the cloud mode's
+// files and scheduled reports are), then written, for the comparison of time and memory.
+void exportToFile(benchmark::State& state, const char* format, const char* extension, bool whole = false) {
     installReportExportPdfWriter();
     testing::IsolatedDataFolder folder;
     const auto file = folder.root() / "reports.sqlite";
@@ -76,7 +86,11 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     for (auto _ : state) {
         resetResidentPeak();
         const long start = residentKiB("VmRSS");
-        reporting.exportReportToFile(bench::kReportTenant, "collection", request, target);
+        if (whole) {
+            writeFileAtomically(target, reporting.exportReport(bench::kReportTenant, "collection", request));
+        } else {
+            reporting.exportReportToFile(bench::kReportTenant, "collection", request, target);
+        }
         peakOverStart = std::max(peakOverStart, static_cast<double>(residentKiB("VmHWM") - start) / 1024);
         peak = std::max(peak, static_cast<double>(residentKiB("VmHWM")) / 1024);
     }
@@ -90,6 +104,9 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
 
 void BM_ReportExportToFileCsv(benchmark::State& state) { exportToFile(state, "csv", "csv"); }
 BENCHMARK(BM_ReportExportToFileCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReportExportWholeResultCsv(benchmark::State& state) { exportToFile(state, "csv", "csv", true); }
+BENCHMARK(BM_ReportExportWholeResultCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReportExportToFileXlsx(benchmark::State& state) { exportToFile(state, "excel", "xlsx"); }
 BENCHMARK(BM_ReportExportToFileXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -819,7 +819,8 @@ void ReportWorkspace::showFigures() {
     }
     for (const auto& kpi : kpis) {
         QFrame* tile = card(_figures, "report-figure");
-        tile->setFixedWidth(190);
+        // At least this wide, and wider for a sum in its currency ("BDT 12,345,678.00").
+        tile->setMinimumWidth(190);
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(16, 12, 16, 12);
         auto* label = new QLabel(qtext(localized(field(kpi, "label"))), tile);
