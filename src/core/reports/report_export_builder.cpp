@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/reports/report_export_rows.h"
 #include "core/reports/report_export_values.h"
 #include "core/utils/text.h"
 
@@ -101,16 +102,27 @@ std::shared_ptr<const ReportExportPdfWriter> ReportExportBuilder::pdfWriter() {
     return registeredPdfWriter();
 }
 
+std::string ReportExportPdfWriter::write(const ReportExportPayload& payload) const {
+    ReportExportPayloadRows rows(payload);
+    return write(payload, rows);
+}
+
 std::string ReportExportBuilder::generate(const ReportExportPayload& payload, std::string_view format) {
-    if (format == "csv") return _csv(payload);
-    if (format == "word") return _docx(payload);
+    ReportExportPayloadRows rows(payload);
+    return generate(payload, format, rows);
+}
+
+std::string ReportExportBuilder::generate(const ReportExportPayload& payload, std::string_view format,
+                                          ReportExportRows& rows) {
+    if (format == "csv") return _csv(payload, rows);
+    if (format == "word") return _docx(payload, rows);
     if (format == "pdf") {
         const auto writer = pdfWriter();
         // Writing a workbook under a PDF's name would give a file that no reader opens.
         if (!writer) throw std::runtime_error("No PDF writer is available for report exports.");
-        return writer->write(payload);
+        return writer->write(payload, rows);
     }
-    return _xlsx(payload);
+    return _xlsx(payload, rows);
 }
 
 std::string reportExportPathWithExtension(std::string_view path, std::string_view extension) {

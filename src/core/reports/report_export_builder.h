@@ -17,6 +17,8 @@
 // as optional.
 namespace shelvora {
 
+class ReportExportRows;
+
 // {"title", "description", "organization_name", "library_name", "generated_at", "generated_by",
 // "logo_data_uri", "applied", "columns": [{"key", "label", "value_format"}], "kpis", "chart", "groups", "rows",
 // "row_count", "preview_truncated", "locale", "localized_labels", "text", "options"}.
@@ -54,7 +56,10 @@ ReportExportPage reportExportPage(const nlohmann::ordered_json& payload);
 class ReportExportPdfWriter {
 public:
     virtual ~ReportExportPdfWriter() = default;
-    virtual std::string write(const nlohmann::ordered_json& payload) const = 0;
+    // The payload's own rows.
+    std::string write(const nlohmann::ordered_json& payload) const;
+    // The rows given instead of the payload's (a long export's spool).
+    virtual std::string write(const nlohmann::ordered_json& payload, ReportExportRows& rows) const = 0;
 };
 
 class ReportExportBuilder {
@@ -93,6 +98,8 @@ public:
     // document, any other format an XLSX workbook. Synchronous: callers run it on a worker. "pdf"
     // fails (std::runtime_error) while no PDF writer is registered.
     static std::string generate(const ReportExportPayload& payload, std::string_view format);
+    // The same with the detail rows given apart from the payload (whose "rows" are then not read).
+    static std::string generate(const ReportExportPayload& payload, std::string_view format, ReportExportRows& rows);
 
     // The writer "pdf" is handed to; none removes it. Safe to call while exports run.
     static void setPdfWriter(std::shared_ptr<const ReportExportPdfWriter> writer);
@@ -109,13 +116,21 @@ public:
     static std::string _displayValue(const ReportExportPayload& payload, std::string_view key,
                                      const nlohmann::ordered_json& value);
     static std::string _kpiValue(const nlohmann::ordered_json& kpi);
+    // The same, a money figure that names its currency ("currency_code") in that currency as the
+    // locale writes it ("BDT 5,400.00", "$5,400.00"); without a code, or one ICU does not format,
+    // as the figure without a locale reads.
+    static std::string _kpiValue(const nlohmann::ordered_json& kpi, std::string_view locale);
     // The report-details line of the payload.
     static std::string _details(const ReportExportPayload& payload);
 
     // The file writers.
-    static std::string _csv(const ReportExportPayload& payload);
-    static std::string _xlsx(const ReportExportPayload& payload);
-    static std::string _docx(const ReportExportPayload& payload);
+    static std::string _csv(const ReportExportPayload& payload, ReportExportRows& rows);
+    static std::string _xlsx(const ReportExportPayload& payload, ReportExportRows& rows);
+    static std::string _docx(const ReportExportPayload& payload, ReportExportRows& rows);
+    // The CSV file's start (its byte-order mark and the column labels), and one line of cells
+    // appended without its line break.
+    static std::string _csvStart(const ReportExportPayload& payload);
+    static void _appendCsvLine(std::string& out, const std::vector<std::string>& cells);
     // A name a workbook accepts for sheet `index` (from 1).
     static std::string _sheetName(std::string_view name, std::size_t index);
     // The chart part over the first `pointCount` rows below the header of the named sheet; a

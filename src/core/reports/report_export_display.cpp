@@ -1,5 +1,6 @@
 // The display rules that every report export file and the export preview share.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/reports/report_export_builder.h"
 #include "core/reports/report_export_values.h"
 #include "core/utils/base64.h"
+#include "core/utils/currency_text.h"
 #include "core/utils/date_formatter.h"
 
 namespace shelvora {
@@ -194,6 +196,19 @@ std::string ReportExportBuilder::_kpiValue(const Json& kpi) {
         return report_export::minorUnitsText(report_export::textOf(*minor));
     }
     return report_export::givenText(kpi, "value").value_or("0");
+}
+
+std::string ReportExportBuilder::_kpiValue(const Json& kpi, std::string_view locale) {
+    const Json* minor = report_export::given(kpi, "value_minor");
+    const auto currency = report_export::givenText(kpi, "currency_code");
+    // A sum past what a signed 64-bit count holds is shown without the currency rather than wrapped.
+    const bool fits = minor && minor->is_number_integer() &&
+                      (!minor->is_number_unsigned() ||
+                       minor->get<unsigned long long>() <= static_cast<unsigned long long>(INT64_MAX));
+    if (fits && currency) {
+        if (auto text = formatCurrencyMinor(minor->get<long long>(), *currency, locale)) return *text;
+    }
+    return _kpiValue(kpi);
 }
 
 std::string ReportExportBuilder::_details(const ReportExportPayload& payload) {

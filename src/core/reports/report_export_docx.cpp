@@ -8,6 +8,7 @@
 
 #include "core/reports/report_export_builder.h"
 #include "core/reports/report_export_progress.h"
+#include "core/reports/report_export_rows.h"
 #include "core/reports/report_export_values.h"
 #include "core/reports/report_export_xlsx_parts.h"
 #include "core/utils/xml_text_escape.h"
@@ -102,7 +103,7 @@ std::string bodyStart(const ReportExportPayload& payload) {
         appendParagraph(out, Builder::_text(payload, "summary"), true);
         SpreadsheetTable rows;
         for (const auto& kpi : *kpis) {
-            rows.push_back({kpiLabel(kpi), Builder::_kpiValue(kpi)});
+            rows.push_back({kpiLabel(kpi), Builder::_kpiValue(kpi, memberText(payload, "locale"))});
         }
         appendTable(out, rows, false);
     }
@@ -129,19 +130,16 @@ std::string bodyEnd(const ReportExportPayload& payload) {
 
 // The document part, written a row at a time while it is compressed: a large report's text is
 // many times the size of the file.
-ZipEntryPieces documentPieces(const ReportExportPayload& payload) {
+ZipEntryPieces documentPieces(const ReportExportPayload& payload, ReportExportRows& rows) {
     struct Document {
         const ReportExportPayload& payload;
         std::vector<ReportExportColumn> columns;
-        const Json* rows = nullptr;
-        CellDisplay display;
+        ReportExportRows& rows;
     };
-    auto document = std::make_shared<Document>(Document{payload, {}, nullptr, CellDisplay(payload)});
+    auto document = std::make_shared<Document>(Document{payload, {}, rows});
     if (optionNotFalse(payloadOptions(payload), "include_table")) document->columns = reportExportColumns(payload);
-    const Json* rows = given(payload, "rows");
-    document->rows = rows && rows->is_array() ? rows : nullptr;
     const bool table = !document->columns.empty();
-    const std::size_t rowCount = table && document->rows ? document->rows->size() : 0;
+    const std::size_t rowCount = table ? rows.size() : 0;
     // Piece 0: the body up to the detail table; 1: its heading and header row; then one piece
     // per row; then the table's end and the section properties.
     return [document, table, rowCount](std::size_t index, std::string& out) {
@@ -166,15 +164,7 @@ ZipEntryPieces documentPieces(const ReportExportPayload& payload) {
         }
         if (index < rowCount + 2) {
             report_export_progress::rowsWritten(static_cast<long long>(index - 1));
-            const Json& row = (*document->rows)[index - 2];
-            const Json none;
-            std::vector<std::string> cells;
-            cells.reserve(document->columns.size());
-            for (const auto& column : document->columns) {
-                const Json* value = given(row, column.key);
-                cells.push_back(document->display.text(column.key, value ? *value : none));
-            }
-            appendTableRow(out, cells, false);
+            appendTableRow(out, document->rows.row(index - 2), false);
             return true;
         }
         if (index == rowCount + 2) {
@@ -211,12 +201,12 @@ std::string packageRelationships() {
 
 }  // namespace report_export
 
-std::string ReportExportBuilder::_docx(const ReportExportPayload& payload) {
+std::string ReportExportBuilder::_docx(const ReportExportPayload& payload, ReportExportRows& rows) {
     using namespace report_export;
     std::vector<ZipMemoryEntry> entries;
     entries.push_back({"[Content_Types].xml", contentTypes(), true, kDocxDeflateLevel, {}});
     entries.push_back({"_rels/.rels", packageRelationships(), true, kDocxDeflateLevel, {}});
-    entries.push_back({"word/document.xml", {}, true, kDocxDeflateLevel, documentPieces(payload)});
+    entries.push_back({"word/document.xml", {}, true, kDocxDeflateLevel, documentPieces(payload, rows)});
     return writeZipInMemory(entries);
 }
 

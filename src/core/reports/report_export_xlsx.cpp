@@ -5,6 +5,7 @@
 
 #include "core/reports/report_export_builder.h"
 #include "core/reports/report_export_progress.h"
+#include "core/reports/report_export_rows.h"
 #include "core/reports/report_export_values.h"
 #include "core/reports/report_export_xlsx_parts.h"
 #include "core/utils/xml_text_escape.h"
@@ -92,7 +93,7 @@ SpreadsheetTable summaryRows(const ReportExportPayload& payload) {
         rows.push_back({text("summary") + ":"});
         if (const Json* kpis = given(payload, "kpis"); kpis && kpis->is_array()) {
             for (const auto& kpi : *kpis) {
-                rows.push_back({kpiLabel(kpi), ReportExportBuilder::_kpiValue(kpi)});
+                rows.push_back({kpiLabel(kpi), ReportExportBuilder::_kpiValue(kpi, memberText(payload, "locale"))});
             }
         }
     }
@@ -109,20 +110,17 @@ std::string smallSheet(const SpreadsheetTable& rows, bool chartData) {
 
 // The detail sheet, written a row at a time while it is compressed: a large report's sheet text
 // is many times the size of the file.
-ZipEntryPieces detailSheetPieces(const ReportExportPayload& payload) {
+ZipEntryPieces detailSheetPieces(const ReportExportPayload& payload, ReportExportRows& rows) {
     struct Detail {
         std::vector<ReportExportColumn> columns;
         std::vector<std::string> letters;
-        const Json* rows = nullptr;
-        CellDisplay display;
+        ReportExportRows& rows;
     };
-    auto detail = std::make_shared<Detail>(Detail{reportExportColumns(payload), {}, nullptr, CellDisplay(payload)});
+    auto detail = std::make_shared<Detail>(Detail{reportExportColumns(payload), {}, rows});
     for (std::size_t column = 1; column <= detail->columns.size(); ++column) {
         detail->letters.push_back(spreadsheetColumnLetters(column));
     }
-    const Json* rows = given(payload, "rows");
-    detail->rows = rows && rows->is_array() ? rows : nullptr;
-    const std::size_t rowCount = detail->rows ? detail->rows->size() : 0;
+    const std::size_t rowCount = rows.size();
     return [detail, rowCount](std::size_t index, std::string& out) {
         if (index == 0) {
             // Counted once for the archive's sizes, then written.
@@ -135,14 +133,11 @@ ZipEntryPieces detailSheetPieces(const ReportExportPayload& payload) {
         }
         if (index <= rowCount) {
             report_export_progress::rowsWritten(static_cast<long long>(index));
-            const Json& row = (*detail->rows)[index - 1];
+            const std::vector<std::string>& cells = detail->rows.row(index - 1);
             const std::string number = std::to_string(index + 1);
-            const Json none;
             out += "<row r=\"" + number + "\">";
-            for (std::size_t column = 0; column < detail->columns.size(); ++column) {
-                const std::string& key = detail->columns[column].key;
-                const Json* value = given(row, key);
-                appendTextCell(out, detail->letters[column] + number, detail->display.text(key, value ? *value : none));
+            for (std::size_t column = 0; column < detail->columns.size() && column < cells.size(); ++column) {
+                appendTextCell(out, detail->letters[column] + number, cells[column]);
             }
             out += "</row>";
             return true;
@@ -155,7 +150,7 @@ ZipEntryPieces detailSheetPieces(const ReportExportPayload& payload) {
     };
 }
 
-std::string reportWorkbook(const Json& payload) {
+std::string reportWorkbook(const Json& payload, ReportExportRows& rows) {
     using Builder = ReportExportBuilder;
     const Json& options = payloadOptions(payload);
     const Json* points = chartPoints(payload);
@@ -185,7 +180,7 @@ std::string reportWorkbook(const Json& payload) {
     if (points) entries.push_back(entry("xl/worksheets/sheet2.xml", smallSheet(chartRows, true)));
     if (detail) {
         entries.push_back(entry("xl/worksheets/sheet" + std::to_string(sheetNames.size()) + ".xml", {}));
-        entries.back().pieces = detailSheetPieces(payload);
+        entries.back().pieces = detailSheetPieces(payload, rows);
     }
     if (points) {
         std::string sheetName = sheetNames[1];
@@ -208,8 +203,8 @@ std::string reportWorkbook(const Json& payload) {
 
 }  // namespace report_export
 
-std::string ReportExportBuilder::_xlsx(const ReportExportPayload& payload) {
-    return report_export::reportWorkbook(payload);
+std::string ReportExportBuilder::_xlsx(const ReportExportPayload& payload, ReportExportRows& rows) {
+    return report_export::reportWorkbook(payload, rows);
 }
 
 }  // namespace shelvora

@@ -13,31 +13,59 @@
 namespace shelvora {
 namespace fs = std::filesystem;
 
-void writeFileAtomically(const fs::path& file, std::string_view content, FilePermissions permissions) {
+AtomicFileWriter::AtomicFileWriter(const fs::path& file, FilePermissions permissions) : _file(file) {
     std::random_device random;
-    const fs::path temporary = file.string() + ".tmp-" + std::to_string(random());
+    _temporary = file.string() + ".tmp-" + std::to_string(random());
     const mode_t mode = permissions == FilePermissions::OwnerOnly ? 0600 : 0644;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    _fd = ::open(_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     // A system_error keeps the errno, so callers can tell a full disk from other failures; its text
     // reads as before ("cannot write <file>: No space left on device").
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + temporary.string());
-    size_t offset = 0;
-    bool ok = true;
-    while (ok && offset < content.size()) {
-        const ssize_t written = ::write(fd, content.data() + offset, content.size() - offset);
+    if (_fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + _temporary.string());
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() noexcept {
+    if (_fd < 0) return;
+    ::close(_fd);
+    _fd = -1;
+    std::error_code ignored;
+    fs::remove(_temporary, ignored);
+}
+
+void AtomicFileWriter::append(std::string_view bytes) {
+    if (_fd < 0) throw std::system_error(EBADF, std::generic_category(), "cannot write " + _file.string());
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t written = ::write(_fd, bytes.data() + offset, bytes.size() - offset);
         if (written < 0 && errno == EINTR) continue;
-        ok = written > 0;
-        if (ok) offset += static_cast<size_t>(written);
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            discard();
+            throw std::system_error(error, std::generic_category(), "cannot write " + _file.string());
+        }
+        offset += static_cast<std::size_t>(written);
     }
-    ok = ok && ::fsync(fd) == 0;
+}
+
+void AtomicFileWriter::commit() {
+    if (_fd < 0) throw std::system_error(EBADF, std::generic_category(), "cannot write " + _file.string());
+    bool ok = ::fsync(_fd) == 0;
     const int savedErrno = errno;
-    ::close(fd);
-    if (!ok || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    ::close(_fd);
+    _fd = -1;
+    if (!ok || std::rename(_temporary.c_str(), _file.c_str()) != 0) {
         const int error = ok ? errno : savedErrno;
         std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw std::system_error(error, std::generic_category(), "cannot write " + file.string());
+        fs::remove(_temporary, ignored);
+        throw std::system_error(error, std::generic_category(), "cannot write " + _file.string());
     }
+}
+
+void writeFileAtomically(const fs::path& file, std::string_view content, FilePermissions permissions) {
+    AtomicFileWriter writer(file, permissions);
+    writer.append(content);
+    writer.commit();
 }
 
 std::optional<std::string> readWholeFile(const fs::path& file) {

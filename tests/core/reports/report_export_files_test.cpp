@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_rows.h"
 #include "core/utils/xlsx_reader.h"
 
 namespace shelvora {
@@ -335,8 +336,11 @@ TEST(ReportExportFilesTest, PiesAndDonutsAreDoughnutsAndEveryOtherChartIsColumns
 TEST(ReportExportFilesTest, PdfIsHandedToTheRegisteredWriter) {
     struct RecordingWriter final : ReportExportPdfWriter {
         mutable std::vector<std::string> titles;
-        std::string write(const Json& payload) const override {
+        mutable std::size_t rows = 0;
+        using ReportExportPdfWriter::write;
+        std::string write(const Json& payload, ReportExportRows& given) const override {
             titles.push_back(payload.value("title", ""));
+            rows = given.size();
             return "%PDF-recorded";
         }
     };
@@ -347,6 +351,7 @@ TEST(ReportExportFilesTest, PdfIsHandedToTheRegisteredWriter) {
     ReportExportBuilder::setPdfWriter(writer);
     EXPECT_EQ(ReportExportBuilder::generate(loansPayload(), "pdf"), "%PDF-recorded");
     EXPECT_EQ(writer->titles, std::vector<std::string>{"Loans & returns"});
+    EXPECT_EQ(writer->rows, loansPayload()["rows"].size()) << "the payload's own rows";
     // The format names are exact: "PDF" is not one of them and writes a workbook.
     EXPECT_EQ(ReportExportBuilder::generate(loansPayload(), "PDF").rfind("PK", 0), 0u);
     ReportExportBuilder::setPdfWriter(previous);

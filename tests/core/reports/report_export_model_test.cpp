@@ -355,6 +355,24 @@ TEST(ReportExportModelTest, KpiValuesAndTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(ReportExportBuilder::_kpiValue(c.kpi), c.shown) << c.kpi.dump();
 
+    // A money figure that names its currency reads in it as the language writes money; without a
+    // code, with one ICU does not know, or a sum past a signed count, as before.
+    struct MoneyCase {
+        Json kpi;
+        const char* locale;
+        std::string shown;
+    };
+    const MoneyCase money[] = {
+        {Json{{"value_minor", 540000}, {"currency_code", "USD"}}, "en", "$5,400.00"},
+        {Json{{"value_minor", -5}, {"currency_code", "usd"}}, "en", "-$0.05"},
+        {Json{{"value_minor", 540000}, {"currency_code", "BDT"}}, "bn", "\u09eb,\u09ea\u09e6\u09e6.\u09e6\u09e6\u09f3"},
+        {Json{{"value_minor", 540000}}, "en", "5400.00"},
+        {Json{{"value_minor", 540000}, {"currency_code", "X1"}}, "en", "5400.00"},
+        {Json{{"value_minor", 18446744073709551615ULL}, {"currency_code", "USD"}}, "en", "184467440737095516.15"},
+        {Json{{"value", 7}, {"currency_code", "USD"}}, "en", "7"},
+    };
+    for (const auto& c : money) EXPECT_EQ(ReportExportBuilder::_kpiValue(c.kpi, c.locale), c.shown) << c.kpi.dump();
+
     const Json payload{{"text", Json{{"summary", "Overview"}}}};
     EXPECT_EQ(ReportExportBuilder::_text(payload, "summary"), "Overview");
     EXPECT_EQ(ReportExportBuilder::_text(payload, "chart_data"), "Chart data");

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include "core/printing/pdf/pdf_fonts.h"
 #include "core/printing/pdf/pdf_surface.h"
 #include "core/reports/report_export_progress.h"
+#include "core/reports/report_export_rows.h"
 #include "core/reports/report_export_values.h"
 #include "core/utils/text.h"
 
@@ -41,6 +43,8 @@ constexpr double kTableFontSize = 8;
 constexpr double kSmallestTableFontSize = 6;
 // Rows whose words decide the table's fit (the header and the first page or so of rows).
 constexpr std::size_t kFitSampleRows = 200;
+// The most cell heights kept while the rows are measured; past it they are measured afresh.
+constexpr std::size_t kKnownHeights = 20000;
 const QColor kMuted(0x61, 0x61, 0x61);
 const QColor kBorder(0x9E, 0xA7, 0xB3);
 const QColor kHeaderFill(0xE2, 0xE8, 0xF0);
@@ -74,10 +78,10 @@ struct TableSource {
 
 // What both passes draw, read from the payload once.
 struct ReportPdfContent {
-    explicit ReportPdfContent(const ReportExportPayload& source) : payload(source), display(source) {}
+    ReportPdfContent(const ReportExportPayload& source, ReportExportRows& detail) : payload(source), source(detail) {}
 
     const ReportExportPayload& payload;
-    report_export::CellDisplay display;
+    ReportExportRows& source;
     bool rightToLeft = false;
     pdf::PageFormat format;
     double margin = 0;
@@ -91,18 +95,17 @@ struct ReportPdfContent {
     std::vector<std::vector<QString>> chartRows;  // label, value as shown
     std::vector<double> chartValues;
     std::vector<ReportExportColumn> columns;
-    const Json* rows = nullptr;
+    // The detail rows, when the table is drawn.
+    ReportExportRows* rows = nullptr;
     QString footerName;
     double tableFontSize = kTableFontSize;
 
     std::vector<QString> detailRow(std::size_t index) const {
-        const Json& row = (*rows)[index];
-        const Json none;
+        const std::vector<std::string>& shown = rows->row(index);
         std::vector<QString> cells;
         cells.reserve(columns.size());
-        for (const auto& column : columns) {
-            const Json* value = given(row, column.key);
-            cells.push_back(qText(display.text(column.key, value ? *value : none)));
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            cells.push_back(column < shown.size() ? qText(shown[column]) : QString());
         }
         return cells;
     }
@@ -133,7 +136,7 @@ void prepare(ReportPdfContent& content) {
     const Json* kpis = given(payload, "kpis");
     if (optionNotFalse(options, "include_summary") && kpis && kpis->is_array()) {
         for (const auto& kpi : *kpis) {
-            content.kpis.push_back(qText(report_export::kpiLabel(kpi) + ": " + Builder::_kpiValue(kpi)));
+            content.kpis.push_back(qText(report_export::kpiLabel(kpi) + ": " + Builder::_kpiValue(kpi, memberText(payload, "locale"))));
         }
     }
     const Json* points = report_export::chartPoints(payload);
@@ -151,10 +154,9 @@ void prepare(ReportPdfContent& content) {
             content.chartValues.push_back(std::isfinite(number) ? number : 0);
         }
     }
-    const Json* rows = given(payload, "rows");
-    if (optionNotFalse(options, "include_table") && rows && rows->is_array() && !rows->empty()) {
+    if (optionNotFalse(options, "include_table") && content.source.size() > 0) {
         content.columns = reportExportColumns(payload);
-        if (!content.columns.empty()) content.rows = rows;
+        if (!content.columns.empty()) content.rows = &content.source;
     }
     content.footerName = qText(!library.empty() ? library : organization);
 }
@@ -309,12 +311,23 @@ private:
         }
     }
 
-    // `lineHeight`: the height of one line in the style, the least a row takes.
+    // `lineHeight`: the height of one line in the style, the least a row takes. `known` keeps the
+    // heights of texts already laid out in this style and width (a report repeats its statuses,
+    // places and days many times over).
     double rowHeight(const std::vector<QString>& cells, const pdf::TextStyle& style, double columnWidth,
-                     double lineHeight) const {
+                     double lineHeight, std::unordered_map<QString, double>* known = nullptr) const {
         double height = lineHeight;
         for (const QString& cell : cells) {
-            height = std::max(height, _s.textHeight(cell, style, columnWidth - 2 * kCellPadding));
+            if (!known) {
+                height = std::max(height, _s.textHeight(cell, style, columnWidth - 2 * kCellPadding));
+                continue;
+            }
+            auto found = known->find(cell);
+            if (found == known->end()) {
+                if (known->size() >= kKnownHeights) known->clear();
+                found = known->emplace(cell, _s.textHeight(cell, style, columnWidth - 2 * kCellPadding)).first;
+            }
+            height = std::max(height, found->second);
         }
         return height + 2 * kCellPadding;
     }
@@ -360,7 +373,7 @@ private:
             if (_s.painting() && _nextHeight < _heights.size()) {
                 height = _heights[_nextHeight++];
             } else {
-                height = rowHeight(cells, cellStyle, columnWidth, lineHeight);
+                height = rowHeight(cells, cellStyle, columnWidth, lineHeight, &_cellHeights);
                 _heights.push_back(height);
             }
             if (index == 0) {
@@ -397,13 +410,20 @@ private:
     int _pageCount;
     std::vector<double>& _heights;
     std::size_t _nextHeight = 0;
+    // Every table of the document has the same style and column width.
+    std::unordered_map<QString, double> _cellHeights;
     double _width;
 };
 
 }  // namespace
 
 QByteArray reportExportPdf(const ReportExportPayload& payload) {
-    ReportPdfContent content(payload);
+    ReportExportPayloadRows rows(payload);
+    return reportExportPdf(payload, rows);
+}
+
+QByteArray reportExportPdf(const ReportExportPayload& payload, ReportExportRows& rows) {
+    ReportPdfContent content(payload, rows);
     prepare(content);
     const pdf::FontFamilies fonts = pdf::documentFonts(content.rightToLeft, true);
     fitTableToPage(content, fonts);
@@ -429,8 +449,8 @@ QByteArray reportExportPdf(const ReportExportPayload& payload) {
     return buffer.finish(pages);
 }
 
-std::string QtReportExportPdfWriter::write(const ReportExportPayload& payload) const {
-    const QByteArray bytes = reportExportPdf(payload);
+std::string QtReportExportPdfWriter::write(const ReportExportPayload& payload, ReportExportRows& rows) const {
+    const QByteArray bytes = reportExportPdf(payload, rows);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -12,11 +12,14 @@
 namespace shelvora {
 
 QByteArray reportExportPdf(const ReportExportPayload& payload);
+// The same with the detail rows given apart from the payload.
+QByteArray reportExportPdf(const ReportExportPayload& payload, ReportExportRows& rows);
 
 // The builder's "pdf" writer. Usable from worker threads.
 class QtReportExportPdfWriter final : public ReportExportPdfWriter {
 public:
-    std::string write(const ReportExportPayload& payload) const override;
+    using ReportExportPdfWriter::write;
+    std::string write(const ReportExportPayload& payload, ReportExportRows& rows) const override;
 };
 
 // Hands the writer to ReportExportBuilder (once at start-up; tests that write PDFs too).

@@ -26,6 +26,11 @@ public:
     // The bytes of the generated file, whatever its format.
     virtual std::string exportReport(const std::string& organizationId, const std::string& module,
                                      const Map& request) = 0;
+    // Writes the generated file to `path`, whole or not at all (a failure or a stop leaves no file
+    // there). By default the bytes of exportReport are written at once; the local store writes the
+    // file while it reads the report's rows, page by page.
+    virtual void exportReportToFile(const std::string& organizationId, const std::string& module, const Map& request,
+                                    const std::string& path);
     // The answer carries the stored view as "item".
     virtual Map saveView(const std::string& organizationId, const Map& view) = 0;
     // Removes one of the signed-in person's own saved views of the module.

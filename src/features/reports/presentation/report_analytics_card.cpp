@@ -130,7 +130,7 @@ void ReportAnalyticsCard::show(const nlohmann::ordered_json& result) {
         tileColumn->setContentsMargins(0, 0, 12, 0);
         auto* label = new QLabel(QString::fromStdString(localizedReportName(language, kpi.value("label", std::string()))), tile);
         AppTheme::setTextRole(label, TextRole::LabelSmall);
-        auto* value = new QLabel(QString::fromStdString(ReportExportBuilder::_kpiValue(kpi)), tile);
+        auto* value = new QLabel(QString::fromStdString(ReportExportBuilder::_kpiValue(kpi, language)), tile);
         AppTheme::setTextRole(value, TextRole::TitleLarge);
         tileColumn->addWidget(label);
         tileColumn->addWidget(value);

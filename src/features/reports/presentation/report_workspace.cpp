@@ -26,7 +26,6 @@
 #include "core/services/interfaces/reporting_service.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/atomic_file.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_select_field.h"
@@ -820,19 +819,20 @@ void ReportWorkspace::showFigures() {
     }
     for (const auto& kpi : kpis) {
         QFrame* tile = card(_figures, "report-figure");
-        tile->setFixedWidth(190);
+        // At least this wide, and wider for a sum in its currency ("BDT 12,345,678.00").
+        tile->setMinimumWidth(190);
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(16, 12, 16, 12);
         auto* label = new QLabel(qtext(localized(field(kpi, "label"))), tile);
         AppTheme::setTextRole(label, TextRole::LabelSmall);
-        auto* value = new QLabel(qtext(ReportExportBuilder::_kpiValue(kpi)), tile);
+        auto* value = new QLabel(qtext(ReportExportBuilder::_kpiValue(kpi, LocalizationScope::currentLanguage())), tile);
         value->setObjectName(QStringLiteral("report-figure-value"));
         AppTheme::setTextRole(value, TextRole::HeadlineSmall);
         column->addWidget(label);
         column->addWidget(value);
         for (const auto& before : previous) {
             if (field(before, "key") != field(kpi, "key")) continue;
-            auto* earlier = new QLabel(text(t.previousPeriod).arg(qtext(ReportExportBuilder::_kpiValue(before))), tile);
+            auto* earlier = new QLabel(text(t.previousPeriod).arg(qtext(ReportExportBuilder::_kpiValue(before, LocalizationScope::currentLanguage()))), tile);
             earlier->setObjectName(QStringLiteral("report-figure-previous"));
             AppTheme::setTextRole(earlier, TextRole::LabelSmall);
             column->addWidget(earlier);
@@ -1010,12 +1010,8 @@ void ReportWorkspace::writeExport(Json request, const std::string& path) {
         [services, module, request = std::move(request), path, progress = _exportProgress] {
             const ReportExportProgressScope scope(*progress);
             const std::string organization = services.organizationId ? services.organizationId() : std::string();
-            const std::string bytes = services.reporting()->exportReport(organization, module, request);
-            // A stop asked for while the last rows were written still leaves no file.
-            report_export_progress::checkpoint();
-            // Written beside the target under a temporary name and renamed, so a failed write
-            // never leaves half a file under the chosen name.
-            writeFileAtomically(std::filesystem::u8path(path), bytes);
+            // Whole or not at all: a failure or a stop leaves no file under the chosen name.
+            services.reporting()->exportReportToFile(organization, module, request, path);
             return path;
         },
         [this, finished](std::string written) {

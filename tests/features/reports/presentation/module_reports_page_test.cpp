@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -157,6 +158,18 @@ TEST_F(ModuleReportsPageTest, ARunShowsTheRunnersFiguresChartAndRows) {
     auto* first = workspace->figures()->findChild<QLabel*>(QStringLiteral("report-figure-value"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text().toLongLong(), expected);
+    // Every figure reads whole in its tile, the acquisition cost in the organization's currency.
+    QApplication::processEvents();
+    const auto values = workspace->figures()->findChildren<QLabel*>(QStringLiteral("report-figure-value"));
+    ASSERT_GE(values.size(), 2);
+    for (QLabel* value : values) {
+        EXPECT_GE(value->contentsRect().width(), value->fontMetrics().horizontalAdvance(value->text()))
+            << value->text().toStdString();
+    }
+    const QString cost = values.back()->text();
+    EXPECT_TRUE(std::any_of(cost.begin(), cost.end(),
+                            [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Currency; }))
+        << cost.toStdString();
     EXPECT_EQ(workspace->tableModel()->headerData(0, Qt::Horizontal).toString(), "Accession Number");
     EXPECT_EQ(workspace->chart()->shownKind(), "donut");
     EXPECT_EQ(workspace->chart()->shownLabels(), (std::vector<std::string>{"book", "journal"}));

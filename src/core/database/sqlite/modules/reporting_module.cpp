@@ -53,7 +53,8 @@ void ReportingModule::recordLocalReportRun(const ReportRunEntry& entry) {
 
 nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenantId, const std::string& userId,
                                                        const std::string& module,
-                                                       const nlohmann::ordered_json& request) {
+                                                       const nlohmann::ordered_json& request,
+                                                       const ReportRunner::RowPages* pages) {
     const auto started = std::chrono::steady_clock::now();
     // The catalogue, copy and circulation tables are made by the catalogue store's own step.
     _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
@@ -62,7 +63,7 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
         report_export_progress::checkpoint();
         _database.withConnection([&](sqlite::Connection& db) { work(db); });
     };
-    auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now());
+    auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now(), pages);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     result["generated"]["query_ms"] = elapsed;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/reporting/report_run_log.h"
+#include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
@@ -41,8 +42,10 @@ public:
 
     // Runs a report of the module for the person (see reporting/report_runner.h) and, unless the
     // request carries "_defer_audit" true, logs the run and counts its use.
+    // With `pages`, an export's rows are handed there page by page instead of answered.
     nlohmann::ordered_json runLocalReport(const std::string& tenantId, const std::string& userId,
-                                          const std::string& module, const nlohmann::ordered_json& request);
+                                          const std::string& module, const nlohmann::ordered_json& request,
+                                          const ReportRunner::RowPages* pages = nullptr);
     // Logs a run that the caller timed itself and, when it succeeded, counts its use.
     void recordLocalReportRunAndUse(const ReportRunEntry& entry);
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <utility>
 
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_runner.h"
@@ -10,6 +12,7 @@
 #include "core/errors/errors.h"
 #include "core/reports/report_export_handoff.h"
 #include "core/reports/report_export_progress.h"
+#include "core/reports/report_export_stream.h"
 #include "core/utils/support_logger.h"
 
 namespace shelvora {
@@ -45,6 +48,16 @@ std::string exportFormat(const Map& request) {
     return "excel";
 }
 
+// The runner's request of an export: every row of the run, up to the export's limit, in one page.
+Map exportRun(const Map& request, const std::string& format) {
+    Map run = plainRequest(request);
+    run["_action"] = format;
+    run["_defer_audit"] = true;
+    run["page"] = 1;
+    run["per_page"] = static_cast<long long>(ReportRunner::kMaxExportRows);
+    return run;
+}
+
 }  // namespace
 }  // namespace sqlite_reporting_service_detail
 
@@ -70,7 +83,8 @@ std::vector<ReportingService::Map> SqliteReportingService::getSavedViews(const s
 
 ReportingService::Map SqliteReportingService::runLogged(const std::string& organizationId, const std::string& module,
                                                         const Map& request, const std::string& action,
-                                                        const std::function<void(Map&)>& finish) {
+                                                        const std::function<void(Map&)>& finish,
+                                                        const ReportRunner::RowPages* pages) {
     using namespace sqlite_reporting_service_detail;
     const std::string user = actor();
     const auto started = std::chrono::steady_clock::now();
@@ -88,7 +102,7 @@ ReportingService::Map SqliteReportingService::runLogged(const std::string& organ
     entry.action = action;
     entry.configuration = request;
     try {
-        Map result = _database.reporting().runLocalReport(organizationId, user, module, request);
+        Map result = _database.reporting().runLocalReport(organizationId, user, module, request, pages);
         const long long total = result["pagination"].value("total", 0LL);
         if (finish) finish(result);
         if (action != "view") {
@@ -139,16 +153,25 @@ std::string SqliteReportingService::exportReport(const std::string& organization
     using namespace sqlite_reporting_service_detail;
     SupportLogger::action(kReportingSource, "exportReport");
     const std::string format = exportFormat(request);
-    Map run = plainRequest(request);
-    run["_action"] = format;
-    run["_defer_audit"] = true;
-    run["page"] = 1;
-    run["per_page"] = static_cast<long long>(ReportRunner::kMaxExportRows);
+    const Map run = exportRun(request, format);
     std::string bytes;
     runLogged(organizationId, module, run, format, [&](Map& result) {
         bytes = ReportExportHandoff::generate(ReportExportHandoff::previewModel(request, std::move(result), false), format);
     });
     return bytes;
+}
+
+void SqliteReportingService::exportReportToFile(const std::string& organizationId, const std::string& module,
+                                                const Map& request, const std::string& path) {
+    using namespace sqlite_reporting_service_detail;
+    SupportLogger::action(kReportingSource, "exportReportToFile");
+    const std::string format = exportFormat(request);
+    const Map run = exportRun(request, format);
+    // The file is written as the rows are read: no more than a page of them is held at once.
+    ReportExportStream stream(request, format, std::filesystem::u8path(path));
+    const ReportRunner::RowPages pages{[&](const Map& result) { stream.begin(result); },
+                                       [&](Map&& rows) { stream.page(std::move(rows)); }};
+    runLogged(organizationId, module, run, format, [&](Map&) { stream.finish(); }, &pages);
 }
 
 ReportingService::Map SqliteReportingService::saveView(const std::string& organizationId, const Map& view) {

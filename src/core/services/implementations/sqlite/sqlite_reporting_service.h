@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/services/interfaces/reporting_service.h"
 
 namespace shelvora {
@@ -21,6 +22,8 @@ public:
     Map previewExport(const std::string& organizationId, const std::string& module, const Map& request) override;
     std::string exportReport(const std::string& organizationId, const std::string& module,
                              const Map& request) override;
+    void exportReportToFile(const std::string& organizationId, const std::string& module, const Map& request,
+                            const std::string& path) override;
     Map saveView(const std::string& organizationId, const Map& view) override;
     void deleteView(const std::string& organizationId, const std::string& module, const std::string& viewId) override;
     void updatePreference(const std::string& organizationId, const std::string& module, const std::string& reportKey,
@@ -32,8 +35,10 @@ private:
     // Runs the report with the action and the page; logs failures always and successes when the
     // run itself does not.
     // `finish` (the export's file) counts as part of the run; it may take the result's rows.
+    // With `pages`, the rows are handed there as they are read.
     Map runLogged(const std::string& organizationId, const std::string& module, const Map& request,
-                  const std::string& action, const std::function<void(Map&)>& finish = {});
+                  const std::string& action, const std::function<void(Map&)>& finish = {},
+                  const ReportRunner::RowPages* pages = nullptr);
 
     SqliteDatabase& _database;
 };

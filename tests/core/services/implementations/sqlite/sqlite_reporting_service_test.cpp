@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
 #include "core/reports/report_export_progress.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/csv_records.h"
 #include "core/utils/xlsx_reader.h"
+#include "support/test_environment.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -137,6 +141,44 @@ TEST_F(SqliteReportingServiceTest, ExportedFilesReadBack) {
     ASSERT_EQ(sheet.size(), 3u);
     EXPECT_EQ(sheet[0], records[0]);
     EXPECT_EQ(sheet[2], records[2]);
+}
+
+// An export written to its file as the rows are read gives the file that the export's bytes give,
+// is logged as one run of its format, and a stopped one leaves no file and is logged as cancelled.
+TEST_F(SqliteReportingServiceTest, AnExportWrittenToItsFileMatchesTheExportsBytes) {
+    for (const char* format : {"csv", "excel", "word"}) {
+        SCOPED_TRACE(format);
+        const Json request = {{"report_key", "collection.lost_copies"}, {"format", format}};
+        testing::TemporaryDirectory folder;
+        const std::string path = (folder.path() / "lost").string();
+        service.exportReportToFile(kTenant, "collection", request, path);
+        const std::string written = readWholeFile(path).value_or("");
+        const std::string bytes = service.exportReport(kTenant, "collection", request);
+        if (std::string(format) == "csv") {
+            EXPECT_EQ(written, bytes);
+        } else {
+            XlsxReader file(written);
+            XlsxReader answered(bytes);
+            ASSERT_EQ(file.fileEntryNames(), answered.fileEntryNames());
+            for (const auto& name : file.fileEntryNames()) {
+                EXPECT_EQ(file.entryText(name), answered.entryText(name)) << name;
+            }
+        }
+        ReportExportProgress progress;
+        progress.cancel();
+        const ReportExportProgressScope scope(progress);
+        const std::string stopped = (folder.path() / "stopped").string();
+        EXPECT_THROW(service.exportReportToFile(kTenant, "collection", request, stopped), ReportExportCancelled);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "only the first file";
+    }
+    const auto logged = runs();
+    ASSERT_EQ(logged.size(), 9u);
+    const char* actions[] = {"csv", "excel", "word"};
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        EXPECT_EQ(logged[i]["action"], actions[i / 3]);
+        EXPECT_EQ(logged[i]["outcome"], i % 3 == 2 ? "cancelled" : "succeeded");
+        EXPECT_EQ(logged[i]["row_count"], i % 3 == 2 ? 0 : 2);
+    }
 }
 
 TEST_F(SqliteReportingServiceTest, AMembersExportNamesEachMembersPlan) {

@@ -509,6 +509,16 @@ Json kpisOf(const Dataset& d, const Json& row, const std::string& prefix = {}) {
     return kpis;
 }
 
+// The figures with the organization's currency named on each money figure: every money sum is
+// in that currency (see amountSum), and a figure shown without it reads as a bare number.
+Json withCurrency(Json kpis, const std::string& currency) {
+    if (currency.empty()) return kpis;
+    for (auto& kpi : kpis) {
+        if (kpi.is_object() && kpi.contains("value_minor")) kpi["currency_code"] = currency;
+    }
+    return kpis;
+}
+
 std::vector<std::string> figureColumns(const Dataset& d) {
     std::vector<std::string> columns;
     for (const auto& figure : d.figures) columns.insert(columns.end(), figure.columns.begin(), figure.columns.end());
@@ -1486,8 +1496,11 @@ private:
 // once per row. The rows are then put in report order here, as the page ids' ORDER BY does (sort
 // keys under their collation, then the id), and the page is cut from them. So no statement sorts
 // every row under the lock, and each table page is read once.
+// With `keys`, the shown cells are not read: the page's ids and places in report order go to
+// `keys` instead (an export then reads its cells page by page), and no rows are answered.
 Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
-                    const RowSpan& span) {
+                    const RowSpan& span, PageKeys* keys = nullptr) {
+    const bool withCells = keys == nullptr;
     const Dataset& d = *plan.dataset;
     // The shown columns and the sort keys, each read per row or per shared record.
     std::vector<std::string> perRow;
@@ -1496,7 +1509,9 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         auto& list = readsShared(d, key) ? perShared : perRow;
         if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
     };
-    for (const auto& column : plan.columns) need(column);
+    if (withCells) {
+        for (const auto& column : plan.columns) need(column);
+    }
     std::vector<sqlite::Collation> collations;
     for (const auto& [column, descending] : plan.sort) {
         need(column);
@@ -1520,6 +1535,7 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         std::vector<sqlite::Value> keys;  // the row's own sort keys; those of its shared record in `record`
         sqlite::Value id;
         const SharedCells::Record* record = nullptr;
+        sqlite::Value row;  // its place in the table
     };
     std::vector<Read> read;
     const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
@@ -1535,7 +1551,7 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
             statement.bind(sql.params);
             std::vector<int> cells;
             for (std::size_t i = 0; i < plan.columns.size(); ++i) {
-                cells.push_back(sharedCell[i] < 0 ? columnIndex(statement, plan.columns[i]) : -1);
+                cells.push_back(withCells && sharedCell[i] < 0 ? columnIndex(statement, plan.columns[i]) : -1);
             }
             std::vector<int> keys;
             for (std::size_t k = 0; k < plan.sort.size(); ++k) {
@@ -1547,7 +1563,8 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
             // The rows of this read whose shared record is not read yet, with its key.
             std::vector<std::pair<std::size_t, sqlite::Value>> unresolved;
             while (statement.step()) {
-                Read row{rowCells.empty(), {}, statement.columnValue(idIndex)};
+                Read row{withCells ? rowCells.empty() : Json(), {}, statement.columnValue(idIndex)};
+                row.row = statement.columnValue(rowIndex);
                 for (std::size_t i = 0; i < cells.size(); ++i) {
                     if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
                 }
@@ -1591,9 +1608,16 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         }
         return sqlite::compareForOrder(read[a].id, read[b].id, sqlite::Collation::Binary) < 0;
     });
+    const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
+    if (!withCells) {
+        for (std::size_t i = offset; i < order.size() && i < offset + static_cast<std::size_t>(plan.perPage); ++i) {
+            keys->ids.push_back(read[order[i]].id);
+            keys->rows.push_back(read[order[i]].row);
+        }
+        return Json();
+    }
     // The page's rows, with the cells of their shared records.
     Json rows = Json::array();
-    const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
     for (std::size_t i = offset; i < order.size() && i < offset + static_cast<std::size_t>(plan.perPage); ++i) {
         Read& row = read[order[i]];
         for (std::size_t c = 0; c < sharedCell.size(); ++c) {
@@ -1604,6 +1628,44 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         rows.push_back(std::move(row.cells));
     }
     return rows;
+}
+
+// How many rows an export is handed at a time: each page's cells are read (in batches, each
+// under its own hold of the lock), handed on and let go before the next page is read.
+constexpr std::size_t kStreamPageRows = 2000;
+
+// The rows of a long page (an export) handed to `pages` in report order, a page at a time: the
+// page's ids (and places in the table) are found first, narrow, then each page's cells are read
+// by them. A grouped run's groups are added up over every range before any is known whole, so its
+// rows are read as a page of the screen's and then handed on in pages.
+void streamRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
+                std::optional<long long> total, const RowPages& pages) {
+    if (const auto parts = groupRanges(withConnection, plan)) {
+        Json rows = groupedPageRows(withConnection, plan, tenantId, *parts);
+        for (std::size_t from = 0; from < rows.size(); from += kStreamPageRows) {
+            Json page = Json::array();
+            for (std::size_t i = from; i < rows.size() && i < from + kStreamPageRows; ++i) page.push_back(std::move(rows[i]));
+            pages.page(std::move(page));
+        }
+        return;
+    }
+    PageKeys keys;
+    if (const auto span = tableOrderSpan(withConnection, plan, total, tenantId)) {
+        tableOrderRows(withConnection, plan, tenantId, *span, &keys);
+    } else if (auto ranged = rangedPageIds(withConnection, plan, tenantId)) {
+        keys = std::move(*ranged);
+    } else {
+        keys = pageIds(withConnection, plan, tenantId);
+    }
+    const bool withRows = keys.rows.size() == keys.ids.size();
+    for (std::size_t from = 0; from < keys.ids.size(); from += kStreamPageRows) {
+        const auto first = static_cast<std::ptrdiff_t>(from);
+        const auto last = static_cast<std::ptrdiff_t>(std::min(keys.ids.size(), from + kStreamPageRows));
+        PageKeys part;
+        part.ids.assign(keys.ids.begin() + first, keys.ids.begin() + last);
+        if (withRows) part.rows.assign(keys.rows.begin() + first, keys.rows.begin() + last);
+        pages.page(pageRows(withConnection, plan, tenantId, part));
+    }
 }
 
 Json contextOf(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
@@ -1689,7 +1751,7 @@ bool isRowsOnly(const nlohmann::ordered_json& request) {
 
 nlohmann::ordered_json run(const WithConnection& withConnection, const std::string& tenantId,
                            const std::string& userId, const std::string& module, const nlohmann::ordered_json& request,
-                           std::chrono::system_clock::time_point now) {
+                           std::chrono::system_clock::time_point now, const RowPages* pages) {
     using namespace report_runner_detail;
     const Json body = request.is_object() ? request : Json::object();
     Plan plan;
@@ -1784,19 +1846,6 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
         if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
     }
 
-    // A long page over most of its table is read in table order; any other page by its ids.
-    // A grouped run over many records is read in ranges of whole groups.
-    Json rows;
-    if (const auto parts = groupRanges(withConnection, plan)) {
-        rows = groupedPageRows(withConnection, plan, tenantId, *parts);
-    } else if (const auto span = tableOrderSpan(withConnection, plan,
-                                                rowsOnly ? std::nullopt : std::optional<long long>(total), tenantId)) {
-        rows = tableOrderRows(withConnection, plan, tenantId, *span);
-    } else {
-        const auto ranged = rangedPageIds(withConnection, plan, tenantId);
-        rows = pageRows(withConnection, plan, tenantId, ranged ? *ranged : pageIds(withConnection, plan, tenantId));
-    }
-
     Json result = Json::object();
     Json definition = plan.definition.toJson();
     definition["dataset"] = plan.dataset->name;
@@ -1825,22 +1874,24 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     result["column_formats"] = std::move(formats);
     result["column_codes"] = std::move(codes);
 
+    // The rows are read last, into their place here or handed on page by page.
     if (rowsOnly) {
-        result["rows"] = std::move(rows);
+        result["rows"] = Json::array();
         result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}};
     } else {
-        result["kpis"] = summary.kpis;
+        result["kpis"] = withCurrency(summary.kpis, plan.bindings.currency);
         if (plan.comparePrevious && plan.window) {
             const auto before = ReportPeriod::previous(*plan.window, plan.zoneId);
             result["comparison"] = {{"date_from", before.dateFrom},
                                     {"date_to", before.dateTo},
-                                    {"kpis", figures(withConnection, plan, before, tenantId)}};
+                                    {"kpis", withCurrency(figures(withConnection, plan, before, tenantId),
+                                                          plan.bindings.currency)}};
         } else {
             result["comparison"] = nullptr;
         }
         result["chart"] = chart(withConnection, plan, tenantId, summary.groups, total);
         result["groups"] = summary.groups;
-        result["rows"] = std::move(rows);
+        result["rows"] = Json::array();
         const long long lastPage = std::max(1LL, (total + plan.perPage - 1) / plan.perPage);
         result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}, {"total", total}, {"last_page", lastPage}};
     }
@@ -1852,6 +1903,24 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     withConnection([&](sqlite::Connection& db) {
         result["context"] = contextOf(db, tenantId, userId, plan.bindings.libraries);
     });
+
+    const std::optional<long long> counted = rowsOnly ? std::nullopt : std::optional<long long>(total);
+    if (pages && !rowsOnly) {
+        pages->begin(result);
+        streamRows(withConnection, plan, tenantId, counted, *pages);
+        return result;
+    }
+    // A long page over most of its table is read in table order; any other page by its ids.
+    // A grouped run over many records is read in ranges of whole groups.
+    Json& rows = result["rows"];
+    if (const auto parts = groupRanges(withConnection, plan)) {
+        rows = groupedPageRows(withConnection, plan, tenantId, *parts);
+    } else if (const auto span = tableOrderSpan(withConnection, plan, counted, tenantId)) {
+        rows = tableOrderRows(withConnection, plan, tenantId, *span);
+    } else {
+        const auto ranged = rangedPageIds(withConnection, plan, tenantId);
+        rows = pageRows(withConnection, plan, tenantId, ranged ? *ranged : pageIds(withConnection, plan, tenantId));
+    }
     return result;
 }
 

@@ -55,10 +55,20 @@ bool isRowsOnly(const nlohmann::ordered_json& request);
 // A report or dataset the catalogue does not know leaves the result as it is.
 void addDeclaredColumnFormats(std::string_view module, std::string_view reportKey, nlohmann::ordered_json& result);
 
+// Where the rows of an export go instead of the result: `begin` is handed the result without its
+// rows (figures, chart, columns, context and "pagination.total"), then `page` each page of rows in
+// report order, so the whole result is never held at once.
+struct RowPages {
+    std::function<void(const nlohmann::ordered_json& result)> begin;
+    std::function<void(nlohmann::ordered_json&& rows)> page;
+};
+
 // The ReportResult of the request. Refusals are StateErrors carrying the sentences above or those
-// of the access checks; "generated.query_ms" is left for the caller to fill.
+// of the access checks; "generated.query_ms" is left for the caller to fill. With `pages` (and not
+// a rows-only request), the rows go there and the answer's "rows" stay empty.
 nlohmann::ordered_json run(const WithConnection& withConnection, const std::string& tenantId,
                            const std::string& userId, const std::string& module,
-                           const nlohmann::ordered_json& request, std::chrono::system_clock::time_point now);
+                           const nlohmann::ordered_json& request, std::chrono::system_clock::time_point now,
+                           const RowPages* pages = nullptr);
 
 }  // namespace shelvora::ReportRunner

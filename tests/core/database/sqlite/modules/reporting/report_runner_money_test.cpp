@@ -212,6 +212,13 @@ TEST_F(ReportRunnerMoneyTest, IncomeAddsOnlyCountedRowsInTheOrganizationsCurrenc
     }
     EXPECT_EQ(refundGroup.value("amount", Json()), 700);
 
+    // Each money figure names the organization's currency, so the screens and files show it in
+    // that currency rather than as a bare number; counts name none.
+    for (const auto& kpi : result["kpis"]) {
+        EXPECT_EQ(kpi.value("currency_code", std::string()), kpi.contains("value_minor") ? "BDT" : "") << kpi.dump();
+    }
+    EXPECT_EQ(ReportExportBuilder::_kpiValue(*figure(result, "refunds"), "en"), "BDT\u00a07.00");
+
     // The whole ledger: the same income and net, adjustments in neither.
     const Json ledger = run("accounts", {{"report_key", "accounts.financial_summary"}, {"date_preset", "all"}});
     EXPECT_EQ(minor(ledger, "income"), income);

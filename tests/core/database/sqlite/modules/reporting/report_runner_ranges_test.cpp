@@ -415,6 +415,63 @@ TEST_F(ReportRangesTest, AnExportOfManyScatteredRowsIsReadInTableOrder) {
     EXPECT_GE(ranges, 9);
 }
 
+// An export handed on page by page holds the rows of one page at a time: the result comes first
+// without its rows (its total, figures and columns as the whole run's), then the pages, none longer
+// than 2,000 rows, whose rows joined are the whole run's in the same order, whichever way the run
+// reads them (in table order, by its ids, in ranges of whole groups).
+TEST_F(ReportRangesTest, AnExportHandedOnPageByPageHasTheWholeRunsRowsInItsOrder) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) INSERT INTO copies (id, "
+         "tenant_id, library_id, library_catalog_id, status, shelf_location, accession_number, created_at) SELECT "
+         "'bulk-' || i, 't1', CASE WHEN i % 9 = 0 THEN 'lib-branch' ELSE 'lib-main' END, CASE i % 3 WHEN 0 THEN "
+         "'lc-a' WHEN 1 THEN 'lc-b' ELSE 'lc-d' END, CASE WHEN i % 4 = 0 THEN 'damaged' ELSE 'available' END, "
+         "CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN 'shelf ' || (i % 7) ELSE 'Shelf ' || (i % 5) END, 'B' || i, "
+         "'2025-03-01T00:00:00Z' FROM n");
+    const struct {
+        const char* name;
+        Json request;
+    } cases[] = {
+        {"every copy, by location", {{"report_key", "collection.accession_register"},
+                                      {"sort", {{{"field", "location"}, {"direction", "desc"}}}}}},
+        {"scattered damaged copies", {{"report_key", "collection.damaged_copies"},
+                                       {"columns", {"accession_number", "location", "title"}},
+                                       {"sort", {{{"field", "location"}}}}}},
+        {"one library by its ids", {{"report_key", "collection.accession_register"}, {"library_id", "lib-branch"}}},
+        {"grouped by title", {{"report_key", "collection.catalog_summary"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json request = c.request;
+        request["date_preset"] = "all";
+        request["_action"] = "csv";
+        request["_defer_audit"] = true;
+        const Json whole = run("collection", request);
+        ASSERT_GT(whole["rows"].size(), 0u);
+        Json begun;
+        Json joined = Json::array();
+        std::size_t pages = 0;
+        const ReportRunner::RowPages handOn{[&](const Json& result) {
+                                                EXPECT_TRUE(begun.is_null()) << "begun twice";
+                                                EXPECT_EQ(joined.size(), 0u) << "rows before the result";
+                                                begun = result;
+                                            },
+                                            [&](Json&& rows) {
+                                                ++pages;
+                                                EXPECT_LE(rows.size(), 2000u);
+                                                for (auto& row : rows) joined.push_back(std::move(row));
+                                            }};
+        const Json answered = reporting().runLocalReport(kTenant, kOwner, "collection", request, &handOn);
+        ASSERT_FALSE(begun.is_null());
+        EXPECT_EQ(begun["rows"], Json::array());
+        EXPECT_EQ(answered["rows"], Json::array());
+        for (const char* part : {"kpis", "groups", "chart", "pagination", "applied", "column_formats"}) {
+            EXPECT_EQ(begun.value(part, Json("absent")), whole.value(part, Json("absent"))) << part;
+        }
+        EXPECT_EQ(pages, (whole["rows"].size() + 1999) / 2000);
+        ASSERT_EQ(joined.size(), whole["rows"].size());
+        for (std::size_t i = 0; i < joined.size(); ++i) ASSERT_EQ(joined[i], whole["rows"][i]) << i;
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -1,0 +1,118 @@
+// A local report exported to a file on disk at library scale, as the workspace's Export runs it:
+// the 100,000 withdrawn copies of one library of 250k titles with 1M copies, read by the report
+// runner and written page by page through the reporting service. Goals: CSV <= 1.5 s, XLSX <= 6 s,
+// PDF <= 10 s, the file whole on disk. "peak_over_start_MiB" is how far the process's resident size
+// rose above its size at the export's start: the rows are never held whole, so it stays near a
+// page of rows plus the file being assembled ("file_MiB") and the store's page cache, which a read
+// in table order enlarges while it runs; "peak_MiB" is the process's whole peak (the store's
+// fixture included). "longestLockWaitMs" is the longest a
+// second caller, asking for the store every millisecond, waited for it (goal about 100 ms). The
+// store is never analysed. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
+// at once, for comparison. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "bench_store.h"
+#include "core/printing/report_export_pdf/report_export_pdf.h"
+#include "core/services/implementations/sqlite/sqlite_reporting_service.h"
+#include "core/utils/atomic_file.h"
+#include "report_bench_store.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The process's resident size now ("VmRSS") or at its peak since the last reset ("VmHWM"), in KiB.
+long residentKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// Starts the peak resident size again from the present size, once the memory freed by earlier
+// work is handed back.
+void resetResidentPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// `whole`: the file's bytes made from the whole result at once (exportReport, as the cloud mode's
+// files and scheduled reports are), then written, for the comparison of time and memory.
+void exportToFile(benchmark::State& state, const char* format, const char* extension, bool whole = false) {
+    installReportExportPdfWriter();
+    testing::IsolatedDataFolder folder;
+    const auto file = folder.root() / "reports.sqlite";
+    std::filesystem::copy_file(bench::reportPristineStore(false), file);
+    auto store = bench::openBenchStore(file, bench::kReportActor);
+    SqliteReportingService reporting(*store);
+    const Json request{{"report_key", "collection.summary"},
+                       {"filters", {{"copy_status", "withdrawn"}}},
+                       {"format", format},
+                       {"locale", "en"},
+                       {"orientation", "landscape"}};
+    const std::string target = (folder.root() / (std::string("withdrawn.") + extension)).string();
+    // The catalogue step and the first statement preparations.
+    reporting.previewExport(bench::kReportTenant, "collection", request);
+
+    std::atomic<bool> running = true;
+    std::atomic<long long> longestWait = 0;
+    std::thread probe([&] {
+        while (running) {
+            const auto asked = std::chrono::steady_clock::now();
+            store->withConnection([](sqlite::Connection&) {});
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked);
+            if (waited.count() > longestWait) longestWait = waited.count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    double peakOverStart = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        resetResidentPeak();
+        const long start = residentKiB("VmRSS");
+        if (whole) {
+            writeFileAtomically(target, reporting.exportReport(bench::kReportTenant, "collection", request));
+        } else {
+            reporting.exportReportToFile(bench::kReportTenant, "collection", request, target);
+        }
+        peakOverStart = std::max(peakOverStart, static_cast<double>(residentKiB("VmHWM") - start) / 1024);
+        peak = std::max(peak, static_cast<double>(residentKiB("VmHWM")) / 1024);
+    }
+    running = false;
+    probe.join();
+    state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(target)) / (1 << 20);
+    state.counters["peak_over_start_MiB"] = peakOverStart;
+    state.counters["peak_MiB"] = peak;
+    state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
+}
+
+void BM_ReportExportToFileCsv(benchmark::State& state) { exportToFile(state, "csv", "csv"); }
+BENCHMARK(BM_ReportExportToFileCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReportExportWholeResultCsv(benchmark::State& state) { exportToFile(state, "csv", "csv", true); }
+BENCHMARK(BM_ReportExportWholeResultCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReportExportToFileXlsx(benchmark::State& state) { exportToFile(state, "excel", "xlsx"); }
+BENCHMARK(BM_ReportExportToFileXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReportExportToFilePdf(benchmark::State& state) { exportToFile(state, "pdf", "pdf"); }
+BENCHMARK(BM_ReportExportToFilePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace shelvora
