@@ -20,6 +20,7 @@
 
 #include "bench_store.h"
 #include "desk_scale_fixture.h"
+#include "overdue_sms_reminders.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/log_flusher.h"
@@ -79,21 +80,7 @@ struct RemindersStore {
         gateway.keepRequestBodies(false);
         gateway.on("POST", "/send", testing::FakeHttpResponse::text(200, "ok"));
         service = std::make_shared<SqliteNotificationManagementService>(*copy.store, NotificationSenderSettings{});
-        service->saveGateway(kTenant, Json{{"channel", "sms"},
-                                           {"type", "api"},
-                                           {"config", Json{{"url", gateway.url("/send")},
-                                                           {"recipientParameter", "to"},
-                                                           {"messageParameter", "text"},
-                                                           {"senderId", "LIBRARY"}}},
-                                           {"secrets", Json::object()}});
-        exec("UPDATE local_notification_gateways SET active = 1, verified_at = '2026-01-01T00:00:00.000Z' "
-             "WHERE tenant_id = ? AND channel = 'sms'",
-             {kTenant});
-        std::vector<NotificationRulePayload> rules;
-        for (const char* event : {"item_overdue", "due_date_reminder", "overdue_reminder"}) {
-            rules.push_back({event, "sms", true, std::string(kTenant) + ":" + event + ":sms"});
-        }
-        notifications().saveNotificationRulesData(kTenant, rules, std::nullopt);
+        switchOnOverdueSmsReminders(*copy.store, *service, gateway.url("/send"));
     }
     NotificationManagementModule& notifications() { return copy.store->notifications(); }
     collection::CirculationStore& circulation() { return copy.store->collectionItems().circulation(); }

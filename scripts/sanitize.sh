@@ -158,12 +158,14 @@ run_slice() {
         *Failure*) [ -n "$running" ] && [ -z "$first_failure" ] && first_failure=$line ;;
       esac
     done < "$output"
+    # Undefined behaviour found beside AddressSanitizer reports on the standard error whatever
+    # log_path says: the process's own output is read after its report files.
     if [ -n "$running" ]; then
-      echo "$name|$running|$(first_report_line "${new_reports[@]}")" >> "$failures_file"
+      echo "$name|$running|$(first_report_line "${new_reports[@]}" "$output")" >> "$failures_file"
       failed=1
     elif [ "$status" -ne 0 ] && [ ${#new_reports[@]} -gt 0 ]; then
       # Every test ended, and the process failed after them: a leak at exit.
-      echo "$name|(at the end of the process)|$(first_report_line "${new_reports[@]}")" >> "$failures_file"
+      echo "$name|(at the end of the process)|$(first_report_line "${new_reports[@]}" "$output")" >> "$failures_file"
       failed=1
     fi
     local -a left=()

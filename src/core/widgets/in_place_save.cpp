@@ -11,7 +11,7 @@
 namespace shelvora {
 
 InPlaceSave::InPlaceSave(QDialog* dialog, QLabel* refusalLabel, std::vector<QWidget*> lockedWhileSaving, QString fallback)
-    : QObject(dialog), _dialog(dialog), _label(refusalLabel), _fallback(std::move(fallback)) {
+    : QObject(dialog), _dialog(dialog), _dialogObject(dialog), _label(refusalLabel), _fallback(std::move(fallback)) {
     for (QWidget* widget : lockedWhileSaving) _locked.emplace_back(widget);
     if (_dialog) _dialog->installEventFilter(this);
     if (_label) _label->setWordWrap(true);
@@ -72,7 +72,7 @@ void InPlaceSave::setSaving(bool saving) {
 }
 
 bool InPlaceSave::eventFilter(QObject* watched, QEvent* event) {
-    if (_saving && watched == _dialog) {
+    if (_saving && watched == _dialogObject) {
         if (event->type() == QEvent::Close) {
             event->ignore();
             return true;

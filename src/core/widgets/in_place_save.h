@@ -62,6 +62,9 @@ private:
     void answered(std::uint64_t number, const Answer& answer);
 
     QPointer<QDialog> _dialog;
+    // The dialog's address, only compared: its filter still sees events while ~QWidget runs, when
+    // reading _dialog would treat what is left of it as a QDialog.
+    const QObject* _dialogObject = nullptr;
     QPointer<QLabel> _label;
     std::vector<QPointer<QWidget>> _locked;
     std::vector<bool> _wasEnabled;

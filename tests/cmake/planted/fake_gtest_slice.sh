@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A stand-in for a test executable under the sanitizers (read by build.sanitize_slice_rerun): of
-# its tests A to I, the slice of shard 0 of 2 is A, B, C, D and E; B ends the process with a sanitizer report and D fails as a test does.
+# its tests A to I, the slice of shard 0 of 2 is A, B, C, D and E; B ends the process with a sanitizer report
+# in its log file, D fails as a test does, and E ends the process with undefined behaviour reported on
+# the standard error (as it is beside AddressSanitizer, whatever log_path says).
 set -u
 filter=""
 for argument in "$@"; do
@@ -23,6 +25,9 @@ for test in "${tests[@]}"; do
     Fake.D)
       echo "fake_test.cpp:12: Failure"
       echo "[  FAILED  ] $test (0 ms)" ;;
+    Fake.E)
+      echo "planted.cpp:7:3: runtime error: load of value 2, which is not a valid value for type 'bool'" >&2
+      exit 1 ;;
     *) echo "[       OK ] $test (0 ms)" ;;
   esac
 done

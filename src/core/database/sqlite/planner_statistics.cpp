@@ -38,7 +38,7 @@ std::vector<std::string> tablesToAnalyse(Connection& db) {
 
 }  // namespace
 
-void refreshPlannerStatistics(Connection& db) {
+void refreshPlannerStatistics(Connection& db, std::optional<std::chrono::steady_clock::time_point> until) {
     if (!db.isOpen() || db.inTransaction()) return;
     // The limit holds for the connection: an ANALYZE asked for later reads as before.
     std::optional<Value> earlier;
@@ -46,6 +46,7 @@ void refreshPlannerStatistics(Connection& db) {
         earlier = db.queryValue("PRAGMA analysis_limit");
         db.execute("PRAGMA analysis_limit = " + std::to_string(kAnalysisLimit));
         for (const auto& table : tablesToAnalyse(db)) {
+            if (until && std::chrono::steady_clock::now() >= *until) break;
             const std::string name = quoteIdentifier(table);
             const auto rows = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM main." + name + " LIMIT ?)",
                                             {kFewestRowsCounted});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 namespace shelvora::sqlite {
 
 class Connection;
@@ -8,7 +11,9 @@ class Connection;
 // enough rows for figures to tell something, each analysis reading a bounded sample so the call
 // stays short at any size. A safety net only: every plan is steered to stand without figures.
 // Failures are ignored (a store opened read-only, a busy engine): nothing depends on it. Outside a
-// transaction only.
-void refreshPlannerStatistics(Connection& db);
+// transaction only. With `until`, no table's analysis starts after it (the rest wait for the next
+// refresh): the program's shutdown closes the store within its bound.
+void refreshPlannerStatistics(Connection& db,
+                              std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
 
 }  // namespace shelvora::sqlite

@@ -69,6 +69,8 @@ namespace {
 constexpr const char* kLibraryAccessRefused = "The current staff account cannot access this library.";
 constexpr const char* kActorPermissionRefused = "The current staff role cannot perform this action.";
 constexpr const char* kStoreNotOpen = "The local database is not open.";
+// How long the shutdown's close may spend refreshing the planner's figures.
+constexpr std::chrono::milliseconds kShutdownStatisticsShare{300};
 constexpr const char* kSchemaVersionKey = "schema_version";
 
 fs::path withSuffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
@@ -179,7 +181,16 @@ BackgroundExecutor& SqliteDatabase::backgroundWork() {
 
 bool SqliteDatabase::shutdown(std::chrono::steady_clock::time_point deadline) {
     const bool inTime = stopBackgroundWork(deadline);
-    close();
+    // The planner's figures get what is left of a short share of the bound: a log-out waits for
+    // the close, and at library size a whole refresh takes seconds (the next close goes on).
+    {
+        std::lock_guard lock(_lock);
+        if (_connection.isOpen() && _transactionDepth == 0) {
+            sqlite::refreshPlannerStatistics(_connection,
+                                             std::min(deadline, std::chrono::steady_clock::now() + kShutdownStatisticsShare));
+        }
+    }
+    closeStore(false);
     return inTime;
 }
 

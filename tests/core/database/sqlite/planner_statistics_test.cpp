@@ -1,5 +1,6 @@
 #include "core/database/sqlite/planner_statistics.h"
 
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,17 @@ TEST_F(PlannerStatisticsTest, OnlyTablesLargeEnoughForFiguresAreAnalysedAndTheLi
     // Figures of a nearly empty table would steer the engine wrong once it has grown.
     EXPECT_EQ(figuresOf("small_items"), 0);
     EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
+}
+
+// The shutdown's close passes its bound: a table is analysed only while time is left, and the
+// limit goes back either way.
+TEST_F(PlannerStatisticsTest, NoAnalysisStartsOnceTheBoundHasPassed) {
+    db.execute("PRAGMA analysis_limit = 0");
+    refreshPlannerStatistics(db, std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
+    EXPECT_EQ(figuresOf("large_items"), 0);
+    EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
+    refreshPlannerStatistics(db, std::chrono::steady_clock::now() + std::chrono::minutes(1));
+    EXPECT_GT(figuresOf("large_items"), 0);
 }
 
 TEST_F(PlannerStatisticsTest, InsideATransactionNothingIsAnalysed) {
