@@ -1,7 +1,11 @@
 #include "core/database/sqlite/modules/print_labels/print_label_lists.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/scoped_catalog_overrides.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/utils/text.h"
@@ -13,9 +17,12 @@ namespace {
 constexpr const char* kListColumns =
     "id, tenant_id, name, description, source_type, status, items_count, last_generated_at, created_at";
 constexpr std::size_t kIdsPerStatement = 500;
+// The page cache while a detail is read (only what it touches is taken): about 100 MB for 10,000
+// copies spread over a library of a million.
+constexpr long long kDetailCacheKib = 262144;
 
 // The fields a library may override, read from the shared record; the overrides document comes
-// once per row beside them and is applied by applyLabelOverrides.
+// once per row beside them and is applied by LabelOverridesApplier.
 struct LabelOverrideField {
     const char* column;
     const ScopedCatalogSql::FieldSource& (*source)();
@@ -52,44 +59,78 @@ const std::string& detailSql() {
     return sql;
 }
 
-// The library's overrides of the row's record in place of the shared values, the document parsed
-// once for all of them.
-void applyLabelOverrides(sqlite::Row& row) {
-    const auto found = row.find(kOverridesColumn);
-    if (found == row.end()) return;
-    const ScopedCatalogSql::RowOverrides overrides(*found);
-    row.erase(found);
-    for (const auto& field : kLabelOverrideFields) {
-        Json& value = row[field.column];
-        value = overrides.valueOr(field.source().overridePath, std::move(value));
+// The library's overrides of the row's record in place of the shared values. Copies of one record
+// carry the same document, so a document is parsed once for a run of rows that share it.
+class LabelOverridesApplier {
+public:
+    void apply(sqlite::Row& row) {
+        const auto found = row.find(kOverridesColumn);
+        if (found == row.end()) return;
+        static const std::string none;
+        const std::string& text = found->is_string() ? found->get_ref<const std::string&>() : none;
+        if (!_parsed || text != _text) {
+            _parsed.emplace(*found);
+            _text = text;
+        }
+        row.erase(found);
+        for (const auto& field : kLabelOverrideFields) {
+            Json& value = row[field.column];
+            value = _parsed->valueOr(field.source().overridePath, std::move(value));
+        }
     }
-}
 
-// SQLite's lower(): ASCII letters only.
-std::string asciiLower(const Json& value) {
-    std::string text = value.is_string() ? value.get<std::string>() : std::string();
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return text;
-}
+private:
+    std::optional<ScopedCatalogSql::RowOverrides> _parsed;
+    std::string _text;
+};
 
 // The detail's order: accession number in any letter case (none first), then title (none first),
-// then the copy's id so that equal accession numbers keep one order across reads.
-bool labelRowBefore(const Json& a, const Json& b) {
-    const Json& aAccession = a["accession_number"];
-    const Json& bAccession = b["accession_number"];
-    if (aAccession.is_string() != bAccession.is_string()) return !aAccession.is_string();
-    if (aAccession.is_string()) {
-        const std::string left = asciiLower(aAccession);
-        const std::string right = asciiLower(bAccession);
-        if (left != right) return left < right;
+// then the copy's id so that equal accession numbers keep one order across reads. The keys are
+// taken once per row, not once per comparison.
+struct LabelOrderKey {
+    bool hasAccession = false;
+    std::string accession;  // SQLite's lower(): ASCII letters only
+    bool hasTitle = false;
+    std::string title;
+    std::string copyId;
+    std::size_t row = 0;
+
+    bool operator<(const LabelOrderKey& other) const {
+        if (hasAccession != other.hasAccession) return !hasAccession;
+        if (hasAccession && accession != other.accession) return accession < other.accession;
+        if (hasTitle != other.hasTitle) return !hasTitle;
+        if (hasTitle && title != other.title) return title < other.title;
+        return copyId < other.copyId;
     }
-    const Json& aTitle = a["title"];
-    const Json& bTitle = b["title"];
-    if (aTitle.is_string() != bTitle.is_string()) return !aTitle.is_string();
-    if (aTitle.is_string() && aTitle != bTitle) return aTitle.get_ref<const std::string&>() < bTitle.get_ref<const std::string&>();
-    return a["copy_id"].get_ref<const std::string&>() < b["copy_id"].get_ref<const std::string&>();
+};
+
+LabelOrderKey labelOrderKey(const Json& row, std::size_t index) {
+    LabelOrderKey key;
+    key.row = index;
+    if (const auto accession = row.find("accession_number"); accession != row.end() && accession->is_string()) {
+        key.hasAccession = true;
+        key.accession = accession->get<std::string>();
+        for (char& ch : key.accession) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    if (const auto title = row.find("title"); title != row.end() && title->is_string()) {
+        key.hasTitle = true;
+        key.title = title->get<std::string>();
+    }
+    if (const auto copy = row.find("copy_id"); copy != row.end() && copy->is_string()) key.copyId = copy->get<std::string>();
+    return key;
+}
+
+// The rows in the detail's order, moved into one array.
+Json inLabelOrder(std::vector<Json>& rows) {
+    std::vector<LabelOrderKey> keys;
+    keys.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) keys.push_back(labelOrderKey(rows[i], i));
+    std::sort(keys.begin(), keys.end());
+    Json items = Json::array();
+    for (const auto& key : keys) items.push_back(std::move(rows[key.row]));
+    return items;
 }
 
 Json sampleRow(const std::string& tenantId, const char* accession, const char* title) {
@@ -156,7 +197,11 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
     if (row) {
         list = serializeListRow(*row);
         // Short reads, each its own hold, so a list of many thousand copies never keeps the desk
-        // waiting: the next ids by the list's own index, then their copies.
+        // waiting: the next ids by the list's own index, then their copies. A list spread over the
+        // library reaches more pages than the usual cache keeps; with a larger cache for the detail
+        // the pages of records, authors and call numbers that later copies share are decrypted once
+        // instead of again for each batch.
+        const sqlite::LargerPageCache cache(read, kDetailCacheKib);
         std::string after;
         for (bool more = true; more;) {
             read([&](sqlite::Connection& db) {
@@ -172,16 +217,15 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
                 for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) rows.push_back(std::move(copy));
             });
         }
-        // The overrides are parsed once the store is free again.
-        for (auto& copy : rows) applyLabelOverrides(copy);
-        std::sort(rows.begin(), rows.end(), labelRowBefore);
+        // The overrides are applied once the store is free again.
+        LabelOverridesApplier overrides;
+        for (auto& copy : rows) overrides.apply(copy);
     } else {
         list["id"] = listId;
         list["name"] = "Label list";
     }
     const auto total = static_cast<long long>(rows.size());
-    Json items = Json::array();
-    for (auto& item : rows) items.push_back(std::move(item));
+    Json items = inLabelOrder(rows);
     list["items_count"] = total;
     Json meta = Json::object();
     meta["total"] = total;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,6 +156,48 @@ TEST_F(PrintLabelListsTest, TheLibrarysOverridesGiveWhatTheOverrideExpressionsGi
             EXPECT_EQ(item[it.key()], it.value()) << it.key();
         }
     }
+}
+
+// Copies of one record share its document and neighbouring records differ: each copy shows its own
+// record's overrides (a record without any shows the shared values), and the page cache the detail
+// enlarged for its reads is back to the usual size afterwards.
+TEST_F(PrintLabelListsTest, EachCopyShowsItsOwnRecordsOverridesAndTheCacheSizeIsKept) {
+    struct Record {
+        const char* title;
+        std::optional<std::string> document;
+        const char* shown;
+    };
+    const std::vector<Record> records = {
+        {"Dune", R"j({"dataFields":{"basic":{"title":"Dune (local)"}}})j", "Dune (local)"},
+        {"Emma", std::nullopt, "Emma"},
+        {"Ulysses", R"j({"dataFields":{"basic":{"title":"Ulysses (local)"}}})j", "Ulysses (local)"},
+        {"Walden", "{}", "Walden"},
+        {"Beloved", R"j({"dataFields":{"basic":{"title":"Beloved (local)"}}})j", "Beloved (local)"},
+    };
+    std::vector<std::string> copies;
+    std::map<std::string, std::string> shownFor;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        std::vector<std::string> accessions;
+        // Accession numbers interleave the records so neighbouring rows belong to different ones.
+        for (int copy = 0; copy < 4; ++copy) accessions.push_back("A" + std::to_string(copy) + "-" + std::to_string(r));
+        const auto ids = catalogue(records[r].title, accessions);
+        for (const auto& id : ids) shownFor[id] = records[r].shown;
+        copies.insert(copies.end(), ids.begin(), ids.end());
+    }
+    const std::string listId = makeList(copies);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = (SELECT library_catalog_id FROM copies "
+             "WHERE id = ?)",
+             {records[r].document, copies[r * 4]});
+    }
+    const auto cacheSize = [&] { return rows("PRAGMA cache_size", {}).at(0).begin().value(); };
+    const Json usual = cacheSize();
+    const Json detail = labels().getPrintLabelListDetailRow(listId);
+    ASSERT_EQ(detail["items"].size(), copies.size());
+    for (const auto& item : detail["items"]) {
+        EXPECT_EQ(item["title"], shownFor.at(item["copy_id"].get<std::string>())) << item["accession_number"];
+    }
+    EXPECT_EQ(cacheSize(), usual);
 }
 
 TEST_F(PrintLabelListsTest, ADeletedCopyStaysCountedInTheListButLeavesTheDetail) {
