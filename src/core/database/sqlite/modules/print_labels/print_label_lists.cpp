@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/database/sqlite/larger_page_cache.h"
@@ -22,7 +24,7 @@ constexpr std::size_t kIdsPerStatement = 500;
 constexpr long long kDetailCacheKib = 262144;
 
 // The fields a library may override, read from the shared record; the overrides document comes
-// once per row beside them and is applied by LabelOverridesApplier.
+// once per record beside them and is applied by applyLabelOverrides.
 struct LabelOverrideField {
     const char* column;
     const ScopedCatalogSql::FieldSource& (*source)();
@@ -35,54 +37,62 @@ constexpr LabelOverrideField kLabelOverrideFields[] = {
 };
 constexpr const char* kOverridesColumn = "label_local_overrides";
 
-const std::string& detailSql() {
+// A batch's live copies of the organization; their records are read apart (recordsSql), once per
+// record however many of its copies the list holds.
+constexpr const char* kCopiesSql =
+    "SELECT cp.id AS copy_id, cp.library_catalog_id, cp.accession_number, cp.barcode, cp.qr_code, "
+    "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
+    "l.name AS library_name, cp.status, cp.tenant_id FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id "
+    "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+
+// The live records of a batch's copies with the fields templates bind, as the shared record has them.
+const std::string& recordsSql() {
     static const std::string sql = [] {
-        const auto shared = [](const char* column) {
-            for (const auto& field : kLabelOverrideFields) {
-                if (std::string_view(field.column) == column) return field.source().sharedSql + " AS " + column;
-            }
-            return std::string();
-        };
-        return "SELECT cp.id AS copy_id, " + shared("title") +
-               ", lc.material_type_key AS material_type, cp.accession_number, cp.barcode, cp.qr_code, "
-               "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
-               "l.name AS library_name, cp.status, " +
-               shared("subtitle") + ", " + shared("author") + ", " + shared("call_number") + ", " + shared("isbn_13") +
-               ", " + shared("isbn_10") + ", " + shared("issn") + ", cp.tenant_id, lc.local_metadata_json AS " +
-               kOverridesColumn +
-               " FROM copies cp "
-               "JOIN library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL "
-               "JOIN catalogs c ON c.id = lc.catalog_id "
-               "LEFT JOIN libraries l ON l.id = cp.library_id "
-               "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+        std::string fields;
+        for (const auto& field : kLabelOverrideFields) fields += field.source().sharedSql + " AS " + field.column + ", ";
+        return "SELECT lc.id AS record_key, " + fields + "lc.material_type_key AS material_type, "
+               "lc.local_metadata_json AS " + kOverridesColumn +
+               " FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id "
+               "WHERE lc.deleted_at IS NULL AND lc.id IN (SELECT value FROM json_each(?))";
     }();
     return sql;
 }
 
-// The library's overrides of the row's record in place of the shared values. Copies of one record
-// carry the same document, so a document is parsed once for a run of rows that share it.
-class LabelOverridesApplier {
-public:
-    void apply(sqlite::Row& row) {
-        const auto found = row.find(kOverridesColumn);
-        if (found == row.end()) return;
-        static const std::string none;
-        const std::string& text = found->is_string() ? found->get_ref<const std::string&>() : none;
-        if (!_parsed || text != _text) {
-            _parsed.emplace(*found);
-            _text = text;
-        }
-        row.erase(found);
-        for (const auto& field : kLabelOverrideFields) {
-            Json& value = row[field.column];
-            value = _parsed->valueOr(field.source().overridePath, std::move(value));
-        }
+// The library's overrides of the record in place of the shared values, the document parsed once
+// for all of them.
+void applyLabelOverrides(sqlite::Row& record) {
+    const auto found = record.find(kOverridesColumn);
+    if (found == record.end()) return;
+    const ScopedCatalogSql::RowOverrides overrides(*found);
+    record.erase(found);
+    for (const auto& field : kLabelOverrideFields) {
+        Json& value = record[field.column];
+        value = overrides.valueOr(field.source().overridePath, std::move(value));
     }
+}
 
-private:
-    std::optional<ScopedCatalogSql::RowOverrides> _parsed;
-    std::string _text;
-};
+// One copy of the detail: its own columns and its record's, in the order callers have always seen.
+Json labelRow(sqlite::Row& copy, const sqlite::Row& record) {
+    const auto take = [&copy](const char* key) {
+        const auto found = copy.find(key);
+        return found == copy.end() ? Json() : std::move(*found);
+    };
+    const auto of = [&record](const char* key) {
+        const auto found = record.find(key);
+        return found == record.end() ? Json() : *found;
+    };
+    Json row = Json::object();
+    row["copy_id"] = take("copy_id");
+    row["title"] = of("title");
+    row["material_type"] = of("material_type");
+    for (const char* key : {"accession_number", "barcode", "qr_code", "barcode_value", "rfid_uid", "shelf_location",
+                            "library_name", "status"}) {
+        row[key] = take(key);
+    }
+    for (const char* key : {"subtitle", "author", "call_number", "isbn_13", "isbn_10", "issn"}) row[key] = of(key);
+    row["tenant_id"] = take("tenant_id");
+    return row;
+}
 
 // The detail's order: accession number in any letter case (none first), then title (none first),
 // then the copy's id so that equal accession numbers keep one order across reads. The keys are
@@ -204,6 +214,8 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
         const sqlite::LargerPageCache cache(read, kDetailCacheKib);
         std::string after;
         for (bool more = true; more;) {
+            std::vector<sqlite::Row> copies;
+            std::vector<sqlite::Row> records;
             read([&](sqlite::Connection& db) {
                 Json ids = Json::array();
                 for (const auto& item : db.query("SELECT copy_id FROM print_label_list_items WHERE list_id = ? AND "
@@ -214,12 +226,31 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
                 more = ids.size() == kIdsPerStatement;
                 if (ids.empty()) return;
                 after = ids.back().get<std::string>();
-                for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) rows.push_back(std::move(copy));
+                copies = db.query(kCopiesSql, {tenantId, ids.dump()});
+                std::unordered_set<std::string> seen;
+                Json keys = Json::array();
+                for (const auto& copy : copies) {
+                    const auto key = copy.find("library_catalog_id");
+                    if (key != copy.end() && key->is_string() && seen.insert(key->get<std::string>()).second) {
+                        keys.push_back(*key);
+                    }
+                }
+                if (!keys.empty()) records = db.query(recordsSql(), {keys.dump()});
             });
+            // The overrides are applied and the rows put together once the store is free again.
+            std::unordered_map<std::string, sqlite::Row> recordByKey;
+            for (auto& record : records) {
+                applyLabelOverrides(record);
+                std::string key = record["record_key"].get<std::string>();
+                recordByKey.emplace(std::move(key), std::move(record));
+            }
+            for (auto& copy : copies) {
+                const auto key = copy.find("library_catalog_id");
+                if (key == copy.end() || !key->is_string()) continue;
+                const auto record = recordByKey.find(key->get<std::string>());
+                if (record != recordByKey.end()) rows.push_back(labelRow(copy, record->second));
+            }
         }
-        // The overrides are applied once the store is free again.
-        LabelOverridesApplier overrides;
-        for (auto& copy : rows) overrides.apply(copy);
     } else {
         list["id"] = listId;
         list["name"] = "Label list";

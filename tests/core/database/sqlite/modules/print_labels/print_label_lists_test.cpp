@@ -109,12 +109,18 @@ TEST_F(PrintLabelListsTest, ALongListReadInBatchesEqualsOneOrderedRead) {
     for (const char* sql : {"EXPLAIN QUERY PLAN SELECT copy_id FROM print_label_list_items WHERE list_id = 'x' AND "
                             "tenant_id = 'y' AND copy_id > '' ORDER BY copy_id LIMIT 500",
                             "EXPLAIN QUERY PLAN SELECT cp.id FROM copies cp WHERE cp.tenant_id = 'y' AND "
-                            "cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each('[]'))"}) {
+                            "cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each('[]'))",
+                            // The batch's records, each read once.
+                            "EXPLAIN QUERY PLAN SELECT lc.id, c.primary_title FROM library_catalogs lc JOIN catalogs c "
+                            "ON c.id = lc.catalog_id WHERE lc.deleted_at IS NULL AND lc.id IN (SELECT value FROM "
+                            "json_each('[]'))"}) {
         std::string plan;
         for (const auto& step : rows(sql, {})) plan += step["detail"].get<std::string>() + "\n";
         SCOPED_TRACE(plan);
         EXPECT_EQ(plan.find("SCAN print_label_list_items"), std::string::npos);
         EXPECT_EQ(plan.find("SCAN cp"), std::string::npos);
+        EXPECT_EQ(plan.find("SCAN lc"), std::string::npos);
+        EXPECT_EQ(plan.find("SCAN c\n"), std::string::npos);
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
     }
 }
