@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/print_labels/print_label_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,13 +38,41 @@ constexpr LabelOverrideField kLabelOverrideFields[] = {
 };
 constexpr const char* kOverridesColumn = "label_local_overrides";
 
-// A batch's live copies of the organization; their records are read apart (recordsSql), once per
-// record however many of its copies the list holds.
+// A batch's live copies of the organization: their record's key, then kCopyColumns in order. The
+// records are read apart (recordsSql), once per record however many of its copies the list holds.
 constexpr const char* kCopiesSql =
-    "SELECT cp.id AS copy_id, cp.library_catalog_id, cp.accession_number, cp.barcode, cp.qr_code, "
+    "SELECT cp.library_catalog_id, cp.id AS copy_id, cp.accession_number, cp.barcode, cp.qr_code, "
     "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
     "l.name AS library_name, cp.status, cp.tenant_id FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id "
     "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+constexpr std::array<const char*, 10> kCopyColumns = {"copy_id",       "accession_number", "barcode",
+                                                      "qr_code",       "barcode_value",    "rfid_uid",
+                                                      "shelf_location", "library_name",    "status",
+                                                      "tenant_id"};
+// The record's fields a copy row carries, as applyLabelOverrides leaves them.
+constexpr std::array<const char*, 8> kRecordColumns = {"title",       "material_type", "subtitle", "author",
+                                                       "call_number", "isbn_13",       "isbn_10",  "issn"};
+
+// One copy as read, its columns kept by position so that each copy's row is built only once.
+struct LabelCopy {
+    std::string record;
+    std::array<Json, kCopyColumns.size()> values;
+};
+
+std::vector<LabelCopy> readLabelCopies(sqlite::Connection& db, const std::string& tenantId, const std::string& ids) {
+    std::vector<LabelCopy> copies;
+    sqlite::Statement statement = db.prepare(kCopiesSql);
+    statement.bind({tenantId, ids});
+    while (statement.step()) {
+        if (statement.isNull(0)) continue;
+        LabelCopy& copy = copies.emplace_back();
+        copy.record = statement.columnText(0);
+        for (std::size_t i = 0; i < kCopyColumns.size(); ++i) {
+            copy.values[i] = statement.columnValue(static_cast<int>(i) + 1).toJson();
+        }
+    }
+    return copies;
+}
 
 // The live records of a batch's copies with the fields templates bind, as the shared record has them.
 const std::string& recordsSql() {
@@ -72,25 +101,19 @@ void applyLabelOverrides(sqlite::Row& record) {
 }
 
 // One copy of the detail: its own columns and its record's, in the order callers have always seen.
-Json labelRow(sqlite::Row& copy, const sqlite::Row& record) {
-    const auto take = [&copy](const char* key) {
-        const auto found = copy.find(key);
-        return found == copy.end() ? Json() : std::move(*found);
-    };
-    const auto of = [&record](const char* key) {
-        const auto found = record.find(key);
-        return found == record.end() ? Json() : *found;
-    };
+// The keys are distinct by construction, so they are appended without a search.
+Json labelRow(LabelCopy& copy, const std::array<Json, kRecordColumns.size()>& record) {
     Json row = Json::object();
-    row["copy_id"] = take("copy_id");
-    row["title"] = of("title");
-    row["material_type"] = of("material_type");
-    for (const char* key : {"accession_number", "barcode", "qr_code", "barcode_value", "rfid_uid", "shelf_location",
-                            "library_name", "status"}) {
-        row[key] = take(key);
-    }
-    for (const char* key : {"subtitle", "author", "call_number", "isbn_13", "isbn_10", "issn"}) row[key] = of(key);
-    row["tenant_id"] = take("tenant_id");
+    auto& fields = static_cast<Json::object_t::Container&>(row.get_ref<Json::object_t&>());
+    fields.reserve(kCopyColumns.size() + kRecordColumns.size());
+    const auto own = [&](std::size_t i) { fields.emplace_back(kCopyColumns[i], std::move(copy.values[i])); };
+    const auto shared = [&](std::size_t i) { fields.emplace_back(kRecordColumns[i], record[i]); };
+    own(0);  // copy_id
+    shared(0);  // title
+    shared(1);  // material_type
+    for (std::size_t i = 1; i <= 8; ++i) own(i);  // accession_number .. status
+    for (std::size_t i = 2; i < kRecordColumns.size(); ++i) shared(i);  // subtitle .. issn
+    own(9);  // tenant_id
     return row;
 }
 
@@ -214,7 +237,7 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
         const sqlite::LargerPageCache cache(read, kDetailCacheKib);
         std::string after;
         for (bool more = true; more;) {
-            std::vector<sqlite::Row> copies;
+            std::vector<LabelCopy> copies;
             std::vector<sqlite::Row> records;
             read([&](sqlite::Connection& db) {
                 Json ids = Json::array();
@@ -226,28 +249,27 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
                 more = ids.size() == kIdsPerStatement;
                 if (ids.empty()) return;
                 after = ids.back().get<std::string>();
-                copies = db.query(kCopiesSql, {tenantId, ids.dump()});
+                copies = readLabelCopies(db, tenantId, ids.dump());
                 std::unordered_set<std::string> seen;
                 Json keys = Json::array();
                 for (const auto& copy : copies) {
-                    const auto key = copy.find("library_catalog_id");
-                    if (key != copy.end() && key->is_string() && seen.insert(key->get<std::string>()).second) {
-                        keys.push_back(*key);
-                    }
+                    if (seen.insert(copy.record).second) keys.push_back(copy.record);
                 }
                 if (!keys.empty()) records = db.query(recordsSql(), {keys.dump()});
             });
             // The overrides are applied and the rows put together once the store is free again.
-            std::unordered_map<std::string, sqlite::Row> recordByKey;
+            std::unordered_map<std::string, std::array<Json, kRecordColumns.size()>> recordByKey;
             for (auto& record : records) {
                 applyLabelOverrides(record);
-                std::string key = record["record_key"].get<std::string>();
-                recordByKey.emplace(std::move(key), std::move(record));
+                std::array<Json, kRecordColumns.size()> fields;
+                for (std::size_t i = 0; i < kRecordColumns.size(); ++i) {
+                    const auto found = record.find(kRecordColumns[i]);
+                    if (found != record.end()) fields[i] = std::move(*found);
+                }
+                recordByKey.emplace(record["record_key"].get<std::string>(), std::move(fields));
             }
             for (auto& copy : copies) {
-                const auto key = copy.find("library_catalog_id");
-                if (key == copy.end() || !key->is_string()) continue;
-                const auto record = recordByKey.find(key->get<std::string>());
+                const auto record = recordByKey.find(copy.record);
                 if (record != recordByKey.end()) rows.push_back(labelRow(copy, record->second));
             }
         }
