@@ -139,6 +139,10 @@ TEST_F(PrintLabelListsTest, TheLibrarysOverridesGiveWhatTheOverrideExpressionsGi
         R"({"dataFields":{"basic":{"isbn13":9780000000001,"isbn10":1.5,"author":true,"subtitle":false}}})",
         R"({"dataFields":{"classification":{"callNumber":{"b":[1,"x"],"a":"y"}},"basic":"flat"}})",
         R"({"dataFields":{"basic":{"title":"বাংলা শিরোনাম","author":["A","B"]}}})",
+        // What an import writes beside the fields: only dataFields.basic and .classification count.
+        R"({"materialTypeName":"Book","basic":{"title":"Top"},"publication":{"basic":{"title":"Nested"}},)"
+        R"("dataFields":{"custom":{"basic":{"title":"Custom"}},"publication":{"publisher":"P"},)"
+        R"("basic":{"title":"Kept"},"classification":{"callNumber":"500 KEP"}}})",
     };
     const std::string expectedSql =
         "SELECT " + ScopedCatalogSql::title() + " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " +
