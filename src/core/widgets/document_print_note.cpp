@@ -61,6 +61,31 @@ PrintProgressDialog* printDocumentWithNote(QWidget* owner, DocumentPrinter& prin
     return note;
 }
 
+void buildAndPrintDocument(QWidget* owner, DocumentPrinter& printer, std::function<PrintJob()> build,
+                           std::optional<PrinterTarget> target, DocumentPrintEnded ended, DocumentHandOver handOver) {
+    auto finish = std::make_shared<DocumentPrintEnded>(std::move(ended));
+    const auto failed = [finish](const std::exception_ptr& failure) {
+        const std::string text = failureLogText(failure);
+        SupportLogger::error("DocumentPrint", "prepare document", text);
+        if (*finish) (*finish)(DocumentPrintEnd::Failed, text);
+    };
+    runInBackground(
+        owner, [build = std::move(build)] { return build(); },
+        [owner, &printer, target = std::move(target), finish, handOver, failed](PrintJob job) {
+            try {
+                if (handOver == DocumentHandOver::Share) {
+                    printer.share(job.pdf, job.name);
+                    if (*finish) (*finish)(DocumentPrintEnd::Printed, {});
+                    return;
+                }
+                printDocumentWithNote(owner, printer, std::move(job), target, *finish);
+            } catch (...) {
+                failed(std::current_exception());
+            }
+        },
+        failed);
+}
+
 std::optional<PrinterTarget> defaultPrinterTarget(DocumentPrinter& printer) {
     for (const PrinterTarget& target : printer.printers()) {
         if (target.isDefault) return target;

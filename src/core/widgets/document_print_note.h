@@ -26,6 +26,18 @@ using DocumentPrintEnded = std::function<void(DocumentPrintEnd, const std::strin
 PrintProgressDialog* printDocumentWithNote(QWidget* owner, DocumentPrinter& printer, PrintJob job,
                                            const std::optional<PrinterTarget>& target, DocumentPrintEnded ended = {});
 
+// How a document built on a worker leaves: painted onto a printer under the note, or its PDF handed
+// to the share facility under the job's name (which ends as printed once handed over).
+enum class DocumentHandOver { Print, Share };
+
+// As printDocumentWithNote, with the document laid out first on a worker by `build` (its PDF and
+// page count), so the window stays responsive while a long receipt or account document is made.
+// A build or printer failure reaches `ended` as Failed; nothing reaches it once `owner` is gone.
+// `printer` must outlive the run.
+void buildAndPrintDocument(QWidget* owner, DocumentPrinter& printer, std::function<PrintJob()> build,
+                           std::optional<PrinterTarget> target, DocumentPrintEnded ended,
+                           DocumentHandOver handOver = DocumentHandOver::Print);
+
 // The system's default printer among `printer`'s, if one is marked.
 std::optional<PrinterTarget> defaultPrinterTarget(DocumentPrinter& printer);
 

@@ -1,13 +1,19 @@
 #include "core/widgets/document_print_note.h"
 
 #include <QPushButton>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 #include <string>
 
 #include "core/printing/pdf/pdf_fonts.h"
@@ -136,6 +142,101 @@ TEST_F(DocumentPrintNoteTest, DirectPrinterDialogClosedAndFailures) {
     EXPECT_EQ(*ended, DocumentPrintEnd::Failed);
     EXPECT_EQ(failureText, "toner out");
     EXPECT_EQ(printer.abortedJobs.size(), 1u);
+}
+
+// A receipt or account document is laid out on a worker before the printer is chosen: the window
+// answers meanwhile, a layout that fails opens no printer and ends as failed, and a download hands
+// the built PDF over under the job's name.
+TEST_F(DocumentPrintNoteTest, TheDocumentIsBuiltOnAWorkerBeforeThePrinterIsChosen) {
+    owner.show();
+    std::atomic<bool> building{false};
+    std::atomic<bool> letGo{false};
+    std::atomic<bool> builtOnUiThread{true};
+    QThread* const uiThread = QThread::currentThread();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    buildAndPrintDocument(&owner, printer,
+                          [&] {
+                              builtOnUiThread = QThread::currentThread() == uiThread;
+                              building = true;
+                              while (!letGo) QThread::msleep(2);
+                              return pagedJob(2);
+                          },
+                          std::nullopt, recordEnd());
+    ASSERT_TRUE(processEventsUntil([&] { return building.load(); }));
+    const int before = ticks;
+    testing::processEventsFor(60);
+    EXPECT_GT(ticks, before);
+    EXPECT_EQ(printer.sessionsOpened, 0);  // the dialog comes once the document is ready
+    letGo = true;
+    ASSERT_TRUE(processEventsUntil([&] { return ended.has_value(); }));
+    EXPECT_FALSE(builtOnUiThread.load());
+    EXPECT_EQ(*ended, DocumentPrintEnd::Printed);
+    ASSERT_EQ(printer.dialogJobs.size(), 1u);
+    EXPECT_EQ(printer.paintedSteps.load(), 2);
+
+    struct Case {
+        const char* name;
+        std::function<PrintJob()> build;
+        bool printerFails;
+        DocumentHandOver handOver;
+        DocumentPrintEnd end;
+        const char* failure;
+        int sessions;
+        std::size_t shared;
+    };
+    const std::vector<Case> cases = {
+        {"layout fails", [] () -> PrintJob { throw std::runtime_error("fonts missing"); }, false,
+         DocumentHandOver::Print, DocumentPrintEnd::Failed, "fonts missing", 0, 0},
+        {"printer fails to open", [] { return pagedJob(1); }, true, DocumentHandOver::Print, DocumentPrintEnd::Failed,
+         "printer offline", 0, 0},
+        {"download", [] {
+             PrintJob job = pagedJob(1);
+             job.pdf = QByteArrayLiteral("%PDF-1.4 built");
+             return job;
+         }, false, DocumentHandOver::Share, DocumentPrintEnd::Printed, "", 0, 1},
+        {"download refused", [] { return pagedJob(1); }, true, DocumentHandOver::Share, DocumentPrintEnd::Failed,
+         "printer offline", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RecordingDocumentPrinter own;
+        own.failNextPrint = c.printerFails;
+        ended.reset();
+        failureText.clear();
+        buildAndPrintDocument(&owner, own, c.build, std::nullopt, recordEnd(), c.handOver);
+        ASSERT_TRUE(processEventsUntil([&] { return ended.has_value(); }));
+        EXPECT_EQ(*ended, c.end);
+        EXPECT_EQ(failureText, c.failure);
+        EXPECT_EQ(own.sessionsOpened, c.sessions);
+        ASSERT_EQ(own.shared.size(), c.shared);
+        if (c.shared > 0) {
+            EXPECT_EQ(own.shared[0].pdf, QByteArrayLiteral("%PDF-1.4 built"));
+            EXPECT_EQ(own.shared[0].fileName, QStringLiteral("report.pdf"));
+        }
+    }
+
+    // A page closed while its document is laid out hears nothing back.
+    auto closing = std::make_unique<QWidget>();
+    letGo = false;
+    building = false;
+    bool heard = false;
+    buildAndPrintDocument(closing.get(), printer,
+                          [&] {
+                              building = true;
+                              while (!letGo) QThread::msleep(2);
+                              return pagedJob(1);
+                          },
+                          std::nullopt, [&](DocumentPrintEnd, const std::string&) { heard = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return building.load(); }));
+    closing.reset();
+    letGo = true;
+    QThreadPool::globalInstance()->waitForDone();
+    testing::processEventsFor(50);
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(printer.dialogJobs.size(), 1u);
 }
 
 }  // namespace

@@ -6,7 +6,17 @@ RowOverrides::RowOverrides(const sqlite::Row& stored) {
     if (!stored.is_string()) return;
     const std::string& text = stored.get_ref<const std::string&>();
     if (text.empty()) return;
-    _document = nlohmann::ordered_json::parse(text, nullptr, false);
+    // Every override path lies under dataFields.basic or dataFields.classification: the rest of an
+    // imported record's document (its type, publication, custom fields) is skipped, not built.
+    const nlohmann::ordered_json::parser_callback_t keep = [](int depth, nlohmann::ordered_json::parse_event_t event,
+                                                               nlohmann::ordered_json& parsed) {
+        if (event != nlohmann::ordered_json::parse_event_t::key || !parsed.is_string()) return true;
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (depth == 1) return key == "dataFields";
+        if (depth == 2) return key == "basic" || key == "classification";
+        return true;
+    };
+    _document = nlohmann::ordered_json::parse(text, keep, false);
     if (_document.is_discarded()) _document = nullptr;
 }
 

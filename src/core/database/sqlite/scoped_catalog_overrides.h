@@ -14,7 +14,8 @@ public:
     explicit RowOverrides(const sqlite::Row& stored);
 
     // The field as the expressions of scoped_catalog_sql.h answer it: the override when its path is
-    // present (with any value, null included) in SQL's json_extract form, else `shared`.
+    // present (with any value, null included) in SQL's json_extract form, else `shared`. Only paths
+    // under $.dataFields.basic and $.dataFields.classification are kept (those of the FieldSources).
     sqlite::Row valueOr(std::string_view path, sqlite::Row shared) const;
 
 private:

@@ -43,46 +43,46 @@ QString accountDocumentFileName(const Json& document, const Labels& labels) {
 void printAccountDocument(QWidget* owner, const Json& document, std::string_view datePattern, const Labels& labels,
                           const PrintOptions& options, DocumentPrinter& printer, ImageSource images,
                           DocumentPrintEnded ended) {
-    AccountDocumentInput input;
-    input.document = document;
-    input.datePattern = std::string(datePattern);
-    input.includeSignature = options.includeSignature;
-    input.includeStamp = options.includeStamp;
-    input.labels = labels;
-    input.locale = options.locale;
-    input.organizationName = options.organizationName;
-    input.rightToLeft = options.rightToLeft;
-    input.settings = accountDocumentPrintSettings(document, options);
+    // The images are read and the PDF laid out on a worker; only the printer's choice and the note
+    // stay on this thread.
+    auto build = [document, datePattern = std::string(datePattern), labels, options, images]() mutable {
+        AccountDocumentInput input;
+        input.document = document;
+        input.datePattern = datePattern;
+        input.includeSignature = options.includeSignature;
+        input.includeStamp = options.includeStamp;
+        input.labels = labels;
+        input.locale = options.locale;
+        input.organizationName = options.organizationName;
+        input.rightToLeft = options.rightToLeft;
+        input.settings = accountDocumentPrintSettings(document, options);
 
-    images.cloud = options.cloud;
-    images.cloudBaseUrl = options.cloud ? options.cloudBaseUrl : std::nullopt;
-    ImageOptions imageOptions;
-    imageOptions.organizationLogo = options.organizationLogo;
-    imageOptions.tenantId = options.tenantId;
-    imageOptions.includeSignature = options.includeSignature;
-    imageOptions.includeStamp = options.includeStamp;
-    input.images = loadAccountDocumentImages(document, input.settings, imageOptions, images);
+        images.cloud = options.cloud;
+        images.cloudBaseUrl = options.cloud ? options.cloudBaseUrl : std::nullopt;
+        ImageOptions imageOptions;
+        imageOptions.organizationLogo = options.organizationLogo;
+        imageOptions.tenantId = options.tenantId;
+        imageOptions.includeSignature = options.includeSignature;
+        imageOptions.includeStamp = options.includeStamp;
+        input.images = loadAccountDocumentImages(document, input.settings, imageOptions, images);
 
-    const auto pageFormat = input.settings.contains("page_format") && input.settings["page_format"].is_string()
-                                ? trim(input.settings["page_format"].get<std::string>())
-                                : std::string("a4");
-    input.pageFormat = accountDocumentPageFormat(pageFormat);
-    const AccountDocumentPdf built = buildAccountDocument(input);
-    const QString fileName = safeDocumentFileName(accountDocumentFileName(document, labels));
-    if (options.download) {
-        printer.share(built.bytes, fileName);
-        if (ended) ended(DocumentPrintEnd::Printed, {});
-        return;
-    }
-    PrintJob job;
-    job.name = fileName;
-    job.format = input.pageFormat;
-    job.pdf = built.bytes;
-    job.pages = static_cast<int>(built.pages.size());
-    job.paint = [input](QPagedPaintDevice& device, const pdf::PageFormat& format) {
-        paintAccountDocument(input, device, format);
+        const auto pageFormat = input.settings.contains("page_format") && input.settings["page_format"].is_string()
+                                    ? trim(input.settings["page_format"].get<std::string>())
+                                    : std::string("a4");
+        input.pageFormat = accountDocumentPageFormat(pageFormat);
+        const AccountDocumentPdf built = buildAccountDocument(input);
+        PrintJob job;
+        job.name = safeDocumentFileName(accountDocumentFileName(document, labels));
+        job.format = input.pageFormat;
+        job.pdf = built.bytes;
+        job.pages = static_cast<int>(built.pages.size());
+        job.paint = [input](QPagedPaintDevice& device, const pdf::PageFormat& format) {
+            paintAccountDocument(input, device, format);
+        };
+        return job;
     };
-    printDocumentWithNote(owner, printer, std::move(job), std::nullopt, std::move(ended));
+    buildAndPrintDocument(owner, printer, std::move(build), std::nullopt, std::move(ended),
+                          options.download ? DocumentHandOver::Share : DocumentHandOver::Print);
 }
 
 }  // namespace shelvora::account_document

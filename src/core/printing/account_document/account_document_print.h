@@ -42,13 +42,13 @@ Json accountDocumentPrintSettings(const Json& document, const PrintOptions& opti
 // ".pdf". Not yet made safe for the file system (see safeDocumentFileName).
 QString accountDocumentFileName(const Json& document, const Labels& labels);
 
-// Builds the document as a PDF and either prints it (the system print dialog picks the printer, a
-// job named after the file name; a different page format chosen there lays the document out
-// again; a worker paints it under a note over `owner` with its pages and Cancel) or, with
-// `download`, hands it to the share facility under its file name. `images` tells where images may
-// be read from (its cloud fields are set from the options). Image failures are logged and the
-// image left out; a failure before printing starts is thrown, a later one reaches `ended` (a
-// download ends as printed once saved).
+// Builds the document as a PDF on a worker (images read there too) and then either prints it (the
+// system print dialog picks the printer, a job named after the file name; a different page format
+// chosen there lays the document out again; a worker paints it under a note over `owner` with its
+// pages and Cancel) or, with `download`, hands it to the share facility under its file name.
+// `images` tells where images may be read from (its cloud fields are set from the options). Image
+// failures are logged and the image left out; any other failure reaches `ended` as Failed (a
+// download ends as printed once handed over). `printer` must outlive the run.
 void printAccountDocument(QWidget* owner, const Json& document, std::string_view datePattern, const Labels& labels,
                           const PrintOptions& options, DocumentPrinter& printer, ImageSource images,
                           DocumentPrintEnded ended = {});

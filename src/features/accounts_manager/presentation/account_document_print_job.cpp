@@ -7,6 +7,7 @@
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/localization/financial_document_texts.h"
+#include "core/localization/print_progress_texts.h"
 #include "core/printing/document_printer.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/accounts_service.h"
@@ -38,6 +39,11 @@ Json unwrappedDocument(const Json& answer, const char* key) {
 void showDocumentFailure(QWidget* owner) {
     const auto& texts = financialDocumentScreenTexts(LocalizationScope::current().language());
     SnackBar::showMessage(owner, LocalizationScope::text(texts.regenerateFailed));
+}
+
+// A document regenerated but not printed says so in the words every print failure uses.
+void showPrintFailure(QWidget* owner) {
+    SnackBar::showMessage(owner, LocalizationScope::text(printProgressTexts(LocalizationScope::current().language()).failed));
 }
 
 }  // namespace
@@ -114,7 +120,7 @@ void regenerateAndPrintAccountDocument(QWidget* owner, const AccountDocumentPrin
                 account_document::printAccountDocument(
                     owner, loaded.document, context.datePattern, labels, options, *context.printer, context.images,
                     [shownOn, done](DocumentPrintEnd end, const std::string&) {
-                        if (end == DocumentPrintEnd::Failed && shownOn) showDocumentFailure(shownOn);
+                        if (end == DocumentPrintEnd::Failed && shownOn) showPrintFailure(shownOn);
                         done();
                     });
                 return;

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "core/localization/print_progress_texts.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -586,6 +587,12 @@ void AcquisitionManagerPage::printFinancialDocument(const AcquisitionItem& row) 
         SupportLogger::error(kAcquisitionPageLog, "print financial document", cause);
         if (self && self->isCurrent(generation)) self->notify(acqPageText("errors_loadFailed"), AppNotificationType::error);
     };
+    const auto notPrinted = [self, generation](const std::string& cause) {
+        SupportLogger::error(kAcquisitionPageLog, "print financial document", cause);
+        if (self && self->isCurrent(generation)) {
+            self->notify(LocalizationScope::text(printProgressTexts(acqPageLanguage()).failed), AppNotificationType::error);
+        }
+    };
     runInBackground(
         this,
         [calls, resource, id] {
@@ -596,7 +603,7 @@ void AcquisitionManagerPage::printFinancialDocument(const AcquisitionItem& row) 
             }
             return *document;
         },
-        [self, generation, failed](nlohmann::ordered_json document) {
+        [self, generation, notPrinted](nlohmann::ordered_json document) {
             if (!self || !self->isCurrent(generation)) return;
             const AppLanguage language = acqPageLanguage();
             const auto label = [language](std::string_view key) { return std::string(acquisitionText(language, key)); };
@@ -610,9 +617,9 @@ void AcquisitionManagerPage::printFinancialDocument(const AcquisitionItem& row) 
                 if (!self->_services.printDocument) throw std::runtime_error("No printer is available.");
                 self->_services.printDocument(self, document,
                                               self->_services.datePattern ? self->_services.datePattern() : "d/m/Y",
-                                              labels);
+                                              labels, notPrinted);
             } catch (const std::exception& error) {
-                failed(error.what());
+                notPrinted(error.what());
             }
         },
         [failed](std::exception_ptr failure) { failed(describeFailure(failure)); });

@@ -74,9 +74,11 @@ struct AcquisitionPageServices {
         QWidget* parent, const AcquisitionPageCalls& calls, const std::string& resource, const std::string& action,
         const std::optional<AcquisitionItem>& record, std::function<bool()> isCurrent)>
         openEditor;
-    // Prints a financial document with the page's labels; throws when printing fails.
+    // Prints a financial document with the page's labels; a failure to print reaches `failed` with
+    // its text for the log (after the document was laid out on a worker).
     std::function<void(QWidget* parent, const nlohmann::ordered_json& document, const std::string& datePattern,
-                       const std::map<std::string, std::string>& labels)>
+                       const std::map<std::string, std::string>& labels,
+                       std::function<void(const std::string& cause)> failed)>
         printDocument;
     std::function<std::string()> newIdempotencyKey;
 

@@ -61,13 +61,18 @@ AcquisitionPageServices AcquisitionPageServices::forAppConfig(AppConfig& config,
     };
     services.printDocument = [app, printer](QWidget* parent, const nlohmann::ordered_json& document,
                                             const std::string& datePattern,
-                                            const std::map<std::string, std::string>& labels) {
-        QtDocumentPrinter dialogPrinter(parent);
-        DocumentPrinter& target = printer ? *printer : static_cast<DocumentPrinter&>(dialogPrinter);
-        const AccountDocumentPrintContext context = AccountDocumentPrintContext::fromConfig(*app, target);
+                                            const std::map<std::string, std::string>& labels,
+                                            std::function<void(const std::string&)> failed) {
+        // The printer stays alive until the run has ended: the document is laid out on a worker first.
+        std::shared_ptr<DocumentPrinter> target =
+            printer ? printer : std::static_pointer_cast<DocumentPrinter>(std::make_shared<QtDocumentPrinter>(parent));
+        const AccountDocumentPrintContext context = AccountDocumentPrintContext::fromConfig(*app, *target);
         const account_document::Labels shown(labels.begin(), labels.end());
-        account_document::printAccountDocument(parent, document, datePattern, shown, context.options, target,
-                                               context.images);
+        account_document::printAccountDocument(
+            parent, document, datePattern, shown, context.options, *target, context.images,
+            [target, failed = std::move(failed)](DocumentPrintEnd end, const std::string& failure) {
+                if (end == DocumentPrintEnd::Failed && failed) failed(failure);
+            });
     };
     services.newIdempotencyKey = [] { return SecurityService::generateUuidV7(); };
     services.openEditor = [app](QWidget* parent, const AcquisitionPageCalls& calls, const std::string& resource,

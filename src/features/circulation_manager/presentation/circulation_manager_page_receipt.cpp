@@ -38,16 +38,18 @@ void CirculationManagerPage::printDeskReceipt(const std::string& kind, const Jso
         inputs.result = nlohmann::json(result);
         const SystemClock clock;
         const CirculationReceiptData data = CirculationReceiptData::fromTransaction(inputs, clock);
-        PrintJob job = circulationReceiptPrintJob(data, circulationReceiptTemplateFrom(plan->layout));
+        const CirculationReceiptTemplate layout = circulationReceiptTemplateFrom(plan->layout);
         // Direct printing goes to the system's default printer; without one, the print dialog.
         const auto target = plan->direct ? defaultPrinterTarget(*_options.printer) : std::nullopt;
         QPointer<CirculationManagerPage> self(this);
-        printDocumentWithNote(this, *_options.printer, std::move(job), target,
-                              [self, kind](DocumentPrintEnd end, const std::string& failure) {
-                                  if (end != DocumentPrintEnd::Failed) return;
-                                  SupportLogger::error(kLogSource, "print " + kind + " transaction memo", failure);
-                                  if (self) self->showMemoNotPrinted();
-                              });
+        // The memo is laid out on a worker; the desk answers meanwhile.
+        buildAndPrintDocument(
+            this, *_options.printer, [data, layout] { return circulationReceiptPrintJob(data, layout); }, target,
+            [self, kind](DocumentPrintEnd end, const std::string& failure) {
+                if (end != DocumentPrintEnd::Failed) return;
+                SupportLogger::error(kLogSource, "print " + kind + " transaction memo", failure);
+                if (self) self->showMemoNotPrinted();
+            });
     } catch (const std::exception& failure) {
         SupportLogger::error(kLogSource, "print " + kind + " transaction memo", failure.what());
         showMemoNotPrinted();

@@ -323,7 +323,7 @@ TEST(AccountDocumentPrintTest, DialogFormatsDownloadAndSafeNames) {
     hostile["document_number"] = "../../x";
     options.download = true;
     printAccountDocument(&owner, hostile, "d/m/Y", labels, options, printer, {});
-    ASSERT_EQ(printer.shared.size(), 1u);
+    ASSERT_TRUE(shelvora::testing::processEventsUntil([&] { return printer.shared.size() == 1u; }));
     EXPECT_EQ(printer.shared[0].fileName, QStringLiteral("....x.pdf"));
 
     QTemporaryDir folder;

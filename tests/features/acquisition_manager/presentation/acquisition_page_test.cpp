@@ -100,7 +100,8 @@ protected:
         };
         services.newIdempotencyKey = [] { return std::string("key-1"); };
         services.printDocument = [this](QWidget*, const Json& document, const std::string&,
-                                        const std::map<std::string, std::string>& labels) {
+                                        const std::map<std::string, std::string>& labels,
+                                        std::function<void(const std::string&)>) {
             printed.push_back(document.value("document_type", "") + " " + labels.at("acquisition_bill"));
         };
         services.openEditor = [this](QWidget*, const AcquisitionPageCalls&, const std::string& resource,

@@ -270,7 +270,9 @@ TEST_F(DeskQueuePageTest, TheMemoIsPrintedOnlyWhenSomethingSucceeded) {
     // A printer failure keeps the transaction and says the memo was not printed.
     printer->failNextPrint = true;
     issueQueued(true);
-    EXPECT_EQ(page->feedbackMessage(), "Transaction completed, but the memo could not be printed.");
+    ASSERT_TRUE(testing::processEventsUntil(
+        [&] { return page->feedbackMessage() == "Transaction completed, but the memo could not be printed."; }))
+        << page->feedbackMessage().toStdString();
     EXPECT_TRUE(page->feedbackIsError());
 }
 

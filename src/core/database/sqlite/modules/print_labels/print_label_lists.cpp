@@ -1,7 +1,14 @@
 #include "core/database/sqlite/modules/print_labels/print_label_lists.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/scoped_catalog_overrides.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/utils/text.h"
@@ -13,9 +20,12 @@ namespace {
 constexpr const char* kListColumns =
     "id, tenant_id, name, description, source_type, status, items_count, last_generated_at, created_at";
 constexpr std::size_t kIdsPerStatement = 500;
+// The page cache while a detail is read (only what it touches is taken): about 100 MB for 10,000
+// copies spread over a library of a million.
+constexpr long long kDetailCacheKib = 262144;
 
 // The fields a library may override, read from the shared record; the overrides document comes
-// once per row beside them and is applied by applyLabelOverrides.
+// once per record beside them and is applied by applyLabelOverrides.
 struct LabelOverrideField {
     const char* column;
     const ScopedCatalogSql::FieldSource& (*source)();
@@ -28,68 +38,132 @@ constexpr LabelOverrideField kLabelOverrideFields[] = {
 };
 constexpr const char* kOverridesColumn = "label_local_overrides";
 
-const std::string& detailSql() {
+// A batch's live copies of the organization: their record's key, then kCopyColumns in order. The
+// records are read apart (recordsSql), once per record however many of its copies the list holds.
+constexpr const char* kCopiesSql =
+    "SELECT cp.library_catalog_id, cp.id AS copy_id, cp.accession_number, cp.barcode, cp.qr_code, "
+    "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
+    "l.name AS library_name, cp.status, cp.tenant_id FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id "
+    "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+constexpr std::array<const char*, 10> kCopyColumns = {"copy_id",       "accession_number", "barcode",
+                                                      "qr_code",       "barcode_value",    "rfid_uid",
+                                                      "shelf_location", "library_name",    "status",
+                                                      "tenant_id"};
+// The record's fields a copy row carries, as applyLabelOverrides leaves them.
+constexpr std::array<const char*, 8> kRecordColumns = {"title",       "material_type", "subtitle", "author",
+                                                       "call_number", "isbn_13",       "isbn_10",  "issn"};
+
+// One copy as read, its columns kept by position so that each copy's row is built only once.
+struct LabelCopy {
+    std::string record;
+    std::array<Json, kCopyColumns.size()> values;
+};
+
+std::vector<LabelCopy> readLabelCopies(sqlite::Connection& db, const std::string& tenantId, const std::string& ids) {
+    std::vector<LabelCopy> copies;
+    sqlite::Statement statement = db.prepare(kCopiesSql);
+    statement.bind({tenantId, ids});
+    while (statement.step()) {
+        if (statement.isNull(0)) continue;
+        LabelCopy& copy = copies.emplace_back();
+        copy.record = statement.columnText(0);
+        for (std::size_t i = 0; i < kCopyColumns.size(); ++i) {
+            copy.values[i] = statement.columnValue(static_cast<int>(i) + 1).toJson();
+        }
+    }
+    return copies;
+}
+
+// The live records of a batch's copies with the fields templates bind, as the shared record has them.
+const std::string& recordsSql() {
     static const std::string sql = [] {
-        const auto shared = [](const char* column) {
-            for (const auto& field : kLabelOverrideFields) {
-                if (std::string_view(field.column) == column) return field.source().sharedSql + " AS " + column;
-            }
-            return std::string();
-        };
-        return "SELECT cp.id AS copy_id, " + shared("title") +
-               ", lc.material_type_key AS material_type, cp.accession_number, cp.barcode, cp.qr_code, "
-               "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
-               "l.name AS library_name, cp.status, " +
-               shared("subtitle") + ", " + shared("author") + ", " + shared("call_number") + ", " + shared("isbn_13") +
-               ", " + shared("isbn_10") + ", " + shared("issn") + ", cp.tenant_id, lc.local_metadata_json AS " +
-               kOverridesColumn +
-               " FROM copies cp "
-               "JOIN library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL "
-               "JOIN catalogs c ON c.id = lc.catalog_id "
-               "LEFT JOIN libraries l ON l.id = cp.library_id "
-               "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+        std::string fields;
+        for (const auto& field : kLabelOverrideFields) fields += field.source().sharedSql + " AS " + field.column + ", ";
+        return "SELECT lc.id AS record_key, " + fields + "lc.material_type_key AS material_type, "
+               "lc.local_metadata_json AS " + kOverridesColumn +
+               " FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id "
+               "WHERE lc.deleted_at IS NULL AND lc.id IN (SELECT value FROM json_each(?))";
     }();
     return sql;
 }
 
-// The library's overrides of the row's record in place of the shared values, the document parsed
-// once for all of them.
-void applyLabelOverrides(sqlite::Row& row) {
-    const auto found = row.find(kOverridesColumn);
-    if (found == row.end()) return;
+// The library's overrides of the record in place of the shared values, the document parsed once
+// for all of them.
+void applyLabelOverrides(sqlite::Row& record) {
+    const auto found = record.find(kOverridesColumn);
+    if (found == record.end()) return;
     const ScopedCatalogSql::RowOverrides overrides(*found);
-    row.erase(found);
+    record.erase(found);
     for (const auto& field : kLabelOverrideFields) {
-        Json& value = row[field.column];
+        Json& value = record[field.column];
         value = overrides.valueOr(field.source().overridePath, std::move(value));
     }
 }
 
-// SQLite's lower(): ASCII letters only.
-std::string asciiLower(const Json& value) {
-    std::string text = value.is_string() ? value.get<std::string>() : std::string();
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return text;
+// One copy of the detail: its own columns and its record's, in the order callers have always seen.
+// The keys are distinct by construction, so they are appended without a search.
+Json labelRow(LabelCopy& copy, const std::array<Json, kRecordColumns.size()>& record) {
+    Json row = Json::object();
+    auto& fields = static_cast<Json::object_t::Container&>(row.get_ref<Json::object_t&>());
+    fields.reserve(kCopyColumns.size() + kRecordColumns.size());
+    const auto own = [&](std::size_t i) { fields.emplace_back(kCopyColumns[i], std::move(copy.values[i])); };
+    const auto shared = [&](std::size_t i) { fields.emplace_back(kRecordColumns[i], record[i]); };
+    own(0);  // copy_id
+    shared(0);  // title
+    shared(1);  // material_type
+    for (std::size_t i = 1; i <= 8; ++i) own(i);  // accession_number .. status
+    for (std::size_t i = 2; i < kRecordColumns.size(); ++i) shared(i);  // subtitle .. issn
+    own(9);  // tenant_id
+    return row;
 }
 
 // The detail's order: accession number in any letter case (none first), then title (none first),
-// then the copy's id so that equal accession numbers keep one order across reads.
-bool labelRowBefore(const Json& a, const Json& b) {
-    const Json& aAccession = a["accession_number"];
-    const Json& bAccession = b["accession_number"];
-    if (aAccession.is_string() != bAccession.is_string()) return !aAccession.is_string();
-    if (aAccession.is_string()) {
-        const std::string left = asciiLower(aAccession);
-        const std::string right = asciiLower(bAccession);
-        if (left != right) return left < right;
+// then the copy's id so that equal accession numbers keep one order across reads. The keys are
+// taken once per row, not once per comparison.
+struct LabelOrderKey {
+    bool hasAccession = false;
+    std::string accession;  // SQLite's lower(): ASCII letters only
+    bool hasTitle = false;
+    std::string title;
+    std::string copyId;
+    std::size_t row = 0;
+
+    bool operator<(const LabelOrderKey& other) const {
+        if (hasAccession != other.hasAccession) return !hasAccession;
+        if (hasAccession && accession != other.accession) return accession < other.accession;
+        if (hasTitle != other.hasTitle) return !hasTitle;
+        if (hasTitle && title != other.title) return title < other.title;
+        return copyId < other.copyId;
     }
-    const Json& aTitle = a["title"];
-    const Json& bTitle = b["title"];
-    if (aTitle.is_string() != bTitle.is_string()) return !aTitle.is_string();
-    if (aTitle.is_string() && aTitle != bTitle) return aTitle.get_ref<const std::string&>() < bTitle.get_ref<const std::string&>();
-    return a["copy_id"].get_ref<const std::string&>() < b["copy_id"].get_ref<const std::string&>();
+};
+
+LabelOrderKey labelOrderKey(const Json& row, std::size_t index) {
+    LabelOrderKey key;
+    key.row = index;
+    if (const auto accession = row.find("accession_number"); accession != row.end() && accession->is_string()) {
+        key.hasAccession = true;
+        key.accession = accession->get<std::string>();
+        for (char& ch : key.accession) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    if (const auto title = row.find("title"); title != row.end() && title->is_string()) {
+        key.hasTitle = true;
+        key.title = title->get<std::string>();
+    }
+    if (const auto copy = row.find("copy_id"); copy != row.end() && copy->is_string()) key.copyId = copy->get<std::string>();
+    return key;
+}
+
+// The rows in the detail's order, moved into one array.
+Json inLabelOrder(std::vector<Json>& rows) {
+    std::vector<LabelOrderKey> keys;
+    keys.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) keys.push_back(labelOrderKey(rows[i], i));
+    std::sort(keys.begin(), keys.end());
+    Json items = Json::array();
+    for (const auto& key : keys) items.push_back(std::move(rows[key.row]));
+    return items;
 }
 
 Json sampleRow(const std::string& tenantId, const char* accession, const char* title) {
@@ -156,9 +230,15 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
     if (row) {
         list = serializeListRow(*row);
         // Short reads, each its own hold, so a list of many thousand copies never keeps the desk
-        // waiting: the next ids by the list's own index, then their copies.
+        // waiting: the next ids by the list's own index, then their copies. A list spread over the
+        // library reaches more pages than the usual cache keeps; with a larger cache for the detail
+        // the pages of records, authors and call numbers that later copies share are decrypted once
+        // instead of again for each batch.
+        const sqlite::LargerPageCache cache(read, kDetailCacheKib);
         std::string after;
         for (bool more = true; more;) {
+            std::vector<LabelCopy> copies;
+            std::vector<sqlite::Row> records;
             read([&](sqlite::Connection& db) {
                 Json ids = Json::array();
                 for (const auto& item : db.query("SELECT copy_id FROM print_label_list_items WHERE list_id = ? AND "
@@ -169,19 +249,36 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
                 more = ids.size() == kIdsPerStatement;
                 if (ids.empty()) return;
                 after = ids.back().get<std::string>();
-                for (auto& copy : db.query(detailSql(), {tenantId, ids.dump()})) rows.push_back(std::move(copy));
+                copies = readLabelCopies(db, tenantId, ids.dump());
+                std::unordered_set<std::string> seen;
+                Json keys = Json::array();
+                for (const auto& copy : copies) {
+                    if (seen.insert(copy.record).second) keys.push_back(copy.record);
+                }
+                if (!keys.empty()) records = db.query(recordsSql(), {keys.dump()});
             });
+            // The overrides are applied and the rows put together once the store is free again.
+            std::unordered_map<std::string, std::array<Json, kRecordColumns.size()>> recordByKey;
+            for (auto& record : records) {
+                applyLabelOverrides(record);
+                std::array<Json, kRecordColumns.size()> fields;
+                for (std::size_t i = 0; i < kRecordColumns.size(); ++i) {
+                    const auto found = record.find(kRecordColumns[i]);
+                    if (found != record.end()) fields[i] = std::move(*found);
+                }
+                recordByKey.emplace(record["record_key"].get<std::string>(), std::move(fields));
+            }
+            for (auto& copy : copies) {
+                const auto record = recordByKey.find(copy.record);
+                if (record != recordByKey.end()) rows.push_back(labelRow(copy, record->second));
+            }
         }
-        // The overrides are parsed once the store is free again.
-        for (auto& copy : rows) applyLabelOverrides(copy);
-        std::sort(rows.begin(), rows.end(), labelRowBefore);
     } else {
         list["id"] = listId;
         list["name"] = "Label list";
     }
     const auto total = static_cast<long long>(rows.size());
-    Json items = Json::array();
-    for (auto& item : rows) items.push_back(std::move(item));
+    Json items = inLabelOrder(rows);
     list["items_count"] = total;
     Json meta = Json::object();
     meta["total"] = total;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,12 +109,18 @@ TEST_F(PrintLabelListsTest, ALongListReadInBatchesEqualsOneOrderedRead) {
     for (const char* sql : {"EXPLAIN QUERY PLAN SELECT copy_id FROM print_label_list_items WHERE list_id = 'x' AND "
                             "tenant_id = 'y' AND copy_id > '' ORDER BY copy_id LIMIT 500",
                             "EXPLAIN QUERY PLAN SELECT cp.id FROM copies cp WHERE cp.tenant_id = 'y' AND "
-                            "cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each('[]'))"}) {
+                            "cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each('[]'))",
+                            // The batch's records, each read once.
+                            "EXPLAIN QUERY PLAN SELECT lc.id, c.primary_title FROM library_catalogs lc JOIN catalogs c "
+                            "ON c.id = lc.catalog_id WHERE lc.deleted_at IS NULL AND lc.id IN (SELECT value FROM "
+                            "json_each('[]'))"}) {
         std::string plan;
         for (const auto& step : rows(sql, {})) plan += step["detail"].get<std::string>() + "\n";
         SCOPED_TRACE(plan);
         EXPECT_EQ(plan.find("SCAN print_label_list_items"), std::string::npos);
         EXPECT_EQ(plan.find("SCAN cp"), std::string::npos);
+        EXPECT_EQ(plan.find("SCAN lc"), std::string::npos);
+        EXPECT_EQ(plan.find("SCAN c\n"), std::string::npos);
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
     }
 }
@@ -132,6 +139,10 @@ TEST_F(PrintLabelListsTest, TheLibrarysOverridesGiveWhatTheOverrideExpressionsGi
         R"({"dataFields":{"basic":{"isbn13":9780000000001,"isbn10":1.5,"author":true,"subtitle":false}}})",
         R"({"dataFields":{"classification":{"callNumber":{"b":[1,"x"],"a":"y"}},"basic":"flat"}})",
         R"({"dataFields":{"basic":{"title":"বাংলা শিরোনাম","author":["A","B"]}}})",
+        // What an import writes beside the fields: only dataFields.basic and .classification count.
+        R"({"materialTypeName":"Book","basic":{"title":"Top"},"publication":{"basic":{"title":"Nested"}},)"
+        R"("dataFields":{"custom":{"basic":{"title":"Custom"}},"publication":{"publisher":"P"},)"
+        R"("basic":{"title":"Kept"},"classification":{"callNumber":"500 KEP"}}})",
     };
     const std::string expectedSql =
         "SELECT " + ScopedCatalogSql::title() + " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " +
@@ -155,6 +166,48 @@ TEST_F(PrintLabelListsTest, TheLibrarysOverridesGiveWhatTheOverrideExpressionsGi
             EXPECT_EQ(item[it.key()], it.value()) << it.key();
         }
     }
+}
+
+// Copies of one record share its document and neighbouring records differ: each copy shows its own
+// record's overrides (a record without any shows the shared values), and the page cache the detail
+// enlarged for its reads is back to the usual size afterwards.
+TEST_F(PrintLabelListsTest, EachCopyShowsItsOwnRecordsOverridesAndTheCacheSizeIsKept) {
+    struct Record {
+        const char* title;
+        std::optional<std::string> document;
+        const char* shown;
+    };
+    const std::vector<Record> records = {
+        {"Dune", R"j({"dataFields":{"basic":{"title":"Dune (local)"}}})j", "Dune (local)"},
+        {"Emma", std::nullopt, "Emma"},
+        {"Ulysses", R"j({"dataFields":{"basic":{"title":"Ulysses (local)"}}})j", "Ulysses (local)"},
+        {"Walden", "{}", "Walden"},
+        {"Beloved", R"j({"dataFields":{"basic":{"title":"Beloved (local)"}}})j", "Beloved (local)"},
+    };
+    std::vector<std::string> copies;
+    std::map<std::string, std::string> shownFor;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        std::vector<std::string> accessions;
+        // Accession numbers interleave the records so neighbouring rows belong to different ones.
+        for (int copy = 0; copy < 4; ++copy) accessions.push_back("A" + std::to_string(copy) + "-" + std::to_string(r));
+        const auto ids = catalogue(records[r].title, accessions);
+        for (const auto& id : ids) shownFor[id] = records[r].shown;
+        copies.insert(copies.end(), ids.begin(), ids.end());
+    }
+    const std::string listId = makeList(copies);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = (SELECT library_catalog_id FROM copies "
+             "WHERE id = ?)",
+             {records[r].document, copies[r * 4]});
+    }
+    const auto cacheSize = [&] { return rows("PRAGMA cache_size", {}).at(0).begin().value(); };
+    const Json usual = cacheSize();
+    const Json detail = labels().getPrintLabelListDetailRow(listId);
+    ASSERT_EQ(detail["items"].size(), copies.size());
+    for (const auto& item : detail["items"]) {
+        EXPECT_EQ(item["title"], shownFor.at(item["copy_id"].get<std::string>())) << item["accession_number"];
+    }
+    EXPECT_EQ(cacheSize(), usual);
 }
 
 TEST_F(PrintLabelListsTest, ADeletedCopyStaysCountedInTheListButLeavesTheDetail) {
