@@ -6,12 +6,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
@@ -199,17 +202,32 @@ TEST_F(DeskQueueTableTest, TheStatusColumnShowsAnOverdueFineWhole) {
     };
     for (const char* language : {"ar", "bn", "en"}) {
         SCOPED_TRACE(language);
+        // The theme's item padding takes room from the text, as it does on the desk.
+        AppTheme::apply(*qApp, ThemeMode::Light, language);
         LocalizationScope::setLanguage(language);
         const CirculationDeskTexts& texts = circulationDeskTexts(LocalizationScope::current());
         const DeskRowLook look(texts, "BDT", "d/m/Y", std::make_shared<CirculationOverduePolicy>("UTC"));
         DeskQueueTable renewTable{DeskQueueTable::Actions{}};
+        renewTable.resize(1200, 300);
+        renewTable.show();
         renewTable.showQueue(queue, "renew", look, false);
+        testing::processEventsFor(20);
         const int statusColumn = renewTable.itemColumn() + 3;
         const QString fine = renewTable.item(0, statusColumn)->text();
         EXPECT_TRUE(fine.startsWith(LocalizationScope::text(texts.fineCaption))) << fine.toStdString();
         EXPECT_TRUE(fine.endsWith(QStringLiteral("1234.50"))) << fine.toStdString();
-        EXPECT_GT(renewTable.columnWidth(statusColumn), QFontMetrics(renewTable.font()).horizontalAdvance(fine));
+        // The text rectangle the style gives the cell, less the margins the delegate keeps inside it.
+        QStyleOptionViewItem option;
+        option.initFrom(&renewTable);
+        option.widget = &renewTable;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = fine;
+        option.rect = renewTable.visualRect(renewTable.model()->index(0, statusColumn));
+        const int margins = 2 * (renewTable.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &renewTable) + 1);
+        const int room = renewTable.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &renewTable).width() - margins;
+        EXPECT_GE(room, option.fontMetrics.horizontalAdvance(fine)) << fine.toStdString();
     }
+    qApp->setStyleSheet({});
     LocalizationScope::setLanguage("en");
 }
 
