@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
@@ -20,6 +22,7 @@
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_cells.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
+#include "support/right_to_left_layout.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -196,7 +199,7 @@ TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollo
 TEST_F(DeskQueueTableTest, TheStatusColumnShowsAnOverdueFineWhole) {
     const std::vector<Json> queue{
         Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "issued"}, {"activeTransactionId", "t1"},
-             {"renewAllowed", false}, {"dueStatus", "overdue"}, {"fineAmountDue", "1234.50"}},
+             {"renewAllowed", false}, {"dueStatus", "overdue"}, {"fineAmountDue", "1234.50"}, {"currencySymbol", "$"}},
         Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "issued"}, {"activeTransactionId", "t2"},
              {"renewAllowed", true}, {"currentDueAt", "2099-01-04"}},
     };
@@ -215,7 +218,16 @@ TEST_F(DeskQueueTableTest, TheStatusColumnShowsAnOverdueFineWhole) {
         const int statusColumn = renewTable.itemColumn() + 3;
         const QString fine = renewTable.item(0, statusColumn)->text();
         EXPECT_TRUE(fine.startsWith(LocalizationScope::text(texts.fineCaption))) << fine.toStdString();
-        EXPECT_TRUE(fine.endsWith(QStringLiteral("1234.50"))) << fine.toStdString();
+        const qsizetype sign = fine.indexOf(QStringLiteral("$1234.50"));
+        ASSERT_GE(sign, 0) << fine.toStdString();
+        // The sign is drawn left of the amount on a right-to-left line, as written ("1234.50$"
+        // before): the cursor after the first digit stands the sign's and that digit's width in
+        // from the left. (The cursor at a run's first letter may stand at either end of it.)
+        const std::vector<qreal> at = testing::rightToLeftCursorPositions(fine);
+        const qreal left = *std::min_element(at.begin(), at.end());
+        EXPECT_GE(at[static_cast<std::size_t>(sign + 2)] - left,
+                  QFontMetricsF(QApplication::font()).horizontalAdvance(QStringLiteral("$1")) - 0.5)
+            << fine.toStdString();
         // The text rectangle the style gives the cell, less the margins the delegate keeps inside it.
         QStyleOptionViewItem option;
         option.initFrom(&renewTable);
