@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -241,6 +243,42 @@ TEST_F(DeskQueueTableTest, TheStatusColumnShowsAnOverdueFineWhole) {
     }
     qApp->setStyleSheet({});
     LocalizationScope::setLanguage("en");
+}
+
+// On an Arabic desk a Latin title and the Arabic reason under it each read in their own order
+// (the reason's full stop came first) and start at the reading side.
+TEST_F(DeskQueueTableTest, AnArabicReasonUnderALatinTitleReadsInItsOwnOrderOnTheReadingSide) {
+    LocalizationScope::setLanguage("ar");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const DeskRowLook look(circulationDeskTexts(LocalizationScope::current()), "BDT", "d/m/Y",
+                           std::make_shared<CirculationOverduePolicy>("UTC"));
+    table.resize(1200, 300);
+    table.show();
+    table.showQueue({Json{{"copyId", "c1"}, {"title", "The Hungry Tide"}, {"status", "Damaged"}}}, "issue", look, false);
+    testing::processEventsFor(20);
+    auto* item = qobject_cast<QLabel*>(table.cellWidget(0, table.itemColumn()));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(testing::labelsOffTheRightToLeftStartEdge(table).isEmpty());
+
+    // The label's one paragraph takes its direction from the title; the reason is its second line.
+    QTextDocument document;
+    document.setHtml(item->text());
+    const QStringList lines = document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    const QString reason = lines[1];
+    const qsizetype stop = reason.lastIndexOf(QLatin1Char('.'));
+    const qsizetype second = reason.indexOf(QString::fromUtf8("حالة")) + 1;
+    ASSERT_GT(stop, second);
+    QTextLayout layout(reason, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(4000);
+    layout.endLayout();
+    // Read right to left, the full stop comes last: it is drawn left of the sentence's letters.
+    EXPECT_LT(line.cursorToX(static_cast<int>(stop)), line.cursorToX(static_cast<int>(second)));
 }
 
 // The Item column takes the room the other columns leave, also after a switch from Return, whose
