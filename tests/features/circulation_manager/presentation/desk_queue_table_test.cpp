@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -269,16 +268,9 @@ TEST_F(DeskQueueTableTest, AnArabicReasonUnderALatinTitleReadsInItsOwnOrderOnThe
     const qsizetype stop = reason.lastIndexOf(QLatin1Char('.'));
     const qsizetype second = reason.indexOf(QString::fromUtf8("حالة")) + 1;
     ASSERT_GT(stop, second);
-    QTextLayout layout(reason, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(4000);
-    layout.endLayout();
     // Read right to left, the full stop comes last: it is drawn left of the sentence's letters.
-    EXPECT_LT(line.cursorToX(static_cast<int>(stop)), line.cursorToX(static_cast<int>(second)));
+    const std::vector<qreal> at = testing::lineCursorPositions(reason, Qt::LeftToRight);
+    EXPECT_LT(at[static_cast<std::size_t>(stop)], at[static_cast<std::size_t>(second)]);
 }
 
 // The Item column takes the room the other columns leave, also after a switch from Return, whose
