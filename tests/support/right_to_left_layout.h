@@ -16,12 +16,12 @@
 
 namespace shelvora::testing {
 
-// Where the cursor stands before each character of `text` laid out on one line as a right-to-left
-// paragraph (an Arabic screen's label): reading these from left to right gives the visual order.
-inline std::vector<qreal> rightToLeftCursorPositions(const QString& text) {
+// Where the cursor stands before each character of `text` laid out on one line as a paragraph of
+// `direction`: reading these from left to right gives the visual order.
+inline std::vector<qreal> lineCursorPositions(const QString& text, Qt::LayoutDirection direction) {
     QTextLayout layout(text, QApplication::font());
     QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -30,6 +30,11 @@ inline std::vector<qreal> rightToLeftCursorPositions(const QString& text) {
     std::vector<qreal> positions;
     for (int index = 0; index < text.size(); ++index) positions.push_back(line.cursorToX(index));
     return positions;
+}
+
+// The same on a right-to-left paragraph (an Arabic screen's label).
+inline std::vector<qreal> rightToLeftCursorPositions(const QString& text) {
+    return lineCursorPositions(text, Qt::RightToLeft);
 }
 
 // The shown labels of `root` whose text does not reach the start edge of its box when the

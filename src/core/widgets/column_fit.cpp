@@ -69,9 +69,11 @@ int columnWidthForOneLineTexts(const QTableView* view, int column, int base, int
     for (int row = 0; row < model->rowCount(); ++row) {
         widest = std::max(widest, metrics.horizontalAdvance(model->index(row, column).data(Qt::DisplayRole).toString()));
     }
-    // The delegate keeps a focus margin and a pixel each side of the text inside the text rectangle.
-    const int textMargins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    int width = std::max(base, widest > 0 ? widest + textMargins + spacing : 0);
+    // The item rule's padding and the delegate's margins inside the text rectangle: the margins
+    // alone left the theme's padding out, and an Arabic overdue fine lost its amount to it.
+    // A table's grid line takes a pixel of the column from the cell.
+    const int grid = view->showGrid() ? 1 : 0;
+    int width = std::max(base, widest > 0 ? widest + cellInset(view) + grid + spacing : 0);
     if (const QHeaderView* header = view->horizontalHeader(); header != nullptr && !header->isHidden())
         width = std::max(width, header->sectionSizeHint(column));
     return width;

@@ -21,7 +21,8 @@ int fitColumnToCellWidgets(QTableView* view, int column, int base);
 int widestCellWidget(const QTableView* view, int column);
 
 // The width `column` of `view` needs to show its header and every cell's text on one line in the
-// view's font, with the delegate's text margins and `spacing` beside; never below `base`.
+// view's font, with the item rule's padding, the delegate's text margins and `spacing` beside;
+// never below `base`.
 // Sets nothing: a view that lays its columns out itself takes the figure.
 int columnWidthForOneLineTexts(const QTableView* view, int column, int base, int spacing = 0);
 

@@ -1,6 +1,7 @@
 #include "core/widgets/qt_dialog_language.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QString>
@@ -16,69 +17,81 @@ struct QtDialogWording {
     const char* context;
     const char* source;
     const char* bengali;
+    const char* arabic;
 };
 
-// The texts a librarian meets in Qt's file chooser and calendar, for a language Qt does not ship.
-constexpr QtDialogWording kBengaliQtWordings[] = {
-    {"QFileDialog", "Look in:", "এখানে দেখুন:"},
-    {"QFileDialog", "File &name:", "ফাইলের &নাম:"},
-    {"QFileDialog", "Files of type:", "ফাইলের ধরন:"},
-    {"QFileDialog", "&Open", "&খুলুন"},
-    {"QFileDialog", "Open", "খুলুন"},
-    {"QFileDialog", "&Save", "&সংরক্ষণ"},
-    {"QFileDialog", "Save As", "এই নামে সংরক্ষণ"},
-    {"QFileDialog", "&Choose", "&বেছে নিন"},
-    {"QFileDialog", "Back", "পেছনে"},
-    {"QFileDialog", "Forward", "সামনে"},
-    {"QFileDialog", "Parent Directory", "উপরের ফোল্ডার"},
-    {"QFileDialog", "Create New Folder", "নতুন ফোল্ডার তৈরি করুন"},
-    {"QFileDialog", "List View", "তালিকা দৃশ্য"},
-    {"QFileDialog", "Detail View", "বিস্তারিত দৃশ্য"},
-    {"QFileDialog", "All Files (*)", "সব ফাইল (*)"},
-    {"QFileDialog", "Directory:", "ফোল্ডার:"},
-    {"QFileDialog", "New Folder", "নতুন ফোল্ডার"},
-    {"QFileDialog", "&Delete", "&মুছুন"},
-    {"QFileDialog", "&Rename", "&নাম বদলান"},
-    {"QFileDialog", "My Computer", "আমার কম্পিউটার"},
-    {"QFileSystemModel", "Name", "নাম"},
-    {"QFileSystemModel", "Size", "আকার"},
-    {"QFileSystemModel", "Type", "ধরন"},
-    {"QFileSystemModel", "Date Modified", "পরিবর্তনের তারিখ"},
-    {"QFileSystemModel", "Folder", "ফোল্ডার"},
-    {"QFileSystemModel", "Computer", "কম্পিউটার"},
-    {"QPlatformTheme", "Cancel", "বাতিল"},
-    {"QPlatformTheme", "OK", "ঠিক আছে"},
-    {"QPlatformTheme", "&Yes", "&হ্যাঁ"},
-    {"QPlatformTheme", "&No", "&না"},
-    {"QPlatformTheme", "Open", "খুলুন"},
-    {"QPlatformTheme", "Save", "সংরক্ষণ"},
-    {"QPlatformTheme", "Close", "বন্ধ করুন"},
-    {"QPlatformTheme", "Apply", "প্রয়োগ করুন"},
-    {"QCalendarWidget", "Previous Month", "আগের মাস"},
-    {"QCalendarWidget", "Next Month", "পরের মাস"},
-    {"QCalendarWidget", "Today", "আজ"},
-    {"QCalendarWidget", "Week", "সপ্তাহ"},
+// The texts a librarian meets in Qt's file chooser and calendar. Qt ships none for Bengali; for
+// Arabic they stand in where Qt's own file is missing or lacks a text, and Qt's wording comes first.
+constexpr QtDialogWording kQtDialogWordings[] = {
+    {"QFileDialog", "Look in:", "এখানে দেখুন:", "البحث في:"},
+    {"QFileDialog", "File &name:", "ফাইলের &নাম:", "ا&سم الملف:"},
+    {"QFileDialog", "Files of type:", "ফাইলের ধরন:", "نوع الملفات:"},
+    {"QFileDialog", "&Open", "&খুলুন", "&فتح"},
+    {"QFileDialog", "Open", "খুলুন", "فتح"},
+    {"QFileDialog", "&Save", "&সংরক্ষণ", "&حفظ"},
+    {"QFileDialog", "Save As", "এই নামে সংরক্ষণ", "حفظ باسم"},
+    {"QFileDialog", "&Choose", "&বেছে নিন", "ا&ختيار"},
+    {"QFileDialog", "Back", "পেছনে", "رجوع"},
+    {"QFileDialog", "Forward", "সামনে", "تقدّم"},
+    {"QFileDialog", "Parent Directory", "উপরের ফোল্ডার", "المجلد الأعلى"},
+    {"QFileDialog", "Create New Folder", "নতুন ফোল্ডার তৈরি করুন", "إنشاء مجلد جديد"},
+    {"QFileDialog", "List View", "তালিকা দৃশ্য", "عرض القائمة"},
+    {"QFileDialog", "Detail View", "বিস্তারিত দৃশ্য", "عرض التفاصيل"},
+    {"QFileDialog", "All Files (*)", "সব ফাইল (*)", "كل الملفات (*)"},
+    {"QFileDialog", "Directory:", "ফোল্ডার:", "المجلد:"},
+    {"QFileDialog", "New Folder", "নতুন ফোল্ডার", "مجلد جديد"},
+    {"QFileDialog", "&Delete", "&মুছুন", "&حذف"},
+    {"QFileDialog", "&Rename", "&নাম বদলান", "إعادة ت&سمية"},
+    {"QFileDialog", "My Computer", "আমার কম্পিউটার", "جهاز الحاسوب"},
+    {"QFileSystemModel", "Name", "নাম", "الاسم"},
+    {"QFileSystemModel", "Size", "আকার", "الحجم"},
+    {"QFileSystemModel", "Type", "ধরন", "النوع"},
+    {"QFileSystemModel", "Date Modified", "পরিবর্তনের তারিখ", "تاريخ التعديل"},
+    {"QFileSystemModel", "Folder", "ফোল্ডার", "مجلد"},
+    {"QFileSystemModel", "Computer", "কম্পিউটার", "الحاسوب"},
+    {"QPlatformTheme", "Cancel", "বাতিল", "إلغاء"},
+    {"QPlatformTheme", "OK", "ঠিক আছে", "موافق"},
+    {"QPlatformTheme", "&Yes", "&হ্যাঁ", "&نعم"},
+    {"QPlatformTheme", "&No", "&না", "&لا"},
+    {"QPlatformTheme", "Open", "খুলুন", "فتح"},
+    {"QPlatformTheme", "Save", "সংরক্ষণ", "حفظ"},
+    {"QPlatformTheme", "Close", "বন্ধ করুন", "إغلاق"},
+    {"QPlatformTheme", "Apply", "প্রয়োগ করুন", "تطبيق"},
+    {"QCalendarWidget", "Previous Month", "আগের মাস", "الشهر السابق"},
+    {"QCalendarWidget", "Next Month", "পরের মাস", "الشهر التالي"},
+    {"QCalendarWidget", "Today", "আজ", "اليوم"},
+    {"QCalendarWidget", "Week", "সপ্তাহ", "الأسبوع"},
 };
 
 class BundledQtDialogTranslator final : public QTranslator {
 public:
+    explicit BundledQtDialogTranslator(bool arabic) : _arabic(arabic) {}
+
     QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
                       int /*n*/) const override {
         if (!context || !sourceText) return {};
-        for (const QtDialogWording& wording : kBengaliQtWordings) {
+        for (const QtDialogWording& wording : kQtDialogWordings) {
             if (std::string_view(context) == wording.context && std::string_view(sourceText) == wording.source) {
-                return QString::fromUtf8(wording.bengali);
+                return QString::fromUtf8(_arabic ? wording.arabic : wording.bengali);
             }
         }
         return {};
     }
     bool isEmpty() const override { return false; }
+
+private:
+    bool _arabic;
 };
 
-// Only touched on the UI thread.
-std::unique_ptr<QTranslator>& installedQtDialogTranslator() {
-    static std::unique_ptr<QTranslator> translator;
-    return translator;
+// Only touched on the UI thread. Qt asks the translator installed last first.
+struct InstalledQtDialogTranslators {
+    std::unique_ptr<QTranslator> bundled;
+    std::unique_ptr<QTranslator> shipped;
+};
+
+InstalledQtDialogTranslators& installedQtDialogTranslators() {
+    static InstalledQtDialogTranslators translators;
+    return translators;
 }
 
 }  // namespace
@@ -91,20 +104,28 @@ void applyQtDialogLanguage(std::string_view language) {
                          : code == QLatin1String("ar") ? QLocale(QLocale::Arabic)
                                                        : initial);
     QLocale::setDefault(locale);
-    auto& installed = installedQtDialogTranslator();
-    if (installed) {
-        QCoreApplication::removeTranslator(installed.get());
-        installed.reset();
+    auto& installed = installedQtDialogTranslators();
+    for (std::unique_ptr<QTranslator>* translator : {&installed.shipped, &installed.bundled}) {
+        if (*translator) QCoreApplication::removeTranslator(translator->get());
+        translator->reset();
     }
-    if (code != QLatin1String("bn") && code != QLatin1String("ar")) return;
-    auto shipped = std::make_unique<QTranslator>();
-    if (shipped->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        installed = std::move(shipped);
-    } else if (code == QLatin1String("bn")) {
-        installed = std::make_unique<BundledQtDialogTranslator>();
+    const bool arabic = code == QLatin1String("ar");
+    if (arabic || code == QLatin1String("bn")) {
+        installed.bundled = std::make_unique<BundledQtDialogTranslator>(arabic);
+        QCoreApplication::installTranslator(installed.bundled.get());
+        auto shipped = std::make_unique<QTranslator>();
+        if (shipped->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            installed.shipped = std::move(shipped);
+            QCoreApplication::installTranslator(installed.shipped.get());
+        }
     }
-    if (installed) QCoreApplication::installTranslator(installed.get());
+    // Open windows keep the locale they were made with until told: a date picker built before
+    // the switch showed English month names.
+    if (QCoreApplication::instance() != nullptr) {
+        QEvent changed(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+    }
 }
 
 }  // namespace shelvora

@@ -2,6 +2,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,38 @@ TEST(ColumnFit, AColumnOfButtonsWidensToItsWidestCellInTheCurrentLanguageAndNeve
     EXPECT_EQ(column_fit::fitColumnToCellWidgets(&view, 1, 400), 400);
     EXPECT_EQ(column_fit::fitColumnToCellWidgets(&view, 7, 120), 120);
     EXPECT_EQ(column_fit::cellWidgetWidth(nullptr), 0);
+}
+
+// Texts on one line: the width holds the widest text with the item rule's padding and the
+// delegate's margins, so the style's text rectangle is never narrower than the text.
+TEST(ColumnFit, AOneLineTextColumnLeavesTheTextItsWholeWidthInsideThePadding) {
+    QStandardItemModel model(2, 1);
+    QTableView view;
+    view.setStyleSheet(QStringLiteral("QTableView::item { padding: 0 8px; }"));
+    view.setModel(&model);
+    view.resize(800, 200);
+    view.show();
+    const QString texts[] = {QStringLiteral("Fine : BDT1234.50"), QString::fromUtf8("জরিমানা : BDT1234.50"),
+                             QString::fromUtf8("الغرامة : BDT1234.50")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        model.setData(model.index(1, 0), text);
+        const int width = column_fit::columnWidthForOneLineTexts(&view, 0, 40);
+        view.setColumnWidth(0, width);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = text;
+        option.rect = view.visualRect(model.index(1, 0));
+        const int margins = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+        const int room = view.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &view).width() - margins;
+        EXPECT_GE(room, option.fontMetrics.horizontalAdvance(text));
+        // The spacing asked for comes on top; a wide base stays.
+        EXPECT_EQ(column_fit::columnWidthForOneLineTexts(&view, 0, 40, 10), width + 10);
+        EXPECT_EQ(column_fit::columnWidthForOneLineTexts(&view, 0, 900), 900);
+    }
+    EXPECT_EQ(column_fit::columnWidthForOneLineTexts(&view, 5, 70), 70);
 }
 
 }  // namespace

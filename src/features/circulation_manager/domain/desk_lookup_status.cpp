@@ -114,12 +114,15 @@ std::string fineCurrency(const Json& row, const std::string& organizationCurrenc
     return own.empty() ? organizationCurrency : own;
 }
 
+std::string fineAmountText(const Json& row, const std::string& organizationCurrency) {
+    return fineCurrency(row, organizationCurrency) + circulation_amounts::formatMinorUnits(fineMinor(row));
+}
+
 std::string statusLabel(const Json& row, bool isMember, bool overdue, const std::string& organizationCurrency,
                         const std::string& fineCaption, const std::string& okLabel) {
     if (!isMember && itemStatusGroup(row) == "issued") {
         if (!overdue) return okLabel;
-        return fineCaption + fineCurrency(row, organizationCurrency) +
-               circulation_amounts::formatMinorUnits(fineMinor(row));
+        return fineCaption + fineAmountText(row, organizationCurrency);
     }
     if (const Json* status = deskFirstPresent(row, {"activeStatus", "status"})) return model_values::textOf(*status);
     return isMember ? "active" : "available";

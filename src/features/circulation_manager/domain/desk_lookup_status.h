@@ -36,6 +36,8 @@ bool isOverdue(const Json& row, const CirculationOverduePolicy& policy, std::chr
 long long fineMinor(const Json& row);
 // The row's "currencySymbol" when not blank, else the organization's.
 std::string fineCurrency(const Json& row, const std::string& organizationCurrency);
+// An overdue loan's fine as shown after its caption: the row's currency sign and the amount.
+std::string fineAmountText(const Json& row, const std::string& organizationCurrency);
 
 // An issued item: "OK", or "Fine : " with currency and amount when overdue. Any other row: its
 // stored status, else "active" for a member and "available" for an item.

@@ -8,6 +8,7 @@
 
 #include "core/localization/circulation_desk_texts.h"
 #include "core/localization/service_message_localizer.h"
+#include "core/widgets/bidi_text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
@@ -106,9 +107,11 @@ EntryCells entryCells(const Json& entry, const std::string& mode, const DeskRowL
 
 QString titleAndReasonHtml(const EntryCells& cells) {
     const bool ready = cells.state.ready && !cells.failed;
+    // Title and reason each read in their own direction: under a Latin title an Arabic reason
+    // took the title's direction and showed its full stop first.
     return QStringLiteral("<b>%1</b><br><span style='color:%2'>%3</span>")
-        .arg(cells.title.toHtmlEscaped(), ready ? QStringLiteral("#616161") : QStringLiteral("#D32F2F"),
-             cells.reason.toHtmlEscaped());
+        .arg(firstStrongRun(cells.title).toHtmlEscaped(), ready ? QStringLiteral("#616161") : QStringLiteral("#D32F2F"),
+             firstStrongRun(cells.reason).toHtmlEscaped());
 }
 
 QString renewDatesHtml(const EntryCells& cells, const CirculationDeskTexts& texts) {

@@ -16,6 +16,7 @@
 #include "core/widgets/column_fit.h"
 #include "core/widgets/header_section_overlay.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/desk_queue_rules.h"
@@ -82,6 +83,7 @@ void DeskQueueTable::fillRow(int row, const Json& entry, const std::string& mode
     auto* item = new QLabel(desk_queue_cells::titleAndReasonHtml(cells));
     item->setObjectName(QStringLiteral("desk-queue-item"));
     item->setAccessibleName(cells.reason);
+    keepOnReadingSide(item);
     setCellWidget(row, itemColumn(), item);
     setItem(row, itemColumn() + 1, new QTableWidgetItem(cells.accession));
     setItem(row, itemColumn() + 2, new QTableWidgetItem(cells.shelf));

@@ -4,6 +4,7 @@
 
 #include "core/localization/circulation_desk_texts.h"
 #include "core/localization/stored_value_names.h"
+#include "core/widgets/bidi_text.h"
 #include "core/utils/clock.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
@@ -54,6 +55,10 @@ DeskRowLook::Status DeskRowLook::status(const nlohmann::ordered_json& row, bool 
                                                                  std::string(_texts.fineCaption),
                                                                  std::string(_texts.ok)));
     if (!look.issued) look.label = statusName(look.label, isMember);
+    // The sign and amount keep their order after an Arabic caption ("$32.00", not "32.00$").
+    if (look.issued && look.overdue) {
+        look.label = deskText(_texts.fineCaption) + leftToRightRun(QString::fromStdString(desk_status::fineAmountText(row, _currency)));
+    }
     const auto colours = desk_status::toneColours(desk_status::tone(row, isMember, look.overdue));
     look.chip = QColor::fromRgb(colours.chip);
     if (colours.tintPercent > 0) look.tint = desk_widgets::withAlpha(colours.tint, colours.tintPercent);

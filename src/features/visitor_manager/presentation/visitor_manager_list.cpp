@@ -440,10 +440,11 @@ void VisitorManagerPage::fitTableColumns() {
     std::vector<int> widths = history ? kHistoryColumns : kInsideColumns;
     OperationalTableView* view = _table->view();
     const int statusColumn = history ? 5 : 4;
-    // The register's widths carry 24 of spacing beside the content.
+    // The register's widths carry 24 of spacing beside the content; for a text column the fit
+    // counts the item rule's padding itself.
     for (int column = 3; column < statusColumn; ++column) {
         widths[static_cast<std::size_t>(column)] =
-            column_fit::columnWidthForOneLineTexts(view, column, widths[static_cast<std::size_t>(column)], 24);
+            column_fit::columnWidthForOneLineTexts(view, column, widths[static_cast<std::size_t>(column)], 8);
     }
     for (int column : {statusColumn + 2, statusColumn + 3}) {
         const std::size_t at = static_cast<std::size_t>(column);

@@ -6,17 +6,24 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_cells.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
+#include "support/right_to_left_layout.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -193,24 +200,77 @@ TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollo
 TEST_F(DeskQueueTableTest, TheStatusColumnShowsAnOverdueFineWhole) {
     const std::vector<Json> queue{
         Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "issued"}, {"activeTransactionId", "t1"},
-             {"renewAllowed", false}, {"dueStatus", "overdue"}, {"fineAmountDue", "1234.50"}},
+             {"renewAllowed", false}, {"dueStatus", "overdue"}, {"fineAmountDue", "1234.50"}, {"currencySymbol", "$"}},
         Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "issued"}, {"activeTransactionId", "t2"},
              {"renewAllowed", true}, {"currentDueAt", "2099-01-04"}},
     };
     for (const char* language : {"ar", "bn", "en"}) {
         SCOPED_TRACE(language);
+        // The theme's item padding takes room from the text, as it does on the desk.
+        AppTheme::apply(*qApp, ThemeMode::Light, language);
         LocalizationScope::setLanguage(language);
         const CirculationDeskTexts& texts = circulationDeskTexts(LocalizationScope::current());
         const DeskRowLook look(texts, "BDT", "d/m/Y", std::make_shared<CirculationOverduePolicy>("UTC"));
         DeskQueueTable renewTable{DeskQueueTable::Actions{}};
+        renewTable.resize(1200, 300);
+        renewTable.show();
         renewTable.showQueue(queue, "renew", look, false);
+        testing::processEventsFor(20);
         const int statusColumn = renewTable.itemColumn() + 3;
         const QString fine = renewTable.item(0, statusColumn)->text();
         EXPECT_TRUE(fine.startsWith(LocalizationScope::text(texts.fineCaption))) << fine.toStdString();
-        EXPECT_TRUE(fine.endsWith(QStringLiteral("1234.50"))) << fine.toStdString();
-        EXPECT_GT(renewTable.columnWidth(statusColumn), QFontMetrics(renewTable.font()).horizontalAdvance(fine));
+        const qsizetype sign = fine.indexOf(QStringLiteral("$1234.50"));
+        ASSERT_GE(sign, 0) << fine.toStdString();
+        // The sign is drawn left of the amount on a right-to-left line, as written ("1234.50$"
+        // before): the cursor after the first digit stands the sign's and that digit's width in
+        // from the left. (The cursor at a run's first letter may stand at either end of it.)
+        const std::vector<qreal> at = testing::rightToLeftCursorPositions(fine);
+        const qreal left = *std::min_element(at.begin(), at.end());
+        EXPECT_GE(at[static_cast<std::size_t>(sign + 2)] - left,
+                  QFontMetricsF(QApplication::font()).horizontalAdvance(QStringLiteral("$1")) - 0.5)
+            << fine.toStdString();
+        // The text rectangle the style gives the cell, less the margins the delegate keeps inside it.
+        QStyleOptionViewItem option;
+        option.initFrom(&renewTable);
+        option.widget = &renewTable;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = fine;
+        option.rect = renewTable.visualRect(renewTable.model()->index(0, statusColumn));
+        const int margins = 2 * (renewTable.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &renewTable) + 1);
+        const int room = renewTable.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &renewTable).width() - margins;
+        EXPECT_GE(room, option.fontMetrics.horizontalAdvance(fine)) << fine.toStdString();
     }
+    qApp->setStyleSheet({});
     LocalizationScope::setLanguage("en");
+}
+
+// On an Arabic desk a Latin title and the Arabic reason under it each read in their own order
+// (the reason's full stop came first) and start at the reading side.
+TEST_F(DeskQueueTableTest, AnArabicReasonUnderALatinTitleReadsInItsOwnOrderOnTheReadingSide) {
+    LocalizationScope::setLanguage("ar");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const DeskRowLook look(circulationDeskTexts(LocalizationScope::current()), "BDT", "d/m/Y",
+                           std::make_shared<CirculationOverduePolicy>("UTC"));
+    table.resize(1200, 300);
+    table.show();
+    table.showQueue({Json{{"copyId", "c1"}, {"title", "The Hungry Tide"}, {"status", "Damaged"}}}, "issue", look, false);
+    testing::processEventsFor(20);
+    auto* item = qobject_cast<QLabel*>(table.cellWidget(0, table.itemColumn()));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(testing::labelsOffTheRightToLeftStartEdge(table).isEmpty());
+
+    // The label's one paragraph takes its direction from the title; the reason is its second line.
+    QTextDocument document;
+    document.setHtml(item->text());
+    const QStringList lines = document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    const QString reason = lines[1];
+    const qsizetype stop = reason.lastIndexOf(QLatin1Char('.'));
+    const qsizetype second = reason.indexOf(QString::fromUtf8("حالة")) + 1;
+    ASSERT_GT(stop, second);
+    // Read right to left, the full stop comes last: it is drawn left of the sentence's letters.
+    const std::vector<qreal> at = testing::lineCursorPositions(reason, Qt::LeftToRight);
+    EXPECT_LT(at[static_cast<std::size_t>(stop)], at[static_cast<std::size_t>(second)]);
 }
 
 // The Item column takes the room the other columns leave, also after a switch from Return, whose
