@@ -16,4 +16,5 @@
     MIGRATION(NotificationDeliveryTallyMigration) \
     MIGRATION(NotificationDeliveryLinksMigration) \
     MIGRATION(StaffRoleDefaultsMigration) \
-    MIGRATION(NotificationPassCandidateIndexesMigration)
+    MIGRATION(NotificationPassCandidateIndexesMigration) \
+    MIGRATION(NotificationHistoryLibraryIndexMigration)

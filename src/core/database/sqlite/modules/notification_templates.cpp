@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/database/sqlite/migrations/notification_table_ddl.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/notification_internal.h"
@@ -391,7 +392,8 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
     // A search tests columns the time-order index holds: the count reads that index alone, and a
     // page in time order walks it, fetching only matching deliveries. Left to choose, the planner
     // took an event index and fetched and sorted every delivery of the organization.
-    const std::string searched = "local_notification_deliveries INDEXED BY local_notification_history_text";
+    const std::string searched =
+        "local_notification_deliveries INDEXED BY " + std::string(notification_tables::kHistoryTimeOrderIndex);
     const std::string counted = filters.search ? searched : "local_notification_deliveries";
     const std::string paged = filters.search && sort == "created_at" ? searched : "local_notification_deliveries";
     return _database.withConnection([&](sqlite::Connection& db) {

@@ -28,6 +28,8 @@ constexpr const char* kOrganizationCalendar = "2026_08_20_000001_organization_ca
 constexpr const char* kNotificationManagement = "2026_08_20_000002_notification_management";
 constexpr const char* kLibraryLogo = "2026_09_30_000001_library_logo";
 constexpr const char* kPeriodicalRegister = "2026_09_30_170000_periodical_register_permission";
+constexpr const char* kNotificationPassCandidateIndexes = "2026_12_30_000400_notification_pass_candidate_indexes";
+constexpr const char* kNotificationHistoryLibraryIndex = "2026_12_30_000500_notification_history_library_index";
 
 TEST(UsersOrganizationMigrations, AreRegisteredWithTheirDescriptions) {
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -395,6 +397,35 @@ TEST(UsersOrganizationMigrations, NewDatabaseRunsTheGrantsOverRolesCreatedBefore
         EXPECT_NE(std::find(clerk.begin(), clerk.end(), key), clerk.end()) << key;
     }
     EXPECT_TRUE(std::is_sorted(clerk.begin(), clerk.end()));
+}
+
+// Whichever time-order index of the history an older store has, it gives way to one that also
+// holds the library; a store that has no deliveries yet is left for the notification store to
+// make them.
+TEST(UsersOrganizationMigrations, HistoryTimeOrderIndexComesToHoldTheLibrary) {
+    const std::vector<std::string> timeOrder = {"tenant_id", "created_at",    "library_id", "member_name", "member_number",
+                                                "event_key", "member_id", "channel",    "status"};
+    for (const std::string older : {"local_notification_history_search", "local_notification_history_text"}) {
+        auto db = migratedThrough(kNotificationPassCandidateIndexes);
+        if (older == "local_notification_history_text") {
+            db.execute("DROP INDEX local_notification_history_search");
+            db.execute(
+                "CREATE INDEX local_notification_history_text ON local_notification_deliveries(tenant_id,created_at,"
+                "member_name,member_number,event_key,member_id,channel,status)");
+        }
+        ASSERT_TRUE(indexExists(db, older));
+        runMigration(db, kNotificationHistoryLibraryIndex);
+        EXPECT_FALSE(indexExists(db, older)) << older;
+        EXPECT_EQ(indexColumns(db, "local_notification_history_time"), timeOrder) << older;
+        // Run again, as a store repeats a step: nothing changes.
+        runMigrationOutsideTransaction(db, kNotificationHistoryLibraryIndex);
+        EXPECT_EQ(indexColumns(db, "local_notification_history_time"), timeOrder) << older;
+    }
+
+    auto fresh = baseline();
+    ASSERT_FALSE(fresh.tableExists("local_notification_deliveries"));
+    runMigration(fresh, kNotificationHistoryLibraryIndex);
+    EXPECT_FALSE(indexExists(fresh, "local_notification_history_time"));
 }
 
 }  // namespace

@@ -344,7 +344,8 @@ TEST_F(NotificationTemplatesTest, HistorySearchAndFiltersNarrowTheRows) {
 
 // A library's history also lists the deliveries of no library; on a store without statistics each
 // page still walks an index in its order and every total reads the kept counts or an index: no
-// read of the whole deliveries table and no sort of all of them.
+// read of the whole deliveries table and no sort of all of them. In time order the walk tests the
+// library on the time-order index, and a total that counts reads that index alone.
 TEST_F(NotificationTemplatesTest, ALibrarysHistoryWithTheDeliveriesOfNoLibraryReadsAnIndex) {
     seed();
     for (int i = 0; i < 40; ++i) {
@@ -356,18 +357,23 @@ TEST_F(NotificationTemplatesTest, ALibrarysHistoryWithTheDeliveriesOfNoLibraryRe
     }
     exec("DROP TABLE IF EXISTS sqlite_stat1");
 
-    const std::vector<Json> cases = {
-        Json{{"library_id", "lib-1"}},
-        Json{{"library_id", "lib-1"}, {"direction", "asc"}},
-        Json{{"library_id", "lib-1"}, {"event", "item_returned"}},
-        Json{{"library_id", "lib-1"}, {"status", "failed"}},
-        Json{{"library_id", "lib-1"}, {"channel", "sms"}, {"status", "sent"}},
-        Json{{"library_id", "lib-1"}, {"sort", "member"}},
-        Json{{"library_id", "lib-1"}, {"sort", "event"}},
-        Json{{"library_id", "lib-1"}, {"search", "reader 1"}},
-        Json{{"library_id", "lib-1"}, {"date_from", "2026-08-03"}},
+    struct Case {
+        Json filters;
+        bool timeOrder = false;  // walks the time-order index
     };
-    for (const auto& filters : cases) {
+    const std::vector<Case> cases = {
+        {Json{{"library_id", "lib-1"}}, true},
+        {Json{{"library_id", "lib-1"}, {"direction", "asc"}}, true},
+        {Json{{"library_id", "lib-1"}, {"event", "item_returned"}}},
+        {Json{{"library_id", "lib-1"}, {"status", "failed"}}},
+        {Json{{"library_id", "lib-1"}, {"channel", "sms"}, {"status", "sent"}}},
+        {Json{{"library_id", "lib-1"}, {"sort", "member"}}},
+        {Json{{"library_id", "lib-1"}, {"sort", "event"}}},
+        {Json{{"library_id", "lib-1"}, {"search", "reader 1"}}, true},
+        {Json{{"library_id", "lib-1"}, {"date_from", "2026-08-03"}}, true},
+        {Json{{"library_id", "lib-1"}, {"date_from", "2026-08-03"}, {"channel", "sms"}}, true},
+    };
+    for (const auto& [filters, timeOrder] : cases) {
         std::vector<std::string> statements;
         std::size_t listed = 0;
         {
@@ -392,6 +398,12 @@ TEST_F(NotificationTemplatesTest, ALibrarysHistoryWithTheDeliveriesOfNoLibraryRe
                     const std::string step = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
                     // Only rows of one time are ordered by id; every delivery is never sorted.
                     EXPECT_EQ(step.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << filters.dump() << ": " << sql;
+                    if (!timeOrder || step.find(" local_notification_deliveries ") == std::string::npos) continue;
+                    const bool counts = sql.rfind("SELECT COUNT(", 0) == 0;
+                    EXPECT_NE(step.find(std::string(counts ? "USING COVERING INDEX " : "USING INDEX ") +
+                                        "local_notification_history_time "),
+                              std::string::npos)
+                        << filters.dump() << ": " << step << ": " << sql;
                 }
                 sqlite3_finalize(plan);
             }
