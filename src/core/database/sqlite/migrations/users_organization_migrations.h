@@ -17,4 +17,5 @@
     MIGRATION(NotificationDeliveryLinksMigration) \
     MIGRATION(StaffRoleDefaultsMigration) \
     MIGRATION(NotificationPassCandidateIndexesMigration) \
-    MIGRATION(NotificationHistoryLibraryIndexMigration)
+    MIGRATION(NotificationHistoryLibraryIndexMigration) \
+    MIGRATION(NotificationUsageTallyMigration)

@@ -481,13 +481,18 @@ NotificationManagementModule::Json NotificationManagementModule::getNotification
         usage.push_back(Json{{"channel", "app"}, {"providerManaged", false}, {"used", nullptr},
                              {"remaining", nullptr}, {"unlimited", true}, {"available", false}});
         for (const auto channel : {"email", "sms", "whatsapp"}) {
-            const auto used = db.queryValue(
-                "SELECT COALESCE(SUM(billable_units), 0) FROM local_notification_deliveries "
-                "WHERE tenant_id = ? AND channel = ? AND status IN ('sent', 'delivered')",
-                {tenantId, channel});
-            usage.push_back(Json{{"channel", channel}, {"providerManaged", true},
-                                 {"used", used ? used->toJson() : Json(0)}, {"remaining", nullptr},
-                                 {"unlimited", false}});
+            // From the kept units; summed over the deliveries (every sent one) only without them.
+            Json used = 0;
+            if (const auto tallied = notifications::talliedNotificationUnits(db, tenantId, channel)) {
+                used = *tallied;
+            } else if (const auto summed = db.queryValue(
+                           "SELECT COALESCE(SUM(billable_units), 0) FROM local_notification_deliveries "
+                           "WHERE tenant_id = ? AND channel = ? AND status IN ('sent', 'delivered')",
+                           {tenantId, channel})) {
+                used = summed->toJson();
+            }
+            usage.push_back(Json{{"channel", channel}, {"providerManaged", true}, {"used", used},
+                                 {"remaining", nullptr}, {"unlimited", false}});
         }
 
         Json templates = Json::array();

@@ -466,6 +466,43 @@ TEST_F(NotificationTemplatesTest, HistoryTotalsFromKeptCountsFollowEveryWriteAnd
     EXPECT_EQ(notifications().getNotificationHistoryData("org-other", {}).total, 2);
 }
 
+// The usage's units come from sums kept by triggers: after every kind of write they equal the sum
+// over the sent and delivered deliveries (units changed, a send that failed after all or went out
+// at last, a channel or organization changed, removals), and the centre's opening reads no
+// delivery for them.
+TEST_F(NotificationTemplatesTest, UsageUnitsFromKeptSumsFollowEveryWrite) {
+    const char* channels[] = {"email", "sms", "whatsapp"};
+    const char* statuses[] = {"sent", "delivered", "queued", "failed"};
+    for (int i = 0; i < 36; ++i) {
+        addDelivery("u-" + std::to_string(i), "2026-08-01T00:00:00.000Z", "M", channels[i % 3], statuses[i % 4],
+                    "item_issued", std::nullopt, std::nullopt, 1 + i % 3);
+    }
+    exec("UPDATE local_notification_deliveries SET billable_units = 7 WHERE id = 'u-1'");
+    exec("UPDATE local_notification_deliveries SET status = 'failed' WHERE id = 'u-4'");
+    exec("UPDATE local_notification_deliveries SET status = 'sent', billable_units = 4 WHERE id = 'u-2'");
+    exec("UPDATE local_notification_deliveries SET channel = 'whatsapp' WHERE id = 'u-5'");
+    exec("UPDATE local_notification_deliveries SET tenant_id = 'org-other' WHERE id = 'u-9'");
+    exec("DELETE FROM local_notification_deliveries WHERE id IN ('u-12', 'u-13')");
+    ASSERT_GT(value("SELECT COUNT(*) FROM local_notification_usage_tally").get<long long>(), 0);
+
+    std::vector<std::string> statements;
+    Json overview;
+    {
+        const testing::StatementTrace trace(*_store);
+        overview = notifications().getNotificationManagementData(kTenant);
+        statements = trace.statements();
+    }
+    for (const auto& row : overview["usage"]) {
+        const std::string channel = row["channel"].get<std::string>();
+        if (channel == "app") continue;
+        const auto summed = value("SELECT COALESCE(SUM(billable_units), 0) FROM local_notification_deliveries WHERE "
+                                  "tenant_id = ? AND channel = ? AND status IN ('sent', 'delivered')",
+                                  {kTenant, channel});
+        EXPECT_EQ(row["used"], summed) << channel;
+    }
+    for (const auto& sql : statements) EXPECT_EQ(sql.find("SUM(billable_units)"), std::string::npos) << sql;
+}
+
 TEST_F(NotificationTemplatesTest, TheOverviewListsEverythingWithUsageAndTheTenNewestDeliveries) {
     for (int i = 0; i < 12; ++i) {
         char created[32];
