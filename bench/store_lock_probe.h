@@ -72,10 +72,11 @@ public:
     struct Statement {
         double ms = 0;
         std::string sql;
+        bool otherThread = false;  // not the thread that made the trace
     };
 
     SlowStatementTrace(SqliteDatabase& store, std::chrono::milliseconds threshold)
-        : _store(store), _thresholdNs(std::chrono::nanoseconds(threshold).count()) {
+        : _store(store), _thresholdNs(std::chrono::nanoseconds(threshold).count()), _owner(std::this_thread::get_id()) {
         _store.withConnection(
             [this](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, noted, this); });
     }
@@ -93,13 +94,15 @@ public:
         if (sorted.size() > count) sorted.resize(count);
         return sorted;
     }
-    // One line: the slowest few, each as its time and the start of its text.
+    // One line: the slowest few, each as its time and the start of its text ("[other thread]"
+    // after those of another thread than the trace's).
     std::string summary(std::size_t count = 3) const {
         std::string line;
         for (const auto& statement : slowest(count)) {
             char figure[32];
             std::snprintf(figure, sizeof figure, "%.1f ms ", statement.ms);
-            line += (line.empty() ? "" : "; ") + std::string(figure) + statement.sql.substr(0, 70);
+            line += (line.empty() ? "" : "; ") + std::string(figure) + statement.sql.substr(0, 70) +
+                    (statement.otherThread ? " [other thread]" : "");
         }
         return line.empty() ? "none" : line;
     }
@@ -111,12 +114,13 @@ private:
         if (ns < self->_thresholdNs) return 0;
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         std::lock_guard lock(self->_mutex);
-        self->_slow.push_back({static_cast<double>(ns) / 1e6, sql ? sql : ""});
+        self->_slow.push_back({static_cast<double>(ns) / 1e6, sql ? sql : "", std::this_thread::get_id() != self->_owner});
         return 0;
     }
 
     SqliteDatabase& _store;
     const long long _thresholdNs;
+    const std::thread::id _owner;
     mutable std::mutex _mutex;
     std::vector<Statement> _slow;
 };
