@@ -30,6 +30,7 @@ constexpr const char* kLibraryLogo = "2026_09_30_000001_library_logo";
 constexpr const char* kPeriodicalRegister = "2026_09_30_170000_periodical_register_permission";
 constexpr const char* kNotificationPassCandidateIndexes = "2026_12_30_000400_notification_pass_candidate_indexes";
 constexpr const char* kNotificationHistoryLibraryIndex = "2026_12_30_000500_notification_history_library_index";
+constexpr const char* kNotificationUsageTally = "2026_12_30_000510_notification_usage_tally";
 
 TEST(UsersOrganizationMigrations, AreRegisteredWithTheirDescriptions) {
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -426,6 +427,26 @@ TEST(UsersOrganizationMigrations, HistoryTimeOrderIndexComesToHoldTheLibrary) {
     ASSERT_FALSE(fresh.tableExists("local_notification_deliveries"));
     runMigration(fresh, kNotificationHistoryLibraryIndex);
     EXPECT_FALSE(indexExists(fresh, "local_notification_history_time"));
+}
+
+
+// The deliveries already stored are summed into the usage tally once: per organization and
+// channel, the billed units of the sent and delivered ones only.
+TEST(UsersOrganizationMigrations, UsageTallySumsTheStoredDeliveriesOnce) {
+    auto db = migratedThrough(kNotificationHistoryLibraryIndex);
+    db.execute(
+        "INSERT INTO local_notification_deliveries (id, tenant_id, event_key, channel, status, billable_units) VALUES "
+        "('a', 't1', 'item_issued', 'sms', 'sent', 2), ('b', 't1', 'item_issued', 'sms', 'delivered', 3), "
+        "('c', 't1', 'item_issued', 'sms', 'failed', 5), ('d', 't1', 'item_issued', 'email', 'sent', 1), "
+        "('e', 't2', 'item_issued', 'sms', 'sent', 7), ('f', 't1', 'item_issued', 'sms', 'queued', 11)");
+    runMigration(db, kNotificationUsageTally);
+    EXPECT_EQ(valuesOf(db, "SELECT tenant_id || ':' || channel || '=' || units FROM local_notification_usage_tally "
+                           "ORDER BY tenant_id, channel"),
+              (std::vector<std::string>{"t1:email=1", "t1:sms=5", "t2:sms=7"}));
+    // Kept from then on: a queued notice sent at last.
+    db.execute("UPDATE local_notification_deliveries SET status = 'sent' WHERE id = 'f'");
+    EXPECT_EQ(textOf(db, "SELECT units FROM local_notification_usage_tally WHERE tenant_id = 't1' AND channel = 'sms'"),
+              "16");
 }
 
 }  // namespace
