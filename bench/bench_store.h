@@ -19,6 +19,15 @@
 // kept in the temporary folder under its own name and copied for every run.
 namespace shelvora::bench {
 
+// Writes what the system still holds of `path` for the disk out to it and waits; a file missing
+// is skipped.
+inline void syncBenchFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // An encrypted store under the tests' fixed key, with `actor` signed in as an administrator and
 // the catalogue tables ready.
 inline std::unique_ptr<SqliteDatabase> openBenchStore(const std::filesystem::path& file,
@@ -61,6 +70,8 @@ inline std::filesystem::path pristineBenchStore(const std::string& name,
         openBenchStore(building, actor)->close();
     }
     std::filesystem::rename(building, file);
+    // Gigabytes just written would otherwise reach the disk during the first timed run.
+    syncBenchFile(file);
     return file;
 }
 
@@ -94,12 +105,7 @@ struct BenchStoreCopy {
     // in the system's cache, also writes the whole copy.
     void flushToDisk() {
         store->withConnection([](sqlite::Connection& db) { db.query("PRAGMA wal_checkpoint(TRUNCATE)"); });
-        for (const auto& path : {file(), std::filesystem::path(file().string() + "-wal")}) {
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            if (fd < 0) continue;
-            ::fsync(fd);
-            ::close(fd);
-        }
+        for (const auto& path : {file(), std::filesystem::path(file().string() + "-wal")}) syncBenchFile(path);
     }
 };
 

@@ -1,7 +1,7 @@
 // The delivery history and the usage sums over 1,000,000 deliveries of one organization (four
-// channels, seven statuses, 23 events, 40,000 member names, three years of times).
-// Goals: a page of 25 with any one of the selects (channel, status, event, sort, direction)
-// <= 100 ms; with a substring search <= 1.5 s; the overview with its usage sums <= 300 ms.
+// channels, seven statuses, 23 events, 40,000 member names, five libraries, three years of times).
+// Goals: a page of 25 with any one of the selects (channel, status, event, library, sort,
+// direction) <= 100 ms; with a substring search <= 1.5 s; the overview with its usage sums <= 300 ms.
 #include <benchmark/benchmark.h>
 
 #include "bench_store.h"
@@ -47,6 +47,12 @@ NotificationHistoryFilters filtersFor(int variant) {
         case 6: filters.sort = "sent_at"; break;
         case 7: filters.sort = "event"; break;
         case 8: filters.dateFrom = "2025-03-01"; filters.dateTo = "2025-03-07"; break;
+        case 9: filters.libraryId = "lib-3"; break;
+        case 10:
+            filters.libraryId = "lib-3";
+            filters.dateFrom = "2025-03-01";
+            filters.dateTo = "2025-03-07";
+            break;
         default: break;
     }
     return filters;
@@ -64,18 +70,20 @@ void BM_HistoryPageWithOneSelect(benchmark::State& state) {
     state.counters["total"] = static_cast<double>(total);
 }
 // 0 none, 1 channel, 2 status, 3 event, 4 sort by member, 5 status ascending, 6 sent time,
-// 7 event, 8 one week.
-BENCHMARK(BM_HistoryPageWithOneSelect)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(5);
+// 7 event, 8 one week, 9 a library's (with the deliveries of none), 10 a library's week.
+BENCHMARK(BM_HistoryPageWithOneSelect)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Arg 1: in one library's history.
 void BM_HistoryPageWithASubstringSearch(benchmark::State& state) {
     HistoryBench bench;
     NotificationHistoryFilters filters;
     filters.search = "reader 1234";
+    if (state.range(0) == 1) filters.libraryId = "lib-3";
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.notifications().getNotificationHistoryData(kTenant, filters).total);
     }
 }
-BENCHMARK(BM_HistoryPageWithASubstringSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HistoryPageWithASubstringSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OverviewWithUsageSums(benchmark::State& state) {
     HistoryBench bench;

@@ -1,22 +1,34 @@
 // The notification management page over an overview of 23 events x 4 channels with the rules of
 // the organization and of 20 libraries: the load until the rule grid is drawn, and a keystroke in
-// a 2,000-character SMS template (counter and dirty rule).
-// Goals: load and draw <= 150 ms; keystroke <= 5 ms.
+// a 2,000-character SMS template (counter and dirty rule). Then the centre opened over the local
+// store at the desk's size with 1,000,000 earlier deliveries (reminders_scale_fixture.h): from the
+// page made to its first section drawn, and from a click on History to the library's first page
+// of the history drawn.
+// Goals: load and draw <= 150 ms; keystroke <= 5 ms; the centre open to its first section drawn
+// <= 100 ms; History's first page <= 100 ms.
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+
 #include "core/config/app_config.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "features/settings/presentation/notifications/fake_notification_management_service.h"
+#include "features/settings/presentation/notifications/notification_history_view.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/notifications/notification_rules_section.h"
 #include "features/settings/presentation/notifications/notification_template_editor.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
+#include "reminders_scale_fixture.h"
+#include "ui_bench_teardown.h"
+#include "ui_bench_wait.h"
 
 namespace shelvora {
 namespace {
@@ -91,8 +103,76 @@ void BM_LoadAndDrawTheRuleGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndDrawTheRuleGrid)->Unit(benchmark::kMillisecond);
 
+// The local services over a copy of the kept store, signed in as an administrator of its library.
+struct CentreOnTheDeskStore {
+    bench::BenchStoreCopy copy{bench::remindersScaleStore(), bench::desk_scale::kActor};
+    std::shared_ptr<SqliteNotificationManagementService> service =
+        std::make_shared<SqliteNotificationManagementService>(*copy.store, NotificationSenderSettings{});
+    std::shared_ptr<testing::StubLibraryService> library = std::make_shared<testing::StubLibraryService>();
+    testing::AppConfigFakes fakes;
+    AppConfig config{fakes.dependencies()};
 
+    CentreOnTheDeskStore() {
+        config.initialize();
+        config.setTenantId(std::string(bench::startup::kTenant));
+        config.setActiveLibraryId(std::string(bench::startup::kLibrary));
+        config.setSessionUser({.userId = "7", .name = "Admin", .role = "admin"});
+        library->tenants = {Tenant{bench::startup::kTenant, "Start", std::nullopt}};
+        // The organization's templates and rules are seeded at its first visit, never timed.
+        service->overview(bench::startup::kTenant);
+        copy.flushToDisk();
+    }
+    std::unique_ptr<NotificationManagementPage> open() {
+        NotificationManagementPageOptions options;
+        options.library = [this] { return library; };
+        options.notifications = [this] { return service; };
+        auto page = std::make_unique<NotificationManagementPage>(config, std::move(options));
+        page->resize(1280, 860);
+        page->show();
+        return page;
+    }
+};
 
+CentreOnTheDeskStore& centreOnTheDeskStore() {
+    static std::unique_ptr<CentreOnTheDeskStore> store;
+    if (!store) {
+        store = std::make_unique<CentreOnTheDeskStore>();
+        bench::uiBenchTeardowns().push_back([] { store.reset(); });
+    }
+    return *store;
+}
+
+// Arg 0: from the page made to its first section (Templates) drawn; arg 1: from a click on
+// History to the library's first page of deliveries drawn.
+void BM_CentreOpenOnTheDeskScaleStore(benchmark::State& state) {
+    auto& store = centreOnTheDeskStore();
+    const bool history = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<NotificationManagementPage> page;
+        if (history) {
+            page = store.open();
+            bench::waitUntil([&] { return !page->isLoading(); });
+            QCoreApplication::processEvents();
+        }
+        state.ResumeTiming();
+        if (!history) page = store.open();
+        if (history) page->selectSection(NotificationManagementPage::History);
+        const bool shown = bench::waitUntil([&] {
+            if (page->isLoading()) return false;
+            if (!history) return true;
+            auto* view = page->historySection();
+            return view && !view->isLoading() && view->total() > 0;
+        });
+        benchmark::DoNotOptimize(page->grab());
+        state.PauseTiming();
+        if (!shown || page->hasFailed()) state.SkipWithError("the section was not shown");
+        page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CentreOpenOnTheDeskScaleStore)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KeystrokeInALongSmsTemplate(benchmark::State& state) {
     NotificationBenchPage bench;

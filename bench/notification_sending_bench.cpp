@@ -5,8 +5,9 @@
 // sending pass of 25 (listing, claims with their still-due checks, recipients, outcomes: the time
 // less the log's flushes, which leave the store free) <= 50 ms;
 // the day's 4,000 reminders of the overdue loans sent to a gateway on 127.0.0.1 with a desk scan
-// every 20 ms: no wait for the store over 100 ms, in each of 10 runs. The store is built once and
-// kept in the temporary folder ("shelvora-reminders-scale-v1.sqlite"); each run works on a copy.
+// every 20 ms: no wait for the store over 100 ms, in each of 10 runs (each run prints its longest
+// wait and the statements that took 40 ms or more, a long wait's usual cause). The store is built
+// once and kept (reminders_scale_fixture.h); each process works on a copy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,8 +20,8 @@
 #include <vector>
 
 #include "bench_store.h"
-#include "desk_scale_fixture.h"
 #include "overdue_sms_reminders.h"
+#include "reminders_scale_fixture.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/log_flusher.h"
@@ -41,37 +42,8 @@ using collection::Json;
 using sqlite::Connection;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int kEarlierDeliveries = 1000000;
-
-void seedRemindersStore(Connection& db) {
-    seedDeskScaleStore(db);
-    // The queue's tables, indexes and tally triggers first, so that the rows below are counted as
-    // the queue's own are.
-    NotificationManagementModule::ensureNotificationTables(db);
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1) "
-        "INSERT INTO local_notification_deliveries (id, tenant_id, library_id, member_id, member_name, member_number, "
-        "event_key, channel, template_id, dedupe_key, status, recipient_masked, rendered_body, provider, "
-        "billable_units, attempts, created_at, sent_at) "
-        "SELECT printf('nd-%07d', i), ?2, ?3, 'm' || (i % ?4 + 1), 'Member ' || (i % ?4 + 1), "
-        "printf('C%07d', i % ?4 + 1), "
-        "CASE i % 3 WHEN 0 THEN 'item_overdue' WHEN 1 THEN 'overdue_reminder' ELSE 'due_date_reminder' END, "
-        "CASE i % 2 WHEN 0 THEN 'sms' ELSE 'email' END, NULL, 'earlier:' || i, "
-        "CASE i % 5 WHEN 0 THEN 'failed' WHEN 1 THEN 'skipped' ELSE 'sent' END, '******5555', 'Overdue: Title', "
-        "'api', 1, 1, strftime('%Y-%m-%dT%H:%M:%S.000Z', '2024-01-01', '+' || (i * 94) || ' seconds'), "
-        "strftime('%Y-%m-%dT%H:%M:%S.000Z', '2024-01-01', '+' || (i * 94 + 30) || ' seconds') FROM n",
-        {kEarlierDeliveries, kTenant, kLibrary, kMembers});
-    // Each spoke of one of the returned loans.
-    db.execute(
-        "INSERT INTO local_notification_delivery_links (delivery_id, tenant_id, source_kind, source_id, source_title, "
-        "source_status, position) SELECT id, tenant_id, 'loan', 'old' || (?1 + CAST(substr(id, 4) AS INTEGER) % "
-        "(200000 - ?1)), 'Title', 'issued', 0 FROM local_notification_deliveries WHERE id LIKE 'nd-%'",
-        {kOpenLoans});
-}
-
 struct RemindersStore {
-    bench::BenchStoreCopy copy{bench::pristineBenchStore("shelvora-reminders-scale-v1.sqlite", seedRemindersStore, kActor),
-                               kActor};
+    bench::BenchStoreCopy copy{bench::remindersScaleStore(), kActor};
     testing::FakeHttpServer gateway;
     const std::string started = formatUtcIsoTimeMillis(std::chrono::system_clock::now() - std::chrono::minutes(1));
     std::shared_ptr<SqliteNotificationManagementService> service;
@@ -81,6 +53,9 @@ struct RemindersStore {
         gateway.on("POST", "/send", testing::FakeHttpResponse::text(200, "ok"));
         service = std::make_shared<SqliteNotificationManagementService>(*copy.store, NotificationSenderSettings{});
         switchOnOverdueSmsReminders(*copy.store, *service, gateway.url("/send"));
+        // The copy's gigabytes go to the disk before anything is timed: left in the system's cache,
+        // every flush in the first run waited behind their writing (waits of 0.5 to 2.5 s).
+        copy.flushToDisk();
     }
     NotificationManagementModule& notifications() { return copy.store->notifications(); }
     collection::CirculationStore& circulation() { return copy.store->collectionItems().circulation(); }
@@ -161,8 +136,11 @@ void BM_TheDaysRemindersWithADeskScanEvery20ms(benchmark::State& state) {
         const std::size_t sentBefore = store.gateway.requestCount();
         state.ResumeTiming();
         int passes = 0;
-        double longestRunWait = 0;
+        double longestRunWait = 0, slowestRunScan = 0;
+        const double unwritten = bench::unwrittenMegabytes();
+        std::string slowStatements;
         {
+            bench::SlowStatementTrace trace(*store.copy.store, std::chrono::milliseconds(40));
             bench::LockWaitProbe probe(*store.copy.store);
             DeskScans scans(desk);
             do {
@@ -174,8 +152,10 @@ void BM_TheDaysRemindersWithADeskScanEvery20ms(benchmark::State& state) {
                      passes < 1000);
             scans.stop();
             longestRunWait = probe.longest();
-            slowestScan = std::max(slowestScan, scans.slowest());
+            slowestRunScan = scans.slowest();
+            slowStatements = trace.summary();
         }
+        slowestScan = std::max(slowestScan, slowestRunScan);
         longestWait = std::max(longestWait, longestRunWait);
         state.PauseTiming();
         const auto sent = static_cast<long long>(store.gateway.requestCount() - sentBefore);
@@ -183,7 +163,10 @@ void BM_TheDaysRemindersWithADeskScanEvery20ms(benchmark::State& state) {
         state.counters["sent"] = static_cast<double>(sent);
         state.counters["passes"] = passes;
         // Printed for each run; the goal holds for every one of them.
-        std::fprintf(stderr, "run: longest wait %.1f ms, %d passes, %lld sent\n", longestRunWait, passes, sent);
+        std::fprintf(stderr,
+                     "run: longest wait %.1f ms, slowest scan %.1f ms, %d passes, %lld sent; %.0f MiB unwritten "
+                     "at the start; statements over 40 ms: %s\n",
+                     longestRunWait, slowestRunScan, passes, sent, unwritten, slowStatements.c_str());
         state.ResumeTiming();
     }
     state.counters["longestLockWaitMs"] = longestWait;

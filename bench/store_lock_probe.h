@@ -1,9 +1,16 @@
 #pragma once
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/database/sqlite/sqlite_database.h"
 
@@ -41,6 +48,81 @@ private:
     std::atomic<double> _longest{0};
     std::atomic<long long> _rounds{0};
     std::thread _thread;
+};
+
+// How much written data the system still holds for the disks (Dirty and Writeback of
+// /proc/meminfo), in MiB: while gigabytes wait, every flush and many reads queue behind them.
+inline double unwrittenMegabytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kilobytes = 0, total = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes >> unit) {
+        if (key == "Dirty:" || key == "Writeback:") total += kilobytes;
+    }
+    return total / 1024.0;
+}
+
+// The statements of the store's connection that ran for at least `threshold` while it lives, by
+// the engine's own timing (first step to reset: under the store's lock, with the caller's work
+// between steps). Beside a long wait it tells a long statement (a commit, a read) from a hold
+// that was no statement.
+class SlowStatementTrace {
+public:
+    struct Statement {
+        double ms = 0;
+        std::string sql;
+        bool otherThread = false;  // not the thread that made the trace
+    };
+
+    SlowStatementTrace(SqliteDatabase& store, std::chrono::milliseconds threshold)
+        : _store(store), _thresholdNs(std::chrono::nanoseconds(threshold).count()), _owner(std::this_thread::get_id()) {
+        _store.withConnection(
+            [this](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, noted, this); });
+    }
+    ~SlowStatementTrace() {
+        _store.withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    }
+    SlowStatementTrace(const SlowStatementTrace&) = delete;
+    SlowStatementTrace& operator=(const SlowStatementTrace&) = delete;
+
+    // Slowest first.
+    std::vector<Statement> slowest(std::size_t count) const {
+        std::lock_guard lock(_mutex);
+        std::vector<Statement> sorted = _slow;
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+        if (sorted.size() > count) sorted.resize(count);
+        return sorted;
+    }
+    // One line: the slowest few, each as its time and the start of its text ("[other thread]"
+    // after those of another thread than the trace's).
+    std::string summary(std::size_t count = 3) const {
+        std::string line;
+        for (const auto& statement : slowest(count)) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%.1f ms ", statement.ms);
+            line += (line.empty() ? "" : "; ") + std::string(figure) + statement.sql.substr(0, 70) +
+                    (statement.otherThread ? " [other thread]" : "");
+        }
+        return line.empty() ? "none" : line;
+    }
+
+private:
+    static int noted(unsigned, void* context, void* statement, void* nanoseconds) {
+        auto* self = static_cast<SlowStatementTrace*>(context);
+        const auto ns = *static_cast<sqlite3_int64*>(nanoseconds);
+        if (ns < self->_thresholdNs) return 0;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        std::lock_guard lock(self->_mutex);
+        self->_slow.push_back({static_cast<double>(ns) / 1e6, sql ? sql : "", std::this_thread::get_id() != self->_owner});
+        return 0;
+    }
+
+    SqliteDatabase& _store;
+    const long long _thresholdNs;
+    const std::thread::id _owner;
+    mutable std::mutex _mutex;
+    std::vector<Statement> _slow;
 };
 
 }  // namespace shelvora::bench

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <string>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -50,6 +51,46 @@ void BackgroundCheckpoint::wait() {
     }
 }
 
+bool BackgroundCheckpoint::startLogAnew() {
+    if (_running.valid() || _underLock || !_aside || !_wholeCopy) return false;
+    _wholeCopy = false;
+    try {
+        // The commit need not reach the disk (it changes nothing); the new header's flush the
+        // engine makes at every level but OFF. Checkpoints flush fully again afterwards.
+        _aside->execute("PRAGMA synchronous = NORMAL");
+        // Another connection writing is never waited for: the store's commit then starts the log.
+        sqlite3_busy_timeout(_aside->handle(), 0);
+        struct AsBefore {
+            Connection& aside;
+            ~AsBefore() {
+                sqlite3_busy_timeout(aside.handle(), Connection::kBusyTimeoutMilliseconds);
+                try {
+                    aside.execute("PRAGMA synchronous = FULL");
+                } catch (const std::exception&) {
+                    // Only a broken connection refuses it; its next checkpoint fails and runs under the lock.
+                }
+            }
+        } asBefore{*_aside};
+        // IMMEDIATE: the log's write lock before anything is read, so that the version below is
+        // the one rewritten.
+        _aside->execute("BEGIN IMMEDIATE");
+        try {
+            // The smallest write there is: the stored version rewritten unchanged. The engine
+            // starts the log anew at the first write after a copy of all of it, with no reader
+            // in the way.
+            const auto version = _aside->queryValue("PRAGMA user_version");
+            _aside->execute("PRAGMA user_version = " + std::to_string(version ? version->toJson().get<long long>() : 0));
+            _aside->execute("COMMIT");
+        } catch (const std::exception&) {
+            _aside->execute("ROLLBACK");
+            return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void BackgroundCheckpoint::checkpointAside() {
     const auto began = std::chrono::steady_clock::now();
     if (!_aside) {
@@ -61,19 +102,28 @@ void BackgroundCheckpoint::checkpointAside() {
         _aside->execute("PRAGMA synchronous = FULL");
     }
     // PASSIVE: copies what no reader still needs and waits for no one; the store's commits and
-    // reads go on during the copy.
-    _aside->execute("PRAGMA wal_checkpoint(PASSIVE)");
-    // The engine flushes the database file only after a copy that reached the end of the log; one
-    // that a commit overtook leaves its pages to the system's cache. They would pile up there until
-    // the copy that lets the log start anew, whose flush then writes them all while a transaction
-    // waits for it, or until the system writes them out during a commit's own flush. Flushed here,
-    // on this thread, each copy's pages reach the disk while the store's work goes on.
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(_aside->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
-        file->pMethods) {
-        const int flushed = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
-        // A failed flush is left to the store's own checkpoint (wait() runs it under the lock).
-        if (flushed != SQLITE_OK) throw SqliteError(flushed, flushed, "The database file could not be flushed.");
+    // reads go on during the copy. Its row: busy, the log's frames, the frames copied.
+    const auto copied = _aside->query("PRAGMA wal_checkpoint(PASSIVE)");
+    const auto frames = [&](const char* column) {
+        const auto at = copied.empty() ? nullptr : &copied.front();
+        return at && at->contains(column) && at->at(column).is_number_integer() ? at->at(column).get<long long>() : -1;
+    };
+    _wholeCopy = frames("log") > 0 && frames("log") == frames("checkpointed");
+    // After a copy of the whole log the engine has flushed the database file itself.
+    if (!_wholeCopy) {
+        // The engine flushes the database file only after a copy that reached the end of the
+        // log; one that a commit overtook leaves its pages to the system's cache. They would pile
+        // up there until the copy that lets the log start anew, whose flush then writes them all
+        // while a transaction waits for it, or until the system writes them out during a commit's
+        // own flush. Flushed here, on this thread, each copy's pages reach the disk while the
+        // store's work goes on.
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(_aside->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+            file->pMethods) {
+            const int flushed = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+            // A failed flush is left to the store's own checkpoint (wait() runs it under the lock).
+            if (flushed != SQLITE_OK) throw SqliteError(flushed, flushed, "The database file could not be flushed.");
+        }
     }
     _lastCopy = std::chrono::steady_clock::now() - began;
 }

@@ -15,7 +15,8 @@ namespace shelvora::sqlite {
 // Checkpoints the store's write-ahead log on a connection and a thread of its own, so that the
 // copy and its two flushes (the log, then the database file) never hold the store's lock: reads
 // and others' short writes go on meanwhile. The engine starts the log anew at the next commit
-// only once a checkpoint has copied all of it and flushed the database file.
+// only once a checkpoint has copied all of it and flushed the database file (startLogAnew makes
+// that commit one of this connection's own).
 //
 // For a long rewrite whose commits skip the checkpoint (commitUnflushed): a checkpoint copies what
 // was committed before it began; for the log to be started anew, the rewrite now and then commits
@@ -37,6 +38,14 @@ public:
     // its own: a store without a file or key provider; the engine's error) is run again under
     // the store's lock, as are all after it.
     void wait();
+    // After a copy of all of the log (once wait() has returned, with no commit since), starts
+    // the log anew on this connection with a commit that changes nothing, so that the flush of
+    // the new log's header is made on the caller's thread without the store's lock: left to the
+    // store's next commit, that flush held the store, on a busy disk for a hundred milliseconds
+    // and more. Answers whether its commit was made. Another connection writing is never waited
+    // for; then, or with a reader of the log in the way, the store's next commit starts the log
+    // anew as the engine does by itself.
+    bool startLogAnew();
     // The copies aside that ended (counted by wait()) and the longest of them.
     int copies() const { return _copies; }
     std::chrono::steady_clock::duration longestCopy() const { return _longestCopy; }
@@ -48,6 +57,7 @@ private:
     std::optional<Connection> _aside;  // used by one checkpoint's thread at a time
     std::future<void> _running;
     bool _underLock = false;
+    bool _wholeCopy = false;  // the last copy reached the log's end (written by its thread)
     std::chrono::steady_clock::duration _lastCopy{};  // written by the copy's thread, read after it
     int _copies = 0;
     std::chrono::steady_clock::duration _longestCopy{};

@@ -37,12 +37,17 @@ std::string countedRow(const KeptTally& tally, const std::string& row) {
     return tally.counted.empty() ? std::string("1") : forRow(tally.counted, row);
 }
 
-// Adds `sign` to the key of `row` (NEW or OLD) when the tally counts that row.
+std::string rowAmount(const KeptTally& tally, const std::string& row) {
+    return tally.amount.empty() ? std::string("1") : "(" + forRow(tally.amount, row) + ")";
+}
+
+// Adds the amount of `row` (NEW or OLD) times `sign` to its key when the tally counts that row.
 std::string tallyStep(const KeptTally& tally, const std::string& row, const std::string& sign) {
     const std::string keys = keyColumns(tally);
     const std::string count(tally.countColumn);
+    const std::string added = tally.amount.empty() ? sign : sign + " * " + rowAmount(tally, row);
     return "INSERT INTO " + std::string(tally.table) + " (" + keys + ", " + count + ") SELECT " +
-           keyValues(tally, row) + ", " + sign + " WHERE " + countedRow(tally, row) + " ON CONFLICT (" + keys +
+           keyValues(tally, row) + ", " + added + " WHERE " + countedRow(tally, row) + " ON CONFLICT (" + keys +
            ") DO UPDATE SET " + count + " = " + count + " + excluded." + count + ";";
 }
 
@@ -70,6 +75,7 @@ void ensureKeptTally(Connection& db, const KeptTally& tally) {
     std::string changed;
     for (const auto& key : tally.keys) changed += keyValue(key, "OLD") + " IS NOT " + keyValue(key, "NEW") + " OR ";
     changed += "(" + countedRow(tally, "OLD") + ") <> (" + countedRow(tally, "NEW") + ")";
+    if (!tally.amount.empty()) changed += " OR " + rowAmount(tally, "OLD") + " IS NOT " + rowAmount(tally, "NEW");
     db.execute("CREATE TRIGGER " + std::string(tally.triggers[0]) + " AFTER INSERT ON " + source +
                " FOR EACH ROW BEGIN " + tallyStep(tally, "NEW", "1") + " END");
     db.execute("CREATE TRIGGER " + std::string(tally.triggers[1]) + " AFTER UPDATE ON " + source +
@@ -79,7 +85,9 @@ void ensureKeptTally(Connection& db, const KeptTally& tally) {
                " FOR EACH ROW BEGIN " + tallyStep(tally, "OLD", "-1") + " END");
     db.execute("DELETE FROM " + table);
     db.execute("INSERT INTO " + table + " (" + keys + ", " + std::string(tally.countColumn) + ") SELECT " +
-               keyValues(tally, "counted_row") + ", COUNT(*) FROM " + source + " counted_row WHERE " +
+               keyValues(tally, "counted_row") + ", " +
+               (tally.amount.empty() ? std::string("COUNT(*)") : "SUM(" + rowAmount(tally, "counted_row") + ")") +
+               " FROM " + source + " counted_row WHERE " +
                countedRow(tally, "counted_row") + " GROUP BY " + keyValues(tally, "counted_row"));
 }
 

@@ -29,6 +29,9 @@ struct KeptTally {
     std::string_view counted;
     // Insert, update and delete triggers. Bump a name's version when the text of the tally changes.
     std::array<std::string_view, 3> triggers;
+    // What each counted row adds, over "{row}" (the units a delivery was billed for, say); empty
+    // when each adds one.
+    std::string_view amount = {};
 };
 
 // Whether the tally and every trigger that keeps it exist.

@@ -11,14 +11,21 @@ UnflushedRun::UnflushedRun(SqliteDatabase& database, int logCheckpoints, Commits
 
 std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work) {
     if (_logLong) {
-        // A copy that began after the last commit takes all of the log: the commit below starts it
-        // anew.
+        // A copy that began after the last commit takes all of the log, which then starts anew.
         _checkpoint.wait();
         if (!_copying || _committedSince) {
             _checkpoint.start();
             _checkpoint.wait();
         }
+        _checkpoint.startLogAnew();
         _copying = _committedSince = _logLong = false;
+    } else if (_copying && !_committedSince && _checkpoint.done()) {
+        // A copy that ended with nothing committed since may have taken all of the log: it starts
+        // anew here, on this thread, before this transaction's commit could start it with the
+        // store held (no commit of this run can meet it meanwhile).
+        _checkpoint.wait();
+        _checkpoint.startLogAnew();
+        _copying = false;
     }
     const auto began = std::chrono::steady_clock::now();
     const int full = _commits == Commits::flushed ? commitWithoutCheckpoint(_database, work)

@@ -21,10 +21,12 @@ namespace shelvora::sqlite {
 // short. A power loss midway loses at most the last transactions, never corrupts the store;
 // finish() makes them all durable.
 //
-// The commit that starts the log anew flushes the log's new header before it goes on, with the
-// store held (the engine does so at every level of `synchronous` but OFF); on a busy disk that
-// flush alone keeps others waiting for a hundred milliseconds and more. A longer log starts anew
-// less often, and its whole copies keep the rewrite waiting less often.
+// The commit that starts the log anew flushes the log's new header before it goes on (the engine
+// does so at every level of `synchronous` but OFF); on a busy disk that flush alone kept others
+// waiting for a hundred milliseconds and more while a commit of the store's made it. So once a
+// copy has taken all of the log, the next transaction first starts it anew on the copy's
+// connection (without the store's lock), and its commit only adds to it. A longer log starts anew less often, and its
+// whole copies keep the rewrite waiting less often.
 //
 // With Commits::flushed each commit still waits for the log's flush, as the store's usual commits
 // do, so that every transaction is durable at once: only the copies move aside. For work whose

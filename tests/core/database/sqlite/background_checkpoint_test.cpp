@@ -16,6 +16,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/unflushed_run.h"
 #include "core/database/sqlite/unflushed_transaction.h"
 #include "file_alone_rows.h"
 #include "store_test_support.h"
@@ -50,6 +51,9 @@ public:
 
     int flushes() const { return _flushes.load(); }
     int logFlushes() const { return _logFlushes.load(); }
+    // Counts the flushes of one file (a connection's log) apart.
+    void watch(const sqlite3_file* file) { _watched = file; }
+    int watchedFlushes() const { return _watchedFlushes.load(); }
 
 private:
     struct File {
@@ -79,6 +83,7 @@ private:
             auto* counted = reinterpret_cast<File*>(f);
             if (counted->database) ++counted->owner->_flushes;
             if (counted->log) ++counted->owner->_logFlushes;
+            if (f == counted->owner->_watched.load()) ++counted->owner->_watchedFlushes;
             return inner(f)->pMethods->xSync(inner(f), flags);
         };
         owner->_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return inner(f)->pMethods->xFileSize(inner(f), n); };
@@ -103,6 +108,8 @@ private:
     sqlite3_io_methods _methods{};
     std::atomic<int> _flushes{0};
     std::atomic<int> _logFlushes{0};
+    std::atomic<const sqlite3_file*> _watched{nullptr};
+    std::atomic<int> _watchedFlushes{0};
 };
 
 class BackgroundCheckpoint : public ::testing::Test {
@@ -297,6 +304,47 @@ TEST_F(BackgroundCheckpoint, AScopeWithALogFlusherFlushesTheLogAfterEachCommitOn
         _store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('k')"); });
     }
     EXPECT_EQ(flushes.logFlushes(), before);
+}
+
+
+// Once a copy has taken all of the log, the log starts anew on the copy's connection: the store's
+// next commit flushes nothing of the log with the store held (on a busy disk that flush of the new
+// log's header alone held the desk for a hundred milliseconds and more) and finds the log short
+// again. The rows and the stored version are as before.
+TEST_F(BackgroundCheckpoint, AfterAWholeCopyTheLogStartsAnewOnTheCopysConnectionNotInAStoreCommit) {
+    const auto storeValue = [this](const std::string& sql) {
+        return _store->withConnection([&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
+    };
+    const long long version = storeValue("PRAGMA user_version");
+    _store->close();
+    {
+        // The store's connection is opened again through it, and closed before it goes.
+        DatabaseFlushCount flushes;
+        _store->init();
+        _store->withConnection([&](sqlite::Connection& db) {
+            db.execute("PRAGMA wal_autocheckpoint = 20");
+            sqlite3_file* log = nullptr;
+            ASSERT_EQ(sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log), SQLITE_OK);
+            flushes.watch(log);
+        });
+        {
+            sqlite::UnflushedRun run(*_store, 1);
+            run.transaction([](sqlite::Connection& db) {
+                for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+            });
+            ASSERT_TRUE(run.startsLogAnew());
+            const int storeLogFlushes = flushes.watchedFlushes();
+            run.transaction([](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('after')"); });
+            EXPECT_EQ(flushes.watchedFlushes(), storeLogFlushes);
+            EXPECT_FALSE(run.startsLogAnew());
+        }
+        EXPECT_FALSE(commitOneRow());  // the log holds a few pages, far from a checkpoint's size
+        EXPECT_EQ(storeValue("SELECT COUNT(*) FROM notes"), 202);
+        EXPECT_EQ(storeValue("PRAGMA user_version"), version);
+        EXPECT_EQ(rowsInTheFileAlone(), 200);
+        _store->close();
+    }
+    _store->init();
 }
 
 }  // namespace

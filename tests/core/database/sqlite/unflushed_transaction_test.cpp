@@ -192,9 +192,10 @@ TEST_F(UnflushedTransaction, ALongerLogStartsAnewLessOftenAndStaysWithinItsLengt
         }
         run.finish();
         EXPECT_FALSE(run.startsLogAnew());
-        // Its length, then at most one more transaction before the whole copy.
+        // Its length, then at most one more transaction before the whole copy and the page with
+        // which the copy's connection started it anew.
         EXPECT_LE(static_cast<long long>(fs::file_size(file().string() + "-wal")),
-                  (checkpoints * kCheckpointPages + 60) * frame);
+                  (checkpoints * kCheckpointPages + 61) * frame);
     }
     EXPECT_GT(anew[8], 0);
     EXPECT_LT(anew[8], anew[sqlite::UnflushedRun::kUsualLogCheckpoints]);

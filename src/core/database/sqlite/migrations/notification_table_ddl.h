@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 // The notification tables as the notification migration creates them. The notification store
@@ -76,6 +77,16 @@ inline constexpr std::string_view kCreateDeliveries = R"(CREATE TABLE IF NOT EXI
     processing_at TEXT,
     sent_at TEXT
 ))";
+
+// The history in time order, holding every column a library's view, its search and its filters
+// test: a page or a count reads this index and fetches only the deliveries that match. It
+// replaces the narrower time-order indexes of older stores.
+inline constexpr std::string_view kHistoryTimeOrderIndex = "local_notification_history_time";
+inline constexpr std::string_view kCreateHistoryTimeOrderIndex =
+    "CREATE INDEX IF NOT EXISTS local_notification_history_time ON local_notification_deliveries("
+    "tenant_id,created_at,library_id,member_name,member_number,event_key,member_id,channel,status)";
+inline constexpr std::array<std::string_view, 2> kReplacedHistoryTimeOrderIndexes = {
+    "local_notification_history_search", "local_notification_history_text"};
 
 // How far each scheduled rule of an organization has looked: the organization's day and the time
 // of the rule's last completed pass.

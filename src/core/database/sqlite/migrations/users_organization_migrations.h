@@ -16,4 +16,6 @@
     MIGRATION(NotificationDeliveryTallyMigration) \
     MIGRATION(NotificationDeliveryLinksMigration) \
     MIGRATION(StaffRoleDefaultsMigration) \
-    MIGRATION(NotificationPassCandidateIndexesMigration)
+    MIGRATION(NotificationPassCandidateIndexesMigration) \
+    MIGRATION(NotificationHistoryLibraryIndexMigration) \
+    MIGRATION(NotificationUsageTallyMigration)

@@ -210,12 +210,10 @@ void NotificationManagementModule::ensureNotificationTables(sqlite::Connection& 
     for (const auto& [column, type] : kDeliveryColumns) {
         ensureNotificationColumn(db, "local_notification_deliveries", column, type);
     }
-    // The history in time order, holding every column its search and filters test: a search reads
-    // this index alone and fetches only the deliveries that match. It replaces a narrower one.
-    db.execute("DROP INDEX IF EXISTS local_notification_history_search");
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS local_notification_history_text ON local_notification_deliveries("
-        "tenant_id,created_at,member_name,member_number,event_key,member_id,channel,status)");
+    for (const auto replaced : kReplacedHistoryTimeOrderIndexes) {
+        db.execute("DROP INDEX IF EXISTS " + std::string(replaced));
+    }
+    db.execute(kCreateHistoryTimeOrderIndex);
     db.execute(
         "CREATE UNIQUE INDEX IF NOT EXISTS local_notification_delivery_dedupe "
         "ON local_notification_deliveries(tenant_id,dedupe_key,channel) WHERE dedupe_key IS NOT NULL");

@@ -28,7 +28,32 @@ const sqlite::KeptTally& deliveryTally() {
     return tally;
 }
 
+// As the usage sums read them: sent and delivered notices, their billed units.
+const sqlite::KeptTally& usageTally() {
+    static const sqlite::KeptTally tally{"local_notification_deliveries",
+                                         "local_notification_usage_tally",
+                                         "units",
+                                         {{"tenant_id", "", kKeyType}, {"channel", "", kKeyType}},
+                                         "{row}.status IN ('sent', 'delivered')",
+                                         {"local_notification_usage_tally_v1_insert",
+                                          "local_notification_usage_tally_v1_update",
+                                          "local_notification_usage_tally_v1_delete"},
+                                         "IFNULL({row}.billable_units, 0)"};
+    return tally;
+}
+
 }  // namespace
+
+void ensureNotificationUsageTally(sqlite::Connection& db) { sqlite::ensureKeptTally(db, usageTally()); }
+
+std::optional<long long> talliedNotificationUnits(sqlite::Connection& db, const std::string& tenantId,
+                                                  const std::string& channel) {
+    if (!sqlite::keptTallyReady(db, usageTally())) return std::nullopt;
+    const auto value = db.queryValue(
+        "SELECT COALESCE(SUM(units), 0) FROM local_notification_usage_tally WHERE tenant_id = ? AND channel = ?",
+        {tenantId, channel});
+    return value ? value->toJson().get<long long>() : 0;
+}
 
 void ensureNotificationDeliveryTally(sqlite::Connection& db) { sqlite::ensureKeptTally(db, deliveryTally()); }
 

@@ -21,6 +21,13 @@ struct DeliveryTallyFilters {
     std::optional<std::string> event;
 };
 
+// The units billed for the organization's sent and delivered notices per channel, kept by
+// triggers too: the centre's usage reads a row per channel instead of summing every delivery.
+void ensureNotificationUsageTally(sqlite::Connection& db);
+// The units of one channel; nothing when the tally is not ready (the caller sums the rows).
+std::optional<long long> talliedNotificationUnits(sqlite::Connection& db, const std::string& tenantId,
+                                                  const std::string& channel);
+
 // The organization's deliveries matching every given filter exactly; nothing when the tally is
 // not ready (the caller counts the rows).
 std::optional<long long> talliedNotificationDeliveries(sqlite::Connection& db, const std::string& tenantId,

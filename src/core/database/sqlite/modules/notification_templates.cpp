@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/database/sqlite/migrations/notification_table_ddl.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/notification_internal.h"
@@ -391,7 +392,8 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
     // A search tests columns the time-order index holds: the count reads that index alone, and a
     // page in time order walks it, fetching only matching deliveries. Left to choose, the planner
     // took an event index and fetched and sorted every delivery of the organization.
-    const std::string searched = "local_notification_deliveries INDEXED BY local_notification_history_text";
+    const std::string searched =
+        "local_notification_deliveries INDEXED BY " + std::string(notification_tables::kHistoryTimeOrderIndex);
     const std::string counted = filters.search ? searched : "local_notification_deliveries";
     const std::string paged = filters.search && sort == "created_at" ? searched : "local_notification_deliveries";
     return _database.withConnection([&](sqlite::Connection& db) {
@@ -479,13 +481,18 @@ NotificationManagementModule::Json NotificationManagementModule::getNotification
         usage.push_back(Json{{"channel", "app"}, {"providerManaged", false}, {"used", nullptr},
                              {"remaining", nullptr}, {"unlimited", true}, {"available", false}});
         for (const auto channel : {"email", "sms", "whatsapp"}) {
-            const auto used = db.queryValue(
-                "SELECT COALESCE(SUM(billable_units), 0) FROM local_notification_deliveries "
-                "WHERE tenant_id = ? AND channel = ? AND status IN ('sent', 'delivered')",
-                {tenantId, channel});
-            usage.push_back(Json{{"channel", channel}, {"providerManaged", true},
-                                 {"used", used ? used->toJson() : Json(0)}, {"remaining", nullptr},
-                                 {"unlimited", false}});
+            // From the kept units; summed over the deliveries (every sent one) only without them.
+            Json used = 0;
+            if (const auto tallied = notifications::talliedNotificationUnits(db, tenantId, channel)) {
+                used = *tallied;
+            } else if (const auto summed = db.queryValue(
+                           "SELECT COALESCE(SUM(billable_units), 0) FROM local_notification_deliveries "
+                           "WHERE tenant_id = ? AND channel = ? AND status IN ('sent', 'delivered')",
+                           {tenantId, channel})) {
+                used = summed->toJson();
+            }
+            usage.push_back(Json{{"channel", channel}, {"providerManaged", true}, {"used", used},
+                                 {"remaining", nullptr}, {"unlimited", false}});
         }
 
         Json templates = Json::array();

@@ -28,6 +28,9 @@ constexpr const char* kOrganizationCalendar = "2026_08_20_000001_organization_ca
 constexpr const char* kNotificationManagement = "2026_08_20_000002_notification_management";
 constexpr const char* kLibraryLogo = "2026_09_30_000001_library_logo";
 constexpr const char* kPeriodicalRegister = "2026_09_30_170000_periodical_register_permission";
+constexpr const char* kNotificationPassCandidateIndexes = "2026_12_30_000400_notification_pass_candidate_indexes";
+constexpr const char* kNotificationHistoryLibraryIndex = "2026_12_30_000500_notification_history_library_index";
+constexpr const char* kNotificationUsageTally = "2026_12_30_000510_notification_usage_tally";
 
 TEST(UsersOrganizationMigrations, AreRegisteredWithTheirDescriptions) {
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -395,6 +398,55 @@ TEST(UsersOrganizationMigrations, NewDatabaseRunsTheGrantsOverRolesCreatedBefore
         EXPECT_NE(std::find(clerk.begin(), clerk.end(), key), clerk.end()) << key;
     }
     EXPECT_TRUE(std::is_sorted(clerk.begin(), clerk.end()));
+}
+
+// Whichever time-order index of the history an older store has, it gives way to one that also
+// holds the library; a store that has no deliveries yet is left for the notification store to
+// make them.
+TEST(UsersOrganizationMigrations, HistoryTimeOrderIndexComesToHoldTheLibrary) {
+    const std::vector<std::string> timeOrder = {"tenant_id", "created_at",    "library_id", "member_name", "member_number",
+                                                "event_key", "member_id", "channel",    "status"};
+    for (const std::string older : {"local_notification_history_search", "local_notification_history_text"}) {
+        auto db = migratedThrough(kNotificationPassCandidateIndexes);
+        if (older == "local_notification_history_text") {
+            db.execute("DROP INDEX local_notification_history_search");
+            db.execute(
+                "CREATE INDEX local_notification_history_text ON local_notification_deliveries(tenant_id,created_at,"
+                "member_name,member_number,event_key,member_id,channel,status)");
+        }
+        ASSERT_TRUE(indexExists(db, older));
+        runMigration(db, kNotificationHistoryLibraryIndex);
+        EXPECT_FALSE(indexExists(db, older)) << older;
+        EXPECT_EQ(indexColumns(db, "local_notification_history_time"), timeOrder) << older;
+        // Run again, as a store repeats a step: nothing changes.
+        runMigrationOutsideTransaction(db, kNotificationHistoryLibraryIndex);
+        EXPECT_EQ(indexColumns(db, "local_notification_history_time"), timeOrder) << older;
+    }
+
+    auto fresh = baseline();
+    ASSERT_FALSE(fresh.tableExists("local_notification_deliveries"));
+    runMigration(fresh, kNotificationHistoryLibraryIndex);
+    EXPECT_FALSE(indexExists(fresh, "local_notification_history_time"));
+}
+
+
+// The deliveries already stored are summed into the usage tally once: per organization and
+// channel, the billed units of the sent and delivered ones only.
+TEST(UsersOrganizationMigrations, UsageTallySumsTheStoredDeliveriesOnce) {
+    auto db = migratedThrough(kNotificationHistoryLibraryIndex);
+    db.execute(
+        "INSERT INTO local_notification_deliveries (id, tenant_id, event_key, channel, status, billable_units) VALUES "
+        "('a', 't1', 'item_issued', 'sms', 'sent', 2), ('b', 't1', 'item_issued', 'sms', 'delivered', 3), "
+        "('c', 't1', 'item_issued', 'sms', 'failed', 5), ('d', 't1', 'item_issued', 'email', 'sent', 1), "
+        "('e', 't2', 'item_issued', 'sms', 'sent', 7), ('f', 't1', 'item_issued', 'sms', 'queued', 11)");
+    runMigration(db, kNotificationUsageTally);
+    EXPECT_EQ(valuesOf(db, "SELECT tenant_id || ':' || channel || '=' || units FROM local_notification_usage_tally "
+                           "ORDER BY tenant_id, channel"),
+              (std::vector<std::string>{"t1:email=1", "t1:sms=5", "t2:sms=7"}));
+    // Kept from then on: a queued notice sent at last.
+    db.execute("UPDATE local_notification_deliveries SET status = 'sent' WHERE id = 'f'");
+    EXPECT_EQ(textOf(db, "SELECT units FROM local_notification_usage_tally WHERE tenant_id = 't1' AND channel = 'sms'"),
+              "16");
 }
 
 }  // namespace

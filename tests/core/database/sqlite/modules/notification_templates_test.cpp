@@ -344,7 +344,8 @@ TEST_F(NotificationTemplatesTest, HistorySearchAndFiltersNarrowTheRows) {
 
 // A library's history also lists the deliveries of no library; on a store without statistics each
 // page still walks an index in its order and every total reads the kept counts or an index: no
-// read of the whole deliveries table and no sort of all of them.
+// read of the whole deliveries table and no sort of all of them. In time order the walk tests the
+// library on the time-order index, and a total that counts reads that index alone.
 TEST_F(NotificationTemplatesTest, ALibrarysHistoryWithTheDeliveriesOfNoLibraryReadsAnIndex) {
     seed();
     for (int i = 0; i < 40; ++i) {
@@ -356,18 +357,23 @@ TEST_F(NotificationTemplatesTest, ALibrarysHistoryWithTheDeliveriesOfNoLibraryRe
     }
     exec("DROP TABLE IF EXISTS sqlite_stat1");
 
-    const std::vector<Json> cases = {
-        Json{{"library_id", "lib-1"}},
-        Json{{"library_id", "lib-1"}, {"direction", "asc"}},
-        Json{{"library_id", "lib-1"}, {"event", "item_returned"}},
-        Json{{"library_id", "lib-1"}, {"status", "failed"}},
-        Json{{"library_id", "lib-1"}, {"channel", "sms"}, {"status", "sent"}},
-        Json{{"library_id", "lib-1"}, {"sort", "member"}},
-        Json{{"library_id", "lib-1"}, {"sort", "event"}},
-        Json{{"library_id", "lib-1"}, {"search", "reader 1"}},
-        Json{{"library_id", "lib-1"}, {"date_from", "2026-08-03"}},
+    struct Case {
+        Json filters;
+        bool timeOrder = false;  // walks the time-order index
     };
-    for (const auto& filters : cases) {
+    const std::vector<Case> cases = {
+        {Json{{"library_id", "lib-1"}}, true},
+        {Json{{"library_id", "lib-1"}, {"direction", "asc"}}, true},
+        {Json{{"library_id", "lib-1"}, {"event", "item_returned"}}},
+        {Json{{"library_id", "lib-1"}, {"status", "failed"}}},
+        {Json{{"library_id", "lib-1"}, {"channel", "sms"}, {"status", "sent"}}},
+        {Json{{"library_id", "lib-1"}, {"sort", "member"}}},
+        {Json{{"library_id", "lib-1"}, {"sort", "event"}}},
+        {Json{{"library_id", "lib-1"}, {"search", "reader 1"}}, true},
+        {Json{{"library_id", "lib-1"}, {"date_from", "2026-08-03"}}, true},
+        {Json{{"library_id", "lib-1"}, {"date_from", "2026-08-03"}, {"channel", "sms"}}, true},
+    };
+    for (const auto& [filters, timeOrder] : cases) {
         std::vector<std::string> statements;
         std::size_t listed = 0;
         {
@@ -392,6 +398,12 @@ TEST_F(NotificationTemplatesTest, ALibrarysHistoryWithTheDeliveriesOfNoLibraryRe
                     const std::string step = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
                     // Only rows of one time are ordered by id; every delivery is never sorted.
                     EXPECT_EQ(step.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << filters.dump() << ": " << sql;
+                    if (!timeOrder || step.find(" local_notification_deliveries ") == std::string::npos) continue;
+                    const bool counts = sql.rfind("SELECT COUNT(", 0) == 0;
+                    EXPECT_NE(step.find(std::string(counts ? "USING COVERING INDEX " : "USING INDEX ") +
+                                        "local_notification_history_time "),
+                              std::string::npos)
+                        << filters.dump() << ": " << step << ": " << sql;
                 }
                 sqlite3_finalize(plan);
             }
@@ -452,6 +464,43 @@ TEST_F(NotificationTemplatesTest, HistoryTotalsFromKeptCountsFollowEveryWriteAnd
         EXPECT_EQ(notifications().getNotificationHistoryData(kTenant, filters).total, expected) << where;
     }
     EXPECT_EQ(notifications().getNotificationHistoryData("org-other", {}).total, 2);
+}
+
+// The usage's units come from sums kept by triggers: after every kind of write they equal the sum
+// over the sent and delivered deliveries (units changed, a send that failed after all or went out
+// at last, a channel or organization changed, removals), and the centre's opening reads no
+// delivery for them.
+TEST_F(NotificationTemplatesTest, UsageUnitsFromKeptSumsFollowEveryWrite) {
+    const char* channels[] = {"email", "sms", "whatsapp"};
+    const char* statuses[] = {"sent", "delivered", "queued", "failed"};
+    for (int i = 0; i < 36; ++i) {
+        addDelivery("u-" + std::to_string(i), "2026-08-01T00:00:00.000Z", "M", channels[i % 3], statuses[i % 4],
+                    "item_issued", std::nullopt, std::nullopt, 1 + i % 3);
+    }
+    exec("UPDATE local_notification_deliveries SET billable_units = 7 WHERE id = 'u-1'");
+    exec("UPDATE local_notification_deliveries SET status = 'failed' WHERE id = 'u-4'");
+    exec("UPDATE local_notification_deliveries SET status = 'sent', billable_units = 4 WHERE id = 'u-2'");
+    exec("UPDATE local_notification_deliveries SET channel = 'whatsapp' WHERE id = 'u-5'");
+    exec("UPDATE local_notification_deliveries SET tenant_id = 'org-other' WHERE id = 'u-9'");
+    exec("DELETE FROM local_notification_deliveries WHERE id IN ('u-12', 'u-13')");
+    ASSERT_GT(value("SELECT COUNT(*) FROM local_notification_usage_tally").get<long long>(), 0);
+
+    std::vector<std::string> statements;
+    Json overview;
+    {
+        const testing::StatementTrace trace(*_store);
+        overview = notifications().getNotificationManagementData(kTenant);
+        statements = trace.statements();
+    }
+    for (const auto& row : overview["usage"]) {
+        const std::string channel = row["channel"].get<std::string>();
+        if (channel == "app") continue;
+        const auto summed = value("SELECT COALESCE(SUM(billable_units), 0) FROM local_notification_deliveries WHERE "
+                                  "tenant_id = ? AND channel = ? AND status IN ('sent', 'delivered')",
+                                  {kTenant, channel});
+        EXPECT_EQ(row["used"], summed) << channel;
+    }
+    for (const auto& sql : statements) EXPECT_EQ(sql.find("SUM(billable_units)"), std::string::npos) << sql;
 }
 
 TEST_F(NotificationTemplatesTest, TheOverviewListsEverythingWithUsageAndTheTenNewestDeliveries) {
