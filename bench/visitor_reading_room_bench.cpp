@@ -2,7 +2,7 @@
 // visits over two years, 2,500 positions in eleven rooms and 50,000 reservations. Goals: a card
 // scan's toggle within 20 ms; a member search by card number within 20 ms; a register page of 25
 // within 60 ms (300 ms with a member's or a guest's name searched; 5 ms for a page of 25 guests
-// with 120-character names); the day's summary within 40 ms; "exit all" over 2,000 visits inside
+// with 120-character names, also narrowed to guests); the day's summary within 40 ms; "exit all" over 2,000 visits inside
 // within 2 s; the twelve slots of a day in the 300-seat room within 80 ms. The reading-room desk:
 // its dashboard within 150 ms, a walk-in check-in within 30 ms, a booked reader's check-in with
 // its audit within 10 ms and the check-in member search with each member's context within 100 ms.
@@ -171,6 +171,26 @@ void BM_VisitorRegisterPageOfLongGuestNames(benchmark::State& state, bool guests
 }
 BENCHMARK_CAPTURE(BM_VisitorRegisterPageOfLongGuestNames, inside, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VisitorRegisterPageOfLongGuestNames, inside_guests, true)->Unit(benchmark::kMillisecond);
+
+// The register's other narrowed views, a page of 25 with its total (within the register page's
+// 60 ms): the inside ones read the visits inside alone, the completed one counts the guests inside.
+void BM_VisitorRegisterNarrowedPage(benchmark::State& state, const char* status, const char* visitorType,
+                                    const char* purpose) {
+    auto& bench = visitorBenchStore();
+    shelvora::VisitorRowsQuery query;
+    query.status = status;
+    if (*visitorType) query.visitorType = visitorType;
+    if (*purpose) query.purpose = purpose;
+    query.limit = 25;
+    long long total = 0;
+    for (auto _ : state) total = bench.store.visitors().getVisitorRows(kTenant, kLibrary, query)["total"].get<long long>();
+    state.counters["total"] = static_cast<double>(total);
+    state.counters["goal_ms"] = 60;
+}
+BENCHMARK_CAPTURE(BM_VisitorRegisterNarrowedPage, inside_members, "inside", "member", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisitorRegisterNarrowedPage, inside_for_study, "inside", "", "study")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisitorRegisterNarrowedPage, completed_guests, "completed", "guest", "")
+    ->Unit(benchmark::kMillisecond);
 
 // A register page of 25 with a search and its total.
 void BM_VisitorRegisterPageWithSearch(benchmark::State& state, const char* search) {

@@ -176,13 +176,21 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
                                    const VisitorRowsQuery& query) {
     _database.requireCurrentActorLibraryAccess({libraryId});
     const VisitorSql scope{"v.tenant_id = ? AND v.library_id = ? AND v.deleted_at IS NULL", {tenantId, libraryId}};
-    // The filters other than the search and the status, then the status.
-    VisitorSql filters;
-    if (query.visitorType) filters.add(" AND v.visitor_type = ?", {*query.visitorType});
-    if (query.purpose) filters.add(" AND v.purpose = ?", {*query.purpose});
-    if (query.from) filters.add(" AND v.entered_at >= ?", {visitorStoredInstant(*query.from)});
-    if (query.to) filters.add(" AND v.entered_at <= ?", {visitorStoredInstant(*query.to)});
-    const VisitorSql live = filters;
+    // The filters other than the search and the status. Among the visits inside, the type and the
+    // purpose are tested on each visit of the open range: a store without statistics would read
+    // every visit of that type or purpose (most of the library) to find the few still inside.
+    const auto narrowed = [&](bool inside) {
+        const std::string test = inside ? " AND +v." : " AND v.";
+        VisitorSql narrowing;
+        if (query.visitorType) narrowing.add(test + "visitor_type = ?", {*query.visitorType});
+        if (query.purpose) narrowing.add(test + "purpose = ?", {*query.purpose});
+        if (query.from) narrowing.add(" AND v.entered_at >= ?", {visitorStoredInstant(*query.from)});
+        if (query.to) narrowing.add(" AND v.entered_at <= ?", {visitorStoredInstant(*query.to)});
+        return narrowing;
+    };
+    // Then the status.
+    VisitorSql filters = narrowed(query.status == "inside");
+    const VisitorSql stillInside = narrowed(true).add(" AND v.exited_at IS NULL", {});
     if (query.status == "inside") filters.add(" AND v.exited_at IS NULL", {});
     if (query.status == "completed") filters.add(" AND v.exited_at IS NOT NULL", {});
 
@@ -289,7 +297,7 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
             total = visitors::talliedVisitorVisits(db, tenantId, libraryId, query.visitorType, query.purpose);
             if (total && query.status == "completed") {
                 VisitorSql inside = scope;
-                inside.add(live).add(" AND v.exited_at IS NULL", {});
+                inside.add(stillInside);
                 *total -= count(inside);
             }
         }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/database/sqlite/modules/visitors/visitor_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "core/errors/errors.h"
 #include "support/long_inputs.h"
 
@@ -383,6 +384,80 @@ TEST_F(VisitorRegisterTest, HotLookupsUseIndexes) {
     const std::string tally =
         plan("SELECT COALESCE(SUM(visits), 0) FROM visitor_visit_tally WHERE tenant_id = 'o' AND library_id = 'l'");
     EXPECT_NE(tally.find("SEARCH visitor_visit_tally USING PRIMARY KEY"), std::string::npos) << tally;
+}
+
+// The inside view narrowed by type or purpose reads the open visits' range and tests the rest on
+// each, never every visit of that type or purpose; the inside count behind a completed view too.
+// Each view's answer is that of the plain condition read without an index.
+TEST_F(VisitorRegisterTest, NarrowedInsideViewsReadTheOpenRangeAndAnswerAsThePlainCondition) {
+    const Json rahim = enter("m-1");
+    const Json karim = enter("m-2");
+    enter("m-3");
+    const Json ada = guest("Ada");
+    const Json bina = guest("Bina");
+    guest("Chandra");
+    const Json gone = guest("Ada Gone");
+    clock().advance(std::chrono::seconds(5));
+    visitors().exitVisitorRow(karim["id"]);
+    visitors().exitVisitorRow(gone["id"]);
+    visitors().exitVisitorRow(rahim["id"]);
+    enter("m-1");
+    visitors().deleteVisitorRow(bina["id"], "mistake");
+    exec("UPDATE visitor_visits SET purpose = 'research' WHERE id IN (?, ?)",
+         {ada["id"].get<std::string>(), karim["id"].get<std::string>()});
+
+    struct Case {
+        const char* label;
+        VisitorRowsQuery query;
+        std::string condition;  // the same view in plain SQL
+        bool planned;           // without a search: every open-visit read is pinned
+    };
+    const std::vector<Case> cases = {
+        {"inside guests", {.visitorType = "guest", .status = "inside"}, "visitor_type = 'guest' AND exited_at IS NULL", true},
+        {"inside members", {.visitorType = "member", .status = "inside"}, "visitor_type = 'member' AND exited_at IS NULL", true},
+        {"inside for research", {.purpose = "research", .status = "inside"}, "purpose = 'research' AND exited_at IS NULL", true},
+        {"inside guests for study since", {.visitorType = "guest", .purpose = "study", .status = "inside",
+                                          .from = "2026-01-01T00:00:05.000Z"},
+         "visitor_type = 'guest' AND purpose = 'study' AND exited_at IS NULL AND entered_at >= '2026-01-01T00:00:05.000Z'",
+         true},
+        {"completed guests", {.visitorType = "guest", .status = "completed"}, "visitor_type = 'guest' AND exited_at IS NOT NULL",
+         true},
+        {"completed members", {.visitorType = "member", .status = "completed"},
+         "visitor_type = 'member' AND exited_at IS NOT NULL", true},
+        {"inside guests named Ada", {.search = "Ada", .visitorType = "guest", .status = "inside"},
+         "visitor_type = 'guest' AND exited_at IS NULL AND guest_name LIKE '%Ada%'", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> expected;
+        for (const auto& row : rows("SELECT id FROM visitor_visits NOT INDEXED WHERE tenant_id = ? AND library_id = ? AND "
+                                    "deleted_at IS NULL AND " + c.condition + " ORDER BY entered_at DESC, id DESC",
+                                    {kTenant, kLibrary})) {
+            expected.push_back(row["id"]);
+        }
+        std::vector<std::string> statements;
+        Json result;
+        {
+            const testing::StatementTrace trace(store());
+            result = page(c.query);
+            statements = trace.statements();
+        }
+        EXPECT_EQ(idsOf(result), expected) << c.label;
+        EXPECT_EQ(result["total"], expected.size()) << c.label;
+        if (!c.planned) continue;
+        std::vector<std::string> openReads;
+        for (const auto& sql : statements) {
+            if (sql.find("v.exited_at IS NULL") != std::string::npos) openReads.push_back(sql);
+        }
+        EXPECT_GE(openReads.size(), 1u) << c.label;
+        testing::forEachPlanStep(store(), openReads, {"visitor_visits"}, "SEARCH ",
+                                 [&](sqlite::Connection&, const std::string& step, const std::string& sql) {
+                                     if (step.find("(id=?)") != std::string::npos) return;
+                                     EXPECT_NE(step.find("USING INDEX visitor_visit_scope_open (tenant_id=? AND library_id=? "
+                                                         "AND exited_at=?"),
+                                               std::string::npos)
+                                         << c.label << ": " << step << ": " << sql;
+                                 });
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID
