@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,15 +78,16 @@ inline std::vector<std::string> logMessages(const std::filesystem::path& file) {
     return lines;
 }
 
-// UI tests change application-wide state (style sheet, palette, layout direction, language);
-// this puts it back so that the next test starts from Qt's defaults and English.
-class UiStateFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        _palette = QApplication::palette();
-        _font = QApplication::font();
-    }
-    void TearDown() override {
+// UI tests change application-wide state (style sheet, palette, font, layout direction, language);
+// this keeps the palette and font it was made with and puts everything back to Qt's defaults and
+// English when it goes, so that the next test starts from there.
+class UiStateKeeper {
+public:
+    UiStateKeeper() : _palette(QApplication::palette()), _font(QApplication::font()) {}
+    UiStateKeeper(const UiStateKeeper&) = delete;
+    UiStateKeeper& operator=(const UiStateKeeper&) = delete;
+    ~UiStateKeeper() { restore(); }
+    void restore() const {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LocalizationScope::setLanguage("en");
         qApp->setStyleSheet(QString());
@@ -97,6 +99,15 @@ protected:
 private:
     QPalette _palette;
     QFont _font;
+};
+
+class UiStateFixture : public ::testing::Test {
+protected:
+    void SetUp() override { _state = std::make_unique<UiStateKeeper>(); }
+    void TearDown() override { _state.reset(); }
+
+private:
+    std::unique_ptr<UiStateKeeper> _state;
 };
 
 // Answers the modal dialogs the road meets in turn: each step waits for the active modal dialog to

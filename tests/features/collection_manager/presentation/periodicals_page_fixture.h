@@ -43,6 +43,8 @@ struct PeriodicalsMemoryPreferences {
 class PeriodicalsPageTest : public ItemCreationStoreTest {
 protected:
     using Json = nlohmann::ordered_json;
+    // Some tests apply the theme (its fonts and palette) and the looks: the next test starts without.
+    testing::UiStateKeeper uiState;
     PeriodicalsPageTest() {
         CollectionRepositoryBackend backend;
         backend.mode = [] { return AppMode::Local; };
@@ -57,11 +59,7 @@ protected:
         accession = std::make_shared<CollectionAccessionSettingsRepository>(std::move(accessionBackend));
         repository = std::make_shared<CollectionItemRepository>(std::move(backend));
     }
-    ~PeriodicalsPageTest() override {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalizationScope::setLanguage("en");
-    }
+    ~PeriodicalsPageTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
     void addTitle(const std::string& title, const std::string& typeKey, const std::string& vendor,
                   const std::string& category = {}, const std::string& cover = {}) {
