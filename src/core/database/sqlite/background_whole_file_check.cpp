@@ -49,18 +49,24 @@ void BackgroundWholeFileCheck::run(const Verdicts& verdicts) {
             if (_stopping) return;
             _handle = connection.handle();
         }
-        try {
-            requireWholeFileSound(connection);
-            outcome = Outcome::Sound;
-        } catch (const DatabaseDamagedError& damage) {
+        // Cleared under the lock before the connection closes, however the check ends.
+        struct Unpublish {
+            BackgroundWholeFileCheck& check;
+            ~Unpublish() {
+                std::lock_guard lock(check._mutex);
+                check._handle = nullptr;
+            }
+        } unpublish{*this};
+        // Only a finding is damage: an engine failure that is none (busy, out of memory, an
+        // interruption) leaves the check not run, and the marker for the next opening.
+        if (const auto damage = wholeFileDamage(connection)) {
             outcome = Outcome::Damaged;
-            answer = damage.what();
+            answer = damagedFileText(*damage);
+        } else {
+            outcome = Outcome::Sound;
         }
-        std::lock_guard lock(_mutex);
-        _handle = nullptr;
-        // An interrupted check reads as damage ("interrupted"); it is no verdict.
-        if (_stopping) return;
     } catch (const std::exception& failure) {
+        outcome = Outcome::NotRun;
         answer = failure.what();
     }
     {

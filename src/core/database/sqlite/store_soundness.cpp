@@ -16,9 +16,7 @@ namespace {
 
 fs::path withSuffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
 
-[[noreturn]] void refuse(const std::string& answer) {
-    throw DatabaseDamagedError("The local database file is damaged (" + answer + ").");
-}
+[[noreturn]] void refuse(const std::string& answer) { throw DatabaseDamagedError(damagedFileText(answer)); }
 
 bool isDamage(const sqlite::SqliteError& error) {
     return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB || error.code() == SQLITE_IOERR;
@@ -31,6 +29,10 @@ std::int64_t wholeNumber(sqlite::Connection& connection, const std::string& sql)
 }
 
 }  // namespace
+
+std::string damagedFileText(const std::string& answer) {
+    return "The local database file is damaged (" + answer + ").";
+}
 
 fs::path sessionMarkerPath(const fs::path& database) { return withSuffix(database, "-session"); }
 
@@ -55,16 +57,26 @@ void markSessionClosed(const fs::path& database) {
     if (ec) SupportLogger::log("SqliteDatabase: Session marker not removed: " + ec.message());
 }
 
-void requireWholeFileSound(sqlite::Connection& connection) {
-    std::string answer;
+std::optional<std::string> wholeFileDamage(sqlite::Connection& connection) {
     try {
         const auto result = connection.queryValue("PRAGMA quick_check(1)");
-        answer = result ? result->toJson().dump() : "no answer";
-        if (result && result->toJson() == "ok") return;
+        if (result && result->toJson() == "ok") return std::nullopt;
+        return result ? result->toJson().dump() : "no answer";
+    } catch (const sqlite::SqliteError& error) {
+        if (isDamage(error)) return std::string(error.what());
+        throw;
+    }
+}
+
+void requireWholeFileSound(sqlite::Connection& connection) {
+    std::optional<std::string> answer;
+    try {
+        answer = wholeFileDamage(connection);
     } catch (const std::exception& e) {
+        // At an opening, a check that cannot finish leaves the file unproven: it is not opened.
         answer = e.what();
     }
-    refuse(answer);
+    if (answer) refuse(*answer);
 }
 
 void requireCheapSoundness(sqlite::Connection& connection, const fs::path& database) {

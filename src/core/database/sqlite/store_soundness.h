@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -23,6 +25,14 @@ void markSessionClosed(const std::filesystem::path& database);
 // The engine's check over every page of the file: after an unclean end, and wherever a whole-file
 // answer is wanted. Throws DatabaseDamagedError with the engine's answer.
 void requireWholeFileSound(sqlite::Connection& connection);
+
+// The same check, answering the engine's finding when the file is damaged and nothing when it is
+// sound; an engine failure that is no finding (busy, out of memory, interrupted) is thrown as it
+// came, so that a check running beside the session does not take it for damage.
+std::optional<std::string> wholeFileDamage(sqlite::Connection& connection);
+
+// The sentence that tells a damaged file, with the engine's answer.
+std::string damagedFileText(const std::string& answer);
 
 // The checks of an ordinary opening, proportional to the number of tables rather than the size of
 // the library: the header and schema (read by the opening already), the file at least as long as

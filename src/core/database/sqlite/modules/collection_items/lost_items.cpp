@@ -26,7 +26,6 @@ namespace shelvora::collection {
 namespace {
 
 constexpr double kLostAmountLimit = 999999999.99;
-constexpr const char* kLostRecordGone = "The lost-item record is no longer available.";
 
 std::size_t lostUtf16Length(const std::string& text) {
     std::size_t units = 0;

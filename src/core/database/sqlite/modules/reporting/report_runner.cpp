@@ -17,6 +17,7 @@
 #include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/sqlite_value_order.h"
 #include "core/errors/errors.h"
+#include "core/reports/report_export_progress.h"
 #include "core/reports/report_export_values.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/reporting_definition_catalog.h"
@@ -1640,6 +1641,9 @@ constexpr std::size_t kStreamPageRows = 2000;
 // rows are read as a page of the screen's and then handed on in pages.
 void streamRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
                 std::optional<long long> total, const RowPages& pages) {
+    // Finding the rows of a large run takes a while: a stop asked meanwhile is heard before it
+    // and before the first page is read (the writers check again as they write).
+    report_export_progress::checkpoint();
     if (const auto parts = groupRanges(withConnection, plan)) {
         Json rows = groupedPageRows(withConnection, plan, tenantId, *parts);
         for (std::size_t from = 0; from < rows.size(); from += kStreamPageRows) {
@@ -1657,6 +1661,7 @@ void streamRows(const WithConnection& withConnection, const Plan& plan, const st
     } else {
         keys = pageIds(withConnection, plan, tenantId);
     }
+    report_export_progress::checkpoint();
     const bool withRows = keys.rows.size() == keys.ids.size();
     for (std::size_t from = 0; from < keys.ids.size(); from += kStreamPageRows) {
         const auto first = static_cast<std::ptrdiff_t>(from);
