@@ -114,13 +114,19 @@ void StaffRoleModule::ensureBuiltInRoles(Connection& db, const std::string& tena
     ensureTable(db);
     // "Admin" always holds the whole catalogue, so keys added later reach it without a migration.
     const auto& allKeys = StaffRolePermissionCatalog::allPermissionKeys();
-    const auto admin = db.queryOne("SELECT id FROM staff_roles WHERE tenant_id = ? AND is_protected = 1 AND name = ? LIMIT 1",
-                                   {tenant, kAdminRoleName});
+    const auto admin = db.queryOne(
+        "SELECT id, permissions, is_active FROM staff_roles WHERE tenant_id = ? AND is_protected = 1 AND name = ? LIMIT 1",
+        {tenant, kAdminRoleName});
     if (!admin) {
         insertBuiltIn(db, tenant, kAdminRoleName, kAdminDescription, allKeys, true, now);
     } else {
-        db.execute("UPDATE staff_roles SET permissions = ?, is_active = 1, updated_at = ? WHERE id = ?",
-                   {keysAsJson(allKeys), now, (*admin)["id"].get<std::string>()});
+        // Written only when it lags: reading the role list is no change to the role.
+        const std::string permissions = keysAsJson(allKeys);
+        const auto& stored = (*admin)["permissions"];
+        if (!stored.is_string() || stored.get<std::string>() != permissions || !values::isStoredOne((*admin)["is_active"])) {
+            db.execute("UPDATE staff_roles SET permissions = ?, is_active = 1, updated_at = ? WHERE id = ?",
+                       {permissions, now, (*admin)["id"].get<std::string>()});
+        }
     }
 
     const auto librarian = db.queryOne("SELECT id, is_protected FROM staff_roles WHERE tenant_id = ? AND name = ? LIMIT 1",
