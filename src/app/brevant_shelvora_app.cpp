@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyleHints>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/theme/app_logo.h"
 #include "core/theme/app_theme.h"

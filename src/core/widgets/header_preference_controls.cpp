@@ -12,7 +12,7 @@
 
 #include <iterator>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/theme_preference_service.h"
 #include "core/theme/app_colors.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/fake_user_preference_backend.h"
 #include "core/widgets/snack_bar.h"

@@ -1,4 +1,4 @@
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/utils/clock.h"
 #include "core/utils/zone_day.h"
 #include "core/config/app_config.h"

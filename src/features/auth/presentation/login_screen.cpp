@@ -17,7 +17,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/cloud_session.h"

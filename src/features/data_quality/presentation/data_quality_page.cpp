@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/localization/data_quality_texts.h"
 #include "core/theme/app_colors.h"

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/localization/data_quality_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/async_task.h"

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/localization/ill_page_texts.h"
 #include "core/localization/refusal_catalogue.h"

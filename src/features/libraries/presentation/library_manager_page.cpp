@@ -15,7 +15,7 @@
 
 #include <stdexcept>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/interfaces/library_service.h"
 #include "core/theme/app_colors.h"

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,8 +29,8 @@ QLabel* chipLabel(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-CardGenerateDialog::CardGenerateDialog(LibraryCardsPage* page, Setup setup, QWidget* parent)
-    : QDialog(parent), _page(page), _setup(std::move(setup)) {
+CardGenerateDialog::CardGenerateDialog(CardGenerationHost& host, Setup setup, QWidget* parent)
+    : QDialog(parent), _host(host), _setup(std::move(setup)) {
     setObjectName(QStringLiteral("card-generate-dialog"));
     setModal(true);
     _format = _setup.initialOutput == "png" || _setup.initialOutput == "print" ? _setup.initialOutput : "pdf";
@@ -138,7 +139,6 @@ CardGenerateDialog::CardGenerateDialog(LibraryCardsPage* page, Setup setup, QWid
     connect(_start, &QPushButton::clicked, this, &CardGenerateDialog::start);
     foot->addWidget(_start);
     column->addLayout(foot);
-    if (_page) connect(_page, &LibraryCardsPage::stateChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -168,8 +168,8 @@ void CardGenerateDialog::refresh() {
     _folder->setText(_folder->fontMetrics().elidedText(folderText, Qt::ElideMiddle, 300));
     _folder->setToolTip(folderText);
     _printer->setVisible(printing);
-    const bool loadingPrinters = _page && _page->isLoadingPrinters();
-    std::optional<SystemPrinter> printer = _page ? _page->selectedPrinter() : std::nullopt;
+    const bool loadingPrinters = _host.isLoadingPrinters();
+    std::optional<SystemPrinter> printer = _host.selectedPrinter();
     QString printerName = printer ? QString::fromStdString(printer->name).trimmed() : QString();
     if (printerName.isEmpty()) printerName = dialogText(t.selectPrinter);
     _printer->setText((loadingPrinters ? QStringLiteral("…  ") : QStringLiteral("⎙  ")) +
@@ -199,11 +199,11 @@ void CardGenerateDialog::refresh() {
 }
 
 bool CardGenerateDialog::chooseFolder() {
-    if (_busy || !_page) return false;
+    if (_busy) return false;
     const auto& t = libraryCardPageTexts(_setup.language);
     QPointer<CardGenerateDialog> self(this);
     std::optional<std::filesystem::path> picked;
-    picked = _page->chooseOutputFolder(this, dialogText(t.chooseFolder));
+    picked = _host.chooseOutputFolder(this, dialogText(t.chooseFolder));
     if (!self) return false;
     if (picked) {
         _outputFolder = QString::fromStdU16String(picked->u16string());
@@ -215,25 +215,25 @@ bool CardGenerateDialog::chooseFolder() {
 }
 
 void CardGenerateDialog::selectPrinter() {
-    if (_busy || !_page) return;
+    if (_busy) return;
     QPointer<CardGenerateDialog> self(this);
-    _page->pickSystemPrinter([self](std::optional<SystemPrinter>) {
+    _host.pickSystemPrinter([self](std::optional<SystemPrinter>) {
         if (self) self->refresh();
     });
 }
 
 void CardGenerateDialog::start() {
-    if (_busy || !_page) return;
+    if (_busy) return;
     if (_format != "print" && _outputFolder.trimmed().isEmpty()) {
         if (!chooseFolder()) return;
     }
     _busy = true;
     _stopAsked = false;
     _errorText.clear();
-    _progress = CardGenerationProgress{"-", "-", 0, static_cast<int>(_page->selectedListIds().size()), 0, 0};
+    _progress = CardGenerationProgress{"-", "-", 0, static_cast<int>(_host.selectedListIds().size()), 0, 0};
     refresh();
     QPointer<CardGenerateDialog> self(this);
-    _page->runGeneration(
+    _host.runGeneration(
         _format, _format == "print" ? std::string() : _outputFolder.toStdString(),
         [self](const CardGenerationProgress& progress) {
             if (!self) return;
@@ -252,11 +252,11 @@ void CardGenerateDialog::start() {
         });
 }
 
-bool CardGenerateDialog::printingNow() const { return _busy && _page && _page->isPrinting(); }
+bool CardGenerateDialog::printingNow() const { return _busy && _host.isPrinting(); }
 
 void CardGenerateDialog::reject() {
     if (printingNow()) {
-        _page->cancelPrinting();
+        _host.cancelPrinting();
         _stopAsked = true;
         _cancel->setEnabled(false);
         return;

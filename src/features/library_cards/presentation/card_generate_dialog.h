@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/localization/app_language.h"
-#include "features/library_cards/presentation/library_cards_page.h"
+#include "features/library_cards/presentation/card_generation_host.h"
 
 class QLabel;
 class QProgressBar;
@@ -26,7 +26,10 @@ public:
         std::string initialOutput = "pdf";
         AppLanguage language = AppLanguage::English;
     };
-    CardGenerateDialog(LibraryCardsPage* page, Setup setup, QWidget* parent = nullptr);
+    // `host` outlives the dialog (it is the dialog's parent page); the host calls hostChanged() after
+    // each change of its state.
+    CardGenerateDialog(CardGenerationHost& host, Setup setup, QWidget* parent = nullptr);
+    void hostChanged() { refresh(); }
 
     const std::string& format() const { return _format; }
     void setFormat(const std::string& format);
@@ -53,7 +56,7 @@ private:
     void refresh();
     bool printingNow() const;
 
-    QPointer<LibraryCardsPage> _page;
+    CardGenerationHost& _host;
     Setup _setup;
     std::string _format;
     QString _outputFolder;

@@ -19,6 +19,7 @@
 #include "features/library_cards/domain/card_template.h"
 #include "features/library_cards/domain/library_cards_page_rules.h"
 #include "features/library_cards/domain/preview_sample.h"
+#include "features/library_cards/presentation/card_generation_host.h"
 #include "features/library_cards/presentation/library_cards_page_services.h"
 #include "core/models/member_type.h"
 
@@ -36,22 +37,12 @@ namespace card_printing {
 class CardImageCache;
 }
 
-// One progress line of a generation run.
-struct CardGenerationProgress {
-    std::string currentList = "-";
-    std::string currentMember = "-";
-    int stepDone = 0;
-    int stepTotal = 0;
-    int successCount = 0;
-    int failedCount = 0;
-};
-
 // The Library Cards workspace: card lists turned into printed cards. A header with "Refresh" and
 // the tabs, then the chosen tab: Generate Cards (the lists, the template, the preview and the
 // generation run) or the slot of a tab another screen fills. The page owns every value the tabs
 // show; every service call runs off the UI thread, and a generation run draws its cards on a
 // worker that the page stops when it closes.
-class LibraryCardsPage : public QWidget {
+class LibraryCardsPage : public QWidget, public CardGenerationHost {
     Q_OBJECT
 public:
     using Json = library_cards::Json;
@@ -67,13 +58,13 @@ public:
     bool isLoadingPreviewMembers() const { return _loadingPreviewMembers; }
     bool isRefreshingPreviewSample() const { return _refreshingPreviewSample; }
     bool isPrintingPreviewSample() const;
-    bool isLoadingPrinters() const { return _loadingPrinters; }
+    bool isLoadingPrinters() const override { return _loadingPrinters; }
     // True once a page load has ended.
     bool hasLoaded() const { return _loads > 0; }
     const std::vector<Json>& cardLists() const { return _cardLists; }
     std::vector<Json> filteredLists() const;
     std::vector<Json> selectedLists() const;
-    const std::vector<std::string>& selectedListIds() const { return _selectedListIds; }
+    const std::vector<std::string>& selectedListIds() const override { return _selectedListIds; }
     const std::vector<library_cards::CardTemplate>& templates() const { return _templates; }
     const library_cards::CardTemplate* selectedTemplate() const;
     const std::vector<Json>& previewMembers() const { return _previewMembers; }
@@ -87,7 +78,7 @@ public:
     library_cards::PreviewDataMode previewMode() const { return _previewMode; }
     library_cards::PreviewSide previewSide() const { return _previewSide; }
     const std::vector<SystemPrinter>& systemPrinters() const { return _systemPrinters; }
-    const std::optional<SystemPrinter>& selectedPrinter() const { return _selectedPrinter; }
+    const std::optional<SystemPrinter>& selectedPrinter() const override { return _selectedPrinter; }
     bool allowed(std::string_view permission) const;
     AppLanguage language() const;
     library_cards::CardOrganization organization() const;
@@ -124,10 +115,10 @@ public:
     void openGenerateDialog();
     void loadSystemPrinters();
     // The folder picker of the page's dialogs; none when cancelled.
-    std::optional<std::filesystem::path> chooseOutputFolder(QWidget* parent, const QString& title);
+    std::optional<std::filesystem::path> chooseOutputFolder(QWidget* parent, const QString& title) override;
     // Lets the user choose the page's printer; `done` gets the choice, the former one after a
     // dismissed picker, or none after a failure.
-    void pickSystemPrinter(std::function<void(std::optional<SystemPrinter>)> done);
+    void pickSystemPrinter(std::function<void(std::optional<SystemPrinter>)> done) override;
     // --- Card templates: each opens the designer or stores through the card service -------------
     void addBlankTemplate();
     void copyAndModify(const library_cards::CardTemplate& cardTemplate);
@@ -157,11 +148,11 @@ public:
     // The run of the Generate Cards dialog: `done` gets none on success, else the failure's text.
     void runGeneration(const std::string& outputType, const std::string& outputFolder,
                        std::function<void(const CardGenerationProgress&)> onProgress,
-                       std::function<void(std::optional<std::string> error)> done);
+                       std::function<void(std::optional<std::string> error)> done) override;
     // Whether a printed run is painting onto the printer now; cancelPrinting stops it between two
     // sides and drops the job.
-    bool isPrinting() const { return _printing; }
-    void cancelPrinting() { _printCancel.request_stop(); }
+    bool isPrinting() const override { return _printing; }
+    void cancelPrinting() override { _printCancel.request_stop(); }
 
 signals:
     // The page redrew after a change of its state.

@@ -117,7 +117,8 @@ void LibraryCardsPage::openGenerateDialog() {
     setup.templateName = chosen->name;
     setup.initialOutput = library_cards::initialOutputType(_cardSettings);
     setup.language = language();
-    _generateDialog = new CardGenerateDialog(this, std::move(setup), this);
+    _generateDialog = new CardGenerateDialog(*this, std::move(setup), this);
+    connect(this, &LibraryCardsPage::stateChanged, _generateDialog, &CardGenerateDialog::hostChanged);
     _generateDialog->setAttribute(Qt::WA_DeleteOnClose);
     _generateDialog->open();
 }

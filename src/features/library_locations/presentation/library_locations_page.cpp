@@ -18,7 +18,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/localization/inventory_texts.h"
 #include "core/localization/shelf_location_texts.h"

@@ -22,7 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/backend/unavailable_library_staff_services.h"

@@ -17,7 +17,7 @@
 
 #include <atomic>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/database/sqlite/sqlite_database.h"

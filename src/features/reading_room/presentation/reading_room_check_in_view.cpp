@@ -24,7 +24,7 @@
 #include "features/reading_room/domain/reading_room_booking_rules.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
-#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_desk.h"
 #include "features/visitor_manager/presentation/visitor_avatar.h"
 #include "core/widgets/field_limits.h"
 
@@ -181,7 +181,7 @@ QWidget* makeCheckInMemberAvatar(const Json& entry, int side, QWidget* parent) {
     return avatar;
 }
 
-ReadingRoomCheckInView::ReadingRoomCheckInView(ReadingRoomPage& page, bool dark, QWidget* parent)
+ReadingRoomCheckInView::ReadingRoomCheckInView(ReadingRoomDesk& page, bool dark, QWidget* parent)
     : QWidget(parent), _page(page), _dark(dark) {
     const ReadingRoomBookingTexts& b = bookingTexts();
     const ReadingRoomDeskTexts& t = deskTexts();
@@ -201,7 +201,7 @@ ReadingRoomCheckInView::ReadingRoomCheckInView(ReadingRoomPage& page, bool dark,
     _search->addAction(QIcon::fromTheme(QStringLiteral("system-search")), QLineEdit::LeadingPosition);
     _search->setMinimumHeight(40);
     _search->setText(deskQText(page.memberSearch));
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     connect(_search, &QLineEdit::textEdited, this, [self](const QString& text) {
         if (self) self->editMemberSearch(text.toStdString());
     });
@@ -276,7 +276,7 @@ void ReadingRoomCheckInView::refresh() {
     _searchButton->setText(searching ? QStringLiteral("    ") + deskText(b.search) : QStringLiteral("⌕ ") + deskText(b.search));
     _searchRing->setVisible(searching);
 
-    QPointer<ReadingRoomPage> self(&_page);
+    QPointer<ReadingRoomDesk> self(&_page);
     deskClearLayout(_extras);
     if (!_page.memberResults().empty()) {
         auto* scroll = new QScrollArea;

@@ -20,7 +20,7 @@ class QVBoxLayout;
 namespace shelvora {
 
 class BusySpinner;
-class ReadingRoomPage;
+class ReadingRoomDesk;
 
 // Two parts side by side from `threshold` wide, else one above the other. The inner widget is
 // named `wideName` or `narrowName` after the arrangement.
@@ -61,7 +61,7 @@ public:
     static constexpr int kSearchLineWide = 620;
     static constexpr int kCardsWide = 760;
 
-    ReadingRoomCheckInView(ReadingRoomPage& page, bool dark, QWidget* parent = nullptr);
+    ReadingRoomCheckInView(ReadingRoomDesk& page, bool dark, QWidget* parent = nullptr);
 
     // Everything but the search box follows the page again (typing keeps the box and its focus).
     void refresh();
@@ -75,7 +75,7 @@ public:
 private:
     void runContextual();
 
-    ReadingRoomPage& _page;
+    ReadingRoomDesk& _page;
     bool _dark;
     QLineEdit* _search = nullptr;
     QPushButton* _contextual = nullptr;

@@ -37,7 +37,7 @@
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
 #include "features/reading_room/presentation/reading_room_in_house_cover.h"
 #include "features/reading_room/presentation/reading_room_in_house_result_card.h"
-#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_desk.h"
 #include "core/widgets/field_limits.h"
 #include "core/widgets/width_watch.h"
 
@@ -154,7 +154,7 @@ std::string inHouseRefusalText(ihl::QueueRefusal refusal) {
 ReadingRoomInHouseState::ReadingRoomInHouseState() : preferences(ihl::defaultLookupPreferences()) {}
 ReadingRoomInHouseState::~ReadingRoomInHouseState() { alive->store(false); }
 
-ReadingRoomInHouseView::ReadingRoomInHouseView(ReadingRoomPage& page, bool dark, QWidget* parent)
+ReadingRoomInHouseView::ReadingRoomInHouseView(ReadingRoomDesk& page, bool dark, QWidget* parent)
     : QWidget(parent), _page(page) {
     setObjectName(QStringLiteral("reading-room-in-house"));
     auto* body = new QWidget;
@@ -166,7 +166,7 @@ ReadingRoomInHouseView::ReadingRoomInHouseView(ReadingRoomPage& page, bool dark,
     column->addWidget(buildLoans(dark));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QPointer<ReadingRoomPage> owner(&page);
+    QPointer<ReadingRoomDesk> owner(&page);
     _policyButton = inHouseSettingsButton(QStringLiteral("reading-room-in-house-policy-settings"),
                                           deskText(inHouseTexts().lendingSettings), [owner] {
                                               if (owner) QTimer::singleShot(0, owner, [owner] {
@@ -233,7 +233,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
         cardNumber->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(cardNumber, 1);
         entry->setMinimumHeight(44);
-        QPointer<ReadingRoomPage> page(&_page);
+        QPointer<ReadingRoomDesk> page(&_page);
         connect(entry, &QPushButton::clicked, this, [page, member] {
             if (!page) return;
             QTimer::singleShot(0, page, [page, member] {
@@ -265,7 +265,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
         close->setObjectName(QStringLiteral("reading-room-in-house-member-close"));
         close->setText(QStringLiteral("✕"));
         close->setToolTip(deskText(t.close));
-        QPointer<ReadingRoomPage> page(&_page);
+        QPointer<ReadingRoomDesk> page(&_page);
         connect(close, &QToolButton::clicked, this, [page] {
             if (!page) return;
             QTimer::singleShot(0, page, [page] {
@@ -300,7 +300,7 @@ QWidget* ReadingRoomInHouseView::buildMemberCard(bool dark) {
         }
         column->addWidget(chosen);
     }
-    QPointer<ReadingRoomPage> owner(&_page);
+    QPointer<ReadingRoomDesk> owner(&_page);
     auto* settings = inHouseSettingsButton(QStringLiteral("reading-room-in-house-member-settings"),
                                            deskText(t.memberLookupSettings), [owner] {
                                                if (owner) QTimer::singleShot(0, owner, [owner] {
@@ -355,7 +355,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
                                 deskText(t.shelfLocation), deskText(t.status), deskText(t.actions)},
                                card);
     _queueTable->setObjectName(QStringLiteral("reading-room-in-house-queue"));
-    QPointer<ReadingRoomPage> page(&_page);
+    QPointer<ReadingRoomDesk> page(&_page);
     _queueTable->setColumnWidth(0, 72);
     _queueTable->setColumnWidth(1, 300);
     _queueTable->setColumnWidth(2, 180);
@@ -404,7 +404,7 @@ QWidget* ReadingRoomInHouseView::buildItemCard(bool dark) {
 void ReadingRoomInHouseView::refreshQueue() {
     const ReadingRoomInHouseTexts& t = inHouseTexts();
     ReadingRoomInHouseState& state = _page.inHouseState();
-    QPointer<ReadingRoomPage> page(&_page);
+    QPointer<ReadingRoomDesk> page(&_page);
     const bool lookupOpen = !_page.isBusy() && !state.lookupBusy;
     // A lookup that ended (its results dialog closed) gives both fields back.
     _memberField->setEnabled(lookupOpen);
@@ -463,7 +463,7 @@ QWidget* ReadingRoomInHouseView::buildLoans(bool dark) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     if (loans.empty()) column->addWidget(emptyText(deskText(t.noAssignedItems), body));
-    QPointer<ReadingRoomPage> page(&_page);
+    QPointer<ReadingRoomDesk> page(&_page);
     for (const Json& loan : loans) {
         auto* row = new QFrame(body);
         row->setObjectName(QStringLiteral("reading-room-in-house-loan"));
@@ -537,7 +537,7 @@ void ReadingRoomInHouseView::lookupMembers() {
     const std::string text = QString::fromStdString(state.memberQuery).trimmed().toStdString();
     if (text.empty() || state.lookupBusy || _page.library().empty()) return;
     state.lookupBusy = true;
-    QPointer<ReadingRoomPage> page(&_page);
+    QPointer<ReadingRoomDesk> page(&_page);
     auto alive = state.alive;
     page->showNotice(std::nullopt);
     runInBackground(
@@ -579,7 +579,7 @@ void ReadingRoomInHouseView::lookupItems() {
     const std::string text = QString::fromStdString(state.itemQuery).trimmed().toStdString();
     if (text.empty() || state.lookupBusy || _page.library().empty()) return;
     state.lookupBusy = true;
-    QPointer<ReadingRoomPage> page(&_page);
+    QPointer<ReadingRoomDesk> page(&_page);
     auto alive = state.alive;
     page->showNotice(std::nullopt);
     runInBackground(
@@ -610,8 +610,8 @@ void ReadingRoomInHouseView::lookupItems() {
         });
 }
 
-void chooseInHouseItem(ReadingRoomPage& owner, std::vector<Json> rows) {
-    QPointer<ReadingRoomPage> page(&owner);
+void chooseInHouseItem(ReadingRoomDesk& owner, std::vector<Json> rows) {
+    QPointer<ReadingRoomDesk> page(&owner);
     auto alive = owner.inHouseState().alive;
     ReadingRoomInHouseResultsDialog dialog(std::move(rows), ihl::preferenceOn(owner.inHouseState().preferences, "showItemCover"),
                                            &owner);
@@ -649,7 +649,7 @@ void ReadingRoomInHouseView::assignQueue() {
     ReadingRoomInHouseState& state = _page.inHouseState();
     const auto sessionId = _page.inHouseSessionId();
     if (_page.isBusy() || !sessionId || state.queue.empty()) return;
-    QPointer<ReadingRoomPage> page(&_page);
+    QPointer<ReadingRoomDesk> page(&_page);
     auto alive = state.alive;
     const std::vector<Json> queue = state.queue;
     _page.run(

@@ -18,7 +18,7 @@ class QToolButton;
 
 namespace shelvora {
 
-class ReadingRoomPage;
+class ReadingRoomDesk;
 
 // What the in-house lending tab keeps across redraws and tab switches; the page owns it and
 // starts it afresh on a context change.
@@ -42,7 +42,7 @@ struct ReadingRoomInHouseState {
 class ReadingRoomInHouseView : public QWidget {
     Q_OBJECT
 public:
-    ReadingRoomInHouseView(ReadingRoomPage& page, bool dark, QWidget* parent = nullptr);
+    ReadingRoomInHouseView(ReadingRoomDesk& page, bool dark, QWidget* parent = nullptr);
 
     QLineEdit* memberField() const { return _memberField; }
     QLineEdit* itemField() const { return _itemField; }
@@ -63,7 +63,7 @@ private:
     QWidget* buildItemCard(bool dark);
     QWidget* buildLoans(bool dark);
 
-    ReadingRoomPage& _page;
+    ReadingRoomDesk& _page;
     QLineEdit* _memberField = nullptr;
     QLineEdit* _itemField = nullptr;
     QPushButton* _itemSearch = nullptr;
@@ -76,7 +76,7 @@ private:
 
 // Opens the results of an item lookup and queues the row chosen there (the lookup stays busy
 // until the dialog has closed).
-void chooseInHouseItem(ReadingRoomPage& page, std::vector<nlohmann::ordered_json> rows);
+void chooseInHouseItem(ReadingRoomDesk& page, std::vector<nlohmann::ordered_json> rows);
 
 // "Select item": the rows of an item lookup; only rows that may be lent now can be chosen. On a
 // screen 640 wide or more a table in a dialog 1,100 wide; narrower, a list of cards filling the

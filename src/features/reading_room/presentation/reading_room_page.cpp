@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/localization/reading_room_booking_texts.h"
 #include "core/localization/reading_room_desk_texts.h"
@@ -171,7 +171,7 @@ ReadingRoomPageServices ReadingRoomPageServices::forAppConfig(AppConfig& config,
 
 ReadingRoomPage::ReadingRoomPage(ReadingRoomPageServices services, std::string initialView, bool embedded,
                                  QWidget* parent)
-    : QWidget(parent),
+    : ReadingRoomDesk(parent),
       _services(std::move(services)),
       _embedded(embedded),
       _view(std::move(initialView)),

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/widgets/ui_timer.h"
+#include "features/reading_room/presentation/reading_room_desk.h"
 
 class QFrame;
 class QLabel;
@@ -82,11 +83,9 @@ public:
 // The reading-room desk: the occupancy overview and the desk's other tabs over the reading-room
 // service of the current mode. Every load is numbered so that only the newest answer of the
 // current context is applied, and each request must answer within the time limit.
-class ReadingRoomPage : public QWidget {
+class ReadingRoomPage : public ReadingRoomDesk {
     Q_OBJECT
 public:
-    using Json = nlohmann::ordered_json;
-
     ReadingRoomPage(ReadingRoomPageServices services, std::string initialView, bool embedded = false,
                     QWidget* parent = nullptr);
     ~ReadingRoomPage() override;
@@ -94,95 +93,87 @@ public:
     void setSetupViews(std::shared_ptr<ReadingRoomSetupViews> views);
 
     // Loads what the current tab needs.
-    void load();
+    void load() override;
     // Runs one desk action; ignored while another runs. Reloads the tab after success.
     // `succeeded` runs once the reload after a successful action has ended.
     void run(const std::string& logAction, std::function<void(ReadingRoomService&)> action,
-             std::optional<std::string> success = std::nullopt, std::function<void()> succeeded = {});
+             std::optional<std::string> success = std::nullopt, std::function<void()> succeeded = {}) override;
     void selectTab(const std::string& key);
     void closeNotices();
     // The settings' context is looked at again (the settings watcher calls it).
     void checkContext();
 
     const std::string& view() const { return _view; }
-    bool isLoading() const { return _loading; }
-    bool isBusy() const { return _busy; }
+    bool isLoading() const override { return _loading; }
+    bool isBusy() const override { return _busy; }
     bool isRefreshing() const { return _refreshing; }
-    const std::optional<std::string>& errorText() const { return _error; }
+    const std::optional<std::string>& errorText() const override { return _error; }
     const std::optional<std::string>& messageText() const { return _message; }
     const Json& dashboard() const { return _dashboard; }
-    const std::vector<Json>& rooms() const { return _rooms; }
-    const std::vector<Json>& reservations() const { return _reservations; }
-    const std::vector<Json>& sessions() const { return _sessions; }
-    long long total() const { return _total; }
-    int offset() const { return _offset; }
+    const std::vector<Json>& rooms() const override { return _rooms; }
+    const std::vector<Json>& reservations() const override { return _reservations; }
+    const std::vector<Json>& sessions() const override { return _sessions; }
+    long long total() const override { return _total; }
+    int offset() const override { return _offset; }
     bool liveRefreshRunning() const { return _liveRefresh.isActive(); }
-    std::string timezoneName() const;
-    std::string tenant() const;
-    std::string library() const;
+    std::string timezoneName() const override;
+    std::string tenant() const override;
+    std::string library() const override;
 
     // The reservations list: a filter change or a new page size goes back to the first page.
-    enum class Filter { Status, Period, Room };
-    void setFilter(Filter filter, std::optional<std::string> value);
-    void showPage(int page);
-    void setPageSize(int size);
+    void setFilter(Filter filter, std::optional<std::string> value) override;
+    void showPage(int page) override;
+    void setPageSize(int size) override;
 
     // The member search of the reservations and check-in tabs: reloads the reservations for the
     // search text and, on the check-in tab, looks the members up.
-    void submitMemberSearch();
+    void submitMemberSearch() override;
     // The search text as typed; on the check-in tab it clears the chosen member.
-    void editMemberSearch(const std::string& text);
-    void selectMember(const std::string& memberId);
-    bool searchingMembers() const { return _searchingMembers; }
-    const std::vector<Json>& memberResults() const { return _memberResults; }
-    const std::optional<std::string>& selectedMemberId() const { return _selectedMemberId; }
+    void editMemberSearch(const std::string& text) override;
+    void selectMember(const std::string& memberId) override;
+    bool searchingMembers() const override { return _searchingMembers; }
+    const std::vector<Json>& memberResults() const override { return _memberResults; }
+    const std::optional<std::string>& selectedMemberId() const override { return _selectedMemberId; }
 
     // Desk actions of the reservation rows and the check-in tab.
-    void checkIn(const std::string& reservationId);
-    void checkOut(const std::string& sessionId);
-    void cancelReservation(const std::string& reservationId);
-    void showReservationDetails(const Json& row);
-    void showReservationDialog();
-    void showWalkInCheckInDialog(const Json& member);
+    void checkIn(const std::string& reservationId) override;
+    void checkOut(const std::string& sessionId) override;
+    void cancelReservation(const std::string& reservationId) override;
+    void showReservationDetails(const Json& row) override;
+    void showReservationDialog() override;
+    void showWalkInCheckInDialog(const Json& member) override;
     // Set after a walk-in for the in-house lending tab.
-    const std::optional<std::string>& inHouseSessionId() const { return _inHouseSessionId; }
-    const std::optional<Json>& inHouseMember() const { return _inHouseMember; }
+    const std::optional<std::string>& inHouseSessionId() const override { return _inHouseSessionId; }
+    const std::optional<Json>& inHouseMember() const override { return _inHouseMember; }
     // The settings as edited on the Settings tab, and as last loaded.
-    Json& editedSettings() { return _settings; }
-    const Json& savedSettings() const { return _savedSettings; }
-    const std::vector<Json>& closures() const { return _closures; }
-    bool may(std::string_view permission) const { return _services.hasPermission && _services.hasPermission(permission); }
-    std::string tenantId() const { return _services.tenantId ? _services.tenantId() : std::string("local-organization"); }
-    std::string libraryId() const { return _services.libraryId ? _services.libraryId() : std::string(); }
-    std::string datePattern() const { return _services.datePattern ? _services.datePattern() : std::string("d/m/Y"); }
+    Json& editedSettings() override { return _settings; }
+    const Json& savedSettings() const override { return _savedSettings; }
+    const std::vector<Json>& closures() const override { return _closures; }
+    bool may(std::string_view permission) const override { return _services.hasPermission && _services.hasPermission(permission); }
+    std::string tenantId() const override { return _services.tenantId ? _services.tenantId() : std::string("local-organization"); }
+    std::string libraryId() const override { return _services.libraryId ? _services.libraryId() : std::string(); }
+    std::string datePattern() const override { return _services.datePattern ? _services.datePattern() : std::string("d/m/Y"); }
     // The in-house lending tab: its member (null: none chosen), the open loans of the last load,
     // the reading-room settings and the tab's own state, kept across tab switches.
-    void setInHouseMember(std::optional<Json> member);
-    const std::vector<Json>& inHouseLoans() const { return _inHouseLoans; }
-    const Json& settingsData() const { return _settings; }
-    ReadingRoomInHouseState& inHouseState() { return *_inHouseState; }
+    void setInHouseMember(std::optional<Json> member) override;
+    const std::vector<Json>& inHouseLoans() const override { return _inHouseLoans; }
+    const Json& settingsData() const override { return _settings; }
+    ReadingRoomInHouseState& inHouseState() override { return *_inHouseState; }
     // Shows `error` as the page's notice (none: the notices close) and redraws.
-    void showNotice(std::optional<std::string> error);
+    void showNotice(std::optional<std::string> error) override;
     // The in-house queue changed: the notice as in showNotice, and only the queue is drawn again
     // when the in-house lending view is shown.
-    void inHouseQueueChanged(std::optional<std::string> error);
+    void inHouseQueueChanged(std::optional<std::string> error) override;
     // The service of the current mode, for a call on a worker.
-    std::shared_ptr<ReadingRoomService> serviceForWork() const;
+    std::shared_ptr<ReadingRoomService> serviceForWork() const override;
     // The staff user's lookup preferences: read after each context change, stored after each
     // close of a lookup settings dialog (`done` runs once stored or failed, while the page lives).
     void loadInHouseLookupPreferences();
-    void showInHouseLookupSettings(bool memberLookup, std::function<void()> done = {});
+    void showInHouseLookupSettings(bool memberLookup, std::function<void()> done = {}) override;
     // The allocation policy dialog; a save that succeeds takes the library's settings as stored.
-    void showInHousePolicySettings();
-    bool canManageSettings() const { return may("reading_rooms.settings.manage"); }
+    void showInHousePolicySettings() override;
     // The text shown for a failed desk action.
-    std::string actionMessage(const std::exception_ptr& failure) const;
-
-    std::optional<std::string> statusFilter;
-    std::optional<std::string> periodFilter;
-    std::optional<std::string> roomFilter;
-    std::string memberSearch;
-    int pageSize = 25;
+    std::string actionMessage(const std::exception_ptr& failure) const override;
 
 protected:
     void changeEvent(QEvent* event) override;

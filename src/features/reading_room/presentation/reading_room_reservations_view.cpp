@@ -25,7 +25,7 @@
 #include "features/reading_room/domain/reading_room_booking_rules.h"
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
-#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_desk.h"
 #include "core/widgets/field_limits.h"
 
 namespace shelvora {
@@ -38,7 +38,7 @@ constexpr int kReservationLongPressMs = 500;
 
 // Runs a row action after the event that chose it has finished: the action rebuilds the page,
 // which deletes the row.
-std::function<void()> reservationLater(QPointer<ReadingRoomPage> page, std::function<void(ReadingRoomPage&)> action) {
+std::function<void()> reservationLater(QPointer<ReadingRoomDesk> page, std::function<void(ReadingRoomDesk&)> action) {
     return [page, action = std::move(action)] {
         QTimer::singleShot(0, page, [page, action] {
             if (page) action(*page);
@@ -135,10 +135,10 @@ AppSelectField<std::string>* reservationFilterField(const QString& label, Items 
     return field;
 }
 
-QWidget* reservationFilters(ReadingRoomPage& page, QWidget* parent) {
+QWidget* reservationFilters(ReadingRoomDesk& page, QWidget* parent) {
     const ReadingRoomBookingTexts& b = bookingTexts();
-    QPointer<ReadingRoomPage> self(&page);
-    const auto setter = [self](ReadingRoomPage::Filter filter) {
+    QPointer<ReadingRoomDesk> self(&page);
+    const auto setter = [self](ReadingRoomDesk::Filter filter) {
         return [self, filter](std::optional<std::string> value) {
             if (self) QTimer::singleShot(0, self, [self, filter, value] {
                 if (self) self->setFilter(filter, value);
@@ -154,11 +154,11 @@ QWidget* reservationFilters(ReadingRoomPage& page, QWidget* parent) {
     std::vector<AppSelectItem<std::string>> rooms{{"", deskText(b.allRooms)}};
     for (const Json& room : page.rooms()) rooms.push_back({textOf(room, "id"), deskQText(textOf(room, "name"))});
 
-    auto* status = reservationFilterField(deskText(b.status), std::move(statuses), page.statusFilter, setter(ReadingRoomPage::Filter::Status),
+    auto* status = reservationFilterField(deskText(b.status), std::move(statuses), page.statusFilter, setter(ReadingRoomDesk::Filter::Status),
                                QStringLiteral("reading-room-status-filter"), parent);
-    auto* period = reservationFilterField(deskText(b.period), std::move(periods), page.periodFilter, setter(ReadingRoomPage::Filter::Period),
+    auto* period = reservationFilterField(deskText(b.period), std::move(periods), page.periodFilter, setter(ReadingRoomDesk::Filter::Period),
                                QStringLiteral("reading-room-period-filter"), parent);
-    auto* room = reservationFilterField(deskText(b.room), std::move(rooms), page.roomFilter, setter(ReadingRoomPage::Filter::Room),
+    auto* room = reservationFilterField(deskText(b.room), std::move(rooms), page.roomFilter, setter(ReadingRoomDesk::Filter::Room),
                              QStringLiteral("reading-room-room-filter"), parent);
 
     auto* search = new QLineEdit(parent);
@@ -210,8 +210,8 @@ QWidget* reservationFilters(ReadingRoomPage& page, QWidget* parent) {
     return new ReservationFilterRow({{status, 220}, {period, 200}, {room, 240}, {searchBox, 280}}, parent);
 }
 
-QWidget* reservationPager(ReadingRoomPage& page, QWidget* parent) {
-    QPointer<ReadingRoomPage> self(&page);
+QWidget* reservationPager(ReadingRoomDesk& page, QWidget* parent) {
+    QPointer<ReadingRoomDesk> self(&page);
     DataPaginationOptions options;
     options.pageSizeOptions = {10, 25, 50, 100};
     options.onPageChanged = [self](int shown) {
@@ -302,29 +302,29 @@ QWidget* makeReservationTile(const Json& row, const std::string& timezone, bool 
     return tile;
 }
 
-TableActionItems reservationActionItems(ReadingRoomPage& page, const Json& row) {
+TableActionItems reservationActionItems(ReadingRoomDesk& page, const Json& row) {
     const ReadingRoomBookingTexts& b = bookingTexts();
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     const std::string id = textOf(row, "id");
     TableActionItems items;
     items.push_back(TableActionItem{deskText(b.viewDetails), QIcon(),
-                                    reservationLater(self, [row](ReadingRoomPage& p) { p.showReservationDetails(row); })});
+                                    reservationLater(self, [row](ReadingRoomDesk& p) { p.showReservationDetails(row); })});
     const ReservationRowActions offered = reservationRowActions(row);
     if (offered.checkIn) {
-        TableActionItem checkIn{deskText(deskTexts().checkIn), QIcon(), reservationLater(self, [id](ReadingRoomPage& p) { p.checkIn(id); })};
+        TableActionItem checkIn{deskText(deskTexts().checkIn), QIcon(), reservationLater(self, [id](ReadingRoomDesk& p) { p.checkIn(id); })};
         checkIn.enabled = offered.checkInEnabled;
         items.push_back(std::move(checkIn));
     }
     if (offered.cancel) {
         TableActionItem cancel{deskText(b.cancelReservation), QIcon(),
-                               reservationLater(self, [id](ReadingRoomPage& p) { p.cancelReservation(id); })};
+                               reservationLater(self, [id](ReadingRoomDesk& p) { p.cancelReservation(id); })};
         cancel.destructive = true;
         items.push_back(std::move(cancel));
     }
     return items;
 }
 
-QWidget* makeReservationsView(ReadingRoomPage& page, bool dark, QWidget* parent) {
+QWidget* makeReservationsView(ReadingRoomDesk& page, bool dark, QWidget* parent) {
     const ReadingRoomBookingTexts& b = bookingTexts();
     const std::string timezone = page.timezoneName();
     auto* create = new QPushButton(QStringLiteral("+  ") + deskText(b.newReservation));
@@ -334,7 +334,7 @@ QWidget* makeReservationsView(ReadingRoomPage& page, bool dark, QWidget* parent)
     create->setStyleSheet(QStringLiteral("QPushButton { background: #14B8A6; color: white; border: none; border-radius: 8px; "
                                          "padding: 0 14px; font-weight: 600; } QPushButton:disabled { background: #9CA3AF; }"));
     create->setEnabled(!page.isBusy() && !page.rooms().empty());
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     QObject::connect(create, &QPushButton::clicked, create, [self] {
         if (self) QTimer::singleShot(0, self, [self] {
             if (self) self->showReservationDialog();

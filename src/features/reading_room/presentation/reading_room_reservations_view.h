@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace shelvora {
 
-class ReadingRoomPage;
+class ReadingRoomDesk;
 
 // The style sheet of a list of reservation rows, set once on their container.
 QString reservationTileStyle(bool dark);
@@ -24,10 +24,10 @@ QString reservationTileStyle(bool dark);
 QWidget* makeReservationTile(const nlohmann::ordered_json& row, const std::string& timezone, bool dark,
                              std::optional<TableActionItems> actions, QWidget* parent);
 // The menu of one row: details always; check-in and cancellation while it awaits check-in.
-TableActionItems reservationActionItems(ReadingRoomPage& page, const nlohmann::ordered_json& row);
+TableActionItems reservationActionItems(ReadingRoomDesk& page, const nlohmann::ordered_json& row);
 
 // The reservations tab: filters, one page of rows and the pager (made inside `parent`, if any).
-QWidget* makeReservationsView(ReadingRoomPage& page, bool dark, QWidget* parent = nullptr);
+QWidget* makeReservationsView(ReadingRoomDesk& page, bool dark, QWidget* parent = nullptr);
 
 // The read-only details of one row as the list holds it, with its history.
 QDialog* makeReservationDetailsDialog(const nlohmann::ordered_json& row, const std::string& timezone, QWidget* parent);

@@ -19,7 +19,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/domain/reading_room_setup_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
-#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_desk.h"
 #include "features/reading_room/presentation/reading_room_setup_views.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
 #include "core/widgets/field_limits.h"
@@ -28,7 +28,7 @@ namespace shelvora {
 namespace {
 
 using namespace reading_room_setup;
-using Json = ReadingRoomPage::Json;
+using Json = ReadingRoomDesk::Json;
 using reading_room_desk::textOf;
 
 QLabel* activeChip(bool active, QWidget* parent) {
@@ -50,7 +50,7 @@ struct WeekdayRow {
     QLineEdit* closes = nullptr;
 };
 
-void openRoomDialog(ReadingRoomPage& page, const Json& room) {
+void openRoomDialog(ReadingRoomDesk& page, const Json& room) {
     const ReadingRoomSetupTexts& t = setupTexts();
     const bool canPrice = page.may("reading_rooms.pricing.manage");
     auto draft = std::make_shared<RoomDraft>(roomDraftOf(room));
@@ -176,7 +176,7 @@ void openRoomDialog(ReadingRoomPage& page, const Json& room) {
 
     const bool manage = page.may("reading_rooms.rooms.manage");
     if (auto* saveButton = dialog->findChild<QPushButton*>(QStringLiteral("reading-room-dialog-save"))) saveButton->setEnabled(manage);
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     dialog->onSave([=] {
         draft->name = name->text().toStdString();
         draft->description = description->toPlainText().toStdString();
@@ -201,9 +201,9 @@ void openRoomDialog(ReadingRoomPage& page, const Json& room) {
     name->setFocus();
 }
 
-QWidget* roomCard(ReadingRoomPage& page, const Json& room, bool dark, QWidget* parent) {
+QWidget* roomCard(ReadingRoomDesk& page, const Json& room, bool dark, QWidget* parent) {
     const ReadingRoomSetupTexts& t = setupTexts();
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     QWidget* card = tappableCard(QStringLiteral("reading-room-room-card"), dark, [self, room] {
         if (self) openRoomDialog(*self, room);
     }, parent);
@@ -238,14 +238,14 @@ QWidget* roomCard(ReadingRoomPage& page, const Json& room, bool dark, QWidget* p
 
 }  // namespace
 
-QWidget* makeReadingRoomRoomsView(ReadingRoomPage& page, bool dark) {
+QWidget* makeReadingRoomRoomsView(ReadingRoomDesk& page, bool dark) {
     const ReadingRoomSetupTexts& t = setupTexts();
     auto* add = new QPushButton(QStringLiteral("+  ") + setupText(t.addRoom));
     add->setObjectName(QStringLiteral("reading-room-add-room"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: #14B8A6; color: white; border: none; border-radius: 10px; "
                                       "padding: 7px 14px; font-weight: 700; } QPushButton:disabled { background: #9CA3AF; }"));
     add->setEnabled(!page.isBusy() && page.may("reading_rooms.rooms.manage"));
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     QObject::connect(add, &QPushButton::clicked, add, [self] {
         if (self) openRoomDialog(*self, Json());
     });

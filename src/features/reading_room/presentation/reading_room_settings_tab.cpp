@@ -26,7 +26,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/domain/reading_room_setup_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
-#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_desk.h"
 #include "features/reading_room/presentation/reading_room_setup_views.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
 #include "core/utils/typed_date.h"
@@ -35,7 +35,7 @@ namespace shelvora {
 namespace {
 
 using namespace reading_room_setup;
-using Json = ReadingRoomPage::Json;
+using Json = ReadingRoomDesk::Json;
 using reading_room_desk::textOf;
 
 // The controls of one section in 3, 2 or 1 columns as the width allows, 12 apart.
@@ -93,7 +93,7 @@ QWidget* settingsSection(const QString& title, std::vector<QWidget*> controls, b
     return section;
 }
 
-void openClosureDialog(ReadingRoomPage& page) {
+void openClosureDialog(ReadingRoomDesk& page) {
     const ReadingRoomSetupTexts& t = setupTexts();
     if (page.rooms().empty()) return;
     auto* dialog = new ReadingRoomSetupDialog(QStringLiteral("reading-room-closure-dialog"), setupText(t.addClosure), &page);
@@ -115,7 +115,7 @@ void openClosureDialog(ReadingRoomPage& page) {
     auto* reason = lineField(QStringLiteral("reading-room-closure-reason"), QString());
     dialog->content()->addWidget(labelledField(setupText(t.reasonOptional), reason, dialog));
     dialog->content()->addStretch(1);
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     dialog->onSave([=] {
         const auto day = typed_date::normalize(date->text().toStdString(), pattern);
         if (!day) {
@@ -144,7 +144,7 @@ void openClosureDialog(ReadingRoomPage& page) {
 // the enable rules and the bar follow without redrawing the fields being typed in.
 class SettingsView : public QWidget {
 public:
-    SettingsView(ReadingRoomPage& page, bool dark) : _page(&page), _dark(dark) {
+    SettingsView(ReadingRoomDesk& page, bool dark) : _page(&page), _dark(dark) {
         setObjectName(QStringLiteral("reading-room-settings"));
         const ReadingRoomSetupTexts& t = setupTexts();
         auto* column = new QVBoxLayout(this);
@@ -235,7 +235,7 @@ private:
         font.setBold(true);
         heading->setFont(font);
         column->addWidget(heading);
-        QPointer<ReadingRoomPage> page(_page);
+        QPointer<ReadingRoomDesk> page(_page);
         for (const Json& closure : _page->closures()) {
             auto* row = new QWidget(section);
             row->setObjectName(QStringLiteral("reading-room-closure-row"));
@@ -359,7 +359,7 @@ private:
                    std::string(setupTexts().settingsSaved));
     }
 
-    ReadingRoomPage* _page;
+    ReadingRoomDesk* _page;
     bool _dark;
     std::vector<Field> _fields;
     QPointer<QFrame> _bar;
@@ -369,9 +369,9 @@ private:
 
 }  // namespace
 
-QWidget* makeReadingRoomSettingsView(ReadingRoomPage& page, bool dark) { return new SettingsView(page, dark); }
+QWidget* makeReadingRoomSettingsView(ReadingRoomDesk& page, bool dark) { return new SettingsView(page, dark); }
 
-QWidget* makeReadingRoomSetupView(ReadingRoomPage& page, const std::string& key, bool dark, QWidget* parent) {
+QWidget* makeReadingRoomSetupView(ReadingRoomDesk& page, const std::string& key, bool dark, QWidget* parent) {
     if (key == "rooms") return makeReadingRoomRoomsView(page, dark);
     if (key == "tables_seats") return makeReadingRoomTablesView(page, dark, parent);
     if (key == "settings") return makeReadingRoomSettingsView(page, dark);

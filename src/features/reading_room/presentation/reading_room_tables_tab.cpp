@@ -16,7 +16,7 @@
 #include "features/reading_room/domain/reading_room_desk_rules.h"
 #include "features/reading_room/domain/reading_room_setup_rules.h"
 #include "features/reading_room/presentation/reading_room_desk_widgets.h"
-#include "features/reading_room/presentation/reading_room_page.h"
+#include "features/reading_room/presentation/reading_room_desk.h"
 #include "features/reading_room/presentation/reading_room_seat_chips_view.h"
 #include "features/reading_room/presentation/reading_room_setup_views.h"
 #include "features/reading_room/presentation/reading_room_setup_widgets.h"
@@ -25,12 +25,12 @@ namespace shelvora {
 namespace {
 
 using namespace reading_room_setup;
-using Json = ReadingRoomPage::Json;
+using Json = ReadingRoomDesk::Json;
 using reading_room_desk::readingRoomFlag;
 using reading_room_desk::textOf;
 
 // Runs one table or seat save through the page; a save without an active library fails like any.
-void saveThrough(ReadingRoomPage& page, const std::string& action, Json values) {
+void saveThrough(ReadingRoomDesk& page, const std::string& action, Json values) {
     const std::string tenant = page.tenantId();
     const std::string library = page.libraryId();
     page.run(action, [action, tenant, library, values = std::move(values)](ReadingRoomService& service) {
@@ -75,7 +75,7 @@ void guardSave(ReadingRoomSetupDialog* dialog, bool allowed) {
     if (auto* save = dialog->findChild<QPushButton*>(QStringLiteral("reading-room-dialog-save"))) save->setEnabled(allowed);
 }
 
-void openTableDialog(ReadingRoomPage& page, const Json& room, const Json& table) {
+void openTableDialog(ReadingRoomDesk& page, const Json& room, const Json& table) {
     const ReadingRoomSetupTexts& t = setupTexts();
     const bool canPrice = page.may("reading_rooms.pricing.manage");
     auto draft = std::make_shared<PositionDraft>(tableDraftOf(table));
@@ -113,7 +113,7 @@ void openTableDialog(ReadingRoomPage& page, const Json& room, const Json& table)
     QObject::connect(seats, &QLineEdit::textEdited, seatsError, [seatsError] { seatsError->hide(); });
     const PositionControls controls = addPositionControls(dialog, *draft, canPrice, QStringLiteral("reading-room-table"));
     guardSave(dialog, page.may("reading_rooms.seats.manage"));
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     const Json roomId = room.value("id", Json());
     dialog->onSave([=] {
         draft->identifier = identifier->text().toStdString();
@@ -134,7 +134,7 @@ void openTableDialog(ReadingRoomPage& page, const Json& room, const Json& table)
     identifier->setFocus();
 }
 
-void openSeatDialog(ReadingRoomPage& page, const Json& table, const Json& seat) {
+void openSeatDialog(ReadingRoomDesk& page, const Json& table, const Json& seat) {
     const ReadingRoomSetupTexts& t = setupTexts();
     const bool canPrice = page.may("reading_rooms.pricing.manage");
     auto draft = std::make_shared<PositionDraft>(seatDraftOf(seat));
@@ -146,7 +146,7 @@ void openSeatDialog(ReadingRoomPage& page, const Json& table, const Json& seat) 
     dialog->content()->addWidget(labelledField(setupText(t.seat), identifier, dialog));
     const PositionControls controls = addPositionControls(dialog, *draft, canPrice, QStringLiteral("reading-room-seat"));
     guardSave(dialog, page.may("reading_rooms.seats.manage"));
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     const Json tableId = table.value("id", Json());
     dialog->onSave([=] {
         draft->identifier = identifier->text().toStdString();
@@ -178,9 +178,9 @@ QString tablesTabStyle(bool dark) {
         .arg(tealText(dark));
 }
 
-QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, bool dark, QWidget* parent) {
+QWidget* tableCard(ReadingRoomDesk& page, const Json& room, const Json& table, bool dark, QWidget* parent) {
     const ReadingRoomSetupTexts& t = setupTexts();
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     QWidget* card = tappableCard(QStringLiteral("reading-room-table-card"), dark, [self, room = idOnly(room), table] {
         if (self) openTableDialog(*self, room, table);
     }, parent, false);
@@ -215,7 +215,7 @@ QWidget* tableCard(ReadingRoomPage& page, const Json& room, const Json& table, b
 
 }  // namespace
 
-QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark, QWidget* parent) {
+QWidget* makeReadingRoomTablesView(ReadingRoomDesk& page, bool dark, QWidget* parent) {
     const ReadingRoomSetupTexts& t = setupTexts();
     if (page.rooms().empty()) return reading_room_desk::emptyText(setupText(t.noRooms), parent);
     auto* view = new QWidget(parent);
@@ -224,7 +224,7 @@ QWidget* makeReadingRoomTablesView(ReadingRoomPage& page, bool dark, QWidget* pa
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    QPointer<ReadingRoomPage> self(&page);
+    QPointer<ReadingRoomDesk> self(&page);
     for (const Json& room : page.rooms()) {
         auto* add = new QPushButton(QStringLiteral("+  ") + setupText(t.addTable));
         add->setObjectName(QStringLiteral("reading-room-add-table"));

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/reports/report_export_builder.h"
 #include "core/services/security_service.h"

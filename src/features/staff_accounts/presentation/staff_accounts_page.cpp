@@ -15,7 +15,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/library_service.h"

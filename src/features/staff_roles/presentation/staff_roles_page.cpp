@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/theme/app_colors.h"

@@ -2,7 +2,7 @@
 
 #include "features/library_locations/data/library_location_repository.h"
 
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/errors/errors.h"
 #include "core/database/sqlite/sqlite_database.h"

@@ -1,4 +1,4 @@
-#include "app/app_config_notifier.h"
+#include "core/widgets/app_config_notifier.h"
 
 #include <gtest/gtest.h>
 
