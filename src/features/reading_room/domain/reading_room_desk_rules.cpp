@@ -64,6 +64,13 @@ long long toInt(const Json& value) {
     return out;
 }
 
+long long reservationTotal(const Json& answer) {
+    if (answer.contains("total")) return toInt(answer["total"]);
+    const auto pagination = answer.find("pagination");
+    if (pagination != answer.end() && pagination->is_object()) return toInt(pagination->value("total", Json()));
+    return 0;
+}
+
 bool readingRoomFlag(const Json& value, bool fallback) {
     if (value.is_boolean()) return value.get<bool>();
     if (value.is_number()) return value.get<double>() != 0.0;

@@ -21,6 +21,8 @@ inline constexpr std::array<std::string_view, 7> kTabKeys{
 std::string humanize(std::string_view text);
 // A number's whole part (toward zero); text only when it is a whole number; anything else 0.
 long long toInt(const Json& value);
+// The total of a reservations answer: its "total", else its pagination's; 0 when neither.
+long long reservationTotal(const Json& answer);
 // Loose yes/no: booleans, non-zero numbers, "1/true/yes/on" and "0/false/no/off" in any case.
 bool readingRoomFlag(const Json& value, bool fallback = true);
 // "<table>:<seat>", "table" standing for a whole table; "" for a missing position.
