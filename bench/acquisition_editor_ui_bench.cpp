@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "features/acquisition_manager/domain/acquisition_models.h"
+#include "core/domain/acquisitions/acquisition_models.h"
 #include "features/acquisition_manager/presentation/acquisition_editor.h"
 #include "features/acquisition_manager/presentation/acquisition_record_picker.h"
 

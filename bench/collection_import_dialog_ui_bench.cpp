@@ -29,7 +29,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/data/collection_item_repository.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_dialog.h"
 #include "features/collection_manager/domain/collection_import_run.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_job_calls.h"

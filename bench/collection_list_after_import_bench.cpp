@@ -23,7 +23,7 @@
 
 #include "catalogue_queries_fixture.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "imported_collection_store.h"
 #include "store_lock_probe.h"
 

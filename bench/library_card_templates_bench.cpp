@@ -10,7 +10,7 @@
 #include "core/utils/grapheme_clusters.h"
 #include "features/library_cards/domain/card_binding_fields.h"
 #include "features/library_cards/domain/card_starters.h"
-#include "features/library_cards/domain/preview_sample_name_fit.h"
+#include "core/domain/library_cards/preview_sample_name_fit.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/domain/material_type_configuration_settings.h"
 #include "features/collection_manager/domain/material_type_editor_state.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui_bench_teardown.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_row.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_section.h"

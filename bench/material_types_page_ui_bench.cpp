@@ -15,7 +15,7 @@
 
 #include "bench_store.h"
 #include "core/config/app_config.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_types_page_rules.h"
 #include "features/collection_manager/presentation/material_types/collection_material_types_page.h"
 #include "features/collection_manager/presentation/material_types/material_types_page_controls.h"

@@ -13,8 +13,8 @@
 #include "scheduled_reporting_seed.h"
 #include "core/database/sqlite/modules/scheduled_reporting_module.h"
 #include "core/utils/iso_time.h"
-#include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_report_recurrence.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
 #include "support/fake_clock.h"
 
 namespace {

@@ -14,51 +14,6 @@ elseif(DEFINED SHELVORA_CHECK_FILES)
 else()
   file(GLOB_RECURSE files LIST_DIRECTORIES false "${SHELVORA_SOURCE_DIR}/src/*.cpp" "${SHELVORA_SOURCE_DIR}/src/*.h")
 endif()
-# Store and printing files that still include a feature's Qt-free types; their move down under
-# src/core empties this list, and no file may join it.
-set(still_to_move
-  "src/core/database/sqlite/modules/acquisitions/acquisition_commands.cpp"
-  "src/core/database/sqlite/modules/acquisitions/acquisition_values.cpp"
-  "src/core/database/sqlite/modules/collection_item_module.cpp"
-  "src/core/database/sqlite/modules/collection_items/bulk_import_rows.cpp"
-  "src/core/database/sqlite/modules/collection_items/circulation_copy_lookup.cpp"
-  "src/core/database/sqlite/modules/collection_items/circulation_desk_lists.cpp"
-  "src/core/database/sqlite/modules/collection_items/circulation_hand_on.cpp"
-  "src/core/database/sqlite/modules/collection_items/circulation_lookup_sql.cpp"
-  "src/core/database/sqlite/modules/collection_items/circulation_member_lookup.cpp"
-  "src/core/database/sqlite/modules/collection_items/circulation_records.cpp"
-  "src/core/database/sqlite/modules/collection_items/collection_import_preview.cpp"
-  "src/core/database/sqlite/modules/collection_items/collection_import_processing.cpp"
-  "src/core/database/sqlite/modules/collection_items/local_cover_storage.cpp"
-  "src/core/database/sqlite/modules/collection_items/periodical_issue_count.cpp"
-  "src/core/database/sqlite/modules/data_quality/quality_findings.cpp"
-  "src/core/database/sqlite/modules/data_quality_module.cpp"
-  "src/core/database/sqlite/modules/material_types/material_type_rows.cpp"
-  "src/core/database/sqlite/modules/material_types/material_type_settings.cpp"
-  "src/core/database/sqlite/modules/migration_remap/remap_analysis.cpp"
-  "src/core/database/sqlite/modules/migration_remap/remap_apply.cpp"
-  "src/core/database/sqlite/modules/migration_remap/remap_history.cpp"
-  "src/core/database/sqlite/modules/migration_remap/remap_validation.cpp"
-  "src/core/database/sqlite/modules/notification_event_reads.cpp"
-  "src/core/database/sqlite/modules/scheduled_reporting/scheduled_lists.cpp"
-  "src/core/database/sqlite/modules/scheduled_reporting/scheduled_runs.cpp"
-  "src/core/database/sqlite/modules/scheduled_reporting/scheduled_schedules.cpp"
-  "src/core/database/sqlite/modules/scheduled_reporting/scheduled_store_call.h"
-  "src/core/printing/labels/label_alignment_test_pdf.cpp"
-  "src/core/printing/labels/label_alignment_test_pdf.h"
-  "src/core/printing/labels/label_element_drawing.cpp"
-  "src/core/printing/labels/label_element_drawing.h"
-  "src/core/printing/labels/label_sheet_pdf.cpp"
-  "src/core/printing/labels/label_sheet_pdf.h"
-  "src/core/printing/library_card/card_batch_output.h"
-  "src/core/printing/library_card/card_image_cache.cpp"
-  "src/core/printing/library_card/card_pdf_document.h"
-  "src/core/printing/library_card/card_sheet_layout.cpp"
-  "src/core/printing/library_card/card_sheet_layout.h"
-  "src/core/printing/library_card/card_side_painter.cpp"
-  "src/core/printing/library_card/card_side_painter.h"
-  "src/core/printing/library_card/card_side_raster.h"
-)
 
 set(found "")
 foreach(file IN LISTS files)
@@ -71,7 +26,7 @@ foreach(file IN LISTS files)
   if(NOT name MATCHES "^src/app/")
     list(APPEND refused "app/")
   endif()
-  if(name MATCHES "^src/core/" AND NOT name IN_LIST still_to_move)
+  if(name MATCHES "^src/core/")
     list(APPEND refused "features/")
   endif()
   if(NOT refused)

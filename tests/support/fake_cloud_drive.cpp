@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/api/http_client.h"
-#include "features/cloud_backup/crypto/cloud_backup_digest.h"
+#include "core/utils/sha256_digest.h"
 #include "features/cloud_backup/data/cloud_backup_form.h"
 
 namespace shelvora::testing {

@@ -37,7 +37,7 @@
 #include "core/localization/circulation_desk_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"

@@ -19,7 +19,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_dialog.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_fix_dialog.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_template.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 #include "features/collection_manager/presentation/print_labels/label_designer_inspector.h"
 #include "features/collection_manager/presentation/print_labels/label_designer_workspace.h"

@@ -13,7 +13,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_editor_state.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_section.h"
 #include "features/collection_manager/presentation/material_types/material_type_editor_dialog.h"

@@ -13,7 +13,7 @@
 #include "core/printing/document_printer.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
-#include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/page_layout.h"
 #include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
 #include "features/collection_manager/presentation/print_labels/label_preview_panel.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"

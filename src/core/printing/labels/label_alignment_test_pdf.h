@@ -5,8 +5,8 @@
 #include <QByteArray>
 
 #include "core/printing/pdf/pdf_surface.h"
-#include "features/collection_manager/domain/print_labels/label_page_format.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_page_format.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 namespace shelvora::labels {
 

@@ -7,8 +7,8 @@
 #include <QImageReader>
 
 #include "core/services/barcode_encoder.h"
-#include "features/collection_manager/domain/print_labels/label_element_values.h"
-#include "features/collection_manager/domain/print_labels/label_image_source.h"
+#include "core/domain/print_labels/label_element_values.h"
+#include "core/domain/print_labels/label_image_source.h"
 
 namespace shelvora::labels {
 

@@ -7,7 +7,7 @@
 #include <QRectF>
 
 #include "core/printing/pdf/pdf_surface.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 namespace shelvora {
 class BarcodeEncoder;

@@ -5,9 +5,9 @@
 #include "core/printing/background_print.h"
 #include "core/printing/labels/label_element_drawing.h"
 #include "core/printing/pdf/pdf_fonts.h"
-#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
-#include "features/collection_manager/domain/print_labels/printer_profile.h"
+#include "core/domain/print_labels/label_sheet_grid.h"
+#include "core/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/printer_profile.h"
 
 namespace shelvora::labels {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "features/library_cards/domain/card_print_settings.h"
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/card_print_settings.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 // The output of a card generation run: every card side of every member as a PDF laid out for the
 // printer, or as PNG files, one folder per card list. Both run on one worker thread; the PDF draws

@@ -8,9 +8,9 @@
 #include "core/api/http_client.h"
 #include "core/utils/base64.h"
 #include "core/utils/guarded_files.h"
-#include "features/collection_manager/domain/entry_image_value.h"
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/collection/entry_image_value.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 namespace shelvora::card_printing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/printing/pdf/pdf_surface.h"
-#include "features/library_cards/domain/card_print_settings.h"
+#include "core/domain/library_cards/card_print_settings.h"
 
 class QIODevice;
 class QPagedPaintDevice;

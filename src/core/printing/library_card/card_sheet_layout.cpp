@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/card_template_values.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/card_template_values.h"
 
 namespace shelvora::card_printing {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "features/library_cards/domain/card_print_settings.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_print_settings.h"
+#include "core/domain/library_cards/card_template.h"
 
 // Where cards land on paper: rows and pages after the page layout (margins, gaps, columns, rows per
 // page, start corner, roll length) and the printer profile's correction of each card (scale about

@@ -11,8 +11,8 @@
 
 #include "core/printing/library_card/card_image_cache.h"
 #include "core/printing/library_card/card_text_drawing.h"
-#include "features/library_cards/domain/card_element_labels.h"
-#include "features/library_cards/domain/preview_sample_name_fit.h"
+#include "core/domain/library_cards/card_element_labels.h"
+#include "core/domain/library_cards/preview_sample_name_fit.h"
 
 namespace shelvora::card_printing {
 

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QSize>
 
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 // A card side as a picture: the card side painter at 3 pixels per design unit (1200 x 757 for a
 // CR80 card, about 356 pixels per inch), transparent where the card paints nothing (outside its

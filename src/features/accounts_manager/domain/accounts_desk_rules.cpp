@@ -12,7 +12,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/money_amount.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora::accounts_desk {
 namespace {

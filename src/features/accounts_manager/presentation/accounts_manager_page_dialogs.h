@@ -18,7 +18,7 @@
 #include "core/utils/clock.h"
 #include "features/accounts_manager/domain/account_record_form.h"
 #include "features/accounts_manager/presentation/account_document_print_job.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 class QLabel;
 class QLineEdit;

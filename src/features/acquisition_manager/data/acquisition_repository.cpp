@@ -16,8 +16,8 @@
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/domain/material_type_merge.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
-#include "features/data_quality/domain/quality_diagnostic_cause.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
+#include "core/domain/data_quality/quality_diagnostic_cause.h"
 
 namespace shelvora {
 namespace {

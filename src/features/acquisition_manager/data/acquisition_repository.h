@@ -10,7 +10,7 @@
 
 #include "core/models/library.h"
 #include "features/acquisition_manager/domain/acquisition_item.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora {
 

@@ -12,7 +12,7 @@
 #include "core/utils/calendar_date.h"
 #include "core/widgets/app_select_field.h"
 #include "features/acquisition_manager/presentation/acquisition_page.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 #include "features/collection_manager/presentation/catalog_edit/catalog_edit_dialog.h"
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/utils/date_formatter.h"
-#include "features/acquisition_manager/domain/acquisition_models.h"
+#include "core/domain/acquisitions/acquisition_models.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
 #include "features/acquisition_manager/presentation/acquisition_page_rules.h"
 

@@ -23,7 +23,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
 #include "core/widgets/workspace_section_tabs.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_copy.h"
 #include "features/acquisition_manager/presentation/acquisition_editor_rules.h"
 #include "features/acquisition_manager/presentation/acquisition_page_parts.h"

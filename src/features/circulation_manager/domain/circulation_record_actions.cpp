@@ -4,7 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/utils/text.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/domain/desk_queue_rules.h"
 #include "features/collection_manager/domain/collection_batch_slices.h"

@@ -10,8 +10,8 @@
 #include "core/models/model_value_readers.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_amounts.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 
 namespace shelvora::desk_status {
 namespace {

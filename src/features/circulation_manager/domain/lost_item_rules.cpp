@@ -1,7 +1,7 @@
 #include "features/circulation_manager/domain/lost_item_rules.h"
 
 #include "core/utils/text.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 
 namespace shelvora::lost_item_rules {
 

@@ -6,8 +6,8 @@
 
 #include "core/models/model_value_readers.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
-#include "features/collection_manager/domain/material_copy_field_profiles.h"
+#include "core/domain/collection/collection_material_type_preset.h"
+#include "core/domain/collection/material_copy_field_profiles.h"
 #include "features/collection_manager/domain/material_field_normalizers.h"
 
 namespace shelvora {

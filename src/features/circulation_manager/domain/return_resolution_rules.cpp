@@ -4,7 +4,7 @@
 
 #include "core/models/model_value_readers.h"
 #include "core/utils/text.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 
 namespace shelvora {
 namespace {

@@ -21,7 +21,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/width_watch.h"
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/desk_queue_rules.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"

@@ -27,7 +27,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/circulation_desk_state.h"

@@ -33,7 +33,7 @@
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 #include "features/circulation_manager/presentation/desk_widgets.h"
 #include "features/circulation_manager/presentation/return_resolution_run.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/utils/clock.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/desk_widgets.h"

@@ -21,7 +21,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/required_field_label.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 #include "features/circulation_manager/domain/return_resolution_rules.h"
 #include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"

@@ -22,7 +22,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/domain/lost_item_rules.h"
 #include "features/circulation_manager/domain/replacement_copy_fields.h"

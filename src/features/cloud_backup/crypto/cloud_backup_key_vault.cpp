@@ -4,7 +4,7 @@
 
 #include "core/services/credential_store.h"
 #include "core/utils/text.h"
-#include "features/cloud_backup/crypto/cloud_backup_digest.h"
+#include "core/utils/sha256_digest.h"
 
 namespace shelvora {
 

@@ -8,7 +8,7 @@
 #include "core/services/credential_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/text.h"
-#include "features/cloud_backup/crypto/cloud_backup_digest.h"
+#include "core/utils/sha256_digest.h"
 #include "features/cloud_backup/crypto/secure_bytes.h"
 #include "features/cloud_backup/data/cloud_backup_form.h"
 #include "features/cloud_backup/data/cloud_backup_token_record.h"

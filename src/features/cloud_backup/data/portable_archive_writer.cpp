@@ -15,7 +15,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/sha256_stream.h"
-#include "features/cloud_backup/crypto/cloud_backup_digest.h"
+#include "core/utils/sha256_digest.h"
 #include "features/cloud_backup/data/portable_archive_path.h"
 #include "features/cloud_backup/data/portable_archive_reader.h"
 

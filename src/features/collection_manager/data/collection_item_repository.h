@@ -17,7 +17,7 @@
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/data/collection_repository_results.h"
 #include "features/collection_manager/data/collection_repository_values.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora {
 

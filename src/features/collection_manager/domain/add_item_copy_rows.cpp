@@ -11,7 +11,7 @@
 #include "features/collection_manager/domain/collection_copy_entry.h"
 #include "features/collection_manager/domain/copy_numbering.h"
 #include "features/collection_manager/domain/entry_helpers.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

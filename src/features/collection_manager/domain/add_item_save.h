@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/copy_row_helpers.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/domain/entry_numbering_settings.h"

@@ -9,7 +9,7 @@
 #include "features/collection_manager/domain/add_item_dialog_texts.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 

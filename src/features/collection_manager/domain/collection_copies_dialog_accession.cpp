@@ -1,7 +1,7 @@
 #include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 
 #include "features/collection_manager/domain/copy_numbering.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 // The provisional accession numbers of the copies dialog: the rows added since the last load or
 // save carry the numbers a save would probably get, until the save blanks them and the store

@@ -9,7 +9,7 @@
 #include "features/collection_manager/domain/copy_cell_values.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/collection_manager/domain/entry_required_fields.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_issue_groups.h"
 #include "features/collection_manager/domain/periodical_issue_keys.h"
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/copy_row_helpers.h"
 #include "features/collection_manager/domain/entry_numbering_settings.h"
 #include "features/collection_manager/domain/session_collection_row.h"

@@ -15,7 +15,7 @@
 #include "core/models/library.h"
 #include "features/collection_manager/domain/collection_import_header_plan.h"
 #include "features/collection_manager/domain/collection_import_rows.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 // One spreadsheet row turned into one import payload: columns found by the normal form of their
 // headers through fixed lists of accepted spellings, copies from the copy count and accession

@@ -14,7 +14,7 @@
 #include "core/models/library.h"
 #include "features/collection_manager/domain/collection_import_attempt.h"
 #include "features/collection_manager/domain/collection_import_rows.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 // The check of every row of an import file before anything is imported: each row becomes a
 // preview row with its payload, its plan and its issues (errors block the import, warnings ask for

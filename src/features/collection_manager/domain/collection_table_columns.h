@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 
 // The columns of the collections table: five fixed ones and one per catalogue field of the

@@ -8,7 +8,7 @@
 
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 
 namespace shelvora {

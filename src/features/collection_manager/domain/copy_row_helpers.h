@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 // Stateless rules every screen that edits copy rows shares: which copy fields an item shows,
 // what a new row inherits and in which library it lands, when two rows are the same copy, and how

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 // Names and readings of the digital files of copy rows: which keys hold files, where a stored file
 // lies, what it is called and shown as.

@@ -7,7 +7,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/digital_resource_files.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

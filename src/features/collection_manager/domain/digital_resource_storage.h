@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 // The step before an item or its copies are saved that turns every newly chosen digital file of
 // the copy rows into a stored file (copied into the data folder locally, uploaded in the cloud)

@@ -7,7 +7,7 @@
 #include "core/localization/stored_value_names.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_helpers.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

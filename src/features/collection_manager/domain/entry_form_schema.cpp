@@ -7,9 +7,9 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_helpers.h"
 #include "features/collection_manager/domain/material_category_presets.h"
-#include "features/collection_manager/domain/material_copy_field_profiles.h"
-#include "features/collection_manager/domain/material_data_field_profiles.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_copy_field_profiles.h"
+#include "core/domain/collection/material_data_field_profiles.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 // The entry form schema of a material type: its ordered sections of field maps, its standard copy
 // fields and its copy tracking mode, and the blank values of a new item. The add-item and edit

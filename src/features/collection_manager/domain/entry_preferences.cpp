@@ -1,6 +1,6 @@
 #include "features/collection_manager/domain/entry_preferences.h"
 
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/localization/catalogue_entry_texts.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

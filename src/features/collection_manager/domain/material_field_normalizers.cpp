@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
-#include "features/collection_manager/domain/material_copy_field_profiles.h"
-#include "features/collection_manager/domain/material_data_field_profiles.h"
-#include "features/collection_manager/domain/material_field_builder.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/collection_material_type_preset.h"
+#include "core/domain/collection/material_copy_field_profiles.h"
+#include "core/domain/collection/material_data_field_profiles.h"
+#include "core/domain/collection/material_field_builder.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

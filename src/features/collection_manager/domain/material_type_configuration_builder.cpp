@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/domain/material_type_configuration_settings.h"
 

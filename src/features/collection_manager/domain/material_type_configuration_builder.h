@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_editor_result.h"
 
 // Turns the editor's result into the material type that is stored, with its key rules, and the

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/material_copy_field_profiles.h"
-#include "features/collection_manager/domain/material_data_field_profiles.h"
+#include "core/domain/collection/material_copy_field_profiles.h"
+#include "core/domain/collection/material_data_field_profiles.h"
 #include "features/collection_manager/domain/material_field_normalizers.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/material_type_configuration_migrations.h"
 
 namespace shelvora::material_config {

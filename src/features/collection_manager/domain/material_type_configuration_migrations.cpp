@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/collection_material_type_preset.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora::material_config {
 namespace {

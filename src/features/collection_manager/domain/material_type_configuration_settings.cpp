@@ -7,7 +7,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/material_category_presets.h"
 #include "features/collection_manager/domain/material_config_defaults.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora::material_config {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 
 namespace shelvora::material_config {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora {
 

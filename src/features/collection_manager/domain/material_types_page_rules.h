@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 // The rules of the material types page without widgets: which types a search and a nature
 // filter keep, and what the stored types and settings become after each of its saves.

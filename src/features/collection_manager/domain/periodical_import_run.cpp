@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "core/errors/errors.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_titles.h"
 
 namespace shelvora::periodicals {

@@ -1,7 +1,7 @@
 #include "features/collection_manager/domain/periodical_issue_archive.h"
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora::periodicals {
 

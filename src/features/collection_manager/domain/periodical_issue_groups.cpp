@@ -5,8 +5,8 @@
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/material_json_values.h"
-#include "features/collection_manager/domain/periodical_copy_count.h"
+#include "core/domain/collection/material_json_values.h"
+#include "core/domain/collection/periodical_copy_count.h"
 #include "features/collection_manager/domain/periodical_issue_keys.h"
 
 namespace shelvora::periodicals {

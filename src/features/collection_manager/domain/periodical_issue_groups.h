@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/iso_time.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 
 // The issue mode of the copies dialog for a periodical: its copy rows grouped by issue, the

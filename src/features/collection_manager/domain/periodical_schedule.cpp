@@ -1,7 +1,7 @@
 #include "features/collection_manager/domain/periodical_schedule.h"
 
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
-#include "features/collection_manager/domain/periodical_copy_count.h"
+#include "core/domain/collection/periodical_copy_count.h"
 
 namespace shelvora::periodicals {
 

@@ -5,7 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "core/utils/spreadsheet_writers.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_issue_keys.h"
 #include "features/collection_manager/domain/periodical_schedule.h"
 

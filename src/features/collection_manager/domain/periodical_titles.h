@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/calendar_date.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/periodical_receiving.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 
 // The periodicals page's own rules: its query, the saved column order, the text a title is

@@ -11,7 +11,7 @@
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
-#include "features/data_quality/domain/quality_diagnostic_cause.h"
+#include "core/domain/data_quality/quality_diagnostic_cause.h"
 
 namespace shelvora {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/localization/data_quality_texts.h"
-#include "features/data_quality/domain/quality_rules.h"
+#include "core/domain/data_quality/quality_rules.h"
 
 namespace shelvora {
 namespace {

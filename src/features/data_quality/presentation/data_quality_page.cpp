@@ -26,7 +26,7 @@
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/data_quality/data/data_quality_repository.h"
 #include "features/data_quality/domain/quality_page_rules.h"
-#include "features/data_quality/domain/quality_rules.h"
+#include "core/domain/data_quality/quality_rules.h"
 #include "features/data_quality/domain/quality_texts.h"
 #include "features/data_quality/presentation/quality_finding_dialog.h"
 #include "features/data_quality/presentation/quality_pagination.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "features/library_cards/domain/card_element.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_element.h"
+#include "core/domain/library_cards/card_template.h"
 
 // The geometry and number rules of the card template designer: units, card size presets, snapping,
 // clamping, alignment guides, arrow-key steps and the inspector's unit conversions and bounds.

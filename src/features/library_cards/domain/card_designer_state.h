@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "features/library_cards/domain/card_designer_rules.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 
 // The working copy of the card template designer and every edit it allows. Nothing is stored:
 // save() answers the edited template and the caller keeps it.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "features/library_cards/domain/card_print_settings.h"
+#include "core/domain/library_cards/card_print_settings.h"
 
 // The ready-made page layouts and printer profiles of library card printing. They come from the
 // catalogue shipped as a resource; a kind the catalogue does not yield falls back to the lists

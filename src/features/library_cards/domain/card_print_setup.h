@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/utils/clock.h"
-#include "features/library_cards/domain/card_print_settings.h"
+#include "core/domain/library_cards/card_print_settings.h"
 
 namespace shelvora {
 class LibraryCardService;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 
 namespace shelvora::library_cards {
 

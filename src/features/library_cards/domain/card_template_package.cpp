@@ -13,7 +13,7 @@
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_file_io.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_format_error.h"
 
 namespace shelvora::library_cards {
 namespace {

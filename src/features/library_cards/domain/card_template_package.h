@@ -10,7 +10,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 
 // The portable card template file (".shvcard"): one template's stored record with the images of
 // its static image elements embedded as data URLs, so that the file is whole on its own. Format

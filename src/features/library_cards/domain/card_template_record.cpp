@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/errors/errors.h"
-#include "features/library_cards/domain/card_binding.h"
+#include "core/domain/library_cards/card_binding.h"
 #include "features/library_cards/domain/card_starters.h"
 
 namespace shelvora::library_cards {

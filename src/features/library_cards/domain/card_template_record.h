@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 
 // The two forms a card template is stored in: the canonical one (millimetres, schema
 // "shelvora.card_template" version 2), which everything outside the designer renders from, and

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/utils/iso_time.h"
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 // The Library Cards page's rules that need no screen: which templates it shows and selects, how
 // the card lists filter and sort, where a list detail keeps its members, and the step counts and

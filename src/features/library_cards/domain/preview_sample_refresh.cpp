@@ -5,7 +5,7 @@
 #include "core/localization/library_card_texts.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
-#include "features/library_cards/domain/card_binding.h"
+#include "core/domain/library_cards/card_binding.h"
 
 namespace shelvora::library_cards {
 

@@ -8,7 +8,7 @@
 #include "core/localization/app_language.h"
 #include "core/services/interfaces/library_card_service.h"
 #include "core/services/service_result.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 
 namespace shelvora::library_cards {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 class QBoxLayout;
 class QLabel;

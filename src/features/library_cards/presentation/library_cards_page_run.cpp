@@ -17,7 +17,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/snack_bar.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
-#include "features/library_cards/domain/card_scan_safety.h"
+#include "core/domain/library_cards/card_scan_safety.h"
 #include "features/library_cards/presentation/card_generate_dialog.h"
 #include "features/library_cards/presentation/library_cards_generate_tab.h"
 #include "features/library_cards/presentation/library_cards_page.h"

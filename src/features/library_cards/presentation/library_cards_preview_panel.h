@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 #include "features/library_cards/presentation/preview/template_preview_card.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/membership_plan.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 
 namespace shelvora {
 

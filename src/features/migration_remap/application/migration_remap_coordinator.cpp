@@ -11,7 +11,7 @@
 #include "features/migration_remap/application/remap_report_writer.h"
 #include "features/migration_remap/application/remap_source_package.h"
 #include "features/migration_remap/data/migration_remap_repository.h"
-#include "features/migration_remap/domain/collection_field_recovery.h"
+#include "core/domain/migration_remap/collection_field_recovery.h"
 #include "features/migration_remap/domain/remap_result_values.h"
 
 namespace shelvora {

@@ -49,7 +49,7 @@ bool emitLine(std::string& line, const RemapSourcePackage::ObjectSink& sink) {
     return sink(std::move(object));
 }
 
-std::string textForm(const nlohmann::ordered_json& value) {
+std::string packageTextForm(const nlohmann::ordered_json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
     return value.dump();
@@ -113,11 +113,11 @@ RemapSourcePackage::Json RemapSourcePackage::readHeader(const std::filesystem::p
 void RemapSourcePackage::validateHeader(const Json& header) {
     if (!header.is_object()) invalidPackage();
     if (header.value("format", Json()) != kFormat) invalidPackage();
-    const std::string fingerprint = textForm(header.value("source_fingerprint", Json()));
+    const std::string fingerprint = packageTextForm(header.value("source_fingerprint", Json()));
     if (!text_shape::isHexDigits(fingerprint, 64)) invalidPackage();
     const Json run = mapOf(header.value("legacy_run", Json()));
-    if (run.value("status", Json()) != "completed" || textForm(run.value("id", Json())).empty() ||
-        textForm(run.value("source_fingerprint", Json())) != fingerprint) {
+    if (run.value("status", Json()) != "completed" || packageTextForm(run.value("id", Json())).empty() ||
+        packageTextForm(run.value("source_fingerprint", Json())) != fingerprint) {
         invalidPackage();
     }
     const Json count = header.value("record_count", Json());
@@ -130,8 +130,8 @@ void RemapSourcePackage::validateHeader(const Json& header) {
 
 RemapSourcePackage::Json RemapSourcePackage::mapSourceRecord(const Json& record, const Json& choices) {
     if (!record.is_object() || !choices.is_object()) return record;
-    const std::string group = textForm(record.value("source_table", Json())) + ":" +
-                              textForm(record.value("target_table", Json()));
+    const std::string group = packageTextForm(record.value("source_table", Json())) + ":" +
+                              packageTextForm(record.value("target_table", Json()));
     const auto chosen = choices.find(group);
     if (chosen == choices.end() || !chosen->is_object() || chosen->empty()) return record;
     const Json raw = mapOf(record.value("raw_source_values", Json()));
@@ -139,7 +139,7 @@ RemapSourcePackage::Json RemapSourcePackage::mapSourceRecord(const Json& record,
     Json values = mapOf(record.value("source_values", Json()));
     Json fields = mapOf(record.value("source_fields", Json()));
     for (const auto& [field, columnValue] : chosen->items()) {
-        const std::string column = textForm(columnValue);
+        const std::string column = packageTextForm(columnValue);
         const auto found = raw.find(column);
         if (found == raw.end()) unavailable();
         const Json& value = *found;
@@ -148,12 +148,12 @@ RemapSourcePackage::Json RemapSourcePackage::mapSourceRecord(const Json& record,
         const Json byColumn = mapOf(normalized.value(field, Json()));
         if (byColumn.contains(column)) {
             const Json& normal = byColumn.at(column);
-            if (normal.is_null() || isBlank(textForm(normal))) unavailable();
+            if (normal.is_null() || isBlank(packageTextForm(normal))) unavailable();
             mapped = normal;
         } else if (value.is_null()) {
             mapped = nullptr;
         } else if (field == "email") {
-            const std::string text = toLowerUnicode(trim(textForm(value)));
+            const std::string text = toLowerUnicode(trim(packageTextForm(value)));
             if (text.empty()) {
                 mapped = nullptr;
             } else {
@@ -162,12 +162,12 @@ RemapSourcePackage::Json RemapSourcePackage::mapSourceRecord(const Json& record,
             }
         } else if (field == "phone") {
             std::string digits;
-            for (const char c : trim(textForm(value))) {
+            for (const char c : trim(packageTextForm(value))) {
                 if ((c >= '0' && c <= '9') || c == '+') digits.push_back(c);
             }
             mapped = digits.empty() ? Json(nullptr) : Json(digits);
         } else {
-            mapped = textForm(value);
+            mapped = packageTextForm(value);
         }
         values[field] = std::move(mapped);
         fields[field] = column;

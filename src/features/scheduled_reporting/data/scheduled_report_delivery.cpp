@@ -21,8 +21,8 @@
 #include "features/scheduled_reporting/data/scheduled_report_files.h"
 #include "features/scheduled_reporting/data/scheduled_reporting_support.h"
 #include "features/scheduled_reporting/data/scheduled_reporting_repository.h"
-#include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_report_recurrence.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
 
 namespace shelvora {
 

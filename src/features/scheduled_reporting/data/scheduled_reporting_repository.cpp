@@ -15,7 +15,7 @@
 #include "features/scheduled_reporting/data/scheduled_report_files.h"
 #include "features/scheduled_reporting/data/scheduled_reporting_support.h"
 #include "features/scheduled_reporting/data/scheduled_reporting_cloud_route.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
 
 namespace shelvora {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
+#include "core/domain/scheduled_reporting/scheduled_report_recurrence.h"
 
 namespace shelvora {
 

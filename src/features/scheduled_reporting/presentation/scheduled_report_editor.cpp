@@ -36,7 +36,7 @@
 #include "core/widgets/required_field_label.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 #include "features/scheduled_reporting/domain/scheduled_report_export_options.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
 #include "features/scheduled_reporting/presentation/scheduled_report_choice.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_ui_text.h"
 #include "core/widgets/field_limits.h"

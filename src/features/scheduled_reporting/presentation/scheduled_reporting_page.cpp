@@ -27,7 +27,7 @@
 #include "core/widgets/table_icons.h"
 #include "core/widgets/title_actions_placement.h"
 #include "features/scheduled_reporting/domain/scheduled_list_answer.h"
-#include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
+#include "core/domain/scheduled_reporting/scheduled_report_recurrence.h"
 #include "features/scheduled_reporting/presentation/scheduled_reporting_ui_text.h"
 
 namespace shelvora {

@@ -2,7 +2,7 @@
 
 #include "core/printing/labels/label_alignment_test_pdf.h"
 #include "core/printing/pdf_test_support.h"
-#include "features/collection_manager/domain/print_labels/printer_profile.h"
+#include "core/domain/print_labels/printer_profile.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

@@ -18,7 +18,7 @@
 #include "core/printing/pdf_test_support.h"
 #include "core/services/barcode_decoder.h"
 #include "core/services/barcode_encoder.h"
-#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
+#include "core/domain/print_labels/label_sheet_grid.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

@@ -4,7 +4,7 @@
 
 #include "core/printing/library_card/card_batch_output.h"
 #include "core/printing/library_card/card_sheet_layout.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

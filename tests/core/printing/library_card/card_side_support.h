@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/services/barcode_decoder.h"
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 // Card templates and pictures shared by the card printing tests.
 namespace shelvora::testing {

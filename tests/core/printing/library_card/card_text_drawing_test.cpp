@@ -2,8 +2,8 @@
 
 #include "core/printing/library_card/card_text_drawing.h"
 #include "core/theme/app_fonts.h"
-#include "features/library_cards/domain/card_element.h"
-#include "features/library_cards/domain/preview_sample_name_fit.h"
+#include "core/domain/library_cards/card_element.h"
+#include "core/domain/library_cards/preview_sample_name_fit.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

@@ -8,7 +8,7 @@
 
 #include "core/localization/accounts_desk_texts.h"
 #include "features/accounts_manager/domain/account_record_form.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

@@ -10,7 +10,7 @@
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "support/collection_repository_backends.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_cloud_api.h"
 #include "support/test_environment.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "core/widgets/data_pagination.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_date_field.h"
 #include "features/acquisition_manager/presentation/acquisition_record_picker.h"
 #include "support/ui_test_support.h"

@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "core/widgets/app_select_field.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_date_field.h"
 #include "features/acquisition_manager/presentation/acquisition_editor.h"
 #include "core/widgets/localization_scope.h"

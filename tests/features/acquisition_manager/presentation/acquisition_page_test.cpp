@@ -16,7 +16,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/ui_timer.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
 #include "features/acquisition_manager/presentation/acquisition_page.h"
 #include "support/language_walk.h"
 #include "support/ui_test_support.h"

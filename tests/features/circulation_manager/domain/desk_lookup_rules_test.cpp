@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/desk_preferences.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

@@ -14,7 +14,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/base64.h"
 #include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
-#include "features/cloud_backup/crypto/cloud_backup_digest.h"
+#include "core/utils/sha256_digest.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
 #include "features/cloud_backup/data/local_restore_flow.h"
 #include "portable_restore_test_support.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/atomic_file.h"
-#include "features/cloud_backup/crypto/cloud_backup_digest.h"
+#include "core/utils/sha256_digest.h"
 #include "support/fake_http_server.h"
 #include "support/test_environment.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/utils/base64.h"
 #include "features/collection_manager/domain/entry_dates.h"
-#include "features/collection_manager/domain/entry_image_value.h"
+#include "core/domain/collection/entry_image_value.h"
 #include "features/collection_manager/domain/isbn_value.h"
 
 namespace shelvora {

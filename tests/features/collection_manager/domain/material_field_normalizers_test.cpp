@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/material_copy_field_profiles.h"
+#include "core/domain/collection/material_copy_field_profiles.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

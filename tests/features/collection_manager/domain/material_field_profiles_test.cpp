@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
-#include "features/collection_manager/domain/material_copy_field_profiles.h"
-#include "features/collection_manager/domain/material_data_field_profiles.h"
+#include "core/domain/collection/collection_material_type_preset.h"
+#include "core/domain/collection/material_copy_field_profiles.h"
+#include "core/domain/collection/material_data_field_profiles.h"
 #include "support/golden_json.h"
 
 namespace shelvora {

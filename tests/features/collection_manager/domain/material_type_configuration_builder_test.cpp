@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/localization/app_localizations.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_configuration_builder.h"
 #include "features/collection_manager/domain/material_type_configuration_compare.h"
 #include "features/collection_manager/domain/material_type_configuration_fields.h"

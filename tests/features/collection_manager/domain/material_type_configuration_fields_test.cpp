@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_config_defaults.h"
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/domain/material_type_configuration_settings.h"

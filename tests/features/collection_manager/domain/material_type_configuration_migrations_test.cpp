@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/collection_manager/domain/material_data_field_profiles.h"
+#include "core/domain/collection/material_data_field_profiles.h"
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/domain/material_type_configuration_migrations.h"
 

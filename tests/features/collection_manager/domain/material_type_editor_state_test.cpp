@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_category_presets.h"
 #include "features/collection_manager/domain/material_config_defaults.h"
-#include "features/collection_manager/domain/material_data_field_profiles.h"
+#include "core/domain/collection/material_data_field_profiles.h"
 #include "features/collection_manager/domain/material_type_configuration_builder.h"
 #include "features/collection_manager/domain/material_type_configuration_compare.h"
 #include "features/collection_manager/domain/material_type_editor_edits.h"

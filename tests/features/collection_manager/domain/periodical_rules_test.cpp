@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/collection_manager/domain/periodical_copy_count.h"
+#include "core/domain/collection/periodical_copy_count.h"
 #include "features/collection_manager/domain/periodical_issue_keys.h"
 #include "features/collection_manager/domain/periodical_register_row.h"
 

@@ -24,7 +24,7 @@
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_dialog.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_fix_dialog.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_issue_card.h"

@@ -15,7 +15,7 @@
 #include "core/widgets/app_select_field.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/marc_import_repository.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/marc_import/marc_details_dialog.h"
 #include "features/collection_manager/presentation/marc_import/marc_import_dialog.h"

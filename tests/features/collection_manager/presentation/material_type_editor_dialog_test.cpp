@@ -17,7 +17,7 @@
 #include "support/select_field_choice.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_configuration_builder.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_row.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_section.h"

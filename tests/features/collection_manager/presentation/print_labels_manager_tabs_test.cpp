@@ -16,7 +16,7 @@
 
 #include "core/printing/recording_document_printer.h"
 #include "features/collection_manager/domain/print_labels/label_file_io.h"
-#include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/page_layout.h"
 #include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/label_manager_table.h"
 #include "features/collection_manager/presentation/print_labels/label_templates_tab.h"

@@ -2,9 +2,9 @@
 
 #include "core/localization/library_card_texts.h"
 #include "features/library_cards/domain/card_binding_fields.h"
-#include "features/library_cards/domain/card_element_labels.h"
+#include "core/domain/library_cards/card_element_labels.h"
 #include "features/library_cards/domain/card_starters.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 namespace shelvora::library_cards {
 namespace SHELVORA_UNIT_ID {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "features/library_cards/domain/card_starters.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 
 namespace shelvora::library_cards {
 namespace SHELVORA_UNIT_ID {

@@ -2,7 +2,7 @@
 
 #include "core/errors/errors.h"
 #include "features/library_cards/domain/card_starters.h"
-#include "features/library_cards/domain/card_template.h"
+#include "core/domain/library_cards/card_template.h"
 #include "features/library_cards/domain/card_template_record.h"
 #include "support/fake_clock.h"
 #include "support/golden_json.h"

@@ -3,7 +3,7 @@
 #include "core/database/sqlite/modules/library_cards/card_store_fixture.h"
 #include "core/services/implementations/sqlite/sqlite_library_card_service.h"
 #include "features/library_cards/domain/card_starters.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/preview_sample.h"
 #include "features/library_cards/domain/preview_sample_refresh.h"
 
 namespace shelvora::library_cards {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/library_cards/domain/card_binding.h"
+#include "core/domain/library_cards/card_binding.h"
 #include "features/library_cards/domain/card_starters.h"
 #include "features/library_cards/domain/preview_sample_refresh.h"
 #include "support/stub_library_card_service.h"

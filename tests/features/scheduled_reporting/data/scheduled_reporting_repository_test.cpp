@@ -4,7 +4,7 @@
 #include <set>
 
 #include "features/scheduled_reporting/data/scheduled_reporting_repository.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {

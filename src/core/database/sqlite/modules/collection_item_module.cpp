@@ -19,7 +19,7 @@
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
 #include "core/config/paths.h"
-#include "features/collection_manager/domain/collection_import_payload_validation.h"
+#include "core/domain/collection/collection_import_payload_validation.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora {

@@ -16,8 +16,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
-#include "features/data_quality/domain/quality_diagnostic_cause.h"
-#include "features/data_quality/domain/quality_rules.h"
+#include "core/domain/data_quality/quality_diagnostic_cause.h"
+#include "core/domain/data_quality/quality_rules.h"
 
 namespace shelvora {
 namespace {

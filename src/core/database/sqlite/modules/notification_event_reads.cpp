@@ -8,7 +8,7 @@
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/utils/text.h"
 #include "core/utils/timezone_utils.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 
 namespace shelvora::notification_detail {
 

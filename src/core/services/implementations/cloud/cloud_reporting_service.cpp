@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 using cloud::form_params::encodeValue;
 
-constexpr const char* kReportingSource = "CloudReportingService";
+constexpr const char* kCloudReportingSource = "CloudReportingService";
 
 // Each operation's sentence when the server gives none.
 constexpr const char* kReportingLoad = "Unable to load report data.";
@@ -74,7 +74,7 @@ std::vector<ReportingService::Map> CloudReportingService::getSavedViews(const st
 
 ReportingService::Map CloudReportingService::runReport(const std::string& organizationId, const std::string& module,
                                                        const Map& request) {
-    SupportLogger::action(kReportingSource, "runReport:" + module);
+    SupportLogger::action(kCloudReportingSource, "runReport:" + module);
     Map result = post(moduleRoot(module).literal("/run").str(), cloud::withTenant(request, organizationId),
                       kReportingGenerate);
     // The server names few column formats: the runner's own make money, dates, times, counts and
@@ -96,14 +96,14 @@ ReportingService::Map CloudReportingService::runReport(const std::string& organi
 
 ReportingService::Map CloudReportingService::previewExport(const std::string& organizationId,
                                                            const std::string& module, const Map& request) {
-    SupportLogger::action(kReportingSource, "previewExport:" + module);
+    SupportLogger::action(kCloudReportingSource, "previewExport:" + module);
     return post(moduleRoot(module).literal("/export-preview").str(), cloud::withTenant(request, organizationId),
                 kReportingGenerate);
 }
 
 std::string CloudReportingService::exportReport(const std::string& organizationId, const std::string& module,
                                                 const Map& request) {
-    SupportLogger::action(kReportingSource, "exportReport:" + module);
+    SupportLogger::action(kCloudReportingSource, "exportReport:" + module);
     auto result =
         _cloudApi->postBytes(moduleRoot(module).literal("/export").str(), cloud::withTenant(request, organizationId));
     // An empty file is no export.

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/label_element_values.h"
+#include "core/domain/print_labels/label_element_values.h"
 
 namespace shelvora::print_labels {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The arithmetic of the label designer, apart from its widgets: snapping and clamping geometry,
 // the inspector's units and number text, the scan-safety warnings, restacking and removal, the

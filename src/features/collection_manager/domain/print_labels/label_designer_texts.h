@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/localization/app_language.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The texts of the label template editor and its designer in each language. Names of element
 // types, bindings and label types come from LabelTemplateTexts.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_format_error.h"
 
 namespace shelvora::print_labels {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // Reading and writing the portable label files (".shvlabel", ".shvlayout", ".shvprinter"): a size
 // limit checked before anything is read, a nesting limit while parsing, a JSON object required;

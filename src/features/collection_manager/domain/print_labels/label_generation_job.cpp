@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
+#include "core/domain/print_labels/label_sheet_grid.h"
 
 namespace shelvora::print_labels {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The rules of a generation job driven batch by batch: its batch limit, when it has ended, when it
 // must be given up, and the job shown after the run.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "features/collection_manager/domain/print_labels/label_element_values.h"
+#include "core/domain/print_labels/label_element_values.h"
 
 // How a label is drawn on screen (the printed label follows the sheet's own rules): scales, the
 // element's text size and weight, its frame and the value it shows.

@@ -5,9 +5,9 @@
 #include "core/utils/id_micros.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_designer_rules.h"
-#include "features/collection_manager/domain/print_labels/label_element_values.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_element_values.h"
+#include "core/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_template.h"
 
 namespace shelvora::print_labels {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/utils/iso_time.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The working state of the label template editor while it is open, and every change the designer
 // asks of it. Nothing is stored: saving answers the edited template and the caller keeps it.

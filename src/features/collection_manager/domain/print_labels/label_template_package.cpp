@@ -8,10 +8,10 @@
 
 #include "core/utils/base64.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
-#include "features/collection_manager/domain/print_labels/label_image_source.h"
-#include "features/collection_manager/domain/print_labels/label_portable_file.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_image_source.h"
+#include "core/domain/print_labels/label_portable_file.h"
+#include "core/domain/print_labels/label_template.h"
 
 namespace shelvora::print_labels {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/utils/iso_time.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The portable ".shvlabel" file: one label template with the images of its image elements
 // embedded as data URLs.

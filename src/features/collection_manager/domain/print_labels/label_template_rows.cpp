@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_template.h"
 
 namespace shelvora::print_labels {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "features/collection_manager/domain/print_labels/label_template_texts.h"
+#include "core/domain/print_labels/label_template_texts.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 
 // What the Label Templates tab shows of the page's templates (the rows under the Active/Archived

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/page_layout.h"
-#include "features/collection_manager/domain/print_labels/page_layout_presets.h"
+#include "core/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/page_layout_presets.h"
 #include "features/collection_manager/domain/print_labels/page_layout_settings.h"
 
 namespace shelvora::print_labels {

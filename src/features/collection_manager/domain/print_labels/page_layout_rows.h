@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/utils/iso_time.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The Page Layout tab: its rows (stock presets, then the saved layout templates) and the default
 // mark, the page layout editor's working copy and summary, and the label settings each layout

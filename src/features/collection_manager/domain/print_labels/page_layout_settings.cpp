@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
-#include "features/collection_manager/domain/print_labels/label_portable_file.h"
-#include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_portable_file.h"
+#include "core/domain/print_labels/page_layout.h"
 
 namespace shelvora::print_labels {
 

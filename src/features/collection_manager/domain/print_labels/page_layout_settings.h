@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/utils/iso_time.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The organization's label settings (current layout, saved layout templates, default layout
 // template) and the saved custom layout templates, with their portable ".shvlayout" form.

@@ -5,10 +5,10 @@
 #include "core/services/implementations/sqlite/print_label_starter_templates.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
-#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
-#include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_sheet_grid.h"
+#include "core/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/page_layout.h"
 #include "features/collection_manager/domain/print_labels/page_layout_settings.h"
 
 namespace shelvora::print_labels {

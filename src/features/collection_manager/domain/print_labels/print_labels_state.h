@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/utils/iso_time.h"
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // What one open Print Labels page holds (workspace rows and every selection) and the rules that
 // change it: the workspace answer taken in, selections reconciled, lists ticked and opened, the

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/print_labels/printer_profile.h"
+#include "core/domain/print_labels/printer_profile.h"
 
 namespace shelvora::print_labels {
 namespace {

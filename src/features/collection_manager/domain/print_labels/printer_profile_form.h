@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The printer profile dialog's values: what it opens with for a new profile, an edit or a copy,
 // the calibration tolerance test and the map its "Save" answers.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // The Printer Settings tab: the three built-in printer profiles merged with the user's saved ones,
 // which rows carry the "Default" mark, and how the page's profile list changes after a save or a

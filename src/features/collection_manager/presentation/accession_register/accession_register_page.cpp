@@ -28,7 +28,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/width_watch.h"
 #include "features/collection_manager/domain/accession_register_texts.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/accession_register/accession_register_table.h"
 #include "features/collection_manager/presentation/collections/category_filter_field.h"

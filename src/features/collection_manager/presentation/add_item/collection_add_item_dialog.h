@@ -18,7 +18,7 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_results.h"
 #include "features/collection_manager/domain/add_item_copy_rows.h"
 #include "features/collection_manager/domain/add_item_save_feedback.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/domain/entry_preferences.h"
 #include "features/collection_manager/domain/catalog_discovery_form.h"

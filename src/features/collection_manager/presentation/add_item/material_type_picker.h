@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 class QPushButton;
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 #include "features/collection_manager/presentation/entry_forms/entry_dialog_frame.h"

@@ -12,7 +12,7 @@
 #include "core/models/library.h"
 #include "features/collection_manager/domain/collection_import_attempt.h"
 #include "features/collection_manager/domain/collection_import_progress.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 
 namespace shelvora {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/widgets/table_action_menu.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collection_row_action.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 

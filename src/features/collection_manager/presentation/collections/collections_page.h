@@ -15,7 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/collection_item_load_state.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collection_row_action.h"
 #include "features/collection_manager/domain/collection_select_all.h"
 #include "features/collection_manager/domain/collections_query.h"

@@ -17,7 +17,7 @@
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/catalog_edit/catalog_edit_opener.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_dialog.h"

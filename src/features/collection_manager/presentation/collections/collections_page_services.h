@@ -11,7 +11,7 @@
 
 #include "core/models/library.h"
 #include "features/collection_manager/domain/collection_copies_callbacks.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_request.h"
 

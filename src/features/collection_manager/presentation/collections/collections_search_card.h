@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/library.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_query.h"
 
 class QLineEdit;

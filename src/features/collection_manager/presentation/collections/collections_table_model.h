@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collection_table_columns.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 

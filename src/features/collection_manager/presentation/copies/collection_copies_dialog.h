@@ -18,7 +18,7 @@
 #include "features/collection_manager/domain/collection_accession_mode_state.h"
 #include "features/collection_manager/domain/collection_copies_callbacks.h"
 #include "features/collection_manager/domain/collection_copy_deletion.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/copy_row_helpers.h"
 #include "features/collection_manager/domain/periodical_issue_groups.h"
 #include "features/collection_manager/domain/session_collection_row.h"

@@ -17,7 +17,7 @@
 #include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_issue_keys.h"
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
 #include "features/collection_manager/presentation/copies/periodical_issue_location_dialog.h"

@@ -22,7 +22,7 @@
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/presentation/copies/copy_information_copy_delegate.h"
 #include "features/collection_manager/presentation/copies/copy_information_keys.h"
 #include "features/collection_manager/presentation/copies/copy_information_model.h"

@@ -23,7 +23,7 @@
 #include "features/collection_manager/domain/copy_cell_values.h"
 #include "features/collection_manager/domain/digital_resource_files.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/presentation/entry_forms/controlled_entry_text_field.h"
 
 namespace shelvora {

@@ -23,7 +23,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collection_copy_entry.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 #include "core/widgets/field_limits.h"
 

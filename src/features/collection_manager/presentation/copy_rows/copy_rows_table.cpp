@@ -19,7 +19,7 @@
 #include "core/widgets/table_action_menu.h"
 #include "core/widgets/table_icons.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 
 namespace shelvora {

@@ -17,7 +17,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/control_icons.h"
-#include "features/collection_manager/domain/entry_image_value.h"
+#include "core/domain/collection/entry_image_value.h"
 #include "core/widgets/reading_elision.h"
 
 namespace shelvora {

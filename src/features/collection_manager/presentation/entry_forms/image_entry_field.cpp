@@ -19,7 +19,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/snack_bar.h"
-#include "features/collection_manager/domain/entry_image_value.h"
+#include "core/domain/collection/entry_image_value.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/collection_manager/presentation/entry_forms/item_camera_dialog.h"
 #include "platform/camera.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/models/library.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 class QWidget;
 

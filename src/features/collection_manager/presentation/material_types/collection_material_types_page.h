@@ -14,7 +14,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_editor_result.h"
 
 class QLineEdit;

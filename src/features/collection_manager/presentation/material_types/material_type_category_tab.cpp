@@ -13,7 +13,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/table_icons.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/material_type_configuration_settings.h"
 #include "features/collection_manager/domain/material_type_editor_edits.h"
 #include "features/collection_manager/domain/material_types_texts.h"

@@ -3,7 +3,7 @@
 #include <QFrame>
 
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 class QToolButton;
 

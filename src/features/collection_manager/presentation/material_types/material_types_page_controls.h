@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/widgets/ui_timer.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 class QLabel;
 class QToolButton;

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora {
 

@@ -19,8 +19,8 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
-#include "features/collection_manager/domain/material_json_values.h"
-#include "features/collection_manager/domain/periodical_copy_count.h"
+#include "core/domain/collection/material_json_values.h"
+#include "core/domain/collection/periodical_copy_count.h"
 #include "features/collection_manager/domain/periodical_receiving.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
 

@@ -13,7 +13,7 @@
 #include "core/utils/calendar_date.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/collection_item_load_state.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 #include "features/collection_manager/domain/periodicals_page_rules.h"
 #include "features/collection_manager/presentation/collections/collections_page_services.h"
 

@@ -6,7 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/id_micros.h"
 #include "features/collection_manager/data/collection_item_repository.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
 #include "features/collection_manager/domain/periodical_titles.h"
 

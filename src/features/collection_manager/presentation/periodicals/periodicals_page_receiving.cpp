@@ -29,7 +29,7 @@
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/domain/collection_accession_mode_state.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
-#include "features/collection_manager/domain/material_json_values.h"
+#include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_issue_archive.h"
 #include "features/collection_manager/domain/periodical_receiving.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 // What the designer's panels show and the changes they ask of the label template editor, which
 // alone holds the template and applies them.

@@ -9,7 +9,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_template.h"
 #include "features/collection_manager/presentation/print_labels/label_designer_style.h"
 #include "features/collection_manager/presentation/print_labels/label_template_element_editor.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"

@@ -9,7 +9,7 @@
 
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_designer_texts.h"
-#include "features/collection_manager/domain/print_labels/label_template_texts.h"
+#include "core/domain/print_labels/label_template_texts.h"
 
 class QLabel;
 class QPushButton;

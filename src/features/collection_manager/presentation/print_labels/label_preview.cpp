@@ -11,10 +11,10 @@
 
 #include "core/services/barcode_encoder.h"
 #include "core/theme/app_theme.h"
-#include "features/collection_manager/domain/print_labels/label_image_source.h"
+#include "core/domain/print_labels/label_image_source.h"
 #include "features/collection_manager/domain/print_labels/label_preview_rules.h"
-#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_sheet_grid.h"
+#include "core/domain/print_labels/label_template.h"
 
 namespace shelvora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 namespace shelvora {
 

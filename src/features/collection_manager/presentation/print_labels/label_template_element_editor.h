@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 class QLabel;
 class QLineEdit;

@@ -10,7 +10,7 @@
 
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_template.h"
 #include "features/collection_manager/domain/print_labels/label_template_rows.h"
 #include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/label_manager_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+#include "core/domain/print_labels/label_value_readers.h"
 
 class QBoxLayout;
 class QPushButton;

@@ -10,7 +10,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
-#include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/page_layout.h"
 #include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"

@@ -20,7 +20,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/window_overlay_dialog.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
-#include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/page_layout.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "core/widgets/field_limits.h"

@@ -23,7 +23,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/table_action_menu.h"
 #include "core/widgets/table_row_context_menu.h"
-#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
+#include "core/domain/print_labels/label_sheet_grid.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/print_labels/label_generation_job.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"

@@ -20,7 +20,7 @@
 #include "core/widgets/document_print_note.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
-#include "features/collection_manager/domain/print_labels/printer_profile.h"
+#include "core/domain/print_labels/printer_profile.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
 #include "features/collection_manager/presentation/print_labels/label_templates_tab.h"

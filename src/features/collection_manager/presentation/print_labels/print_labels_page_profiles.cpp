@@ -8,7 +8,7 @@
 #include "core/widgets/async_task.h"
 #include "features/collection_manager/domain/print_labels/label_file_io.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
-#include "features/collection_manager/domain/print_labels/printer_profile.h"
+#include "core/domain/print_labels/printer_profile.h"
 #include "features/collection_manager/domain/print_labels/printer_profile_rows.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/printer_profile_card.h"

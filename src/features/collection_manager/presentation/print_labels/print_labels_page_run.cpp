@@ -17,7 +17,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/print_progress_dialog.h"
 #include "features/collection_manager/domain/print_labels/label_generation_job.h"
-#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
+#include "core/domain/print_labels/label_sheet_grid.h"
 #include "features/collection_manager/domain/print_labels/page_layout_settings.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/label_preview.h"

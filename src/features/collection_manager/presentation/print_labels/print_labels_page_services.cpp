@@ -7,7 +7,7 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/print_label_service.h"
 #include "core/theme/app_assets.h"
-#include "features/collection_manager/domain/print_labels/page_layout_presets.h"
+#include "core/domain/print_labels/page_layout_presets.h"
 #include "features/collection_manager/presentation/print_labels/label_template_editor_dialog.h"
 #include "features/dashboard/domain/navigation_catalogue.h"
 #include "features/dashboard/presentation/main_page_header.h"

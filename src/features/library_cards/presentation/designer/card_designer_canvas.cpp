@@ -20,8 +20,8 @@
 #include "core/services/barcode_encoder.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "features/library_cards/domain/card_element_labels.h"
-#include "features/library_cards/domain/card_scan_safety.h"
+#include "core/domain/library_cards/card_element_labels.h"
+#include "core/domain/library_cards/card_scan_safety.h"
 
 namespace shelvora {
 namespace {

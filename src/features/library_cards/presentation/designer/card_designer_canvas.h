@@ -13,7 +13,7 @@
 
 #include "core/localization/app_language.h"
 #include "features/library_cards/domain/card_designer_state.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 namespace shelvora {
 

@@ -15,7 +15,7 @@
 
 #include "core/localization/library_card_texts_designer.h"
 #include "features/library_cards/domain/card_designer_rules.h"
-#include "features/library_cards/domain/card_template_values.h"
+#include "core/domain/library_cards/card_template_values.h"
 #include "core/widgets/field_limits.h"
 
 namespace shelvora {

@@ -17,9 +17,9 @@
 
 #include "core/localization/library_card_texts_designer.h"
 #include "core/widgets/app_select_field.h"
-#include "features/library_cards/domain/card_binding.h"
-#include "features/library_cards/domain/card_element_labels.h"
-#include "features/library_cards/domain/card_scan_safety.h"
+#include "core/domain/library_cards/card_binding.h"
+#include "core/domain/library_cards/card_element_labels.h"
+#include "core/domain/library_cards/card_scan_safety.h"
 #include "features/library_cards/presentation/designer/card_designer_fields.h"
 #include "features/library_cards/presentation/designer/card_designer_style.h"
 #include "core/widgets/field_limits.h"

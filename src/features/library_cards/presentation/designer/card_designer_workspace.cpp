@@ -17,7 +17,7 @@
 #include "core/localization/library_card_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "features/library_cards/domain/card_element_labels.h"
+#include "core/domain/library_cards/card_element_labels.h"
 #include "features/library_cards/presentation/designer/card_designer_canvas.h"
 #include "features/library_cards/presentation/designer/card_designer_inspector.h"
 #include "features/library_cards/presentation/designer/card_designer_style.h"

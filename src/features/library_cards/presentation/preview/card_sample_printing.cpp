@@ -15,7 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/document_print_note.h"
 #include "core/widgets/snack_bar.h"
-#include "features/library_cards/domain/card_scan_safety.h"
+#include "core/domain/library_cards/card_scan_safety.h"
 
 namespace shelvora {
 

@@ -13,9 +13,9 @@
 #include "core/localization/app_language.h"
 #include "core/printing/document_printer.h"
 #include "core/printing/library_card/card_image_cache.h"
-#include "features/library_cards/domain/card_print_settings.h"
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/card_print_settings.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 namespace shelvora {
 

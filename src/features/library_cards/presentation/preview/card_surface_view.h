@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/localization/app_language.h"
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 namespace shelvora {
 class BarcodeEncoder;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/localization/app_language.h"
-#include "features/library_cards/domain/card_template.h"
-#include "features/library_cards/domain/preview_sample.h"
+#include "core/domain/library_cards/card_template.h"
+#include "core/domain/library_cards/preview_sample.h"
 
 class QLabel;
 

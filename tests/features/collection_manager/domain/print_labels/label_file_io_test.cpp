@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "features/collection_manager/domain/print_labels/label_file_io.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_format_error.h"
 #include "support/test_environment.h"
 
 namespace shelvora {

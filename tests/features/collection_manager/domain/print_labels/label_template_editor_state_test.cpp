@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_template.h"
 #include "features/collection_manager/domain/print_labels/label_template_editor_state.h"
 
 namespace shelvora {

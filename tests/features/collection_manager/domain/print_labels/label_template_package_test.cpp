@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/base64.h"
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
-#include "features/collection_manager/domain/print_labels/label_image_source.h"
+#include "core/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_image_source.h"
 #include "features/collection_manager/domain/print_labels/label_template_package.h"
 
 namespace shelvora {

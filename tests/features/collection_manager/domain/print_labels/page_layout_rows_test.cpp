@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "core/domain/print_labels/page_layout.h"
 #include "features/collection_manager/domain/print_labels/page_layout_rows.h"
 
 namespace shelvora {

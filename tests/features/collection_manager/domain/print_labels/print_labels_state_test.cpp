@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/collection_manager/domain/print_labels/label_format_error.h"
+#include "core/domain/print_labels/label_format_error.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 
 namespace shelvora {

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "features/collection_manager/domain/print_labels/label_designer_texts.h"
-#include "features/collection_manager/domain/print_labels/label_template.h"
+#include "core/domain/print_labels/label_template.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 #include "features/collection_manager/presentation/print_labels/label_designer_canvas.h"
 #include "features/collection_manager/presentation/print_labels/label_designer_inspector.h"

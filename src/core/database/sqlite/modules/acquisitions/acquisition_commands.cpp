@@ -7,7 +7,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
-#include "features/acquisition_manager/domain/acquisition_models.h"
+#include "core/domain/acquisitions/acquisition_models.h"
 
 namespace shelvora::acquisitions {
 

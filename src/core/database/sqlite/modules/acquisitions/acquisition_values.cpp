@@ -5,7 +5,7 @@
 #include "core/services/currency_service.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
 
 namespace shelvora::acquisitions {
 

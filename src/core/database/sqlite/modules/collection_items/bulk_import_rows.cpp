@@ -12,7 +12,7 @@
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_import_payload_validation.h"
+#include "core/domain/collection/collection_import_payload_validation.h"
 
 namespace shelvora::collection {
 

@@ -18,7 +18,7 @@
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 #include "core/utils/search_text.h"
 
 namespace shelvora::collection {

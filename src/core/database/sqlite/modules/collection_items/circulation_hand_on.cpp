@@ -10,7 +10,7 @@
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 
 namespace shelvora::collection {
 

@@ -7,7 +7,7 @@
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/lost_resolution_suggestions.h"
 #include "core/utils/text.h"
-#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/domain/circulation/circulation_overdue_policy.h"
 #include "core/utils/search_text.h"
 
 namespace shelvora::collection {

@@ -14,7 +14,7 @@
 #include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
-#include "features/circulation_manager/domain/circulation_amounts.h"
+#include "core/domain/circulation/circulation_amounts.h"
 #include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {

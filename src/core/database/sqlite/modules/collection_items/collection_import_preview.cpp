@@ -10,7 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/record_matching.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_import_payload_validation.h"
+#include "core/domain/collection/collection_import_payload_validation.h"
 #include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {

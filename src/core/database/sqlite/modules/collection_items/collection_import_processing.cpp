@@ -26,7 +26,7 @@
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_import_payload_validation.h"
+#include "core/domain/collection/collection_import_payload_validation.h"
 
 namespace shelvora::collection {
 

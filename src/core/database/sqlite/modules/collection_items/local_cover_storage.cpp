@@ -12,7 +12,7 @@
 #include "core/utils/atomic_file.h"
 #include "core/utils/base64.h"
 #include "core/utils/text.h"
-#include "features/cloud_backup/crypto/cloud_backup_digest.h"
+#include "core/utils/sha256_digest.h"
 
 namespace shelvora::collection {
 

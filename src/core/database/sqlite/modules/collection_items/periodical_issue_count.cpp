@@ -8,7 +8,7 @@
 #include "core/utils/checked_time.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
-#include "features/collection_manager/domain/periodical_copy_count.h"
+#include "core/domain/collection/periodical_copy_count.h"
 
 namespace shelvora::collection {
 

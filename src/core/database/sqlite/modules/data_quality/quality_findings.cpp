@@ -6,7 +6,7 @@
 #include "core/database/sqlite/modules/data_quality/quality_source_tally.h"
 #include "core/database/sqlite/modules/data_quality/quality_sources.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
-#include "features/data_quality/domain/quality_rules.h"
+#include "core/domain/data_quality/quality_rules.h"
 
 #include <algorithm>
 #include <map>

@@ -8,7 +8,7 @@
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
-#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "core/domain/collection/collection_material_type_preset.h"
 
 namespace shelvora::material_types {
 namespace {

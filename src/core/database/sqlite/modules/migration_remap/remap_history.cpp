@@ -4,7 +4,7 @@
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/database/sqlite/modules/migration_remap/remap_targets.h"
-#include "features/migration_remap/domain/remap_comparison.h"
+#include "core/domain/migration_remap/remap_comparison.h"
 
 namespace shelvora::remap {
 namespace {

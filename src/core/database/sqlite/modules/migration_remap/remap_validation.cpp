@@ -13,7 +13,7 @@
 #include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
-#include "features/migration_remap/domain/remap_comparison.h"
+#include "core/domain/migration_remap/remap_comparison.h"
 
 namespace shelvora::remap {
 namespace {

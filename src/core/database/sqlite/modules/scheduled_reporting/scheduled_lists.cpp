@@ -7,7 +7,7 @@
 #include "core/services/reporting_definition_catalog.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
-#include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
+#include "core/domain/scheduled_reporting/scheduled_report_recurrence.h"
 
 namespace shelvora::scheduled_store {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/security_service.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
-#include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_report_recurrence.h"
 
 namespace shelvora::scheduled_store {
 namespace {

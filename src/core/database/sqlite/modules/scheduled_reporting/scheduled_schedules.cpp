@@ -10,7 +10,7 @@
 #include "core/utils/date_pattern.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
-#include "features/scheduled_reporting/domain/scheduled_report_recurrence.h"
+#include "core/domain/scheduled_reporting/scheduled_report_recurrence.h"
 
 namespace shelvora::scheduled_store {
 namespace {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/sqlite_connection.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
 
 namespace shelvora {
 

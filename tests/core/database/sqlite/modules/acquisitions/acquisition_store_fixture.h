@@ -12,7 +12,7 @@
 #include "core/database/sqlite/modules/acquisition_module.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
-#include "features/acquisition_manager/domain/acquisition_exception.h"
+#include "core/domain/acquisitions/acquisition_exception.h"
 #include "support/fake_clock.h"
 
 namespace shelvora::testing {

@@ -3,8 +3,8 @@
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
 #include "core/database/sqlite/modules/migration_remap/remap_values.h"
 #include "core/utils/sha256_stream.h"
-#include "features/migration_remap/domain/collection_field_recovery.h"
-#include "features/migration_remap/domain/remap_comparison.h"
+#include "core/domain/migration_remap/collection_field_recovery.h"
+#include "core/domain/migration_remap/remap_comparison.h"
 
 namespace shelvora::remap {
 namespace {

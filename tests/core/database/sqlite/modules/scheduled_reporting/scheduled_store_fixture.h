@@ -12,7 +12,7 @@
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
 #include "core/services/reporting_definition_catalog.h"
-#include "features/scheduled_reporting/domain/scheduled_reporting_exception.h"
+#include "core/domain/scheduled_reporting/scheduled_reporting_exception.h"
 #include "support/fake_clock.h"
 
 namespace shelvora::testing {
