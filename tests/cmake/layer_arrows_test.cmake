@@ -2,7 +2,8 @@
 # (src/app), and nothing under src/core includes a feature folder (src/features). Code that both a
 # store and a feature use belongs under src/core. Also refuses a circle inside a screen's folder: a
 # view or dialog that includes the header of the page that builds it (it takes what it needs
-# through its constructor or a small interface instead).
+# through its constructor or a small interface instead). Last, the architecture page
+# (docs/architecture.md) names only paths that exist.
 #   cmake -DSHELVORA_SOURCE_DIR=<checkout> [-DSHELVORA_CHECK_FILES=a.cpp;b.cpp or a folder] -P tests/cmake/layer_arrows_test.cmake
 # A checked file's layer is read from its path after the last "src/", so planted files can stand
 # in for any folder.
@@ -81,8 +82,48 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 
+# The architecture page's paths: each quoted name that looks like a path (a "/" or a source or
+# script extension) exists, from the checkout, src/, tests/ or the store's folder, with or without
+# ".h"; a bare file name exists somewhere under src/. Patterns, placeholders and build folders are
+# left alone.
+if(DEFINED SHELVORA_CHECK_FILES AND IS_DIRECTORY "${SHELVORA_CHECK_FILES}")
+  set(page_file "${SHELVORA_CHECK_FILES}/docs/architecture.md")
+else()
+  set(page_file "${SHELVORA_SOURCE_DIR}/docs/architecture.md")
+endif()
+if(EXISTS "${page_file}")
+  file(READ "${page_file}" page)
+  string(REGEX MATCHALL "`[^` \t\n]+`" quoted "${page}")
+  list(REMOVE_DUPLICATES quoted)
+  set(roots "" "src/" "tests/" "src/core/database/sqlite/" "src/core/database/sqlite/modules/")
+  foreach(token IN LISTS quoted)
+    string(REGEX REPLACE "^`(.*)`$" "\\1" path "${token}")
+    if(path MATCHES "[<>*{}(=]|\\.\\.\\.|^\\.|^build" OR NOT path MATCHES "/|\\.(h|cpp|md|sh|txt|json|cmake|supp)$")
+      continue()
+    endif()
+    string(REGEX REPLACE "/$" "" path "${path}")
+    set(exists FALSE)
+    foreach(root IN LISTS roots)
+      if(EXISTS "${SHELVORA_SOURCE_DIR}/${root}${path}" OR EXISTS "${SHELVORA_SOURCE_DIR}/${root}${path}.h")
+        set(exists TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT exists AND NOT path MATCHES "/")
+      file(GLOB_RECURSE anywhere LIST_DIRECTORIES false "${SHELVORA_SOURCE_DIR}/src/*/${path}")
+      if(anywhere)
+        set(exists TRUE)
+      endif()
+    endif()
+    if(NOT exists)
+      string(APPEND found "\n  docs/architecture.md names ${path}, which does not exist")
+    endif()
+  endforeach()
+endif()
+
 if(found)
   message(FATAL_ERROR "Includes that run back up a layer (src/app is included by src/main.cpp "
     "alone; src/core includes no feature folder: move what both use under src/core; a view or dialog "
-    "reaches its page through its constructor or an interface):${found}")
+    "reaches its page through its constructor or an interface; the architecture page names only "
+    "paths that exist):${found}")
 endif()

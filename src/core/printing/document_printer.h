@@ -1,5 +1,19 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Printed documents (core/printing): pdf/ holds the drawing surface in PDF points over a
+// QPdfWriter or a printer (text through QTextLayout, so Bengali and Arabic are shaped; exact page
+// sizes written after Qt's rounding), the page flow that breaks blocks over pages, and the bundled
+// document fonts. account_document/ lays out financial documents (values, painter, metadata
+// blocks) and prints them; circulation_receipt/ builds the transaction memo. Printing and sharing
+// go through DocumentPrinter (platform/qt_document_printer in the app, a recording fake in tests);
+// file names made from document numbers pass safeDocumentFileName. Long documents (label sheets,
+// card runs) open a PrinterSession on the UI thread (the print dialog only chooses the printer)
+// and printInBackground paints them once, straight onto it, on a worker: progress per label or
+// side, and a stop between two of them that aborts the job while the painter is open. Tests read
+// the drawn texts (Surface::drawnTexts) and, where installed, poppler's
+// pdftotext/pdffonts/pdfinfo.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,19 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Report catalogue (core/services/reporting_definition_catalog): the 143 report definitions
+// (ReportDefinition, core/models/report_definition) built once from the rows of
+// reporting_definition_table.cpp (the overviews and literals in full, the acquisition,
+// interlibrary-loan and accounts rows through their builders, the derived rows through the copy
+// rule, its special cases and the chart rule); forModule hands out copies with the circulation
+// filters and allowed statuses, the collection's extra filters and labelled columns;
+// sanitizeFilters and filterOptions cut a request's filters and the offered options to a
+// definition's. The reviewed golden file tests/fixtures/reporting/report_definitions.json holds
+// every definition. Report access (reporting_module, db.reporting(), split under
+// modules/reporting/): report_access (administrator test, module permission keys from the active
+// staff roles, library scope, exact library lists) and report_run_log (report_runs rows). The
+// checks take the person as an argument, since scheduled reports check owners and recipients.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,16 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// List controls (src/core/widgets): the large tables are Qt model/view. OperationalTableView is a
+// table view with one fixed row height and pixel scrolling (rows are painted lazily, never one
+// widget per row); OperationalTableViewport, SplitOperationalTableViewport (pinned and scrolling
+// blocks in vertical step), StickyDataTableViewport and SmallDataTable lay it out by the
+// measurement rules in table_viewport_rules and small_data_table_rules (plain functions with table
+// tests). Row actions are TableActionItems: a page declares them per row (TableRowActions) or
+// places a TableActionMenu in a cell; TableRowContextMenu opens them on right-click and long
+// press. Pagers (DataPagination, DataCursorPagination) and the batch bar
+// (ContextualBulkActionOverlay) only show the page's numbers and ask for changes.
+
 #include <QTableView>
 
 namespace shelvora {

@@ -1,5 +1,10 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Audit history: the change set, value texts, actor texts and where an actor's picture may be read
+// from are Qt-free in features/audit/domain; features/audit/presentation holds the dialog, its
+// cards and the actor profile, which load and delete through runInBackground.
+
 #include <optional>
 #include <string>
 #include <vector>

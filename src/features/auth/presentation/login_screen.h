@@ -1,5 +1,15 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Sign-in (features/auth): the session a signed-in user gets in each mode, the staff access gate,
+// the completion step that undoes a half-set session, the login texts' rules and the browser
+// sign-in's address, callback check and page are Qt-free in domain; presentation holds the login
+// screen (every sign-in runs on a worker), the one-shot loopback listener (only a GET of
+// "/auth/social-complete" counts), the forgotten-password dialog and the stand-ins for the forced
+// password change and the access gate. The own profile page, its camera dialog (over
+// platform/camera.h) and the software information screen live in features/dashboard.
+// tests/tools/sign_in_gallery shows them with sample data for screenshots.
+
 #include <QPointer>
 #include <QWidget>
 

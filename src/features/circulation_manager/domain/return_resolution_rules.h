@@ -1,5 +1,19 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Circulation rules (features/circulation_manager/domain): the return rules (permitted actions,
+// retry key, plain return), the sequential runner with its four steps, the return queue helpers,
+// the overdue policy (core/domain/circulation; days counted on the organization calendar's zone,
+// fines in minor units; the store and the desk share it) and lookup matching.
+// ReturnResolutionSubmitter is the service side of a return run: validation, resolution and the
+// process-wide, mutex-guarded table of cloud resolutions whose outcome is unknown, which are only
+// ever sent again unchanged (same retry key, payload and prepared resources).
+// core/services/copy_resource_preparer plans replacement copy files (streamed SHA-256, opaque
+// names, stored-path checks) and copies or uploads them, hashing while it copies so content that
+// changed after the check is refused. The dialogs and the page's run live in
+// features/circulation_manager/presentation behind CirculationDeskState, the small interface the
+// circulation page implements.
+
 #include <string>
 #include <vector>
 

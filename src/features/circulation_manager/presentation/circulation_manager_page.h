@@ -1,5 +1,19 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The circulation desk page (features/circulation_manager/presentation/circulation_manager_page*):
+// the scan-desk header, the summary tiles, the member lookup with the member card and the item
+// lookup. Its rules are Qt-free in domain: the desk preference record of 98 keys with its
+// defaults, legacy key, reset and one-save-at-a-time queue (desk_preferences), the status words,
+// groups, colours and date texts of lookup rows (desk_lookup_status), the lookup filters and the
+// take-or-ask rule (desk_lookup_rules), membership expiry, the card's figures and the record after
+// a renewal (desk_member_rules) and the renew-mode policy answer laid over the loans
+// (desk_renew_eligibility). Each lookup box keeps its own RequestSequence, so only its newest
+// answer counts. Pictures are read only from HTTPS or from files inside the data folder
+// (resolveActorImage). Camera codes go through platform/camera.h and the core BarcodeDecoder
+// (zxing_barcode_decoder, ZXing-C++, built outside the unity batches because its headers define
+// macros); desk sounds sit behind DeskSounds.
+
 #include <QPointer>
 #include <QWidget>
 

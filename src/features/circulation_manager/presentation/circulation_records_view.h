@@ -1,5 +1,18 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The circulation records views (features/circulation_manager/presentation:
+// CirculationRecordsView, CirculationHistoryView, BorrowingRulesView, switched by the page under
+// its header in circulation_manager_page_views). Their rules are Qt-free in domain: the query, the
+// request (an "all" filter is not sent; history sends its filter as the event type), the page
+// count and the numbered loads with the ticked ids (circulation_records_state), each row's actions
+// by view and permission, the 100-a-call slices of a batch with their added-up answer and message,
+// and the charge amount a collection needs (circulation_record_actions), the history vocabulary,
+// tones, times in the organization's zone and keyboard scrolling (circulation_history_rules), the
+// rule and policy drafts with whole-number limits (borrowing_rule_drafts) and the lost-item entry
+// rules with the retry key kept while the entered values stay the same (lost_item_rules). Texts in
+// core/localization/circulation_records_texts*.
+
 #include <QWidget>
 
 #include <chrono>

@@ -1,5 +1,16 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Collection import files: features/collection_manager/data/collection_import_file_reader reads
+// CSV, JSON, XLSX (over XlsxReader with the import's cell rules) and ODS into rows of header to
+// cell, a pure function for a worker; collection_import_archives stages cover images from a ZIP
+// (directory checked before any entry is read, each read capped) and lists digital file names. The
+// rules are in domain/collection_import_*: header and accession normal forms, copy inspection and
+// file conflicts, configured-field mapping and the template, library and ISBN cells, the row to
+// payload conversion, the resumable CollectionImportAttempt, and CollectionImportValidator, which
+// turns rows into preview rows with localized issues (collection_import_texts_*).
+// tests/tools/import_rows_dump FILE prints the rows a file gives.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

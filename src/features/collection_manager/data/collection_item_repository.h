@@ -1,5 +1,14 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The collection repository (features/collection_manager/data/collection_item_repository*) is the
+// collection screens' one door: it reads the mode, organization, store and REST client on every
+// call (CollectionRepositoryBackend), refuses a cloud call without an organization, and hands work
+// started without waiting (cover caching, contributions) to the BackgroundExecutor. Cloud rows
+// pass the CloudCollectionCoverCache (digests of UTF-8 addresses, 8 MiB per image). Local covers
+// live in modules/collection_items/local_cover_storage (WebP through ImageCodec; every stored path
+// is canonicalised and kept inside the data folder); import jobs in collection_import_jobs.
+
 #include <filesystem>
 #include <functional>
 #include <map>

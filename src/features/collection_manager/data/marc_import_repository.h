@@ -1,5 +1,17 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// MARC import (features/collection_manager/data/marc_import_repository, marc_catalog_mapping):
+// mapMarcCatalogEntry turns a reader entry into an import row (values in normal form C through
+// core/utils/unicode_normalization, so MARC-8's decomposed letters match typed text; the raw
+// record stays as read). MarcImportRepository stages a file locally (reader, mapping, appends of
+// at most 25 rows and 2 MiB, finalisation; any failure cancels the job) or uploads it in cloud
+// mode, and drives start, 25-row process steps, cancel, pages, one row and the CSV report (local
+// pages read by row number after the last one). presentation/marc_import holds the dialog (every
+// call on a worker, the stop flag an atomic read by staging, progress posted to the UI thread),
+// its details dialog and the opener the collections page's "MARC21 import" uses; texts in
+// domain/marc_import_texts_*. tests/tools/marc_import_gallery shows its phases.
+
 #include <exception>
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,17 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Copy rows and numbering: the collection row model (session_collection_row), the copy-row helpers
+// with the reconciliation of saved rows (copy_row_helpers), the numbering builders (copy_numbering
+// over entry_numbering_settings), the copy cell values, the digital files of copy rows with their
+// storing step (digital_resource_files, digital_resource_storage: every chosen file gets its own
+// key, local files land in the data folder under a temporary name first, cloud uploads need the
+// organization) and the add-item copy-row operations with the accession preview state
+// (add_item_copy_rows) are Qt-free in features/collection_manager/domain, with their texts
+// (copy_rows_texts_*). presentation/copy_rows holds the copy cell editor, the numbering dialogs
+// and the copy rows card, whose table makes widgets only for the rows in view;
+// tests/tools/copy_rows_gallery shows them for screenshots.
+
 #include <set>
 #include <string>
 #include <string_view>

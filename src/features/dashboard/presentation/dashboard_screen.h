@@ -1,5 +1,21 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Dashboard shell (features/dashboard): the Qt-free rules sit in domain: the scope keys that
+// decide which session-bound work restarts (dashboard_scope_keys), that work behind small seams
+// until its subsystems exist (dashboard_session_work: cloud backup session, scheduled-report
+// runner, remap availability; released cloud backup first), the cloud idle guard on an injected
+// timer (cloud_session_guard), the organization load with its placeholders and library order
+// (organization_context), the inbox's scope, single flight and badge (notification_inbox_state),
+// the library profile questions (library_profile_wizard_state) and the header measures per window
+// width (header_layout_rules), and the reading of the overview map (dashboard_overview_figures:
+// missing parts read as empty, numbers in ICU compact and decimal forms). presentation holds
+// DashboardScreen, the one header component ShellHeader used by the dashboard and by
+// MainPageHeader, the scan-desk form, the profile wizard dialog and the home panel
+// DashboardOverview (dashboard_screen_overview.cpp hands it the shell's settings; it shows the
+// kept snapshot, then fresh figures, and only the newest load changes it).
+// tests/tools/sign_in_gallery shows them too (--scene dashboard, overview, inbox, ...).
+
 #include <QPointer>
 #include <QString>
 #include <QTimer>

@@ -1,5 +1,19 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Member form and row actions: domain/member_form_state is the form without widgets (start values,
+// fields of the chosen type, fees in minor units and the payment tab, the unsaved-changes
+// fingerprint, the ordered save checks, the record and fee collection a save sends, the reset for
+// the next member, numbered member-id settings requests); member_field_validation,
+// member_generation_settings (member-id and e-mail cleaning and previews, over the member store's
+// own cleaning functions), member_plan_fees (a plan rule as an amount, missing or unreadable) and
+// member_row_actions (delete label, status switch, payment slip number, renewal offer and
+// confirmation). presentation/member_form_dialog* shows the state on tabs; a new photo is
+// compressed on a worker and written under a file name of its own, and the member's earlier photo
+// is removed only after a successful save (a cancelled form removes the new file instead).
+// members_page_rows.cpp holds the page's openers and row actions; texts are in
+// core/localization/member_form_texts_*.
+
 #include <optional>
 #include <string>
 #include <vector>

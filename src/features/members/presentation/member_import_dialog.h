@@ -1,5 +1,17 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Member import (features/members): the Qt-free rules in domain/member_import_* read the
+// spreadsheet, match columns by alias, settle dates, check rows (MemberImportValidator, existing
+// members through MemberService::findImportMatches), match photos, and drive a run
+// (MemberImportRun: 1000 rows a call, or one call when the server runs it), the fixes
+// (member_import_fixes), the preview pages and the template and reports. data/ reads the photo ZIP
+// into a private folder. presentation/member_import_dialog* does all reading, checks, rebuilds and
+// service calls on workers; progress from a call is posted back and applied only while its call is
+// the running one, and only the newest rebuild after a fix is applied. The status pills and the
+// page strip are painted, so 100,000 rows page and filter without a widget per row.
+// tests/tools/member_import_gallery shows its screens.
+
 #include <QDialog>
 #include <QPointer>
 

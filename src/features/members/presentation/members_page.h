@@ -1,5 +1,18 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Members page (features/members): the Qt-free rules sit in domain: the field vocabulary (labels
+// through the member_page_texts catalogue, icons, display values, dates), the table columns and
+// saved column order, the list query, the selection (ids, or all filtered less exclusions) with
+// the paging that gathers a whole selection, the promotion rules (levels, sessions, sections, and
+// the check that only selected members of the source group move), the batch result order and the
+// export table. data/member_photo_zip validates photo archives (archive size, entry count and
+// unpacked size capped before anything is read) and applies them. The spreadsheet writers the
+// export uses (CSV with formula-start guard, XML Spreadsheet 2003, XLSX, ODS; text cells only) are
+// shared in core/utils/spreadsheet_writers.h over the in-memory zip writer
+// core/utils/zip_memory_writer.h. presentation holds MembersPage (every call through
+// runInBackground, list loads numbered so only the newest is shown) and its batch dialogs.
+
 #include <QWidget>
 
 #include <functional>

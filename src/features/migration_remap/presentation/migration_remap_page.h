@@ -1,5 +1,14 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The Migration Remap page (features/migration_remap/presentation) owns one
+// MigrationRemapCoordinator per context key (MigrationRemapScope: mode, organization, library,
+// staff id, user key, role); the coordinator's operations run on workers one at a time and its
+// changes reach the page as one queued redraw. The findings table (MigrationRemapValuesTable)
+// keeps its model while the rows stay, so a tick only updates the boxes. The dashboard's
+// MigrationRemapAvailabilityController is the remap seam: it checks eligibility on a worker, the
+// sidebar entry follows it, and closing the Database page checks again.
+
 #include <QPointer>
 #include <QWidget>
 

@@ -1,5 +1,16 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The first-run setup wizard (features/setup_wizard): the step lists and Continue rules are plain
+// functions in domain/setup_steps (also the country search, the time-zone choices cached per
+// minute, the logo crop geometry); the screen and its pages are in presentation (pages under
+// steps/, the country picker, logo dialog and endpoint editor under widgets/). Every edit and
+// every forward move goes through the wizard's SetupSaveQueue: saves run off the UI thread one
+// after another, typing coalesces to the newest values, and a move waits behind the edits typed
+// before it. The backup folder is checked by core/services/backup_configuration through
+// BackupService::saveConfiguration (LocalBackupService). Its texts are one table per language
+// (core/localization/setup_wizard_texts_*.cpp) reached through AppLocalizations::setupWizard().
+
 #include <QWidget>
 
 #include <cstddef>

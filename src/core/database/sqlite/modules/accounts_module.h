@@ -1,5 +1,15 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The accounts ledger (accounts_module, db.accounts()) is split under modules/accounts/: access
+// and scope (account_access: session organization and actor, library check), the shared writing
+// steps (ledger_rows: documents with their numbers, transactions, events), records, payments,
+// queries and document settings. Other stores post fees and expenses inside their own transaction
+// through db.accounts().postings() (account_postings.h). Document numbers take the larger of now
+// and the last issued millisecond + 1 per organization and type, so numbers made in one
+// millisecond never collide. The printed texts and image references of financial documents are
+// plain functions in core/printing/account_document.
+
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,5 +1,22 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The catalogue store (collection_item_module) is split by responsibility under
+// modules/collection_items/: the schema step (collection_schema, one full run per store, shared by
+// concurrent callers), then internal steps as free functions on the caller's connection (record
+// layers, copy rows/events/identifiers, numbering, derived copy summary and search index) and the
+// public writes as small classes that open their own transaction, check the actor's permission key
+// and library access, and mark the store dirty (creation, copy-table save, record update, batch
+// actions, item deletion, acquisition hand-off). Every catalogue write refreshes the derived rows
+// of the holdings it touched before its transaction ends (one read of the holding's copies,
+// holding_copy_scan, serves both rows). Whether an identifier is taken is answered one value at a
+// time by index probes (copy_identifier_probe: the history's normalised value and expression
+// indexes on the copies' comparison keys), never by reading a library's copies; numbering probes
+// each candidate. History columns name the session's staff member (SessionActorScope, opened by
+// each public write); only the schema step, with its repairs and backfills, falls back to the
+// first user. Tests derive from CollectionStoreTest, whose expectNoPartialRows fails each
+// statement in turn.
+
 #include <memory>
 
 #include "core/database/sqlite/modules/collection_items/record_matching.h"

@@ -1,5 +1,32 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Material types: the built-in types, their field profiles, category presets, configuration
+// defaults and the merge with an organization's saved types are pure functions in
+// core/domain/collection and features/collection_manager/domain (golden JSON files in
+// tests/fixtures/material_types; set SHELVORA_UPDATE_GOLDEN=1 to rewrite them, then review the
+// difference). The organization's stored types and settings are the store module
+// db.materialTypes() (helpers in modules/material_types/); features/collection_manager/data holds
+// the settings repository that switches between that module and the cloud resource. The stored
+// shape of a type's configuration is made by the Qt-free normalisers in
+// domain/material_type_configuration_* (fields and option lists, the three migrations of older
+// data-field shapes, category / cataloguing / advanced settings, the builder of a saved type with
+// its key rules and icon keys, and the map comparison of the editor's change test); golden file
+// tests/fixtures/material_types/normalized_configurations.json. The editor's working copy, change
+// test and Save checks are domain/material_type_editor_state, its tab edits (field moves, new keys
+// that never repeat, category rows, methods, field groups) domain/material_type_editor_edits, its
+// texts domain/material_types_texts_*. presentation/material_types/ holds the dialog and its tabs,
+// which keep no configuration of their own; the material types page opens it through
+// MaterialTypeEditorOpener (material_type_editor_opener.h). tests/tools/material_types_gallery
+// shows it on each tab. The material types page is CollectionMaterialTypesPage
+// (presentation/material_types/collection_material_types_page, opened by the dashboard for
+// "CollectionMaterialTypesPage"); its search, filter and save rules without widgets are
+// domain/material_types_page_rules (namespace material_page), its texts
+// domain/material_types_page_texts, its row controls and inline notice
+// material_types_page_controls, the overview material_type_overview_dialog and the delete question
+// material_type_delete_question. It reuses the member catalogue pages' frame, filter card and
+// table helpers (member_catalogue_header.h, member_catalogue_ui.h).
+
 #include <optional>
 #include <string>
 #include <string_view>

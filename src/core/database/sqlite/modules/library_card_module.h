@@ -1,5 +1,16 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The card store (library_card_module, db.libraryCards()) is split under modules/library_cards/:
+// the storage step (card_storage: the card migrations' steps again, once per store, for older
+// files), the scope of every call (card_scope: the session's organization, staff member, owner
+// keys and full access; the member scope by library, id sets bound as one JSON array), card lists
+// with the card-number repair (card_lists), templates and settings (card_templates), preview
+// samples (card_preview_samples: one pass over the members for every member field) and the staff
+// members' printer profiles with the ruler measurement (card_printer_profiles). Each operation
+// checks its "library_cards.*" key; SqliteLibraryCardService logs the list and profile calls with
+// ids shortened by diagnosticId.
+
 #include <mutex>
 #include <optional>
 #include <set>

@@ -1,5 +1,19 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The member store (member_module, db.members(); member_type_module, db.memberTypes()) is split
+// under modules/members/: the schema upkeep every member operation runs first (member_schema), the
+// record writer (member_record_writer with its shared steps), field validation and typed dates,
+// member ID numbering and generated e-mail from the organization's stationary settings, the search
+// text, row decoration (a fixed number of queries per page) and membership periods with fee
+// posting through db.accounts().postings() inside the member's own transaction. Identity probes
+// (login e-mail in any case, phone identity, member ID in any case) are expression-index look-ups;
+// a generated e-mail reads its taken serials with one range query. A renewal before the running
+// period ends waits as a "scheduled" period that the member's next period step activates. The
+// full-text table's member_id is not indexed, so each member's row is found through
+// member_search_fts_keys (member id -> full-text rowid), made once from existing rows and kept by
+// every write, deletion and refill.
+
 #include <chrono>
 #include <filesystem>
 #include <functional>

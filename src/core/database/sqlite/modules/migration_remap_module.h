@@ -1,5 +1,20 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The migration remap store (migration_remap_module, db.migrationRemap()) is one action interface
+// (migrationRemap(action, payload)) split by action group under modules/migration_remap/: value
+// helpers and the field allow-list (remap_values: hash is the one canonical hash of ids, record
+// keys, batch and alias hashes and revisions), access and run lookup (remap_access: a signed-in
+// session actor with full access equal to the payload's, then the library and the user row; a run
+// is its starter's), target resolution and scope (remap_targets), the manifest, staging, analysis
+// and findings. Every refusal is a MigrationRemapException code. A completed legacy migration is
+// proven by legacy_migration_runs and legacy_migration_mappings alone, so the store tests write those
+// rows directly (RemapStoreTest). Proposal and mapping
+// counts are kept by triggers (remap_proposal_counts), so summaries and totals never count a run
+// row by row; the manifest reads on after the last mapping (after) through its own index. The
+// comparison rules and catalogue-field recovery are Qt-free domain classes in
+// core/domain/migration_remap. Benchmarks: bench/migration_remap_bench.cpp.
+
 #include <atomic>
 #include <cstdint>
 #include <functional>

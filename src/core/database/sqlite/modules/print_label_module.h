@@ -1,5 +1,16 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Label store (print_label_module, db.printLabels()), split under modules/print_labels/: the
+// shared conventions (print_label_values: ids from one process-wide monotonic microsecond source,
+// stored times, flag and JSON coercions), the storage step once per store (print_label_storage,
+// over the table statements the migration shares), access (print_label_access: the session's
+// organization and permission key, the session user's own keys), and one file each for templates
+// and settings, lists (the detail is one joined query with the catalogue fields templates bind,
+// from ScopedCatalogSql), generation jobs (one transaction per batch, the write conditioned on the
+// count read) and printer profiles. SqlitePrintLabelService adds the six starter templates
+// (print_label_starter_templates) and the support-log lines (diagnosticId).
+
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,5 +1,11 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The local circulation service (sqlite_circulation_service*, sqlite_circulation_records.cpp,
+// circulation_permissions, circulation_batch_runner) checks each operation's permission keys and
+// the library it names, then makes one circulation store call per item (at most 100 a batch) and
+// starts the notification sending pass on the background executor after writes that queue.
+
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,5 +1,14 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Local member services (core/services/implementations/sqlite): SqliteMemberService shapes the
+// members page over the member store, queues member notifications and starts the store's automatic
+// renewal pass on the background executor; its batches (sqlite_member_batches.cpp) select members
+// with the list's own filters and change them one by one through the single-member operations. The
+// plan and member type services seed the built-in templates through local_template_seeding, which
+// remembers each template given to an organization (template_seed_marks), so a deleted seeded
+// record stays deleted.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>

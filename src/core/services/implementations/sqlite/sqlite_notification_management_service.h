@@ -1,5 +1,24 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Local notification sending (core/services/implementations/sqlite): one
+// SqliteNotificationManagementService serves local mode (the circulation service shares it). Its
+// sending pass claims each due delivery through the store's compare-and-set and records the
+// outcome with the store's retry rule; the senders live in notifications/: SMTP over libcurl
+// (smtp_notification_sender, STARTTLS or SSL with verified certificates; the connection test stops
+// after AUTH) and WhatsApp Cloud and HTTP gateways over HttpClient (http_notification_sender; the
+// Graph endpoint is the SHELVORA_WHATSAPP_GRAPH_URL setting). Each sender checks the stored
+// gateway against the store's save rules again before use. Tests run a real mail server on
+// loopback (support/loopback_smtp_server, Debian's python3-aiosmtpd) and FakeHttpServer. Services
+// start a pass through postNotificationPass (notification_pass_posting): at most one pass per
+// organization waits on the background executor, and a request while one runs gets one more. The
+// pass's date-driven notices (notification_schedule) skip rules that are off before reading
+// anything and keep a watermark per rule (local_notification_schedule_marks): the day's first pass
+// reads every record a rule covers through partial indexes, later passes only what was written
+// since. Texts to members show dates in the organization's zone and date pattern and money with
+// its currency code; a missing balance is what the member owes now
+// (NotificationEventReads::openBalanceText).
+
 #include <memory>
 #include <string>
 #include <string_view>

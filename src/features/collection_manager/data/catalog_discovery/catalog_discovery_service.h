@@ -1,5 +1,15 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Catalogue discovery (src/features/collection_manager/data/catalog_discovery/): the
+// CatalogDiscoveryService asks the cloud service's shared catalogue, then the providers (one file
+// each: Open Library, Library of Congress SRU, Crossref, OpenAlex) on threads of their own, and
+// merges, orders and de-duplicates their records. Every outside request goes through
+// catalog_request::get (one HttpClient per request, a time limit and a body cap); answers are
+// decoded with a nesting limit, SRU XML with pugixml and no document type declaration. Service
+// addresses and the "mailto" contact are environment settings (CatalogDiscoverySettings), and
+// every cover address handed out passes catalog_covers::safeCoverUrl.
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,5 +1,16 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Accession register (features/collection_manager/presentation/accession_register):
+// AccessionRegisterPage reaches the register query, gaps, duplicates, timeline, category options
+// and the condition report through AccessionRegisterServices (built on the collections page's
+// services). Its Qt-free rules are in domain: the request (AccessionRegisterQuery), the selection
+// across pages (AccessionRegisterSelection: ticked ids, or all matching less exclusions), the
+// export (rows of a selection read 100 at a time, columns and payload) and the gap inputs. Exports
+// go through the shared report export contract: core/reports builds CSV (BOM, every cell quoted,
+// CR LF, formula starts guarded) and XLSX (inline text cells) from a payload map;
+// core/printing/report_table draws the same table as PDF. Files are written on a worker.
+
 #include <QString>
 #include <QTimer>
 #include <QWidget>

@@ -1,5 +1,16 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Catalogue edit dialog (presentation/catalog_edit): CatalogEditDialog shows one record with its
+// material type's entry form, for viewing or editing; its opening values, the change fingerprint
+// (keys sorted, texts trimmed), the required-field check and the https-only cover value are
+// Qt-free in domain/catalog_edit_values, its texts in catalog_edit_dialog_texts.
+// catalog_edit_opener is the collections page's opener: saves go through
+// CollectionItemRepository::updateCatalog, covers through its ISBN lookup; "Edit Catalog" needs
+// "collections.update". Its fields show no search buttons (an entry field offers one only when its
+// host passes that lookup); the cover fetch is its only lookup. tests/tools/add_item_gallery
+// --scene edit|view shows it.
+
 
 #include <functional>
 #include <optional>

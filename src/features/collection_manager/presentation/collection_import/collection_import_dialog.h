@@ -1,5 +1,17 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Collection import screens (features/collection_manager/presentation/collection_import): the
+// collections page's "Import" (shown with "collections.import", opened through
+// CollectionsPageServices::openImport) shows CollectionImportDialog; reading, ZIP staging,
+// validation and fixes run on workers and each result replaces the dialog's state in one change.
+// The Qt-free parts are in domain: collection_import_progress (the value and what its panel
+// shows), collection_import_preview (filter, search, pages, issues export with formula guard, row
+// fixes in groups of 75) and collection_import_run (the resumable run over the repository's job
+// calls, readable errors, failure summary, stage log lines), which the page runs whole on a worker
+// (collections_page_import.cpp). File dialogs and the browser sit behind CollectionImportFiles (a
+// fake in tests); tests/tools/collection_import_gallery shows the dialogs for screenshots.
+
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>

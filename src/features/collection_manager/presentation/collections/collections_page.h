@@ -1,5 +1,21 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Collections page (features/collection_manager/presentation/collections): CollectionsPage reaches
+// everything through CollectionsPageServices (repository, preferences, libraries, and openers of
+// the dialogs other screens own, such as the copies dialog); its Qt-free state is in domain: the
+// query, the load generations (CollectionItemLoadState), the column order, the select-all run
+// (stopped by any change of the query), the 1,000-record batch slices and the batch delete
+// messages. The table is a model over OperationalTableViewport (only visible rows are painted); a
+// header drag only proposes an order, which the page cleans, saves and rebuilds.
+// CollectionsCellDelegate draws the cells without widgets: covers through
+// CoverPreviewFrame::loadPicture/paintCover (kept per address), text cells cut by
+// domain/collection_table_text with the search matches highlighted. The page reloads when the
+// scope key (mode, organization, active library) changes, whether the header's picker or the
+// settings (watchSettings, an AppConfigNotifier) announce it. The header and search card rearrange
+// below 1000/900/600 wide through WidthWatch and FlowLayout. tests/tools/collections_gallery shows
+// the page over a temporary local store.
+
 #include <QWidget>
 
 #include <cstdint>

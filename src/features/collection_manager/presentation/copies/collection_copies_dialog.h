@@ -1,5 +1,17 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Copies dialog (presentation/copies): CollectionCopiesDialog reaches the store only through its
+// opener's callbacks (CollectionCopiesCallbacks), each run off the UI thread. Its Qt-free state is
+// CollectionCopiesDialogRows (hydration, fingerprint with the baseline's cached, filters, new
+// rows, checks, save requests; collection_copies_dialog_accession.cpp numbers added rows
+// provisionally), collection_copy_deletion and periodical_issue_groups (issue groups, scopes,
+// orders, counts, archive and restore values). Accession previews run under one RequestSequence
+// that every save and "Cancel" invalidates; the settings shortcut saves the organization mode and
+// the checked copy table through saveAccessionSettingsWithCompensation. Archiving keeps a copy's
+// status under "statusBeforeArchive" so restoring gives it back. tests/tools/copies_dialog_gallery
+// shows it for screenshots.
+
 #include <QDialog>
 #include <QPointer>
 

@@ -1,5 +1,21 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// The circulation engine is part of the catalogue store (db.collectionItems().circulation(),
+// modules/collection_items/circulation_*): the shared records (one stored time form, UTC with
+// milliseconds, so text order is time order; the serialised transaction; metadata; copy, member
+// and open-row resolution), the event chain, the effective policy (plan rule merged with the first
+// matching borrowing rule, and the plan's access check), the issue checks, the hand-on of a freed
+// copy to the title's reservations, and one file per operation (issue, renewal with its fine
+// settlement, return, reservations, preview, borrowing rules). Every write is one transaction
+// under the session's actor (SessionActorScope); its notification is queued after the commit, and
+// a queue failure is logged, never reported as a failed loan. A batch issue is one transaction
+// with a savepoint per copy: it keeps its statements prepared, reads the member, plan, borrowing
+// rules and currency once (circulation_issue_reads; loan counts and holds are read per copy, since
+// each copy changes them) and queues the batch's notifications in one more transaction. The unique
+// active-copy key is the last guard against a copy lent twice. Loans link to the member's open
+// visit (modules/visitors/visitor_circulation_link).
+
 #include <chrono>
 #include <exception>
 #include <optional>

@@ -1,5 +1,18 @@
 #pragma once
 
+// How this part is built (the map of the whole is docs/architecture.md):
+// Periodicals and the accession mode: the periodical register is a store read
+// (modules/collection_items/periodical_register: the organization's periodical holdings lead, so
+// only their copies are read; one grouped pass gives the page and its total) served by
+// PeriodicalRegisterRepository, which shares the collection repository's backend, organization
+// rule and local tenant normalisation (collection_repository_backend). The rules the copy screens
+// share (issue keys, copy counts capped at one save's 1000 rows, copy-entry rows, failure kinds,
+// the compensating accession-mode save) are pure functions in features/collection_manager/domain;
+// the store's no-arrival test is the domain's. CollectionAccessionSettingsRepository saves the
+// organization-wide mode by revision and publishes each change on one process-wide channel
+// (listeners added and removed under a lock, called outside it); screens listen through
+// AccessionModeWatcher, which posts each state to the screen's thread while the screen lives.
+
 #include <string>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
