@@ -1,9 +1,10 @@
 // The "Database Version Migration" dialog as the Database page opens it. Goals: the dialog is
 // drawn within 200 ms of being asked for, and while the 100k-item previous database (20k
 // borrowers, 200k issues, 20k payments) is analysed, previewed and migrated into an empty local
-// library, the UI thread's event loop never goes more than 50 ms without turning. The work runs
-// on workers through the real service, copy tool, conversion and encrypted store; the figures are
-// the page's own work on the UI thread (its progress redraws and its cards). The longest busy
+// library, within 3 min and 1 GB resident at most, the UI thread's event loop never goes more
+// than 100 ms without turning (50 ms on a quiet machine). The work runs on workers through the
+// real service, copy tool, conversion and encrypted store; the figures are the page's own work on
+// the UI thread (its progress redraws and its cards). The longest busy
 // figure is the UI thread's own processor time in its longest gap, which tells its work apart
 // from waiting for a processor on a loaded machine. SHELVORA_BENCH_MIGRATION_ITEMS sets the item
 // count (default 100,000; the other counts follow it).
@@ -27,6 +28,7 @@
 #include "features/settings/presentation/legacy_database_migration_cards.h"
 #include "features/settings/presentation/legacy_database_migration_dialog.h"
 #include "legacy_library_fixture.h"
+#include "peak_resident.h"
 #include "support/app_config_fakes.h"
 #include "support/test_environment.h"
 #include "support/ui_loop_gap_probe.h"
@@ -191,6 +193,9 @@ void BM_LegacyMigrationDialogUiLoopWhileTheHundredThousandItemLibraryMigrates(be
         state.counters["migration_s"] = clock.elapsed() / 1000.0;
         state.counters["longest_ui_gap_migration_ms"] = probe.longestMs();
         state.counters["longest_ui_work_migration_ms"] = probe.longestBusyMs();
+        // The whole process's high-water mark: the previous database's writing and the dialog's
+        // openings before are in it too.
+        state.counters["peak_rss_mib"] = bench::peakResidentMiB();
         if (!migrated || !bench.page().result()) {
             const QString why = bench.failure().isEmpty() ? QStringLiteral("the migration did not finish") : bench.failure();
             state.SkipWithError(why.toStdString().c_str());

@@ -14,6 +14,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/clock.h"
+#include "core/utils/freed_memory.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/support_logger.h"
@@ -281,6 +282,9 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
         throw;
     }
     removePreviewFiles();
+    // The dry run's lists and maps are gone: their pages go back before the migration's worker,
+    // which may not reuse them, takes its own.
+    returnFreedMemory();
     return answer;
 }
 
@@ -401,6 +405,9 @@ LegacyMigrationResult LegacyMigrationService::runMigration(const LegacyMigration
         result.reportPath = reportPath;
         result.report = std::move(report);
         safeDeleteWorkingDirectory(session);
+        // The publication's larger page cache and the conversion's lists are given back, not
+        // kept resident by the application for the rest of its run.
+        returnFreedMemory();
         return result;
     } catch (const std::exception& failure) {
         if (!published && runMedia) {

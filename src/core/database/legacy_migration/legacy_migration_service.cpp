@@ -8,6 +8,7 @@
 #include "core/database/legacy_migration/legacy_source_readers.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
+#include "core/utils/freed_memory.h"
 #include "core/utils/guarded_files.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -132,6 +133,7 @@ LegacyMigrationSession LegacyMigrationService::analyze(const std::string& source
         auto session = _reader.analyze(analysed);
         report(onProgress, "analyze", 1, 1, "Legacy database analysis completed");
         SupportLogger::action(kLogSource, session.canMigrate() ? "analyzeSuccess" : "analyzeNeedsAttention");
+        returnFreedMemory();
         return session;
     } catch (const std::exception& failure) {
         fs::remove_all(workingDirectory, error);

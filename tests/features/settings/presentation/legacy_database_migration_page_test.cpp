@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "support/app_config_fakes.h"
 #include "support/legacy_database_fixture.h"
 #include "support/migrated_store_template.h"
+#include "support/screen_samples.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 #include "support/legacy_copy_tool_path.h"
@@ -588,6 +590,37 @@ TEST_F(LegacyDatabaseMigrationPageTest, TheDialogOfTheDatabasePageStaysOpenWhile
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(closed, 0);  // the page's close is the dialog's
+}
+
+// Pictures of the dialog after reading a hostile file, for a look at them (see
+// support/screen_samples.h): its counts, and its findings scrolled into view.
+TEST_F(LegacyDatabaseMigrationPageTest, ScreenSamplesOfTheDialogWithAHostileFilesFindings) {
+    if (testing::screenSamplesFolder().isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
+    struct LooksEnd {
+        ~LooksEnd() { testing::endScreenLooks(); }
+    } looksEnd;
+    const auto source = folder.path() / "hostile.db";
+    LegacyDatabaseFixture::writeHostile(source, 64 * 1024);
+    for (const auto& look : testing::kScreenLooks) {
+        testing::applyScreenLook(look);
+        QWidget window;
+        window.resize(1280, 900);
+        window.show();
+        LegacyDatabaseMigrationDialog dialog(*config, pageOptions(), &window);
+        dialog.open();
+        answers.push_back(source);
+        dialog.page()->findChild<QPushButton*>(QStringLiteral("legacyMigrationSelectDatabase"))->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !dialog.page()->isBusy(); }, 30000));
+        ASSERT_TRUE(dialog.page()->session().has_value());
+        testing::saveScreenSample(&dialog, QStringLiteral("legacy-migration-hostile"), look);
+        auto* scroll = dialog.page()->findChild<QScrollArea*>(QStringLiteral("legacyMigrationScroll"));
+        auto* finding = dialog.page()->findChild<QLabel*>(QStringLiteral("legacyMigrationFindingSeverity"));
+        ASSERT_NE(finding, nullptr);
+        scroll->ensureWidgetVisible(finding, 0, 40);
+        testing::saveScreenSample(&dialog, QStringLiteral("legacy-migration-hostile-findings"), look);
+        dialog.page()->findChild<QPushButton*>(QStringLiteral("legacyMigrationClose"))->click();
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID
