@@ -12,7 +12,7 @@ namespace shelvora::dashboard {
 namespace {
 
 constexpr std::size_t kMostRowsPerRange = 1 << 20;
-constexpr std::size_t kFirstRowsPerRange = 8192;
+constexpr std::size_t kFirstRowsPerRange = 2048;
 constexpr auto kHoldAim = std::chrono::milliseconds(40);
 
 }  // namespace
@@ -37,18 +37,28 @@ void DashboardTallyWalker::stop() {
 }
 
 void DashboardTallyWalker::walkOneRange() {
-    std::size_t rows = 0;
     {
         std::lock_guard lock(_mutex);
         _posted = false;
         if (_stopped) return;
-        rows = _rows.size();
     }
     bool more = false;
     try {
         // Pacing only: how long this range held the store, not a time of the library's.
         const auto began = std::chrono::steady_clock::now();
         _database.executeTransaction([&](sqlite::Connection& db) {
+            // A row of another group costs another time: its pacing starts again from a small range,
+            // else the first member range took the size the cheaper copy rows had grown to.
+            const auto walking = walkingTallyGroups(db);
+            std::size_t rows = 0;
+            {
+                std::lock_guard lock(_mutex);
+                if (!walking.empty() && walking.front() != _group) {
+                    _group = walking.front();
+                    _rows = sqlite::HoldPacedBatch(kMostRowsPerRange, kFirstRowsPerRange, kHoldAim);
+                }
+                rows = _rows.size();
+            }
             more = walkDashboardTallies(db, static_cast<std::int64_t>(rows));
         });
         std::lock_guard lock(_mutex);
