@@ -160,6 +160,28 @@ TEST_F(ReplacementCopyTest, DefinitionsByMaterialSkipBadAndEmptyObjects) {
     });
 }
 
+TEST_F(ReplacementCopyTest, DefinitionsOfARowSkipBadAndEmptyObjectsAndOtherOrganizations) {
+    storeDefinitions("book", Json{{"standard", Json::array()}});
+    storeDefinitions("dvd", Json::object());
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name, copy_fields_json) "
+         "VALUES ('mt-x', ?, 'map', 'map', 'not json')",
+         {kTenant});
+    store().withConnection([&](sqlite::Connection& db) {
+        // Read with a lookup's row, as the desk reads them: stored, bad, empty, blank or missing.
+        const std::string column = collection::replacementCopyDefinitionsColumn(db, "?1", "?2");
+        for (const auto& [key, stored] : std::vector<std::pair<std::string, bool>>{
+                 {"book", true}, {"dvd", false}, {"map", false}, {"", false}, {"globe", false}}) {
+            const auto row = db.queryOne("SELECT " + column + " AS stored", {std::string(kTenant), key});
+            ASSERT_TRUE(row.has_value()) << key;
+            const Json shown = collection::replacementCopyDefinitionsOf(row->at("stored"));
+            const Json expected = stored ? Json{{"standard", Json::array()}} : collection::defaultReplacementCopyDefinitions();
+            EXPECT_EQ(shown, expected) << key;
+        }
+        const auto otherOrganization = db.queryOne("SELECT " + column + " AS stored", {std::string("org-other"), std::string("book")});
+        EXPECT_TRUE(otherOrganization->at("stored").is_null());
+    });
+}
+
 TEST_F(ReplacementCopyTest, TheResolutionCheckNeedsAKeyAndThePermissions) {
     EXPECT_EQ(validate(resolutionRequest("waive", std::string(120, 'k'))), "(no error)")
         << "passes without reading the loan";
