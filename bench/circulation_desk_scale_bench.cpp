@@ -85,6 +85,7 @@ void BM_FirstDeskSummaryWithoutTallies(benchmark::State& state) {
         state.PauseTiming();
         forgetDashboardTallies(store);
         state.ResumeTiming();
+        state.counters["unwrittenMbAtStart"] = bench::unwrittenMegabytes();
         bench::LockWaitProbe probe(store);
         bench::SlowStatementTrace trace(store, std::chrono::milliseconds(50));
         const auto asked = SteadyClock::now();
@@ -115,7 +116,7 @@ void BM_FirstDeskSummaryWithoutTallies(benchmark::State& state) {
         state.counters["slowestSummaryWhileCountingMs"] = slowestSummary;
         state.counters["summariesWhileCounting"] = summaries;
         state.counters["longestLockWaitMs"] = probe.longest();
-        state.SetLabel("statements over 50 ms: " + trace.summary());
+        std::string label = "statements over 50 ms: " + trace.summary(5);
         // The walked figures against a whole recount in one go (untimed).
         state.PauseTiming();
         forgetDashboardTallies(store);
@@ -130,6 +131,17 @@ void BM_FirstDeskSummaryWithoutTallies(benchmark::State& state) {
             }
         }
         if (!differences.empty()) state.SkipWithError(("the walked count differs from a recount:" + differences).c_str());
+        std::string keptBefore;
+        for (const char* figure : {"totalCollection", "totalPeriodicals", "totalMembers", "activeMembers",
+                                   "expiredMemberships"}) {
+            if (before[figure] != recounted[figure]) {
+                keptBefore += std::string(" ") + figure + " " + before[figure].dump() + " against " +
+                              recounted[figure].dump() + ";";
+            }
+        }
+        // The kept store's tallies may still be counting (a figure shown null) when it was built.
+        if (!keptBefore.empty()) label += "; the store's tallies before the run against a recount:" + keptBefore;
+        state.SetLabel(label);
         state.ResumeTiming();
     }
 }

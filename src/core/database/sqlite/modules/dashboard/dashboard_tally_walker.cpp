@@ -1,7 +1,9 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -61,8 +63,14 @@ void DashboardTallyWalker::walkOneRange() {
             }
             more = walkDashboardTallies(db, static_cast<std::int64_t>(rows));
         });
-        std::lock_guard lock(_mutex);
-        _rows.held(std::chrono::steady_clock::now() - began);
+        const auto took = std::chrono::steady_clock::now() - began;
+        {
+            std::lock_guard lock(_mutex);
+            _rows.held(took);
+        }
+        // The store stays free about as long as the range held it, so that a summary's short reads,
+        // each queued behind a range otherwise, run together between two ranges.
+        if (more) std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(took, kHoldAim));
     } catch (const std::exception& error) {
         // The count stays under way; the next summary starts the walk again.
         SupportLogger::error("DashboardTallyWalker", "Counting the dashboard tallies stopped", error.what());
