@@ -45,6 +45,13 @@ using SteadyClock = std::chrono::steady_clock;
 bench::BenchStoreCopy& deskStore() {
     static bench::BenchStoreCopy copy(bench::pristineBenchStore("shelvora-desk-scale-v1.sqlite", seedDeskScaleStore, kActor),
                                       kActor);
+    // The kept store's copy tally was begun after its copies were written and never walked:
+    // counted here (untimed), so the summaries are timed with every figure counted.
+    static const bool counted = [] {
+        copy.store->executeTransaction([](Connection& db) { dashboard::ensureDashboardTallies(db); });
+        return true;
+    }();
+    (void)counted;
     return copy;
 }
 
