@@ -4,7 +4,10 @@
 // runs; a reminder pass within 20 ms when every rule is off and within 50 ms when the 2,000
 // overdue loans were reminded earlier today; an issue, a renewal and a return within 15 ms each;
 // ten issues through the desk service 300 ms apart with reminders on, each within 50 ms, and the
-// barcode lookup after each within 50 ms. The store is built once and kept in the temporary
+// barcode lookup after each within 50 ms. On the same store without its dashboard tallies (as a
+// legacy migration, an import or a trigger-version change leaves it), the first summary within
+// 100 ms and no wait for the lock above 100 ms while the tallies are counted in the background;
+// the count's time is reported. The store is built once and kept in the temporary
 // folder ("shelvora-desk-scale-v1.sqlite"); each run works on a copy.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,8 @@
 #include "desk_scale_fixture.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
@@ -40,6 +45,13 @@ using SteadyClock = std::chrono::steady_clock;
 bench::BenchStoreCopy& deskStore() {
     static bench::BenchStoreCopy copy(bench::pristineBenchStore("shelvora-desk-scale-v1.sqlite", seedDeskScaleStore, kActor),
                                       kActor);
+    // The kept store's copy tally was begun after its copies were written and never walked:
+    // counted here (untimed), so the summaries are timed with every figure counted.
+    static const bool counted = [] {
+        copy.store->executeTransaction([](Connection& db) { dashboard::ensureDashboardTallies(db); });
+        return true;
+    }();
+    (void)counted;
     return copy;
 }
 
@@ -53,6 +65,94 @@ void BM_DeskSummaryAtLibrarySize(benchmark::State& state) {
     state.counters["longestLockWaitMs"] = probe.longest();
 }
 BENCHMARK(BM_DeskSummaryAtLibrarySize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The store as a legacy migration or an import leaves it: no dashboard tally tables, no triggers.
+void forgetDashboardTallies(SqliteDatabase& store) {
+    store.executeTransaction([](Connection& db) {
+        std::vector<std::string> triggers;
+        for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                        "'dashboard\\_tally\\_%' ESCAPE '\\'")) {
+            triggers.push_back(row.at("name").get<std::string>());
+        }
+        for (const auto& name : triggers) db.execute("DROP TRIGGER " + sqlite::quoteIdentifier(name));
+        for (const char* table : {"dashboard_copy_tally", "dashboard_copy_hour_tally", "dashboard_member_tally",
+                                  "dashboard_member_hour_tally", "dashboard_event_hour_tally", "dashboard_tally_walk"}) {
+            db.execute(std::string("DROP TABLE IF EXISTS ") + table);
+        }
+    });
+}
+
+// Run once: the first summary (timed), then the background count to its end ("buildMs"), with a
+// summary every 100 ms meanwhile ("slowestSummaryWhileCountingMs") and the longest wait for the
+// lock over both ("longestLockWaitMs"). The walked figures must equal a whole recount.
+void BM_FirstDeskSummaryWithoutTallies(benchmark::State& state) {
+    auto& store = *deskStore().store;
+    const Json before = circulation().getCirculationManagerSummary(kTenant, kLibrary);
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetDashboardTallies(store);
+        state.ResumeTiming();
+        state.counters["unwrittenMbAtStart"] = bench::unwrittenMegabytes();
+        bench::LockWaitProbe probe(store);
+        bench::SlowStatementTrace trace(store, std::chrono::milliseconds(50));
+        const auto asked = SteadyClock::now();
+        const Json first = circulation().getCirculationManagerSummary(kTenant, kLibrary);
+        const auto answered = SteadyClock::now();
+        state.counters["firstSummaryMs"] = std::chrono::duration<double, std::milli>(answered - asked).count();
+        state.counters["countingFigures"] = static_cast<double>(first["countingFigures"].size());
+        if (first["countingTallies"].empty()) state.SkipWithError("the first summary counted the tallies itself");
+
+        auto executor = std::make_shared<ThreadBackgroundExecutor>("bench tally walk");
+        auto walker = std::make_shared<dashboard::DashboardTallyWalker>(store, executor);
+        walker->start();
+        double slowestSummary = 0;
+        int summaries = 0;
+        Json last;
+        while (true) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto summaryAsked = SteadyClock::now();
+            last = circulation().getCirculationManagerSummary(kTenant, kLibrary);
+            slowestSummary = std::max(
+                slowestSummary, std::chrono::duration<double, std::milli>(SteadyClock::now() - summaryAsked).count());
+            ++summaries;
+            if (last["countingTallies"].empty()) break;
+        }
+        state.counters["buildMs"] = std::chrono::duration<double, std::milli>(SteadyClock::now() - answered).count();
+        walker->stop();
+        executor->waitUntilIdle();
+        state.counters["slowestSummaryWhileCountingMs"] = slowestSummary;
+        state.counters["summariesWhileCounting"] = summaries;
+        state.counters["longestLockWaitMs"] = probe.longest();
+        std::string label = "statements over 50 ms: " + trace.summary(5);
+        // The walked figures against a whole recount in one go (untimed).
+        state.PauseTiming();
+        forgetDashboardTallies(store);
+        store.executeTransaction([](Connection& db) { dashboard::ensureDashboardTallies(db); });
+        const Json recounted = circulation().getCirculationManagerSummary(kTenant, kLibrary);
+        std::string differences;
+        for (const char* figure : {"totalCollection", "totalPeriodicals", "totalMembers", "activeMembers",
+                                   "expiredMemberships"}) {
+            if (last[figure] != recounted[figure]) {
+                differences += std::string(" ") + figure + " walked " + last[figure].dump() + ", recounted " +
+                               recounted[figure].dump() + ", before " + before[figure].dump() + ";";
+            }
+        }
+        if (!differences.empty()) state.SkipWithError(("the walked count differs from a recount:" + differences).c_str());
+        std::string keptBefore;
+        for (const char* figure : {"totalCollection", "totalPeriodicals", "totalMembers", "activeMembers",
+                                   "expiredMemberships"}) {
+            if (before[figure] != recounted[figure]) {
+                keptBefore += std::string(" ") + figure + " " + before[figure].dump() + " against " +
+                              recounted[figure].dump() + ";";
+            }
+        }
+        // The kept store's tallies may still be counting (a figure shown null) when it was built.
+        if (!keptBefore.empty()) label += "; the store's tallies before the run against a recount:" + keptBefore;
+        state.SetLabel(label);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstDeskSummaryWithoutTallies)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void saveLoanReminderRules(bool enabled) {
     std::vector<NotificationRulePayload> rules;

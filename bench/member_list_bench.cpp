@@ -5,8 +5,12 @@
 // table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +19,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "member_search_fill.h"
+#include "store_lock_probe.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/models/member.h"
 #include "features/members/domain/member_export.h"
@@ -151,24 +156,28 @@ BENCHMARK(BM_MemberListOneLibraryStaffFieldSearch)->Unit(benchmark::kMillisecond
 // member and every cell of the default columns written as the table shows it. Goals at 100,000
 // members (this fixture holds twice as many): a page of 100 shown within 400 ms, a "contains"
 // search within 300 ms.
+// One page shown as the members page shows it: the rows, the count and every default cell.
+void showMembersPage(shelvora::SqliteDatabase& store, const shelvora::members::MemberListFilters& filters,
+                     const shelvora::members::MemberListPage& page) {
+    static const auto columns = shelvora::memberExportColumns({}, shelvora::memberAvailableColumnKeys({}),
+                                                              shelvora::AppLanguage::English);
+    const auto rows = store.members().getMemberRows(std::nullopt, filters, page);
+    benchmark::DoNotOptimize(store.members().countMemberRows(std::nullopt, filters));
+    std::size_t cells = 0;
+    for (const auto& row : rows) {
+        const auto member = shelvora::Member::fromJson(row);
+        for (const auto& column : columns) cells += shelvora::memberExportValue("d/m/Y", member, column).size();
+    }
+    benchmark::DoNotOptimize(cells);
+}
+
 void runMembersPageOfHundred(benchmark::State& state, const shelvora::members::MemberListFilters& filters) {
     auto& bench = memberListBenchStore();
-    const auto columns = shelvora::memberExportColumns({}, shelvora::memberAvailableColumnKeys({}),
-                                                       shelvora::AppLanguage::English);
     shelvora::members::MemberListPage page;
     page.limit = 100;
     page.offset = 100 * 10;
     page.sortAsc = false;
-    for (auto _ : state) {
-        const auto rows = bench.store.members().getMemberRows(std::nullopt, filters, page);
-        benchmark::DoNotOptimize(bench.store.members().countMemberRows(std::nullopt, filters));
-        std::size_t cells = 0;
-        for (const auto& row : rows) {
-            const auto member = shelvora::Member::fromJson(row);
-            for (const auto& column : columns) cells += shelvora::memberExportValue("d/m/Y", member, column).size();
-        }
-        benchmark::DoNotOptimize(cells);
-    }
+    for (auto _ : state) showMembersPage(bench.store, filters, page);
 }
 
 void BM_MembersPageHundredShown(benchmark::State& state) { runMembersPageOfHundred(state, {}); }
@@ -189,6 +198,59 @@ void BM_MembersPageContainsSearchAllFields(benchmark::State& state) {
     runMembersPageOfHundred(state, filters);
 }
 BENCHMARK(BM_MembersPageContainsSearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The members page of a librarian of one library (half the members), page of 100 and count, as
+// it first opens after sign-in: each run opens the store anew (untimed), so its first page finds
+// a connection without kept schema names or cached pages of its own. "laterMs" is the same page
+// opened again. Goals: first open within 300 ms, later within 150 ms.
+void BM_MembersPageOneLibraryFirstOpen(benchmark::State& state) {
+    auto& bench = memberListBenchStore();
+    shelvora::members::MemberListPage page;
+    page.limit = 100;
+    page.sortAsc = false;
+    double later = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = shelvora::bench::openBenchStore(bench.file(), "bench-staff");
+        store->setCurrentActorContext(false, {"lib-2"}, std::string("bench-staff"),
+                                      std::vector<std::string>{"members.view"}, std::string("org-1"));
+        state.ResumeTiming();
+        showMembersPage(*store, {}, page);
+        state.PauseTiming();
+        const auto again = std::chrono::steady_clock::now();
+        showMembersPage(*store, {}, page);
+        later = std::max(later, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
+        store->close();
+        state.ResumeTiming();
+    }
+    state.counters["laterMs"] = later;
+}
+BENCHMARK(BM_MembersPageOneLibraryFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// One column searched with "contains", a page of 25 and its count, by field: the name, the phone
+// and the e-mail, each narrowed through the column index. Goal: within 100 ms with no wait for
+// the store's lock above 50 ms meanwhile.
+void BM_MembersPageColumnContains(benchmark::State& state) {
+    static const std::pair<const char*, const char*> kSearches[] = {
+        {"full_name", "ber 1999"}, {"full_name", "ahma"}, {"phone", "8801719"}, {"email", "R1999@EXAMPLE"}};
+    const auto& [field, needle] = kSearches[state.range(0)];
+    auto& bench = memberListBenchStore();
+    shelvora::members::MemberListFilters filters;
+    filters.search = needle;
+    filters.searchField = field;
+    filters.searchMatch = "contains";
+    shelvora::members::MemberListPage page;
+    page.limit = 25;
+    page.sortAsc = false;
+    const shelvora::bench::LockWaitProbe probe(bench.store);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench.store.members().getMemberRows(std::nullopt, filters, page));
+        benchmark::DoNotOptimize(bench.store.members().countMemberRows(std::nullopt, filters));
+    }
+    state.counters["longestLockWaitMs"] = probe.longest();
+    state.SetLabel(std::string(field) + " '" + needle + "'");
+}
+BENCHMARK(BM_MembersPageColumnContains)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One member edit (name changed, so its search text and full-text row are rewritten).
 void BM_MemberUpdateAtTwoHundredThousand(benchmark::State& state) {

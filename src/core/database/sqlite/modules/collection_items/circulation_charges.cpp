@@ -53,35 +53,24 @@ std::string chargeCurrency(sqlite::Connection& tx, const std::string& tenant) {
 
 }  // namespace
 
-Json currentFinePoliciesByMember(sqlite::Connection& executor, const std::string& tenantId, const std::vector<Json>& rows,
-                                 const std::string& memberKey) {
-    std::vector<std::string> ids;
-    for (const auto& row : rows) {
-        const std::string id = trim(memberText(row, memberKey.c_str()));
-        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    }
-    Json policies = Json::object();
-    if (ids.empty()) return policies;
-    std::string marks;
-    sqlite::Params params{tenantId};
-    for (const auto& id : ids) {
-        marks += marks.empty() ? "?" : ", ?";
-        params.emplace_back(id);
-    }
+std::string finePolicyRulesSql(const std::string& memberMarks) {
+    return "SELECT m.id AS member_id, r.rule_key, r.value_json FROM members m "
+           "LEFT JOIN membership_plans p ON p.id = m.membership_plan_id AND p.tenant_id = m.tenant_id "
+           "AND p.status = 'active' "
+           "LEFT JOIN membership_rule_groups g ON g.membership_plan_id = p.id "
+           "LEFT JOIN membership_rules r ON r.membership_rule_group_id = g.id AND r.enabled = 1 "
+           "AND r.rule_key IN ('fine_applicable', 'late_fine_per_day', 'maximum_fine_limit') "
+           "WHERE m.tenant_id = ? AND m.id IN (" + memberMarks + ")";
+}
+
+Json finePoliciesFromRules(const std::vector<std::string>& memberIds, const std::vector<Json>& ruleRows) {
     std::map<std::string, Json> rules;
-    for (const auto& row : executor.query(
-             "SELECT m.id AS member_id, r.rule_key, r.value_json FROM members m "
-             "LEFT JOIN membership_plans p ON p.id = m.membership_plan_id AND p.tenant_id = m.tenant_id "
-             "AND p.status = 'active' "
-             "LEFT JOIN membership_rule_groups g ON g.membership_plan_id = p.id "
-             "LEFT JOIN membership_rules r ON r.membership_rule_group_id = g.id AND r.enabled = 1 "
-             "AND r.rule_key IN ('fine_applicable', 'late_fine_per_day', 'maximum_fine_limit') "
-             "WHERE m.tenant_id = ? AND m.id IN (" + marks + ")",
-             params)) {
+    for (const auto& row : ruleRows) {
         if (member(row, "rule_key").is_null()) continue;
         rules[memberText(row, "member_id")][memberText(row, "rule_key")] = chargeRuleValue(member(row, "value_json"));
     }
-    for (const auto& id : ids) {
+    Json policies = Json::object();
+    for (const auto& id : memberIds) {
         const Json& found = rules.count(id) ? rules[id] : Json::object();
         const Json& applicable = member(found, "fine_applicable");
         const bool applies = applicable.is_boolean() && applicable.get<bool>();
@@ -90,6 +79,24 @@ Json currentFinePoliciesByMember(sqlite::Connection& executor, const std::string
                             {"fine_maximum", applies ? chargeRuleNumber(member(found, "maximum_fine_limit")) : 0.0}};
     }
     return policies;
+}
+
+Json currentFinePoliciesByMember(sqlite::Connection& executor, const std::string& tenantId, const std::vector<Json>& rows,
+                                 const std::string& memberKey) {
+    std::vector<std::string> ids;
+    for (const auto& row : rows) {
+        const std::string id = trim(memberText(row, memberKey.c_str()));
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    if (ids.empty()) return Json::object();
+    std::string marks;
+    sqlite::Params params{tenantId};
+    for (const auto& id : ids) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    const auto found = executor.query(finePolicyRulesSql(marks), params);
+    return finePoliciesFromRules(ids, std::vector<Json>(found.begin(), found.end()));
 }
 
 Json CirculationStore::updateCollectionCirculationCharge(const std::string& tenantId, const std::string& transactionId,

@@ -165,7 +165,9 @@ DeskLookupStatement deskCopyLookupStatement(const SqliteDatabase& database, sqli
         "bm.library_card_number AS borrower_visible_member_id, bm.full_name AS borrower_name, "
         "CASE WHEN trim(COALESCE(u.profile_image, '')) <> '' THEN u.profile_image ELSE bm.profile_image END "
         "AS borrower_profile_image, mp.name AS borrower_membership_plan, "
-        "bm.membership_expiry_date AS borrower_membership_expiry_date "
+        "bm.membership_expiry_date AS borrower_membership_expiry_date, " +
+        replacementCopyDefinitionsColumn(db, "cp.tenant_id", "lc.material_type_key") +
+        " AS material_copy_fields_json "
         "FROM copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
         "LEFT JOIN catalogs c ON c.id = lc.catalog_id "
         "LEFT JOIN catalog_contributors ca ON ca.catalog_id = lc.catalog_id AND lower(COALESCE(ca.role, 'author')) = "
@@ -204,11 +206,6 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
                                         {"borrower_member_id", "library_id", "id", "active_loan_due_at",
                                          "active_loan_metadata_json"},
                                         _database.clock());
-        std::vector<std::string> materials;
-        for (const auto& row : found) {
-            if (const auto key = nullableText(row, "material_type_key")) materials.push_back(*key);
-        }
-        const Json definitions = replacementCopyDefinitionsByMaterial(db, tenant, materials);
         const CirculationOverduePolicy overdue(organizationTimeZoneId(db), &_database.clock());
         std::vector<Json> results;
         for (const auto& row : found) {
@@ -268,9 +265,7 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
             item["currencyCode"] = loanMoney.currencyCode;
             item["securityDepositBalance"] = circulationMajorUnits(loanMoney.depositMinor);
             item["replacementCopyTemplate"] = replacementCopyTemplate(row);
-            item["replacementCopyFieldDefinitions"] =
-                definitions.contains(memberText(row, "material_type_key")) ? definitions[memberText(row, "material_type_key")]
-                                                                            : defaultReplacementCopyDefinitions();
+            item["replacementCopyFieldDefinitions"] = replacementCopyDefinitionsOf(member(row, "material_copy_fields_json"));
             item["replacementCostSuggestion"] = deskReplacementCostSuggestion(row);
             results.push_back(std::move(item));
         }

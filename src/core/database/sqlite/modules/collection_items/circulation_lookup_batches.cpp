@@ -38,58 +38,6 @@ std::string lookupBatchKey(const Json& row, const char* first, const char* secon
 
 }  // namespace
 
-std::map<std::string, long long> openFineMinorByLoan(sqlite::Connection& executor, const std::string& tenantId,
-                                                     const std::vector<Json>& rows, const std::string& copyKey) {
-    std::map<std::string, long long> fines;
-    const auto ids = lookupBatchIds(rows, copyKey);
-    if (ids.empty()) return fines;
-    sqlite::Params params{tenantId};
-    const std::string marks = lookupBatchMarks(ids, params);
-    for (const auto& row : executor.query(
-             "SELECT copy_id, member_id, library_id, metadata_json FROM circulation_transactions WHERE tenant_id = ? "
-             "AND copy_id IN (" + marks + ") AND closed_at IS NULL AND lower(transaction_type) = 'fine'",
-             params)) {
-        const std::string copyId = memberText(row, "copy_id");
-        if (copyId.empty()) continue;
-        const Json metadata = mapFromJson(member(row, "metadata_json"));
-        const Json& amount = metadata.contains("amount_due") ? metadata["amount_due"] : member(metadata, "amount");
-        const long long minor = circulationMinorUnits(amount);
-        if (minor <= 0) continue;
-        fines[lookupBatchKey(row, "member_id", "library_id", copyId)] += minor;
-    }
-    return fines;
-}
-
-std::map<std::string, long long> securityDepositMinorByMember(sqlite::Connection& executor,
-                                                              const std::string& tenantId,
-                                                              const std::vector<Json>& rows,
-                                                              const std::string& currencyCode,
-                                                              const std::string& memberKey) {
-    std::map<std::string, long long> balances;
-    const auto ids = lookupBatchIds(rows, memberKey);
-    if (ids.empty()) return balances;
-    const std::string currency = toUpperAscii(currencyCode);
-    sqlite::Params params{tenantId};
-    const std::string marks = lookupBatchMarks(ids, params);
-    params.emplace_back(currencyCode);
-    const sqlite::Params once = params;  // bound again for the adjustments
-    params.insert(params.end(), once.begin(), once.end());
-    // Deposits paid (sign 1) and their posted adjustments (sign -1) in one read.
-    for (const auto& row : executor.query(
-             "SELECT 1 AS sign, member_id, library_id, COALESCE(SUM(paid_minor), 0) AS total FROM account_invoices "
-             "WHERE tenant_id = ? AND member_id IN (" + marks + ") AND currency_code = ? AND status = 'paid' "
-             "AND source_type = 'circulation_deposit' GROUP BY member_id, library_id, currency_code "
-             "UNION ALL SELECT -1, party_id, library_id, COALESCE(SUM(amount_minor), 0) FROM account_transactions "
-             "WHERE tenant_id = ? AND party_type = 'member' AND party_id IN (" + marks + ") AND currency_code = ? "
-             "AND source_type = 'security_deposit_adjustment' AND status = 'posted' "
-             "GROUP BY party_id, library_id, currency_code",
-             params)) {
-        balances[lookupBatchKey(row, "member_id", "library_id", currency)] +=
-            circulationIntegerOr(member(row, "sign"), 1) * circulationIntegerOr(member(row, "total"), 0);
-    }
-    return balances;
-}
-
 DeskLoanMoneyReader::DeskLoanMoneyReader(sqlite::Connection& executor, const std::string& tenantId,
                                          const std::vector<Json>& rows, Columns columns, const Clock& clock)
     : _executor(executor), _clock(clock), _columns(std::move(columns)) {
@@ -99,18 +47,65 @@ DeskLoanMoneyReader::DeskLoanMoneyReader(sqlite::Connection& executor, const std
     }
     _tenantCurrency = circulationCurrencyCode(executor, tenantId);
     if (loans.empty()) return;
-    _openFines = openFineMinorByLoan(executor, tenantId, loans, _columns.copy);
-    _finePolicies = currentFinePoliciesByMember(executor, tenantId, loans, _columns.member);
+    const auto memberIds = lookupBatchIds(loans, _columns.member);
+    const auto copyIds = lookupBatchIds(loans, _columns.copy);
     std::vector<std::string> currencies;
     for (const auto& row : loans) {
         const std::string currency = rowCurrency(row);
         if (std::find(currencies.begin(), currencies.end(), currency) == currencies.end()) currencies.push_back(currency);
     }
-    for (const auto& currency : currencies) {
-        for (const auto& [key, minor] : securityDepositMinorByMember(executor, tenantId, loans, currency, _columns.member)) {
-            _deposits[key] += minor;
+
+    // The open fines on the loans' copies, the fine rules of the members' plans, and their paid
+    // deposits (sign 1) less posted deposit adjustments (sign -1) in the loans' currencies: one
+    // read, as a scan at the desk waits for each statement.
+    sqlite::Params params;
+    std::vector<std::string> parts;
+    if (!copyIds.empty()) {
+        params.emplace_back(tenantId);
+        parts.push_back("SELECT 'fine' AS kind, copy_id AS k1, member_id AS k2, library_id AS k3, metadata_json AS value, "
+                        "NULL AS sign FROM circulation_transactions WHERE tenant_id = ? AND copy_id IN (" +
+                        lookupBatchMarks(copyIds, params) +
+                        ") AND closed_at IS NULL AND lower(transaction_type) = 'fine'");
+    }
+    params.emplace_back(tenantId);
+    parts.push_back("SELECT 'rule', member_id, rule_key, NULL, value_json, NULL FROM (" +
+                    finePolicyRulesSql(lookupBatchMarks(memberIds, params)) + ")");
+    params.emplace_back(tenantId);
+    std::string part = "SELECT 'deposit', member_id, library_id, currency_code, COALESCE(SUM(paid_minor), 0), 1 "
+                       "FROM account_invoices WHERE tenant_id = ? AND member_id IN (" +
+                       lookupBatchMarks(memberIds, params) + ") AND currency_code IN (";
+    part += lookupBatchMarks(currencies, params) +
+            ") AND status = 'paid' AND source_type = 'circulation_deposit' GROUP BY member_id, library_id, currency_code";
+    parts.push_back(part);
+    params.emplace_back(tenantId);
+    part = "SELECT 'deposit', party_id, library_id, currency_code, COALESCE(SUM(amount_minor), 0), -1 "
+           "FROM account_transactions WHERE tenant_id = ? AND party_type = 'member' AND party_id IN (" +
+           lookupBatchMarks(memberIds, params) + ") AND currency_code IN (";
+    part += lookupBatchMarks(currencies, params) +
+            ") AND source_type = 'security_deposit_adjustment' AND status = 'posted' "
+            "GROUP BY party_id, library_id, currency_code";
+    parts.push_back(part);
+
+    std::vector<Json> rules;
+    for (const auto& row : executor.query(join(parts, " UNION ALL "), params)) {
+        const std::string kind = memberText(row, "kind");
+        if (kind == "fine") {
+            const std::string copyId = memberText(row, "k1");
+            if (copyId.empty()) continue;
+            const Json metadata = mapFromJson(member(row, "value"));
+            const Json& amount = metadata.contains("amount_due") ? metadata["amount_due"] : member(metadata, "amount");
+            const long long minor = circulationMinorUnits(amount);
+            if (minor <= 0) continue;
+            _openFines[lookupBatchKey(row, "k2", "k3", copyId)] += minor;
+        } else if (kind == "rule") {
+            rules.push_back(Json{{"member_id", member(row, "k1")}, {"rule_key", member(row, "k2")},
+                                 {"value_json", member(row, "value")}});
+        } else if (kind == "deposit") {
+            _deposits[lookupBatchKey(row, "k1", "k2", toUpperAscii(memberText(row, "k3")))] +=
+                circulationIntegerOr(member(row, "sign"), 1) * circulationIntegerOr(member(row, "value"), 0);
         }
     }
+    _finePolicies = finePoliciesFromRules(memberIds, rules);
 }
 
 std::string DeskLoanMoneyReader::rowCurrency(const Json& row) const {

@@ -12,24 +12,13 @@ namespace shelvora {
 class CirculationOverduePolicy;
 }
 
-// The side data the desk's copy and member lookups read once for all their rows: open fines by
-// member, library and copy, security-deposit balances by member, library and currency, and the
-// fine, currency and deposit a loan row shows. Amounts are integer minor units.
+// The side data the desk's copy and member lookups read once for all their rows, in one statement:
+// open fines by member, library and copy (the positive amount_due, else amount, of open fine
+// transactions on the rows' copies), security-deposit balances by member, library and currency
+// (paid circulation deposits less posted deposit adjustments, may be negative), the fine policy
+// of each member's current plan, and from them the fine, currency and deposit a loan row shows.
+// Amounts are integer minor units.
 namespace shelvora::collection {
-
-// "member|library|copy" -> the sum of the positive amount_due (else amount) of the open fine
-// transactions on the copies named under copyKey in the rows. One query; none without ids.
-std::map<std::string, long long> openFineMinorByLoan(sqlite::Connection& executor, const std::string& tenantId,
-                                                     const std::vector<Json>& rows,
-                                                     const std::string& copyKey = "copy_id");
-
-// "member|library|CURRENCY" -> paid circulation deposits less posted deposit adjustments in the
-// currency, for the members named under memberKey (may be negative). One query; none without ids.
-std::map<std::string, long long> securityDepositMinorByMember(sqlite::Connection& executor,
-                                                              const std::string& tenantId,
-                                                              const std::vector<Json>& rows,
-                                                              const std::string& currencyCode,
-                                                              const std::string& memberKey = "member_id");
 
 // What a desk row shows about the money on its open loan.
 struct DeskLoanMoney {

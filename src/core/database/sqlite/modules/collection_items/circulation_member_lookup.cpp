@@ -189,7 +189,11 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                 "cp.barcode, cp.qr_code, cp.rfid_uid, cp.shelf_location, cp.status AS copy_status, cp.copy_metadata_json, "
                 "cp.created_at AS copy_created_at, cp.updated_at AS copy_updated_at, lc.material_type_key, "
                 "lc.acquisition_defaults_json, lc.local_metadata_json, c.metadata_json AS catalog_metadata_json, " +
-                ScopedCatalogSql::title() + " AS primary_title, c.cover_url";
+                ScopedCatalogSql::title() + " AS primary_title, c.cover_url, " +
+                // The copy field definitions of the material type a loan item shows ("book" without one).
+                replacementCopyDefinitionsColumn(db, "ct.tenant_id",
+                                                 "COALESCE(NULLIF(trim(lc.material_type_key), ''), 'book')") +
+                " AS material_copy_fields_json";
             const std::string sideJoins =
                 " FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id LEFT JOIN library_catalogs lc "
                 "ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = lc.catalog_id WHERE " + memberIn +
@@ -211,7 +215,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                          scope +
                          // A fine needs no copy: its own row only.
                          " UNION ALL SELECT 2, ct.rowid, ct.id, ct.member_id, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                         "ct.metadata_json" + memberLookupNulls(17) + " FROM circulation_transactions ct WHERE " + memberIn +
+                         "ct.metadata_json" + memberLookupNulls(18) + " FROM circulation_transactions ct WHERE " + memberIn +
                          " AND ct.closed_at IS NULL AND lower(ct.transaction_type) = 'fine'" + scope,
                      sideParams)) {
                 const auto kind = circulationIntegerOr(member(row, "lookup_kind"), 0);
@@ -225,11 +229,6 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
             std::sort(loanRows.begin(), loanRows.end(), [&](const Json& a, const Json& b) { return key(a) > key(b); });
             std::sort(reservationRows.begin(), reservationRows.end(),
                       [&](const Json& a, const Json& b) { return key(a) < key(b); });
-            std::vector<std::string> materials;
-            for (const auto& row : loanRows) {
-                if (const auto key = nullableText(row, "material_type_key")) materials.push_back(*key);
-            }
-            const Json definitions = replacementCopyDefinitionsByMaterial(db, tenant, materials);
             const DeskLoanMoneyReader money(db, tenant, loanRows,
                                             {"member_id", "library_id", "copy_id", "due_at", "loan_metadata_json"},
                                             _database.clock());
@@ -263,8 +262,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                 item["securityDepositBalance"] = circulationMajorUnits(loanMoney.depositMinor);
                 item["replacementCostSuggestion"] = deskReplacementCostSuggestion(row);
                 item["replacementCopyTemplate"] = replacementCopyTemplate(row);
-                item["replacementCopyFieldDefinitions"] =
-                    definitions.contains(material) ? definitions[material] : defaultReplacementCopyDefinitions();
+                item["replacementCopyFieldDefinitions"] = replacementCopyDefinitionsOf(member(row, "material_copy_fields_json"));
                 loans[memberId].push_back(std::move(item));
             }
 

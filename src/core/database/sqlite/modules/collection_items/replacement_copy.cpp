@@ -243,6 +243,24 @@ const Json& defaultReplacementCopyDefinitions() {
     return definitions;
 }
 
+std::string replacementCopyDefinitionsColumn(sqlite::Connection& executor, const std::string& tenantColumn,
+                                             const std::string& materialKeyColumn) {
+    // From the schema the engine holds: no statement.
+    for (const char* column : {"tenant_id", "material_key", "copy_fields_json"}) {
+        if (!executor.columnInLoadedSchema("collection_material_types", column)) return "NULL";
+    }
+    return "(SELECT mt.copy_fields_json FROM collection_material_types mt WHERE mt.tenant_id = " + tenantColumn +
+           " AND mt.material_key = " + materialKeyColumn + " LIMIT 1)";
+}
+
+Json replacementCopyDefinitionsOf(const Json& stored) {
+    if (stored.is_string()) {
+        Json parsed = Json::parse(stored.get<std::string>(), nullptr, false);
+        if (parsed.is_object() && !parsed.empty()) return parsed;
+    }
+    return defaultReplacementCopyDefinitions();
+}
+
 Json replacementCopyDefinitionsByMaterial(sqlite::Connection& executor, const std::string& tenantId,
                                           const std::vector<std::string>& materialKeys) {
     std::vector<std::string> keys;

@@ -21,10 +21,19 @@ Json replacementCopyCandidate(const Json& templateRow, const Json& requested);
 
 // The definitions used when a material type stores none ("standard" only).
 const Json& defaultReplacementCopyDefinitions();
+
 // Material key -> its stored copy field definitions (a non-empty JSON object). Types without
 // stored definitions are absent; a failing read gives an empty map (the defaults apply).
 Json replacementCopyDefinitionsByMaterial(sqlite::Connection& executor, const std::string& tenantId,
                                           const std::vector<std::string>& materialKeys);
+// The column a lookup selects to read each row's stored copy field definitions with it: those of
+// the material type `materialKeyColumn` of the organization `tenantColumn`, null where none is
+// stored (also when the store keeps no material types).
+std::string replacementCopyDefinitionsColumn(sqlite::Connection& executor, const std::string& tenantColumn,
+                                             const std::string& materialKeyColumn);
+// The definitions a row shows from that column: the stored ones when they are a non-empty JSON
+// object, else the defaults.
+Json replacementCopyDefinitionsOf(const Json& stored);
 
 // Refuses the first field of the candidate that breaks its definition, a file still to be
 // prepared anywhere in it, or a circulation state as its status.

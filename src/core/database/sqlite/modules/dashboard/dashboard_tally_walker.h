@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/database/sqlite/hold_paced_batch.h"
 
@@ -34,6 +35,8 @@ private:
     bool _posted = false;
     bool _stopped = false;
     sqlite::HoldPacedBatch _rows;
+    // The group the last range walked.
+    std::string _group;
 };
 
 }  // namespace shelvora::dashboard

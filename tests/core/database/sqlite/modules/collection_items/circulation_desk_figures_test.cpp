@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "support/fake_clock.h"
 
 namespace shelvora::testing {
@@ -128,6 +129,35 @@ TEST_F(CirculationDeskFiguresTest, StaffOfOneLibraryCountOnlyItsMembersRulesAndL
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Main rule", "Organization rule"}));
     EXPECT_EQ(circulation().listCirculationBorrowingRules(kTenant, "L2")["items"].size(), 1u) << "the organization's";
+}
+
+// A summary asked again and again (the desk refreshes it) reads no stored schema and changes none:
+// tables, columns, triggers and tallies come from the names the connection keeps per schema version
+// (whose check reads the version number in the file's header, not the schema).
+TEST_F(CirculationDeskFiguresTest, ARepeatedSummaryReadsNoStoredSchema) {
+    issue("c-1", "m-1");
+    circulation().getCirculationManagerSummary(kTenant, kLibrary);
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    circulation().getCirculationManagerSummary(kTenant, kLibrary);
+    for (const char* library : {kLibrary, ""}) {
+        std::vector<std::string> statements;
+        {
+            const StatementTrace trace(store());
+            const Json summary = circulation().getCirculationManagerSummary(kTenant, library);
+            EXPECT_EQ(summary["countingFigures"], Json::array()) << library;
+            statements = trace.statements();
+        }
+        ASSERT_FALSE(statements.empty());
+        for (const auto& sql : statements) {
+            for (const char* schemaRead : {"sqlite_master", "sqlite_schema", "pragma_table_info", "PRAGMA table_info",
+                                           "pragma_index_list", "PRAGMA index_list"}) {
+                EXPECT_EQ(sql.find(schemaRead), std::string::npos) << library << ": " << sql;
+            }
+            for (const char* write : {"BEGIN", "CREATE ", "INSERT ", "UPDATE ", "DELETE ", "DROP "}) {
+                EXPECT_NE(sql.rfind(write, 0), 0u) << library << ": " << sql;
+            }
+        }
+    }
 }
 
 }  // namespace

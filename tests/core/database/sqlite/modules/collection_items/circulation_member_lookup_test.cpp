@@ -252,6 +252,23 @@ TEST_F(CirculationMemberLookupTest, ABarcodeOrCardScanReadsNoStoredSchema) {
     // member, the loans, reservations and fines in one; the zone and currency are kept until a write.
     EXPECT_LE(copyScan.first, 3u) << copyScan.second;
     EXPECT_LE(cardScan.first, 3u) << cardScan.second;
+
+    // With a copy on loan, its fine, the plan's fine policy and the deposit come in one more.
+    addTitle("rec-1", "h-1");
+    addCopy("c-2", "h-1");
+    issue("c-2", "m-1");
+    for (int round = 0; round < 2; ++round) {
+        lookup("C100");
+        circulation().lookupCirculationCopies(kTenant, "c-2", "return", "", 10);
+    }
+    const auto lentScan = statementsOf([&] {
+        const auto found = circulation().lookupCirculationCopies(kTenant, "c-2", "return", "", 10);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]["borrowerMemberId"], "m-1");
+    });
+    const auto borrowerScan = statementsOf([&] { EXPECT_EQ(ids(lookup("C100")), std::vector<std::string>{"m-1"}); });
+    EXPECT_LE(lentScan.first, 3u) << lentScan.second;
+    EXPECT_LE(borrowerScan.first, 4u) << borrowerScan.second;
 }
 
 }  // namespace SHELVORA_UNIT_ID

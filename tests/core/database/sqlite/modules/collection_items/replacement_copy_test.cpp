@@ -146,7 +146,9 @@ TEST_F(ReplacementCopyTest, StoredDefinitionsCheckEachFieldType) {
     EXPECT_EQ(check(Json{{"status", "checked_out"}}, "dvd"), "Copy status cannot be a circulation transaction state.");
 }
 
-TEST_F(ReplacementCopyTest, DefinitionsByMaterialSkipBadAndEmptyObjects) {
+// By material (the return's check) and with a lookup's row (the desk's scans): stored, bad, empty,
+// blank or missing definitions, and another organization's.
+TEST_F(ReplacementCopyTest, DefinitionsByMaterialAndOfARowSkipBadAndEmptyObjects) {
     storeDefinitions("book", Json{{"standard", Json::array()}});
     storeDefinitions("dvd", Json::object());
     exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name, copy_fields_json) "
@@ -157,6 +159,18 @@ TEST_F(ReplacementCopyTest, DefinitionsByMaterialSkipBadAndEmptyObjects) {
         EXPECT_EQ(found.size(), 1u);
         EXPECT_TRUE(found.contains("book"));
         EXPECT_TRUE(collection::replacementCopyDefinitionsByMaterial(db, kTenant, {" "}).empty());
+
+        const std::string column = collection::replacementCopyDefinitionsColumn(db, "?1", "?2");
+        for (const auto& [key, stored] : std::vector<std::pair<std::string, bool>>{
+                 {"book", true}, {"dvd", false}, {"map", false}, {"", false}, {"globe", false}}) {
+            const auto row = db.queryOne("SELECT " + column + " AS stored", {std::string(kTenant), key});
+            ASSERT_TRUE(row.has_value()) << key;
+            const Json shown = collection::replacementCopyDefinitionsOf(row->at("stored"));
+            const Json expected = stored ? Json{{"standard", Json::array()}} : collection::defaultReplacementCopyDefinitions();
+            EXPECT_EQ(shown, expected) << key;
+        }
+        const auto otherOrganization = db.queryOne("SELECT " + column + " AS stored", {std::string("org-other"), std::string("book")});
+        EXPECT_TRUE(otherOrganization->at("stored").is_null());
     });
 }
 
