@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -290,6 +291,27 @@ TEST_F(PeriodicalsPageTest, RowCellsAreMadeAsRowsComeIntoView) {
     EXPECT_EQ(page->table()->indexWidget(model->index(39, actions)), nullptr);
     page->table()->verticalScrollBar()->setValue(page->table()->verticalScrollBar()->maximum());
     EXPECT_NE(page->table()->indexWidget(model->index(39, actions)), nullptr);
+}
+
+// The count of a load comes after its rows: it changes the figures, never the rows' cells, so a
+// page change makes each visible row's buttons once.
+TEST_F(PeriodicalsPageTest, ALoadsCountKeepsTheCellsItsRowsBrought) {
+    for (int i = 0; i < 6; ++i) addTitle("Title " + std::to_string(100 + i), "newspaper", "Hawker One");
+    auto page = openPage();
+    auto* model = qobject_cast<PeriodicalsTableModel*>(page->table()->model());
+    const int actions = static_cast<int>(model->columns().size()) - 1;
+    QPointer<QWidget> firstShown;
+    QObject::connect(page.get(), &PeriodicalsPage::stateChanged, page.get(), [&] {
+        if (firstShown || page->items().loading() || page->items().rows().empty()) return;
+        firstShown = page->table()->indexWidget(model->index(0, actions));
+    });
+    addTitle("Title 200", "newspaper", "Hawker One");
+    page->refresh();
+    settle(*page);
+    ASSERT_NE(firstShown, nullptr);
+    EXPECT_EQ(page->table()->indexWidget(model->index(0, actions)), firstShown.data());
+    EXPECT_EQ(page->items().totalCount(), 7);
+    EXPECT_EQ(page->items().rows().size(), 7u);
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -708,9 +708,10 @@ void PeriodicalsPage::loadRows(bool silent, bool mutation) {
             runInBackground(
                 this, [repository, filters] { return repository->count(filters); },
                 [this, generation](long long count) {
-                    _items.applyCount(generation, count);
+                    // Only the figures: rebuilding would make every visible row's cells again.
+                    if (!_items.applyCount(generation, count)) return;
                     _items.finish(generation);
-                    rebuild();
+                    showLoadFigures();
                 },
                 failed);
         },
@@ -882,14 +883,6 @@ void PeriodicalsPage::rebuild() {
     }
     periodicalsSelectKey(_libraryBox, _query.libraryFilter);
 
-    // Header figures.
-    setPeriodicalMetricText(_totalPill, QString::number(_items.effectiveTotal()));
-    if (const auto elapsed = _items.lastLoadMs()) {
-        setPeriodicalMetricText(_loadTimePill, QString::fromStdString(formatCollectionLoadTime(*elapsed)));
-    }
-    _loadTimePill->setVisible(_items.lastLoadMs().has_value());
-    _loadingRing->setVisible(_items.loading());
-
     // Views.
     _viewToggle->setValue(QString::fromStdString(_viewMode));
     const auto columns = shownColumns();
@@ -907,9 +900,22 @@ void PeriodicalsPage::rebuild() {
     _model->setSelection(_selectedIds, _selectingAll, [this](const std::string& id, bool on) { setRowSelected(id, on); });
     refreshPageSelect();
     buildRowWidgets();
-    refreshBatchBar();
     _views->setCurrentWidget(_viewMode == "grid" ? _grid : _table);
     if (_viewMode == "grid") rebuildGrid();
+    showLoadFigures();
+}
+
+// What a load's count changes: the header figures, the placeholder, the pages and the batch bar.
+// The rows and their cells stay as they are.
+void PeriodicalsPage::showLoadFigures() {
+    const auto& t = texts();
+    setPeriodicalMetricText(_totalPill, QString::number(_items.effectiveTotal()));
+    if (const auto elapsed = _items.lastLoadMs()) {
+        setPeriodicalMetricText(_loadTimePill, QString::fromStdString(formatCollectionLoadTime(*elapsed)));
+    }
+    _loadTimePill->setVisible(_items.lastLoadMs().has_value());
+    _loadingRing->setVisible(_items.loading());
+    refreshBatchBar();
     const bool empty = _items.rows().empty();
     _placeholder->setText(_items.loading() && _viewMode == "table" ? periodicalsText(t.loading) : periodicalsText(t.empty));
     _placeholder->setVisible((_items.loading() && _viewMode == "table") || (empty && !_items.loading()));

@@ -187,6 +187,7 @@ private:
     void queryChanged();
     void showStatus(const QString& message, bool error = false, bool info = false);
     void rebuild();
+    void showLoadFigures();
     void rebuildGrid();
     void arrangeBar();
     std::vector<std::string> periodicalKeys() const;

@@ -298,11 +298,12 @@ void PeriodicalsPage::buildRowWidgets() {
 void PeriodicalsPage::buildVisibleRowWidgets() {
     const int count = std::min(static_cast<int>(_model->rows().size()), _model->rowCount());
     if (count == 0) return;
-    // The rows in view and one screen below them; scrolling builds the rest as they come.
+    // The rows in view and the next one; scrolling builds the rest as they come. Each row's cells
+    // are whole widgets, so building a screen ahead cost as much as the page's first paint.
     const int rowHeight = std::max(1, _table->verticalHeader()->defaultSectionSize());
     const int inView = std::max(1, _table->viewport()->height() / rowHeight + 1);
     const int first = std::max(0, _table->rowAt(0));
-    const int last = std::min(count - 1, first + 2 * inView);
+    const int last = std::min(count - 1, first + inView);
     bool built = false;
     for (int r = first; r <= last; ++r) {
         if (_builtRowWidgets.insert(r).second) {

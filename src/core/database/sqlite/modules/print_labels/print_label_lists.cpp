@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -25,18 +26,23 @@ constexpr std::size_t kIdsPerStatement = 500;
 constexpr long long kDetailCacheKib = 262144;
 
 // The fields a library may override, read from the shared record; the overrides document comes
-// once per record beside them and is applied by applyLabelOverrides.
+// once per record beside them and is applied by labelRecord. Author and call number live in tables
+// of their own: they are read afterwards, and only for records whose library has not overridden
+// them (an imported record carries both), which keeps a detail spread over the library to fewer pages.
 struct LabelOverrideField {
     const char* column;
     const ScopedCatalogSql::FieldSource& (*source)();
+    bool apart;
 };
 constexpr LabelOverrideField kLabelOverrideFields[] = {
-    {"title", ScopedCatalogSql::titleSource},       {"subtitle", ScopedCatalogSql::subtitleSource},
-    {"author", ScopedCatalogSql::authorSource},     {"call_number", ScopedCatalogSql::callNumberSource},
-    {"isbn_13", ScopedCatalogSql::isbn13Source},    {"isbn_10", ScopedCatalogSql::isbn10Source},
-    {"issn", ScopedCatalogSql::issnSource},
+    {"title", ScopedCatalogSql::titleSource, false},   {"subtitle", ScopedCatalogSql::subtitleSource, false},
+    {"author", ScopedCatalogSql::authorSource, true},  {"call_number", ScopedCatalogSql::callNumberSource, true},
+    {"isbn_13", ScopedCatalogSql::isbn13Source, false}, {"isbn_10", ScopedCatalogSql::isbn10Source, false},
+    {"issn", ScopedCatalogSql::issnSource, false},
 };
-constexpr const char* kOverridesColumn = "label_local_overrides";
+// The two groups of the library's document that hold overrides, as JSON text.
+constexpr const char* kBasicOverridesColumn = "label_basic_overrides";
+constexpr const char* kClassificationOverridesColumn = "label_classification_overrides";
 
 // A batch's live copies of the organization: their record's key, then kCopyColumns in order. The
 // records are read apart (recordsSql), once per record however many of its copies the list holds.
@@ -49,7 +55,7 @@ constexpr std::array<const char*, 10> kCopyColumns = {"copy_id",       "accessio
                                                       "qr_code",       "barcode_value",    "rfid_uid",
                                                       "shelf_location", "library_name",    "status",
                                                       "tenant_id"};
-// The record's fields a copy row carries, as applyLabelOverrides leaves them.
+// The record's fields a copy row carries, as labelRecord leaves them.
 constexpr std::array<const char*, 8> kRecordColumns = {"title",       "material_type", "subtitle", "author",
                                                        "call_number", "isbn_13",       "isbn_10",  "issn"};
 
@@ -74,30 +80,131 @@ std::vector<LabelCopy> readLabelCopies(sqlite::Connection& db, const std::string
     return copies;
 }
 
-// The live records of a batch's copies with the fields templates bind, as the shared record has them.
+// The live records of a batch's copies with the fields templates bind that the record's own row
+// holds, as the shared record has them.
 const std::string& recordsSql() {
     static const std::string sql = [] {
         std::string fields;
-        for (const auto& field : kLabelOverrideFields) fields += field.source().sharedSql + " AS " + field.column + ", ";
-        return "SELECT lc.id AS record_key, " + fields + "lc.material_type_key AS material_type, "
-               "lc.local_metadata_json AS " + kOverridesColumn +
+        for (const auto& field : kLabelOverrideFields) {
+            if (!field.apart) fields += field.source().sharedSql + " AS " + field.column + ", ";
+        }
+        const auto group = [](const char* path, const char* column) {
+            return std::string("CASE WHEN json_valid(lc.local_metadata_json) THEN lc.local_metadata_json -> '") + path +
+                   "' END AS " + column;
+        };
+        return "SELECT lc.id AS record_key, c.id AS catalog_key, " + fields + "lc.material_type_key AS material_type, " +
+               group("$.dataFields.basic", kBasicOverridesColumn) + ", " +
+               group("$.dataFields.classification", kClassificationOverridesColumn) +
                " FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id "
                "WHERE lc.deleted_at IS NULL AND lc.id IN (SELECT value FROM json_each(?))";
     }();
     return sql;
 }
 
-// The library's overrides of the record in place of the shared values, the document parsed once
-// for all of them.
-void applyLabelOverrides(sqlite::Row& record) {
-    const auto found = record.find(kOverridesColumn);
-    if (found == record.end()) return;
-    const ScopedCatalogSql::RowOverrides overrides(*found);
-    record.erase(found);
-    for (const auto& field : kLabelOverrideFields) {
-        Json& value = record[field.column];
-        value = overrides.valueOr(field.source().overridePath, std::move(value));
+// The shared fields kept in tables of their own, for the catalogue records given.
+const std::string& apartFieldsSql() {
+    static const std::string sql = [] {
+        std::string fields;
+        for (const auto& field : kLabelOverrideFields) {
+            if (field.apart) fields += ", " + field.source().sharedSql + " AS " + field.column;
+        }
+        return "SELECT c.id AS catalog_key" + fields + " FROM catalogs c WHERE c.id IN (SELECT value FROM json_each(?))";
+    }();
+    return sql;
+}
+
+constexpr std::size_t labelRecordSlot(std::string_view column) {
+    for (std::size_t i = 0; i < kRecordColumns.size(); ++i) {
+        if (kRecordColumns[i] == column) return i;
     }
+    return kRecordColumns.size();
+}
+
+// A record's fields as a copy row carries them, and the slots of those still to be read apart.
+struct LabelRecord {
+    std::array<Json, kRecordColumns.size()> fields;
+    std::vector<std::size_t> sharedApart;
+};
+
+// One record as recordsSql reads it, its columns kept by position.
+struct LabelRecordRead {
+    std::string key;
+    Json catalog;
+    std::array<Json, std::size(kLabelOverrideFields)> shared;  // by field; the apart ones stay null
+    Json materialType;
+    Json basicOverrides;
+    Json classificationOverrides;
+};
+
+std::vector<LabelRecordRead> readLabelRecords(sqlite::Connection& db, const std::string& keys) {
+    std::vector<LabelRecordRead> records;
+    sqlite::Statement statement = db.prepare(recordsSql());
+    statement.bind({keys});
+    while (statement.step()) {
+        if (statement.isNull(0)) continue;
+        LabelRecordRead& record = records.emplace_back();
+        record.key = statement.columnText(0);
+        record.catalog = statement.columnValue(1).toJson();
+        int column = 2;
+        for (std::size_t i = 0; i < std::size(kLabelOverrideFields); ++i) {
+            if (!kLabelOverrideFields[i].apart) record.shared[i] = statement.columnValue(column++).toJson();
+        }
+        record.materialType = statement.columnValue(column++).toJson();
+        record.basicOverrides = statement.columnValue(column++).toJson();
+        record.classificationOverrides = statement.columnValue(column).toJson();
+    }
+    return records;
+}
+
+Json takeRecordField(sqlite::Row& record, const char* column) {
+    const auto found = record.find(column);
+    return found == record.end() ? Json() : std::move(*found);
+}
+
+// The library's overrides in place of the shared values, the overrides parsed once for all of them.
+LabelRecord labelRecord(LabelRecordRead& record) {
+    LabelRecord built;
+    const ScopedCatalogSql::RowOverrides overrides(record.basicOverrides, record.classificationOverrides);
+    for (std::size_t i = 0; i < std::size(kLabelOverrideFields); ++i) {
+        const auto& field = kLabelOverrideFields[i];
+        const std::size_t slot = labelRecordSlot(field.column);
+        const std::string_view path = field.source().overridePath;
+        if (field.apart && !overrides.holds(path)) {
+            built.sharedApart.push_back(slot);
+            continue;
+        }
+        built.fields[slot] = overrides.valueOr(path, std::move(record.shared[i]));
+    }
+    built.fields[labelRecordSlot("material_type")] = std::move(record.materialType);
+    return built;
+}
+
+// A batch's records by key, overrides applied; the fields kept apart that a record's library has
+// not overridden are read in one more short hold, once per catalogue record.
+std::unordered_map<std::string, LabelRecord> labelRecords(const LabelListReader& read,
+                                                          std::vector<LabelRecordRead>& records) {
+    std::unordered_map<std::string, LabelRecord> recordByKey;
+    std::unordered_map<std::string, std::vector<LabelRecord*>> waitingByCatalog;
+    Json catalogKeys = Json::array();
+    for (auto& record : records) {
+        LabelRecord& built = recordByKey.emplace(std::move(record.key), labelRecord(record)).first->second;
+        if (built.sharedApart.empty() || !record.catalog.is_string()) continue;
+        auto& waiting = waitingByCatalog[record.catalog.get<std::string>()];
+        if (waiting.empty()) catalogKeys.push_back(std::move(record.catalog));
+        waiting.push_back(&built);
+    }
+    if (catalogKeys.empty()) return recordByKey;
+    std::vector<sqlite::Row> shared;
+    read([&](sqlite::Connection& db) { shared = db.query(apartFieldsSql(), {catalogKeys.dump()}); });
+    for (auto& row : shared) {
+        const Json catalog = takeRecordField(row, "catalog_key");
+        const auto waiting = catalog.is_string() ? waitingByCatalog.find(catalog.get<std::string>()) : waitingByCatalog.end();
+        if (waiting == waitingByCatalog.end()) continue;
+        for (LabelRecord* built : waiting->second) {
+            for (const std::size_t slot : built->sharedApart) built->fields[slot] = row[kRecordColumns[slot]];
+        }
+    }
+    return recordByKey;
 }
 
 // One copy of the detail: its own columns and its record's, in the order callers have always seen.
@@ -124,8 +231,8 @@ struct LabelOrderKey {
     bool hasAccession = false;
     std::string accession;  // SQLite's lower(): ASCII letters only
     bool hasTitle = false;
-    std::string title;
-    std::string copyId;
+    std::string_view title;  // the row's own text: the rows stay in place while they are sorted
+    std::string_view copyId;
     std::size_t row = 0;
 
     bool operator<(const LabelOrderKey& other) const {
@@ -149,9 +256,11 @@ LabelOrderKey labelOrderKey(const Json& row, std::size_t index) {
     }
     if (const auto title = row.find("title"); title != row.end() && title->is_string()) {
         key.hasTitle = true;
-        key.title = title->get<std::string>();
+        key.title = title->get_ref<const std::string&>();
     }
-    if (const auto copy = row.find("copy_id"); copy != row.end() && copy->is_string()) key.copyId = copy->get<std::string>();
+    if (const auto copy = row.find("copy_id"); copy != row.end() && copy->is_string()) {
+        key.copyId = copy->get_ref<const std::string&>();
+    }
     return key;
 }
 
@@ -238,7 +347,7 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
         std::string after;
         for (bool more = true; more;) {
             std::vector<LabelCopy> copies;
-            std::vector<sqlite::Row> records;
+            std::vector<LabelRecordRead> records;
             read([&](sqlite::Connection& db) {
                 Json ids = Json::array();
                 for (const auto& item : db.query("SELECT copy_id FROM print_label_list_items WHERE list_id = ? AND "
@@ -255,22 +364,13 @@ Json listDetail(const LabelListReader& read, const std::string& listId, const st
                 for (const auto& copy : copies) {
                     if (seen.insert(copy.record).second) keys.push_back(copy.record);
                 }
-                if (!keys.empty()) records = db.query(recordsSql(), {keys.dump()});
+                if (!keys.empty()) records = readLabelRecords(db, keys.dump());
             });
             // The overrides are applied and the rows put together once the store is free again.
-            std::unordered_map<std::string, std::array<Json, kRecordColumns.size()>> recordByKey;
-            for (auto& record : records) {
-                applyLabelOverrides(record);
-                std::array<Json, kRecordColumns.size()> fields;
-                for (std::size_t i = 0; i < kRecordColumns.size(); ++i) {
-                    const auto found = record.find(kRecordColumns[i]);
-                    if (found != record.end()) fields[i] = std::move(*found);
-                }
-                recordByKey.emplace(record["record_key"].get<std::string>(), std::move(fields));
-            }
+            const auto recordByKey = labelRecords(read, records);
             for (auto& copy : copies) {
                 const auto record = recordByKey.find(copy.record);
-                if (record != recordByKey.end()) rows.push_back(labelRow(copy, record->second));
+                if (record != recordByKey.end()) rows.push_back(labelRow(copy, record->second.fields));
             }
         }
     } else {

@@ -106,6 +106,9 @@ TEST_F(PrintLabelListsTest, ALongListReadInBatchesEqualsOneOrderedRead) {
         ASSERT_EQ(detail["items"][i]["copy_id"], expected[i]["id"]) << "at " << i;
     }
 
+    const std::string apartSql = "EXPLAIN QUERY PLAN SELECT c.id, " + ScopedCatalogSql::authorSource().sharedSql + ", " +
+                                 ScopedCatalogSql::callNumberSource().sharedSql +
+                                 " FROM catalogs c WHERE c.id IN (SELECT value FROM json_each('[]'))";
     for (const char* sql : {"EXPLAIN QUERY PLAN SELECT copy_id FROM print_label_list_items WHERE list_id = 'x' AND "
                             "tenant_id = 'y' AND copy_id > '' ORDER BY copy_id LIMIT 500",
                             "EXPLAIN QUERY PLAN SELECT cp.id FROM copies cp WHERE cp.tenant_id = 'y' AND "
@@ -113,7 +116,9 @@ TEST_F(PrintLabelListsTest, ALongListReadInBatchesEqualsOneOrderedRead) {
                             // The batch's records, each read once.
                             "EXPLAIN QUERY PLAN SELECT lc.id, c.primary_title FROM library_catalogs lc JOIN catalogs c "
                             "ON c.id = lc.catalog_id WHERE lc.deleted_at IS NULL AND lc.id IN (SELECT value FROM "
-                            "json_each('[]'))"}) {
+                            "json_each('[]'))",
+                            // Author and call number of the records that have not overridden them.
+                            apartSql.c_str()}) {
         std::string plan;
         for (const auto& step : rows(sql, {})) plan += step["detail"].get<std::string>() + "\n";
         SCOPED_TRACE(plan);
@@ -121,7 +126,9 @@ TEST_F(PrintLabelListsTest, ALongListReadInBatchesEqualsOneOrderedRead) {
         EXPECT_EQ(plan.find("SCAN cp"), std::string::npos);
         EXPECT_EQ(plan.find("SCAN lc"), std::string::npos);
         EXPECT_EQ(plan.find("SCAN c\n"), std::string::npos);
-        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
+        EXPECT_EQ(plan.find("SCAN scoped_"), std::string::npos);
+        // The call number's subquery orders the few call numbers of one record, never a batch.
+        if (sql != apartSql.c_str()) EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
     }
 }
 
@@ -159,7 +166,8 @@ TEST_F(PrintLabelListsTest, TheLibrarysOverridesGiveWhatTheOverrideExpressionsGi
         const Json detail = labels().getPrintLabelListDetailRow(listId);
         ASSERT_EQ(detail["items"].size(), 1u);
         const Json& item = detail["items"][0];
-        EXPECT_FALSE(item.contains("label_local_overrides"));
+        EXPECT_FALSE(item.contains("label_basic_overrides"));
+        EXPECT_FALSE(item.contains("label_classification_overrides"));
         const auto expected = rows(expectedSql, {dune[0]});
         ASSERT_EQ(expected.size(), 1u);
         for (auto it = expected[0].begin(); it != expected[0].end(); ++it) {
@@ -169,29 +177,39 @@ TEST_F(PrintLabelListsTest, TheLibrarysOverridesGiveWhatTheOverrideExpressionsGi
 }
 
 // Copies of one record share its document and neighbouring records differ: each copy shows its own
-// record's overrides (a record without any shows the shared values), and the page cache the detail
-// enlarged for its reads is back to the usual size afterwards.
+// record's overrides (a record without any shows the shared values; author and call number, read
+// apart, come from the shared record only where the library has not overridden them), and the page
+// cache the detail enlarged for its reads is back to the usual size afterwards.
 TEST_F(PrintLabelListsTest, EachCopyShowsItsOwnRecordsOverridesAndTheCacheSizeIsKept) {
     struct Record {
         const char* title;
         std::optional<std::string> document;
         const char* shown;
+        const char* author;
+        const char* callNumber;
     };
     const std::vector<Record> records = {
-        {"Dune", R"j({"dataFields":{"basic":{"title":"Dune (local)"}}})j", "Dune (local)"},
-        {"Emma", std::nullopt, "Emma"},
-        {"Ulysses", R"j({"dataFields":{"basic":{"title":"Ulysses (local)"}}})j", "Ulysses (local)"},
-        {"Walden", "{}", "Walden"},
-        {"Beloved", R"j({"dataFields":{"basic":{"title":"Beloved (local)"}}})j", "Beloved (local)"},
+        {"Dune", R"j({"dataFields":{"basic":{"title":"Dune (local)","author":"Local Herbert"}}})j", "Dune (local)",
+         "Local Herbert", "823 HER"},
+        {"Emma", std::nullopt, "Emma", "Frank Herbert", "823 HER"},
+        {"Ulysses", R"j({"dataFields":{"basic":{"title":"Ulysses (local)"}}})j", "Ulysses (local)", "Frank Herbert",
+         "823 HER"},
+        {"Walden", "{}", "Walden", "Frank Herbert", "823 HER"},
+        {"Beloved", R"j({"dataFields":{"basic":{"title":"Beloved (local)","author":null},"classification":{"callNumber":"900 BEL"}}})j",
+         "Beloved (local)", nullptr, "900 BEL"},
     };
     std::vector<std::string> copies;
+    std::map<std::string, const Record*> recordOf;
     std::map<std::string, std::string> shownFor;
     for (std::size_t r = 0; r < records.size(); ++r) {
         std::vector<std::string> accessions;
         // Accession numbers interleave the records so neighbouring rows belong to different ones.
         for (int copy = 0; copy < 4; ++copy) accessions.push_back("A" + std::to_string(copy) + "-" + std::to_string(r));
         const auto ids = catalogue(records[r].title, accessions);
-        for (const auto& id : ids) shownFor[id] = records[r].shown;
+        for (const auto& id : ids) {
+            shownFor[id] = records[r].shown;
+            recordOf[id] = &records[r];
+        }
         copies.insert(copies.end(), ids.begin(), ids.end());
     }
     const std::string listId = makeList(copies);
@@ -205,7 +223,12 @@ TEST_F(PrintLabelListsTest, EachCopyShowsItsOwnRecordsOverridesAndTheCacheSizeIs
     const Json detail = labels().getPrintLabelListDetailRow(listId);
     ASSERT_EQ(detail["items"].size(), copies.size());
     for (const auto& item : detail["items"]) {
-        EXPECT_EQ(item["title"], shownFor.at(item["copy_id"].get<std::string>())) << item["accession_number"];
+        const std::string copy = item["copy_id"].get<std::string>();
+        SCOPED_TRACE(item["accession_number"].dump());
+        EXPECT_EQ(item["title"], shownFor.at(copy));
+        const Record& record = *recordOf.at(copy);
+        EXPECT_EQ(item["author"], record.author ? Json(record.author) : Json());
+        EXPECT_EQ(item["call_number"], record.callNumber);
     }
     EXPECT_EQ(cacheSize(), usual);
 }
