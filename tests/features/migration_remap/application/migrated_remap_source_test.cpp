@@ -158,6 +158,15 @@ protected:
     }
 
     std::shared_ptr<testing::FakeClock> clock;
+    // The findings of an analysis whose values differ from the records'.
+    std::vector<Json> differentFindings() {
+        std::vector<Json> different;
+        for (const auto& item : analysedFindings()) {
+            if (item["status"] != "equal") different.push_back(item);
+        }
+        return different;
+    }
+
     testing::TemporaryDirectory folder;
     fs::path legacyFile;
     std::shared_ptr<LegacyMigrationService> legacy;
@@ -211,10 +220,7 @@ TEST_F(MigratedRemapSourceTest, OnlyAMovedCopyIsFoundAndTheMigrationsStampsAreIt
         EXPECT_EQ((*row(sql))["t"], kMigratedAt) << sql;
     }
     exec("UPDATE copies SET shelf_location = 'Shelf Z' WHERE accession_number = 'ACC-1'");
-    std::vector<Json> different;
-    for (const auto& item : analysedFindings()) {
-        if (item["status"] != "equal") different.push_back(item);
-    }
+    const std::vector<Json> different = differentFindings();
     ASSERT_EQ(different.size(), 1u) << Json(different).dump();
     EXPECT_EQ(different[0]["target_table"], "copies");
     EXPECT_EQ(different[0]["field"], "shelf_location");
@@ -317,10 +323,7 @@ TEST_P(MigratedRemapSourceZoneTest, ALaterZoneChangeProposesNoLoanDate) {
 
 TEST_P(MigratedRemapSourceZoneTest, AChangedDueDateIsStillFound) {
     exec("UPDATE circulation_transactions SET due_at = '2026-12-22T10:00:00.000Z' WHERE closed_at IS NULL");
-    std::vector<Json> different;
-    for (const auto& item : analysedFindings()) {
-        if (item["status"] != "equal") different.push_back(item);
-    }
+    const std::vector<Json> different = differentFindings();
     ASSERT_EQ(different.size(), 1u) << Json(different).dump();
     EXPECT_EQ(different[0]["target_table"], "circulation_transactions");
     EXPECT_NE(different[0].dump().find(GetParam().openLoanDueAt), std::string::npos) << different[0].dump();
