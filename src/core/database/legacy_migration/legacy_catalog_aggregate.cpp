@@ -216,6 +216,24 @@ const std::string& LegacyCatalogAggregate::chosen(const std::string& field) {
     return none;
 }
 
+LegacyCollectionMetadata LegacyCatalogAggregate::chosenMetadata() {
+    LegacyCollectionMetadata metadata;
+    metadata.title = chosen("title");
+    metadata.author = chosen("author");
+    metadata.publisher = chosen("publisher");
+    metadata.publishedYear = chosen("publishedYear");
+    metadata.edition = chosen("edition");
+    metadata.placeOfPublication = chosen("placeOfPublication");
+    metadata.language = chosen("language");
+    metadata.material = chosen("material");
+    metadata.primaryCategory = chosen("primaryCategory");
+    metadata.subject = chosen("subject");
+    metadata.numberOfPages = chosen("numberOfPages");
+    metadata.isbn10 = chosen("isbn10");
+    metadata.isbn13 = chosen("isbn13");
+    return metadata;
+}
+
 std::vector<std::string> LegacyCatalogAggregate::conflictingFields() {
     finalize();
     std::vector<std::string> fields;

@@ -75,6 +75,8 @@ public:
     const std::string& chosen(const std::string& field);
     std::vector<std::string> conflictingFields();
     std::int64_t legacyCopyCount() const { return _copyCount; }
+    // The standard fields as chosen (custom fields left out).
+    LegacyCollectionMetadata chosenMetadata();
     Json toDataFields();
 
 private:

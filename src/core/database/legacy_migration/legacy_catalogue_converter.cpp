@@ -221,6 +221,65 @@ LegacyCollectionMetadata LegacyCatalogueConverter::metadataOf(const Json& row,
     return m;
 }
 
+namespace {
+const std::vector<std::string> kRemapMaterialColumns{"itemCat", "itemCategory"};
+const std::vector<std::string> kRemapCategoryColumns{"itemSubCategory", "itemSubCat", "subCategory", "subCat",
+                                                     "categoryName", "itemSubCategoryId", "itemSubCatId",
+                                                     "subCategoryId", "subCatId"};
+const std::vector<std::string> kRemapTitleColumns{"itemTitle"};
+const std::vector<std::string> kRemapAuthorColumns{"itemAuthor"};
+const std::vector<std::string> kRemapPublisherColumns{"itemPublisher", "publisher"};
+const std::vector<std::string> kRemapSubjectColumns{"itemSubject", "subject"};
+const std::vector<std::string> kRemapLanguageColumns{"itemLanguage", "language"};
+const std::vector<std::string> kRemapPagesColumns{"totalPages", "itemPages", "numberOfPages"};
+const std::vector<std::string> kRemapIsbnColumns{"itemIsbn"};
+const std::vector<std::string> kRemapEditionColumns{"itemEdition", "edition"};
+const std::vector<std::string> kRemapYearColumns{"itemPublishYear", "publishYear"};
+const std::vector<std::string> kRemapPlaceColumns{"itemPublishPlace", "placeOfPublication"};
+const std::vector<std::string> kRemapClassificationColumns{"itemClassification"};
+}  // namespace
+
+std::vector<LegacyCatalogueRemapField> LegacyCatalogueConverter::remapFields(const LegacyCollectionMetadata& m,
+                                                                             const std::string& materialKey,
+                                                                             const std::string& classification) {
+    const std::string d = "local_metadata_json.dataFields.";
+    return {
+        {"material_type_key", &kRemapMaterialColumns, materialKey},
+        {d + "category.category", &kRemapCategoryColumns, m.primaryCategory},
+        {d + "basic.title", &kRemapTitleColumns, m.title},
+        {d + "basic.author", &kRemapAuthorColumns, m.author},
+        {d + "basic.publisher", &kRemapPublisherColumns, m.publisher},
+        {d + "basic.subject", &kRemapSubjectColumns, m.subject},
+        {d + "basic.language", &kRemapLanguageColumns, m.language},
+        {d + "basic.numberOfPages", &kRemapPagesColumns, m.numberOfPages},
+        {d + "basic.isbn10", &kRemapIsbnColumns, m.isbn10.size() == 10 ? m.isbn10 : std::string()},
+        {d + "basic.isbn13", &kRemapIsbnColumns, m.isbn13},
+        {d + "publication.edition", &kRemapEditionColumns, m.edition},
+        {d + "publication.publicationYear", &kRemapYearColumns, m.publishedYear},
+        {d + "publication.placeOfPublication", &kRemapPlaceColumns, m.placeOfPublication},
+        {d + "classification.classification", &kRemapClassificationColumns, classification},
+    };
+}
+
+std::string LegacyCatalogueConverter::rowMaterialKey(const Json& row) {
+    const std::string category = legacyText(legacyFirstPresent(row, kRemapMaterialColumns));
+    return category.empty() ? std::string() : LegacyMaterialTypeMapping::keyFor(category);
+}
+
+std::string LegacyCatalogueConverter::rowClassification(const Json& row) {
+    return legacyText(row.value("itemClassification", Json()));
+}
+
+Json LegacyCatalogueConverter::groupValues(const std::vector<LegacyCatalogueRemapField>& written,
+                                           const std::vector<LegacyCatalogueRemapField>& own) {
+    Json differing = Json::object();
+    for (std::size_t i = 0; i < written.size() && i < own.size(); ++i) {
+        if (written[i].value == own[i].value) continue;
+        differing[written[i].path] = written[i].value.empty() ? Json(nullptr) : Json(written[i].value);
+    }
+    return differing;
+}
+
 std::string LegacyCatalogueConverter::groupKey(const LegacyCollectionMetadata& m, const std::string& rowKey) {
     if (!m.isbn13.empty()) return "isbn:" + m.isbn13;
     if (!m.isbn10.empty()) return "isbn:" + m.isbn10;
@@ -267,6 +326,9 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
     }
     // Groups whose records are written; their votes are gone.
     std::unordered_set<std::string> written;
+    // The remappable values written for a group with rows still to come (rows left, values as a
+    // JSON array), so that each of its rows notes where the record differs from it.
+    std::unordered_map<std::string, std::pair<std::int64_t, std::string>> writtenValues;
 
     const auto counted = ctx.session.counts.find("itemDetails");
     const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
@@ -317,6 +379,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                 : groupKey(metadataOf(row, definitionsOf(groupingKey), categories.resolve(row)), rowKey);
 
         const std::string libraryCatalogId = ctx.id("library-catalog", key);
+        std::vector<LegacyCatalogueRemapField> writtenFields;
         if (!written.count(key)) {
             // Each group's votes are read once, at its first row, and then released, so memory
             // falls while copies grow.
@@ -359,6 +422,12 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             const std::string materialKey = chosenKey != _options.categoryKeys.end()
                                                 ? chosenKey->second
                                                 : LegacyMaterialTypeMapping::keyFor(categoryText);
+            writtenFields = remapFields(group.chosenMetadata(), materialKey, rowClassification(row));
+            if (group.legacyCopyCount() > 1) {
+                Json values = Json::array();
+                for (const auto& field : writtenFields) values.push_back(field.value);
+                writtenValues[key] = {group.legacyCopyCount() - 1, values.dump()};
+            }
 
             Json metadataJson = Json::object();
             metadataJson["legacy_sample"] = legacySafeRaw(row);
@@ -446,6 +515,21 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
         }
 
+        if (writtenFields.empty()) {
+            // A later row of a group: the values its first row wrote.
+            if (const auto open = writtenValues.find(key); open != writtenValues.end()) {
+                const Json values = Json::parse(open->second.second);
+                writtenFields = remapFields(LegacyCollectionMetadata{}, "", "");
+                for (std::size_t i = 0; i < writtenFields.size() && i < values.size(); ++i)
+                    writtenFields[i].value = values[i].get<std::string>();
+                if (--open->second.first <= 0) writtenValues.erase(open);
+            }
+        }
+        const Json groupValuesOfRow =
+            writtenFields.empty()
+                ? Json::object()
+                : groupValues(writtenFields, remapFields(metadata, rowMaterialKey(row), rowClassification(row)));
+
         // Accessions are one identifier as the catalogue store compares them ("ACC 001", "acc001").
         const std::string copyId = ctx.id("copy", rowKey);
         const std::string accessionKey = collection::normalizeCopyIdentifier(accession);
@@ -512,7 +596,8 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         ctx.addMapping("itemDetails", rowKey, "copies", copyId, mappingMetadata,
                        clean ? "migrated" : "preserved_with_fallback");
         ctx.addMapping("itemDetails", rowKey, "catalogs", ctx.id("catalog", key));
-        ctx.addMapping("itemDetails", rowKey, "library_catalogs", libraryCatalogId);
+        ctx.addMapping("itemDetails", rowKey, "library_catalogs", libraryCatalogId,
+                       groupValuesOfRow.empty() ? Json::object() : Json{{"group_values", groupValuesOfRow}});
 
         advance();
     }

@@ -49,6 +49,15 @@ struct LegacyCollectionResult {
     std::int64_t coversSkipped = 0;
 };
 
+// One catalogue field as a remap compares it: where the migration writes it (a column of the
+// library's record or a path under its data fields), the legacy columns it is read from, and the
+// value (blank: none written).
+struct LegacyCatalogueRemapField {
+    std::string path;
+    const std::vector<std::string>* columns = nullptr;
+    std::string value;
+};
+
 // Turns the legacy items (one row per physical copy) into catalogue records, one per title with
 // the values most of its rows agree on, and one copy per row with its accession number; lost and
 // damaged records become condition events on their copies.
@@ -62,6 +71,19 @@ public:
     static LegacyCollectionMetadata metadataOf(const Json& row, const std::vector<LegacyFieldDefinition>& definitions,
                                                const std::string& primaryCategory);
     static std::string groupKey(const LegacyCollectionMetadata& metadata, const std::string& rowKey);
+    // The remappable fields of a catalogue record with these values, in one fixed order: the
+    // migration's written record and the remap's reading of one row are both put this way.
+    static std::vector<LegacyCatalogueRemapField> remapFields(const LegacyCollectionMetadata& metadata,
+                                                              const std::string& materialKey,
+                                                              const std::string& classification);
+    // What one row alone gives for its record's material type and classification.
+    static std::string rowMaterialKey(const Json& row);
+    static std::string rowClassification(const Json& row);
+    // The fields where a grouped record holds another value than its row alone gives (the value
+    // most rows agreed on, or the first row's classification), path to the written value (null:
+    // none written). A remap compares the row with these, not with its own spelling.
+    static Json groupValues(const std::vector<LegacyCatalogueRemapField>& written,
+                            const std::vector<LegacyCatalogueRemapField>& own);
     // A valid ISBN-10 or ISBN-13, or nothing.
     static std::optional<std::string> isbn(const Json& value);
     static std::optional<std::string> isbn13From10(const std::string& isbn10);

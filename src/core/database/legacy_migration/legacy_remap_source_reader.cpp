@@ -160,40 +160,34 @@ struct ReadingFacts {
     }
 };
 
+// The note the migration left on the mapping, as an object (blank or unreadable: none).
+Json mappingMetadata(const Json& request) {
+    if (!request.is_object()) return Json::object();
+    const Json metadata = request.value("metadata_json", Json());
+    if (metadata.is_object()) return metadata;
+    if (!metadata.is_string()) return Json::object();
+    Json parsed = Json::parse(metadata.get<std::string>(), nullptr, false);
+    return parsed.is_object() ? parsed : Json::object();
+}
+
 // The values the pair of source and target table gives (rows of other pairs give none).
 void readRecordValues(const ReadingFacts& facts, const std::string& sourceTable, const std::string& targetTable,
-                      const std::string& identityType, const Json& row, RecordValues& values, Json& record) {
+                      const std::string& identityType, const Json& request, const Json& row, RecordValues& values,
+                      Json& record) {
     const std::string& zone = facts.zoneId;
     if (sourceTable == "itemDetails" && targetTable == "library_catalogs") {
         const Json category = legacyFirstPresent(row, {"itemCat", "itemCategory"});
-        const std::string categoryText = legacyText(category);
         const auto metadata = LegacyCatalogueConverter::metadataOf(
             row, facts.definitionsOf(legacyLookupKey(category)), facts.categories.resolve(row));
-        const std::string d = kDataFields;
         values.omitBlankValues = true;
-        if (!categoryText.empty()) {
-            values.text("material_type_key", {"itemCat", "itemCategory"},
-                        Json(LegacyMaterialTypeMapping::keyFor(categoryText)));
+        // The row's own values, except where its grouped record holds what most rows agreed on.
+        const Json groupValues = mappingMetadata(request).value("group_values", Json::object());
+        for (const auto& field : LegacyCatalogueConverter::remapFields(
+                 metadata, LegacyCatalogueConverter::rowMaterialKey(row), LegacyCatalogueConverter::rowClassification(row))) {
+            std::string value = field.value;
+            if (groupValues.is_object() && groupValues.contains(field.path)) value = legacyText(groupValues.at(field.path));
+            values.text(field.path, *field.columns, given(value));
         }
-        if (!metadata.primaryCategory.empty()) {
-            values.text(d + "category.category",
-                        {"itemSubCategory", "itemSubCat", "subCategory", "subCat", "categoryName", "itemSubCategoryId",
-                         "itemSubCatId", "subCategoryId", "subCatId"},
-                        Json(metadata.primaryCategory));
-        }
-        values.text(d + "basic.title", {"itemTitle"}, given(metadata.title));
-        values.text(d + "basic.author", {"itemAuthor"}, given(metadata.author));
-        values.text(d + "basic.publisher", {"itemPublisher", "publisher"}, given(metadata.publisher));
-        values.text(d + "basic.subject", {"itemSubject", "subject"}, given(metadata.subject));
-        values.text(d + "basic.language", {"itemLanguage", "language"}, given(metadata.language));
-        values.text(d + "basic.numberOfPages", {"totalPages", "itemPages", "numberOfPages"}, given(metadata.numberOfPages));
-        values.text(d + "basic.isbn10", {"itemIsbn"}, given(metadata.isbn10.size() == 10 ? metadata.isbn10 : ""));
-        values.text(d + "basic.isbn13", {"itemIsbn"}, given(metadata.isbn13));
-        values.text(d + "publication.edition", {"itemEdition", "edition"}, given(metadata.edition));
-        values.text(d + "publication.publicationYear", {"itemPublishYear", "publishYear"}, given(metadata.publishedYear));
-        values.text(d + "publication.placeOfPublication", {"itemPublishPlace", "placeOfPublication"},
-                    given(metadata.placeOfPublication));
-        values.text(d + "classification.classification", {"itemClassification"});
     } else if (sourceTable == "itemDetails" && targetTable == "copies") {
         values.text("shelf_location", {"itemLocation", "rackNo", "shelf"});
         values.set("library_catalog_id",
@@ -252,15 +246,13 @@ void readRecordValues(const ReadingFacts& facts, const std::string& sourceTable,
 }
 
 // Settings records a row reused (the organization's own type, plan or material type, or one an
-// earlier row made) are the organization's to name: a remap proposes nothing for them.
-bool reusesItsTarget(const Json& request, const std::string& targetTable) {
+// earlier row made) are the organization's to name, and a category the migration gave no record
+// (a material type the organization lacks) has nothing to compare: a remap proposes nothing for them.
+bool leftToTheOrganization(const Json& request, const std::string& targetTable, const Json& targetId) {
     if (targetTable != "member_types" && targetTable != "membership_plans" && targetTable != "collection_material_types")
         return false;
-    if (!request.is_object()) return false;
-    const Json metadata = request.value("metadata_json", Json());
-    if (metadata.is_object()) return legacyMappingReusedTarget(metadata);
-    if (!metadata.is_string()) return false;
-    return legacyMappingReusedTarget(Json::parse(metadata.get<std::string>(), nullptr, false));
+    if (targetId.is_null() || (targetId.is_string() && targetId.get_ref<const std::string&>().empty())) return true;
+    return legacyMappingReusedTarget(mappingMetadata(request));
 }
 
 }  // namespace
@@ -354,7 +346,7 @@ Json LegacyRemapSourceReader::readRemapSourceBatch(const Json& requests) {
             out["manual_review_reason"] = "source_row_missing";
             continue;
         }
-        if (reusesItsTarget(request, targetTable)) continue;
+        if (leftToTheOrganization(request, targetTable, targetId)) continue;
         std::optional<std::int64_t> rowId;
         if (sourceTable == "itemSettings") {
             const auto found = _state->categoryRows.find(sourceKey);
@@ -379,7 +371,7 @@ Json LegacyRemapSourceReader::readRemapSourceBatch(const Json& requests) {
         }
         const Json& row = *found;
         RecordValues values(row);
-        readRecordValues(_state->facts, sourceTable, targetTable, identityType, row, values, out);
+        readRecordValues(_state->facts, sourceTable, targetTable, identityType, request, row, values, out);
 
         if (values.values().empty() && !values.reason) values.reason = "manual_mapping_required";
         out["source_values"] = std::move(values.values());

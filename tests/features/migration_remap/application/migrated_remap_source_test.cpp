@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "core/database/legacy_migration/legacy_catalogue_converter.h"
-#include "core/database/legacy_migration/legacy_circulation_converter.h"
-#include "core/database/legacy_migration/legacy_member_converter.h"
-#include "core/database/legacy_migration/legacy_membership_converter.h"
+#include "core/database/legacy_migration/legacy_bundle_transform.h"
+#include "core/database/legacy_migration/legacy_canonical_transformer.h"
 #include "core/database/legacy_migration/legacy_migration_service.h"
-#include "core/database/legacy_migration/legacy_organization_zone.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "features/migration_remap/application/migration_remap_coordinator.h"
 #include "features/migration_remap/application/migration_remap_source_service.h"
 #include "features/migration_remap/application/scripted_remap_repository.h"
 #include "features/migration_remap/data/local_migration_remap_repository.h"
-#include "support/in_memory_legacy_target_lookup.h"
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
 #include "support/legacy_copy_tool_path.h"
+#include "support/fake_clock.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -25,21 +22,34 @@ using namespace legacy_migration;
 namespace fs = std::filesystem;
 constexpr const char* kZone = "Asia/Dhaka";
 
-// A previous database migrated into the store by the real converters: its records, the run and
+// The migration's time, pinned on the store's clock and the service's.
+std::shared_ptr<testing::FakeClock> migratedRemapClock() {
+    using namespace std::chrono;
+    return std::make_shared<testing::FakeClock>(sys_days{year{2026} / 12 / 19} + hours{4} + minutes{5} + seconds{6});
+}
+constexpr const char* kMigratedAt = "2026-12-19T04:05:06.000Z";
+
+// A previous database migrated into the store by the migration service: its records, the run and
 // the mapping of every legacy row, as a completed migration leaves them.
 class MigratedRemapSourceTest : public testing::RemapStoreTest {
 protected:
-    MigratedRemapSourceTest() : legacyFile(folder.path() / "library.sl3") {
+    MigratedRemapSourceTest() : MigratedRemapSourceTest(migratedRemapClock()) {}
+    explicit MigratedRemapSourceTest(std::shared_ptr<testing::FakeClock> pinned)
+        : RemapStoreTest(pinned), clock(std::move(pinned)), legacyFile(folder.path() / "library.sl3") {
         {
             testing::LegacyDatabaseFixture db(legacyFile);
             db.coreTables().itemTable().historyTables();
             for (const char* column : {"brrContact", "entryDate", "renewDate"}) {
                 db.execute(std::string("ALTER TABLE borrowerDetails ADD COLUMN ") + column + " TEXT");
             }
-            for (const char* column : {"itemLocation", "rackNo", "itemPublisher", "itemLanguage", "itemClassification"}) {
+            for (const char* column : {"itemLocation", "rackNo", "itemPublisher", "itemLanguage", "itemClassification", "itemIsbn"}) {
                 db.execute(std::string("ALTER TABLE itemDetails ADD COLUMN ") + column + " TEXT");
             }
             for (const char* column : {"returnDate"}) db.execute(std::string("ALTER TABLE issuedItem ADD COLUMN ") + column + " TEXT");
+            // Item categories whose ids are not their rowids: "Book" is catId 1 in the second row.
+            db.table("itemSettings", {"catId", "catName"});
+            db.row("itemSettings", {{"catId", "2"}, {"catName", "Journal"}});
+            db.row("itemSettings", {{"catId", "1"}, {"catName", "Book"}});
             // The organization's own "Student" type and "Annual" plan are reused; "Teachers" and
             // "Monthly" are made (the type as "Teacher").
             db.row("borrowerSettings", {{"catId", "1"}, {"catName", "Student"}});
@@ -61,6 +71,14 @@ protected:
             // Language and classification, and a shelf in the second candidate column only.
             db.item("ACC-3", "Aparajito",
                     {{"itemCat", "Book"}, {"itemLanguage", "Bengali"}, {"itemClassification", "891.44"}, {"rackNo", "R-7"}});
+            // Two rows of one title (one ISBN): the record takes the spelling and language most
+            // rows agree on, and the first row's classification; the second row differs in each.
+            db.item("ACC-4", "Gora",
+                    {{"itemCat", "Book"}, {"itemIsbn", "9780143039563"}, {"itemLanguage", "Bengali"},
+                     {"itemClassification", "891.443"}, {"itemPublisher", "Penguin"}});
+            db.item("ACC-5", "GORA ",
+                    {{"itemCat", "Journal"}, {"itemIsbn", "978-0-14-303956-3"}, {"itemLanguage", "Bangla"},
+                     {"itemClassification", "891.44"}});
             db.row("issuedItem", {{"brrId", "B1"}, {"itemAccn", "ACC-1"}, {"issueDate", "2026-12-01"},
                                   {"dueDate", "15/12/2026"}, {"itemReturned", "no"}});
             db.row("issuedItem", {{"brrId", "B2"}, {"itemAccn", "ACC-2"}, {"issueDate", "2026-11-01"},
@@ -73,6 +91,7 @@ protected:
     void SetUp() override {
         exec("INSERT INTO library_info (organization_id, timezone) VALUES (?, ?)", {kOrg, organizationZone()});
         exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('type-own', ?, 'Student', 'STUDENT')", {kOrg});
+        exec("INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('plan-own', ?, 'Annual', 'ANNUAL')", {kOrg});
         migrate();
     }
     virtual std::string organizationZone() const { return kZone; }
@@ -84,62 +103,26 @@ protected:
         return options;
     }
 
+    // The service's full migration into the store, its days read in the organization's zone.
     void migrate() {
-        const auto session = legacy->analyze(legacyFile.string());
-        fingerprint = session.sourceFingerprint;
-        {
-            auto copy = SqliteDatabase::openOutsideFile(session.workingCopyPath, std::nullopt,
-                                                        sqlite::Connection::OpenMode::ReadOnly);
-            testing::InMemoryLegacyTargetLookup target;
-            target.types = Json::array({Json{{"id", "type-own"}, {"name", "Student"}}});
-            target.plans = Json::array({Json{{"id", "plan-own"}, {"name", "Annual"}}});
-            LegacyCanonicalBundle bundle;
-            LegacyConversionContext context{copy, session, kOrg, "L1", "2026-12-19T04:00:00.000Z", target, bundle,
-                                            kActor, legacyOrganizationZone(store(), kOrg, "L1"), "2026-12-19"};
-            LegacyMembershipConverter membership(context);
-            const LegacyKeyedIds types = membership.buildMemberTypes({});
-            const LegacyKeyedIds plans = membership.buildMembershipPlans();
-            LegacyMemberConverter members(context);
-            members.convertBorrowers(types, plans, {});
-            LegacyCatalogueConverter catalogue(context);
-            const auto collection = catalogue.build({}, LegacyCollectionCategories{});
-            LegacyCirculationConverter circulation(context, members.memberIndex(), collection);
-            circulation.convertIssues();
-            publish(bundle);
-            copy.close();
-        }
-        legacy->discard(session);
-    }
-
-    // Writes the bundle's rows as the store's publication would (only columns the tables have).
-    void publish(const LegacyCanonicalBundle& bundle) {
-        LegacyRun run;
-        run.fingerprint = fingerprint;
-        addLegacyRun(run);
-        // The zone its days were read in, as the transformation keeps it with the run.
-        exec("UPDATE legacy_migration_runs SET timezone = ?", {organizationZone()});
-        for (const auto& [table, rows] : bundle.tables.items()) {
-            std::vector<std::string> columns;
-            store().withConnection([&](sqlite::Connection& db) { columns = db.columnNames(table); });
-            for (const auto& row : rows) {
-                std::string names, marks;
-                sqlite::Params params;
-                for (const auto& [column, value] : row.items()) {
-                    if (std::find(columns.begin(), columns.end(), column) == columns.end()) continue;
-                    names += (names.empty() ? "\"" : ", \"") + column + "\"";
-                    marks += marks.empty() ? "?" : ", ?";
-                    if (value.is_null()) params.emplace_back(nullptr);
-                    else if (value.is_string()) params.emplace_back(value.get<std::string>());
-                    else if (value.is_number_integer()) params.emplace_back(value.get<long long>());
-                    else params.emplace_back(value.dump());
-                }
-                exec("INSERT OR REPLACE INTO \"" + table + "\" (" + names + ") VALUES (" + marks + ")", params);
-            }
-        }
-        for (const auto& mapping : bundle.mappings) {
-            addMapping(mapping["source_table"], mapping["source_key"], mapping["target_table"],
-                       mapping["target_id"].get<std::string>(), mapping["metadata_json"].get<std::string>());
-        }
+        auto options = serviceOptions();
+        options.clock = clock.get();
+        options.database = &store();
+        options.transform = canonicalLegacyTransform(LegacyCanonicalTransformer(nullptr, *clock));
+        options.mediaRoot = [this] { return folder.path() / "media"; };
+        options.reportRoot = [this] { return folder.path() / "reports"; };
+        LegacyMigrationService service(std::move(options));
+        LegacyMigrationRequest request;
+        request.actorId = kActor;
+        request.backupDirectory = (folder.path() / "backups").string();
+        request.libraryId = "L1";
+        request.tenantId = kOrg;
+        request.selection.areas = {LegacyMigrationArea::members, LegacyMigrationArea::collection,
+                                   LegacyMigrationArea::circulation};
+        request.session = service.analyze(legacyFile.string());
+        fingerprint = request.session.sourceFingerprint;
+        const auto result = service.migrate(request);
+        ASSERT_EQ(result.report.value("status", ""), "completed") << result.report.dump();
     }
 
     std::vector<Json> allFindings(const std::string& runId) {
@@ -174,6 +157,16 @@ protected:
         return found;
     }
 
+    std::shared_ptr<testing::FakeClock> clock;
+    // The findings of an analysis whose values differ from the records'.
+    std::vector<Json> differentFindings() {
+        std::vector<Json> different;
+        for (const auto& item : analysedFindings()) {
+            if (item["status"] != "equal") different.push_back(item);
+        }
+        return different;
+    }
+
     testing::TemporaryDirectory folder;
     fs::path legacyFile;
     std::shared_ptr<LegacyMigrationService> legacy;
@@ -188,7 +181,7 @@ TEST_F(MigratedRemapSourceTest, ASourcePreparedBeforeAnyEditAnalysesToEqualOnlyL
     ASSERT_EQ(coordinator->state().error.value_or("(none)"), "(none)");
     const auto header = coordinator->state().sourceHeader;
     EXPECT_EQ(header["field_mappings"].size(), 18u);
-    EXPECT_EQ(header["legacy_run"]["id"], kRun);
+    EXPECT_EQ(header["legacy_run"]["id"], (*row("SELECT id FROM legacy_migration_runs"))["id"]);
     coordinator->analyze();
     const auto state = coordinator->state();
     ASSERT_EQ(state.error.value_or("(none)"), "(none)");
@@ -216,6 +209,23 @@ TEST_F(MigratedRemapSourceTest, ASourcePreparedBeforeAnyEditAnalysesToEqualOnlyL
     coordinator->dispose();
     // The working copy of the prepared source is gone with it.
     EXPECT_TRUE(fs::is_empty(folder.path() / "work"));
+}
+
+// The migration's stamps are the pinned time, and the one record a librarian changed after it is
+// the one finding a remap offers.
+TEST_F(MigratedRemapSourceTest, OnlyAMovedCopyIsFoundAndTheMigrationsStampsAreItsClocks) {
+    for (const char* sql : {"SELECT started_at AS t FROM legacy_migration_runs", "SELECT completed_at AS t FROM legacy_migration_runs",
+                            "SELECT MIN(created_at) AS t FROM catalogs", "SELECT MAX(updated_at) AS t FROM catalogs",
+                            "SELECT MAX(updated_at) AS t FROM members", "SELECT MAX(updated_at) AS t FROM copies"}) {
+        EXPECT_EQ((*row(sql))["t"], kMigratedAt) << sql;
+    }
+    exec("UPDATE copies SET shelf_location = 'Shelf Z' WHERE accession_number = 'ACC-1'");
+    const std::vector<Json> different = differentFindings();
+    ASSERT_EQ(different.size(), 1u) << Json(different).dump();
+    EXPECT_EQ(different[0]["target_table"], "copies");
+    EXPECT_EQ(different[0]["field"], "shelf_location");
+    EXPECT_TRUE(different[0].value("selectable", false)) << different[0].dump();
+    EXPECT_NE(different[0].dump().find("Shelf A"), std::string::npos) << different[0].dump();
 }
 
 TEST_F(MigratedRemapSourceTest, AFileWithoutACompletedMigrationLeavesNoWorkingCopy) {
@@ -313,10 +323,7 @@ TEST_P(MigratedRemapSourceZoneTest, ALaterZoneChangeProposesNoLoanDate) {
 
 TEST_P(MigratedRemapSourceZoneTest, AChangedDueDateIsStillFound) {
     exec("UPDATE circulation_transactions SET due_at = '2026-12-22T10:00:00.000Z' WHERE closed_at IS NULL");
-    std::vector<Json> different;
-    for (const auto& item : analysedFindings()) {
-        if (item["status"] != "equal") different.push_back(item);
-    }
+    const std::vector<Json> different = differentFindings();
     ASSERT_EQ(different.size(), 1u) << Json(different).dump();
     EXPECT_EQ(different[0]["target_table"], "circulation_transactions");
     EXPECT_NE(different[0].dump().find(GetParam().openLoanDueAt), std::string::npos) << different[0].dump();

@@ -2,6 +2,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QThreadPool>
 
@@ -39,6 +41,7 @@
 #include "support/app_config_fakes.h"
 #include "support/legacy_database_fixture.h"
 #include "support/migrated_store_template.h"
+#include "support/screen_samples.h"
 #include "support/select_field_choice.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -279,6 +282,33 @@ TEST_F(MigrationRemapRoad, MovedCopiesGoBackToTheirShelfInTheMigratedDatabaseAft
         categories = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-categories"));
         return readyToClick(categories);
     }));
+    // Of everything the migration wrote, only the thirty moved copies are offered.
+    EXPECT_EQ(page->state().selectableTotal, 30);
+    // Pictures of the findings of a migration that only the librarian's moves changed, for a
+    // person to look at.
+    if (!screenSamplesFolder().isEmpty()) {
+        for (const auto& look : kScreenLooks) {
+            applyScreenLook(look);
+            processEventsFor(300);
+            // The findings' filters at the top of the view, the table of findings under them.
+            auto* shown = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-categories"));
+            ASSERT_NE(shown, nullptr);
+            for (QWidget* outer = shown->parentWidget(); outer; outer = outer->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(outer); area && area->widget()) {
+                    area->verticalScrollBar()->setValue(shown->mapTo(area->widget(), QPoint(0, 0)).y() - 24);
+                    break;
+                }
+            }
+            processEventsFor(100);
+            saveScreenSample(dashboard, QStringLiteral("migration-remap-after-migration"), look);
+        }
+        endScreenLooks();
+        // A new language draws the page's controls anew.
+        ASSERT_TRUE(processEventsUntil([&] {
+            categories = page->findChild<AppSelectField<std::string>*>(QStringLiteral("migration-remap-categories"));
+            return readyToClick(categories);
+        }));
+    }
     chooseSelectValue(categories, "baseline_unknown");
     ASSERT_TRUE(processEventsUntil([&] { return page->state().status == "baseline_unknown" && !page->isBusy(); }));
     EXPECT_EQ(page->state().total, 30);
