@@ -11,7 +11,9 @@
 // at once, for comparison. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -51,6 +53,13 @@ void resetResidentPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+void flushToDisk(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
 // `whole`: the file's bytes made from the whole result at once (exportReport, as the cloud mode's
 // files and scheduled reports are), then written, for the comparison of time and memory.
 void exportToFile(benchmark::State& state, const char* format, const char* extension, bool whole = false) {
@@ -58,6 +67,9 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     testing::IsolatedDataFolder folder;
     const auto file = folder.root() / "reports.sqlite";
     std::filesystem::copy_file(bench::reportPristineStore(false), file);
+    // The copy is on disk before anything is timed: its 1.5 GB written back by the system during
+    // the runs stalled the store's own commits under its lock (a second and more on a busy disk).
+    flushToDisk(file);
     auto store = bench::openBenchStore(file, bench::kReportActor);
     SqliteReportingService reporting(*store);
     const Json request{{"report_key", "collection.summary"},

@@ -16,6 +16,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace shelvora::pdf {
@@ -182,35 +183,66 @@ std::vector<QString> Surface::splitLines(const QString& text, const TextStyle& s
     return lines;
 }
 
+// A text laid out for painting: each line's glyph runs (placed from the box's corner) and, where
+// the text layer needs it, the line's text for a reader.
+struct PdfPaintedLine {
+    QList<QGlyphRun> runs;
+    std::optional<QString> actualText;
+};
+
+struct PdfPaintedLines {
+    std::vector<PdfPaintedLine> lines;
+};
+
+const PdfPaintedLines& Surface::paintedLines(const QString& text, const TextStyle& style, double width,
+                                             TextAlign align) {
+    // Bounded: a table of distinct cells must not keep them all.
+    constexpr std::size_t kRemembered = 4096;
+    QString key = text;
+    key += QChar(0);
+    key += QString::number(style.size) + u'/' + QString::number(style.letterSpacing) + u'/' +
+           QString::number(width, 'g', 17) + u'/' + QChar(u'0' + static_cast<int>(style.bold)) +
+           QChar(u'0' + static_cast<int>(style.italic)) + QChar(u'0' + static_cast<int>(align));
+    if (const auto found = _painted.find(key); found != _painted.end()) return *found->second;
+    if (_painted.size() >= kRemembered) _painted.clear();
+    auto painted = std::make_shared<PdfPaintedLines>();
+    const PdfLaidOutText laid = pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, align);
+    const bool letterSpaced = style.letterSpacing != 0 && !pdfHasJoiningScript(text);
+    const QString laidText = laid.layout->text();
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        PdfPaintedLine paintedLine;
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            if (!run.glyphIndexes().isEmpty()) paintedLine.runs.push_back(run);
+        }
+        QString written = laidText.mid(line.textStart(), line.textLength());
+        while (!written.isEmpty() && (written.back() == QChar::LineSeparator || written.back().isSpace())) written.chop(1);
+        if (needsActualText(written, letterSpaced, _rightToLeft)) {
+            // A left-to-right line in a right-to-left document ends with a left-to-right mark, so a
+            // reader keeps its closing bracket at its end.
+            if (_rightToLeft && pdfTextDirection(written) == Qt::LeftToRight) written += QChar(0x200E);
+            paintedLine.actualText = std::move(written);
+        }
+        painted->lines.push_back(std::move(paintedLine));
+    }
+    return *_painted.emplace(std::move(key), std::move(painted)).first->second;
+}
+
 void Surface::text(const QRectF& box, const QString& text, const TextStyle& style, TextAlign align) {
     if (text.isEmpty()) return;
     if (_keepDrawn) _drawn.push_back({_page, box, text, style.size, style.bold});
     if (!_painter) return;
-    const PdfLaidOutText laid =
-        pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, box.width() * _scale, align);
+    const PdfPaintedLines& painted = paintedLines(text, style, box.width(), align);
     _painter->setPen(style.color);
     const QPointF origin(box.x() * _scale, box.y() * _scale);
-    const bool letterSpaced = style.letterSpacing != 0 && !pdfHasJoiningScript(text);
-    const QString laidText = laid.layout->text();
     // One text object per glyph run, so the file's text layer can be told which objects a line is.
-    for (int i = 0; i < laid.layout->lineCount(); ++i) {
-        const QTextLine line = laid.layout->lineAt(i);
+    for (const PdfPaintedLine& line : painted.lines) {
         const int first = _textLayer != nullptr ? _textLayer->objectsOnPage(_page) : 0;
-        int drawn = 0;
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            if (run.glyphIndexes().isEmpty()) continue;
-            _painter->drawGlyphRun(origin, run);
-            ++drawn;
-        }
+        for (const QGlyphRun& run : line.runs) _painter->drawGlyphRun(origin, run);
+        const auto drawn = static_cast<int>(line.runs.size());
         if (_textLayer == nullptr || drawn == 0) continue;
         _textLayer->countObjects(_page, drawn);
-        QString written = laidText.mid(line.textStart(), line.textLength());
-        while (!written.isEmpty() && (written.back() == QChar::LineSeparator || written.back().isSpace())) written.chop(1);
-        if (!needsActualText(written, letterSpaced, _rightToLeft)) continue;
-        // A left-to-right line in a right-to-left document ends with a left-to-right mark, so a
-        // reader keeps its closing bracket at its end.
-        if (_rightToLeft && pdfTextDirection(written) == Qt::LeftToRight) written += QChar(0x200E);
-        _textLayer->addSpan(_page, {first, drawn, written});
+        if (line.actualText) _textLayer->addSpan(_page, {first, drawn, *line.actualText});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -18,6 +19,7 @@ class QPainter;
 namespace shelvora::pdf {
 
 class TextLayerNotes;
+struct PdfPaintedLines;
 
 inline constexpr double kPointsPerMm = 2.834645669291339;
 inline constexpr double mm(double millimetres) { return millimetres * kPointsPerMm; }
@@ -135,6 +137,7 @@ public:
 
 private:
     QRectF device(const QRectF& rect) const;
+    const PdfPaintedLines& paintedLines(const QString& text, const TextStyle& style, double width, TextAlign align);
 
     QPagedPaintDevice& _device;
     FontFamilies _fonts;
@@ -146,6 +149,9 @@ private:
     bool _keepDrawn = true;
     std::vector<PageFormat> _formats;
     TextLayerNotes* _textLayer = nullptr;  // set when the device is a PdfBuffer's writer
+    // The glyph runs of texts already painted, by text, style, width and alignment: a long table
+    // repeats the same cells (a status, a library) on every page, and shaping is most of its cost.
+    std::unordered_map<QString, std::shared_ptr<const PdfPaintedLines>> _painted;
 };
 
 // Opens a PDF writer on a fresh buffer with the first page format; `finish` answers the bytes

@@ -138,6 +138,30 @@ Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, cons
     return lists;
 }
 
+// The departments and recorded categories the permitted libraries' counted copies carry, for the
+// collection reports' filters: open sets, so they are listed from the copy tally (one row per
+// library, status, material type, category and department in use, however many copies) rather
+// than from the holdings. Another module's "category" (an accounts category) is its own.
+void addCopyHoldingLists(sqlite::Connection& db, const std::string& tenantId, const std::vector<std::string>& libraries,
+                         Json& lists) {
+    if (libraries.empty() || !db.tableExists("copy_report_tally")) return;
+    std::string marks;
+    sqlite::Params params = {tenantId};
+    for (const auto& id : libraries) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    for (const auto& [key, column] : {std::pair<const char*, const char*>{"department", "reporting_department"},
+                                      std::pair<const char*, const char*>{"category", "recorded_category"}}) {
+        lists[key] = options(db,
+                             std::string("SELECT DISTINCT ") + column + " AS value, " + column +
+                                 " AS label FROM copy_report_tally WHERE tenant_id = ? AND library_id IN (" + marks +
+                                 ") AND copies > 0 AND TRIM(" + column + ") <> '' ORDER BY " + column + " LIMIT " +
+                                 std::to_string(kMaxPickedRecords),
+                             params);
+    }
+}
+
 Json viewOf(const sqlite::Row& row) {
     Json view = Json::object();
     for (const char* key : {"id", "tenant_id", "user_id", "library_id", "module", "report_key", "name", "version",
@@ -165,7 +189,9 @@ nlohmann::ordered_json definitions(sqlite::Connection& db, const std::string& te
                               {tenantId, userId})) {
         preferences[textOf(row["report_key"])] = row;
     }
-    const Json lists = filterOptionLists(db, tenantId, ReportAccess::allowedReportLibraries(db, tenantId, userId));
+    const auto libraries = ReportAccess::allowedReportLibraries(db, tenantId, userId);
+    Json lists = filterOptionLists(db, tenantId, libraries);
+    if (module == "collection") addCopyHoldingLists(db, tenantId, libraries, lists);
     Json list = Json::array();
     for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) {
         Json item = definition.toJson();

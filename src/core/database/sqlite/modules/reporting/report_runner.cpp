@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
+#include "core/database/sqlite/modules/reporting/packed_value_rows.h"
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/database/sqlite/modules/reporting/report_partial_sums.h"
@@ -1376,6 +1378,11 @@ constexpr long long kDenseShare = 32;
 // them takes about 80 microseconds a row.
 constexpr long long kScatteredRows = 1000;
 
+// How many rows an export is handed at a time: each page is made (its cells read, in batches each
+// under its own hold of the lock, or from the rows kept packed), handed on and let go before the
+// next.
+constexpr std::size_t kStreamPageRows = 2000;
+
 // The span of the dataset's table when the page is best read in one pass over the table: a long
 // page (longer than one batch) of a run of one row a record whose `total` is known and at most an
 // export's, matching a large share of the table or more than kScatteredRows, in a period or not,
@@ -1425,10 +1432,13 @@ class SharedCells {
 public:
     struct Record {
         std::vector<sqlite::Value> values;  // in the order of `columns`
-        std::vector<Json> cells;            // the same as shown cells
+        std::vector<Json> cells;            // the same as shown cells, unless only values are kept
     };
 
-    SharedCells(const Plan& plan, std::vector<std::string> columns) : _plan(plan), _columns(std::move(columns)) {}
+    // `withCells` false keeps the records' values alone (their cells are made as the rows are
+    // handed on).
+    SharedCells(const Plan& plan, std::vector<std::string> columns, bool withCells = true)
+        : _plan(plan), _columns(std::move(columns)), _withCells(withCells) {}
 
     // Where the column is among the shared ones, or -1.
     int indexOf(const std::string& key) const {
@@ -1471,7 +1481,7 @@ public:
                 Record record;
                 for (std::size_t i = 0; i < _columns.size(); ++i) {
                     record.values.push_back(statement.columnValue(static_cast<int>(i) + 1));
-                    record.cells.push_back(cellValue(record.values.back().toJson(), kindOf(d, _columns[i])));
+                    if (_withCells) record.cells.push_back(cellValue(record.values.back().toJson(), kindOf(d, _columns[i])));
                 }
                 _records.emplace(textOf(statement.columnValue(0)), std::move(record));
             }
@@ -1488,6 +1498,7 @@ private:
 
     const Plan& _plan;
     std::vector<std::string> _columns;
+    bool _withCells;
     std::unordered_map<std::string, Record> _records;
 };
 
@@ -1497,11 +1508,12 @@ private:
 // once per row. The rows are then put in report order here, as the page ids' ORDER BY does (sort
 // keys under their collation, then the id), and the page is cut from them. So no statement sorts
 // every row under the lock, and each table page is read once.
-// With `keys`, the shown cells are not read: the page's ids and places in report order go to
-// `keys` instead (an export then reads its cells page by page), and no rows are answered.
+// With `pages` (an export), the rows' own cells are kept packed as their values (PackedValueRows)
+// and the shared records' as values alone while the table is read; once in report order the rows
+// are made page by page and handed on, and no rows are answered.
 Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
-                    const RowSpan& span, PageKeys* keys = nullptr) {
-    const bool withCells = keys == nullptr;
+                    const RowSpan& span, const RowPages* pages = nullptr) {
+    const bool packed = pages != nullptr;
     const Dataset& d = *plan.dataset;
     // The shown columns and the sort keys, each read per row or per shared record.
     std::vector<std::string> perRow;
@@ -1510,15 +1522,13 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         auto& list = readsShared(d, key) ? perShared : perRow;
         if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
     };
-    if (withCells) {
-        for (const auto& column : plan.columns) need(column);
-    }
+    for (const auto& column : plan.columns) need(column);
     std::vector<sqlite::Collation> collations;
     for (const auto& [column, descending] : plan.sort) {
         need(column);
         collations.push_back(isTextKind(kindOf(d, column)) ? sqlite::Collation::NoCase : sqlite::Collation::Binary);
     }
-    SharedCells shared(plan, perShared);
+    SharedCells shared(plan, perShared, !packed);
     const bool withShared = !perShared.empty();
     // Where each shown column and sort key is: among the shared record's columns, or not (-1).
     std::vector<int> sharedCell;
@@ -1539,6 +1549,8 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         sqlite::Value row;  // its place in the table
     };
     std::vector<Read> read;
+    PackedValueRows packedCells;  // with `pages`: row i's shown cells (NULL where shared) for read[i]
+    std::vector<sqlite::Value> rowValues(packed ? plan.columns.size() : 0);
     const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
     for (long long from = span.first;;) {
         const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
@@ -1552,7 +1564,7 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
             statement.bind(sql.params);
             std::vector<int> cells;
             for (std::size_t i = 0; i < plan.columns.size(); ++i) {
-                cells.push_back(withCells && sharedCell[i] < 0 ? columnIndex(statement, plan.columns[i]) : -1);
+                cells.push_back(sharedCell[i] < 0 ? columnIndex(statement, plan.columns[i]) : -1);
             }
             std::vector<int> keys;
             for (std::size_t k = 0; k < plan.sort.size(); ++k) {
@@ -1564,10 +1576,17 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
             // The rows of this read whose shared record is not read yet, with its key.
             std::vector<std::pair<std::size_t, sqlite::Value>> unresolved;
             while (statement.step()) {
-                Read row{withCells ? rowCells.empty() : Json(), {}, statement.columnValue(idIndex)};
+                Read row{packed ? Json() : rowCells.empty(), {}, statement.columnValue(idIndex)};
                 row.row = statement.columnValue(rowIndex);
-                for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
+                if (packed) {
+                    for (std::size_t i = 0; i < cells.size(); ++i) {
+                        rowValues[i] = cells[i] >= 0 ? statement.columnValue(cells[i]) : sqlite::Value();
+                    }
+                    packedCells.append(rowValues);
+                } else {
+                    for (std::size_t i = 0; i < cells.size(); ++i) {
+                        if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
+                    }
                 }
                 for (const int key : keys) row.keys.push_back(key < 0 ? sqlite::Value() : statement.columnValue(key));
                 if (withShared) {
@@ -1610,16 +1629,28 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         return sqlite::compareForOrder(read[a].id, read[b].id, sqlite::Collation::Binary) < 0;
     });
     const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
-    if (!withCells) {
-        for (std::size_t i = offset; i < order.size() && i < offset + static_cast<std::size_t>(plan.perPage); ++i) {
-            keys->ids.push_back(read[order[i]].id);
-            keys->rows.push_back(read[order[i]].row);
+    const std::size_t end = std::min(order.size(), offset + static_cast<std::size_t>(plan.perPage));
+    if (packed) {
+        report_export_progress::checkpoint();
+        Json page = Json::array();
+        for (std::size_t i = offset; i < end; ++i) {
+            const Read& row = read[order[i]];
+            packedCells.read(order[i], rowValues);
+            Json cells = rowCells.empty();
+            for (std::size_t c = 0; c < sharedCell.size(); ++c) {
+                const sqlite::Value* value = &rowValues[c];
+                if (sharedCell[c] >= 0) value = row.record ? &row.record->values[static_cast<std::size_t>(sharedCell[c])] : &kNull;
+                if (!value->isNull()) RowCells::at(cells, c) = cellValue(value->toJson(), kinds[c]);
+            }
+            page.push_back(std::move(cells));
+            if (page.size() == kStreamPageRows) pages->page(std::exchange(page, Json::array()));
         }
+        if (!page.empty()) pages->page(std::move(page));
         return Json();
     }
     // The page's rows, with the cells of their shared records.
     Json rows = Json::array();
-    for (std::size_t i = offset; i < order.size() && i < offset + static_cast<std::size_t>(plan.perPage); ++i) {
+    for (std::size_t i = offset; i < end; ++i) {
         Read& row = read[order[i]];
         for (std::size_t c = 0; c < sharedCell.size(); ++c) {
             if (sharedCell[c] >= 0 && row.record) {
@@ -1631,13 +1662,10 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
     return rows;
 }
 
-// How many rows an export is handed at a time: each page's cells are read (in batches, each
-// under its own hold of the lock), handed on and let go before the next page is read.
-constexpr std::size_t kStreamPageRows = 2000;
-
-// The rows of a long page (an export) handed to `pages` in report order, a page at a time: the
-// page's ids (and places in the table) are found first, narrow, then each page's cells are read
-// by them. A grouped run's groups are added up over every range before any is known whole, so its
+// The rows of a long page (an export) handed to `pages` in report order, a page at a time. A run
+// best read in table order is read so once, its cells kept packed (tableOrderRows); for any
+// other the page's ids (and places in the table) are found first, narrow, then each page's cells
+// are read by them. A grouped run's groups are added up over every range before any is known whole, so its
 // rows are read as a page of the screen's and then handed on in pages.
 void streamRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
                 std::optional<long long> total, const RowPages& pages) {
@@ -1653,10 +1681,12 @@ void streamRows(const WithConnection& withConnection, const Plan& plan, const st
         }
         return;
     }
-    PageKeys keys;
     if (const auto span = tableOrderSpan(withConnection, plan, total, tenantId)) {
-        tableOrderRows(withConnection, plan, tenantId, *span, &keys);
-    } else if (auto ranged = rangedPageIds(withConnection, plan, tenantId)) {
+        tableOrderRows(withConnection, plan, tenantId, *span, &pages);
+        return;
+    }
+    PageKeys keys;
+    if (auto ranged = rangedPageIds(withConnection, plan, tenantId)) {
         keys = std::move(*ranged);
     } else {
         keys = pageIds(withConnection, plan, tenantId);

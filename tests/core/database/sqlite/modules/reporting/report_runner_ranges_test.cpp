@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/reporting/packed_value_rows.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/database/sqlite/modules/reporting/report_partial_sums.h"
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
@@ -19,6 +20,31 @@ using Json = nlohmann::ordered_json;
 using ReportRunner::PartialSums;
 using testing::ReportRunnerTest;
 using testing::tracedStatements;
+
+// Rows kept packed give back each value as it was added, of its own kind, whatever the rows
+// beside it hold: an empty text is not NULL, a text may hold a NUL, a real keeps its fraction.
+TEST(ReportPackedRowsTest, EachRowReadsBackAsItWasAdded) {
+    const std::vector<std::vector<sqlite::Value>> rows = {
+        {sqlite::Value("A-0001"), sqlite::Value(), sqlite::Value(-9007199254740993LL), sqlite::Value(2.5)},
+        {},
+        {sqlite::Value(""), sqlite::Value(std::string("a\0b", 3)), sqlite::Value(sqlite::Blob{std::string("\x01\x00", 2)})},
+        {sqlite::Value(std::string(70000, 'x')), sqlite::Value(0), sqlite::Value("রহিম প্রধান")},
+    };
+    ReportRunner::PackedValueRows packed;
+    for (const auto& row : rows) packed.append(row);
+    ASSERT_EQ(packed.size(), rows.size());
+    std::vector<sqlite::Value> values{sqlite::Value("left over")};
+    // Read out of order, as report order reads them.
+    for (const std::size_t index : {3u, 0u, 2u, 1u, 0u}) {
+        SCOPED_TRACE(index);
+        packed.read(index, values);
+        ASSERT_EQ(values.size(), rows[index].size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(values[i].storage().index(), rows[index][i].storage().index()) << i;
+            EXPECT_EQ(values[i].toJson(), rows[index][i].toJson()) << i;
+        }
+    }
+}
 
 TEST(ReportPartialSumsTest, PartsAddUpAsOneSumPerKey) {
     PartialSums sums(2);

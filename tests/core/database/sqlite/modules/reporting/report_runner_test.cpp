@@ -1032,6 +1032,55 @@ TEST_F(ReportRunTest, VendorAndPartnerFiltersOfferTheLibrariesOwnByName) {
               Json::parse(R"([{"value":"p-1","label":"City University"}])"));
 }
 
+// The collection reports' department and category filters offer the names the permitted
+// libraries' copies carry: each once, in order, none blank, none from a holding without copies,
+// another library or another organization; an accounts report's category is not a copy's.
+TEST_F(ReportRunTest, DepartmentAndCategoryFiltersOfferThePermittedCopiesNames) {
+    const auto withDepartment = [&](const char* holding, const char* category, const char* department) {
+        exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = ?",
+             {Json({{"dataFields", {{"category", category}, {"basic", {{"department", department}}}}}}).dump(), holding});
+    };
+    withDepartment("lc-a", "Mathematics", "Physics");
+    withDepartment("lc-c", "Science", "Chemistry");
+    addTitle("cat-d", "Dune", "lc-d", "lib-main", "book", "Fiction");  // no copies
+    exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = 'lc-other'",
+         {Json({{"dataFields", {{"category", "Elsewhere"}, {"basic", {{"department", "Elsewhere"}}}}}}).dump()});
+    addCopy("a1", "lc-a", "lib-main", "available");
+    addCopy("a2", "lc-a", "lib-main", "lost");
+    addCopy("b1", "lc-b", "lib-main", "available");
+    addCopy("c1", "lc-c", "lib-branch", "available");
+    addCopy("o1", "lc-other", "lib-other", "available", "2025-06-01T10:00:00.000Z", "t2");
+    addStaff("main-viewer", {"collection_reports.view"}, {"lib-main"});
+    const auto optionsOf = [&](const std::string& user, const std::string& module, const std::string& key,
+                               const std::string& filter) {
+        for (const auto& definition : reporting().getLocalReportDefinitions(kTenant, user, module)) {
+            if (definition["key"] == key) return definition["filter_options"].value(filter, Json::array());
+        }
+        return Json::array();
+    };
+    const auto named = [](std::initializer_list<const char*> names) {
+        Json list = Json::array();
+        for (const char* name : names) list.push_back({{"value", name}, {"label", name}});
+        return list;
+    };
+    const struct {
+        const char* user;
+        const char* report;
+        const char* filter;
+        Json expected;
+    } cases[] = {
+        {kOwner, "collection.department_summary", "department", named({"Chemistry", "Physics"})},
+        {kOwner, "collection.category_summary", "category", named({"Mathematics", "Science"})},
+        {"main-viewer", "collection.department_summary", "department", named({"Physics"})},
+        {"main-viewer", "collection.category_summary", "category", named({"Mathematics", "Science"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.filter);
+        EXPECT_EQ(optionsOf(c.user, "collection", c.report, c.filter), c.expected);
+    }
+    EXPECT_EQ(optionsOf(kOwner, "accounts", "accounts.expense_category_summary", "category"), Json::array());
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
