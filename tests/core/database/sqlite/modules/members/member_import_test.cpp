@@ -50,7 +50,10 @@ TEST_F(MemberImportTest, LaterRowsMeetTheDuplicateRulesOfEarlierOnes) {
         row(6, "Same nid", "nid@example.org", "M-4", "", "nid-1"),
         row(7, "Second", "second@example.org", "M-5"),
     });
+    const long long storageBefore = countOf("PRAGMA temp_store");
     const Json answer = importRows("create", rows);
+    // The rows' journals were kept in memory for the import only (a refused row still rolls back).
+    EXPECT_EQ(countOf("PRAGMA temp_store"), storageBefore);
     EXPECT_EQ(messages(answer), (std::vector<std::string>{"ok", "An account with this email already exists.",
                                                           "An account with this phone number already exists.",
                                                           "Member ID must be unique.", "National ID must be unique.",
