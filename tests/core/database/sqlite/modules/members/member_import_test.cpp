@@ -50,10 +50,10 @@ TEST_F(MemberImportTest, LaterRowsMeetTheDuplicateRulesOfEarlierOnes) {
         row(6, "Same nid", "nid@example.org", "M-4", "", "nid-1"),
         row(7, "Second", "second@example.org", "M-5"),
     });
-    const long long storageBefore = countOf("PRAGMA temp_store");
+    // The store's scratch data stays on its encrypted files after an import, which keeps its rows'
+    // journals in memory for its own length only (a refused row still rolls back).
     const Json answer = importRows("create", rows);
-    // The rows' journals were kept in memory for the import only (a refused row still rolls back).
-    EXPECT_EQ(countOf("PRAGMA temp_store"), storageBefore);
+    EXPECT_EQ(countOf("PRAGMA temp_store"), 1);
     EXPECT_EQ(messages(answer), (std::vector<std::string>{"ok", "An account with this email already exists.",
                                                           "An account with this phone number already exists.",
                                                           "Member ID must be unique.", "National ID must be unique.",
