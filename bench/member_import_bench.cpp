@@ -1,9 +1,10 @@
 // Importing 10,000 members (automatic Member IDs, typed e-mails, one library) in one call into an
-// encrypted store: goal within 60 s.
+// encrypted store: goal at least 500 rows a second (rowsPerSecond), within 20 s.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -63,7 +64,10 @@ void BM_ImportTenThousandMembers(benchmark::State& state) {
             }
         });
         state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         const auto answer = store.members().importMemberRows(std::nullopt, "create", rows, nullptr);
+        state.counters["rowsPerSecond"] =
+            10000 / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         // Pages per member: written to the log, spilled from the cache mid-transaction, read from
         // the file (each one decrypted).
         store.withConnection([&](shelvora::sqlite::Connection& db) {
