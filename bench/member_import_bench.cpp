@@ -1,7 +1,10 @@
 // Importing 10,000 members (automatic Member IDs, typed e-mails, one library) in one call into an
-// encrypted store: goal within 60 s.
+// encrypted store: goal at least 500 rows a second (rowsPerSecond), within 20 s.
 #include <benchmark/benchmark.h>
 
+#include <sqlcipher/sqlite3.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -54,8 +57,29 @@ void BM_ImportTenThousandMembers(benchmark::State& state) {
                                                  {{"field_key", "phone"}, {"value", std::to_string(1711000000 + i)}},
                                              })}});
         }
+        store.withConnection([](shelvora::sqlite::Connection& db) {
+            int current = 0, highest = 0;
+            for (const int counter : {SQLITE_DBSTATUS_CACHE_WRITE, SQLITE_DBSTATUS_CACHE_SPILL, SQLITE_DBSTATUS_CACHE_MISS}) {
+                sqlite3_db_status(db.handle(), counter, &current, &highest, 1);
+            }
+        });
         state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         const auto answer = store.members().importMemberRows(std::nullopt, "create", rows, nullptr);
+        state.counters["rowsPerSecond"] =
+            10000 / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // Pages per member: written to the log, spilled from the cache mid-transaction, read from
+        // the file (each one decrypted).
+        store.withConnection([&](shelvora::sqlite::Connection& db) {
+            const auto counted = [&](int counter) {
+                int current = 0, highest = 0;
+                sqlite3_db_status(db.handle(), counter, &current, &highest, 0);
+                return static_cast<double>(current) / 10000;
+            };
+            state.counters["pagesWrittenPerRow"] = counted(SQLITE_DBSTATUS_CACHE_WRITE);
+            state.counters["pagesSpilledPerRow"] = counted(SQLITE_DBSTATUS_CACHE_SPILL);
+            state.counters["pagesReadPerRow"] = counted(SQLITE_DBSTATUS_CACHE_MISS);
+        });
         if (answer["success"] != 10000) state.SkipWithError(answer["results"][0].dump().c_str());
     }
 }

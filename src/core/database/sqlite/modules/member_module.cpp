@@ -24,6 +24,7 @@
 #include "core/database/sqlite/modules/members/membership_periods.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/modules/store_access.h"
+#include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -444,6 +445,11 @@ Json MemberModule::importMemberRows(const std::optional<std::string>& tenantId, 
                                     const std::function<void(long long, long long, long long)>& onProgress) {
     _database.requireCurrentActorPermission(kCreatePermission);
     if (mode != "create") _database.requireCurrentActorPermission(kUpdatePermission);
+    // Each row is a savepoint and most of its statements run triggers: with the journals on the
+    // encrypted files every page a row changes was encrypted again into a statement journal, about
+    // half of an import's time.
+    const sqlite::MemoryStatementJournals journals(
+        [this](const std::function<void(sqlite::Connection&)>& work) { _database.withConnection(work); });
     Json answer = inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
         return members::importMemberRowsInTransaction(scope, mode, rows, onProgress);
     });

@@ -50,7 +50,10 @@ TEST_F(MemberImportTest, LaterRowsMeetTheDuplicateRulesOfEarlierOnes) {
         row(6, "Same nid", "nid@example.org", "M-4", "", "nid-1"),
         row(7, "Second", "second@example.org", "M-5"),
     });
+    // The store's scratch data stays on its encrypted files after an import, which keeps its rows'
+    // journals in memory for its own length only (a refused row still rolls back).
     const Json answer = importRows("create", rows);
+    EXPECT_EQ(countOf("PRAGMA temp_store"), 1);
     EXPECT_EQ(messages(answer), (std::vector<std::string>{"ok", "An account with this email already exists.",
                                                           "An account with this phone number already exists.",
                                                           "Member ID must be unique.", "National ID must be unique.",
