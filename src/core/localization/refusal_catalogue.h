@@ -321,7 +321,30 @@ namespace shelvora {
     X(notification_smtp_host_invalid)         \
     X(notification_smtp_encryption_required)  \
     X(notification_recipient_email_invalid)   \
-    X(library_picture_required)
+    X(library_picture_required)               \
+    X(replacement_field_value_invalid)        \
+    X(replacement_field_check_required)       \
+    X(replacement_field_file_invalid)         \
+    X(replacement_field_image_invalid)        \
+    X(replacement_field_not_text)             \
+    X(replacement_field_too_long)             \
+    X(replacement_field_option_invalid)       \
+    X(replacement_file_unprepared)            \
+    X(replacement_image_unprepared)           \
+    X(replacement_files_unprepared)           \
+    X(replacement_hidden_field_locked)        \
+    X(lost_loan_required)                     \
+    X(lost_reference_too_long)                \
+    X(lost_reason_too_long)                   \
+    X(lost_retry_details_differ)              \
+    X(lost_resolve_not_lost_loan)             \
+    X(lost_check_in_not_lost_loan)            \
+    X(copy_relation_exists)                   \
+    X(retry_key_invalid)                      \
+    X(return_retry_details_differ)            \
+    X(charge_type_invalid)                    \
+    X(charge_decision_unsupported)            \
+    X(charge_reason_too_long)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,
