@@ -344,7 +344,42 @@ namespace shelvora {
     X(return_retry_details_differ)            \
     X(charge_type_invalid)                    \
     X(charge_decision_unsupported)            \
-    X(charge_reason_too_long)
+    X(charge_reason_too_long)                 \
+    X(card_list_not_found)                    \
+    X(card_list_forbidden)                    \
+    X(card_librarian_unknown)                 \
+    X(card_list_name_required)                \
+    X(card_list_members_required)             \
+    X(card_list_name_taken)                   \
+    X(printer_calibration_user_required)      \
+    X(printer_profile_unavailable)            \
+    X(printer_profile_name_too_long)          \
+    X(printer_profile_name_taken)             \
+    X(card_members_outside_scope)             \
+    X(card_template_name_required)            \
+    X(template_not_found)                     \
+    X(card_template_name_taken)               \
+    X(card_default_template_locked)           \
+    X(print_label_job_not_found)              \
+    X(material_type_name_required)            \
+    X(material_type_name_taken)               \
+    X(material_type_key_taken)                \
+    X(material_type_not_found)                \
+    X(calendar_date_invalid)                  \
+    X(calendar_update_forbidden)              \
+    X(calendar_reason_too_long)               \
+    X(holiday_not_found)                      \
+    X(calendar_no_working_day)                \
+    X(staff_role_not_found)                   \
+    X(built_in_role_unchangeable)             \
+    X(built_in_role_undeletable)              \
+    X(visitor_record_not_found)               \
+    X(visitor_member_not_attached)            \
+    X(visitor_already_checked_out)            \
+    X(visitor_correction_reason_required)     \
+    X(visitor_deletion_reason_required)       \
+    X(visitor_guest_name_required)            \
+    X(visitor_exit_before_entry)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,
