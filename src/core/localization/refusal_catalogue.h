@@ -379,7 +379,35 @@ namespace shelvora {
     X(visitor_correction_reason_required)     \
     X(visitor_deletion_reason_required)       \
     X(visitor_guest_name_required)            \
-    X(visitor_exit_before_entry)
+    X(visitor_exit_before_entry)              \
+    X(shelf_location_save_failed)             \
+    X(inventory_action_failed)                \
+    X(shelf_location_before_verification)     \
+    X(shelf_picture_name_refused)             \
+    X(shelf_picture_gone)                     \
+    X(shelf_picture_too_large)                \
+    X(shelf_picture_not_stored)               \
+    X(shelf_inventory_unavailable)            \
+    X(data_quality_scan_unavailable)          \
+    X(data_quality_access_changed)            \
+    X(data_quality_sign_in_required)          \
+    X(data_quality_view_access_required)      \
+    X(data_quality_scope_unavailable)         \
+    X(data_quality_category_unknown)          \
+    X(data_quality_finding_unavailable)       \
+    X(replacement_file_value_invalid)         \
+    X(replacement_stored_path_invalid)        \
+    X(replacement_file_unavailable)           \
+    X(replacement_file_type_mismatch)         \
+    X(replacement_file_type_blocked)          \
+    X(replacement_file_type_not_allowed)      \
+    X(replacement_file_too_large)             \
+    X(replacement_file_not_prepared)          \
+    X(replacement_file_changed)               \
+    X(replacement_resource_exists)            \
+    X(digital_resource_upload_failed)         \
+    X(replacement_upload_invalid)             \
+    X(replacement_upload_unmanaged)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

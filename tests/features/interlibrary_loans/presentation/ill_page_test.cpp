@@ -24,6 +24,7 @@
 #include "support/app_config_fakes.h"
 #include "support/language_walk.h"
 #include "support/right_to_left_layout.h"
+#include "support/screen_samples.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -735,10 +736,11 @@ TEST(IllDialogs, ChoiceBoxesStandAsTallAsTheTypedBoxesWithTheValueCentred) {
     testing::UiStateKeeper keeper;
     const IllItem partnerItem(Json{{"id", "p-1"}, {"name", "Atlas"}, {"code", "AT"}, {"active", true}});
     const IllItem requestItem(Json{{"id", "r-1"}, {"request_number", "ILL-B-1"}, {"item_title", "Atlas"}});
-    for (const char* language : {"en", "bn", "ar"}) {
+    for (const auto& [language, mode] : {std::pair{"en", ThemeMode::Light}, std::pair{"bn", ThemeMode::Dark},
+                                         std::pair{"ar", ThemeMode::Light}, std::pair{"ar", ThemeMode::Dark}}) {
         SCOPED_TRACE(language);
         QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        AppTheme::apply(*qApp, ThemeMode::Dark, language);
+        AppTheme::apply(*qApp, mode, language);
         LocalizationScope::setLanguage(language);
         IllCreateDialog borrowing("borrowing", {partnerItem}, {}, std::nullopt, "d/m/Y", "BDT", {});
         IllCreateDialog fee("fees", {}, {requestItem}, std::nullopt, "d/m/Y", "BDT", {});
@@ -760,6 +762,12 @@ TEST(IllDialogs, ChoiceBoxesStandAsTallAsTheTypedBoxesWithTheValueCentred) {
                 const QRect inBox(value->mapTo(choice->box(), QPoint(0, 0)), value->size());
                 EXPECT_LE(std::abs(inBox.center().y() - choice->box()->rect().center().y()), 1)
                     << inBox.top() << "+" << inBox.height() << " in " << choice->box()->height();
+            }
+            if (!testing::screenSamplesFolder().isEmpty()) {
+                testing::saveScreenSample(dialog, QStringLiteral("ill-choice-boxes-%1-%2")
+                                              .arg(QString::fromLatin1(dialog == &borrowing ? "borrowing" : dialog == &fee ? "fee" : "pay"),
+                                                   QString::fromLatin1(language)),
+                                          {mode == ThemeMode::Dark ? "dark" : "light", mode, language});
             }
             dialog->hide();
         }

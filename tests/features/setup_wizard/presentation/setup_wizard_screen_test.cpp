@@ -28,6 +28,7 @@
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
 #include "support/app_config_fakes.h"
+#include "support/screen_samples.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -188,6 +189,11 @@ TEST_F(SetupWizardTest, ThePhoneCodeBoxIsAnInputLevelWithThePhoneNumber) {
                           12)
                     << edge.name().toStdString();
                 EXPECT_NE(look.pixelColor(0, 0), edge);
+            }
+            if (!screenSamplesFolder().isEmpty()) {
+                processEventsFor(800);  // the step's fade-in ends
+                saveScreenSample(wizard.get(), QStringLiteral("wizard-phone-code-%1").arg(QString::fromLatin1(language)),
+                                 {mode == ThemeMode::Dark ? "dark" : "light", mode, language});
             }
             wizard.reset();
         }

@@ -391,8 +391,8 @@ QWidget* OrganizationSettingsPage::buildGeneralTab() {
         inputChanged();
     }, phoneBox);
     _countryPicker->setFixedWidth(112);
-    // The number's box draws the border around both, so the picker draws none of its own.
-    _countryPicker->setStyleSheet(QStringLiteral("shelvora--CountryCodePicker { border: none; background: transparent; }"));
+    // The number's box draws the border around both.
+    _countryPicker->placeInsideTextBox();
     auto* divider = new QFrame(phoneBox);
     divider->setFixedSize(1, 26);
     divider->setStyleSheet(QStringLiteral("background: palette(mid);"));

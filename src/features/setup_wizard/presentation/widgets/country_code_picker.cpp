@@ -97,8 +97,15 @@ CountryCodePicker::CountryCodePicker(const Country& country, std::function<void(
     setCountry(country);
 }
 
+void CountryCodePicker::placeInsideTextBox() {
+    _insideTextBox = true;
+    setStyleSheet(QStringLiteral("shelvora--CountryCodePicker { border: none; background: transparent; }"));
+    updateGeometry();
+}
+
 QSize CountryCodePicker::sizeHint() const {
     QSize hint = QFrame::sizeHint();
+    if (_insideTextBox) return hint;
     if (_boxHeight == 0) _boxHeight = textBoxHeight(this);
     hint.setHeight(std::max(hint.height(), _boxHeight));
     return hint;
@@ -106,6 +113,7 @@ QSize CountryCodePicker::sizeHint() const {
 
 QSize CountryCodePicker::minimumSizeHint() const {
     QSize hint = QFrame::minimumSizeHint();
+    if (_insideTextBox) return hint;
     if (_boxHeight == 0) _boxHeight = textBoxHeight(this);
     hint.setHeight(std::max(hint.height(), _boxHeight));
     return hint;

@@ -43,6 +43,8 @@ public:
     const Country& country() const { return _country; }
     // Opens the sheet and waits for it.
     void openPicker();
+    // Inside the number's own box: no border or fill of its own, and the box sets the height.
+    void placeInsideTextBox();
     // As tall as a text box, so it lines up with the number beside it.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -58,6 +60,7 @@ private:
     CountryFlagIcon* _flag = nullptr;
     QLabel* _code = nullptr;
     mutable int _boxHeight = 0;  // a text box's height, measured when first asked
+    bool _insideTextBox = false;
 };
 
 // The searchable country list; accepted with the tapped country.
