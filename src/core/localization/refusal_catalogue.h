@@ -407,7 +407,23 @@ namespace shelvora {
     X(replacement_resource_exists)            \
     X(digital_resource_upload_failed)         \
     X(replacement_upload_invalid)             \
-    X(replacement_upload_unmanaged)
+    X(replacement_upload_unmanaged)           \
+    X(migration_file_unreadable)              \
+    X(migration_data_set_unavailable)         \
+    X(migration_file_missing)                 \
+    X(migration_file_not_stored)              \
+    X(migration_file_checksum_invalid)        \
+    X(migration_logo_not_stored)              \
+    X(migration_file_destination_unmapped)    \
+    X(migration_file_destination_unavailable) \
+    X(migration_destination_file_kept)        \
+    X(migration_checkpoint_invalid)           \
+    X(migration_chunk_conflict)               \
+    X(migration_cloud_admin_required)         \
+    X(migration_cloud_session_missing)        \
+    X(migration_cloud_request_failed)         \
+    X(migration_temporary_files_failed)       \
+    X(library_picture_name_refused)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,
