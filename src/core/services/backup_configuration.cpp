@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
 
@@ -55,10 +56,10 @@ void proveBackupFolderWritable(const fs::path& folder) {
         std::error_code error;
         const bool removed = fs::remove(probe, error) && !error;
         if (writeError == ENOSPC) throw StateError(BackupMessages::kNoFreeSpace);
-        if (!written || !closed || !removed) throw StateError(BackupMessages::kNotWritable);
+        if (!written || !closed || !removed) throw refusalError(RefusalCode::backup_location_not_writable);
         return;
     }
-    throw StateError(BackupMessages::kNotWritable);
+    throw refusalError(RefusalCode::backup_location_not_writable);
 }
 
 }  // namespace
@@ -88,13 +89,13 @@ bool isSystemRootFolder(const fs::path& folder) {
 
 fs::path validateBackupDestination(std::string_view folder, const std::vector<fs::path>& protectedPaths) {
     // The longest path the file system takes; a pasted page never reaches it.
-    if (text_shape::longerThan(folder, 4096)) throw StateError(BackupMessages::kLocationTooLong);
+    if (text_shape::longerThan(folder, 4096)) throw refusalError(RefusalCode::backup_location_too_long);
     const std::string trimmed = trim(folder);
-    if (trimmed.empty()) throw StateError(BackupMessages::kLocationMissing);
+    if (trimmed.empty()) throw refusalError(RefusalCode::backup_location_missing);
     const fs::path given(trimmed);
     // A NUL would cut the path the system calls see short of the one checked here.
     if (!given.is_absolute() || trimmed.find('\0') != std::string::npos) {
-        throw StateError(BackupMessages::kLocationRelative);
+        throw refusalError(RefusalCode::backup_location_relative);
     }
     const fs::path target = backupComparablePath(given);
 
@@ -102,10 +103,10 @@ fs::path validateBackupDestination(std::string_view folder, const std::vector<fs
         if (guarded.empty()) continue;
         const fs::path normal = backupComparablePath(guarded);
         if (backupPathWithin(target, normal) || backupPathWithin(normal, target)) {
-            throw StateError(BackupMessages::kInsideAppData);
+            throw refusalError(RefusalCode::backup_location_inside_app_data);
         }
     }
-    if (isSystemRootFolder(target)) throw StateError(BackupMessages::kSystemRoot);
+    if (isSystemRootFolder(target)) throw refusalError(RefusalCode::backup_location_system_root);
 
     std::error_code error;
     fs::create_directories(target, error);
@@ -117,12 +118,12 @@ fs::path validateBackupDestination(std::string_view folder, const std::vector<fs
 BackupConfiguration validateBackupConfiguration(const BackupConfiguration& configuration,
                                                 const std::vector<fs::path>& protectedPaths) {
     const BackupConfiguration& c = configuration;
-    if (c.retentionCount < 1 || c.retentionCount > 100) throw StateError(BackupMessages::kRetention);
-    if (c.intervalHours < 1 || c.intervalHours > 168) throw StateError(BackupMessages::kInterval);
+    if (c.retentionCount < 1 || c.retentionCount > 100) throw refusalError(RefusalCode::backup_retention_out_of_range);
+    if (c.intervalHours < 1 || c.intervalHours > 168) throw refusalError(RefusalCode::backup_interval_out_of_range);
     if (c.timeHour < 0 || c.timeHour > 23 || c.timeMinute < 0 || c.timeMinute > 59) {
-        throw StateError(BackupMessages::kTime);
+        throw refusalError(RefusalCode::backup_time_invalid);
     }
-    if (c.weekday < 1 || c.weekday > 7) throw StateError(BackupMessages::kWeekday);
+    if (c.weekday < 1 || c.weekday > 7) throw refusalError(RefusalCode::backup_weekday_invalid);
     return c.withLocation(validateBackupDestination(c.location, protectedPaths).string());
 }
 

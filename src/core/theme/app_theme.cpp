@@ -278,7 +278,8 @@ std::vector<std::pair<QString, QColor>> sheetColours(bool dark) {
 
 // Sizes follow the design tokens: inputs and menus round 12, buttons 14, cards and dialogs 24.
 // Inputs draw a 1-pixel border that turns into a 2-pixel teal one on focus; their padding shrinks
-// by the same pixel so that the text does not move.
+// by the same pixel so that the text does not move. The dialing-code picker beside a phone number
+// is drawn as an input too; its contents are laid out rather than padded, so focus only tints it.
 const char* const kStyleSheetTemplate = R"(
 QDialog { background-color: {surface}; }
 QMessageBox QLabel#qt_msgbox_informativelabel { color: {muted}; }
@@ -300,6 +301,11 @@ QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid {teal}; padding: 4px 6
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
     color: {disabledText}; background-color: {disabledFill}; border-color: transparent;
 }
+shelvora--CountryCodePicker {
+    background-color: {inputFill}; border: 1px solid {inputBorder}; border-radius: 12px;
+}
+shelvora--CountryCodePicker:focus { border-color: {teal}; }
+shelvora--CountryCodePicker:disabled { background-color: {disabledFill}; border-color: transparent; }
 QComboBox { padding-right: 36px; }
 QComboBox:focus, QComboBox:on { padding-right: 35px; }
 QComboBox::drop-down, QDateTimeEdit::drop-down {

@@ -12,6 +12,8 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_exception.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/refusal_fields.h"
 #include "core/localization/refusal_catalogue.h"
@@ -137,6 +139,24 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::own_role_unchangeable, {}, SqliteStaffAccountService::kOwnRole},
         {RefusalCode::member_image_not_saved, {}, SqliteMemberService::kImageNotSaved},
         {RefusalCode::stock_check_shelf_busy, {}, "A selected shelf already has an open stock check. Continue that check first."},
+        {RefusalCode::reading_room_closed_on_day, {}, reading_room::kClosedOnThisDay},
+        {RefusalCode::reading_room_rate_invalid, {}, reading_room::kRateRefused},
+        {RefusalCode::reading_room_item_still_attached, {{"accession", "ACC-77"}},
+         "Active item attached! Please return/clear book ACC-77 before checking out the member."},
+        {RefusalCode::backup_local_mode_only, {}, BackupMessages::kLocalModeOnly},
+        {RefusalCode::backup_retention_out_of_range, {}, BackupMessages::kRetention},
+        {RefusalCode::backup_interval_out_of_range, {}, BackupMessages::kInterval},
+        {RefusalCode::backup_time_invalid, {}, BackupMessages::kTime},
+        {RefusalCode::backup_weekday_invalid, {}, BackupMessages::kWeekday},
+        {RefusalCode::backup_location_missing, {}, BackupMessages::kLocationMissing},
+        {RefusalCode::backup_location_relative, {}, BackupMessages::kLocationRelative},
+        {RefusalCode::backup_location_too_long, {}, BackupMessages::kLocationTooLong},
+        {RefusalCode::backup_location_inside_app_data, {}, BackupMessages::kInsideAppData},
+        {RefusalCode::backup_location_system_root, {}, BackupMessages::kSystemRoot},
+        {RefusalCode::backup_location_not_writable, {}, BackupMessages::kNotWritable},
+        {RefusalCode::backup_in_progress, {}, BackupMessages::kInProgress},
+        {RefusalCode::backup_file_gone, {}, BackupMessages::kFileGone},
+        {RefusalCode::backup_only_valid_kept, {}, BackupMessages::kOnlyValid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);

@@ -399,7 +399,7 @@ BackupRecord LocalBackupService::backupNow(const std::string& trigger) {
     {
         std::lock_guard lock(_mutex);
         ensureLocalMode();
-        if (_running) throw StateError(BackupMessages::kInProgress);
+        if (_running) throw refusalError(RefusalCode::backup_in_progress);
         _running = true;
         _cancelRequested = false;
         configuration = _configuration;

@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/backup_service/backup_archive.h"
 #include "core/services/backup_service/backup_files.h"
 #include "core/services/backup_service/backup_schedule.h"
@@ -166,7 +167,7 @@ BackupConfiguration LocalBackupService::configuration() const {
 
 void LocalBackupService::ensureLocalMode() const {
     if (_restorePending) throw StateError(BackupMessages::kRestorePending);
-    if (!_host->isLocalMode()) throw StateError(BackupMessages::kLocalModeOnly);
+    if (!_host->isLocalMode()) throw refusalError(RefusalCode::backup_local_mode_only);
 }
 
 void LocalBackupService::requireAction(std::string_view permissionKey) const {
@@ -350,7 +351,7 @@ void LocalBackupService::verifyBackup(const BackupRecord& record) {
     requireAction("backups.history.view");
     std::error_code error;
     if (!record.path || record.path->empty() || !fs::exists(*record.path, error)) {
-        throw StateError(BackupMessages::kFileGone);
+        throw refusalError(RefusalCode::backup_file_gone);
     }
     try {
         backup_archive::verifyArchive(*record.path, record.checksum);
@@ -378,7 +379,7 @@ void LocalBackupService::deleteBackup(const BackupRecord& record) {
             const bool another = std::any_of(_history.begin(), _history.end(), [&](const BackupRecord& entry) {
                 return entry.status == BackupStatus::Completed && entry.id != record.id;
             });
-            if (!another) throw StateError(BackupMessages::kOnlyValid);
+            if (!another) throw refusalError(RefusalCode::backup_only_valid_kept);
         }
         std::error_code error;
         if (record.path && !record.path->empty() && fs::exists(*record.path, error)) {

@@ -25,6 +25,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/zone_day.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/text_box_height.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
@@ -112,6 +113,16 @@ QWidget* illLabelled(QWidget* parent, const QString& label, bool asterisk, QWidg
     column->addWidget(error);
     error->setParent(box);
     return box;
+}
+
+// A choice box under its caption: the caption is read to screen readers, and the box stands as
+// tall as the typed boxes beside it with its value in the middle.
+AppSelectFieldOptions illChoiceOptions(const QString& label, const QWidget* form) {
+    AppSelectFieldOptions options;
+    options.label = label;
+    options.hideLabel = true;
+    options.height = textBoxHeight(form);
+    return options;
 }
 
 // A field's own sentence: required and left blank, or a date that does not read.
@@ -237,7 +248,8 @@ IllActionDialog::IllActionDialog(const std::string& resource, const std::string&
                                                             {"upi", QStringLiteral("UPI")},
                                                             {"card", illDialogText(t.methods[3])},
                                                             {"other", illDialogText(t.methods[4])}};
-            auto* choice = new AppSelectField<std::string>({}, methods, std::string("cash"), {}, form);
+            auto* choice = new AppSelectField<std::string>(illChoiceOptions(illFieldLabel(key), form), methods,
+                                                           std::string("cash"), {}, form);
             choice->setOnChanged([choice](std::optional<std::string> value) { choice->setValue(value.value_or("cash")); });
             field.choice = choice;
             control = choice;
@@ -387,7 +399,7 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
                                                               illValueText(request.data(), "item_title"))});
                 }
             }
-            AppSelectFieldOptions options;
+            AppSelectFieldOptions options = illChoiceOptions(illFieldLabel(spec.key), form);
             options.searchable = true;
             auto* choice = new AppSelectField<std::string>(
                 options, items, start.empty() ? std::nullopt : std::optional<std::string>(start), {}, form);
@@ -404,7 +416,8 @@ IllCreateDialog::IllCreateDialog(const std::string& resource, const std::vector<
             for (const std::string& key : keys) {
                 items.push_back({key, illDialogQ(storedValueName(StoredVocabulary::Priority, key, language))});
             }
-            auto* choice = new AppSelectField<std::string>({}, items, std::optional<std::string>(start.empty() ? "normal" : start),
+            auto* choice = new AppSelectField<std::string>(illChoiceOptions(illFieldLabel(spec.key), form), items,
+                                                           std::optional<std::string>(start.empty() ? "normal" : start),
                                                            {}, form);
             choice->setObjectName(illDialogQ("ill-create-" + spec.key));
             choice->setOnChanged([choice](std::optional<std::string> value) { choice->setValue(value); });

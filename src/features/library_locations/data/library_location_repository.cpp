@@ -191,7 +191,9 @@ Json LibraryLocationRepository::saveCloud(const LocationSaveRequest& request) {
     cloud::requireSuccess(result, kSaveLocationFailed);
     const Json payload = locationPayload(result.data);
     const auto location = payload.find("location");
-    if (location == payload.end() || !location->is_object()) throw StateError(kSaveLocationFailed);
+    if (location == payload.end() || !location->is_object()) {
+        throw refusalError(RefusalCode::shelf_location_save_failed);
+    }
     SupportLogger::log(std::string(kLocationSource) + ": " + (creating ? "create" : "update") +
                        " SUCCESS location=" + locationAnswerText(*location, "id"));
     return *location;
@@ -233,7 +235,7 @@ Json LibraryLocationRepository::postInventory(const std::string& path, const Jso
         if (member) {
             const auto found = payload.find(member);
             if (found != payload.end()) {
-                if (!found->is_object()) throw StateError(kInventoryFailed);
+                if (!found->is_object()) throw refusalError(RefusalCode::inventory_action_failed);
                 payload = *found;
             }
         }
@@ -246,7 +248,7 @@ Json LibraryLocationRepository::createInventorySession(bool allLocations, const 
                                                        const std::vector<std::string>& locationCodes,
                                                        const std::string& name, const std::string& organizationId) {
     if (locationCodes.empty() && !allLocations) {
-        throw StateError("Choose a shelf location before starting verification.");
+        throw refusalError(RefusalCode::shelf_location_before_verification);
     }
     if (isLocal()) {
         Json values{{"tenant_id", organizationId}, {"library_id", libraryId}};

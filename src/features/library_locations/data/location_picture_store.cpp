@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::location_pictures {
@@ -16,7 +17,7 @@ std::string pictureFolderSegment(const std::string& value) {
     const bool plain = !segment.empty() && segment != "." && segment != ".." &&
                        segment.find_first_of("/\\:") == std::string::npos &&
                        segment.find('\0') == std::string::npos && segment.size() <= 200;
-    if (!plain) throw StateError("The picture cannot be stored for this shelf location.");
+    if (!plain) throw refusalError(RefusalCode::shelf_picture_name_refused);
     return segment;
 }
 
@@ -37,11 +38,11 @@ fs::path storePicture(const fs::path& dataDirectory, const std::string& organiza
                       std::chrono::system_clock::time_point now) {
     std::error_code error;
     if (source.empty() || !fs::is_regular_file(source, error)) {
-        throw StateError("Selected image is no longer available.");
+        throw refusalError(RefusalCode::shelf_picture_gone);
     }
     const auto size = fs::file_size(source, error);
-    if (error) throw StateError("Selected image is no longer available.");
-    if (size > kMaxPictureBytes) throw StateError("Shelf location images must be 8 MB or smaller.");
+    if (error) throw refusalError(RefusalCode::shelf_picture_gone);
+    if (size > kMaxPictureBytes) throw refusalError(RefusalCode::shelf_picture_too_large);
 
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     const std::string stamp = std::to_string(micros);
@@ -49,12 +50,12 @@ fs::path storePicture(const fs::path& dataDirectory, const std::string& organiza
     const fs::path folder = dataDirectory / "locations" / pictureFolderSegment(organizationId) /
                             pictureFolderSegment(libraryId) / (named ? pictureFolderSegment(*locationId) : stamp);
     fs::create_directories(folder, error);
-    if (error) throw StateError("The picture could not be stored.");
+    if (error) throw refusalError(RefusalCode::shelf_picture_not_stored);
     std::string extension = toLowerAscii(source.extension().string());
     if (extension.find_first_of("/\\") != std::string::npos) extension.clear();
     const fs::path target = folder / (stamp + extension);
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    if (error) throw StateError("The picture could not be stored.");
+    if (error) throw refusalError(RefusalCode::shelf_picture_not_stored);
     return target;
 }
 

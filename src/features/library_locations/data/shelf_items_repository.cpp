@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_item_repository.h"
@@ -33,7 +34,7 @@ CollectionItemPageResult ShelfItemsRepository::page(const std::string& libraryId
     try {
         if (!_hasPermission || !_hasPermission("collections.view") || trim(libraryId).empty() ||
             trim(shelfCode).empty()) {
-            throw StateError("Shelf inventory is unavailable.");
+            throw refusalError(RefusalCode::shelf_inventory_unavailable);
         }
         return _registerPage(libraryId, limit, offset, trim(search), shelfCode);
     } catch (const std::exception& error) {

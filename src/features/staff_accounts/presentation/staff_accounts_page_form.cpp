@@ -15,10 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/guarded_files.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/text_box_height.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/control_icons.h"
@@ -209,7 +212,8 @@ void StaffAccountFormDialog::build() {
     AppSelectFieldOptions roleOptions;
     roleOptions.hideLabel = true;
     roleOptions.label = staffText(&StaffAccountTexts::role);
-    roleOptions.height = 40;
+    // As tall as the typed boxes of the grid (at least their 40 pixels).
+    roleOptions.height = std::max(40, textBoxHeight(this));
     std::vector<AppSelectItem<std::string>> roleItems;
     if (_roles.empty()) {
         roleItems.push_back({kNoRolesValue, staffText(&StaffAccountTexts::noRoles)});

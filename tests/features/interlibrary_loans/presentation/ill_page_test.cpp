@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/app_config.h"
+#include "core/theme/app_theme.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_store_fixture.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
@@ -23,6 +24,7 @@
 #include "support/app_config_fakes.h"
 #include "support/language_walk.h"
 #include "support/right_to_left_layout.h"
+#include "support/screen_samples.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -724,6 +726,50 @@ TEST_F(IllPageTest, ASwitchToArabicOrBengaliLeavesNoEnglishText) {
             LocalizationScope::setLanguage("en");
             settle();
             EXPECT_EQ(testing::readableTexts(*page), english);
+        }
+    }
+}
+
+// Under the theme, a choice box on the forms (partner, request, priority, payment method) is as
+// tall as the typed boxes beside it and its chosen value sits in the middle, in every language.
+TEST(IllDialogs, ChoiceBoxesStandAsTallAsTheTypedBoxesWithTheValueCentred) {
+    testing::UiStateKeeper keeper;
+    const IllItem partnerItem(Json{{"id", "p-1"}, {"name", "Atlas"}, {"code", "AT"}, {"active", true}});
+    const IllItem requestItem(Json{{"id", "r-1"}, {"request_number", "ILL-B-1"}, {"item_title", "Atlas"}});
+    for (const auto& [language, mode] : {std::pair{"en", ThemeMode::Light}, std::pair{"bn", ThemeMode::Dark},
+                                         std::pair{"ar", ThemeMode::Light}, std::pair{"ar", ThemeMode::Dark}}) {
+        SCOPED_TRACE(language);
+        QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        AppTheme::apply(*qApp, mode, language);
+        LocalizationScope::setLanguage(language);
+        IllCreateDialog borrowing("borrowing", {partnerItem}, {}, std::nullopt, "d/m/Y", "BDT", {});
+        IllCreateDialog fee("fees", {}, {requestItem}, std::nullopt, "d/m/Y", "BDT", {});
+        IllActionDialog pay("fees", "pay", "Record payment", "d/m/Y", "2026-01-05");
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&borrowing, &fee, &pay}) {
+            dialog->show();
+            ASSERT_TRUE(testing::processEventsUntil([&] { return dialog->isVisible(); }));
+            QCoreApplication::processEvents();
+            const auto* typed = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(typed, nullptr);
+            const auto choices = dialog->findChildren<AppSelectFieldBase*>();
+            EXPECT_EQ(choices.size(), dialog == &borrowing ? 2 : 1);
+            for (AppSelectFieldBase* choice : choices) {
+                SCOPED_TRACE(choice->shownText().toStdString());
+                EXPECT_EQ(choice->box()->height(), typed->height());
+                EXPECT_FALSE(choice->box()->accessibleName().isEmpty());
+                auto* value = choice->findChild<QWidget*>(QStringLiteral("appSelectText"));
+                ASSERT_NE(value, nullptr);
+                const QRect inBox(value->mapTo(choice->box(), QPoint(0, 0)), value->size());
+                EXPECT_LE(std::abs(inBox.center().y() - choice->box()->rect().center().y()), 1)
+                    << inBox.top() << "+" << inBox.height() << " in " << choice->box()->height();
+            }
+            if (!testing::screenSamplesFolder().isEmpty()) {
+                testing::saveScreenSample(dialog, QStringLiteral("ill-choice-boxes-%1-%2")
+                                              .arg(QString::fromLatin1(dialog == &borrowing ? "borrowing" : dialog == &fee ? "fee" : "pay"),
+                                                   QString::fromLatin1(language)),
+                                          {mode == ThemeMode::Dark ? "dark" : "light", mode, language});
+            }
+            dialog->hide();
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/organization/organization_settings_page.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,9 +18,12 @@
 
 #include "core/config/app_config.h"
 #include "core/theme/app_design_tokens.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/settings/presentation/organization/organization_selection.h"
+#include "features/setup_wizard/presentation/widgets/country_code_picker.h"
 #include "support/app_config_fakes.h"
+#include "support/screen_samples.h"
 #include "support/test_environment.h"
 #include "support/stub_library_service.h"
 #include "support/ui_test_support.h"
@@ -29,6 +33,7 @@ namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsUntil;
+using testing::readyToClick;
 
 OrganizationSettings storedSettings() {
     OrganizationSettings record;
@@ -117,6 +122,26 @@ protected:
     QString lastHint;
     std::string lastCurrent;
 };
+
+// Under the theme the contact number's box, which holds the dialing code without a border of its
+// own, stands as tall as the text boxes of the form.
+TEST_F(OrganizationSettingsPageTest, TheContactNumbersBoxStandsAsTallAsTheTextBoxes) {
+    AppTheme::apply(*qApp, ThemeMode::Light, "en");
+    open();
+    auto* phoneBox = page->findChild<QFrame*>(QStringLiteral("organization-phone-box"));
+    auto* picker = page->findChild<CountryCodePicker*>();
+    ASSERT_NE(phoneBox, nullptr);
+    ASSERT_NE(picker, nullptr);
+    // The grid is laid out after the first load; wait for the box to take its height.
+    processEventsUntil([&] { return phoneBox->height() >= page->nameInput()->height(); });
+    EXPECT_EQ(phoneBox->height(), page->nameInput()->height());
+    if (!testing::screenSamplesFolder().isEmpty()) {
+        testing::saveScreenSample(page.get(), QStringLiteral("organization-phone"), {"light", ThemeMode::Light, "en"});
+    }
+    // No border of the picker's own inside the box: its left edge is its fill, as in the middle.
+    const QImage look = picker->grab().toImage();
+    EXPECT_EQ(look.pixelColor(0, look.height() / 2), look.pixelColor(look.width() / 2, 2));
+}
 
 TEST_F(OrganizationSettingsPageTest, SaveFollowsEveryChangeAndAnUndoneChangeDisablesItAgain) {
     open();

@@ -18,6 +18,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "features/setup_wizard/presentation/api_settings_dialog.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
@@ -27,6 +28,7 @@
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
 #include "support/app_config_fakes.h"
+#include "support/screen_samples.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -154,6 +156,47 @@ TEST_F(SetupWizardTest, TabVisitsTheAdministratorFieldsInScreenOrder) {
     for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
         ASSERT_NE(expected[i], nullptr) << i;
         EXPECT_EQ(nextStop(expected[i]), expected[i + 1]) << i;
+    }
+}
+
+// Under the theme the dialing-code box is drawn as an input: a rounded border, and as tall as the
+// phone number's box beside it, top and bottom, in every language and both themes.
+TEST_F(SetupWizardTest, ThePhoneCodeBoxIsAnInputLevelWithThePhoneNumber) {
+    for (const ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+        for (const char* language : {"en", "bn", "ar"}) {
+            SCOPED_TRACE(std::string(language) + (mode == ThemeMode::Dark ? " dark" : " light"));
+            QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+            AppTheme::apply(*qApp, mode, language);
+            LocalizationScope::setLanguage(language);
+            open();
+            moveTo(3);
+            auto* picker = wizard->findChild<CountryCodePicker*>();
+            auto* phone = find<QLineEdit>("phone_field");
+            ASSERT_NE(picker, nullptr);
+            ASSERT_NE(phone, nullptr);
+            ASSERT_TRUE(processEventsUntil([&] { return readyToClick(picker) && readyToClick(phone); }));
+            const QRect pickerBox(picker->mapTo(wizard.get(), QPoint(0, 0)), picker->size());
+            const QRect phoneBox(phone->mapTo(wizard.get(), QPoint(0, 0)), phone->size());
+            EXPECT_EQ(pickerBox.top(), phoneBox.top());
+            EXPECT_EQ(pickerBox.height(), phoneBox.height());
+            if (mode == ThemeMode::Light) {
+                // The straight left edge carries the input border; the corner outside it is rounded off.
+                const QImage look = picker->grab().toImage();
+                const QColor edge = look.pixelColor(0, look.height() / 2);
+                const QColor border = QColor::fromRgba(AppColors::light.border);
+                EXPECT_LE(std::abs(edge.red() - border.red()) + std::abs(edge.green() - border.green()) +
+                              std::abs(edge.blue() - border.blue()),
+                          12)
+                    << edge.name().toStdString();
+                EXPECT_NE(look.pixelColor(0, 0), edge);
+            }
+            if (!screenSamplesFolder().isEmpty()) {
+                processEventsFor(800);  // the step's fade-in ends
+                saveScreenSample(wizard.get(), QStringLiteral("wizard-phone-code-%1").arg(QString::fromLatin1(language)),
+                                 {mode == ThemeMode::Dark ? "dark" : "light", mode, language});
+            }
+            wizard.reset();
+        }
     }
 }
 

@@ -15,6 +15,8 @@
 #include <mutex>
 
 #include "core/config/app_config.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
 #include "core/services/interfaces/staff_account_service.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_action_menu.h"
@@ -24,6 +26,7 @@
 #include "core/utils/zip_memory_writer.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_import_files.h"
+#include "support/screen_samples.h"
 #include "support/select_field_choice.h"
 #include "support/stub_library_service.h"
 #include "support/ui_test_support.h"
@@ -382,6 +385,37 @@ TEST_F(StaffAccountsPageTest, DeleteAsksByNameAndRemovesTheRowOrShowsTheFailure)
     EXPECT_EQ(page->notice(), QStringLiteral("Staff account deleted successfully."));
     EXPECT_EQ(rowOf("sara"), -1);
     EXPECT_EQ(page->accounts().size(), 2u);
+}
+
+// Under the theme the form's choice boxes and the dialing code stand as tall as its text boxes.
+TEST_F(StaffAccountsPageTest, TheFormsChoiceAndDialingCodeBoxesStandAsTallAsItsTextBoxes) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        QGuiApplication::setLayoutDirection(std::string_view(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        AppTheme::apply(*qApp, ThemeMode::Light, language);
+        LocalizationScope::setLanguage(language);
+        open();
+        page->addButton()->click();
+        StaffAccountFormDialog* form = page->openForm();
+        ASSERT_NE(form, nullptr);
+        auto* name = form->findChild<QLineEdit*>(QStringLiteral("staff-form-name"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return readyToClick(name); }));
+        for (const char* box : {"staff-form-role", "staff-form-status"}) {
+            auto* choice = form->findChild<AppSelectFieldBase*>(QString::fromLatin1(box));
+            ASSERT_NE(choice, nullptr) << box;
+            EXPECT_EQ(choice->box()->height(), name->height()) << box;
+        }
+        auto* code = form->findChild<QWidget*>(QStringLiteral("staff-form-country"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->height(), form->findChild<QLineEdit*>(QStringLiteral("staff-form-phone"))->height());
+        if (!screenSamplesFolder().isEmpty()) {
+            saveScreenSample(form, QStringLiteral("staff-form-%1").arg(QString::fromLatin1(language)),
+                             {"light", ThemeMode::Light, language});
+        }
+        form->reject();
+        page.reset();
+    }
 }
 
 TEST_F(StaffAccountsPageTest, TheAddFormOffersSaveOnlyAfterAChangeAndChecksInOrder) {

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 
@@ -59,15 +60,15 @@ std::string chooseKey(Connection& db, const std::string& tenantId, const Json& v
 
 void validateUnique(Connection& db, const sqlite::Row& row, const std::optional<std::string>& ignoredId) {
     const std::string name = trim(textOf(row["name"]));
-    if (name.empty()) throw StateError("Material type name is required.");
+    if (name.empty()) throw refusalError(RefusalCode::material_type_name_required);
     const std::string tenantId = textOf(row["tenant_id"]);
     sqlite::Params params = {tenantId, name};
     const std::string nameSql =
         "SELECT 1 FROM collection_material_types WHERE tenant_id = ? AND lower(name) = lower(?)" +
         excludingId(ignoredId, params) + " LIMIT 1";
-    if (db.queryOne(nameSql, params)) throw StateError("A material type with this name already exists.");
+    if (db.queryOne(nameSql, params)) throw refusalError(RefusalCode::material_type_name_taken);
     if (keyTaken(db, tenantId, textOf(row["material_key"]), ignoredId)) {
-        throw StateError("A material type with this key already exists.");
+        throw refusalError(RefusalCode::material_type_key_taken);
     }
 }
 
@@ -222,7 +223,7 @@ Json CollectionMaterialTypeModule::updateCollectionMaterialTypeRow(const std::st
     _database.executeTransaction([&](Connection& db) {
         ensureMaterialTypeTables(db);
         const auto stored = typeRow(db, id, organization(db, std::nullopt, kTypeTenantTables));
-        if (!stored) throw StateError("Material type not found.");
+        if (!stored) throw refusalError(RefusalCode::material_type_not_found);
         const Json old = materialTypeJson(*stored);
         const std::string now = ModuleRowValues::nowIso();
         // The row stays in its organization whatever the values name.

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/unflushed_run.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
@@ -26,13 +27,7 @@ using Json = DataQualityModule::Json;
 using data_quality::kQualityBatchSize;
 using data_quality::placeholders;
 
-constexpr const char* kQualityScanNotAvailable = "Data quality scan is not available.";
-constexpr const char* kQualityAccessChanged = "Data quality scan access has changed.";
-constexpr const char* kQualityAuthenticationRequired = "Data quality requires an authenticated staff account.";
-constexpr const char* kQualityViewAccessRequired = "Data quality requires module view access.";
-constexpr const char* kQualityScopeNotAvailable = "Data quality scope is not available.";
 constexpr const char* kQualityUnknownCategory = "Unknown data quality category.";
-constexpr const char* kQualityFindingNotAvailable = "Data quality finding is not available.";
 constexpr int kQualityPageSize = 25;
 constexpr int kQualityPreviewSize = 5;
 constexpr long long kQualityMaxPage = 10000000;
@@ -113,13 +108,13 @@ sqlite::Row DataQualityModule::requireScan(sqlite::Connection& db, const std::st
                                            const std::string& scanId, const Json& access) const {
     auto scan = db.queryOne("SELECT * FROM data_quality_scans WHERE id = ? AND tenant_id = ? AND actor_id = ?",
                             {scanId, tenantId, actorId()});
-    if (!scan) throw StateError(kQualityScanNotAvailable);
+    if (!scan) throw refusalError(RefusalCode::data_quality_scan_unavailable);
     const Json scope = qualityDecodeObject((*scan)["scope_json"]);
     for (const char* key : {"memberLibraryIds", "collectionLibraryIds"}) {
         const auto stored = qualityAccessList(scope, key);
         const auto allowed = qualityAccessList(access, key);
         for (const auto& id : stored) {
-            if (!qualityContains(allowed, id)) throw StateError(kQualityAccessChanged);
+            if (!qualityContains(allowed, id)) throw refusalError(RefusalCode::data_quality_access_changed);
         }
         if (!stored.empty()) _database.requireCurrentActorLibraryAccess(stored);
     }
@@ -166,7 +161,7 @@ Json DataQualityModule::withScan(const std::string& tenantId, const std::string&
 Json DataQualityModule::startDataQualityScan(const std::string& tenantId, const Json& access) {
     ensureTables();
     const std::string actor = actorId();
-    if (actor.empty()) throw StateError(kQualityAuthenticationRequired);
+    if (actor.empty()) throw refusalError(RefusalCode::data_quality_sign_in_required);
     Json scope = Json::object();
     for (const char* key : {"memberLibraryIds", "collectionLibraryIds"}) {
         const auto ids = qualityUniqueSorted(qualityAccessList(access, key));
@@ -180,12 +175,14 @@ Json DataQualityModule::startDataQualityScan(const std::string& tenantId, const 
                                      params);
             });
             const auto count = found ? std::get<std::int64_t>(found->storage()) : 0;
-            if (count < static_cast<std::int64_t>(ids.size())) throw StateError(kQualityScopeNotAvailable);
+            if (count < static_cast<std::int64_t>(ids.size())) {
+                throw refusalError(RefusalCode::data_quality_scope_unavailable);
+            }
         }
         scope[key] = ids;
     }
     if (scope["memberLibraryIds"].empty() && scope["collectionLibraryIds"].empty()) {
-        throw StateError(kQualityViewAccessRequired);
+        throw refusalError(RefusalCode::data_quality_view_access_required);
     }
 
     // The page never shows an earlier scan again: this actor's earlier scans go first, a few
@@ -380,15 +377,15 @@ Json DataQualityModule::getDataQualityFindingEntities(const std::string& tenantI
         try {
             size_t used = 0;
             id = std::stoll(findingId, &used);
-            if (used != findingId.size()) throw StateError(kQualityFindingNotAvailable);
+            if (used != findingId.size()) throw refusalError(RefusalCode::data_quality_finding_unavailable);
         } catch (const std::logic_error&) {
-            throw StateError(kQualityFindingNotAvailable);
+            throw refusalError(RefusalCode::data_quality_finding_unavailable);
         }
         const auto listed = db.queryOne(
             "SELECT 1 FROM data_quality_findings f JOIN data_quality_visible_findings v ON v.scan_id = ? AND "
             "v.category = f.category AND v.finding_id = f.id WHERE f.id = ?",
             {scanId, id});
-        if (!listed) throw StateError(kQualityFindingNotAvailable);
+        if (!listed) throw refusalError(RefusalCode::data_quality_finding_unavailable);
         return entityPage(db, id, access, qualityBoundedPage(page), kQualityPageSize);
     });
 }

@@ -7,6 +7,7 @@
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/json_text.h"
@@ -20,10 +21,7 @@ namespace {
 using CalendarJson = nlohmann::json;
 using date_pattern::Moment;
 
-constexpr const char* kPermissionRefused = "You do not have permission to update the calendar.";
-constexpr const char* kNoWorkingDay = "No working day was found within the supported calendar range.";
 constexpr const char* kInvalidDate = "A valid calendar date is required.";
-constexpr const char* kHolidayNotFound = "Holiday not found.";
 
 std::optional<std::string> calendarColumnText(const sqlite::Row& row, const char* column) {
     const auto it = row.find(column);
@@ -80,7 +78,7 @@ void OrganizationCalendarModule::requireUpdatePermission() const {
     if (_database.currentActorHasFullAccess()) return;
     const auto keys = _database.currentActorPermissions();
     if (keys && std::find(keys->begin(), keys->end(), kUpdatePermission) != keys->end()) return;
-    throw StateError(kPermissionRefused);
+    throw refusalError(RefusalCode::calendar_update_forbidden);
 }
 
 std::string OrganizationCalendarModule::now() const { return formatUtcIsoTime(_clock->now()); }
@@ -177,7 +175,7 @@ HolidaySaveResult OrganizationCalendarModule::saveOrganizationHolidayData(std::s
         if (auto text = jsonText(payload.at("reason"))) reason = trim(*text);
     }
     if (reason && text_shape::longerThan(*reason, text_shape::kMaxNameLength)) {
-        throw StateError("Reason cannot exceed 255 characters.");
+        throw refusalError(RefusalCode::calendar_reason_too_long);
     }
     const auto actor = _database.currentActorId();
 
@@ -217,7 +215,7 @@ std::string OrganizationCalendarModule::deleteOrganizationHolidayData(std::strin
                    {std::string(tenantId), std::string(holidayId)});
         removed = db.changes();
     });
-    if (removed == 0) throw StateError(kHolidayNotFound);
+    if (removed == 0) throw refusalError(RefusalCode::holiday_not_found);
     _database.markAsDirty();
     return "Holiday removed.";
 }
@@ -278,7 +276,7 @@ SystemTime OrganizationCalendarModule::moveDueOffHolidays(sqlite::Connection& db
         }
         wallClock += days(1);
     }
-    throw StateError(kNoWorkingDay);
+    throw refusalError(RefusalCode::calendar_no_working_day);
 }
 
 SystemTime OrganizationCalendarModule::applyLocalCalendarDueDatePolicy(std::string_view tenantId, SystemTime due) {

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/clock.h"
 #include "core/services/security_service.h"
 
@@ -20,7 +21,6 @@ using Json = ReadingRoomModule::Json;
 
 using reading_room::SettingKind;
 
-constexpr const char* kDurationsRefused = "Reservation durations must be exact multiples of the slot duration.";
 constexpr const char* kCountsRefused = "Reading room settings must be whole numbers of zero or more.";
 using reading_room::kRateRefused;
 constexpr const char* kUnknownSetting = "This reading room setting is not known.";
@@ -75,7 +75,9 @@ Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId,
     const long long slot = duration("slot_minutes", 60);
     const long long minimum = duration("minimum_minutes", 60);
     const long long maximum = duration("maximum_minutes", 240);
-    if (slot < 15 || minimum % slot != 0 || maximum % slot != 0) throw StateError(kDurationsRefused);
+    if (slot < 15 || minimum % slot != 0 || maximum % slot != 0) {
+        throw refusalError(RefusalCode::reading_room_durations_off_slot);
+    }
 
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/services/staff_role_permission_catalog.h"
 #include "core/utils/text.h"
@@ -202,8 +203,8 @@ sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohm
         ensureTable(db);
         const std::string tenant = StoreAccess::sessionOrganization(_database, db, staffRoleTenantTables());
         const auto stored = roleById(db, id, tenant);
-        if (!stored) throw StateError("Staff role not found.");
-        if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be changed.");
+        if (!stored) throw refusalError(RefusalCode::staff_role_not_found);
+        if (values::isStoredOne((*stored)["is_protected"])) throw refusalError(RefusalCode::built_in_role_unchangeable);
         // Changing a role (its keys, its name or its active flag) is for someone who holds every key
         // it has now, as deleting it is; the keys it gets must be the editor's too.
         StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(stored->value("permissions", Json())));
@@ -259,7 +260,7 @@ void StaffRoleModule::deleteStaffRoleRow(std::string_view id) {
         ensureTable(db);
         const auto stored = roleById(db, id, StoreAccess::sessionOrganization(_database, db, staffRoleTenantTables()));
         if (!stored) return;
-        if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be deleted.");
+        if (values::isStoredOne((*stored)["is_protected"])) throw refusalError(RefusalCode::built_in_role_undeletable);
         // Taking a role away from its staff is for someone who holds all of its rights.
         StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(stored->value("permissions", Json())));
         db.execute("DELETE FROM staff_roles WHERE id = ?", {std::string(id)});

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/text.h"
@@ -38,7 +39,7 @@ Json VisitorModule::toggleVisitorMemberRow(const std::string& tenantId, const st
             "SELECT 1 FROM members m JOIN member_libraries ml ON ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
             "AND ml.library_id = ? WHERE m.id = ? AND m.tenant_id = ? LIMIT 1",
             {libraryId, memberId, tenantId}).has_value();
-        if (!attached) throw StateError(visitors::kMemberNotAttached);
+        if (!attached) throw refusalError(RefusalCode::visitor_member_not_attached);
 
         const auto clockNow = _database.clock().now();
         const std::string stamp = visitors::visitorTimeText(clockNow);
@@ -105,12 +106,12 @@ Json VisitorModule::exitVisitorRow(const std::string& visitId) {
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto before =
             db.queryOne("SELECT * FROM visitor_visits WHERE id = ? AND deleted_at IS NULL", {visitId});
-        if (!before) throw StateError(visitors::kVisitorNotFound);
+        if (!before) throw refusalError(RefusalCode::visitor_record_not_found);
         _database.requireCurrentActorLibraryAccess({visitors::textOf(*before, "library_id")});
-        if (!(*before)["exited_at"].is_null()) throw StateError(visitors::kAlreadyCheckedOut);
+        if (!(*before)["exited_at"].is_null()) throw refusalError(RefusalCode::visitor_already_checked_out);
         visitors::assertVisitorHasNoActiveInHouseLoans(db, *before);
         const auto after = visitors::closeVisit(db, *before, "manual", visitors::visitorActor(_database), now(), true);
-        if (!after) throw StateError(visitors::kAlreadyCheckedOut);
+        if (!after) throw refusalError(RefusalCode::visitor_already_checked_out);
         visit = *after;
     });
     _database.markAsDirty();

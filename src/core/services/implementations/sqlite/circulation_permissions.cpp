@@ -1,6 +1,7 @@
 #include "core/services/implementations/sqlite/circulation_permissions.h"
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::circulation_permissions {
@@ -82,7 +83,7 @@ void requireRetryKey(const std::string& idempotencyKey) {
     for (const char c : key) {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
     }
-    if (characters == 0 || characters > 120) throw StateError("A valid retry key is required.");
+    if (characters == 0 || characters > 120) throw refusalError(RefusalCode::retry_key_invalid);
 }
 
 }  // namespace shelvora::circulation_permissions

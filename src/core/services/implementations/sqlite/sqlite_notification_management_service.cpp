@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/implementations/sqlite/notifications/gateway_settings.h"
 #include "core/services/implementations/sqlite/notifications/http_notification_sender.h"
 #include "core/services/implementations/sqlite/notifications/smtp_notification_sender.h"
@@ -67,7 +68,7 @@ SqliteNotificationManagementService::~SqliteNotificationManagementService() = de
 
 void SqliteNotificationManagementService::require(std::string_view permissionKey) const {
     if (!_database.currentActorHolds(permissionKey)) {
-        throw StateError("You do not have permission to perform this notification action.");
+        throw refusalError(RefusalCode::notification_action_forbidden);
     }
 }
 
@@ -173,7 +174,7 @@ Json SqliteNotificationManagementService::testGateway(const std::string& organiz
         _database.notifications().markNotificationGatewayVerifiedData(organizationId, channel);
     } catch (const std::exception& error) {
         SupportLogger::error(kLogSource, "local gateway connection failed", error.what());
-        throw StateError("Gateway test failed. Check the provider settings and network access.");
+        throw refusalError(RefusalCode::notification_gateway_test_failed);
     }
     return Json{{"message", "Gateway connection verified. No member notification was sent."}};
 }
@@ -215,7 +216,7 @@ Json SqliteNotificationManagementService::sendGatewayTest(const std::string& org
         store.completeNotificationTestDeliveryData(deliveryId, false,
                                                    "The provider rejected or could not deliver the test message.");
         SupportLogger::error(kLogSource, "local test message failed", error.what());
-        throw StateError("The test message could not be sent. Review the gateway and delivery history.");
+        throw refusalError(RefusalCode::notification_test_not_sent);
     }
     return Json{{"message", "Test message sent."}, {"deliveryId", deliveryId}, {"units", units}};
 }

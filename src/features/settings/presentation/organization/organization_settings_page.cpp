@@ -384,13 +384,15 @@ QWidget* OrganizationSettingsPage::buildGeneralTab() {
     phoneBox->setStyleSheet(QStringLiteral("#organization-phone-box { border: 1px solid palette(mid);"
                                            "border-radius: 12px; }"));
     auto* phoneRow = new QHBoxLayout(phoneBox);
-    phoneRow->setContentsMargins(6, 2, 6, 2);
+    phoneRow->setContentsMargins(6, 0, 6, 0);
     _countryPicker = new CountryCodePicker(_form.country, [this](const Country& country) {
         _form.country = country;
         _countryPicker->setCountry(country);
         inputChanged();
     }, phoneBox);
     _countryPicker->setFixedWidth(112);
+    // The number's box draws the border around both.
+    _countryPicker->placeInsideTextBox();
     auto* divider = new QFrame(phoneBox);
     divider->setFixedSize(1, 26);
     divider->setStyleSheet(QStringLiteral("background: palette(mid);"));

@@ -1,6 +1,7 @@
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/text_box_height.h"
 #include "features/setup_wizard/domain/country_search.h"
 #include "core/widgets/field_limits.h"
 
@@ -93,6 +95,37 @@ CountryCodePicker::CountryCodePicker(const Country& country, std::function<void(
     row->addWidget(_code, 1);
     row->addWidget(arrow);
     setCountry(country);
+}
+
+void CountryCodePicker::placeInsideTextBox() {
+    _insideTextBox = true;
+    setStyleSheet(QStringLiteral("shelvora--CountryCodePicker { border: none; background: transparent; }"));
+    updateGeometry();
+}
+
+QSize CountryCodePicker::sizeHint() const {
+    QSize hint = QFrame::sizeHint();
+    if (_insideTextBox) return hint;
+    if (_boxHeight == 0) _boxHeight = textBoxHeight(this);
+    hint.setHeight(std::max(hint.height(), _boxHeight));
+    return hint;
+}
+
+QSize CountryCodePicker::minimumSizeHint() const {
+    QSize hint = QFrame::minimumSizeHint();
+    if (_insideTextBox) return hint;
+    if (_boxHeight == 0) _boxHeight = textBoxHeight(this);
+    hint.setHeight(std::max(hint.height(), _boxHeight));
+    return hint;
+}
+
+void CountryCodePicker::changeEvent(QEvent* event) {
+    // A new font or style sheet changes the text boxes' height; measure it again when next asked.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        _boxHeight = 0;
+        updateGeometry();
+    }
+    QFrame::changeEvent(event);
 }
 
 void CountryCodePicker::setCountry(const Country& country) {

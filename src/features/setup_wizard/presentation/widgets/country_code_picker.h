@@ -43,8 +43,14 @@ public:
     const Country& country() const { return _country; }
     // Opens the sheet and waits for it.
     void openPicker();
+    // Inside the number's own box: no border or fill of its own, and the box sets the height.
+    void placeInsideTextBox();
+    // As tall as a text box, so it lines up with the number beside it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -53,6 +59,8 @@ private:
     std::function<void(const Country&)> _onChanged;
     CountryFlagIcon* _flag = nullptr;
     QLabel* _code = nullptr;
+    mutable int _boxHeight = 0;  // a text box's height, measured when first asked
+    bool _insideTextBox = false;
 };
 
 // The searchable country list; accepted with the tapped country.

@@ -105,16 +105,16 @@ Json CirculationStore::updateCollectionCirculationCharge(const std::string& tena
                                                          const std::optional<std::string>& reason) {
     if (trim(tenantId).empty()) throw StateError(kTenantRequiredMessage);
     const std::string type = toLowerAscii(trim(chargeType));
-    if (type != "rental" && type != "deposit") throw StateError("Charge type must be rental or deposit.");
+    if (type != "rental" && type != "deposit") throw refusalError(RefusalCode::charge_type_invalid);
     const std::string chosen = toLowerAscii(trim(decision));
     if (chosen != "pending" && chosen != "collected" && chosen != "waived") {
-        throw StateError("Charge decision is not supported.");
+        throw refusalError(RefusalCode::charge_decision_unsupported);
     }
     const std::optional<std::string> trimmedReason =
         reason && !trim(*reason).empty() ? std::optional<std::string>(trim(*reason)) : std::nullopt;
     if (chosen == "waived" && !trimmedReason) throw refusalError(RefusalCode::charge_waiver_reason_required);
     if (trimmedReason && text_shape::longerThan(*trimmedReason, text_shape::kMaxLongTextLength)) {
-        throw StateError("Reason cannot exceed 20,000 characters.");
+        throw refusalError(RefusalCode::charge_reason_too_long);
     }
     const long long amountMinor = std::isfinite(amount) ? std::llround(amount * 100) : 0;
 

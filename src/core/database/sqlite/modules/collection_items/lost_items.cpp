@@ -140,7 +140,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
     const std::string tenant = trim(tenantId);
     const std::string loanId = trim(request.transactionId);
     if (tenant.empty()) throw StateError(kTenantRequiredMessage);
-    if (loanId.empty()) throw StateError("Lost-item transaction is required.");
+    if (loanId.empty()) throw refusalError(RefusalCode::lost_loan_required);
     const std::string kind = toLowerAscii(trim(request.resolution));
     const auto reference = lostText(request.reference);
     const auto reason = lostText(request.reason);
@@ -160,8 +160,8 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
     if (cost > kLostAmountLimit || fine > kLostAmountLimit) {
         throw refusalError(RefusalCode::resolution_amount_over_limit);
     }
-    if (reference && lostUtf16Length(*reference) > 160) throw StateError("Reference cannot exceed 160 characters.");
-    if (reason && lostUtf16Length(*reason) > 1000) throw StateError("Reason cannot exceed 1000 characters.");
+    if (reference && lostUtf16Length(*reference) > 160) throw refusalError(RefusalCode::lost_reference_too_long);
+    if (reason && lostUtf16Length(*reason) > 1000) throw refusalError(RefusalCode::lost_reason_too_long);
     if (kind != "waived" && total <= 0) throw refusalError(RefusalCode::resolution_amount_required);
     if (kind == "collected" && !method) throw refusalError(RefusalCode::collection_payment_method_required);
     if (kind == "settled_externally" && (!reference || !reason)) {
@@ -204,7 +204,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
                            std::llround(cost * 100) &&
                        circulationMinorUnits(member(stored, "lost_resolution_overdue_fine")) == std::llround(fine * 100);
             }
-            if (!same) throw StateError("This idempotency key was already used with different resolution details.");
+            if (!same) throw refusalError(RefusalCode::lost_retry_details_differ);
             answerLoan = loan;
             resolution = Json::object();
             for (const auto& [name, storedKey] :
@@ -224,7 +224,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
             replayed = true;
             return;
         }
-        if (!lostIsLoanType(loan)) throw StateError("Only a lost loan can be resolved here.");
+        if (!lostIsLoanType(loan)) throw refusalError(RefusalCode::lost_resolve_not_lost_loan);
         if (status != "lost") throw refusalError(RefusalCode::lost_record_changed);
         const auto copy = lostCopyRow(tx, tenant, memberText(loan, "copy_id"));
         if (!copy || toLowerAscii(trim(memberText(*copy, "status"))) != "lost") {
@@ -354,10 +354,10 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
 
 Json CirculationStore::recoverLostCollectionCopy(const std::string& tenantId, const std::string& transactionId) {
     const std::string loanId = trim(transactionId);
-    if (!trim(tenantId).empty() && loanId.empty()) throw StateError("Lost-item transaction is required.");
+    if (!trim(tenantId).empty() && loanId.empty()) throw refusalError(RefusalCode::lost_loan_required);
     return runCirculationWrite(tenantId, false, [&](sqlite::Connection& tx, const std::string& tenant) {
         const Json loan = lostLoan(_database, tx, tenant, loanId);
-        if (!lostIsLoanType(loan)) throw StateError("Only a lost loan can be checked in here.");
+        if (!lostIsLoanType(loan)) throw refusalError(RefusalCode::lost_check_in_not_lost_loan);
         if (toLowerAscii(trim(memberText(loan, "status"))) != "lost") {
             throw refusalError(RefusalCode::lost_item_no_longer_lost);
         }

@@ -10,6 +10,7 @@
 
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 #include "core/utils/typed_date.h"
 
@@ -122,12 +123,12 @@ std::optional<std::string> replacementPresentText(const Json& map, const char* k
 }
 
 // The image rule: a message when the value is refused.
-std::optional<std::string> replacementImageRefusal(const Json& value, const std::string& label) {
+std::optional<StateError> replacementImageRefusal(const Json& value, const std::string& label) {
     if (value.is_string()) return std::nullopt;
-    const std::string invalid = label + " has an invalid image.";
+    const StateError invalid = refusalError(RefusalCode::replacement_field_image_invalid, {{"label", label}});
     if (!value.is_object()) return invalid;
     if (value.contains("bytes") || value.contains("sourcePath")) {
-        return std::string("Prepare the replacement copy image before saving.");
+        return refusalError(RefusalCode::replacement_image_unprepared);
     }
     const auto dataUrl = replacementPresentText(value, "dataUrl");
     auto storedPath = replacementPresentText(value, "storagePath");
@@ -163,41 +164,52 @@ void checkVisibleReplacementField(const Json& definition, const std::string& key
     const bool blank = replacementValueIsBlank(value);
     const bool fileOrImage = type == "file" || type == "image";
 
-    if (replacementFlag(definition, "required", true) && blank) throw StateError(label + " is required.");
-    if (!fileOrImage && (value.is_object() || value.is_array())) throw StateError(label + " has an invalid value.");
+    if (replacementFlag(definition, "required", true) && blank) {
+        throw refusalError(RefusalCode::field_required, {{"label", label}});
+    }
+    if (!fileOrImage && (value.is_object() || value.is_array())) {
+        throw refusalError(RefusalCode::replacement_field_value_invalid, {{"label", label}});
+    }
     if (blank) return;
 
     const std::string text = value.is_string() ? trim(value.get<std::string>()) : scalarText(value);
-    if (type == "number" && !replacementIsNumberText(text)) throw StateError(label + " must be a number.");
-    if (type == "checkbox" && !value.is_boolean()) throw StateError(label + " must be selected or cleared.");
-    if (type == "date" && !isValidDateOnly(scalarText(value))) throw StateError(label + " must be a valid date.");
+    if (type == "number" && !replacementIsNumberText(text)) {
+        throw refusalError(RefusalCode::field_not_number, {{"label", label}});
+    }
+    if (type == "checkbox" && !value.is_boolean()) {
+        throw refusalError(RefusalCode::replacement_field_check_required, {{"label", label}});
+    }
+    if (type == "date" && !isValidDateOnly(scalarText(value))) {
+        throw refusalError(RefusalCode::field_not_date, {{"label", label}});
+    }
     // The form's date is typed by a person: a year like 0000 or 9999 is no day anyone meant.
     if (type == "date") typed_date::requireInWindow(label, trim(scalarText(value)));
     if (type == "file") {
         if (value.is_object() && value.contains("sourcePath")) {
-            throw StateError("Prepare the replacement copy file before saving.");
+            throw refusalError(RefusalCode::replacement_file_unprepared);
         }
         if (!(value.is_string() || value.is_object()) ||
             (value.is_string() && !replacementFilePathIsValid(value.get<std::string>()))) {
-            throw StateError(label + " has an invalid file.");
+            throw refusalError(RefusalCode::replacement_field_file_invalid, {{"label", label}});
         }
     }
     if (type == "image") {
         if (const auto refusal = replacementImageRefusal(value, label)) throw StateError(*refusal);
     }
     if ((type == "text" || type == "long text" || type == "email" || type == "url") && !value.is_string()) {
-        throw StateError(label + " must be text.");
+        throw refusalError(RefusalCode::replacement_field_not_text, {{"label", label}});
     }
     if (const auto limit = replacementMaxLength(definition, key)) {
         const std::string full = value.is_string() ? value.get<std::string>() : scalarText(value);
         if (static_cast<long long>(replacementCodePoints(full)) > *limit) {
-            throw StateError(label + " must not exceed " + std::to_string(*limit) + " characters.");
+            throw refusalError(RefusalCode::replacement_field_too_long,
+                               {{"label", label}, {"max", std::to_string(*limit)}});
         }
     }
     if (type == "dropdown" || type == "select") {
         const auto options = replacementDefinitionOptions(definition);
         if (!options.empty() && options.count(toLowerUnicode(text)) == 0) {
-            throw StateError(label + " is not a valid option.");
+            throw refusalError(RefusalCode::replacement_field_option_invalid, {{"label", label}});
         }
     }
 }
@@ -308,14 +320,14 @@ void validateReplacementCopyForReturn(sqlite::Connection& executor, const std::s
             if (replacementFlag(definition, "visible", false)) {
                 if (candidate.is_object() && candidate.contains(key) &&
                     value.dump() != member(templateRow, key.c_str()).dump()) {
-                    throw StateError("A hidden replacement copy field cannot be changed.");
+                    throw refusalError(RefusalCode::replacement_hidden_field_locked);
                 }
                 continue;
             }
             checkVisibleReplacementField(definition, key, value);
         }
     }
-    if (containsTemporaryCopyFilePath(candidate)) throw StateError("Prepare replacement copy files before saving.");
+    if (containsTemporaryCopyFilePath(candidate)) throw refusalError(RefusalCode::replacement_files_unprepared);
     normalizeCopyInventoryStatus(member(candidate, "status"));
 }
 

@@ -134,7 +134,7 @@ void linkReplacementCopy(sqlite::Connection& tx, const std::string& tenant, cons
     const std::string childId = memberText(replacement, "id");
     const std::string key = tenant + ":" + libraryId + ":replacement_for:" + parentId + ":" + childId;
     if (tx.queryOne("SELECT 1 FROM copy_relations WHERE active_lookup_key = ? AND is_active = 1 LIMIT 1", {key})) {
-        throw StateError("This copy relation already exists.");
+        throw refusalError(RefusalCode::copy_relation_exists);
     }
     const std::string id = newId();
     const Json relation{{"id", id},
@@ -211,7 +211,7 @@ void CirculationStore::validateCollectionReturnResolution(const std::string& ten
         throw StateError("Tenant and transaction are required.");
     }
     const auto key = returnResolutionKey(request);
-    if (!key || key->size() > kReturnResolutionKeyLimit) throw StateError("A valid retry key is required.");
+    if (!key || key->size() > kReturnResolutionKeyLimit) throw refusalError(RefusalCode::retry_key_invalid);
     const std::string action = toLowerAscii(returnResolutionText(request, "action").value_or(""));
     requireReturnResolutionPermissions(_database, action);
     if (action != "accept_replacement") return;
@@ -251,7 +251,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
         const bool closed = !member(loan, "closed_at").is_null();
         if (closed && nullableText(loanMetadata, "return_resolution_idempotency_key") == read.idempotencyKey) {
             if (nullableText(loanMetadata, "return_resolution_request_fingerprint") != read.fingerprint) {
-                throw StateError("This retry key was already used with different return details.");
+                throw refusalError(RefusalCode::return_retry_details_differ);
             }
             const Json& answer = member(loanMetadata, "return_resolution_response");
             outcome.loan = loan;

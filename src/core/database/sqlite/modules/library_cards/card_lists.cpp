@@ -6,15 +6,12 @@
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 
 namespace shelvora::library_cards {
 namespace {
-
-constexpr const char* kCardListNotFound = "Library card list not found.";
-constexpr const char* kCardListRefused = "You do not have permission to access this member list.";
-constexpr const char* kDuplicateListName = "You already have a Member List with this name. Use a unique list name.";
 
 // The creator's name, else e-mail, of the users row the list's created_by names.
 constexpr const char* kCardListSelect =
@@ -33,7 +30,7 @@ Json cardListRowFrom(Json row) {
 
 Json cardListById(const CardScope& scope, const std::string& listId) {
     const auto row = scope.db.queryOne(std::string(kCardListSelect) + "WHERE l.id = ?", {listId});
-    if (!row) throw StateError(kCardListNotFound);
+    if (!row) throw refusalError(RefusalCode::card_list_not_found);
     return cardListRowFrom(*row);
 }
 
@@ -90,8 +87,10 @@ std::vector<Json> listRows(const CardScope& scope) {
 Json accessibleListRow(const CardScope& scope, const std::string& listId) {
     const auto row = scope.db.queryOne(
         std::string(kCardListSelect) + "WHERE l.id = ? AND l.status = 'active' AND l.tenant_id = ?", {trim(listId), scope.tenant});
-    if (!row) throw StateError(kCardListNotFound);
-    if (!scope.manageAll && !scope.ownsKey(memberText(*row, "created_by").value_or(""))) throw StateError(kCardListRefused);
+    if (!row) throw refusalError(RefusalCode::card_list_not_found);
+    if (!scope.manageAll && !scope.ownsKey(memberText(*row, "created_by").value_or(""))) {
+        throw refusalError(RefusalCode::card_list_forbidden);
+    }
     return cardListRowFrom(*row);
 }
 
@@ -205,12 +204,12 @@ Json listDetail(const CardScope& scope, const std::string& listId, bool& changed
 }
 
 Json createList(const CardScope& scope, const Json& payload) {
-    if (scope.actor.empty()) throw StateError("Unable to identify the current librarian.");
+    if (scope.actor.empty()) throw refusalError(RefusalCode::card_librarian_unknown);
     StoreAccess::requireTextCaps(payload, {{"name", "List name", 255}, {"description", "Description", 2000}});
     const std::string name = trimmedMember(payload, "name");
-    if (name.empty()) throw StateError("List name is required.");
+    if (name.empty()) throw refusalError(RefusalCode::card_list_name_required);
     const auto memberIds = cardMemberIdsOf(payload);
-    if (memberIds.empty()) throw StateError("Select at least one member.");
+    if (memberIds.empty()) throw refusalError(RefusalCode::card_list_members_required);
     requireMemberAccess(scope.database, scope.db, memberIds);
     const std::string tenant = organizationOfMembers(scope, memberIds);
     const sqlite::Value owners = boundTexts(scope.ownerKeys);
@@ -225,7 +224,7 @@ Json createList(const CardScope& scope, const Json& payload) {
                           "AND created_by IN (SELECT value FROM json_each(?)) AND name = ? COLLATE NOCASE "
                           "AND status = 'active' LIMIT 1",
                           {tenant, owners, name})) {
-        throw StateError(kDuplicateListName);
+        throw refusalError(RefusalCode::card_list_name_taken);
     }
 
     const std::string listId = SecurityService::generateUuidV7();
@@ -238,7 +237,7 @@ Json createList(const CardScope& scope, const Json& payload) {
              scope.now});
     } catch (const sqlite::SqliteError& error) {
         // The unique (organization, creator, name) index met a list made in between.
-        if (error.isUniqueViolation()) throw StateError(kDuplicateListName);
+        if (error.isUniqueViolation()) throw refusalError(RefusalCode::card_list_name_taken);
         throw;
     }
     sqlite::StatementCacheScope prepared(scope.db);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
@@ -10,7 +11,6 @@
 namespace shelvora::library_cards {
 namespace {
 
-constexpr const char* kCardProfileNotAvailable = "Printer profile is not available to this user.";
 constexpr const char* kCardProfileDefaultName = "Default Printer Profile";
 constexpr const char* kCardProfileOwnerCondition = "tenant_id = ? AND user_id IN (SELECT value FROM json_each(?))";
 
@@ -97,7 +97,7 @@ std::vector<Json> profileRows(const CardScope& scope) {
 }
 
 Json saveProfile(const CardScope& scope, const Json& profile) {
-    if (scope.actor.empty()) throw StateError("Unable to save printer calibration without a user.");
+    if (scope.actor.empty()) throw refusalError(RefusalCode::printer_calibration_user_required);
     const Json given = profile.is_object() ? profile : Json::object();
     std::string id = trimmedMember(given, "id");
     std::optional<Json> stored;
@@ -107,18 +107,18 @@ Json saveProfile(const CardScope& scope, const Json& profile) {
         if (stored && (memberText(*stored, "tenant_id").value_or("") != scope.tenant ||
                        !scope.ownsKey(memberText(*stored, "user_id").value_or("")) ||
                        !memberValue(*stored, "deleted_at").is_null())) {
-            throw StateError(kCardProfileNotAvailable);
+            throw refusalError(RefusalCode::printer_profile_unavailable);
         }
     } else {
         id = SecurityService::generateUuidV7();
     }
     std::string name = trimmedMember(given, "name");
     if (name.empty()) name = kCardProfileDefaultName;
-    if (text_shape::longerThan(name, 255)) throw StateError("Profile Name cannot exceed 255 characters.");
+    if (text_shape::longerThan(name, 255)) throw refusalError(RefusalCode::printer_profile_name_too_long);
     if (scope.db.queryOne(std::string("SELECT 1 FROM library_card_printer_calibration_profiles WHERE ") + kCardProfileOwnerCondition +
                               " AND name = ? COLLATE NOCASE AND id <> ? AND deleted_at IS NULL LIMIT 1",
                           {scope.tenant, boundTexts(scope.ownerKeys), name, id})) {
-        throw StateError("A printer profile with this name already exists.");
+        throw refusalError(RefusalCode::printer_profile_name_taken);
     }
 
     const auto wordOr = [&given](const char* key, const char* fallback) {

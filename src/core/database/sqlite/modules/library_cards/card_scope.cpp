@@ -81,7 +81,7 @@ void requireMemberAccess(const SqliteDatabase& database, sqlite::Connection& db,
     const auto ids = distinctTrimmed(memberIds);
     if (ids.empty() || !database.currentActorLibraryIds()) return;
     if (accessibleMemberIds(database, db, ids).size() != ids.size()) {
-        throw StateError("One or more selected members are outside your permitted libraries.");
+        throw refusalError(RefusalCode::card_members_outside_scope);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 
@@ -18,7 +19,6 @@ constexpr std::array<std::string_view, 7> kCardStarterIds = {
     "horizontal-id-card", "vertical-id-card", "badge-visitor-card", "temporary-card",
     "membership-card",    "barcode-only-533x158", "barcode-only-400x200"};
 constexpr std::array<std::string_view, 3> kCardReservedTags = {"starter", "system_default", "default_library"};
-constexpr const char* kCardTemplateNotFound = "Template not found.";
 
 Json cardSettingsDefaults() {
     Json defaults = Json::object();
@@ -125,14 +125,16 @@ std::vector<Json> templateRows(const CardScope& scope) {
 }
 
 Json saveTemplate(const CardScope& scope, const Json& payload, const std::optional<std::string>& templateId) {
-    if (!payload.is_object()) throw StateError("Template name is required.");
+    if (!payload.is_object()) throw refusalError(RefusalCode::card_template_name_required);
     std::string id = trim(templateId.value_or(""));
     if (id.empty()) id = trimmedMember(payload, "id");
     if (id.empty() || isStarterTemplateId(id)) id = SecurityService::generateUuidV7();
     const auto stored = storedCardTemplate(scope, id);
     if (!stored) {
         // An id held by another organization's template is not this organization's to write.
-        if (scope.db.queryOne("SELECT 1 FROM library_card_templates WHERE id = ?", {id})) throw StateError(kCardTemplateNotFound);
+        if (scope.db.queryOne("SELECT 1 FROM library_card_templates WHERE id = ?", {id})) {
+            throw refusalError(RefusalCode::template_not_found);
+        }
     }
     scope.database.requireCurrentActorPermission(stored ? kUpdatePermission : kCreatePermission);
 
@@ -150,10 +152,10 @@ Json saveTemplate(const CardScope& scope, const Json& payload, const std::option
 
     std::string name = trim(memberText(tpl, "name").value_or(""));
     if (name.empty()) name = trimmedMember(payload, "name");
-    if (name.empty()) throw StateError("Template name is required.");
+    if (name.empty()) throw refusalError(RefusalCode::card_template_name_required);
     StoreAccess::requireTextCaps(Json{{"name", name}}, {{"name", "Template name", 255}});
     if (cardTemplateNameTaken(scope, name, id)) {
-        if (stored) throw StateError("A card template with this name already exists.");
+        if (stored) throw refusalError(RefusalCode::card_template_name_taken);
         name = uniqueCardTemplateName(scope, name);
     }
     tpl["name"] = name;
@@ -218,9 +220,9 @@ Json saveTemplate(const CardScope& scope, const Json& payload, const std::option
 Json archiveTemplate(const CardScope& scope, const std::string& templateId) {
     scope.database.requireCurrentActorPermission(kUpdatePermission);
     auto stored = storedCardTemplate(scope, trim(templateId));
-    if (!stored) throw StateError(kCardTemplateNotFound);
+    if (!stored) throw refusalError(RefusalCode::template_not_found);
     if (ModuleRowValues::isStoredOne(stored->value("is_protected", Json()))) {
-        throw StateError("Default templates cannot be deleted.");
+        throw refusalError(RefusalCode::card_default_template_locked);
     }
     scope.db.execute("UPDATE library_card_templates SET status = 'archived', is_default = 0, updated_at = ? WHERE id = ?",
                      {scope.now, memberText(*stored, "id").value_or("")});

@@ -4,13 +4,13 @@
 
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::print_labels {
 
 namespace {
 
-constexpr const char* kJobNotFound = "Print label job not found.";
 constexpr const char* kJobColumns =
     "id, tenant_id, template_id, list_id, job_type, source_mode, filters_json, copy_ids_json, output_type, status, "
     "total, processed, success, failed, progress, report_json, export_path, started_at, completed_at, created_at";
@@ -150,7 +150,7 @@ Json processJob(const SqliteDatabase& database, sqlite::Connection& db, const st
         row["report_json"] = report.dump();
         return serializeJobRow(row);
     }
-    throw StateError(kJobNotFound);
+    throw refusalError(RefusalCode::print_label_job_not_found);
 }
 
 }  // namespace shelvora::print_labels

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::print_labels {
@@ -87,7 +88,7 @@ std::vector<Json> profileRows(sqlite::Connection& db, const std::string& tenantI
 
 Json saveProfile(const SqliteDatabase& database, sqlite::Connection& db, const Json& profile,
                  const std::string& tenantId, const std::string& userKey) {
-    if (isBlank(userKey)) throw StateError(kProfileWithoutUser);
+    if (isBlank(userKey)) throw refusalError(RefusalCode::printer_calibration_user_required);
     const std::string requested = trim(textOr(profile, "id", ""));
     const bool presetRequest = isBuiltInProfileId(requested);
     const std::string now = nowStamp(database);
@@ -107,7 +108,7 @@ Json saveProfile(const SqliteDatabase& database, sqlite::Connection& db, const J
                 break;
             }
         }
-        if (!existing && !presetRequest) throw StateError(kProfileNotAvailable);
+        if (!existing && !presetRequest) throw refusalError(RefusalCode::printer_profile_unavailable);
     }
     const std::string id = existing ? textOr(*existing, "id", "") : newId(database, kPrinterIdPrefix);
 

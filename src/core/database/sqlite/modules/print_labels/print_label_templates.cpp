@@ -1,13 +1,13 @@
 #include "core/database/sqlite/modules/print_labels/print_label_templates.h"
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::print_labels {
 
 namespace {
 
-constexpr const char* kTemplateNotFound = "Template not found.";
 constexpr const char* kTemplateColumns = "id, tenant_id, name, label_type, status, is_default, template_json, updated_at";
 
 Json decodeStored(const Json& value) {
@@ -17,7 +17,7 @@ Json decodeStored(const Json& value) {
 
 sqlite::Row requireTemplateRow(sqlite::Connection& db, const std::string& id, const std::string& tenantId) {
     auto row = templateRow(db, id, tenantId);
-    if (!row) throw StateError(kTemplateNotFound);
+    if (!row) throw refusalError(RefusalCode::template_not_found);
     return *row;
 }
 
@@ -97,7 +97,7 @@ Json saveTemplateRow(const SqliteDatabase& database, sqlite::Connection& db, con
     // A starter template has no row: saving it makes a template of the organization's own.
     if (id.empty() || startsWith(id, "starter-")) id = newId(database, kTemplateIdPrefix);
     const auto owner = db.queryValue("SELECT tenant_id FROM print_label_templates WHERE id = ? LIMIT 1", {id});
-    if (owner && owner->toJson() != Json(tenantId)) throw StateError(kTemplateNotFound);
+    if (owner && owner->toJson() != Json(tenantId)) throw refusalError(RefusalCode::template_not_found);
 
     const Json source = labelTemplate.is_object() ? labelTemplate : Json::object();
     sqlite::Row row = Json::object();

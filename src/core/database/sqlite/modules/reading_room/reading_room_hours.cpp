@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/models/organization_calendar.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/text.h"
@@ -68,11 +69,11 @@ date_pattern::Moment momentOf(TimePoint instant) {
 bool isClockTime(std::string_view text) { return text_shape::isClockTime(text); }
 
 Json normalizeOperatingHours(const Json& value) {
-    if (!value.is_object()) throw StateError(kWeeklyHoursInvalid);
+    if (!value.is_object()) throw refusalError(RefusalCode::reading_room_weekly_hours_invalid);
     std::array<std::optional<Json>, 7> days;
     for (const auto& [key, entry] : value.items()) {
         const auto day = dayNumber(key);
-        if (!day || !entry.is_object()) throw StateError(kWeeklyHoursInvalidDay);
+        if (!day || !entry.is_object()) throw refusalError(RefusalCode::reading_room_weekly_hours_invalid_day);
         const auto closedValue = entry.find("closed");
         const bool closed = closedValue != entry.end() && readFlag(*closedValue, false);
         std::string opensAt;
@@ -81,7 +82,7 @@ Json normalizeOperatingHours(const Json& value) {
             opensAt = timeGiven(entry, "opensAt");
             closesAt = timeGiven(entry, "closesAt");
             if (!isClockTime(opensAt) || !isClockTime(closesAt) || !(opensAt < closesAt)) {
-                throw StateError(kClosingBeforeOpening);
+                throw refusalError(RefusalCode::reading_room_closing_before_opening);
             }
         }
         days[static_cast<std::size_t>(*day)] = Json{{"closed", closed}, {"opensAt", opensAt}, {"closesAt", closesAt}};
@@ -194,25 +195,27 @@ std::string RoomClock::clockText(TimePoint instant) const {
 void assertRoomOpen(sqlite::Connection& db, const std::string& tenantId, const Json& room, TimePoint start,
                     TimePoint end, const RoomClock& clock) {
     const CalendarDate day = clock.dateOf(start);
-    if (!(clock.dateOf(end) == day)) throw StateError(kCrossesMidnight);
+    if (!(clock.dateOf(end) == day)) throw refusalError(RefusalCode::reading_room_crosses_midnight);
     const std::string date = isoDate(day);
     if (db.queryValue("SELECT 1 FROM organization_holidays WHERE tenant_id = ? AND holiday_date = ? LIMIT 1",
                       {tenantId, date})) {
-        throw StateError(kClosedForHoliday);
+        throw refusalError(RefusalCode::reading_room_closed_for_holiday);
     }
     const int weekday = weekdayOf(day);
     const auto holidays = weeklyHolidays(db, tenantId);
-    if (std::find(holidays.begin(), holidays.end(), weekday) != holidays.end()) throw StateError(kClosedOnThisDay);
+    if (std::find(holidays.begin(), holidays.end(), weekday) != holidays.end()) {
+        throw refusalError(RefusalCode::reading_room_closed_on_day);
+    }
     const std::string roomId = room.value("id", std::string());
     if (db.queryValue("SELECT 1 FROM reading_room_closures WHERE room_id = ? AND closed_date = ? LIMIT 1",
                       {roomId, date})) {
-        throw StateError(kClosedOnThisDate);
+        throw refusalError(RefusalCode::reading_room_closed_on_date);
     }
     const DayOpening opening = roomOpeningOn(room, weekday);
-    if (opening.closed) throw StateError(kClosedOnThisDay);
+    if (opening.closed) throw refusalError(RefusalCode::reading_room_closed_on_day);
     const TimePoint opens = clock.at(day, clockMinutes(opening.opensAt));
     const TimePoint closes = clock.at(day, clockMinutes(opening.closesAt));
-    if (start < opens || end > closes) throw StateError(kOutsideOperatingHours);
+    if (start < opens || end > closes) throw refusalError(RefusalCode::reading_room_outside_hours);
 }
 
 }  // namespace shelvora::reading_room

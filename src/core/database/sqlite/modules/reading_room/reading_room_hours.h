@@ -18,14 +18,7 @@ namespace shelvora::reading_room {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
-inline constexpr const char* kClosingBeforeOpening = "Closing time must be after opening time.";
-inline constexpr const char* kWeeklyHoursInvalid = "Weekly operating hours are invalid.";
-inline constexpr const char* kWeeklyHoursInvalidDay = "Weekly operating hours contain an invalid day.";
-inline constexpr const char* kCrossesMidnight = "Reading Room reservations cannot cross midnight.";
-inline constexpr const char* kClosedForHoliday = "The Reading Room is closed for a library holiday.";
 inline constexpr const char* kClosedOnThisDay = "The Reading Room is closed on this day.";
-inline constexpr const char* kClosedOnThisDate = "The Reading Room is closed on this date.";
-inline constexpr const char* kOutsideOperatingHours = "Choose a time within the Reading Room operating hours.";
 
 // "HH:MM" on a 24-hour clock, two digits each ("08:30"; not "8:30" or "24:00").
 bool isClockTime(std::string_view text);

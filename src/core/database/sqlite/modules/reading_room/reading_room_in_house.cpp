@@ -17,6 +17,7 @@
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/clock.h"
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
@@ -27,15 +28,6 @@ namespace {
 
 using Json = ReadingRoomModule::Json;
 namespace rr = reading_room;
-
-constexpr const char* kScanRequired = "Scan or enter an accession number.";
-constexpr const char* kMemberNotPresent = "Choose a member who is currently checked in.";
-constexpr const char* kNoMatchingCopy = "No item copy matches this accession number or scan.";
-constexpr const char* kNotInHouseItem =
-    "Only Reference Only or non-circulating items can be assigned for in-house lending.";
-constexpr const char* kInCirculation = "This item is currently active in circulation.";
-constexpr const char* kAlreadyLent = "This item is already assigned to an active Reading Room session.";
-constexpr const char* kLoanNotActive = "This in-house item is no longer active.";
 
 // The loan with its member and title; a loan whose member, copy or catalogue record is missing
 // is not listed.
@@ -122,7 +114,7 @@ Json ReadingRoomModule::assignReadingRoomInHouseLoanData(const std::string& tena
                                                          const std::string& identifier) {
     _database.requireCurrentActorLibraryAccess({libraryId});
     const std::string scanned = trim(identifier);
-    if (scanned.empty()) throw StateError(kScanRequired);
+    if (scanned.empty()) throw refusalError(RefusalCode::reading_room_scan_required);
     _database.collectionItems().schema().ensureTables();
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
@@ -150,15 +142,15 @@ Json ReadingRoomModule::assignReadingRoomInHouseLoanData(const std::string& tena
                 attachedTo = visitors::textOf(*seated, "id");
             }
         } else {
-            throw StateError(kMemberNotPresent);
+            throw refusalError(RefusalCode::reading_room_member_not_present);
         }
         const auto copy = scannedCopy(db, tenantId, libraryId, scanned);
-        if (!copy) throw StateError(kNoMatchingCopy);
-        if (!rr::copyLendableInHouse(*copy)) throw StateError(kNotInHouseItem);
+        if (!copy) throw refusalError(RefusalCode::reading_room_no_matching_copy);
+        if (!rr::copyLendableInHouse(*copy)) throw refusalError(RefusalCode::reading_room_not_in_house_item);
         if (db.queryValue("SELECT 1 FROM circulation_transactions WHERE copy_id = ? AND closed_at IS NULL AND " +
                               collection::loanStatusOpen() + " LIMIT 1",
                           {visitors::textOf(*copy, "id")})) {
-            throw StateError(kInCirculation);
+            throw refusalError(RefusalCode::reading_room_item_in_circulation);
         }
         const std::string id = SecurityService::generateUuidV7();
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
@@ -180,7 +172,7 @@ Json ReadingRoomModule::assignReadingRoomInHouseLoanData(const std::string& tena
                             false);
         } catch (const std::exception&) {
             // The one open loan a copy may have is the unique open key's to guard.
-            throw StateError(kAlreadyLent);
+            throw refusalError(RefusalCode::reading_room_item_already_lent);
         }
         saved = inHouseLoanRow(db, id);
         rr::auditReadingRoomChange(_database, db, id, "reading_room_in_house_loan", "ASSIGN", tenantId, std::nullopt, saved);
@@ -197,12 +189,12 @@ Json ReadingRoomModule::returnReadingRoomInHouseLoanData(const std::string& tena
         const auto before = db.queryOne("SELECT * FROM reading_room_in_house_loans WHERE id = ? AND tenant_id = ? AND "
                                         "library_id = ? AND returned_at IS NULL",
                                         {loanId, tenantId, libraryId});
-        if (!before) throw StateError(kLoanNotActive);
+        if (!before) throw refusalError(RefusalCode::reading_room_in_house_loan_inactive);
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
         db.execute("UPDATE reading_room_in_house_loans SET returned_at = ?, returned_by = ?, open_copy_key = NULL, "
                    "updated_at = ? WHERE id = ? AND returned_at IS NULL",
                    {now, _database.currentActorId().value_or(""), now, loanId});
-        if (db.changes() != 1) throw StateError(kLoanNotActive);
+        if (db.changes() != 1) throw refusalError(RefusalCode::reading_room_in_house_loan_inactive);
         saved = inHouseLoanRow(db, loanId);
         rr::auditReadingRoomChange(_database, db, loanId, "reading_room_in_house_loan", "RETURN", tenantId, before, saved);
     });

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/security_service.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/utils/checked_time.h"
@@ -25,13 +26,9 @@ namespace {
 using Json = ReadingRoomModule::Json;
 namespace rr = reading_room;
 
-constexpr const char* kRoomNameRequired = "Room name is required.";
-constexpr const char* kTableIdentifierRequired = "Table identifier is required.";
-constexpr const char* kSeatIdentifierRequired = "Seat identifier is required.";
 constexpr const char* kClosureDateInvalid = "Choose a valid closure date.";
 constexpr const char* kDisplayOrderInvalid = "Display order must be a whole number.";
 constexpr const char* kSeatCountInvalid = "The number of seats must be a whole number of zero or more.";
-constexpr const char* kClosureDateOutOfReach = "Choose a closure date from a year back to ten years ahead.";
 
 using field_bounds::TextKind;
 
@@ -85,10 +82,10 @@ long long displayOrderColumn(const Json& values) {
 // The record of that id wherever it is: one of another organization or library is refused as
 // not found, so a save never reaches it.
 std::optional<Json> existingRecord(sqlite::Connection& db, std::string_view table, const std::string& id,
-                                   const std::string& tenantId, const std::string& libraryId, const char* notFound) {
+                                   const std::string& tenantId, const std::string& libraryId, RefusalCode notFound) {
     auto stored = db.queryOne("SELECT * FROM " + sqlite::quoteIdentifier(table) + " WHERE id = ? LIMIT 1", {id});
     if (!stored) return std::nullopt;
-    if ((*stored)["tenant_id"] != tenantId || (*stored)["library_id"] != libraryId) throw StateError(notFound);
+    if ((*stored)["tenant_id"] != tenantId || (*stored)["library_id"] != libraryId) throw refusalError(notFound);
     return stored;
 }
 
@@ -112,7 +109,7 @@ Json operatingHoursColumn(const Json& values) {
     if (const auto text = values.find("operating_hours_json"); text != values.end() && !text->is_null()) {
         if (text->is_string() && trim(text->get<std::string>()).empty()) return nullptr;
         const Json hours = text->is_string() ? Json::parse(text->get<std::string>(), nullptr, false) : *text;
-        if (hours.is_discarded()) throw StateError(rr::kWeeklyHoursInvalid);
+        if (hours.is_discarded()) throw refusalError(RefusalCode::reading_room_weekly_hours_invalid);
         return rr::normalizeOperatingHours(hours).dump();
     }
     if (const auto hours = values.find("operating_hours"); hours != values.end() && !hours->is_null()) {
@@ -211,17 +208,18 @@ Json ReadingRoomModule::saveReadingRoomData(const std::string& tenantId, const s
     const std::string opensAt = rr::givenText(values, "opens_at").value_or("08:00");
     const std::string closesAt = rr::givenText(values, "closes_at").value_or("20:00");
     if (!rr::isClockTime(opensAt) || !rr::isClockTime(closesAt) || !(opensAt < closesAt)) {
-        throw StateError(rr::kClosingBeforeOpening);
+        throw refusalError(RefusalCode::reading_room_closing_before_opening);
     }
     const Json hours = operatingHoursColumn(values);
     const std::string name = trim(rr::givenText(values, "name").value_or(""));
     const Json rate = rateColumn(values);
-    if (name.empty()) throw StateError(kRoomNameRequired);
+    if (name.empty()) throw refusalError(RefusalCode::reading_room_name_required);
 
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const std::string id = rr::givenId(values).value_or(SecurityService::generateUuidV7());
-        const auto existing = existingRecord(db, "reading_rooms", id, tenantId, libraryId, rr::kRoomNotFound);
+        const auto existing = existingRecord(db, "reading_rooms", id, tenantId, libraryId,
+                                             RefusalCode::reading_room_not_found);
         const std::string actor = _database.currentActorId().value_or("");
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
         const auto author = authorship(existing, actor, now);
@@ -267,13 +265,16 @@ Json ReadingRoomModule::saveReadingRoomTableData(const std::string& tenantId, co
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const std::string roomId = rr::givenText(values, "room_id").value_or("");
-        if (!rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId)) throw StateError(rr::kRoomNotFound);
+        if (!rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId)) {
+            throw refusalError(RefusalCode::reading_room_not_found);
+        }
         const std::string id = rr::givenId(values).value_or(SecurityService::generateUuidV7());
-        const auto existing = existingRecord(db, "reading_room_tables", id, tenantId, libraryId, rr::kTableNotFound);
-        if (identifier.empty()) throw StateError(kTableIdentifierRequired);
+        const auto existing = existingRecord(db, "reading_room_tables", id, tenantId, libraryId,
+                                             RefusalCode::reading_room_table_not_found);
+        if (identifier.empty()) throw refusalError(RefusalCode::reading_room_table_identifier_required);
         if (db.queryValue("SELECT 1 FROM reading_room_tables WHERE room_id = ? AND identifier = ? AND id <> ? LIMIT 1",
                           {roomId, identifier, id})) {
-            throw StateError(rr::kIdentifierTaken);
+            throw refusalError(RefusalCode::reading_room_identifier_taken);
         }
         const std::string actor = _database.currentActorId().value_or("");
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
@@ -320,13 +321,14 @@ Json ReadingRoomModule::saveReadingRoomSeatData(const std::string& tenantId, con
     _database.executeTransaction([&](sqlite::Connection& db) {
         const std::string tableId = rr::givenText(values, "table_id").value_or("");
         const auto table = rr::scopedRecord(db, "reading_room_tables", tableId, tenantId, libraryId);
-        if (!table) throw StateError(rr::kTableNotFound);
+        if (!table) throw refusalError(RefusalCode::reading_room_table_not_found);
         const std::string id = rr::givenId(values).value_or(SecurityService::generateUuidV7());
-        const auto existing = existingRecord(db, "reading_room_seats", id, tenantId, libraryId, rr::kSeatNotFound);
-        if (identifier.empty()) throw StateError(kSeatIdentifierRequired);
+        const auto existing = existingRecord(db, "reading_room_seats", id, tenantId, libraryId,
+                                             RefusalCode::reading_room_seat_not_found);
+        if (identifier.empty()) throw refusalError(RefusalCode::reading_room_seat_identifier_required);
         if (db.queryValue("SELECT 1 FROM reading_room_seats WHERE table_id = ? AND identifier = ? AND id <> ? LIMIT 1",
                           {tableId, identifier, id})) {
-            throw StateError(rr::kIdentifierTaken);
+            throw refusalError(RefusalCode::reading_room_identifier_taken);
         }
         const std::string actor = _database.currentActorId().value_or("");
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
@@ -374,9 +376,13 @@ Json ReadingRoomModule::saveReadingRoomClosureData(const std::string& tenantId, 
     const std::string date = rr::givenText(values, "closed_date").value_or("");
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
-        if (!rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId)) throw StateError(rr::kRoomNotFound);
+        if (!rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId)) {
+            throw refusalError(RefusalCode::reading_room_not_found);
+        }
         if (!rr::readIsoDate(date)) throw std::invalid_argument(kClosureDateInvalid);
-        if (!closureDateInReach(db, date, _database.clock().now())) throw StateError(kClosureDateOutOfReach);
+        if (!closureDateInReach(db, date, _database.clock().now())) {
+            throw refusalError(RefusalCode::reading_room_closure_date_out_of_reach);
+        }
         const auto existing = db.queryOne(
             "SELECT * FROM reading_room_closures WHERE tenant_id = ? AND library_id = ? AND room_id = ? "
             "AND closed_date = ? LIMIT 1",

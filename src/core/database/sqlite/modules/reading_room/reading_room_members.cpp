@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/text.h"
 
 namespace shelvora::reading_room {
@@ -39,9 +40,9 @@ bool planIncludesReadingRoom(sqlite::Connection& db, const nlohmann::ordered_jso
 
 void assertMemberMayUseReadingRoom(sqlite::Connection& db, const Json& member, const std::string& today) {
     const std::string expiry = trim(visitors::textOf(member, "membership_expiry_date"));
-    if (!expiry.empty() && expiry < today) throw StateError("The membership has expired.");
+    if (!expiry.empty() && expiry < today) throw refusalError(RefusalCode::reading_room_membership_expired);
     if (!planIncludesReadingRoom(db, member)) {
-        throw StateError("The Membership Plan does not include Reading Room access.");
+        throw refusalError(RefusalCode::reading_room_plan_excludes_access);
     }
 }
 

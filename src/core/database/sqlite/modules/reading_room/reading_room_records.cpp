@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 
@@ -100,7 +101,7 @@ void writeRecord(sqlite::Connection& db, std::string_view table, const Json& row
     } catch (const sqlite::TransactionAbortedError&) {
         throw;
     } catch (const sqlite::SqliteError& error) {
-        if (error.isUniqueViolation()) throw StateError(kIdentifierTaken);
+        if (error.isUniqueViolation()) throw refusalError(RefusalCode::reading_room_identifier_taken);
         throw;
     }
 }

@@ -12,13 +12,6 @@
 // Reading and writing one reading-room record (room, table, seat, closure) of a library.
 namespace shelvora::reading_room {
 
-inline constexpr const char* kRoomNotFound = "Reading Room not found.";
-inline constexpr const char* kTableNotFound = "Reading Room table not found.";
-inline constexpr const char* kSeatNotFound = "Reading Room seat not found.";
-inline constexpr const char* kIdentifierTaken = "This identifier is already used here.";
-inline constexpr const char* kPositionUnavailable = "This Reading Room position is unavailable.";
-inline constexpr const char* kChooseSeat = "Choose an available seat.";
-
 // The row of `table` with that id in the organization and library.
 std::optional<nlohmann::ordered_json> scopedRecord(sqlite::Connection& db, std::string_view table,
                                                    const std::string& id, const std::string& tenantId,

@@ -20,6 +20,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/clock.h"
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
@@ -31,18 +32,7 @@ namespace {
 using Json = ReadingRoomModule::Json;
 namespace rr = reading_room;
 
-constexpr const char* kActiveMemberRequired = "An active member is required.";
 constexpr const char* kReservationTimeInvalid = "Choose a valid reservation time.";
-constexpr const char* kDurationOutsidePolicy = "Choose a duration allowed by the Reading Room policy.";
-constexpr const char* kDurationOffSlots = "Choose a duration that matches the configured reservation slots.";
-constexpr const char* kReservationsUnavailable = "Reading Room reservations are unavailable.";
-constexpr const char* kPastStart = "Choose a future reservation time.";
-constexpr const char* kNoSameDay = "Same-day reservations are not allowed.";
-constexpr const char* kOutsideAdvancePeriod = "This date is outside the advance booking period.";
-constexpr const char* kMemberLimit = "The member has reached the active Reading Room reservation limit.";
-constexpr const char* kMemberOverlap = "The member already has a Reading Room reservation during this time.";
-constexpr const char* kPositionTaken = "This table or seat was just reserved. Choose another position.";
-constexpr const char* kCannotCancel = "This reservation can no longer be cancelled.";
 constexpr const char* kNoShowReason = "Reading Room reservation expired after the check-in grace period.";
 constexpr const char* kHolding = "('pending', 'confirmed', 'checked_in')";
 
@@ -72,7 +62,9 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto member = db.queryOne("SELECT * FROM members WHERE id = ? AND tenant_id = ? LIMIT 1",
                                         {memberId, tenantId});
-        if (!member || visitors::textOf(*member, "status") != "active") throw StateError(kActiveMemberRequired);
+        if (!member || visitors::textOf(*member, "status") != "active") {
+            throw refusalError(RefusalCode::reading_room_active_member_required);
+        }
         const rr::RoomClock clock = rr::RoomClock::ofOrganization(db);
         const auto now = _database.clock().now();
         const std::string today = rr::isoDate(clock.dateOf(now));
@@ -82,7 +74,7 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
         const auto table = rr::scopedRecord(db, "reading_room_tables", tableId, tenantId, libraryId);
         if (!room || !table || visitors::textOf(*table, "room_id") != roomId || !rr::readFlag((*room)["is_active"], false) ||
             !rr::readFlag((*table)["is_active"], false) || rr::readFlag((*table)["maintenance"], false)) {
-            throw StateError(rr::kPositionUnavailable);
+            throw refusalError(RefusalCode::reading_room_position_unavailable);
         }
         const auto start = visitors::readVisitorInstant(trim(rr::givenText(values, "starts_at").value_or("")));
         const auto end = visitors::readVisitorInstant(trim(rr::givenText(values, "ends_at").value_or("")));
@@ -91,12 +83,12 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
         const Json settings = rr::settingsRow(db, tenantId, libraryId);
         if (minutes < rr::settingNumber(settings, "minimum_minutes", 60) ||
             minutes > rr::settingNumber(settings, "maximum_minutes", 240)) {
-            throw StateError(kDurationOutsidePolicy);
+            throw refusalError(RefusalCode::reading_room_duration_outside_policy);
         }
         const long long slot = std::max(rr::settingNumber(settings, "slot_minutes", 60), 1LL);
-        if (minutes % slot != 0) throw StateError(kDurationOffSlots);
+        if (minutes % slot != 0) throw refusalError(RefusalCode::reading_room_duration_off_slots);
         if (!rr::readFlag(settings["reservations_enabled"], true) || !rr::readFlag((*room)["reservations_enabled"], true)) {
-            throw StateError(kReservationsUnavailable);
+            throw refusalError(RefusalCode::reading_room_reservations_unavailable);
         }
         const auto dayOf = [&](std::chrono::system_clock::time_point instant) {
             const CalendarDate date = clock.dateOf(instant);
@@ -105,10 +97,12 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
                 std::chrono::day{static_cast<unsigned>(date.day)}}};
         };
         const long long dayDistance = (dayOf(*start) - dayOf(now)).count();
-        if (*start < now) throw StateError(kPastStart);
-        if (!rr::readFlag(settings["same_day_booking"], true) && dayDistance == 0) throw StateError(kNoSameDay);
+        if (*start < now) throw refusalError(RefusalCode::reading_room_start_in_past);
+        if (!rr::readFlag(settings["same_day_booking"], true) && dayDistance == 0) {
+            throw refusalError(RefusalCode::reading_room_same_day_not_allowed);
+        }
         if (dayDistance < 0 || dayDistance > rr::settingNumber(settings, "advance_booking_days", 7)) {
-            throw StateError(kOutsideAdvancePeriod);
+            throw refusalError(RefusalCode::reading_room_outside_advance_period);
         }
         rr::assertRoomOpen(db, tenantId, *room, *start, *end, clock);
 
@@ -121,12 +115,12 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
         if (count(std::string("SELECT COUNT(*) FROM reading_room_reservations WHERE member_id = ? AND status IN ") +
                       kHolding + " AND tenant_id = ? AND ends_at > ?",
                   {memberId, tenantId, nowText}) >= rr::settingNumber(settings, "maximum_active_reservations", 3)) {
-            throw StateError(kMemberLimit);
+            throw refusalError(RefusalCode::reading_room_member_reservation_limit);
         }
         if (count(std::string("SELECT COUNT(*) FROM reading_room_reservations WHERE member_id = ? AND status IN ") +
                       kHolding + " AND tenant_id = ? AND starts_at < ? AND ends_at > ?",
                   {memberId, tenantId, endsAt, startsAt}) > 0) {
-            throw StateError(kMemberOverlap);
+            throw refusalError(RefusalCode::reading_room_member_reservation_overlap);
         }
         std::string mode = visitors::textOf(*table, "reservation_mode");
         if (mode == "inherit") mode = visitors::textOf(*room, "reservation_mode");
@@ -135,18 +129,18 @@ Json ReadingRoomModule::createReadingRoomReservationData(const std::string& tena
             if (!seatId.empty()) seat = rr::scopedRecord(db, "reading_room_seats", seatId, tenantId, libraryId);
             if (!seat || visitors::textOf(*seat, "table_id") != tableId || !rr::readFlag((*seat)["is_active"], false) ||
                 rr::readFlag((*seat)["maintenance"], false)) {
-                throw StateError(rr::kChooseSeat);
+                throw refusalError(RefusalCode::reading_room_seat_required);
             }
             if (count(std::string("SELECT COUNT(*) FROM reading_room_reservations WHERE table_id = ? AND seat_id = ? "
                                   "AND status IN ") +
                           kHolding + " AND starts_at < ? AND ends_at > ?",
                       {tableId, seatId, endsAt, startsAt}) > 0) {
-                throw StateError(kPositionTaken);
+                throw refusalError(RefusalCode::reading_room_position_just_taken);
             }
         } else if (count(std::string("SELECT COUNT(*) FROM reading_room_reservations WHERE table_id = ? AND status IN ") +
                              kHolding + " AND starts_at < ? AND ends_at > ?",
                          {tableId, endsAt, startsAt}) > 0) {
-            throw StateError(kPositionTaken);
+            throw refusalError(RefusalCode::reading_room_position_just_taken);
         }
 
         // The price: the rate the desk was shown (the payload's), else the position's, in minor units.
@@ -246,7 +240,9 @@ Json ReadingRoomModule::cancelReadingRoomReservationData(const std::string& tena
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto before = rr::scopedRecord(db, "reading_room_reservations", reservationId, tenantId, libraryId);
         const std::string status = before ? visitors::textOf(*before, "status") : "";
-        if (status != "pending" && status != "confirmed") throw StateError(kCannotCancel);
+        if (status != "pending" && status != "confirmed") {
+            throw refusalError(RefusalCode::reading_room_reservation_not_cancellable);
+        }
         const std::string actor = _database.currentActorId().value_or("");
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
         db.execute(
@@ -254,7 +250,7 @@ Json ReadingRoomModule::cancelReadingRoomReservationData(const std::string& tena
             "'pending' THEN 'cancelled' ELSE payment_status END, cancellation_reason = ?, cancelled_by = ?, "
             "updated_by = ?, cancelled_at = ?, updated_at = ? WHERE id = ? AND status IN ('pending', 'confirmed')",
             {trim(reason), actor, actor, now, now, reservationId});
-        if (db.changes() != 1) throw StateError(kCannotCancel);
+        if (db.changes() != 1) throw refusalError(RefusalCode::reading_room_reservation_not_cancellable);
         saved = rr::reservationRow(db, reservationId);
         rr::auditReadingRoomChange(_database, db, reservationId, "reading_room_reservation", "CANCEL", tenantId, before, saved);
     });

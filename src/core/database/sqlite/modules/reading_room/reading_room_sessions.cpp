@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/clock.h"
 #include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
@@ -22,16 +23,6 @@ namespace {
 
 using Json = ReadingRoomModule::Json;
 namespace rr = reading_room;
-
-constexpr const char* kCannotCheckIn = "This reservation cannot be checked in.";
-constexpr const char* kPaymentFirst = "Payment is required before check-in.";
-constexpr const char* kAlreadySeated = "The member or position is already checked in.";
-constexpr const char* kActiveLibraryMember = "An active member in this library is required.";
-constexpr const char* kReserveWhenPaid =
-    "Create a reservation before check-in when paid Reading Room usage is enabled.";
-constexpr const char* kUseReservation = "Use the member current reservation for check-in.";
-constexpr const char* kSeatedOrReserved = "The member or position is already checked in or reserved.";
-constexpr const char* kSessionNotActive = "This Reading Room session is not active.";
 
 std::string sessionKey(const std::string& tenantId, const std::string& libraryId, const std::string& id) {
     return tenantId + ":" + libraryId + ":" + id;
@@ -73,7 +64,9 @@ Json ReadingRoomModule::checkInReadingRoomData(const std::string& tenantId, cons
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto reservation = rr::scopedRecord(db, "reading_room_reservations", reservationId, tenantId, libraryId);
         const std::string status = reservation ? visitors::textOf(*reservation, "status") : "";
-        if (status != "pending" && status != "confirmed") throw StateError(kCannotCheckIn);
+        if (status != "pending" && status != "confirmed") {
+            throw refusalError(RefusalCode::reading_room_reservation_not_checkable);
+        }
         // The payment follows the invoice: a fully paid invoice settles it.
         const bool settled = db.queryValue("SELECT 1 FROM account_invoices WHERE id = ? AND status <> 'cancelled' "
                                            "AND COALESCE(balance_minor, 1) <= 0",
@@ -82,14 +75,14 @@ Json ReadingRoomModule::checkInReadingRoomData(const std::string& tenantId, cons
         const Json total = (*reservation)["total_amount"];
         if (status == "pending" && visitors::textOf(*reservation, "payment_status") == "pending" && !settled &&
             total.is_number() && total.get<double>() > 0) {
-            throw StateError(kPaymentFirst);
+            throw refusalError(RefusalCode::reading_room_payment_before_check_in);
         }
         const std::string memberId = visitors::textOf(*reservation, "member_id");
         const std::string seatId = visitors::textOf(*reservation, "seat_id");
         const std::string positionKey =
             sessionKey(tenantId, libraryId, seatId.empty() ? visitors::textOf(*reservation, "table_id") : seatId);
         const std::string memberKey = sessionKey(tenantId, libraryId, memberId);
-        if (keyTaken(db, positionKey, memberKey)) throw StateError(kAlreadySeated);
+        if (keyTaken(db, positionKey, memberKey)) throw refusalError(RefusalCode::reading_room_already_checked_in);
         const Json settings = rr::settingsRow(db, tenantId, libraryId);
         const Json visitId = visitForSession(db, _database, tenantId, libraryId, memberId, settings, ensureVisit, now);
         const std::string actor = _database.currentActorId().value_or("");
@@ -143,17 +136,21 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
             "SELECT m.* FROM members m JOIN member_libraries ml ON ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
             "AND ml.library_id = ? WHERE m.id = ? AND m.tenant_id = ? LIMIT 1",
             {libraryId, memberId, tenantId});
-        if (!member || visitors::textOf(*member, "status") != "active") throw StateError(kActiveLibraryMember);
+        if (!member || visitors::textOf(*member, "status") != "active") {
+            throw refusalError(RefusalCode::reading_room_library_member_required);
+        }
         const rr::RoomClock clock = rr::RoomClock::ofOrganization(db);
         const auto instant = _database.clock().now();
         rr::assertMemberMayUseReadingRoom(db, *member, rr::isoDate(clock.dateOf(instant)));
         const Json settings = rr::settingsRow(db, tenantId, libraryId);
-        if (rr::readFlag(settings["paid_usage_enabled"], false)) throw StateError(kReserveWhenPaid);
+        if (rr::readFlag(settings["paid_usage_enabled"], false)) {
+            throw refusalError(RefusalCode::reading_room_reserve_before_paid_check_in);
+        }
         const auto room = rr::scopedRecord(db, "reading_rooms", roomId, tenantId, libraryId);
         const auto table = rr::scopedRecord(db, "reading_room_tables", tableId, tenantId, libraryId);
         if (!room || !table || visitors::textOf(*table, "room_id") != roomId || !rr::readFlag((*room)["is_active"], false) ||
             !rr::readFlag((*table)["is_active"], false) || rr::readFlag((*table)["maintenance"], false)) {
-            throw StateError(rr::kPositionUnavailable);
+            throw refusalError(RefusalCode::reading_room_position_unavailable);
         }
         std::string mode = visitors::textOf(*table, "reservation_mode");
         if (mode == "inherit") mode = visitors::textOf(*room, "reservation_mode");
@@ -163,7 +160,7 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
                                              : rr::scopedRecord(db, "reading_room_seats", seatId, tenantId, libraryId);
             if (!seat || visitors::textOf(*seat, "table_id") != tableId || visitors::textOf(*seat, "room_id") != roomId ||
                 !rr::readFlag((*seat)["is_active"], false) || rr::readFlag((*seat)["maintenance"], false)) {
-                throw StateError(rr::kChooseSeat);
+                throw refusalError(RefusalCode::reading_room_seat_required);
             }
         }
         rr::assertRoomOpen(db, tenantId, *room, instant, instant + std::chrono::seconds(1), clock);
@@ -172,7 +169,7 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
                           "library_id = ? AND status IN ('pending', 'confirmed') AND starts_at <= ? AND ends_at > ? "
                           "LIMIT 1",
                           {memberId, tenantId, libraryId, now, now})) {
-            throw StateError(kUseReservation);
+            throw refusalError(RefusalCode::reading_room_use_current_reservation);
         }
         const bool reserved =
             bySeat ? db.queryValue("SELECT 1 FROM reading_room_reservations WHERE table_id = ? AND seat_id = ? AND "
@@ -187,7 +184,9 @@ Json ReadingRoomModule::checkInReadingRoomMemberData(const std::string& tenantId
                          .has_value();
         const std::string positionKey = sessionKey(tenantId, libraryId, bySeat ? seatId : tableId);
         const std::string memberKey = sessionKey(tenantId, libraryId, memberId);
-        if (reserved || keyTaken(db, positionKey, memberKey)) throw StateError(kSeatedOrReserved);
+        if (reserved || keyTaken(db, positionKey, memberKey)) {
+            throw refusalError(RefusalCode::reading_room_seated_or_reserved);
+        }
         const Json visitId = visitForSession(db, _database, tenantId, libraryId, memberId, settings, ensure, now);
         const std::string id = SecurityService::generateUuidV7();
         rr::writeRecord(db, "reading_room_sessions",
@@ -225,19 +224,21 @@ Json ReadingRoomModule::checkOutReadingRoomData(const std::string& tenantId, con
     _database.executeTransaction([&](sqlite::Connection& db) {
         // Read inside the transaction, so of two check-outs only one writes.
         const auto before = rr::scopedRecord(db, "reading_room_sessions", sessionId, tenantId, libraryId);
-        if (!before || !(*before)["ended_at"].is_null()) throw StateError(kSessionNotActive);
+        if (!before || !(*before)["ended_at"].is_null()) {
+            throw refusalError(RefusalCode::reading_room_session_not_active);
+        }
         if (const auto loan = db.queryOne("SELECT accession_number FROM reading_room_in_house_loans WHERE session_id = ? "
                                           "AND returned_at IS NULL ORDER BY assigned_at, id LIMIT 1",
                                           {sessionId})) {
-            throw StateError("Active item attached! Please return/clear book " + visitors::textOf(*loan, "accession_number") +
-                             " before checking out the member.");
+            throw refusalError(RefusalCode::reading_room_item_still_attached,
+                               {{"accession", visitors::textOf(*loan, "accession_number")}});
         }
         const std::string now = formatUtcIsoTimeMillis(_database.clock().now());
         const std::string actor = _database.currentActorId().value_or("");
         db.execute("UPDATE reading_room_sessions SET ended_at = ?, ended_by = ?, status = 'completed', "
                    "open_position_key = NULL, open_member_key = NULL, updated_at = ? WHERE id = ? AND ended_at IS NULL",
                    {now, actor, now, sessionId});
-        if (db.changes() != 1) throw StateError(kSessionNotActive);
+        if (db.changes() != 1) throw refusalError(RefusalCode::reading_room_session_not_active);
         if (const std::string reservation = visitors::textOf(*before, "reservation_id"); !reservation.empty()) {
             db.execute("UPDATE reading_room_reservations SET status = 'completed', checked_out_at = ?, updated_at = ?, "
                        "updated_by = ? WHERE id = ?",

@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_visit_tally.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/utils/clock.h"
 #include "core/utils/search_text.h"
 #include "core/utils/text.h"
@@ -25,7 +26,6 @@ using visitors::Json;
 constexpr const char* kVisitorCorrectionReasonRequired = "A correction reason is required.";
 constexpr const char* kVisitorDeletionReasonRequired = "A deletion reason is required.";
 constexpr const char* kVisitorGuestNameRequired = "Guest name is required.";
-constexpr const char* kVisitorExitBeforeEntry = "Exit time cannot be before entry time.";
 constexpr auto kVisitorLongStay = std::chrono::hours(8);
 // The visits not deleted in entry order, newest first.
 constexpr const char* kVisitorEntryIndex = "visitor_visit_scope_entry_live";
@@ -371,7 +371,7 @@ Json VisitorModule::getVisitorDetailsRow(const std::string& tenantId, const std:
             "FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id "
             "WHERE v.id = ? AND v.tenant_id = ? AND v.library_id = ? AND v.deleted_at IS NULL",
             {visitId, tenantId, libraryId});
-        if (!visit) throw StateError(visitors::kVisitorNotFound);
+        if (!visit) throw refusalError(RefusalCode::visitor_record_not_found);
         Json activities = Json::array();
         for (auto& row : db.query("SELECT * FROM visitor_visit_activities WHERE visit_id = ? AND tenant_id = ? "
                                   "AND library_id = ? ORDER BY occurred_at DESC, id DESC",
@@ -445,7 +445,7 @@ Json VisitorModule::correctVisitorRow(const VisitorCorrectionRequest& request) {
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto before =
             db.queryOne("SELECT * FROM visitor_visits WHERE id = ? AND deleted_at IS NULL", {request.visitId});
-        if (!before) throw StateError(visitors::kVisitorNotFound);
+        if (!before) throw refusalError(RefusalCode::visitor_record_not_found);
         _database.requireCurrentActorLibraryAccess({visitors::textOf(*before, "library_id")});
         const sqlite::Value actor = visitors::visitorActor(_database);
         const std::string stamp = now();
@@ -494,7 +494,7 @@ Json VisitorModule::correctVisitorRow(const VisitorCorrectionRequest& request) {
              value("open_member_key"), request.visitId});
         visit = visitors::serializeVisitor(*visitors::visitorById(db, request.visitId));
         if (!visit["exited_at"].is_null() && visitors::textOf(visit, "exited_at") < visitors::textOf(visit, "entered_at")) {
-            throw StateError(kVisitorExitBeforeEntry);
+            throw refusalError(RefusalCode::visitor_exit_before_entry);
         }
         visitors::appendVisitorAudit(db, visit, "correct", *before, visit, reason, actor, stamp);
     });
@@ -507,7 +507,7 @@ void VisitorModule::deleteVisitorRow(const std::string& visitId, const std::stri
     if (trimmed.empty()) throw std::invalid_argument(kVisitorDeletionReasonRequired);
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto before = db.queryOne("SELECT * FROM visitor_visits WHERE id = ? AND deleted_at IS NULL", {visitId});
-        if (!before) throw StateError(visitors::kVisitorNotFound);
+        if (!before) throw refusalError(RefusalCode::visitor_record_not_found);
         _database.requireCurrentActorLibraryAccess({visitors::textOf(*before, "library_id")});
         const sqlite::Value actor = visitors::visitorActor(_database);
         const std::string stamp = now();

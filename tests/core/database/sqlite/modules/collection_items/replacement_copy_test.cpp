@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/modules/collection_items/replacement_copy.h"
 #include "core/database/sqlite/modules/material_types/material_type_tables.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -89,6 +90,39 @@ TEST_F(ReplacementCopyTest, TheDefaultDefinitionsCheckIdentifiersAndStatus) {
     };
     for (const auto& [fields, expected] : cases) EXPECT_EQ(check(fields), expected) << fields.dump();
     EXPECT_EQ(check(Json{{"accessionNumber", "N-1"}}, "map"), "(no error)") << "unknown types use the defaults";
+}
+
+// A refused field carries its code with the field's label (and limit) as values, so a translated
+// screen says the reason in its language around the label.
+TEST_F(ReplacementCopyTest, AFieldRefusalCarriesItsCodeWithTheLabelAsAValue) {
+    const Json templateRow = lentCopyTemplate();
+    const struct {
+        Json fields;
+        const char* code;
+        RefusalValues values;
+    } cases[] = {
+        {Json{{"accessionNumber", "  "}}, "field_required", {{"label", "Accession"}}},
+        {Json{{"accessionNumber", std::string(256, 'a')}}, "replacement_field_too_long",
+         {{"label", "Accession"}, {"max", "255"}}},
+        {Json{{"accessionNumber", "N-1"}, {"status", "bogus"}}, "replacement_field_option_invalid", {{"label", "Status"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Json candidate = collection::replacementCopyCandidate(templateRow, c.fields);
+        try {
+            store().withConnection([&](sqlite::Connection& db) {
+                collection::validateReplacementCopyForReturn(db, "book", templateRow, kTenant, candidate);
+            });
+            ADD_FAILURE() << "accepted";
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.refusalCode(), c.code);
+            EXPECT_EQ(error.refusalValues(), c.values);
+            const std::string arabic =
+                localizedRefusalText(AppLanguage::Arabic, error.refusalCode(), error.refusalValues(), error.what());
+            EXPECT_NE(arabic, error.what());
+            EXPECT_NE(arabic.find(c.values.front().second), std::string::npos) << arabic;
+        }
+    }
 }
 
 TEST_F(ReplacementCopyTest, StoredDefinitionsCheckEachFieldType) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include "core/database/sqlite/modules/reading_room/reading_room_store_fixture.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -93,6 +96,42 @@ TEST_F(ReadingRoomReservationTest, BookingChecksRunInOrderAndRefuseWithoutWritin
     EXPECT_EQ(refusal([&] { book(booking("2026-01-05T14:00:00.000Z", "2026-01-05T15:00:00.000Z")); }),
               "Same-day reservations are not allowed.");
     EXPECT_EQ(refusal([&] { book(booking("2026-01-06T14:00:00.000Z", "2026-01-06T15:00:00.000Z")); }), "(saved)");
+}
+
+// A refused booking carries its code beside the English sentence, so a Bengali or Arabic desk reads
+// the reason in its own language.
+TEST_F(ReadingRoomReservationTest, ARefusedBookingCarriesItsCodeAndReadsInBengaliAndArabic) {
+    addMember("m-expired", "active", "2025-12-31");
+    Json expired = booking();
+    expired["member_id"] = "m-expired";
+    Json closedDay = booking("2026-01-04T10:00:00.000Z", "2026-01-04T11:00:00.000Z");
+    Json noSeat = booking();
+    noSeat["seat_id"] = "no-seat";
+    const struct {
+        Json values;
+        const char* code;
+    } cases[] = {
+        {expired, "reading_room_membership_expired"},
+        {closedDay, "reading_room_closed_on_day"},
+        {noSeat, "reading_room_seat_required"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        try {
+            book(c.values);
+            ADD_FAILURE() << "booked";
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.refusalCode(), c.code);
+            for (AppLanguage language : {AppLanguage::Bengali, AppLanguage::Arabic}) {
+                const std::string shown =
+                    localizedRefusalText(language, error.refusalCode(), error.refusalValues(), error.what());
+                EXPECT_NE(shown, error.what());
+                const bool latin = std::any_of(shown.begin(), shown.end(),
+                                               [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
+                EXPECT_FALSE(latin) << shown;
+            }
+        }
+    }
 }
 
 TEST_F(ReadingRoomReservationTest, APositionAndAMemberAreBookedOnceAtATime) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/reading_room/reading_room_store_fixture.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -127,6 +128,16 @@ TEST_F(ReadingRoomSessionTest, AnAttachedItemBlocksTheCheckOut) {
          {session["id"].get<std::string>()});
     EXPECT_EQ(refusal([&] { checkOut(session); }),
               "Active item attached! Please return/clear book ACC-77 before checking out the member.");
+    try {
+        checkOut(session);
+    } catch (const StateError& error) {
+        // The accession number travels as the sentence's value, so the Arabic desk names the book too.
+        EXPECT_EQ(error.refusalCode(), "reading_room_item_still_attached");
+        EXPECT_EQ(error.refusalValues(), (RefusalValues{{"accession", "ACC-77"}}));
+        EXPECT_NE(localizedRefusalText(AppLanguage::Arabic, error.refusalCode(), error.refusalValues(), error.what())
+                      .find("ACC-77"),
+                  std::string::npos);
+    }
     EXPECT_EQ(readingRooms().getActiveReadingRoomSessionRows(kTenant, kLibrary).size(), 1u);
     exec("UPDATE reading_room_in_house_loans SET returned_at = 'y'");
     checkOut(session);
