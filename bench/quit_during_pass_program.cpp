@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     }
     const std::string file = argv[1], tenant = argv[2], actor = argv[3], phase = argv[4];
     const long long readyAt = std::atoll(argv[5]);
+    const bool sending = phase == "sent";
 
     QGuiApplication application(argc, argv);
     const TerminationSignals terminationSignals;
@@ -81,9 +82,16 @@ int main(int argc, char** argv) {
             quitLikeWindowClose();
         });
         QTimer watch;
+        bool told = false;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (countDeliveries(store, tenant, phase) < readyAt) return;
-            watch.stop();
+            // A pass sends one batch of 25; the application starts the next on the desk's next
+            // change or the dashboard's next look, here as soon as one ends (a busy desk), so the
+            // sending goes on until the quit (a pass already waiting takes the request).
+            if (sending && !background_shutdown::requested())
+                postNotificationPass(store, notifications, *passes, tenant, "QuitDuringPass");
+            if (told || countDeliveries(store, tenant, phase) < readyAt) return;
+            told = true;
+            if (!sending) watch.stop();
             std::fputs("ready\n", stdout);
             std::fflush(stdout);
         });
