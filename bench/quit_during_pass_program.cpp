@@ -101,17 +101,20 @@ int main(int argc, char** argv) {
 
     // main's one shutdown, as the application runs it; its steps' times go to the standard error.
     const auto loopEnded = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point workersJoined;
+    std::chrono::steady_clock::time_point workersJoined, stateReleased;
     const ShutdownOutcome outcome = shutdownApplication([&] {
         workersJoined = std::chrono::steady_clock::now();
         passes.reset();
         notifications.reset();
+        stateReleased = std::chrono::steady_clock::now();
     });
     const auto since = [loopEnded](std::chrono::steady_clock::time_point at) {
         return std::chrono::duration<double, std::milli>(at - loopEnded).count();
     };
-    std::fprintf(stderr, "shutdown: workers joined %.1f ms, store closed %.1f ms after the event loop ended\n",
-                 since(workersJoined), since(std::chrono::steady_clock::now()));
+    std::fprintf(stderr,
+                 "shutdown: workers joined %.1f ms, state released %.1f ms, store closed %.1f ms after the event loop "
+                 "ended\n",
+                 since(workersJoined), since(stateReleased), since(std::chrono::steady_clock::now()));
     for (const auto& name : outcome.stillRunning) std::fprintf(stderr, "still running: %s\n", name.c_str());
     const bool clean = outcome.stillRunning.empty() && outcome.storeClosed && !store.isOpen() &&
                        background_shutdown::runningExecutors() == 0;
