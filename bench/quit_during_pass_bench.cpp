@@ -155,11 +155,14 @@ void BM_QuitDuringTheNotificationAndRenewalPasses(benchmark::State& state) {
             direct.execute("DROP TABLE IF EXISTS sqlite_stat1");
             direct.execute("DROP TABLE IF EXISTS sqlite_stat4");
         }
+        const auto started = SteadyClock::now();
         QuitDuringPassProgram program(file, whileSending ? "sent" : "queued", whileSending ? 100 : 200);
-        if (!program.waitUntilReady(std::chrono::seconds(300))) {
+        // The first pass queues the day's 4,000 notices before any is sent: minutes on a busy machine.
+        if (!program.waitUntilReady(std::chrono::seconds(900))) {
             state.SkipWithError("the pass never reached the point of the quit");
             break;
         }
+        const double reached = msBetween(started, SteadyClock::now()) / 1000;
         state.ResumeTiming();
         const auto quit = SteadyClock::now();
         if (bySignal) {
@@ -195,8 +198,10 @@ void BM_QuitDuringTheNotificationAndRenewalPasses(benchmark::State& state) {
             });
         });
         openingAfterQuit = std::max(openingAfterQuit, opening);
-        std::fprintf(stderr, "run: quit to gone %.1f ms; opening after it %.1f ms; %lld queued, %lld sent left\n", took,
-                     opening, queued, sent);
+        std::fprintf(stderr,
+                     "run: quit point reached after %.0f s; quit to gone %.1f ms; opening after it %.1f ms; %lld queued, "
+                     "%lld sent left\n",
+                     reached, took, opening, queued, sent);
         if (check != "ok") state.SkipWithError(("quick_check: " + check).c_str());
         if (halfSent != 0) state.SkipWithError("a notice was left half-sent");
         state.ResumeTiming();

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     }
     const std::string file = argv[1], tenant = argv[2], actor = argv[3], phase = argv[4];
     const long long readyAt = std::atoll(argv[5]);
+    const bool sending = phase == "sent";
 
     QGuiApplication application(argc, argv);
     const TerminationSignals terminationSignals;
@@ -81,9 +82,16 @@ int main(int argc, char** argv) {
             quitLikeWindowClose();
         });
         QTimer watch;
+        bool told = false;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (countDeliveries(store, tenant, phase) < readyAt) return;
-            watch.stop();
+            // A pass sends one batch of 25; the application starts the next on the desk's next
+            // change or the dashboard's next look, here as soon as one ends (a busy desk), so the
+            // sending goes on until the quit (a pass already waiting takes the request).
+            if (sending && !background_shutdown::requested())
+                postNotificationPass(store, notifications, *passes, tenant, "QuitDuringPass");
+            if (told || countDeliveries(store, tenant, phase) < readyAt) return;
+            told = true;
+            if (!sending) watch.stop();
             std::fputs("ready\n", stdout);
             std::fflush(stdout);
         });
@@ -93,17 +101,20 @@ int main(int argc, char** argv) {
 
     // main's one shutdown, as the application runs it; its steps' times go to the standard error.
     const auto loopEnded = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point workersJoined;
+    std::chrono::steady_clock::time_point workersJoined, stateReleased;
     const ShutdownOutcome outcome = shutdownApplication([&] {
         workersJoined = std::chrono::steady_clock::now();
         passes.reset();
         notifications.reset();
+        stateReleased = std::chrono::steady_clock::now();
     });
     const auto since = [loopEnded](std::chrono::steady_clock::time_point at) {
         return std::chrono::duration<double, std::milli>(at - loopEnded).count();
     };
-    std::fprintf(stderr, "shutdown: workers joined %.1f ms, store closed %.1f ms after the event loop ended\n",
-                 since(workersJoined), since(std::chrono::steady_clock::now()));
+    std::fprintf(stderr,
+                 "shutdown: workers joined %.1f ms, state released %.1f ms, store closed %.1f ms after the event loop "
+                 "ended\n",
+                 since(workersJoined), since(stateReleased), since(std::chrono::steady_clock::now()));
     for (const auto& name : outcome.stillRunning) std::fprintf(stderr, "still running: %s\n", name.c_str());
     const bool clean = outcome.stillRunning.empty() && outcome.storeClosed && !store.isOpen() &&
                        background_shutdown::runningExecutors() == 0;

@@ -6,12 +6,15 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "support/fake_clock.h"
 #include "support/shared_schema_reference.h"
@@ -63,6 +66,7 @@ void makeTemplate(const fs::path& file, const std::string& key, std::optional<lo
         store.withConnection([&](sqlite::Connection& db) { store.collectionItems().schema().ensureTables(db); });
     }
     store.close();
+    requireWholeStoreFile(file, key);
 }
 
 // Every test executable links this file: its processes share the schema reference as they share
@@ -70,6 +74,30 @@ void makeTemplate(const fs::path& file, const std::string& key, std::optional<lo
 [[maybe_unused]] const bool kSchemaReferencesShared = (shareSchemaReferences(), true);
 
 }  // namespace
+
+void requireWholeStoreFile(const fs::path& file, const std::string& key) {
+    std::error_code error;
+    for (const char* beside : {"-wal", "-journal"}) {
+        const fs::path part(file.string() + beside);
+        if (fs::exists(part, error) && fs::file_size(part, error) > 0) {
+            throw std::runtime_error("The store " + file.filename().string() + " was left with part of it in " +
+                                     part.filename().string() + " (was the disk full?).");
+        }
+    }
+    std::string check;
+    try {
+        auto db = sqlite::Connection::open(file, sqlite::Connection::OpenMode::ReadOnly);
+        db.key(key);
+        const auto answer = db.queryValue("PRAGMA quick_check");
+        check = answer ? answer->toJson().get<std::string>() : "no answer";
+    } catch (const std::exception& failure) {
+        check = failure.what();
+    }
+    if (check != "ok") {
+        throw std::runtime_error("The store " + file.filename().string() + " is not whole (" + check +
+                                 "; was the disk full?).");
+    }
+}
 
 void seedMigratedStore(const fs::path& file, const std::string& key, const std::shared_ptr<const Clock>& clock,
                        StorePreparation preparation) {

@@ -23,6 +23,11 @@ enum class StorePreparation {
 // once per build of the executable, key, clock reading and preparation, and shared by the test
 // processes of that build (SharedTemplateFolder); it is made through the same init() a fixture
 // runs, so the copy holds what a store made in place would hold.
+// Throws unless the closed store at `file` stands whole in that one file: a store closed on a full
+// disk can keep committed pages in its log, which a copy of the file leaves behind, or be cut
+// short. A template made so would give every test that copies it a damaged store.
+void requireWholeStoreFile(const std::filesystem::path& file, const std::string& key);
+
 void seedMigratedStore(const std::filesystem::path& file, const std::string& key,
                        const std::shared_ptr<const Clock>& clock = nullptr,
                        StorePreparation preparation = StorePreparation::migrated);

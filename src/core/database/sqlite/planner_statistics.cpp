@@ -1,8 +1,11 @@
 #include "core/database/sqlite/planner_statistics.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -10,12 +13,15 @@ namespace shelvora::sqlite {
 
 namespace {
 
-// Rows sampled per index: enough for the planner's figures, a few milliseconds per table.
+// Rows sampled per index: enough for the planner's figures, a few milliseconds per table of the
+// usual size (at library size the copies' table still takes a second or two).
 constexpr int kAnalysisLimit = 400;
 // A table with fewer rows is left without figures: taken while it is nearly empty (a new store's),
 // they would make the engine walk it once it has grown, until it had grown 25 times over. Without
 // figures it plans as on a new store, for which every plan is made.
 constexpr long long kFewestRowsCounted = 10'000;
+// Steps of the engine between two looks at the bound: microseconds apart.
+constexpr int kStepsBetweenQuestions = 1000;
 
 // The tables the engine would analyse now, from its dry run's lines (ANALYZE "main"."name").
 std::vector<std::string> tablesToAnalyse(Connection& db) {
@@ -36,9 +42,38 @@ std::vector<std::string> tablesToAnalyse(Connection& db) {
     return tables;
 }
 
+// One table's analysis can take seconds at library size: while it runs, the engine asks every
+// few thousand steps whether the time is up, and a statement cut off is rolled back (the table's
+// figures stay as they were).
+class AnalysisBound {
+public:
+    AnalysisBound(Connection& db, const std::function<bool()>& timeUp) : _db(db), _bounded(static_cast<bool>(timeUp)) {
+        if (!_bounded) return;
+        sqlite3_progress_handler(_db.handle(), kStepsBetweenQuestions, &AnalysisBound::asked,
+                                 const_cast<std::function<bool()>*>(&timeUp));
+    }
+    ~AnalysisBound() {
+        if (_bounded) sqlite3_progress_handler(_db.handle(), 0, nullptr, nullptr);
+    }
+    AnalysisBound(const AnalysisBound&) = delete;
+    AnalysisBound& operator=(const AnalysisBound&) = delete;
+
+private:
+    static int asked(void* timeUp) { return (*static_cast<const std::function<bool()>*>(timeUp))() ? 1 : 0; }
+
+    Connection& _db;
+    bool _bounded;
+};
+
 }  // namespace
 
 void refreshPlannerStatistics(Connection& db, std::optional<std::chrono::steady_clock::time_point> until) {
+    std::function<bool()> timeUp;
+    if (until) timeUp = [deadline = *until] { return std::chrono::steady_clock::now() >= deadline; };
+    refreshPlannerStatistics(db, timeUp);
+}
+
+void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeUp) {
     if (!db.isOpen() || db.inTransaction()) return;
     // The limit holds for the connection: an ANALYZE asked for later reads as before.
     std::optional<Value> earlier;
@@ -46,11 +81,14 @@ void refreshPlannerStatistics(Connection& db, std::optional<std::chrono::steady_
         earlier = db.queryValue("PRAGMA analysis_limit");
         db.execute("PRAGMA analysis_limit = " + std::to_string(kAnalysisLimit));
         for (const auto& table : tablesToAnalyse(db)) {
-            if (until && std::chrono::steady_clock::now() >= *until) break;
+            if (timeUp && timeUp()) break;
             const std::string name = quoteIdentifier(table);
             const auto rows = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM main." + name + " LIMIT ?)",
                                             {kFewestRowsCounted});
-            if (rows && rows->toJson().get<long long>() >= kFewestRowsCounted) db.execute("ANALYZE main." + name);
+            if (rows && rows->toJson().get<long long>() >= kFewestRowsCounted) {
+                const AnalysisBound bound(db, timeUp);
+                db.execute("ANALYZE main." + name);
+            }
         }
     } catch (const SqliteError&) {
     }

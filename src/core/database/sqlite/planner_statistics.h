@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace shelvora::sqlite {
@@ -11,9 +12,12 @@ class Connection;
 // enough rows for figures to tell something, each analysis reading a bounded sample so the call
 // stays short at any size. A safety net only: every plan is steered to stand without figures.
 // Failures are ignored (a store opened read-only, a busy engine): nothing depends on it. Outside a
-// transaction only. With `until`, no table's analysis starts after it (the rest wait for the next
-// refresh): the program's shutdown closes the store within its bound.
+// transaction only. With `until`, the refresh ends there: no table's analysis starts after it and
+// one under way is cut off (the rest wait for the next refresh), so the program's shutdown closes
+// the store within its bound.
 void refreshPlannerStatistics(Connection& db,
                               std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
+// The same, ending once `timeUp` answers true (asked before each table and while one is analysed).
+void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeUp);
 
 }  // namespace shelvora::sqlite

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,26 @@ TEST(MigratedStoreTemplate, ACatalogueSeededStoreHoldsWhatTheCatalogueStepMakesI
     clock->advance(std::chrono::hours(24));
     EXPECT_EQ(storeMadeBy(data.root() / "d" / "s.sqlite", true, clock, catalogue),
               storeMadeBy(data.root() / "e" / "s.sqlite", false, clock, catalogue));
+}
+
+// A template made while the disk filled up must not be shared: every test copying it would open
+// a damaged store for the template's hour.
+TEST(MigratedStoreTemplate, OnlyAStoreWholeInItsOneFileIsTakenForATemplate) {
+    IsolatedDataFolder data;
+    const auto whole = data.root() / "whole" / "s.sqlite";
+    seedMigratedStore(whole, kKeyA);
+    EXPECT_NO_THROW(requireWholeStoreFile(whole, kKeyA));
+
+    const auto cut = data.root() / "cut.sqlite";
+    std::filesystem::copy_file(whole, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2);
+    EXPECT_THROW(requireWholeStoreFile(cut, kKeyA), std::runtime_error);
+
+    // Pages still in the log are lost with it when the file alone is copied.
+    const auto logged = data.root() / "logged.sqlite";
+    std::filesystem::copy_file(whole, logged);
+    std::ofstream(logged.string() + "-wal", std::ios::binary) << std::string(4096, 'x');
+    EXPECT_THROW(requireWholeStoreFile(logged, kKeyA), std::runtime_error);
 }
 
 // The restore checks of every test process compare with the reference shared through a file: it

@@ -1,6 +1,7 @@
 #include "core/database/sqlite/planner_statistics.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,27 @@ TEST_F(PlannerStatisticsTest, NoAnalysisStartsOnceTheBoundHasPassed) {
     EXPECT_EQ(figuresOf("large_items"), 0);
     EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
     refreshPlannerStatistics(db, std::chrono::steady_clock::now() + std::chrono::minutes(1));
+    EXPECT_GT(figuresOf("large_items"), 0);
+}
+
+// A bound that passes while a table is being analysed cuts that analysis off: nothing half
+// written, no error out of the call, the limit put back and the connection usable.
+TEST_F(PlannerStatisticsTest, AnAnalysisUnderWayStopsWhenTheBoundPasses) {
+    // One table to analyse: the bound is first asked before it, and answers "time is up" after.
+    db.execute("DROP TABLE small_items");
+    db.execute("PRAGMA analysis_limit = 0");
+    int asked = 0;
+    const std::function<bool()> timeUp = [&asked] { return ++asked > 1; };
+    refreshPlannerStatistics(db, timeUp);
+    EXPECT_GT(asked, 1) << "the bound was asked only before the table";
+    EXPECT_EQ(figuresOf("large_items"), 0);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
+    // The engine no longer asks once the refresh is over.
+    asked = 0;
+    db.query("SELECT COUNT(*) FROM large_items WHERE shelf LIKE 'S%'");
+    EXPECT_EQ(asked, 0);
+    refreshPlannerStatistics(db);
     EXPECT_GT(figuresOf("large_items"), 0);
 }
 
