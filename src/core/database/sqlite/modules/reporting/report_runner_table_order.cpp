@@ -1,0 +1,343 @@
+#include "core/database/sqlite/modules/reporting/report_runner_detail.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "core/database/sqlite/modules/reporting/packed_value_rows.h"
+#include "core/database/sqlite/larger_page_cache.h"
+#include "core/database/sqlite/sqlite_value_order.h"
+#include "core/reports/report_export_progress.h"
+
+// A long page read in one pass over its table (neighbouring rows in short holds, shared records
+// read once), and an export's rows handed on page by page.
+namespace shelvora::ReportRunner::report_runner_detail {
+
+namespace {
+
+// How many neighbouring table rows one read of a page in table order looks at.
+constexpr long long kRowSpan = 5000;
+
+// A run that holds at least one row in this many of its table's rows is read in table order: a
+// read of its rows by position would touch nearly every page of the table anyway.
+constexpr long long kDenseShare = 32;
+
+// A page of more rows than this that an index finds is read in table order too: the index finds
+// them at scattered places of the table, and at a million copies one statement fetching and sorting
+// them takes about 80 microseconds a row.
+constexpr long long kScatteredRows = 1000;
+
+// How many rows an export is handed at a time: each page is made (its cells read, in batches each
+// under its own hold of the lock, or from the rows kept packed), handed on and let go before the
+// next.
+constexpr std::size_t kStreamPageRows = 2000;
+
+}  // namespace
+
+std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, const Plan& plan,
+                                      std::optional<long long> total, const std::string& tenantId) {
+    const Dataset& d = *plan.dataset;
+    if (d.rowSql.empty() || d.rowTable.empty() || !d.groupBy.empty() || !total) return std::nullopt;
+    if (*total > static_cast<long long>(kMaxExportRows) || plan.perPage <= static_cast<long long>(kRowBatch)) {
+        return std::nullopt;
+    }
+    const auto span = tableSpan(withConnection, d);
+    if (!span) return std::nullopt;
+    if (*total > kScatteredRows || static_cast<unsigned long long>(*total) * kDenseShare > widthOf(*span)) return span;
+    bool scans = false;
+    withConnection([&](sqlite::Connection& db) { scans = scansTable(db, d, pageIdsSql(plan, tenantId)); });
+    return scans ? span : std::nullopt;
+}
+
+namespace {
+
+// Whether the column is read once per shared record of the rows (see ReportDatasets::Shared).
+bool readsShared(const Dataset& d, const std::string& key) {
+    const auto* column = d.column(key);
+    return !d.shared.key.empty() && column && namesNone(column->sql, d.shared.rowAliases);
+}
+
+// A row's shown cells: an object with the shown columns' keys in order, whose cells are set by
+// position.
+class RowCells {
+public:
+    explicit RowCells(const std::vector<std::string>& columns) : _empty(Json::object()) {
+        for (const auto& column : columns) _empty[column] = nullptr;
+    }
+    // A row of null cells.
+    Json empty() const { return _empty; }
+    static Json& at(Json& row, std::size_t index) {
+        return (row.get_ref<Json::object_t&>().begin() + static_cast<std::ptrdiff_t>(index))->second;
+    }
+
+private:
+    Json _empty;
+};
+
+// The columns a read of many rows takes once per shared record, read as the rows' own query reads
+// them and kept by the record's key for every later row of the same record.
+class SharedCells {
+public:
+    struct Record {
+        std::vector<sqlite::Value> values;  // in the order of `columns`
+        std::vector<Json> cells;            // the same as shown cells, unless only values are kept
+    };
+
+    // `withCells` false keeps the records' values alone (their cells are made as the rows are
+    // handed on).
+    SharedCells(const Plan& plan, std::vector<std::string> columns, bool withCells = true)
+        : _plan(plan), _columns(std::move(columns)), _withCells(withCells) {}
+
+    // Where the column is among the shared ones, or -1.
+    int indexOf(const std::string& key) const {
+        const auto found = std::find(_columns.begin(), _columns.end(), key);
+        return found == _columns.end() ? -1 : static_cast<int>(found - _columns.begin());
+    }
+
+    // The record of that key once read, else null.
+    const Record* find(const sqlite::Value& key) const {
+        const auto found = _records.find(textOf(key));
+        return found == _records.end() ? nullptr : &found->second;
+    }
+
+    // Reads the records of `keys` (none read yet), in batches, under the hold of the lock the
+    // caller is in. A key without a record (no such row) keeps none: its cells read as NULL.
+    void read(sqlite::Connection& db, const std::vector<sqlite::Value>& keys) {
+        std::vector<sqlite::Value> missing;
+        std::set<std::string> asked;
+        for (const auto& key : keys) {
+            if (!key.isNull() && !find(key) && asked.insert(textOf(key)).second) missing.push_back(key);
+        }
+        const Dataset& d = *_plan.dataset;
+        for (std::size_t from = 0; from < missing.size(); from += kRowBatch) {
+            const std::size_t to = std::min(missing.size(), from + kRowBatch);
+            Sql sql;
+            sql.text = "SELECT " + d.shared.id + " AS \"__shared\"";
+            for (const auto& key : _columns) {
+                sql.text += ", ";
+                sql.add(d.column(key)->sql, _plan.bindings);
+                sql.text += " AS " + quoted(key);
+            }
+            sql.text += " FROM " + d.shared.from + " WHERE " + d.shared.id + " IN (";
+            sql.placeholders(to - from);
+            sql.text += ")";
+            sql.params.insert(sql.params.end(), missing.begin() + static_cast<std::ptrdiff_t>(from),
+                              missing.begin() + static_cast<std::ptrdiff_t>(to));
+            sqlite::Statement statement = db.prepare(sql.text);
+            statement.bind(sql.params);
+            while (statement.step()) {
+                Record record;
+                for (std::size_t i = 0; i < _columns.size(); ++i) {
+                    record.values.push_back(statement.columnValue(static_cast<int>(i) + 1));
+                    if (_withCells) record.cells.push_back(cellValue(record.values.back().toJson(), kindOf(d, _columns[i])));
+                }
+                _records.emplace(textOf(statement.columnValue(0)), std::move(record));
+            }
+        }
+    }
+
+private:
+    // The key as map text: a text as it is, any other value (never equal to a text) as its JSON
+    // after a mark no text key starts with.
+    static std::string textOf(const sqlite::Value& key) {
+        if (const auto* text = std::get_if<std::string>(&key.storage())) return *text;
+        return "\x01" + key.toJson().dump();
+    }
+
+    const Plan& _plan;
+    std::vector<std::string> _columns;
+    bool _withCells;
+    std::unordered_map<std::string, Record> _records;
+};
+
+}  // namespace
+
+Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
+                    const RowSpan& span, const RowPages* pages) {
+    const bool packed = pages != nullptr;
+    const Dataset& d = *plan.dataset;
+    // The shown columns and the sort keys, each read per row or per shared record.
+    std::vector<std::string> perRow;
+    std::vector<std::string> perShared;
+    const auto need = [&](const std::string& key) {
+        auto& list = readsShared(d, key) ? perShared : perRow;
+        if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+    };
+    for (const auto& column : plan.columns) need(column);
+    std::vector<sqlite::Collation> collations;
+    for (const auto& [column, descending] : plan.sort) {
+        need(column);
+        collations.push_back(isTextKind(kindOf(d, column)) ? sqlite::Collation::NoCase : sqlite::Collation::Binary);
+    }
+    SharedCells shared(plan, perShared, !packed);
+    const bool withShared = !perShared.empty();
+    // Where each shown column and sort key is: among the shared record's columns, or not (-1).
+    std::vector<int> sharedCell;
+    std::vector<ValueKind> kinds;
+    for (const auto& column : plan.columns) {
+        sharedCell.push_back(shared.indexOf(column));
+        kinds.push_back(kindOf(d, column));
+    }
+    std::vector<int> sharedKey;
+    for (const auto& [column, descending] : plan.sort) sharedKey.push_back(shared.indexOf(column));
+    const RowCells rowCells(plan.columns);
+
+    struct Read {
+        Json cells;
+        std::vector<sqlite::Value> keys;  // the row's own sort keys; those of its shared record in `record`
+        sqlite::Value id;
+        const SharedCells::Record* record = nullptr;
+        sqlite::Value row;  // its place in the table
+    };
+    std::vector<Read> read;
+    PackedValueRows packedCells;  // with `pages`: row i's shown cells (NULL where shared) for read[i]
+    std::vector<sqlite::Value> rowValues(packed ? plan.columns.size() : 0);
+    const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
+    for (long long from = span.first;;) {
+        const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
+        const Only only{d.rowSql, nullptr, from, to};
+        Sql sql = rowQuery(plan, perRow, false, plan.window, tenantId, &only, nullptr, true, withShared);
+        sql.text += " ORDER BY " + d.rowSql + " LIMIT " + std::to_string(kRowBatch);
+        std::size_t count = 0;
+        long long lastRow = to;
+        withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement statement = db.prepare(sql.text);
+            statement.bind(sql.params);
+            std::vector<int> cells;
+            for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+                cells.push_back(sharedCell[i] < 0 ? columnIndex(statement, plan.columns[i]) : -1);
+            }
+            std::vector<int> keys;
+            for (std::size_t k = 0; k < plan.sort.size(); ++k) {
+                keys.push_back(sharedKey[k] < 0 ? columnIndex(statement, plan.sort[k].first) : -1);
+            }
+            const int idIndex = columnIndex(statement, "__id");
+            const int rowIndex = columnIndex(statement, "__row");
+            const int sharedIndex = withShared ? columnIndex(statement, "__shared") : -1;
+            // The rows of this read whose shared record is not read yet, with its key.
+            std::vector<std::pair<std::size_t, sqlite::Value>> unresolved;
+            while (statement.step()) {
+                Read row{packed ? Json() : rowCells.empty(), {}, statement.columnValue(idIndex)};
+                row.row = statement.columnValue(rowIndex);
+                if (packed) {
+                    for (std::size_t i = 0; i < cells.size(); ++i) {
+                        rowValues[i] = cells[i] >= 0 ? statement.columnValue(cells[i]) : sqlite::Value();
+                    }
+                    packedCells.append(rowValues);
+                } else {
+                    for (std::size_t i = 0; i < cells.size(); ++i) {
+                        if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
+                    }
+                }
+                for (const int key : keys) row.keys.push_back(key < 0 ? sqlite::Value() : statement.columnValue(key));
+                if (withShared) {
+                    sqlite::Value key = statement.columnValue(sharedIndex);
+                    row.record = shared.find(key);
+                    if (!row.record) unresolved.emplace_back(read.size(), std::move(key));
+                }
+                read.push_back(std::move(row));
+                lastRow = statement.columnInt(rowIndex);
+                ++count;
+            }
+            if (!unresolved.empty()) {
+                std::vector<sqlite::Value> missing;
+                for (const auto& [at, key] : unresolved) missing.push_back(key);
+                shared.read(db, missing);
+                for (const auto& [at, key] : unresolved) read[at].record = shared.find(key);
+            }
+        });
+        // A full batch may stop short of the span's end: the next read starts after its last row.
+        if (count == kRowBatch && lastRow < to) {
+            from = lastRow + 1;
+        } else if (to == span.second) {
+            break;
+        } else {
+            from = to + 1;
+        }
+    }
+    static const sqlite::Value kNull;
+    const auto keyOf = [&](const Read& row, std::size_t k) -> const sqlite::Value& {
+        if (sharedKey[k] < 0) return row.keys[k];
+        return row.record ? row.record->values[static_cast<std::size_t>(sharedKey[k])] : kNull;
+    };
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = 0; k < collations.size(); ++k) {
+            const int c = sqlite::compareForOrder(keyOf(read[a], k), keyOf(read[b], k), collations[k]);
+            if (c != 0) return plan.sort[k].second ? c > 0 : c < 0;
+        }
+        return sqlite::compareForOrder(read[a].id, read[b].id, sqlite::Collation::Binary) < 0;
+    });
+    const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
+    const std::size_t end = std::min(order.size(), offset + static_cast<std::size_t>(plan.perPage));
+    if (packed) {
+        report_export_progress::checkpoint();
+        Json page = Json::array();
+        for (std::size_t i = offset; i < end; ++i) {
+            const Read& row = read[order[i]];
+            packedCells.read(order[i], rowValues);
+            Json cells = rowCells.empty();
+            for (std::size_t c = 0; c < sharedCell.size(); ++c) {
+                const sqlite::Value* value = &rowValues[c];
+                if (sharedCell[c] >= 0) value = row.record ? &row.record->values[static_cast<std::size_t>(sharedCell[c])] : &kNull;
+                if (!value->isNull()) RowCells::at(cells, c) = cellValue(value->toJson(), kinds[c]);
+            }
+            page.push_back(std::move(cells));
+            if (page.size() == kStreamPageRows) pages->page(std::exchange(page, Json::array()));
+        }
+        if (!page.empty()) pages->page(std::move(page));
+        return Json();
+    }
+    // The page's rows, with the cells of their shared records.
+    Json rows = Json::array();
+    for (std::size_t i = offset; i < end; ++i) {
+        Read& row = read[order[i]];
+        for (std::size_t c = 0; c < sharedCell.size(); ++c) {
+            if (sharedCell[c] >= 0 && row.record) {
+                RowCells::at(row.cells, c) = row.record->cells[static_cast<std::size_t>(sharedCell[c])];
+            }
+        }
+        rows.push_back(std::move(row.cells));
+    }
+    return rows;
+}
+
+void streamRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
+                std::optional<long long> total, const RowPages& pages) {
+    // Finding the rows of a large run takes a while: a stop asked meanwhile is heard before it
+    // and before the first page is read (the writers check again as they write).
+    report_export_progress::checkpoint();
+    if (const auto parts = groupRanges(withConnection, plan)) {
+        Json rows = groupedPageRows(withConnection, plan, tenantId, *parts);
+        for (std::size_t from = 0; from < rows.size(); from += kStreamPageRows) {
+            Json page = Json::array();
+            for (std::size_t i = from; i < rows.size() && i < from + kStreamPageRows; ++i) page.push_back(std::move(rows[i]));
+            pages.page(std::move(page));
+        }
+        return;
+    }
+    if (const auto span = tableOrderSpan(withConnection, plan, total, tenantId)) {
+        tableOrderRows(withConnection, plan, tenantId, *span, &pages);
+        return;
+    }
+    PageKeys keys;
+    if (auto ranged = rangedPageIds(withConnection, plan, tenantId)) {
+        keys = std::move(*ranged);
+    } else {
+        keys = pageIds(withConnection, plan, tenantId);
+    }
+    report_export_progress::checkpoint();
+    const bool withRows = keys.rows.size() == keys.ids.size();
+    for (std::size_t from = 0; from < keys.ids.size(); from += kStreamPageRows) {
+        const auto first = static_cast<std::ptrdiff_t>(from);
+        const auto last = static_cast<std::ptrdiff_t>(std::min(keys.ids.size(), from + kStreamPageRows));
+        PageKeys part;
+        part.ids.assign(keys.ids.begin() + first, keys.ids.begin() + last);
+        if (withRows) part.rows.assign(keys.rows.begin() + first, keys.rows.begin() + last);
+        pages.page(pageRows(withConnection, plan, tenantId, part));
+    }
+}
+
+}  // namespace shelvora::ReportRunner::report_runner_detail
