@@ -1,5 +1,6 @@
 #include "core/database/sqlite/planner_statistics.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,22 +66,15 @@ private:
     bool _bounded;
 };
 
-}  // namespace
-
-void refreshPlannerStatistics(Connection& db, std::optional<std::chrono::steady_clock::time_point> until) {
-    std::function<bool()> timeUp;
-    if (until) timeUp = [deadline = *until] { return std::chrono::steady_clock::now() >= deadline; };
-    refreshPlannerStatistics(db, timeUp);
-}
-
-void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeUp) {
-    if (!db.isOpen() || db.inTransaction()) return;
+// Analyses those of the tables large enough for figures, each under the bound, with the
+// connection's sample limit lowered for the while.
+void analyseLargeTables(Connection& db, const std::vector<std::string>& tables, const std::function<bool()>& timeUp) {
     // The limit holds for the connection: an ANALYZE asked for later reads as before.
     std::optional<Value> earlier;
     try {
         earlier = db.queryValue("PRAGMA analysis_limit");
         db.execute("PRAGMA analysis_limit = " + std::to_string(kAnalysisLimit));
-        for (const auto& table : tablesToAnalyse(db)) {
+        for (const auto& table : tables) {
             if (timeUp && timeUp()) break;
             const std::string name = quoteIdentifier(table);
             const auto rows = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM main." + name + " LIMIT ?)",
@@ -95,6 +89,44 @@ void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeU
     try {
         if (earlier) db.execute("PRAGMA analysis_limit = " + std::to_string(earlier->toJson().get<long long>()));
     } catch (const SqliteError&) {
+    }
+}
+
+}  // namespace
+
+void refreshPlannerStatistics(Connection& db, std::optional<std::chrono::steady_clock::time_point> until) {
+    std::function<bool()> timeUp;
+    if (until) timeUp = [deadline = *until] { return std::chrono::steady_clock::now() >= deadline; };
+    refreshPlannerStatistics(db, timeUp);
+}
+
+void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeUp) {
+    if (!db.isOpen() || db.inTransaction()) return;
+    std::vector<std::string> tables;
+    try {
+        tables = tablesToAnalyse(db);
+    } catch (const SqliteError&) {
+        return;
+    }
+    analyseLargeTables(db, tables, timeUp);
+}
+
+void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, std::chrono::milliseconds perTable) {
+    std::vector<std::string> tables;
+    try {
+        hold([&tables](Connection& db) {
+            if (!db.isOpen() || db.inTransaction()) return;
+            tables = tablesToAnalyse(db);
+        });
+        for (const auto& table : tables) {
+            hold([&table, perTable](Connection& db) {
+                if (!db.isOpen() || db.inTransaction()) return;
+                const auto until = std::chrono::steady_clock::now() + perTable;
+                analyseLargeTables(db, {table}, [until] { return std::chrono::steady_clock::now() >= until; });
+            });
+        }
+    } catch (const std::exception&) {
+        // The store closed or failed between holds: the figures wait for the next refresh.
     }
 }
 

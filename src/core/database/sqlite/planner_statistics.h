@@ -20,4 +20,11 @@ void refreshPlannerStatistics(Connection& db,
 // The same, ending once `timeUp` answers true (asked before each table and while one is analysed).
 void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeUp);
 
+// Runs the work on a shared connection under its owner's lock, or not at all (the connection closed).
+using ConnectionHold = std::function<void(const std::function<void(Connection&)>& work)>;
+// The same refresh for a connection others write through: the tables are chosen in one hold and
+// each is analysed in a hold of its own, cut off once `perTable` has passed (left for the next
+// refresh), so no writer waits longer than one table's bound.
+void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, std::chrono::milliseconds perTable);
+
 }  // namespace shelvora::sqlite

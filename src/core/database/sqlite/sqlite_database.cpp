@@ -71,6 +71,8 @@ constexpr const char* kActorPermissionRefused = "The current staff role cannot p
 constexpr const char* kStoreNotOpen = "The local database is not open.";
 // How long the shutdown's close may spend refreshing the planner's figures.
 constexpr std::chrono::milliseconds kShutdownStatisticsShare{300};
+// How long one table's figures may hold the store after a large job.
+constexpr std::chrono::milliseconds kStatisticsHoldBound{80};
 constexpr const char* kSchemaVersionKey = "schema_version";
 
 fs::path withSuffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
@@ -694,6 +696,19 @@ bool SqliteDatabase::stateAllowsThisThread() const {
 
 void SqliteDatabase::requireUsable() const {
     if (!stateAllowsThisThread() || !_connection.isOpen()) throw StateError(kStoreNotOpen);
+}
+
+void SqliteDatabase::refreshPlannerStatisticsInShortHolds() {
+    // Each hold asks anew whether the store is still open: a close between tables ends the refresh
+    // without opening the store again.
+    sqlite::refreshPlannerStatisticsInHolds(
+        [this](const std::function<void(sqlite::Connection&)>& work) {
+            std::unique_lock lock(_lock);
+            if (!stateAllowsThisThread() || !_connection.isOpen() || _transactionDepth > 0) return;
+            const StoreClockScope clock(*_options.clock);
+            work(_connection);
+        },
+        kStatisticsHoldBound);
 }
 
 std::unique_lock<FairRecursiveMutex> SqliteDatabase::lockOpenConnection() {

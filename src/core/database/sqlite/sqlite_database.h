@@ -163,6 +163,11 @@ public:
     // failures pass to the committing caller.
     void afterCommit(std::function<void()> work);
 
+    // Refreshes the planner's figures after a large job without holding writers out: the store's
+    // lock is taken per table and each table's analysis cut off at a short bound (the rest wait
+    // for the next refresh). Nothing when the store is closed or this thread is in a transaction.
+    void refreshPlannerStatisticsInShortHolds();
+
     // Runs fn with the connection under the store's lock (reads, or work that manages its own
     // transaction). Opens the store through init first when it is closed.
     template <typename Fn>

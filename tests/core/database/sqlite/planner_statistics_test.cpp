@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,60 @@ TEST_F(PlannerStatisticsTest, AnAnalysisUnderWayStopsWhenTheBoundPasses) {
     EXPECT_EQ(asked, 0);
     refreshPlannerStatistics(db);
     EXPECT_GT(figuresOf("large_items"), 0);
+}
+
+// A store others write through: the tables are chosen in one hold and each is analysed in a hold
+// of its own, so a writer waits for one table at most; a table past the bound keeps no figures and
+// is taken up again by the next refresh.
+TEST_F(PlannerStatisticsTest, InHoldsEachTableIsAnalysedInAHoldOfItsOwn) {
+    db.execute("CREATE TABLE other_large_items AS SELECT * FROM large_items");
+    db.execute("CREATE INDEX other_large_items_shelf ON other_large_items (shelf)");
+    db.query("SELECT id FROM other_large_items WHERE shelf = 'S1'");
+    db.execute("PRAGMA analysis_limit = 0");
+
+    std::vector<long long> tablesWithFiguresAfterEachHold;
+    int writesBetweenHolds = 0;
+    const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) {
+        // Another writer gets in before each hold.
+        db.execute("INSERT INTO small_items (shelf) VALUES ('between')");
+        ++writesBetweenHolds;
+        work(db);
+        tablesWithFiguresAfterEachHold.push_back(
+            db.tableExists("sqlite_stat1") ? db.queryValue("SELECT COUNT(DISTINCT tbl) FROM sqlite_stat1")->toJson().get<long long>()
+                                           : 0);
+    };
+
+    refreshPlannerStatisticsInHolds(hold, std::chrono::milliseconds(0));
+    EXPECT_EQ(figuresOf("large_items") + figuresOf("other_large_items"), 0) << "no table past its bound is analysed";
+    EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
+
+    tablesWithFiguresAfterEachHold.clear();
+    writesBetweenHolds = 0;
+    refreshPlannerStatisticsInHolds(hold, std::chrono::minutes(1));
+    EXPECT_GT(figuresOf("large_items"), 0);
+    EXPECT_GT(figuresOf("other_large_items"), 0);
+    EXPECT_EQ(figuresOf("small_items"), 0);
+    // The choice, then one hold per table (the small one too): never two analysed in one hold.
+    ASSERT_EQ(tablesWithFiguresAfterEachHold.size(), 4u);
+    EXPECT_EQ(tablesWithFiguresAfterEachHold.front(), 0);
+    for (std::size_t at = 1; at < tablesWithFiguresAfterEachHold.size(); ++at) {
+        EXPECT_LE(tablesWithFiguresAfterEachHold[at] - tablesWithFiguresAfterEachHold[at - 1], 1) << "hold " << at;
+    }
+    EXPECT_EQ(writesBetweenHolds, 4);
+    EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
+}
+
+// A hold that finds the store closed, or fails, ends the refresh quietly.
+TEST_F(PlannerStatisticsTest, InHoldsAStoreClosedBetweenHoldsEndsTheRefresh) {
+    int holds = 0;
+    refreshPlannerStatisticsInHolds(
+        [&](const std::function<void(Connection&)>& work) {
+            if (++holds > 1) throw std::runtime_error("The local database is not open.");
+            work(db);
+        },
+        std::chrono::minutes(1));
+    EXPECT_EQ(holds, 2);
+    EXPECT_EQ(figuresOf("large_items"), 0);
 }
 
 TEST_F(PlannerStatisticsTest, InsideATransactionNothingIsAnalysed) {

@@ -143,6 +143,24 @@ TEST_F(SqliteDatabaseTest, ModulesAreMadeOnceAndShareTheStore) {
 
 // --- Transactions ---------------------------------------------------------------------------
 
+// After a large job the planner's figures are refreshed through the store's lock, one table at a
+// time; a store closed meanwhile stays closed.
+TEST_F(SqliteDatabaseTest, ThePlannerRefreshAfterALargeJobNeverOpensAClosedStore) {
+    _store->withConnection([](sqlite::Connection& db) {
+        db.execute("CREATE TABLE scratch_shelves (id INTEGER PRIMARY KEY, shelf TEXT)");
+        db.execute("CREATE INDEX scratch_shelves_shelf ON scratch_shelves (shelf)");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                   "INSERT INTO scratch_shelves (shelf) SELECT 'S' || (i % 50) FROM n");
+        db.query("SELECT id FROM scratch_shelves WHERE shelf = 'S1'");
+    });
+    _store->refreshPlannerStatisticsInShortHolds();
+    EXPECT_GT(count("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'scratch_shelves'"), 0);
+
+    _store->close();
+    _store->refreshPlannerStatisticsInShortHolds();
+    EXPECT_FALSE(_store->isOpen());
+}
+
 TEST_F(SqliteDatabaseTest, TransactionsRequireAnOpenStore) {
     bool ran = false;
     EXPECT_THROW(_store->executeTransaction([&](sqlite::Connection&) { ran = true; }), StateError);

@@ -25,7 +25,6 @@
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/memory_statement_journals.h"
-#include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/image_codec.h"
@@ -456,7 +455,7 @@ Json MemberModule::importMemberRows(const std::optional<std::string>& tenantId, 
     // A large import may have grown the members many times over.
     constexpr std::size_t kLargeImportRows = 1'000;
     if (rows.size() >= kLargeImportRows) {
-        _database.withConnection([](sqlite::Connection& db) { sqlite::refreshPlannerStatistics(db); });
+        _database.refreshPlannerStatisticsInShortHolds();
     }
     return answer;
 }

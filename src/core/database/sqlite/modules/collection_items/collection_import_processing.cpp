@@ -18,7 +18,6 @@
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
-#include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/unflushed_run.h"
@@ -308,7 +307,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     if (!hasMore) {
         endPacing();
         // A finished import may have grown the library many times over.
-        _database.withConnection([](sqlite::Connection& db) { sqlite::refreshPlannerStatistics(db); });
+        _database.refreshPlannerStatisticsInShortHolds();
     }
 
     Json answer = collectionImportJobAnswer(closed);
