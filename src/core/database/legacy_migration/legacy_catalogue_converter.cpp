@@ -326,9 +326,9 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
     }
     // Groups whose records are written; their votes are gone.
     std::unordered_set<std::string> written;
-    // The remappable values written for a group with rows still to come (rows left, values as a
-    // JSON array), so that each of its rows notes where the record differs from it.
-    std::unordered_map<std::string, std::pair<std::int64_t, std::string>> writtenValues;
+    // The remappable values written for a group with rows still to come (rows left, values in
+    // remapFields' order), so that each of its rows notes where the record differs from it.
+    std::unordered_map<std::string, std::pair<std::int64_t, std::vector<std::string>>> writtenValues;
 
     const auto counted = ctx.session.counts.find("itemDetails");
     const std::int64_t total = counted == ctx.session.counts.end() ? 0 : counted->second;
@@ -424,9 +424,10 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                                                 : LegacyMaterialTypeMapping::keyFor(categoryText);
             writtenFields = remapFields(group.chosenMetadata(), materialKey, rowClassification(row));
             if (group.legacyCopyCount() > 1) {
-                Json values = Json::array();
+                std::vector<std::string> values;
+                values.reserve(writtenFields.size());
                 for (const auto& field : writtenFields) values.push_back(field.value);
-                writtenValues[key] = {group.legacyCopyCount() - 1, values.dump()};
+                writtenValues[key] = {group.legacyCopyCount() - 1, std::move(values)};
             }
 
             Json metadataJson = Json::object();
@@ -518,10 +519,10 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         if (writtenFields.empty()) {
             // A later row of a group: the values its first row wrote.
             if (const auto open = writtenValues.find(key); open != writtenValues.end()) {
-                const Json values = Json::parse(open->second.second);
+                const std::vector<std::string>& values = open->second.second;
                 writtenFields = remapFields(LegacyCollectionMetadata{}, "", "");
                 for (std::size_t i = 0; i < writtenFields.size() && i < values.size(); ++i)
-                    writtenFields[i].value = values[i].get<std::string>();
+                    writtenFields[i].value = values[i];
                 if (--open->second.first <= 0) writtenValues.erase(open);
             }
         }
