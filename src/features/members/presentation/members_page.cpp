@@ -178,31 +178,31 @@ void MembersPage::buildLayout() {
     _iconTile->setObjectName("members-icon-tile");
     _iconTile->setFixedSize(52, 52);
     _iconTile->setAlignment(Qt::AlignCenter);
-    _title = new QLabel(_titleBlock);
-    _title->setObjectName("members-title");
-    _title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900;"));
-    _totals = new QLabel(_titleBlock);
-    _totals->setObjectName("members-totals");
-    _loadTime = new QLabel(_titleBlock);
-    _loadTime->setObjectName("members-load-time");
-    _loadTime->hide();
+    _controls.title = new QLabel(_titleBlock);
+    _controls.title->setObjectName("members-title");
+    _controls.title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900;"));
+    _controls.totalPill = new QLabel(_titleBlock);
+    _controls.totalPill->setObjectName("members-totals");
+    _controls.loadTimePill = new QLabel(_titleBlock);
+    _controls.loadTimePill->setObjectName("members-load-time");
+    _controls.loadTimePill->hide();
     // The icon tile and the two metric pills in the accent colour.
     _iconTile->setPixmap(TableIcons::person(28, QColor(0x0f, 0x76, 0x6e)));
     _iconTile->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);border-radius:14px;}"));
-    for (QLabel* pill : {_totals, _loadTime}) {
+    for (QLabel* pill : {_controls.totalPill, _controls.loadTimePill}) {
         pill->setStyleSheet(QStringLiteral("QLabel{color:#0f766e;background:rgba(20,184,166,0.10);"
                                            "border:1px solid rgba(20,184,166,0.35);border-radius:11px;"
                                            "padding:2px 10px;font-weight:800;}"));
     }
     titleRow->addWidget(_iconTile);
-    titleRow->addWidget(_title);
-    titleRow->addWidget(_totals, 0, Qt::AlignVCenter);
-    titleRow->addWidget(_loadTime, 0, Qt::AlignVCenter);
+    titleRow->addWidget(_controls.title);
+    titleRow->addWidget(_controls.totalPill, 0, Qt::AlignVCenter);
+    titleRow->addWidget(_controls.loadTimePill, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
-    _refreshButton = new QPushButton(_headerCard);
-    _refreshButton->setObjectName("members-refresh");
-    AppTheme::setButtonVariant(_refreshButton, ButtonVariant::Secondary);
-    connect(_refreshButton, &QPushButton::clicked, this, &MembersPage::refresh);
+    _controls.refreshButton = new QPushButton(_headerCard);
+    _controls.refreshButton->setObjectName("members-refresh");
+    AppTheme::setButtonVariant(_controls.refreshButton, ButtonVariant::Secondary);
+    connect(_controls.refreshButton, &QPushButton::clicked, this, &MembersPage::refresh);
     _importButton = new QPushButton(_headerCard);
     _importButton->setObjectName("members-import");
     AppTheme::setButtonVariant(_importButton, ButtonVariant::Secondary);
@@ -230,47 +230,47 @@ void MembersPage::buildLayout() {
     auto* searchRow = new QHBoxLayout(_searchGroup);
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(8);
-    _searchBox = new QLineEdit(_searchGroup);
-    field_limits::limitSearchField(_searchBox);
-    _searchBox->setObjectName("members-search");
-    _searchBox->setClearButtonEnabled(true);
+    _controls.searchBox = new QLineEdit(_searchGroup);
+    field_limits::limitSearchField(_controls.searchBox);
+    _controls.searchBox->setObjectName("members-search");
+    _controls.searchBox->setClearButtonEnabled(true);
     // Enter searches, so a card scanned into the box (digits, then Enter) finds its member.
-    connect(_searchBox, &QLineEdit::returnPressed, this, &MembersPage::runSearch);
-    _searchButton = new QPushButton(_searchGroup);
-    _searchButton->setObjectName("members-search-button");
-    connect(_searchButton, &QPushButton::clicked, this, &MembersPage::runSearch);
-    _clearSearchButton = new QPushButton(_searchGroup);
-    _clearSearchButton->setObjectName("members-clear-search");
-    AppTheme::setButtonVariant(_clearSearchButton, ButtonVariant::Text);
-    connect(_clearSearchButton, &QPushButton::clicked, this, &MembersPage::clearSearch);
-    searchRow->addWidget(_searchBox, 1);
-    searchRow->addWidget(_clearSearchButton);
-    searchRow->addWidget(_searchButton);
+    connect(_controls.searchBox, &QLineEdit::returnPressed, this, &MembersPage::runSearch);
+    _controls.searchButton = new QPushButton(_searchGroup);
+    _controls.searchButton->setObjectName("members-search-button");
+    connect(_controls.searchButton, &QPushButton::clicked, this, &MembersPage::runSearch);
+    _controls.clearSearchButton = new QPushButton(_searchGroup);
+    _controls.clearSearchButton->setObjectName("members-clear-search");
+    AppTheme::setButtonVariant(_controls.clearSearchButton, ButtonVariant::Text);
+    connect(_controls.clearSearchButton, &QPushButton::clicked, this, &MembersPage::clearSearch);
+    searchRow->addWidget(_controls.searchBox, 1);
+    searchRow->addWidget(_controls.clearSearchButton);
+    searchRow->addWidget(_controls.searchButton);
     _smartListButton = new QPushButton(_searchCard);
     _smartListButton->setObjectName("members-smart-list");
     AppTheme::setButtonVariant(_smartListButton, ButtonVariant::Secondary);
     connect(_smartListButton, &QPushButton::clicked, this, &MembersPage::toggleSmartListPanel);
-    _filtersButton = new QPushButton(_searchCard);
-    _filtersButton->setObjectName("members-filters");
-    AppTheme::setButtonVariant(_filtersButton, ButtonVariant::Secondary);
-    connect(_filtersButton, &QPushButton::clicked, this, &MembersPage::toggleFilterPanel);
+    _controls.filtersButton = new QPushButton(_searchCard);
+    _controls.filtersButton->setObjectName("members-filters");
+    AppTheme::setButtonVariant(_controls.filtersButton, ButtonVariant::Secondary);
+    connect(_controls.filtersButton, &QPushButton::clicked, this, &MembersPage::toggleFilterPanel);
     for (QWidget* widget : {static_cast<QWidget*>(_searchField), static_cast<QWidget*>(_searchMatch), _searchGroup,
-                            static_cast<QWidget*>(_smartListButton), static_cast<QWidget*>(_filtersButton)}) {
+                            static_cast<QWidget*>(_smartListButton), static_cast<QWidget*>(_controls.filtersButton)}) {
         search->addWidget(widget);
     }
     root->addWidget(_searchCard);
 
     // Filter panel: status, member type, plan and library, applied as soon as one is chosen.
-    _filterPanel = new QFrame(this);
-    _filterPanel->setObjectName("members-filter-panel");
-    AppTheme::setCard(_filterPanel);
-    _filterPanel->setMinimumWidth(1);
-    auto* filters = new FlowLayout(_filterPanel, 12, 10);
+    _controls.filterPanel = new QFrame(this);
+    _controls.filterPanel->setObjectName("members-filter-panel");
+    AppTheme::setCard(_controls.filterPanel);
+    _controls.filterPanel->setMinimumWidth(1);
+    auto* filters = new FlowLayout(_controls.filterPanel, 12, 10);
     filters->setContentsMargins(12, 10, 12, 10);
-    _statusFilter = new QComboBox(_filterPanel);
-    _typeFilter = new QComboBox(_filterPanel);
-    _planFilter = new QComboBox(_filterPanel);
-    _libraryFilter = new QComboBox(_filterPanel);
+    _statusFilter = new QComboBox(_controls.filterPanel);
+    _typeFilter = new QComboBox(_controls.filterPanel);
+    _planFilter = new QComboBox(_controls.filterPanel);
+    _libraryFilter = new QComboBox(_controls.filterPanel);
     _statusFilter->setObjectName("members-status-filter");
     _typeFilter->setObjectName("members-type-filter");
     _planFilter->setObjectName("members-plan-filter");
@@ -279,28 +279,28 @@ void MembersPage::buildLayout() {
         connect(box, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
         filters->addWidget(box);
     }
-    _clearFiltersButton = new QPushButton(_filterPanel);
-    AppTheme::setButtonVariant(_clearFiltersButton, ButtonVariant::Text);
-    connect(_clearFiltersButton, &QPushButton::clicked, this, [this] {
+    _controls.clearFiltersButton = new QPushButton(_controls.filterPanel);
+    AppTheme::setButtonVariant(_controls.clearFiltersButton, ButtonVariant::Text);
+    connect(_controls.clearFiltersButton, &QPushButton::clicked, this, [this] {
         _fillingChoices = true;
         for (QComboBox* box : {_statusFilter, _typeFilter, _planFilter, _libraryFilter}) box->setCurrentIndex(0);
         _fillingChoices = false;
         filterChanged();
     });
-    _filtersDone = new QPushButton(_filterPanel);
-    connect(_filtersDone, &QPushButton::clicked, this, [this] {
-        _filterPanel->hide();
+    _controls.filtersDone = new QPushButton(_controls.filterPanel);
+    connect(_controls.filtersDone, &QPushButton::clicked, this, [this] {
+        _controls.filterPanel->hide();
         renderFilterButtons();
     });
-    filters->addWidget(_clearFiltersButton);
-    filters->addWidget(_filtersDone);
-    _filterPanel->hide();
-    root->addWidget(_filterPanel);
+    filters->addWidget(_controls.clearFiltersButton);
+    filters->addWidget(_controls.filtersDone);
+    _controls.filterPanel->hide();
+    root->addWidget(_controls.filterPanel);
     arrangeHeader(1200);
     arrangeSearchCard(1200);
     WidthWatch::follow(_headerCard, [this](int width) { arrangeHeader(width); });
     WidthWatch::follow(_searchCard, [this](int width) { arrangeSearchCard(width); });
-    WidthWatch::follow(_filterPanel, [this](int width) { arrangeFilterPanel(width); });
+    WidthWatch::follow(_controls.filterPanel, [this](int width) { arrangeFilterPanel(width); });
 
     // The smart-list bar: one chip per list, the current one filled.
     _smartBar = new QFrame(this);
@@ -363,8 +363,8 @@ void MembersPage::buildLayout() {
     connect(_clearSelectionButton, &QPushButton::clicked, this, &MembersPage::clearSelection);
     _batchEditButton = new QPushButton(_batchBar);
     connect(_batchEditButton, &QPushButton::clicked, this, &MembersPage::openBatchEdit);
-    _exportButton = new QPushButton(_batchBar);
-    connect(_exportButton, &QPushButton::clicked, this, &MembersPage::exportSelection);
+    _controls.exportButton = new QPushButton(_batchBar);
+    connect(_controls.exportButton, &QPushButton::clicked, this, &MembersPage::exportSelection);
     _deleteButton = new QPushButton(_batchBar);
     connect(_deleteButton, &QPushButton::clicked, this, &MembersPage::openBatchDelete);
     _cardListButton = new QPushButton(_batchBar);
@@ -372,7 +372,7 @@ void MembersPage::buildLayout() {
     connect(_cardListButton, &QPushButton::clicked, this, &MembersPage::openCreateCardList);
     batch->addWidget(_batchCount);
     for (QPushButton* button :
-         {_selectAllButton, _clearSelectionButton, _batchEditButton, _exportButton, _cardListButton, _deleteButton}) {
+         {_selectAllButton, _clearSelectionButton, _batchEditButton, _controls.exportButton, _cardListButton, _deleteButton}) {
         batch->addWidget(button);
     }
     _batchBar->hide();
@@ -466,21 +466,21 @@ void MembersPage::buildLayout() {
     pagerOptions.compactOnNarrow = true;
     pagerOptions.onPageChanged = [this](int page) { goToPage(page); };
     pagerOptions.onPerPageChanged = [this](int size) { setPageSize(size); };
-    _pager = new DataPagination({}, std::move(pagerOptions), this);
-    root->addWidget(_pager);
+    _controls.pagination = new DataPagination({}, std::move(pagerOptions), this);
+    root->addWidget(_controls.pagination);
 }
 
 void MembersPage::retranslate() {
-    _title->setText(membersText(&MemberPageTexts::title));
+    _controls.title->setText(membersText(&MemberPageTexts::title));
     _addButton->setText(membersText(&MemberPageTexts::addMember));
     _cardListButton->setText(LocalizationScope::text(memberFormTexts(LocalizationScope::current()).createCardList));
-    _refreshButton->setText(membersText(&MemberPageTexts::refresh));
+    _controls.refreshButton->setText(membersText(&MemberPageTexts::refresh));
     _importButton->setText(membersText(&MemberPageTexts::importMembers));
-    _filtersDone->setText(membersText(&MemberPageTexts::done));
-    _searchBox->setPlaceholderText(membersText(&MemberPageTexts::searchHint));
-    _searchButton->setText(membersText(&MemberPageTexts::search));
-    _clearSearchButton->setText(membersText(&MemberPageTexts::clearSearch));
-    _clearFiltersButton->setText(membersText(&MemberPageTexts::clearFilters));
+    _controls.filtersDone->setText(membersText(&MemberPageTexts::done));
+    _controls.searchBox->setPlaceholderText(membersText(&MemberPageTexts::searchHint));
+    _controls.searchButton->setText(membersText(&MemberPageTexts::search));
+    _controls.clearSearchButton->setText(membersText(&MemberPageTexts::clearSearch));
+    _controls.clearFiltersButton->setText(membersText(&MemberPageTexts::clearFilters));
     _clearSelectionButton->setText(membersText(&MemberPageTexts::clearSelection));
     _batchEditButton->setText(membersText(&MemberPageTexts::batchEdit));
     _deleteButton->setText(membersText(&MemberPageTexts::deleteAction));
@@ -591,7 +591,7 @@ void MembersPage::runSearch() {
     if (_reloading) return;
     const std::string field = comboValue(_searchField).toStdString();
     const std::string match = _searchMatch->currentData().toString().toStdString();
-    if (!_query.applySearch(_searchBox->text().toStdString(), field, match.empty() ? "contains" : match)) return;
+    if (!_query.applySearch(_controls.searchBox->text().toStdString(), field, match.empty() ? "contains" : match)) return;
     _selection.clear();
     renderSelection();
     load(false);
@@ -599,7 +599,7 @@ void MembersPage::runSearch() {
 
 void MembersPage::clearSearch() {
     if (_reloading) return;
-    _searchBox->clear();
+    _controls.searchBox->clear();
     _fillingChoices = true;
     _searchField->setCurrentIndex(0);
     _searchMatch->setCurrentIndex(0);
@@ -611,15 +611,15 @@ void MembersPage::clearSearch() {
 }
 
 void MembersPage::refresh() {
-    if (_reloading || _refreshing) return;
-    _refreshing = true;
+    if (_reloading || _load.refreshing) return;
+    _load.refreshing = true;
     showStatus({});
     load(false);
 }
 
 void MembersPage::goToPage(int page) {
     if (_reloading) return;
-    _query.page = std::clamp(page, 0, _query.pageCount(_total) - 1);
+    _query.page = std::clamp(page, 0, _query.pageCount(_load.total) - 1);
     load(false);
 }
 
@@ -718,17 +718,17 @@ void MembersPage::renderMembers() {
     _matchDelegate->setSearch(QString::fromStdString(_query.appliedSearch));
     // The cards are made again when their view is next shown.
     _staleCards = {_list, _grid};
-    _totals->setText(QString::fromStdString(memberTotalsText(_total, _overallTotal)));
-    _loadTime->setText(_lastLoadMs ? QString::fromStdString(formatCollectionLoadTime(*_lastLoadMs)) : QString());
-    _loadTime->setVisible(_lastLoadMs.has_value());
+    _controls.totalPill->setText(QString::fromStdString(memberTotalsText(_load.total, _overallTotal)));
+    _controls.loadTimePill->setText(_load.loadTimeMs ? QString::fromStdString(formatCollectionLoadTime(*_load.loadTimeMs)) : QString());
+    _controls.loadTimePill->setVisible(_load.loadTimeMs.has_value());
     DataPaginationState state;
     state.page = _query.page;
-    state.lastPage = _query.pageCount(_total);
+    state.lastPage = _query.pageCount(_load.total);
     state.perPage = _query.pageSize;
-    state.total = _total;
+    state.total = _load.total;
     state.loading = _reloading;
-    _pager->setState(state);
-    _pager->setVisible(_total > 0);
+    _controls.pagination->setState(state);
+    _controls.pagination->setVisible(_load.total > 0);
     updateLayoutMode();
     renderSelection();
 }
@@ -744,17 +744,17 @@ void MembersPage::renderSelection() {
     const auto ids = _model->memberIds();
     _pageTick->setChecked(_selection.isPageSelected(ids));
     _pageTick->setEnabled(!ids.empty());
-    const long long count = _selection.selectedCount(_total);
+    const long long count = _selection.selectedCount(_load.total);
     QString summary = membersFormat(&MemberPageTexts::selected, QString::number(count));
     if (_selection.excludedCount() > 0) {
         summary += QStringLiteral(" · ") +
                    membersFormat(&MemberPageTexts::excluded, QString::number(_selection.excludedCount()));
     }
     _batchCount->setText(summary);
-    _selectAllButton->setText(membersFormat(&MemberPageTexts::selectAllFiltered, QString::number(_total)));
+    _selectAllButton->setText(membersFormat(&MemberPageTexts::selectAllFiltered, QString::number(_load.total)));
     _selectAllButton->setVisible(!_selection.allFiltered());
-    _exportButton->setText(membersText(_exporting ? &MemberPageTexts::exporting : &MemberPageTexts::exportAction));
-    _exportButton->setEnabled(!_exporting);
+    _controls.exportButton->setText(membersText(_load.exporting ? &MemberPageTexts::exporting : &MemberPageTexts::exportAction));
+    _controls.exportButton->setEnabled(!_load.exporting);
     _batchEditButton->setVisible(_config.hasPermission("members.batch_update") || _config.hasPermission("members.promote"));
     _deleteButton->setVisible(_config.hasPermission("members.batch_delete"));
     const bool addShown = _config.hasPermission("members.create");

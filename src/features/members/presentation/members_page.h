@@ -25,6 +25,7 @@
 #include "core/models/member.h"
 #include "core/models/organization_settings.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/list_page_parts.h"
 #include "core/widgets/table_row_context_menu.h"
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "features/members/domain/member_list_query.h"
@@ -151,23 +152,23 @@ public:
     const MemberListQueryState& query() const { return _query; }
     const std::vector<std::string>& columnOrder() const { return _columnOrder; }
     const std::string& viewMode() const { return _viewMode; }
-    long long total() const { return _total; }
+    long long total() const { return _load.total; }
     bool isReloading() const { return _reloading; }
-    bool isExporting() const { return _exporting; }
+    bool isExporting() const { return _load.exporting; }
     bool showsList() const;
     QString bannerText() const;
     bool bannerIsError() const { return _bannerIsError; }
     bool isBusy(const std::string& memberId) const { return _busyMemberIds.count(memberId) > 0; }
     QPushButton* addButton() const { return _addButton; }
     QPushButton* importButton() const { return _importButton; }
-    QPushButton* filtersButton() const { return _filtersButton; }
-    QWidget* filterPanel() const { return _filterPanel; }
+    QPushButton* filtersButton() const { return _controls.filtersButton; }
+    QWidget* filterPanel() const { return _controls.filterPanel; }
     QWidget* headerCard() const { return _headerCard; }
     QPushButton* smartListButton() const { return _smartListButton; }
     QWidget* smartListBar() const { return _smartBar; }
     QPushButton* smartListChip(const std::string& key) const;
 
-    QLineEdit* searchBox() const { return _searchBox; }
+    QLineEdit* searchBox() const { return _controls.searchBox; }
     QComboBox* searchFieldBox() const { return _searchField; }
     QComboBox* searchMatchBox() const { return _searchMatch; }
     QTableView* table() const { return _table; }
@@ -176,7 +177,7 @@ public:
     // The card or tile of a row of the compact list or the grid, once that view has been shown.
     MemberListCard* listCard(int row) const;
     MemberGridTile* gridTile(int row) const;
-    DataPagination* pager() const { return _pager; }
+    DataPagination* pager() const { return _controls.pagination; }
 
 signals:
     // A load finished (true) or failed (false); for tests and the exact review.
@@ -244,40 +245,26 @@ private:
     std::string _contextKey;
     std::vector<std::string> _columnOrder;
     std::string _viewMode = "table";
-    long long _total = 0;
+    ListPageLoad _load{.loading = true};
+    ListPageControls _controls;
     long long _overallTotal = 0;
-    std::optional<long long> _lastLoadMs;
-    bool _loading = true;
     bool _reloading = false;
-    bool _exporting = false;
-    bool _refreshing = false;
     bool _fillingChoices = false;
 
     QFrame* _headerCard = nullptr;
     QGridLayout* _headerGrid = nullptr;
     QWidget* _titleBlock = nullptr;
     QLabel* _iconTile = nullptr;
-    QLabel* _title = nullptr;
-    QLabel* _totals = nullptr;
-    QLabel* _loadTime = nullptr;
-    QPushButton* _refreshButton = nullptr;
     QPushButton* _importButton = nullptr;
     QPushButton* _addButton = nullptr;
     QWidget* _searchCard = nullptr;
     QWidget* _searchGroup = nullptr;
-    QPushButton* _filtersButton = nullptr;
-    QFrame* _filterPanel = nullptr;
-    QPushButton* _filtersDone = nullptr;
-    QLineEdit* _searchBox = nullptr;
     QComboBox* _searchField = nullptr;
     QComboBox* _searchMatch = nullptr;
-    QPushButton* _searchButton = nullptr;
-    QPushButton* _clearSearchButton = nullptr;
     QComboBox* _statusFilter = nullptr;
     QComboBox* _typeFilter = nullptr;
     QComboBox* _planFilter = nullptr;
     QComboBox* _libraryFilter = nullptr;
-    QPushButton* _clearFiltersButton = nullptr;
     QLabel* _banner = nullptr;
     QCheckBox* _pageTick = nullptr;
     QStackedWidget* _views = nullptr;
@@ -289,13 +276,11 @@ private:
     CollectionViewToggle* _viewToggle = nullptr;
     MembersTableModel* _model = nullptr;
     QLabel* _empty = nullptr;
-    DataPagination* _pager = nullptr;
     QWidget* _batchBar = nullptr;
     QLabel* _batchCount = nullptr;
     QPushButton* _selectAllButton = nullptr;
     QPushButton* _clearSelectionButton = nullptr;
     QPushButton* _batchEditButton = nullptr;
-    QPushButton* _exportButton = nullptr;
     QPushButton* _deleteButton = nullptr;
     QPushButton* _cardListButton = nullptr;
     QPushButton* _smartListButton = nullptr;

@@ -34,7 +34,7 @@ void MembersPage::openBatchEdit() {
     auto library = libraryService();
     const AppConfig* config = &_config;
     const MemberSelection selection = _selection;
-    const long long total = _total;
+    const long long total = _load.total;
     const long long count = selection.selectedCount(total);
     const std::vector<Member> currentPage = _model->members();
     const MemberListQuery query = _query.listQuery(fieldColumns(), _config.activeLibraryId(), false);
@@ -110,8 +110,8 @@ void MembersPage::openBatchDelete() {
     auto library = libraryService();
     const AppConfig* config = &_config;
     const MemberSelection selection = _selection;
-    const long long count = selection.selectedCount(_total);
-    const long long total = _total;
+    const long long count = selection.selectedCount(_load.total);
+    const long long total = _load.total;
     const auto filters = _query.batchFilters(_config.activeLibraryId());
     auto apply = [=](const std::string& confirmText, const MemberBatchProgress& onProgress) {
         SupportLogger::action("MembersPage", "batchDelete",

@@ -92,7 +92,7 @@ void MembersPage::openCreateCardList() {
     auto library = libraryService();
     const AppConfig* config = &_config;
     const MemberSelection selection = _selection;
-    const long long total = _total;
+    const long long total = _load.total;
     const std::vector<Member> currentPage = _model->members();
     const MemberListQuery query = _query.listQuery(fieldColumns(), _config.activeLibraryId(), false);
     struct Chosen {

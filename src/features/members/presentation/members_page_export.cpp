@@ -29,10 +29,10 @@ std::optional<std::string> chooseMemberExportFormat(QWidget* parent) {
 }  // namespace
 
 void MembersPage::exportSelection() {
-    if (_exporting || _selection.isEmpty()) return;
+    if (_load.exporting || _selection.isEmpty()) return;
     const auto extension = _services.chooseExportFormat ? _services.chooseExportFormat() : chooseMemberExportFormat(this);
     if (!extension) return;
-    _exporting = true;
+    _load.exporting = true;
     _reloading = true;
     showStatus(membersText(&MemberPageTexts::preparingExport));
     renderSelection();
@@ -41,7 +41,7 @@ void MembersPage::exportSelection() {
     auto library = libraryService();
     const AppConfig* config = &_config;
     const MemberSelection selection = _selection;
-    const long long total = _total;
+    const long long total = _load.total;
     const std::vector<Member> currentPage = _model->members();
     const MemberListQuery query = _query.listQuery(fieldColumns(), _config.activeLibraryId(), false);
     const auto columns = memberExportColumns(fieldColumns(), _columnOrder.empty() ? memberAvailableColumnKeys(fieldColumns()) : _columnOrder,
@@ -54,7 +54,7 @@ void MembersPage::exportSelection() {
         std::string bytes;
     };
     const auto finish = [this](bool success, const QString& message) {
-        _exporting = false;
+        _load.exporting = false;
         _reloading = false;
         if (success) {
             showStatus(message);

@@ -29,7 +29,7 @@ constexpr int kMembersSearchGap = 12;
 }  // namespace
 
 void MembersPage::arrangeHeader(int width) {
-    std::vector<QWidget*> actions{_refreshButton};
+    std::vector<QWidget*> actions{_controls.refreshButton};
     if (importOffered()) actions.push_back(_importButton);
     if (_config.hasPermission("members.create")) actions.push_back(_addButton);
     actions.push_back(_viewToggle);
@@ -69,11 +69,11 @@ void MembersPage::arrangeSearchCard(int width) {
     const QMargins margins = _searchCard->contentsMargins() + _searchCard->layout()->contentsMargins();
     const int inner = std::max(1, width - margins.left() - margins.right());
     const int smart = std::max(148, _smartListButton->sizeHint().width());
-    const int filters = std::max(132, _filtersButton->sizeHint().width());
+    const int filters = std::max(132, _controls.filtersButton->sizeHint().width());
     const bool iconOnly = width < kMembersHalfWidth;
-    _searchButton->setText(iconOnly ? QString() : membersText(&MemberPageTexts::search));
-    _searchButton->setIcon(iconOnly ? ControlIcons::icon(ControlIcons::search(16, Qt::white)) : QIcon());
-    _searchButton->setToolTip(iconOnly ? membersText(&MemberPageTexts::search) : QString());
+    _controls.searchButton->setText(iconOnly ? QString() : membersText(&MemberPageTexts::search));
+    _controls.searchButton->setIcon(iconOnly ? ControlIcons::icon(ControlIcons::search(16, Qt::white)) : QIcon());
+    _controls.searchButton->setToolTip(iconOnly ? membersText(&MemberPageTexts::search) : QString());
     if (width >= kMembersSearchRowWidth) {
         // One line: "Search by" and the match mode, the box taking what is left (at least 320),
         // then the two panel buttons, which grow when a language's label needs it.
@@ -83,7 +83,7 @@ void MembersPage::arrangeSearchCard(int width) {
         _searchGroup->setFixedWidth(
             std::max(320, inner - 190 - match - smart - filters - 4 * kMembersSearchGap));
         _smartListButton->setFixedWidth(smart);
-        _filtersButton->setFixedWidth(filters);
+        _controls.filtersButton->setFixedWidth(filters);
     } else {
         // A line each for "Search by" with the match mode beside it (the mode belongs to the
         // box), the box, and the two panel buttons, which share a line when narrow.
@@ -92,12 +92,12 @@ void MembersPage::arrangeSearchCard(int width) {
         _searchMatch->setFixedWidth(halfWidth);
         _searchGroup->setFixedWidth(inner);
         _smartListButton->setFixedWidth(width >= kMembersHalfWidth ? inner : halfWidth);
-        _filtersButton->setFixedWidth(width >= kMembersHalfWidth ? inner : halfWidth);
+        _controls.filtersButton->setFixedWidth(width >= kMembersHalfWidth ? inner : halfWidth);
     }
 }
 
 void MembersPage::arrangeFilterPanel(int width) {
-    const QMargins margins = _filterPanel->contentsMargins() + _filterPanel->layout()->contentsMargins();
+    const QMargins margins = _controls.filterPanel->contentsMargins() + _controls.filterPanel->layout()->contentsMargins();
     const int inner = std::max(1, width - margins.left() - margins.right());
     for (QComboBox* box : {_statusFilter, _typeFilter, _planFilter, _libraryFilter}) {
         box->setFixedWidth(width >= kMembersSearchRowWidth ? 190 : inner);
@@ -105,20 +105,20 @@ void MembersPage::arrangeFilterPanel(int width) {
 }
 
 void MembersPage::toggleFilterPanel() {
-    _filterPanel->setVisible(_filterPanel->isHidden());
+    _controls.filterPanel->setVisible(_controls.filterPanel->isHidden());
     renderFilterButtons();
 }
 
 void MembersPage::renderFilterButtons() {
     const int active = _query.activeFilterCount();
-    _filtersButton->setText(active > 0 ? membersText(&MemberPageTexts::filters) + QStringLiteral(" (") +
+    _controls.filtersButton->setText(active > 0 ? membersText(&MemberPageTexts::filters) + QStringLiteral(" (") +
                                              QString::number(active) + QStringLiteral(")")
                                        : membersText(&MemberPageTexts::filters));
-    _clearFiltersButton->setEnabled(active > 0);
+    _controls.clearFiltersButton->setEnabled(active > 0);
     // Drawn in the primary colour while the panel is open or a filter narrows the members.
-    const bool marked = !_filterPanel->isHidden() || active > 0;
-    _filtersButton->setProperty("active", marked);
-    AppTheme::setButtonVariant(_filtersButton, marked ? ButtonVariant::Primary : ButtonVariant::Secondary);
+    const bool marked = !_controls.filterPanel->isHidden() || active > 0;
+    _controls.filtersButton->setProperty("active", marked);
+    AppTheme::setButtonVariant(_controls.filtersButton, marked ? ButtonVariant::Primary : ButtonVariant::Secondary);
 }
 
 }  // namespace shelvora

@@ -34,7 +34,7 @@ void MembersPage::load(bool showLoading) {
     const bool lookups = showLoading || _lookupTenantId.empty() || _memberTypes.empty() || _membershipPlans.empty() ||
                          _libraries.empty();
     _reloading = true;
-    if (showLoading) _loading = true;
+    if (showLoading) _load.loading = true;
     SupportLogger::action("MembersPage", "load", std::string("showLoading=") + (showLoading ? "true" : "false"));
     const MemberListQuery query = _query.listQuery(fieldColumns(), _config.activeLibraryId(), lookups);
     auto members = memberService();
@@ -77,8 +77,8 @@ void MembersPage::load(bool showLoading) {
         [this](std::exception_ptr failure) {
             SupportLogger::error("MembersPage", "load", failureLogText(failure));
             _reloading = false;
-            _loading = false;
-            _refreshing = false;
+            _load.loading = false;
+            _load.refreshing = false;
             showError(membersText(&MemberPageTexts::unableToLoad));
             renderMembers();
             emit loadFinished(false);
@@ -88,8 +88,8 @@ void MembersPage::load(bool showLoading) {
 }
 
 void MembersPage::applyLoad(LoadAnswer answer, bool lookups) {
-    _total = answer.list.total;
-    _lastLoadMs = answer.milliseconds;
+    _load.total = answer.list.total;
+    _load.loadTimeMs = answer.milliseconds;
     _overallTotal = answer.list.overallTotal;
     if (lookups) {
         _memberTypes.clear();
@@ -119,10 +119,10 @@ void MembersPage::applyLoad(LoadAnswer answer, bool lookups) {
         _table->setColumnWidth(static_cast<int>(column) + 1, memberColumnWidth(columns[column].key));
     }
     if (_bannerIsError) showError({});
-    if (_refreshing) showStatus(membersText(&MemberPageTexts::refreshed));
-    _refreshing = false;
+    if (_load.refreshing) showStatus(membersText(&MemberPageTexts::refreshed));
+    _load.refreshing = false;
     _reloading = false;
-    _loading = false;
+    _load.loading = false;
     SupportLogger::log("MembersPage: load SUCCESS count=" + std::to_string(_model->members().size()));
     renderMembers();
     emit loadFinished(true);

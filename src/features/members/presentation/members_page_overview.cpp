@@ -38,7 +38,7 @@ void MembersPage::openMember360(const Member& member) {
 void MembersPage::reviewMember(const std::string& memberId, bool edit) {
     if (memberId.empty()) return;
     _pendingReview = std::make_pair(memberId, edit);
-    if (!_loading && !_reloading) startReview();
+    if (!_load.loading && !_reloading) startReview();
 }
 
 void MembersPage::startReview() {

@@ -198,8 +198,8 @@ void AccessionRegisterPage::buildLayout() {
     DataPaginationOptions paging;
     paging.onPageChanged = [this](int page) { goToPage(page); };
     paging.onPerPageChanged = [this](int size) { setPageSize(size); };
-    _pagination = new DataPagination({}, std::move(paging));
-    column->addWidget(_pagination);
+    _controls.pagination = new DataPagination({}, std::move(paging));
+    column->addWidget(_controls.pagination);
 
     _emptyBox = accessionPageCard("accession-empty");
     auto* emptyLayout = new QVBoxLayout(_emptyBox);
@@ -226,25 +226,25 @@ QWidget* AccessionRegisterPage::buildHeader() {
     auto* titleGroup = new QWidget;
     auto* titleRow = new QHBoxLayout(titleGroup);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    _titleLabel = new QLabel;
-    _titleLabel->setObjectName(QStringLiteral("accession-register-title"));
-    _titleLabel->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
-    _titleLabel->setMinimumWidth(0);
-    _countPill = accessionPagePill("accession-count-metric");
-    _loadPill = accessionPagePill("accession-load-time-metric");
+    _controls.title = new QLabel;
+    _controls.title->setObjectName(QStringLiteral("accession-register-title"));
+    _controls.title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
+    _controls.title->setMinimumWidth(0);
+    _controls.totalPill = accessionPagePill("accession-count-metric");
+    _controls.loadTimePill = accessionPagePill("accession-load-time-metric");
     _spinner = new QLabel(QStringLiteral("\u25CC"));
-    _refreshButton = new QPushButton;
-    _exportButton = new QPushButton;
-    _exportButton->setObjectName(QStringLiteral("accession-export"));
+    _controls.refreshButton = new QPushButton;
+    _controls.exportButton = new QPushButton;
+    _controls.exportButton->setObjectName(QStringLiteral("accession-export"));
     _gapButton = new QPushButton;
     _gapButton->setObjectName(QStringLiteral("accession-gap-finder"));
     _duplicatesButton = new QPushButton;
     _duplicatesButton->setObjectName(QStringLiteral("accession-duplicates"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{_titleLabel, _countPill, _loadPill, _spinner}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{_controls.title, _controls.totalPill, _controls.loadTimePill, _spinner}) {
         titleRow->addWidget(widget);
     }
     titleRow->addStretch(1);
-    const std::vector<QPushButton*> buttons{_refreshButton, _exportButton, _gapButton, _duplicatesButton};
+    const std::vector<QPushButton*> buttons{_controls.refreshButton, _controls.exportButton, _gapButton, _duplicatesButton};
     // Wide: the buttons stand at the end of the title's line. Narrow (under 600): under the title
     // in two columns of equal buttons, or one column when a label does not fit half the width.
     WidthWatch::follow(header, [grid, titleGroup, buttons, header](int width) {
@@ -278,8 +278,8 @@ QWidget* AccessionRegisterPage::buildHeader() {
     grid->addWidget(titleGroup, 0, 0);
     grid->setColumnStretch(0, 1);
     for (std::size_t i = 0; i < buttons.size(); ++i) grid->addWidget(buttons[i], 0, static_cast<int>(i) + 1);
-    connect(_refreshButton, &QPushButton::clicked, this, &AccessionRegisterPage::refresh);
-    connect(_exportButton, &QPushButton::clicked, this, [this] { exportRows("csv", false); });
+    connect(_controls.refreshButton, &QPushButton::clicked, this, &AccessionRegisterPage::refresh);
+    connect(_controls.exportButton, &QPushButton::clicked, this, [this] { exportRows("csv", false); });
     connect(_gapButton, &QPushButton::clicked, this, &AccessionRegisterPage::openGaps);
     connect(_duplicatesButton, &QPushButton::clicked, this, &AccessionRegisterPage::openDuplicates);
     return header;
@@ -296,18 +296,18 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
     auto* searchRow = new QHBoxLayout(searchGroup);
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(8);
-    _searchBox = new QLineEdit;
-    field_limits::limitSearchField(_searchBox);
-    _searchBox->setObjectName(QStringLiteral("accession-search"));
-    _searchButton = new QPushButton;
-    _searchButton->setObjectName(QStringLiteral("accession-search-button"));
-    searchRow->addWidget(_searchBox, 1);
-    searchRow->addWidget(_searchButton);
+    _controls.searchBox = new QLineEdit;
+    field_limits::limitSearchField(_controls.searchBox);
+    _controls.searchBox->setObjectName(QStringLiteral("accession-search"));
+    _controls.searchButton = new QPushButton;
+    _controls.searchButton->setObjectName(QStringLiteral("accession-search-button"));
+    searchRow->addWidget(_controls.searchBox, 1);
+    searchRow->addWidget(_controls.searchButton);
     _smartListButton = new QPushButton;
     _smartListButton->setObjectName(QStringLiteral("accession-smart-list-control"));
-    _filtersButton = new QPushButton;
-    _filtersButton->setObjectName(QStringLiteral("accession-filters-control"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{_searchFieldBox, _matchBox, searchGroup, _smartListButton, _filtersButton}) {
+    _controls.filtersButton = new QPushButton;
+    _controls.filtersButton->setObjectName(QStringLiteral("accession-filters-control"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{_searchFieldBox, _matchBox, searchGroup, _smartListButton, _controls.filtersButton}) {
         flow->addWidget(widget);
     }
     // The controls wrap; under 600 wide the selects and the search take the whole width and the
@@ -321,7 +321,7 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
         searchGroup->setFixedWidth(narrow ? inner : std::min(420, inner));
         const int half = std::max(0, (inner - 12) / 2);
         // Wide, a button grows with its caption ("عوامل التصفية" is longer than "Filters").
-        for (auto [button, least] : {std::pair{_smartListButton, 148}, std::pair{_filtersButton, 132}}) {
+        for (auto [button, least] : {std::pair{_smartListButton, 148}, std::pair{_controls.filtersButton, 132}}) {
             button->setMinimumWidth(narrow ? half : least);
             button->setMaximumWidth(narrow ? half : QWIDGETSIZE_MAX);
         }
@@ -331,10 +331,10 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
     _searchFieldBox->setOnChanged([this](const std::optional<std::string>& value) { setSearchField(value.value_or("")); });
     _matchBox->setOnChanged([this](const std::optional<std::string>& value) { setSearchMatch(value.value_or("")); });
     // Enter searches, so a scanned accession number or barcode (digits, then Enter) finds the copy.
-    connect(_searchBox, &QLineEdit::returnPressed, this, &AccessionRegisterPage::applySearch);
-    connect(_searchButton, &QPushButton::clicked, this, &AccessionRegisterPage::applySearch);
+    connect(_controls.searchBox, &QLineEdit::returnPressed, this, &AccessionRegisterPage::applySearch);
+    connect(_controls.searchButton, &QPushButton::clicked, this, &AccessionRegisterPage::applySearch);
     connect(_smartListButton, &QPushButton::clicked, this, &AccessionRegisterPage::toggleSmartLists);
-    connect(_filtersButton, &QPushButton::clicked, this, &AccessionRegisterPage::toggleFilters);
+    connect(_controls.filtersButton, &QPushButton::clicked, this, &AccessionRegisterPage::toggleFilters);
     return card;
 }
 
@@ -366,24 +366,24 @@ QWidget* AccessionRegisterPage::buildSmartListPanel() {
 }
 
 QWidget* AccessionRegisterPage::buildFilterPanel() {
-    _filterPanel = accessionPageCard("accession-filter-panel");
-    auto* column = new QVBoxLayout(_filterPanel);
+    _controls.filterPanel = accessionPageCard("accession-filter-panel");
+    auto* column = new QVBoxLayout(_controls.filterPanel);
     auto* head = new QHBoxLayout;
     _filterTitle = new QLabel;
     _filterTitle->setStyleSheet(QStringLiteral("color:#14B8A6;font-weight:900"));
     _filterPill = accessionPagePill("accession-filter-status");
-    _clearFiltersButton = new QPushButton;
+    _controls.clearFiltersButton = new QPushButton;
     _filterCloseButton = new QPushButton;
-    _filterDoneButton = new QPushButton;
+    _controls.filtersDone = new QPushButton;
     head->addWidget(_filterTitle);
     head->addWidget(_filterPill);
     head->addStretch(1);
-    head->addWidget(_clearFiltersButton);
+    head->addWidget(_controls.clearFiltersButton);
     head->addWidget(_filterCloseButton);
-    head->addWidget(_filterDoneButton);
+    head->addWidget(_controls.filtersDone);
     column->addLayout(head);
-    connect(_clearFiltersButton, &QPushButton::clicked, this, &AccessionRegisterPage::clearFilters);
-    for (QPushButton* button : {_filterCloseButton, _filterDoneButton}) {
+    connect(_controls.clearFiltersButton, &QPushButton::clicked, this, &AccessionRegisterPage::clearFilters);
+    for (QPushButton* button : {_filterCloseButton, _controls.filtersDone}) {
         connect(button, &QPushButton::clicked, this, [this] {
             _showFilters = false;
             rebuild();
@@ -429,7 +429,7 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
     fields->addWidget(_includeBlankBox);
     column->addLayout(fields);
     // Under 600 wide every field takes the whole width.
-    QWidget* panel = _filterPanel;
+    QWidget* panel = _controls.filterPanel;
     WidthWatch::follow(panel, [panel, column, fieldWidths](int width) {
         const QMargins margins = panel->contentsMargins() + column->contentsMargins();
         const int inner = std::max(0, width - margins.left() - margins.right());
@@ -439,30 +439,14 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
             field->setFixedWidth(width < 600 ? inner : (category ? std::min(inner, category->widthFor(wide)) : wide));
         }
     });
-    return _filterPanel;
+    return _controls.filterPanel;
 }
 
 QWidget* AccessionRegisterPage::buildSelectionBar() {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    _selectionLabel = new QLabel;
-    _selectionLabel->setObjectName(QStringLiteral("accession-selected-count"));
-    _selectionLabel->setStyleSheet(QStringLiteral("color:#14B8A6;font-weight:900"));
-    row->addWidget(_selectionLabel);
-    row->addStretch(1);
-    for (const char* format : {"csv", "excel", "pdf"}) {
-        auto* button = new QPushButton;
-        button->setObjectName(QString::fromLatin1("accession-export-") + QString::fromLatin1(format));
-        const std::string key = format;
-        connect(button, &QPushButton::clicked, this, [this, key] { exportRows(key, true); });
-        _selectionButtons.push_back(button);
-        row->addWidget(button);
-    }
-    auto* clear = new QPushButton;
-    clear->setObjectName(QStringLiteral("accession-selection-clear"));
-    connect(clear, &QPushButton::clicked, this, &AccessionRegisterPage::clearSelection);
-    _selectionButtons.push_back(clear);
-    row->addWidget(clear);
+    auto* bar = _selectionBar.build(
+        QStringLiteral("accession"), QStringLiteral("color:#14B8A6;font-weight:900"), {"csv", "excel", "pdf"},
+        [this](const std::string& format) { exportRows(format, true); }, [this] { clearSelection(); });
+    _selectionBar.label->setObjectName(QStringLiteral("accession-selected-count"));
     return bar;
 }
 
@@ -476,8 +460,8 @@ void AccessionRegisterPage::changeEvent(QEvent* event) {
 
 void AccessionRegisterPage::retranslate() {
     const auto& t = texts();
-    _titleLabel->setText(accessionPageText(t.title));
-    _refreshButton->setText(accessionPageText(t.refresh));
+    _controls.title->setText(accessionPageText(t.title));
+    _controls.refreshButton->setText(accessionPageText(t.refresh));
     _gapButton->setText(accessionPageText(t.gapFinder));
     _duplicatesButton->setText(accessionPageText(t.duplicates));
     const std::vector<std::pair<std::string, QString>> fields{
@@ -495,8 +479,8 @@ void AccessionRegisterPage::retranslate() {
                     _query.searchMatch);
     _matchBox->setToolTip(accessionPageText(t.matchMode));
     _matchBox->setAccessibleName(accessionPageText(t.matchMode));
-    _searchBox->setPlaceholderText(accessionPageText(t.searchHint));
-    _searchButton->setText(accessionPageText(t.search));
+    _controls.searchBox->setPlaceholderText(accessionPageText(t.searchHint));
+    _controls.searchButton->setText(accessionPageText(t.search));
     const std::string_view AccessionRegisterTexts::*chips[] = {
         &AccessionRegisterTexts::smartAll, &AccessionRegisterTexts::smartGaps, &AccessionRegisterTexts::smartDuplicates,
         &AccessionRegisterTexts::smartRecent, &AccessionRegisterTexts::smartLost};
@@ -504,15 +488,15 @@ void AccessionRegisterPage::retranslate() {
     _clearSmartButton->setText(accessionPageText(t.clearSmartList));
     _smartDoneButton->setText(accessionPageText(t.done));
     _filterTitle->setText(accessionPageText(t.filters));
-    _clearFiltersButton->setText(accessionPageText(t.clear));
+    _controls.clearFiltersButton->setText(accessionPageText(t.clear));
     _filterCloseButton->setText(accessionPageText(t.close));
-    _filterDoneButton->setText(accessionPageText(t.done));
+    _controls.filtersDone->setText(accessionPageText(t.done));
     _includeBlankBox->setText(accessionPageText(t.includeBlank));
     _emptyText->setText(accessionPageText(t.emptyRegister));
-    _selectionButtons[0]->setText(accessionPageText(t.exportCsv));
-    _selectionButtons[1]->setText(accessionPageText(t.exportExcel));
-    _selectionButtons[2]->setText(accessionPageText(t.exportPdf));
-    _selectionButtons[3]->setText(accessionPageText(t.clear));
+    _selectionBar.buttons[0]->setText(accessionPageText(t.exportCsv));
+    _selectionBar.buttons[1]->setText(accessionPageText(t.exportExcel));
+    _selectionBar.buttons[2]->setText(accessionPageText(t.exportPdf));
+    _selectionBar.buttons[3]->setText(accessionPageText(t.clear));
     _table->retranslate();
 }
 
@@ -536,26 +520,26 @@ void AccessionRegisterPage::rebuildFilterOptions() {
     accessionFillFilterBox(_prefixBox, accessionPageText(t.filterPrefix), accessionPrefixOptions(_rows), _query.accessionPrefix);
     _includeBlankBox->setChecked(_query.includeBlank);
     _categoryField->setState(_query.materialType, _query.category);
-    if (_filterPanel->width() >= 600) _categoryField->setFixedWidth(_categoryField->widthFor(220));
+    if (_controls.filterPanel->width() >= 600) _categoryField->setFixedWidth(_categoryField->widthFor(220));
     _filling = false;
 }
 
 void AccessionRegisterPage::rebuild() {
     const auto& t = texts();
-    _countPill->setText(QString::number(_total));
-    _loadPill->setVisible(_loadTimeMs.has_value());
-    if (_loadTimeMs) _loadPill->setText(QString::fromStdString(accessionLoadTimeText(*_loadTimeMs)));
-    _spinner->setVisible(_loading);
-    _refreshButton->setStyleSheet(_refreshing ? QStringLiteral("color:#14B8A6") : QString());
-    _exportButton->setEnabled(!_exporting && !_loading);
-    _exportButton->setText(accessionPageText(_exporting ? t.preparingExport : t.exportAction));
+    _controls.totalPill->setText(QString::number(_load.total));
+    _controls.loadTimePill->setVisible(_load.loadTimeMs.has_value());
+    if (_load.loadTimeMs) _controls.loadTimePill->setText(QString::fromStdString(accessionLoadTimeText(*_load.loadTimeMs)));
+    _spinner->setVisible(_load.loading);
+    _controls.refreshButton->setStyleSheet(_load.refreshing ? QStringLiteral("color:#14B8A6") : QString());
+    _controls.exportButton->setEnabled(!_load.exporting && !_load.loading);
+    _controls.exportButton->setText(accessionPageText(_load.exporting ? t.preparingExport : t.exportAction));
 
     const bool smartChosen = _query.smartList != "all";
     const QString smartLabel = accessionPageText(t.smartList) + (smartChosen ? QStringLiteral(" (1)") : QString());
     _smartListButton->setText(smartLabel);
     _smartPanelLabel->setText(smartLabel);
     const int filterCount = _query.activeFilterCount();
-    _filtersButton->setText(accessionPageText(t.filters) +
+    _controls.filtersButton->setText(accessionPageText(t.filters) +
                             (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
     // Outlined pills: accent text, border and a light accent fill while active, a neutral border otherwise.
     const QString active = QStringLiteral("QPushButton{color:#14B8A6;border:1px solid #14B8A6;"
@@ -563,16 +547,16 @@ void AccessionRegisterPage::rebuild() {
     const QString inactive = QStringLiteral("QPushButton{color:palette(text);border:1px solid rgba(100,116,139,0.45);"
                                             "background:transparent;border-radius:16px;min-height:40px}");
     _smartListButton->setStyleSheet(_showSmartLists || smartChosen ? active : inactive);
-    _filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : inactive);
+    _controls.filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : inactive);
     _smartPanel->setVisible(_showSmartLists);
     const auto& keys = accessionSmartListKeys();
     for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setChecked(keys[i] == _query.smartList);
     _clearSmartButton->setEnabled(smartChosen);
-    _filterPanel->setVisible(_showFilters);
+    _controls.filterPanel->setVisible(_showFilters);
     _filterPill->setText(filterCount == 0 ? accessionPageText(t.fieldAll)
                                           : QString::fromStdString(fillCollectionsText(
                                                 t.filtersActive, {{"count", std::to_string(filterCount)}})));
-    _clearFiltersButton->setVisible(filterCount > 0);
+    _controls.clearFiltersButton->setVisible(filterCount > 0);
     rebuildFilterOptions();
 
     _banner->setVisible(_feedbackMessage.has_value());
@@ -593,19 +577,19 @@ void AccessionRegisterPage::rebuild() {
 
     DataPaginationState paging;
     paging.page = _pageIndex;
-    paging.lastPage = accessionRegisterPageCount(_total, _pageSize);
+    paging.lastPage = accessionRegisterPageCount(_load.total, _pageSize);
     paging.perPage = _pageSize;
-    paging.total = _total;
-    paging.loading = _loading;
-    _pagination->setState(paging);
-    _emptyBox->setVisible(_rows.empty() && !_loading);
+    paging.total = _load.total;
+    paging.loading = _load.loading;
+    _controls.pagination->setState(paging);
+    _emptyBox->setVisible(_rows.empty() && !_load.loading);
 
     const std::int64_t selected = selectedCount();
-    _selectionLabel->setText(
+    _selectionBar.label->setText(
         QString::fromStdString(fillCollectionsText(t.selectedCount, {{"count", std::to_string(selected)}})));
-    for (QPushButton* button : _selectionButtons) button->setEnabled(!_exporting);
+    for (QPushButton* button : _selectionBar.buttons) button->setEnabled(!_load.exporting);
     // PDF is offered where the printing layer has given the builder its writer.
-    _selectionButtons[2]->setVisible(ReportExportBuilder::pdfWriter() != nullptr);
+    _selectionBar.buttons[2]->setVisible(ReportExportBuilder::pdfWriter() != nullptr);
     _overlay->setVisibleBar(selected > 0);
     emit stateChanged();
 }
@@ -619,7 +603,7 @@ void AccessionRegisterPage::loadRowsThen(std::function<void(bool)> done) {
         if (done) done(false);
         return;
     }
-    _loading = true;
+    _load.loading = true;
     rebuild();
     auto list = _services.listRegister;
     const AccessionRegisterQuery query = _query;
@@ -634,15 +618,15 @@ void AccessionRegisterPage::loadRowsThen(std::function<void(bool)> done) {
         this, [list, query, library, limit, offset] { return list(query, library, limit, offset); },
         [self, watch, done](AccessionRegisterPageAnswer answer) {
             self->_rows = answer.items.is_array() ? std::move(answer.items) : Json::array();
-            self->_total = answer.total;
-            self->_loadTimeMs = watch->elapsed();
-            self->_loading = false;
+            self->_load.total = answer.total;
+            self->_load.loadTimeMs = watch->elapsed();
+            self->_load.loading = false;
             self->rebuild();
             if (done) done(true);
         },
         [self, done](std::exception_ptr failure) {
             SupportLogger::error(kAccessionPageSource, "loadRows", failureLogText(failure));
-            self->_loading = false;
+            self->_load.loading = false;
             // A search or filter over its bound says so; anything else keeps the page's own sentence.
             const auto refusal = field_bounds::filterRefusalText(failure);
             self->showFeedback(accessionPageText(refusal ? *refusal : self->texts().loadFailed), true);
@@ -676,12 +660,12 @@ void AccessionRegisterPage::loadLibraries() {
 }
 
 void AccessionRegisterPage::refresh() {
-    _refreshing = true;
+    _load.refreshing = true;
     rebuild();
     QPointer<AccessionRegisterPage> self(this);
     loadRowsThen([self](bool succeeded) {
         if (!self) return;
-        self->_refreshing = false;
+        self->_load.refreshing = false;
         if (succeeded) self->showFeedback(accessionPageText(self->texts().refreshed));
         else self->rebuild();
     });
@@ -713,7 +697,7 @@ void AccessionRegisterPage::requestChanged(bool clearsSelection) {
 }
 
 void AccessionRegisterPage::applySearch() {
-    _query.search = _searchBox->text().trimmed().toStdString();
+    _query.search = _controls.searchBox->text().trimmed().toStdString();
     requestChanged(true);
 }
 
@@ -785,14 +769,14 @@ void AccessionRegisterPage::toggleSort(const std::string& key) {
 }
 
 void AccessionRegisterPage::goToPage(int page) {
-    if (_loading) return;
+    if (_load.loading) return;
     _pageIndex = std::max(page, 0);
     rebuild();
     loadRows();
 }
 
 void AccessionRegisterPage::setPageSize(int size) {
-    if (_loading) return;
+    if (_load.loading) return;
     _pageSize = std::clamp(size, 1, 100);
     requestChanged(false);
 }
@@ -812,7 +796,7 @@ void AccessionRegisterPage::clearSelection() {
     rebuild();
 }
 
-std::int64_t AccessionRegisterPage::selectedCount() const { return _selection.count(_total); }
+std::int64_t AccessionRegisterPage::selectedCount() const { return _selection.count(_load.total); }
 
 // --- Feedback -------------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 
 #include "core/models/library.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/list_page_parts.h"
 #include "features/collection_manager/domain/accession_register_query.h"
 #include "features/collection_manager/domain/accession_register_selection.h"
 #include "features/collection_manager/presentation/accession_register/accession_register_services.h"
@@ -105,31 +106,31 @@ public:
 
     // State as shown.
     const Json& rows() const { return _rows; }
-    std::int64_t total() const { return _total; }
+    std::int64_t total() const { return _load.total; }
     const AccessionRegisterQuery& query() const { return _query; }
     const AccessionRegisterSelection& selection() const { return _selection; }
     const std::vector<Library>& libraries() const { return _libraries; }
-    bool loading() const { return _loading; }
-    bool exporting() const { return _exporting; }
-    bool refreshing() const { return _refreshing; }
+    bool loading() const { return _load.loading; }
+    bool exporting() const { return _load.exporting; }
+    bool refreshing() const { return _load.refreshing; }
     bool smartListsShown() const { return _showSmartLists; }
     bool filtersShown() const { return _showFilters; }
     int pageIndex() const { return _pageIndex; }
     int pageSize() const { return _pageSize; }
-    std::optional<std::int64_t> loadTimeMs() const { return _loadTimeMs; }
+    std::optional<std::int64_t> loadTimeMs() const { return _load.loadTimeMs; }
     const std::optional<QString>& feedbackMessage() const { return _feedbackMessage; }
     bool feedbackIsError() const { return _feedbackIsError; }
     const QTimer& feedbackTimer() const { return _feedbackTimer; }
 
     // Parts (tests reach in).
-    QLineEdit* searchBox() const { return _searchBox; }
+    QLineEdit* searchBox() const { return _controls.searchBox; }
     AccessionRegisterTable* table() const { return _table; }
-    DataPagination* pagination() const { return _pagination; }
-    QPushButton* exportButton() const { return _exportButton; }
+    DataPagination* pagination() const { return _controls.pagination; }
+    QPushButton* exportButton() const { return _controls.exportButton; }
     QPushButton* smartListButton() const { return _smartListButton; }
-    QPushButton* filtersButton() const { return _filtersButton; }
-    QLabel* countPill() const { return _countPill; }
-    QLabel* selectionLabel() const { return _selectionLabel; }
+    QPushButton* filtersButton() const { return _controls.filtersButton; }
+    QLabel* countPill() const { return _controls.totalPill; }
+    QLabel* selectionLabel() const { return _selectionBar.label; }
     QWidget* emptyBox() const { return _emptyBox; }
 
 signals:
@@ -165,48 +166,35 @@ private:
     RequestSequence _libraryLoads;
     Json _rows = Json::array();
     std::vector<Library> _libraries;
-    std::int64_t _total = 0;
+    ListPageLoad _load;
+    ListPageControls _controls;
+    ListSelectionBar _selectionBar;
     int _pageIndex = 0;
     int _pageSize = 25;
     bool _ready = false;
-    bool _loading = false;
-    bool _exporting = false;
-    bool _refreshing = false;
     bool _showSmartLists = false;
     bool _showFilters = false;
     std::optional<std::string> _scopeKey;
-    std::optional<std::int64_t> _loadTimeMs;
     std::optional<QString> _feedbackMessage;
     bool _feedbackIsError = false;
     QTimer _feedbackTimer;
 
     QWidget* _topBar = nullptr;
     ContextualBulkActionOverlay* _overlay = nullptr;
-    QLabel* _titleLabel = nullptr;
-    QLabel* _countPill = nullptr;
-    QLabel* _loadPill = nullptr;
     QLabel* _spinner = nullptr;
-    QPushButton* _refreshButton = nullptr;
-    QPushButton* _exportButton = nullptr;
     QPushButton* _gapButton = nullptr;
     QPushButton* _duplicatesButton = nullptr;
     AccessionSelect* _searchFieldBox = nullptr;
     AccessionSelect* _matchBox = nullptr;
-    QLineEdit* _searchBox = nullptr;
-    QPushButton* _searchButton = nullptr;
     QPushButton* _smartListButton = nullptr;
-    QPushButton* _filtersButton = nullptr;
     QFrame* _smartPanel = nullptr;
     QLabel* _smartPanelLabel = nullptr;
     std::vector<QPushButton*> _smartChips;
     QPushButton* _clearSmartButton = nullptr;
     QPushButton* _smartDoneButton = nullptr;
-    QFrame* _filterPanel = nullptr;
     QLabel* _filterTitle = nullptr;
     QLabel* _filterPill = nullptr;
-    QPushButton* _clearFiltersButton = nullptr;
     QPushButton* _filterCloseButton = nullptr;
-    QPushButton* _filterDoneButton = nullptr;
     AccessionSelect* _libraryBox = nullptr;
     AccessionSelect* _materialTypeBox = nullptr;
     AccessionSelect* _statusBox = nullptr;
@@ -218,11 +206,8 @@ private:
     QFrame* _banner = nullptr;
     QLabel* _bannerText = nullptr;
     AccessionRegisterTable* _table = nullptr;
-    DataPagination* _pagination = nullptr;
     QWidget* _emptyBox = nullptr;
     QLabel* _emptyText = nullptr;
-    QLabel* _selectionLabel = nullptr;
-    std::vector<QPushButton*> _selectionButtons;
     bool _filling = false;
 };
 

@@ -92,9 +92,9 @@ bool AccessionRegisterPage::canReportCondition() const {
 // --- Export ---------------------------------------------------------------------------------
 
 void AccessionRegisterPage::exportRows(const std::string& format, bool selectionOnly) {
-    if (_exporting || _loading) return;
+    if (_load.exporting || _load.loading) return;
     if (format == "pdf" && !ReportExportBuilder::pdfWriter()) return;
-    _exporting = true;
+    _load.exporting = true;
     rebuild();
     QPointer<AccessionRegisterPage> self(this);
     const auto fail = [self](std::exception_ptr failure) {
@@ -131,7 +131,7 @@ void AccessionRegisterPage::exportRows(const std::string& format, bool selection
     }
     const AccessionRegisterQuery query = _query;
     const std::string library = effectiveLibraryId();
-    const std::int64_t total = _total;
+    const std::int64_t total = _load.total;
     const AccessionRegisterSelection selection = _selection;
     runInBackground(
         this,
@@ -171,7 +171,7 @@ void AccessionRegisterPage::writeExport(Json rows, const std::string& format, co
 }
 
 void AccessionRegisterPage::finishExport() {
-    _exporting = false;
+    _load.exporting = false;
     rebuild();
 }
 

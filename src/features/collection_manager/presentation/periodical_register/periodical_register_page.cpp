@@ -181,8 +181,8 @@ void PeriodicalRegisterPage::buildLayout() {
     DataPaginationOptions paging;
     paging.onPageChanged = [this](int page) { goToPage(page); };
     paging.onPerPageChanged = [this](int size) { setPageSize(size); };
-    _pagination = new DataPagination({}, std::move(paging));
-    column->addWidget(_pagination);
+    _controls.pagination = new DataPagination({}, std::move(paging));
+    column->addWidget(_controls.pagination);
     column->addStretch(1);
     scroll->setWidget(content);
 
@@ -204,21 +204,21 @@ QWidget* PeriodicalRegisterPage::buildHeader() {
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("color:#14B8A6;background:rgba(20,184,166,0.10);border-radius:16px;font-size:20px"));
-    _titleLabel = new QLabel;
-    _titleLabel->setObjectName(QStringLiteral("periodical-register-title"));
-    _titleLabel->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
-    _totalPill = metricPill("periodical-register-total");
-    _loadPill = metricPill("periodical-register-load-time");
+    _controls.title = new QLabel;
+    _controls.title->setObjectName(QStringLiteral("periodical-register-title"));
+    _controls.title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
+    _controls.totalPill = metricPill("periodical-register-total");
+    _controls.loadTimePill = metricPill("periodical-register-load-time");
     _spinner = new BusySpinner(16, QColor::fromRgb(0x14B8A6));
-    for (QWidget* widget : std::initializer_list<QWidget*>{tile, _titleLabel, _totalPill, _loadPill, _spinner}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{tile, _controls.title, _controls.totalPill, _controls.loadTimePill, _spinner}) {
         titleRow->addWidget(widget);
     }
     titleRow->addStretch(1);
-    _refreshButton = new QPushButton;
-    _refreshButton->setObjectName(QStringLiteral("periodical-register-refresh"));
-    _exportButton = new QPushButton;
-    _exportButton->setObjectName(QStringLiteral("periodical-register-export"));
-    const std::vector<QPushButton*> buttons{_refreshButton, _exportButton};
+    _controls.refreshButton = new QPushButton;
+    _controls.refreshButton->setObjectName(QStringLiteral("periodical-register-refresh"));
+    _controls.exportButton = new QPushButton;
+    _controls.exportButton->setObjectName(QStringLiteral("periodical-register-export"));
+    const std::vector<QPushButton*> buttons{_controls.refreshButton, _controls.exportButton};
     for (QPushButton* button : buttons) button->setMinimumHeight(40);
     // Wide: the buttons at the end of the title's line. Narrow (under 600): side by side below it.
     WidthWatch::follow(header, [grid, titleGroup, buttons](int width) {
@@ -239,10 +239,10 @@ QWidget* PeriodicalRegisterPage::buildHeader() {
     });
     grid->addWidget(titleGroup, 0, 0);
     grid->setColumnStretch(0, 1);
-    grid->addWidget(_refreshButton, 0, 1);
-    grid->addWidget(_exportButton, 0, 2);
-    connect(_refreshButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::refresh);
-    connect(_exportButton, &QPushButton::clicked, this, [this] { exportRows("csv"); });
+    grid->addWidget(_controls.refreshButton, 0, 1);
+    grid->addWidget(_controls.exportButton, 0, 2);
+    connect(_controls.refreshButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::refresh);
+    connect(_controls.exportButton, &QPushButton::clicked, this, [this] { exportRows("csv"); });
     return header;
 }
 
@@ -259,39 +259,39 @@ QWidget* PeriodicalRegisterPage::buildSearchCard() {
     auto* searchRow = new QHBoxLayout(searchGroup);
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->setSpacing(8);
-    _searchBox = new QLineEdit;
-    field_limits::limitSearchField(_searchBox);
-    _searchBox->setObjectName(QStringLiteral("periodical-register-search"));
-    _searchBox->setMinimumHeight(40);
-    _searchButton = new QPushButton;
-    _searchButton->setObjectName(QStringLiteral("periodical-register-search-button"));
-    _searchButton->setMinimumHeight(40);
-    searchRow->addWidget(_searchBox, 1);
-    searchRow->addWidget(_searchButton);
-    _filtersButton = new QPushButton;
-    _filtersButton->setObjectName(QStringLiteral("periodical-register-filters"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{_searchFieldBox, _matchBox, searchGroup, _filtersButton}) {
+    _controls.searchBox = new QLineEdit;
+    field_limits::limitSearchField(_controls.searchBox);
+    _controls.searchBox->setObjectName(QStringLiteral("periodical-register-search"));
+    _controls.searchBox->setMinimumHeight(40);
+    _controls.searchButton = new QPushButton;
+    _controls.searchButton->setObjectName(QStringLiteral("periodical-register-search-button"));
+    _controls.searchButton->setMinimumHeight(40);
+    searchRow->addWidget(_controls.searchBox, 1);
+    searchRow->addWidget(_controls.searchButton);
+    _controls.filtersButton = new QPushButton;
+    _controls.filtersButton->setObjectName(QStringLiteral("periodical-register-filters"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{_searchFieldBox, _matchBox, searchGroup, _controls.filtersButton}) {
         flow->addWidget(widget);
     }
     column->addWidget(controls);
 
-    _filterPanel = new QFrame;
-    _filterPanel->setObjectName(QStringLiteral("periodical-register-filter-panel"));
-    auto* panelRow = new QHBoxLayout(_filterPanel);
+    _controls.filterPanel = new QFrame;
+    _controls.filterPanel->setObjectName(QStringLiteral("periodical-register-filter-panel"));
+    auto* panelRow = new QHBoxLayout(_controls.filterPanel);
     panelRow->setContentsMargins(0, 8, 0, 0);
     AppSelectFieldOptions libraryOptions;
     libraryOptions.dense = true;
     _libraryBox = new PeriodicalRegisterSelect(std::move(libraryOptions), {}, std::nullopt, {});
     _libraryBox->setObjectName(QStringLiteral("periodical-register-library"));
-    _clearFilterButton = new QPushButton;
-    _clearFilterButton->setObjectName(QStringLiteral("periodical-register-clear-filter"));
-    _doneButton = new QPushButton;
-    _doneButton->setObjectName(QStringLiteral("periodical-register-filters-done"));
+    _controls.clearFiltersButton = new QPushButton;
+    _controls.clearFiltersButton->setObjectName(QStringLiteral("periodical-register-clear-filter"));
+    _controls.filtersDone = new QPushButton;
+    _controls.filtersDone->setObjectName(QStringLiteral("periodical-register-filters-done"));
     panelRow->addWidget(_libraryBox);
-    panelRow->addWidget(_clearFilterButton);
-    panelRow->addWidget(_doneButton);
+    panelRow->addWidget(_controls.clearFiltersButton);
+    panelRow->addWidget(_controls.filtersDone);
     panelRow->addStretch(1);
-    column->addWidget(_filterPanel);
+    column->addWidget(_controls.filterPanel);
 
     // Wide: 190, 170, 420 and 132 wide; under 600 every control takes the whole width.
     const auto applyWidths = [this, searchGroup, card](int width) {
@@ -303,10 +303,10 @@ QWidget* PeriodicalRegisterPage::buildSearchCard() {
         searchGroup->setFixedWidth(narrow ? inner : std::min(420, inner));
         // 132 wide, or as wide as a longer translation needs.
         if (narrow) {
-            _filtersButton->setFixedWidth(inner);
+            _controls.filtersButton->setFixedWidth(inner);
         } else {
-            _filtersButton->setMinimumWidth(132);
-            _filtersButton->setMaximumWidth(QWIDGETSIZE_MAX);
+            _controls.filtersButton->setMinimumWidth(132);
+            _controls.filtersButton->setMaximumWidth(QWIDGETSIZE_MAX);
         }
         _libraryBox->setFixedWidth(narrow ? std::max(0, inner - 200) : 280);
     };
@@ -322,11 +322,11 @@ QWidget* PeriodicalRegisterPage::buildSearchCard() {
         if (!_filling) setLibraryFilter(value.value_or(""));
     });
     // Enter submits at any time, also while a load runs.
-    connect(_searchBox, &QLineEdit::returnPressed, this, &PeriodicalRegisterPage::applySearch);
-    connect(_searchButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::applySearch);
-    connect(_filtersButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::toggleFilters);
-    connect(_clearFilterButton, &QPushButton::clicked, this, [this] { setLibraryFilter(""); });
-    connect(_doneButton, &QPushButton::clicked, this, [this] {
+    connect(_controls.searchBox, &QLineEdit::returnPressed, this, &PeriodicalRegisterPage::applySearch);
+    connect(_controls.searchButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::applySearch);
+    connect(_controls.filtersButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::toggleFilters);
+    connect(_controls.clearFiltersButton, &QPushButton::clicked, this, [this] { setLibraryFilter(""); });
+    connect(_controls.filtersDone, &QPushButton::clicked, this, [this] {
         _showFilters = false;
         rebuild();
     });
@@ -334,27 +334,13 @@ QWidget* PeriodicalRegisterPage::buildSearchCard() {
 }
 
 QWidget* PeriodicalRegisterPage::buildSelectionBar() {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    _selectionLabel = new QLabel;
-    _selectionLabel->setObjectName(QStringLiteral("periodical-register-selected"));
-    _selectionLabel->setStyleSheet(QStringLiteral("color:#14B8A6;background:rgba(20,184,166,0.10);border-radius:14px;"
-                                                  "padding:4px 12px;font-weight:900"));
-    row->addWidget(_selectionLabel);
-    row->addStretch(1);
-    for (const char* format : {"csv", "xlsx", "pdf"}) {
-        auto* button = new QPushButton;
-        button->setObjectName(QString::fromLatin1("periodical-register-export-") + QString::fromLatin1(format));
-        const std::string key = format;
-        connect(button, &QPushButton::clicked, this, [this, key] { exportRows(key); });
-        _selectionButtons.push_back(button);
-        row->addWidget(button);
-    }
-    auto* clear = new QPushButton;
-    clear->setObjectName(QStringLiteral("periodical-register-selection-clear"));
-    connect(clear, &QPushButton::clicked, this, &PeriodicalRegisterPage::clearSelection);
-    _selectionButtons.push_back(clear);
-    row->addWidget(clear);
+    auto* bar = _selectionBar.build(
+        QStringLiteral("periodical-register"),
+        QStringLiteral("color:#14B8A6;background:rgba(20,184,166,0.10);border-radius:14px;"
+                       "padding:4px 12px;font-weight:900"),
+        {"csv", "xlsx", "pdf"}, [this](const std::string& format) { exportRows(format); },
+        [this] { clearSelection(); });
+    _selectionBar.label->setObjectName(QStringLiteral("periodical-register-selected"));
     return bar;
 }
 
@@ -368,42 +354,42 @@ void PeriodicalRegisterPage::changeEvent(QEvent* event) {
 
 void PeriodicalRegisterPage::retranslate() {
     const auto& t = texts();
-    _titleLabel->setText(registerPageText(t.title));
-    _refreshButton->setText(registerPageText(t.refresh));
-    _refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
-    _exportButton->setIcon(ControlIcons::icon(ControlIcons::download(16, QColor::fromRgb(0x14B8A6))));
+    _controls.title->setText(registerPageText(t.title));
+    _controls.refreshButton->setText(registerPageText(t.refresh));
+    _controls.refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
+    _controls.exportButton->setIcon(ControlIcons::icon(ControlIcons::download(16, QColor::fromRgb(0x14B8A6))));
     _searchFieldBox->setToolTip(registerPageText(t.searchBy));
     _searchFieldBox->setAccessibleName(registerPageText(t.searchBy));
     _matchBox->setToolTip(registerPageText(t.matchMode));
     _matchBox->setAccessibleName(registerPageText(t.matchMode));
-    _searchBox->setPlaceholderText(registerPageText(t.searchHint));
-    _searchBox->setAccessibleName(registerPageText(t.searchHint));
-    _searchButton->setText(registerPageText(t.search));
+    _controls.searchBox->setPlaceholderText(registerPageText(t.searchHint));
+    _controls.searchBox->setAccessibleName(registerPageText(t.searchHint));
+    _controls.searchButton->setText(registerPageText(t.search));
     _libraryBox->setToolTip(registerPageText(t.library));
     _libraryBox->setAccessibleName(registerPageText(t.library));
-    _clearFilterButton->setText(registerPageText(t.clear));
-    _doneButton->setText(registerPageText(t.done));
+    _controls.clearFiltersButton->setText(registerPageText(t.clear));
+    _controls.filtersDone->setText(registerPageText(t.done));
     _emptyText->setText(registerPageText(t.empty));
     _retryButton->setText(registerPageText(t.refresh));
-    _selectionButtons[0]->setText(registerPageText(t.exportCsv));
-    _selectionButtons[1]->setText(registerPageText(t.exportExcel));
-    _selectionButtons[2]->setText(registerPageText(t.exportPdf));
-    _selectionButtons[3]->setText(registerPageText(t.clear));
+    _selectionBar.buttons[0]->setText(registerPageText(t.exportCsv));
+    _selectionBar.buttons[1]->setText(registerPageText(t.exportExcel));
+    _selectionBar.buttons[2]->setText(registerPageText(t.exportPdf));
+    _selectionBar.buttons[3]->setText(registerPageText(t.clear));
     _table->retranslate();
 }
 
 void PeriodicalRegisterPage::rebuild() {
     const auto& t = texts();
     _filling = true;
-    _totalPill->setText(QString::number(_total));
-    _loadPill->setVisible(_loadTimeMs.has_value());
-    if (_loadTimeMs) _loadPill->setText(QString::fromStdString(accessionLoadTimeText(*_loadTimeMs)));
-    _spinner->setVisible(_loading);
-    _refreshButton->setEnabled(!_refreshing);
-    if (!_refreshing) _refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
-    setButtonBusy(_refreshButton, _refreshing, registerPageText(t.refresh), registerPageText(t.refresh));
-    _exportButton->setEnabled(!_exporting && !_loading);
-    setButtonBusy(_exportButton, _exporting, registerPageText(t.exportAction), registerPageText(t.preparingExport));
+    _controls.totalPill->setText(QString::number(_load.total));
+    _controls.loadTimePill->setVisible(_load.loadTimeMs.has_value());
+    if (_load.loadTimeMs) _controls.loadTimePill->setText(QString::fromStdString(accessionLoadTimeText(*_load.loadTimeMs)));
+    _spinner->setVisible(_load.loading);
+    _controls.refreshButton->setEnabled(!_load.refreshing);
+    if (!_load.refreshing) _controls.refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
+    setButtonBusy(_controls.refreshButton, _load.refreshing, registerPageText(t.refresh), registerPageText(t.refresh));
+    _controls.exportButton->setEnabled(!_load.exporting && !_load.loading);
+    setButtonBusy(_controls.exportButton, _load.exporting, registerPageText(t.exportAction), registerPageText(t.preparingExport));
 
     const bool accessions = showAccessions();
     std::vector<std::pair<std::string, QString>> fields{{"all", registerPageText(t.fieldAll)},
@@ -415,23 +401,23 @@ void PeriodicalRegisterPage::rebuild() {
     fillSelect(_matchBox,
                {{"contains", registerPageText(t.matchContains)}, {"starts", registerPageText(t.matchStarts)}, {"exact", registerPageText(t.matchExact)}},
                _request.searchMatch);
-    _searchButton->setEnabled(!_loading);
+    _controls.searchButton->setEnabled(!_load.loading);
     const int filterCount = _request.activeFilterCount();
-    _filtersButton->setText(registerPageText(t.filters) + (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
+    _controls.filtersButton->setText(registerPageText(t.filters) + (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
     const QString active = QStringLiteral("QPushButton{color:#14B8A6;border:1px solid #14B8A6;"
                                           "background:rgba(20,184,166,0.08);border-radius:16px;min-height:40px}");
     const QString inactive = QStringLiteral("QPushButton{color:palette(text);border:1px solid rgba(100,116,139,0.45);"
                                             "background:transparent;border-radius:16px;min-height:40px}");
-    _filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : inactive);
-    _filterPanel->setVisible(_showFilters);
+    _controls.filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : inactive);
+    _controls.filterPanel->setVisible(_showFilters);
     std::vector<std::pair<std::string, QString>> libraries{{"", registerPageText(t.fieldAll)}};
     for (const auto& library : _libraries) libraries.emplace_back(library.id, QString::fromStdString(library.name));
     fillSelect(_libraryBox, libraries, _request.libraryId);
-    _clearFilterButton->setVisible(filterCount > 0);
+    _controls.clearFiltersButton->setVisible(filterCount > 0);
 
     _errorCard->setVisible(_error.has_value());
     _errorText->setText(_error.value_or(QString()));
-    const bool spinning = !_error && _loading && _rows.empty();
+    const bool spinning = !_error && _load.loading && _rows.empty();
     _bodySpinner->setVisible(spinning);
     _emptyCard->setVisible(!_error && !spinning && _rows.empty());
     PeriodicalRegisterTable::State table;
@@ -445,17 +431,17 @@ void PeriodicalRegisterPage::rebuild() {
 
     DataPaginationState paging;
     paging.page = _request.page;
-    paging.lastPage = accessionRegisterPageCount(_total, _request.pageSize);
+    paging.lastPage = accessionRegisterPageCount(_load.total, _request.pageSize);
     paging.perPage = _request.pageSize;
-    paging.total = _total;
-    paging.loading = _loading || _refreshing;
-    _pagination->setState(paging);
+    paging.total = _load.total;
+    paging.loading = _load.loading || _load.refreshing;
+    _controls.pagination->setState(paging);
 
     const std::size_t selected = _selection.size();
-    _selectionLabel->setText(
+    _selectionBar.label->setText(
         QString::fromStdString(fillCollectionsText(t.selectedCount, {{"count", std::to_string(selected)}})));
-    for (std::size_t i = 0; i < 3; ++i) _selectionButtons[i]->setEnabled(!_exporting);
-    _selectionButtons[2]->setVisible(ReportExportBuilder::pdfWriter() != nullptr);
+    for (std::size_t i = 0; i < 3; ++i) _selectionBar.buttons[i]->setEnabled(!_load.exporting);
+    _selectionBar.buttons[2]->setVisible(ReportExportBuilder::pdfWriter() != nullptr);
     _overlay->setVisibleBar(selected > 0);
     _filling = false;
     emit stateChanged();
@@ -489,8 +475,8 @@ void PeriodicalRegisterPage::loadThen(bool refresh, std::function<void(bool)> do
         return;
     }
     const std::uint64_t generation = _loads.start();
-    if (refresh) _refreshing = true;
-    else _loading = true;
+    if (refresh) _load.refreshing = true;
+    else _load.loading = true;
     _error.reset();
     rebuild();
     PeriodicalRegisterQuery query;
@@ -512,11 +498,11 @@ void PeriodicalRegisterPage::loadThen(bool refresh, std::function<void(bool)> do
             // An older load's answer changes nothing.
             if (!self->_loads.isNewest(generation)) return;
             self->_rows = page.items.is_array() ? std::move(page.items) : Json::array();
-            self->_total = page.total;
-            self->_loadTimeMs = watch->elapsed();
+            self->_load.total = page.total;
+            self->_load.loadTimeMs = watch->elapsed();
             self->_selection.clear();
-            self->_loading = false;
-            self->_refreshing = false;
+            self->_load.loading = false;
+            self->_load.refreshing = false;
             self->rebuild();
             if (done) done(true);
         },
@@ -525,8 +511,8 @@ void PeriodicalRegisterPage::loadThen(bool refresh, std::function<void(bool)> do
             if (!self->_loads.isNewest(generation)) return;
             // The same sentence whatever failed; the rows of the last load stay in memory.
             self->_error = registerPageText(self->texts().loadFailed);
-            self->_loading = false;
-            self->_refreshing = false;
+            self->_load.loading = false;
+            self->_load.refreshing = false;
             self->rebuild();
             if (done) done(false);
         });
@@ -548,7 +534,7 @@ void PeriodicalRegisterPage::loadLibraries() {
 }
 
 void PeriodicalRegisterPage::refresh() {
-    if (_refreshing) return;
+    if (_load.refreshing) return;
     QPointer<PeriodicalRegisterPage> self(this);
     loadThen(true, [self](bool succeeded) {
         if (self && succeeded && !self->_error) self->showFeedback(registerPageText(self->texts().refreshed));
@@ -564,7 +550,7 @@ void PeriodicalRegisterPage::requestChanged() {
 }
 
 void PeriodicalRegisterPage::applySearch() {
-    _request.search = _searchBox->text().trimmed().toStdString();
+    _request.search = _controls.searchBox->text().trimmed().toStdString();
     requestChanged();
 }
 

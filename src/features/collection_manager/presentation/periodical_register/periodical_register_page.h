@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/library.h"
+#include "core/widgets/list_page_parts.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/periodical_register_rules.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_services.h"
@@ -84,36 +85,36 @@ public:
 
     // State as shown.
     const Json& rows() const { return _rows; }
-    long long total() const { return _total; }
+    long long total() const { return _load.total; }
     const periodical_register::RegisterRequest& request() const { return _request; }
     const periodical_register::RegisterSelection& selection() const { return _selection; }
     const std::vector<Library>& libraries() const { return _libraries; }
-    bool loading() const { return _loading; }
-    bool refreshing() const { return _refreshing; }
-    bool exporting() const { return _exporting; }
+    bool loading() const { return _load.loading; }
+    bool refreshing() const { return _load.refreshing; }
+    bool exporting() const { return _load.exporting; }
     bool filtersShown() const { return _showFilters; }
     const std::optional<QString>& error() const { return _error; }
-    std::optional<std::int64_t> loadTimeMs() const { return _loadTimeMs; }
+    std::optional<std::int64_t> loadTimeMs() const { return _load.loadTimeMs; }
     bool showAccessions() const;
     const std::optional<QString>& lastFeedback() const { return _lastFeedback; }
     bool lastFeedbackIsError() const { return _lastFeedbackError; }
 
     // Parts (tests reach in).
-    QLineEdit* searchBox() const { return _searchBox; }
-    QPushButton* searchButton() const { return _searchButton; }
+    QLineEdit* searchBox() const { return _controls.searchBox; }
+    QPushButton* searchButton() const { return _controls.searchButton; }
     PeriodicalRegisterSelect* searchFieldBox() const { return _searchFieldBox; }
     PeriodicalRegisterSelect* matchBox() const { return _matchBox; }
     PeriodicalRegisterSelect* libraryBox() const { return _libraryBox; }
-    QPushButton* filtersButton() const { return _filtersButton; }
-    QPushButton* refreshButton() const { return _refreshButton; }
-    QPushButton* exportButton() const { return _exportButton; }
-    const std::vector<QPushButton*>& selectionButtons() const { return _selectionButtons; }
+    QPushButton* filtersButton() const { return _controls.filtersButton; }
+    QPushButton* refreshButton() const { return _controls.refreshButton; }
+    QPushButton* exportButton() const { return _controls.exportButton; }
+    const std::vector<QPushButton*>& selectionButtons() const { return _selectionBar.buttons; }
     PeriodicalRegisterTable* table() const { return _table; }
-    DataPagination* pagination() const { return _pagination; }
+    DataPagination* pagination() const { return _controls.pagination; }
     QWidget* emptyCard() const { return _emptyCard; }
     QWidget* errorCard() const { return _errorCard; }
-    QLabel* totalPill() const { return _totalPill; }
-    QLabel* loadTimePill() const { return _loadPill; }
+    QLabel* totalPill() const { return _controls.totalPill; }
+    QLabel* loadTimePill() const { return _controls.loadTimePill; }
 
 signals:
     // The rows, flags or feedback changed (tests wait on it).
@@ -150,37 +151,22 @@ private:
     periodical_register::LoadGeneration _loads;
     Json _rows = Json::array();
     std::vector<Library> _libraries;
-    long long _total = 0;
+    ListPageLoad _load{.loading = true};
+    ListPageControls _controls;
+    ListSelectionBar _selectionBar;
     bool _ready = false;
-    bool _loading = true;
-    bool _refreshing = false;
-    bool _exporting = false;
     bool _showFilters = false;
     std::optional<QString> _error;
-    std::optional<std::int64_t> _loadTimeMs;
     std::optional<std::string> _dependencyKey;
     std::optional<QString> _lastFeedback;
     bool _lastFeedbackError = false;
 
     QWidget* _topBar = nullptr;
     ContextualBulkActionOverlay* _overlay = nullptr;
-    QLabel* _titleLabel = nullptr;
-    QLabel* _totalPill = nullptr;
-    QLabel* _loadPill = nullptr;
     QWidget* _spinner = nullptr;
-    QPushButton* _refreshButton = nullptr;
-    QPushButton* _exportButton = nullptr;
     PeriodicalRegisterSelect* _searchFieldBox = nullptr;
     PeriodicalRegisterSelect* _matchBox = nullptr;
-    QLineEdit* _searchBox = nullptr;
-    QPushButton* _searchButton = nullptr;
-    QPushButton* _filtersButton = nullptr;
-    QFrame* _filterPanel = nullptr;
     PeriodicalRegisterSelect* _libraryBox = nullptr;
-    QPushButton* _clearFilterButton = nullptr;
-    QPushButton* _doneButton = nullptr;
-    QLabel* _selectionLabel = nullptr;
-    std::vector<QPushButton*> _selectionButtons;
     QWidget* _errorCard = nullptr;
     QLabel* _errorText = nullptr;
     QPushButton* _retryButton = nullptr;
@@ -188,7 +174,6 @@ private:
     QWidget* _emptyCard = nullptr;
     QLabel* _emptyText = nullptr;
     PeriodicalRegisterTable* _table = nullptr;
-    DataPagination* _pagination = nullptr;
     bool _filling = false;
 };
 

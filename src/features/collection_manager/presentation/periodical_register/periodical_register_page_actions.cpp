@@ -133,11 +133,11 @@ void PeriodicalRegisterPage::openAuditLog(const Json& row) {
 // --- Export ---------------------------------------------------------------------------------
 
 void PeriodicalRegisterPage::exportRows(const std::string& format) {
-    if (_exporting || _loading || _rows.empty()) return;
+    if (_load.exporting || _load.loading || _rows.empty()) return;
     if (format == "pdf" && !ReportExportBuilder::pdfWriter()) return;
     // At most the loaded page: the selection, or every row when nothing is selected.
     const Json rows = _selection.exportRows(_rows);
-    _exporting = true;
+    _load.exporting = true;
     rebuild();
     Json payload;
     try {
@@ -192,7 +192,7 @@ void PeriodicalRegisterPage::writeExport(Json payload, const std::string& format
 }
 
 void PeriodicalRegisterPage::finishExport() {
-    _exporting = false;
+    _load.exporting = false;
     rebuild();
 }
 

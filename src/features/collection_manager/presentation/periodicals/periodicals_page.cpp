@@ -88,7 +88,7 @@ PeriodicalsPage::PeriodicalsPage(CollectionsPageServices services, std::function
     SupportLogger::action("PeriodicalsPage", "open");
     _periodicalTypes = periodicalMaterialTypesOf(mergeCollectionMaterialTypes({}));
     buildLayout();
-    _searchBox->setText(QString::fromStdString(initialSearch));
+    _controls.searchBox->setText(QString::fromStdString(initialSearch));
     retranslate();
     loadMaterialTypes();
     loadLibraries();
@@ -173,26 +173,26 @@ void PeriodicalsPage::buildLayout() {
     actionFlow->setEndAligned(true);
     header->addWidget(periodicalIconTile(body));
     auto* titles = new QVBoxLayout;
-    _title = new QLabel(body);
-    _title->setObjectName(QStringLiteral("PeriodicalsTitle"));
+    _controls.title = new QLabel(body);
+    _controls.title->setObjectName(QStringLiteral("PeriodicalsTitle"));
     // The theme sizes fonts in pixels: the title is scaled in whichever unit its font has.
-    QFont titleFont = AppFonts::scaled(_title->font(), 1.6);
+    QFont titleFont = AppFonts::scaled(_controls.title->font(), 1.6);
     titleFont.setWeight(QFont::Black);
-    _title->setFont(titleFont);
+    _controls.title->setFont(titleFont);
     _subtitle = new QLabel(body);
-    titles->addWidget(_title);
+    titles->addWidget(_controls.title);
     titles->addWidget(_subtitle);
     header->addLayout(titles);
     // The total and the last load time; a small ring while a load runs.
-    _totalPill = periodicalMetricPill(QStringLiteral("0"), body);
-    _loadTimePill = periodicalMetricPill(QString(), body);
+    _controls.totalPill = periodicalMetricPill(QStringLiteral("0"), body);
+    _controls.loadTimePill = periodicalMetricPill(QString(), body);
     _loadingRing = new BusySpinner(18, QColor::fromRgba(AppColors::brandTeal), body);
     // A load coming and going does not move the actions between the title line and under it.
     QSizePolicy ringPolicy = _loadingRing->sizePolicy();
     ringPolicy.setRetainSizeWhenHidden(true);
     _loadingRing->setSizePolicy(ringPolicy);
-    header->addWidget(_totalPill);
-    header->addWidget(_loadTimePill);
+    header->addWidget(_controls.totalPill);
+    header->addWidget(_controls.loadTimePill);
     header->addWidget(_loadingRing);
     header->addStretch(1);
     _viewToggle = new CollectionViewToggle(QStringLiteral("table"), [this](const QString& mode) { saveViewMode(mode.toStdString()); },
@@ -200,10 +200,10 @@ void PeriodicalsPage::buildLayout() {
     _viewToggle->setObjectName(QStringLiteral("PeriodicalsViewToggle"));
     _viewToggle->setAccessibleLabel([this] { return periodicalsText(texts().periodicalsView); });
     actionFlow->addWidget(_viewToggle);
-    _refreshButton = new QPushButton(actions);
-    _refreshButton->setObjectName(QStringLiteral("PeriodicalsRefresh"));
-    connect(_refreshButton, &QPushButton::clicked, this, &PeriodicalsPage::refresh);
-    actionFlow->addWidget(_refreshButton);
+    _controls.refreshButton = new QPushButton(actions);
+    _controls.refreshButton->setObjectName(QStringLiteral("PeriodicalsRefresh"));
+    connect(_controls.refreshButton, &QPushButton::clicked, this, &PeriodicalsPage::refresh);
+    actionFlow->addWidget(_controls.refreshButton);
     // Import and MARC21 open the collection import screens; without them the buttons stay away.
     _importButton = new QPushButton(actions);
     _importButton->setObjectName(QStringLiteral("PeriodicalsImport"));
@@ -255,30 +255,30 @@ void PeriodicalsPage::buildLayout() {
     _matchModeBox->setMinimumWidth(118);
     for (const auto& key : periodicalMatchModeKeys()) _matchModeBox->addItem(QString(), QString::fromStdString(key));
     connect(_matchModeBox, &QComboBox::activated, this, [this] { setMatchMode(periodicalsComboKey(_matchModeBox)); });
-    _searchBox = new QLineEdit(searchRow);
-    field_limits::limitSearchField(_searchBox);
-    _searchBox->setClearButtonEnabled(false);
-    connect(_searchBox, &QLineEdit::returnPressed, this, &PeriodicalsPage::submitSearch);
-    _clearSearchButton = new QPushButton(QStringLiteral("✕"), searchRow);
-    _clearSearchButton->setFixedWidth(30);
-    connect(_clearSearchButton, &QPushButton::clicked, this, &PeriodicalsPage::clearSearch);
-    _searchButton = new QPushButton(searchRow);
-    _searchButton->setMinimumWidth(76);
-    connect(_searchButton, &QPushButton::clicked, this, &PeriodicalsPage::submitSearch);
+    _controls.searchBox = new QLineEdit(searchRow);
+    field_limits::limitSearchField(_controls.searchBox);
+    _controls.searchBox->setClearButtonEnabled(false);
+    connect(_controls.searchBox, &QLineEdit::returnPressed, this, &PeriodicalsPage::submitSearch);
+    _controls.clearSearchButton = new QPushButton(QStringLiteral("✕"), searchRow);
+    _controls.clearSearchButton->setFixedWidth(30);
+    connect(_controls.clearSearchButton, &QPushButton::clicked, this, &PeriodicalsPage::clearSearch);
+    _controls.searchButton = new QPushButton(searchRow);
+    _controls.searchButton->setMinimumWidth(76);
+    connect(_controls.searchButton, &QPushButton::clicked, this, &PeriodicalsPage::submitSearch);
     searchLayout->addWidget(_matchModeBox);
-    searchLayout->addWidget(_searchBox, 1);
-    searchLayout->addWidget(_clearSearchButton);
-    searchLayout->addWidget(_searchButton);
+    searchLayout->addWidget(_controls.searchBox, 1);
+    searchLayout->addWidget(_controls.clearSearchButton);
+    searchLayout->addWidget(_controls.searchButton);
     _smartToggle = new QPushButton(_bar);
     _smartToggle->setCheckable(true);
     connect(_smartToggle, &QPushButton::clicked, this, &PeriodicalsPage::toggleSmartListPanel);
-    _filterToggle = new QPushButton(_bar);
-    _filterToggle->setCheckable(true);
-    connect(_filterToggle, &QPushButton::clicked, this, &PeriodicalsPage::toggleFilterPanel);
+    _controls.filtersButton = new QPushButton(_bar);
+    _controls.filtersButton->setCheckable(true);
+    connect(_controls.filtersButton, &QPushButton::clicked, this, &PeriodicalsPage::toggleFilterPanel);
     _barLayout->addWidget(_searchFieldBox, 0, 0);
     _barLayout->addWidget(searchRow, 0, 1);
     _barLayout->addWidget(_smartToggle, 0, 2);
-    _barLayout->addWidget(_filterToggle, 0, 3);
+    _barLayout->addWidget(_controls.filtersButton, 0, 3);
 
     _smartPanel = new QFrame(_bar);
     auto* smartLayout = new QHBoxLayout(_smartPanel);
@@ -304,14 +304,14 @@ void PeriodicalsPage::buildLayout() {
     smartLayout->addWidget(_smartDone);
     barColumn->addWidget(_smartPanel);
 
-    _filterPanel = new QFrame(_bar);
-    auto* filterLayout = new QHBoxLayout(_filterPanel);
+    _controls.filterPanel = new QFrame(_bar);
+    auto* filterLayout = new QHBoxLayout(_controls.filterPanel);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     filterLayout->setSpacing(12);
-    _filterHeading = new QLabel(_filterPanel);
-    _typeBox = new QComboBox(_filterPanel);
-    _statusBox = new QComboBox(_filterPanel);
-    _libraryBox = new QComboBox(_filterPanel);
+    _filterHeading = new QLabel(_controls.filterPanel);
+    _typeBox = new QComboBox(_controls.filterPanel);
+    _statusBox = new QComboBox(_controls.filterPanel);
+    _libraryBox = new QComboBox(_controls.filterPanel);
     for (auto* box : {_typeBox, _statusBox, _libraryBox}) box->setFixedWidth(220);
     // The categories recorded for the chosen periodical type in the library in force.
     _categoryField = new CategoryFilterField(
@@ -325,17 +325,17 @@ void PeriodicalsPage::buildLayout() {
                 return items->fetchCategoryOptions(library, limit, type, offset, text);
             };
         },
-        [this](const std::string& value) { setCategoryFilter(value); }, false, _filterPanel);
+        [this](const std::string& value) { setCategoryFilter(value); }, false, _controls.filterPanel);
     _categoryField->setObjectName(QStringLiteral("PeriodicalsCategoryFilter"));
     _categoryField->setFixedWidth(220);
     for (const auto& value : periodicalStatusFilterValues()) _statusBox->addItem(QString(), QString::fromStdString(value));
     connect(_typeBox, &QComboBox::activated, this, [this] { setMaterialTypeFilter(periodicalsComboKey(_typeBox)); });
     connect(_statusBox, &QComboBox::activated, this, [this] { setStatusFilter(periodicalsComboKey(_statusBox)); });
     connect(_libraryBox, &QComboBox::activated, this, [this] { setLibraryFilter(periodicalsComboKey(_libraryBox)); });
-    _clearFiltersButton = new QPushButton(_filterPanel);
-    connect(_clearFiltersButton, &QPushButton::clicked, this, &PeriodicalsPage::clearFilters);
-    _filterDone = new QPushButton(_filterPanel);
-    connect(_filterDone, &QPushButton::clicked, this, [this] {
+    _controls.clearFiltersButton = new QPushButton(_controls.filterPanel);
+    connect(_controls.clearFiltersButton, &QPushButton::clicked, this, &PeriodicalsPage::clearFilters);
+    _controls.filtersDone = new QPushButton(_controls.filterPanel);
+    connect(_controls.filtersDone, &QPushButton::clicked, this, [this] {
         _filterPanelOpen = false;
         rebuild();
     });
@@ -345,9 +345,9 @@ void PeriodicalsPage::buildLayout() {
     filterLayout->addWidget(_statusBox);
     filterLayout->addWidget(_libraryBox);
     filterLayout->addStretch(1);
-    filterLayout->addWidget(_clearFiltersButton);
-    filterLayout->addWidget(_filterDone);
-    barColumn->addWidget(_filterPanel);
+    filterLayout->addWidget(_controls.clearFiltersButton);
+    filterLayout->addWidget(_controls.filtersDone);
+    barColumn->addWidget(_controls.filterPanel);
     column->addWidget(_bar);
 
     // Ticks every title of the page (clearing it clears the whole selection).
@@ -416,21 +416,21 @@ void PeriodicalsPage::buildLayout() {
         loadRows();
     };
     paging.onPerPageChanged = [this](int perPage) { setPageSize(perPage); };
-    _pagination = new DataPagination({}, std::move(paging), body);
-    column->addWidget(_pagination);
+    _controls.pagination = new DataPagination({}, std::move(paging), body);
+    column->addWidget(_controls.pagination);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
-        _searchBox->setFocus(Qt::ShortcutFocusReason);
-        _searchBox->selectAll();
+        _controls.searchBox->setFocus(Qt::ShortcutFocusReason);
+        _controls.searchBox->selectAll();
     });
 }
 
 void PeriodicalsPage::retranslate() {
     const auto& t = texts();
-    _title->setText(periodicalsText(t.title));
+    _controls.title->setText(periodicalsText(t.title));
     _subtitle->setText(periodicalsText(t.subtitle));
-    _refreshButton->setText(periodicalsText(t.refresh));
+    _controls.refreshButton->setText(periodicalsText(t.refresh));
     const auto& r = periodicalReceivingTexts(LocalizationScope::current());
     _addTitleButton->setText(periodicalsText(r.addTitle));
     _importButton->setText(periodicalsText(r.importTitles));
@@ -443,15 +443,15 @@ void PeriodicalsPage::retranslate() {
     const std::string_view modes[] = {t.matchContains, t.matchStarts, t.matchExact};
     for (int i = 0; i < 3; ++i) _matchModeBox->setItemText(i, periodicalsText(modes[i]));
     _matchModeBox->setToolTip(periodicalsText(t.matchMode));
-    _searchBox->setPlaceholderText(periodicalsText(t.searchHint));
-    _clearSearchButton->setToolTip(periodicalsText(t.clearFilters));
-    _searchButton->setText(periodicalsText(t.search));
+    _controls.searchBox->setPlaceholderText(periodicalsText(t.searchHint));
+    _controls.clearSearchButton->setToolTip(periodicalsText(t.clearFilters));
+    _controls.searchButton->setText(periodicalsText(t.search));
     const std::string_view smart[] = {t.smartAll, t.smartPendingDue, t.smartExpectedToday, t.smartPopular};
     for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setText(periodicalsText(smart[i]));
     _clearSmartButton->setText(periodicalsText(t.clearSmartList));
     _smartDone->setText(periodicalsText(t.done));
-    _filterDone->setText(periodicalsText(t.done));
-    _clearFiltersButton->setText(periodicalsText(t.clearFilters));
+    _controls.filtersDone->setText(periodicalsText(t.done));
+    _controls.clearFiltersButton->setText(periodicalsText(t.clearFilters));
     const std::string_view statuses[] = {t.allStatuses, t.statusAvailable, t.statusMissing, t.statusArchived};
     for (int i = 0; i < 4; ++i) _statusBox->setItemText(i, periodicalsText(t.status) + QStringLiteral(": ") + periodicalsText(statuses[i]));
     rebuild();
@@ -459,7 +459,7 @@ void PeriodicalsPage::retranslate() {
 
 void PeriodicalsPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && _title) retranslate();
+    if (event->type() == QEvent::LanguageChange && _controls.title) retranslate();
 }
 
 void PeriodicalsPage::resizeEvent(QResizeEvent* event) {
@@ -472,16 +472,16 @@ void PeriodicalsPage::resizeEvent(QResizeEvent* event) {
 void PeriodicalsPage::arrangeBar() {
     // The bar's inner width: the page less the body margins (24 each side) and the bar's padding.
     const int width = this->width() - 48 - 32;
-    QWidget* searchRow = _searchBox->parentWidget();
+    QWidget* searchRow = _controls.searchBox->parentWidget();
     const bool stack = periodicalSearchBarStacks(width);
     for (auto* widget : {static_cast<QWidget*>(_searchFieldBox), searchRow, static_cast<QWidget*>(_smartToggle),
-                         static_cast<QWidget*>(_filterToggle)}) {
+                         static_cast<QWidget*>(_controls.filtersButton)}) {
         _barLayout->removeWidget(widget);
     }
     if (stack) {
         int row = 0;
         for (auto* widget : {static_cast<QWidget*>(_searchFieldBox), searchRow, static_cast<QWidget*>(_smartToggle),
-                             static_cast<QWidget*>(_filterToggle)}) {
+                             static_cast<QWidget*>(_controls.filtersButton)}) {
             widget->setMinimumWidth(0);
             widget->setMaximumWidth(QWIDGETSIZE_MAX);
             _barLayout->addWidget(widget, row++, 0);
@@ -491,7 +491,7 @@ void PeriodicalsPage::arrangeBar() {
         // A toggle grows with its caption ("عوامل التصفية (2)" is longer than "Filters (2)"); the
         // search gives up the room.
         int grown = 0;
-        for (auto [toggle, least] : {std::pair{_smartToggle, 148}, std::pair{_filterToggle, 132}}) {
+        for (auto [toggle, least] : {std::pair{_smartToggle, 148}, std::pair{_controls.filtersButton, 132}}) {
             const int wanted = std::max(least, toggle->sizeHint().width());
             grown += wanted - least;
             toggle->setFixedWidth(wanted);
@@ -500,7 +500,7 @@ void PeriodicalsPage::arrangeBar() {
         _barLayout->addWidget(_searchFieldBox, 0, 0);
         _barLayout->addWidget(searchRow, 0, 1);
         _barLayout->addWidget(_smartToggle, 0, 2);
-        _barLayout->addWidget(_filterToggle, 0, 3);
+        _barLayout->addWidget(_controls.filtersButton, 0, 3);
     }
 }
 
@@ -752,12 +752,12 @@ void PeriodicalsPage::queryChanged() {
 }
 
 void PeriodicalsPage::submitSearch() {
-    _query.search = _searchBox->text().trimmed().toStdString();
+    _query.search = _controls.searchBox->text().trimmed().toStdString();
     queryChanged();
 }
 
 void PeriodicalsPage::clearSearch() {
-    _searchBox->clear();
+    _controls.searchBox->clear();
     _query.search.clear();
     queryChanged();
 }
@@ -832,12 +832,12 @@ void PeriodicalsPage::sortBy(const std::string& key) {
 }
 
 void PeriodicalsPage::rebuild() {
-    if (!_title) return;
+    if (!_controls.title) return;
     const auto& t = texts();
     // Bar.
     periodicalsSelectKey(_searchFieldBox, _query.searchField);
     periodicalsSelectKey(_matchModeBox, _query.matchMode);
-    _clearSearchButton->setVisible(!_query.search.empty());
+    _controls.clearSearchButton->setVisible(!_query.search.empty());
     const bool smartActive = _query.smartList != "all";
     const QString smartLabel = periodicalsText(t.smartList) + (smartActive ? QStringLiteral(" (1)") : QString());
     const bool smartCaptionChanged = _smartToggle->text() != smartLabel;
@@ -850,13 +850,13 @@ void PeriodicalsPage::rebuild() {
     _smartPanel->setVisible(_smartListPanelOpen);
     const int filters = periodicalActiveFilterCount(_query);
     const QString filterLabel = periodicalsText(t.filters) + (filters > 0 ? QStringLiteral(" (%1)").arg(filters) : QString());
-    const bool captionsChanged = smartCaptionChanged || _filterToggle->text() != filterLabel;
-    _filterToggle->setText(filterLabel);
-    _filterToggle->setChecked(_filterPanelOpen || filters > 0);
+    const bool captionsChanged = smartCaptionChanged || _controls.filtersButton->text() != filterLabel;
+    _controls.filtersButton->setText(filterLabel);
+    _controls.filtersButton->setChecked(_filterPanelOpen || filters > 0);
     if (captionsChanged) arrangeBar();
     _filterHeading->setText(filterLabel);
-    _clearFiltersButton->setEnabled(filters > 0);
-    _filterPanel->setVisible(_filterPanelOpen);
+    _controls.clearFiltersButton->setEnabled(filters > 0);
+    _controls.filterPanel->setVisible(_filterPanelOpen);
     _typeBox->clear();
     _typeBox->addItem(periodicalsText(t.publicationType) + QStringLiteral(": ") + periodicalsText(t.allTypes), QString());
     for (const auto& type : _periodicalTypes) {
@@ -909,11 +909,11 @@ void PeriodicalsPage::rebuild() {
 // The rows and their cells stay as they are.
 void PeriodicalsPage::showLoadFigures() {
     const auto& t = texts();
-    setPeriodicalMetricText(_totalPill, QString::number(_items.effectiveTotal()));
+    setPeriodicalMetricText(_controls.totalPill, QString::number(_items.effectiveTotal()));
     if (const auto elapsed = _items.lastLoadMs()) {
-        setPeriodicalMetricText(_loadTimePill, QString::fromStdString(formatCollectionLoadTime(*elapsed)));
+        setPeriodicalMetricText(_controls.loadTimePill, QString::fromStdString(formatCollectionLoadTime(*elapsed)));
     }
-    _loadTimePill->setVisible(_items.lastLoadMs().has_value());
+    _controls.loadTimePill->setVisible(_items.lastLoadMs().has_value());
     _loadingRing->setVisible(_items.loading());
     refreshBatchBar();
     const bool empty = _items.rows().empty();
@@ -926,7 +926,7 @@ void PeriodicalsPage::showLoadFigures() {
     paging.total = _items.effectiveTotal();
     paging.lastPage = collectionPageCount(_items.totalCount(), _items.rows().size(), _pageSize);
     paging.loading = _items.loading();
-    _pagination->setState(paging);
+    _controls.pagination->setState(paging);
     emit stateChanged();
 }
 

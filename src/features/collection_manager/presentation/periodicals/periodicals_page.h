@@ -11,6 +11,7 @@
 
 #include "core/models/library.h"
 #include "core/utils/calendar_date.h"
+#include "core/widgets/list_page_parts.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/collection_item_load_state.h"
 #include "core/domain/collection/collection_material_type_preset.h"
@@ -125,12 +126,12 @@ public:
     bool filterPanelOpen() const { return _filterPanelOpen; }
     CalendarDate today() const;
 
-    QLineEdit* searchBox() const { return _searchBox; }
+    QLineEdit* searchBox() const { return _controls.searchBox; }
     QComboBox* searchFieldBox() const { return _searchFieldBox; }
     QComboBox* matchModeBox() const { return _matchModeBox; }
-    QPushButton* searchButton() const { return _searchButton; }
+    QPushButton* searchButton() const { return _controls.searchButton; }
     QPushButton* smartListToggle() const { return _smartToggle; }
-    QPushButton* filterToggle() const { return _filterToggle; }
+    QPushButton* filterToggle() const { return _controls.filtersButton; }
     QComboBox* materialTypeBox() const { return _typeBox; }
     QComboBox* statusBox() const { return _statusBox; }
     CategoryFilterField* categoryField() const { return _categoryField; }
@@ -141,9 +142,9 @@ public:
     QWidget* grid() const { return _grid; }
     int gridColumnCount() const { return _gridColumns; }
     QLabel* statusBanner() const { return _banner; }
-    QLabel* totalPill() const { return _totalPill; }
-    QLabel* loadTimePill() const { return _loadTimePill; }
-    DataPagination* pagination() const { return _pagination; }
+    QLabel* totalPill() const { return _controls.totalPill; }
+    QLabel* loadTimePill() const { return _controls.loadTimePill; }
+    DataPagination* pagination() const { return _controls.pagination; }
 
 signals:
     void stateChanged();
@@ -232,11 +233,8 @@ private:
     QPushButton* _marcButton = nullptr;
 
     QWidget* _topBar = nullptr;
-    QLabel* _title = nullptr;
+    ListPageControls _controls;
     QLabel* _subtitle = nullptr;
-    QPushButton* _refreshButton = nullptr;
-    QLabel* _totalPill = nullptr;
-    QLabel* _loadTimePill = nullptr;
     QWidget* _loadingRing = nullptr;
     QLabel* _banner = nullptr;
     QTimer* _bannerTimer = nullptr;
@@ -244,24 +242,17 @@ private:
     QGridLayout* _barLayout = nullptr;
     QComboBox* _searchFieldBox = nullptr;
     QComboBox* _matchModeBox = nullptr;
-    QLineEdit* _searchBox = nullptr;
-    QPushButton* _clearSearchButton = nullptr;
-    QPushButton* _searchButton = nullptr;
     QPushButton* _smartToggle = nullptr;
-    QPushButton* _filterToggle = nullptr;
     QFrame* _smartPanel = nullptr;
     QLabel* _smartHeading = nullptr;
     std::vector<QPushButton*> _smartChips;
     QPushButton* _clearSmartButton = nullptr;
     QPushButton* _smartDone = nullptr;
-    QFrame* _filterPanel = nullptr;
     QLabel* _filterHeading = nullptr;
     QComboBox* _typeBox = nullptr;
     QComboBox* _statusBox = nullptr;
     CategoryFilterField* _categoryField = nullptr;
     QComboBox* _libraryBox = nullptr;
-    QPushButton* _clearFiltersButton = nullptr;
-    QPushButton* _filterDone = nullptr;
     CollectionViewToggle* _viewToggle = nullptr;
     QStackedWidget* _views = nullptr;
     OperationalTableView* _table = nullptr;
@@ -270,7 +261,6 @@ private:
     QWidget* _grid = nullptr;
     QGridLayout* _gridLayout = nullptr;
     QLabel* _placeholder = nullptr;
-    DataPagination* _pagination = nullptr;
 };
 
 // The preference keys of the page for an organization.
