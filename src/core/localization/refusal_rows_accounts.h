@@ -74,6 +74,12 @@ inline constexpr std::array kAccountRefusalRows{
     RefusalEntry{C::responsible_staff_required, fixed("A responsible staff user is required."),
                  fixed("একজন দায়িত্বপ্রাপ্ত কর্মী আবশ্যক।"),
                  fixed("يلزم موظف مسؤول.")},
+    RefusalEntry{C::payment_key_used_elsewhere, fixed("This payment key was already used for another invoice."),
+                 fixed("এই পেমেন্ট কী আগেই অন্য একটি ইনভয়েসে ব্যবহার করা হয়েছে।"),
+                 fixed("استُخدم مفتاح الدفع هذا من قبل لفاتورة أخرى.")},
+    RefusalEntry{C::record_key_used_elsewhere, fixed("This record key was already used in another library."),
+                 fixed("এই রেকর্ড কী আগেই অন্য একটি লাইব্রেরিতে ব্যবহার করা হয়েছে।"),
+                 fixed("استُخدم مفتاح السجل هذا من قبل في مكتبة أخرى.")},
 };
 
 }  // namespace shelvora::refusal_rows

@@ -165,6 +165,21 @@ inline constexpr std::array kMemberRefusalRows{
     RefusalEntry{C::member_image_not_saved, fixed("Unable to save member profile image."),
                  fixed("সদস্যের প্রোফাইল ছবি সংরক্ষণ করা যায়নি।"),
                  fixed("تعذّر حفظ صورة الملف الشخصي للعضو.")},
+    RefusalEntry{C::member_batch_delete_confirm_required, fixed("Type {word} to confirm batch delete."),
+                 fixed("একসাথে মুছে ফেলা নিশ্চিত করতে {word} লিখুন।"),
+                 fixed("اكتب {word} لتأكيد الحذف الجماعي.")},
+    RefusalEntry{C::member_photo_zip_missing, fixed("ZIP file was not found."),
+                 fixed("জিপ ফাইলটি পাওয়া যায়নি।"),
+                 fixed("لم يتم العثور على الملف المضغوط.")},
+    RefusalEntry{C::member_photo_zip_unreadable, fixed("Unable to read the ZIP. Please choose a valid ZIP file."),
+                 fixed("জিপ ফাইলটি পড়া যায়নি। অনুগ্রহ করে একটি সঠিক জিপ ফাইল বেছে নিন।"),
+                 fixed("تعذّرت قراءة الملف المضغوط. يرجى اختيار ملف مضغوط صالح.")},
+    RefusalEntry{C::member_photo_zip_too_large, fixed("The ZIP is too large. Split the photos into smaller archives."),
+                 fixed("জিপ ফাইলটি খুব বড়। ছবিগুলো কয়েকটি ছোট জিপ ফাইলে ভাগ করুন।"),
+                 fixed("الملف المضغوط كبير جدًا. قسّم الصور على ملفات مضغوطة أصغر.")},
+    RefusalEntry{C::member_photo_folder_not_made, fixed("A private folder for the images could not be made."),
+                 fixed("ছবিগুলোর জন্য একটি ব্যক্তিগত ফোল্ডার তৈরি করা যায়নি।"),
+                 fixed("تعذّر إنشاء مجلد خاص للصور.")},
 };
 
 }  // namespace shelvora::refusal_rows

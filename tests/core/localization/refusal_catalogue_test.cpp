@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_exception.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
@@ -18,10 +19,13 @@
 #include "core/errors/refusal_fields.h"
 #include "core/localization/refusal_catalogue.h"
 #include "core/localization/service_message_localizer.h"
+#include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backup_configuration.h"
 #include "core/services/caller_failure_text.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
+#include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
+#include "core/services/software_update_service.h"
 #include "core/services/storage_failure.h"
 #include "core/utils/typed_date.h"
 #include "core/utils/field_bounds.h"
@@ -157,6 +161,20 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::backup_in_progress, {}, BackupMessages::kInProgress},
         {RefusalCode::backup_file_gone, {}, BackupMessages::kFileGone},
         {RefusalCode::backup_only_valid_kept, {}, BackupMessages::kOnlyValid},
+        // Catalogue, imports and the shared refusals the stores also keep as named texts.
+        {RefusalCode::organization_required, {}, collection::kTenantRequiredMessage},
+        {RefusalCode::organization_and_library_required, {}, collection::kTenantAndLibraryRequiredMessage},
+        {RefusalCode::copy_table_rows_limit, {}, collection::kCopyRowLimitMessage},
+        {RefusalCode::marc_file_unparsable, {}, collection::kFatalMarcStagingMessage},
+        {RefusalCode::marc_source_record_invalid, {}, collection::kInvalidMarcSourceMessage},
+        {RefusalCode::collection_import_processing_limit, {}, collection::kImportProcessLimitMessage},
+        {RefusalCode::periodical_register_forbidden, {}, collection::kPeriodicalRegisterRefusal},
+        {RefusalCode::local_mode_unavailable, {}, kLocalServiceUnavailable},
+        {RefusalCode::member_batch_delete_confirm_required, {{"word", "confirm"}}, SqliteMemberService::kBatchConfirmMessage},
+        {RefusalCode::calendar_update_forbidden, {}, SqliteOrganizationCalendarService::kNoPermission},
+        {RefusalCode::calendar_view_forbidden, {}, SqliteOrganizationCalendarService::kNoViewPermission},
+        {RefusalCode::update_start_unsafe, {}, SoftwareUpdateService::kStartRefused},
+        {RefusalCode::update_verification_failed, {}, SoftwareUpdateService::kVerificationFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
