@@ -11,6 +11,7 @@
 #include "core/localization/refusal_rows_catalogue.h"
 #include "core/localization/refusal_rows_circulation.h"
 #include "core/localization/refusal_rows_members.h"
+#include "core/localization/refusal_rows_migration.h"
 #include "core/localization/refusal_rows_reading_room.h"
 #include "core/localization/service_message_localizer.h"
 #include "core/localization/stored_value_names.h"
@@ -40,7 +41,8 @@ constexpr std::array<RefusalEntry, kRefusalCodes.size()> joinedRows(const std::a
 
 constexpr std::array kRefusalEntries = joinedRows(
     refusal_rows::kCirculationRefusalRows, refusal_rows::kMemberRefusalRows, refusal_rows::kCatalogueRefusalRows,
-    refusal_rows::kAccountRefusalRows, refusal_rows::kReadingRoomRefusalRows, refusal_rows::kAdministrationRefusalRows);
+    refusal_rows::kAccountRefusalRows, refusal_rows::kReadingRoomRefusalRows, refusal_rows::kAdministrationRefusalRows,
+    refusal_rows::kMigrationRefusalRows);
 
 constexpr std::array<std::string_view, kRefusalCodes.size()> kRefusalCodeNames{
 #define SHELVORA_REFUSAL_NAME(name) std::string_view(#name),

@@ -509,7 +509,54 @@ namespace shelvora {
     X(label_file_not_opened)                  \
     X(label_file_not_read)                    \
     X(label_file_not_written)                 \
-    X(card_template_width_required)
+    X(card_template_width_required)              \
+    X(legacy_database_unsafe)                    \
+    X(legacy_database_not_copied)                \
+    X(legacy_working_copy_check_failed)          \
+    X(legacy_database_changed_while_copied)      \
+    X(legacy_database_file_missing)              \
+    X(legacy_working_copy_not_replacing)         \
+    X(legacy_database_unreadable)                \
+    X(legacy_database_encrypted_or_foreign)      \
+    X(legacy_database_not_opened)                \
+    X(legacy_working_copy_not_created)           \
+    X(legacy_decrypted_copy_invalid)             \
+    X(legacy_working_copy_integrity_failed)      \
+    X(legacy_database_names_unreadable)          \
+    X(legacy_migration_component_missing)        \
+    X(legacy_migration_component_result_invalid) \
+    X(legacy_image_over_size)                    \
+    X(legacy_image_zip_over_expanded_size)       \
+    X(legacy_staged_image_not_written)           \
+    X(legacy_image_zip_unsafe_path)              \
+    X(legacy_image_zip_not_prepared)             \
+    X(legacy_image_zip_too_many_entries)         \
+    X(legacy_image_zip_no_images)                \
+    X(legacy_image_zip_invalid)                  \
+    X(legacy_image_zip_unsafe_entry)             \
+    X(legacy_image_zip_duplicate_paths)          \
+    X(legacy_image_zip_unreadable)               \
+    X(legacy_migrated_image_not_written)         \
+    X(legacy_local_database_unavailable)         \
+    X(legacy_migration_local_only)               \
+    X(legacy_migration_forbidden)                \
+    X(legacy_migration_not_ready)                \
+    X(legacy_conversion_unavailable)             \
+    X(legacy_database_review_required)           \
+    X(legacy_database_already_migrated)          \
+    X(legacy_reconciliation_needs_exact_source)  \
+    X(legacy_migration_needs_fresh_library)      \
+    X(legacy_source_changed_after_analysis)      \
+    X(legacy_report_file_required)               \
+    X(legacy_working_files_not_removed)          \
+    X(legacy_database_file_invalid)              \
+    X(legacy_database_file_unsupported)          \
+    X(legacy_library_data_not_cleared)           \
+    X(legacy_reconciliation_needs_source)        \
+    X(legacy_migration_needs_fresh_data)         \
+    X(legacy_publication_incomplete)             \
+    X(legacy_completed_run_not_found)            \
+    X(public_page_cloud_only)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

@@ -416,6 +416,9 @@ inline constexpr std::array kAdministrationRefusalRows{
     RefusalEntry{C::card_template_width_required, fixed("A card template needs a card width greater than 0."),
                  fixed("কার্ডের টেমপ্লেটে কার্ডের প্রস্থ 0-এর বেশি হতে হবে।"),
                  fixed("يحتاج قالب البطاقة إلى عرض بطاقة أكبر من 0.")},
+    RefusalEntry{C::public_page_cloud_only, fixed("Public Page is available with Cloud setup."),
+                 fixed("পাবলিক পেজ ক্লাউড সেটআপে পাওয়া যায়।"),
+                 fixed("الصفحة العامة متاحة في الإعداد السحابي.")},
 };
 
 }  // namespace shelvora::refusal_rows
