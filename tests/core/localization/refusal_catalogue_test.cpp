@@ -292,6 +292,32 @@ TEST(RefusalCatalogue, FailureTextsSayCodedUncodedTechnicalAndUnknownFailuresInT
     EXPECT_FALSE(refusalCodeOf(uncodedKnown).has_value());
 }
 
+// Refusals thrown as error types that carry no code (a migration step, an archive check, an
+// argument check) read in the screen's language by their sentence, and stay as thrown in English.
+TEST(RefusalCatalogue, RefusalsOfOtherErrorTypesReadByTheirSentence) {
+    const std::runtime_error migrated("This legacy database has already been migrated.");
+    const std::runtime_error changed(
+        "The legacy database changed while it was being copied. Close the previous program and try again.");
+    const std::invalid_argument rows("Import must contain between 1 and 5000 rows.");
+    const std::runtime_error zip("The selected image ZIP contains duplicate paths.");
+    struct Case {
+        const std::exception* error;
+        AppLanguage language;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {&migrated, AppLanguage::English, "This legacy database has already been migrated."},
+        {&migrated, AppLanguage::Arabic, "رُحّلت قاعدة البيانات السابقة هذه من قبل."},
+        {&changed, AppLanguage::Bengali, "কপি করার সময় আগের ডাটাবেসটি বদলে গেছে। আগের প্রোগ্রামটি বন্ধ করে আবার চেষ্টা করুন।"},
+        {&rows, AppLanguage::Arabic, "يجب أن يحتوي الاستيراد على 1 إلى 5000 صف."},
+        {&zip, AppLanguage::Bengali, "বেছে নেওয়া ছবির জিপ ফাইলে একই পথ একাধিকবার আছে।"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error->what());
+        EXPECT_EQ(localizedFailureText(c.language, *c.error, "Test"), c.expected);
+    }
+}
+
 // The refusals of the shared bounds (text length, search, closed lists, counts, date windows) read
 // in the screen's language; in English they stay the bounds' own sentences byte for byte.
 TEST(RefusalCatalogue, TheSharedBoundsRefusalsReadInEveryLanguage) {
