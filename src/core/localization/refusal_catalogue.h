@@ -556,7 +556,20 @@ namespace shelvora {
     X(legacy_migration_needs_fresh_data)         \
     X(legacy_publication_incomplete)             \
     X(legacy_completed_run_not_found)            \
-    X(public_page_cloud_only)
+    X(public_page_cloud_only)                    \
+    X(marc_file_not_opened)                      \
+    X(marc_file_not_read)                        \
+    X(import_archive_unreadable)                 \
+    X(import_sheet_too_many_rows)                \
+    X(import_file_text_too_large)                \
+    X(accession_mode_not_saved)                  \
+    X(upload_organization_unknown)               \
+    X(archive_not_readable_zip)                  \
+    X(staff_import_too_many_cells)               \
+    X(cloud_backup_file_changed)                 \
+    X(card_print_presets_unreadable)             \
+    X(report_pdf_writer_unavailable)             \
+    X(label_template_image_too_large)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

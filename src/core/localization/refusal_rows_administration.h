@@ -419,6 +419,21 @@ inline constexpr std::array kAdministrationRefusalRows{
     RefusalEntry{C::public_page_cloud_only, fixed("Public Page is available with Cloud setup."),
                  fixed("পাবলিক পেজ ক্লাউড সেটআপে পাওয়া যায়।"),
                  fixed("الصفحة العامة متاحة في الإعداد السحابي.")},
+    RefusalEntry{C::staff_import_too_many_cells, fixed("The spreadsheet has too many cells to read."),
+                 fixed("স্প্রেডশিটটিতে পড়ার জন্য খুব বেশি ঘর আছে।"),
+                 fixed("يحتوي جدول البيانات على خلايا أكثر من أن تُقرأ.")},
+    RefusalEntry{C::cloud_backup_file_changed, fixed("The backup file changed while it was uploaded."),
+                 fixed("আপলোডের সময় ব্যাকআপ ফাইলটি বদলে গেছে।"),
+                 fixed("تغيّر ملف النسخ الاحتياطي أثناء رفعه.")},
+    RefusalEntry{C::card_print_presets_unreadable, fixed("The print preset catalog could not be read."),
+                 fixed("প্রিন্টের প্রিসেটের তালিকা পড়া যায়নি।"),
+                 fixed("تعذّرت قراءة قائمة إعدادات الطباعة الجاهزة.")},
+    RefusalEntry{C::report_pdf_writer_unavailable, fixed("No PDF writer is available for report exports."),
+                 fixed("প্রতিবেদন রপ্তানির জন্য পিডিএফ তৈরির কোনো ব্যবস্থা নেই।"),
+                 fixed("لا تتوفر أداة لكتابة ملفات بي دي إف لتصدير التقارير.")},
+    RefusalEntry{C::label_template_image_too_large, fixed("Template image resource too large"),
+                 fixed("টেমপ্লেটের ছবিটি খুব বড়"),
+                 fixed("صورة القالب كبيرة جدًا")},
 };
 
 }  // namespace shelvora::refusal_rows
