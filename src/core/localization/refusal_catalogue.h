@@ -569,7 +569,22 @@ namespace shelvora {
     X(cloud_backup_file_changed)                 \
     X(card_print_presets_unreadable)             \
     X(report_pdf_writer_unavailable)             \
-    X(label_template_image_too_large)
+    X(label_template_image_too_large)            \
+    X(member_not_loaded)                         \
+    X(member_batch_job_not_created)              \
+    X(member_import_job_not_created)             \
+    X(member_service_request_not_deleted)        \
+    X(category_filter_material_type_required)    \
+    X(backup_snapshot_not_created)               \
+    X(backup_snapshot_missing)                   \
+    X(backup_unsafe_entry_name)                  \
+    X(restore_journal_unreadable)                \
+    X(cloud_sign_in_listener_failed)             \
+    X(credential_file_unreadable)                \
+    X(credential_file_damaged)                   \
+    X(notification_attachment_unreadable)        \
+    X(library_service_unavailable)               \
+    X(scheduled_file_format_unsupported)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

@@ -385,6 +385,9 @@ inline constexpr std::array kCatalogueRefusalRows{
     RefusalEntry{C::archive_not_readable_zip, fixed("The file is not a readable ZIP archive."),
                  fixed("ফাইলটি পড়ার যোগ্য কোনো জিপ ফাইল নয়।"),
                  fixed("الملف ليس ملفًا مضغوطًا يمكن قراءته.")},
+    RefusalEntry{C::category_filter_material_type_required, fixed("A specific material type is required for category filtering."),
+                 fixed("বিভাগ ধরে ছাঁকতে একটি নির্দিষ্ট উপকরণের ধরন বেছে নিতে হবে।"),
+                 fixed("يلزم اختيار نوع مادة محدد للتصفية حسب الفئة.")},
 };
 
 }  // namespace shelvora::refusal_rows

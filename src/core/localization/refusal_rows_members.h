@@ -180,6 +180,18 @@ inline constexpr std::array kMemberRefusalRows{
     RefusalEntry{C::member_photo_folder_not_made, fixed("A private folder for the images could not be made."),
                  fixed("ছবিগুলোর জন্য একটি ব্যক্তিগত ফোল্ডার তৈরি করা যায়নি।"),
                  fixed("تعذّر إنشاء مجلد خاص للصور.")},
+    RefusalEntry{C::member_not_loaded, fixed("Unable to load member."),
+                 fixed("সদস্যের তথ্য লোড করা যায়নি।"),
+                 fixed("تعذّر تحميل بيانات العضو.")},
+    RefusalEntry{C::member_batch_job_not_created, fixed("Unable to create batch job."),
+                 fixed("একসাথে কাজের জন্য কাজটি তৈরি করা যায়নি।"),
+                 fixed("تعذّر إنشاء مهمة الإجراء الجماعي.")},
+    RefusalEntry{C::member_import_job_not_created, fixed("Unable to create import job."),
+                 fixed("ইমপোর্টের কাজটি তৈরি করা যায়নি।"),
+                 fixed("تعذّر إنشاء مهمة الاستيراد.")},
+    RefusalEntry{C::member_service_request_not_deleted, fixed("Unable to delete member service request."),
+                 fixed("সদস্যের সেবার অনুরোধটি মুছে ফেলা যায়নি।"),
+                 fixed("تعذّر حذف طلب خدمة العضو.")},
 };
 
 }  // namespace shelvora::refusal_rows

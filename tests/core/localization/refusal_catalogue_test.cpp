@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/modules/accounts/account_values.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -175,6 +176,8 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::calendar_view_forbidden, {}, SqliteOrganizationCalendarService::kNoViewPermission},
         {RefusalCode::update_start_unsafe, {}, SoftwareUpdateService::kStartRefused},
         {RefusalCode::update_verification_failed, {}, SoftwareUpdateService::kVerificationFailed},
+        {RefusalCode::backup_snapshot_not_created, {}, BackupSnapshot::kNotCreated},
+        {RefusalCode::backup_snapshot_missing, {}, BackupSnapshot::kMissingOrEmpty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
