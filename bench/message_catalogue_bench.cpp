@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/localization/plural_forms.h"
 #include "core/localization/refusal_catalogue.h"
@@ -51,5 +53,55 @@ void BM_UncodedRefusalsFoundBySentence(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UncodedRefusalsFoundBySentence)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The same 10,000 renders spread over every code of the table, each with its named values, so the
+// whole catalogue is walked rather than one hot row.
+std::vector<std::pair<shelvora::RefusalCode, shelvora::RefusalValues>> everyCodeWithValues() {
+    std::vector<std::pair<shelvora::RefusalCode, shelvora::RefusalValues>> refusals;
+    for (shelvora::RefusalCode code : shelvora::allRefusalCodes()) {
+        shelvora::RefusalValues values;
+        for (std::string_view name : shelvora::refusalValueNames(code)) {
+            values.emplace_back(std::string(name), name == "count" ? "7" : "ACC-" + std::string(name));
+        }
+        refusals.emplace_back(code, std::move(values));
+    }
+    return refusals;
+}
+
+void BM_RefusalsOverTheWholeCatalogue(benchmark::State& state) {
+    const AppLanguage language = benchLanguage(state);
+    const auto refusals = everyCodeWithValues();
+    for (auto _ : state) {
+        std::size_t length = 0;
+        for (int i = 0; i < 10'000; ++i) {
+            const auto& [code, values] = refusals[static_cast<std::size_t>(i) % refusals.size()];
+            length += shelvora::refusalText(language, code, values).size();
+        }
+        benchmark::DoNotOptimize(length);
+    }
+    state.counters["codes"] = static_cast<double>(refusals.size());
+}
+BENCHMARK(BM_RefusalsOverTheWholeCatalogue)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A page's path: a refusal that came with its code name and English sentence, said in the language.
+void BM_CodedRefusalsAsAPageSaysThem(benchmark::State& state) {
+    const AppLanguage language = benchLanguage(state);
+    std::vector<std::pair<std::string, shelvora::RefusalValues>> refusals;
+    std::vector<std::string> sentences;
+    for (auto& [code, values] : everyCodeWithValues()) {
+        sentences.push_back(shelvora::refusalText(AppLanguage::English, code, values));
+        refusals.emplace_back(std::string(shelvora::refusalCodeName(code)), std::move(values));
+    }
+    for (auto _ : state) {
+        std::size_t length = 0;
+        for (int i = 0; i < 10'000; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i) % refusals.size();
+            length += shelvora::localizedRefusalText(language, refusals[at].first, refusals[at].second, sentences[at])
+                          .size();
+        }
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(BM_CodedRefusalsAsAPageSaysThem)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 #include "core/reports/report_export_builder.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::ReportExportHandoff {
 
@@ -22,7 +23,7 @@ std::string generate(const nlohmann::ordered_json& model, std::string_view forma
     if (format == "csv") return ReportExportBuilder::generate(model, "csv");
     if (format == "excel") return ReportExportBuilder::generate(model, "xlsx");
     if (format == "word" || format == "pdf") return ReportExportBuilder::generate(model, format);
-    throw StateError(kAccountsReportingLocalUnavailable);
+    throw refusalError(RefusalCode::local_mode_unavailable);
 }
 
 }  // namespace shelvora::ReportExportHandoff

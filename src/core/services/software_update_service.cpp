@@ -14,6 +14,7 @@
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ void removeUpdateFileQuietly(const fs::path& file) {
 }  // namespace
 
 void UnsupportedUpdateInstallerLauncher::launchDetached(const fs::path&, const std::vector<std::string>&) {
-    throw StateError(SoftwareUpdateService::kStartRefused);
+    throw refusalError(RefusalCode::update_start_unsafe);
 }
 
 SoftwareUpdateService::SoftwareUpdateService(PreferencesStore& preferences, SoftwareUpdateOptions options,

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/modules/accounts/account_values.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register.h"
 #include "core/database/sqlite/modules/interlibrary_loans/ill_exception.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_hours.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
@@ -18,10 +20,13 @@
 #include "core/errors/refusal_fields.h"
 #include "core/localization/refusal_catalogue.h"
 #include "core/localization/service_message_localizer.h"
+#include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backup_configuration.h"
 #include "core/services/caller_failure_text.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
+#include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
+#include "core/services/software_update_service.h"
 #include "core/services/storage_failure.h"
 #include "core/utils/typed_date.h"
 #include "core/utils/field_bounds.h"
@@ -157,6 +162,22 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::backup_in_progress, {}, BackupMessages::kInProgress},
         {RefusalCode::backup_file_gone, {}, BackupMessages::kFileGone},
         {RefusalCode::backup_only_valid_kept, {}, BackupMessages::kOnlyValid},
+        // Catalogue, imports and the shared refusals the stores also keep as named texts.
+        {RefusalCode::organization_required, {}, collection::kTenantRequiredMessage},
+        {RefusalCode::organization_and_library_required, {}, collection::kTenantAndLibraryRequiredMessage},
+        {RefusalCode::copy_table_rows_limit, {}, collection::kCopyRowLimitMessage},
+        {RefusalCode::marc_file_unparsable, {}, collection::kFatalMarcStagingMessage},
+        {RefusalCode::marc_source_record_invalid, {}, collection::kInvalidMarcSourceMessage},
+        {RefusalCode::collection_import_processing_limit, {}, collection::kImportProcessLimitMessage},
+        {RefusalCode::periodical_register_forbidden, {}, collection::kPeriodicalRegisterRefusal},
+        {RefusalCode::local_mode_unavailable, {}, kLocalServiceUnavailable},
+        {RefusalCode::member_batch_delete_confirm_required, {{"word", "confirm"}}, SqliteMemberService::kBatchConfirmMessage},
+        {RefusalCode::calendar_update_forbidden, {}, SqliteOrganizationCalendarService::kNoPermission},
+        {RefusalCode::calendar_view_forbidden, {}, SqliteOrganizationCalendarService::kNoViewPermission},
+        {RefusalCode::update_start_unsafe, {}, SoftwareUpdateService::kStartRefused},
+        {RefusalCode::update_verification_failed, {}, SoftwareUpdateService::kVerificationFailed},
+        {RefusalCode::backup_snapshot_not_created, {}, BackupSnapshot::kNotCreated},
+        {RefusalCode::backup_snapshot_missing, {}, BackupSnapshot::kMissingOrEmpty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
@@ -272,6 +293,32 @@ TEST(RefusalCatalogue, FailureTextsSayCodedUncodedTechnicalAndUnknownFailuresInT
     }
     EXPECT_EQ(refusalCodeOf(coded), "membership_plan_in_use");
     EXPECT_FALSE(refusalCodeOf(uncodedKnown).has_value());
+}
+
+// Refusals thrown as error types that carry no code (a migration step, an archive check, an
+// argument check) read in the screen's language by their sentence, and stay as thrown in English.
+TEST(RefusalCatalogue, RefusalsOfOtherErrorTypesReadByTheirSentence) {
+    const std::runtime_error migrated("This legacy database has already been migrated.");
+    const std::runtime_error changed(
+        "The legacy database changed while it was being copied. Close the previous program and try again.");
+    const std::invalid_argument rows("Import must contain between 1 and 5000 rows.");
+    const std::runtime_error zip("The selected image ZIP contains duplicate paths.");
+    struct Case {
+        const std::exception* error;
+        AppLanguage language;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {&migrated, AppLanguage::English, "This legacy database has already been migrated."},
+        {&migrated, AppLanguage::Arabic, "رُحّلت قاعدة البيانات السابقة هذه من قبل."},
+        {&changed, AppLanguage::Bengali, "কপি করার সময় আগের ডাটাবেসটি বদলে গেছে। আগের প্রোগ্রামটি বন্ধ করে আবার চেষ্টা করুন।"},
+        {&rows, AppLanguage::Arabic, "يجب أن يحتوي الاستيراد على 1 إلى 5000 صف."},
+        {&zip, AppLanguage::Bengali, "বেছে নেওয়া ছবির জিপ ফাইলে একই পথ একাধিকবার আছে।"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error->what());
+        EXPECT_EQ(localizedFailureText(c.language, *c.error, "Test"), c.expected);
+    }
 }
 
 // The refusals of the shared bounds (text length, search, closed lists, counts, date windows) read

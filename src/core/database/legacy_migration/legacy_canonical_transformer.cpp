@@ -22,6 +22,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/iso_time.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::legacy_migration {
 
@@ -136,7 +137,7 @@ double LegacyCanonicalTransformer::percent(std::int64_t valid, std::int64_t tota
 LegacyCanonicalBundle LegacyCanonicalTransformer::transform(const LegacyMigrationSession& session,
                                                             const LegacyTargetLookup& target,
                                                             const LegacyTransformRequest& request) const {
-    if (!session.canMigrate()) throw StateError("This legacy database is not safe to migrate.");
+    if (!session.canMigrate()) throw refusalError(RefusalCode::legacy_database_unsafe);
     auto database =
         SqliteDatabase::openOutsideFile(session.workingCopyPath, std::nullopt, sqlite::Connection::OpenMode::ReadOnly);
 

@@ -19,6 +19,7 @@
 #include "core/utils/sha256_stream.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -109,15 +110,15 @@ const Clock& LegacyMigrationService::clock() const {
 }
 
 SqliteDatabase& LegacyMigrationService::database() const {
-    if (_options.database == nullptr) throw StateError("The local database is not available.");
+    if (_options.database == nullptr) throw refusalError(RefusalCode::legacy_local_database_unavailable);
     return *_options.database;
 }
 
 void LegacyMigrationService::requireAllowed() const {
     // The actor is the store's signed-in session, never an id the caller passes.
-    if (_options.mode != AppMode::Local) throw StateError("Database migration is available in Local setup only.");
+    if (_options.mode != AppMode::Local) throw refusalError(RefusalCode::legacy_migration_local_only);
     if (!database().currentActorHasFullAccess()) {
-        throw StateError("You do not have permission to migrate a previous database.");
+        throw refusalError(RefusalCode::legacy_migration_forbidden);
     }
 }
 
@@ -202,7 +203,7 @@ LegacyCanonicalBundle LegacyMigrationService::transform(const LegacyMigrationReq
                                                         const std::map<LegacyMigrationArea, fs::path>& staged,
                                                         const Json& targetState,
                                                         const fs::path& spoolDirectory) const {
-    if (!_options.transform) throw StateError("The legacy conversion is not available.");
+    if (!_options.transform) throw refusalError(RefusalCode::legacy_conversion_unavailable);
     const auto lookup = database().legacyMigration().targetLookup(request.tenantId, request.libraryId, targetState);
     LegacyTransformRequest input;
     input.actingUserId = request.actorId;

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace fs = std::filesystem;
@@ -129,12 +130,12 @@ void writeConsistent(sqlite::Connection& live, const fs::path& path, const std::
         live.execute("VACUUM INTO ?", {file.path().string()});
     }
 
-    if (!isNonEmptyFile(file.path())) throw StateError(kNotCreated);
+    if (!isNonEmptyFile(file.path())) throw refusalError(RefusalCode::backup_snapshot_not_created);
     file.install();
 }
 
 void verify(const fs::path& path, const std::optional<std::string>& key) {
-    if (!isNonEmptyFile(path)) throw StateError(kMissingOrEmpty);
+    if (!isNonEmptyFile(path)) throw refusalError(RefusalCode::backup_snapshot_missing);
     // Only read, and the file may come from elsewhere. Closed when it goes out of scope.
     auto connection = SqliteDatabase::openOutsideFile(path, key, sqlite::Connection::OpenMode::ReadOnly);
     // A key that does not fit makes this read fail.

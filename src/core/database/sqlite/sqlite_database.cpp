@@ -639,7 +639,7 @@ sqlite::Connection SqliteDatabase::tryOpen(const fs::path& path, const std::opti
 void SqliteDatabase::migrateDatabaseEncryption(const fs::path& path, const std::optional<std::string>& currentKey,
                                                const std::optional<std::string>& targetKey) {
     // The open below may create files (the attached export needs that), so check first.
-    if (!fs::is_regular_file(path)) throw StateError("The local database file to convert does not exist.");
+    if (!fs::is_regular_file(path)) throw refusalError(RefusalCode::database_file_to_convert_missing);
     const fs::path exportPath = withSuffix(path, ".tmp");
     // A stale export (and a hot journal of it) from an interrupted attempt must not leak into this one.
     removeIfExists(exportPath);
@@ -651,7 +651,7 @@ void SqliteDatabase::migrateDatabaseEncryption(const fs::path& path, const std::
             // Every committed page must be in the main file before that file is replaced.
             const auto checkpoint = source.queryOne("PRAGMA wal_checkpoint(TRUNCATE)");
             if (checkpoint && checkpoint->value("busy", 0) != 0) {
-                throw StateError("The database is in use; its encryption cannot be changed now.");
+                throw refusalError(RefusalCode::database_in_use_for_encryption);
             }
             const auto userVersion = source.queryValue("PRAGMA user_version");
             // Created owner-only here, as the engine would create it with its default mode.
@@ -672,7 +672,7 @@ void SqliteDatabase::migrateDatabaseEncryption(const fs::path& path, const std::
             auto check = tryOpen(exportPath, targetKey);
             const auto result = check.queryValue("PRAGMA quick_check");
             if (!result || result->toJson() != "ok") {
-                throw StateError("The re-encrypted copy of the local database failed its check.");
+                throw refusalError(RefusalCode::database_reencryption_check_failed);
             }
         }
         // The old file's companions would be replayed into the new one; the checkpoint and the

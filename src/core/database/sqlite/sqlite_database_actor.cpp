@@ -99,7 +99,7 @@ void SqliteDatabase::requireCurrentActorLibraryAccess(const std::vector<std::str
         for (const auto& id : requested) all = all && _actorLibraryIds.contains(id);
         if (all) return;
     }
-    throw StateError(kLibraryAccessRefused);
+    throw refusalError(RefusalCode::staff_library_inaccessible);
 }
 
 // --- Change counter ---------------------------------------------------------------------------

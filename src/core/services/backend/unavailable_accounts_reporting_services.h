@@ -6,6 +6,7 @@
 
 #include "core/errors/errors.h"
 #include "core/services/interfaces/accounts_service.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -37,7 +38,7 @@ public:
     Map saveDocumentSettings(const std::string&, const Map&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kAccountsReportingLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

@@ -4,6 +4,7 @@
 
 #include "core/errors/errors.h"
 #include "core/services/interfaces/library_card_service.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -32,7 +33,7 @@ public:
     Json setDefaultTemplate(const std::string&, const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kB5LocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

@@ -6,6 +6,7 @@
 
 #include "core/errors/errors.h"
 #include "core/services/interfaces/circulation_service.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -73,7 +74,7 @@ public:
     void validateReturn(const std::string&, const ReturnResolutionRequest&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kCirculationLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

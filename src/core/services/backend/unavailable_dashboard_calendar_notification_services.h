@@ -9,6 +9,7 @@
 #include "core/services/interfaces/navigation_count_service.h"
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/services/interfaces/organization_calendar_service.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -20,18 +21,18 @@ inline constexpr const char* kDashboardLocalUnavailable = "This action is not av
 class UnavailableDashboardService final : public DashboardService {
 public:
     nlohmann::ordered_json getOverview(const std::string&, const std::string&, const std::string&) override {
-        throw StateError(kDashboardLocalUnavailable);
+        throw refusalError(RefusalCode::local_mode_unavailable);
     }
     std::optional<nlohmann::ordered_json> getCachedOverview(const std::string&, const std::string&,
                                                             const std::string&) override {
-        throw StateError(kDashboardLocalUnavailable);
+        throw refusalError(RefusalCode::local_mode_unavailable);
     }
 };
 
 class UnavailableNavigationCountService final : public NavigationCountService {
 public:
     NavigationCounts getCounts(const std::string&, const std::optional<std::string>&) override {
-        throw StateError(kDashboardLocalUnavailable);
+        throw refusalError(RefusalCode::local_mode_unavailable);
     }
 };
 
@@ -45,7 +46,7 @@ public:
     Map applyHolidayImport(const std::string&, const std::vector<Map>&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kDashboardLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 class UnavailableNotificationManagementService final : public NotificationManagementService {
@@ -67,7 +68,7 @@ public:
     void processPending(const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kDashboardLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

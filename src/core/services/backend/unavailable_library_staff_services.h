@@ -4,6 +4,7 @@
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/staff_account_service.h"
 #include "core/services/interfaces/staff_role_service.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -42,7 +43,7 @@ public:
     }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kLocalServiceUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 class UnavailableStaffRoleService final : public StaffRoleService {
@@ -53,7 +54,7 @@ public:
     void deleteStaffRole(const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kLocalServiceUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 class UnavailableStaffAccountService final : public StaffAccountService {
@@ -65,7 +66,7 @@ public:
     StaffAccount resetPassword(const std::string&, const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kLocalServiceUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/services/interfaces/member_service.h"
 
 namespace shelvora {
@@ -54,7 +55,7 @@ public:
     Member updateMemberStatus(const std::string&, const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kMessage); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 #include "core/services/interfaces/member_type_service.h"
 #include "core/services/interfaces/membership_plan_service.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -22,7 +23,7 @@ public:
     void deleteMemberType(const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kMembershipLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 class UnavailableMembershipPlanService final : public MembershipPlanService {
@@ -35,7 +36,7 @@ public:
     void deleteMembershipPlan(const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kMembershipLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 #include "core/services/interfaces/pending_registration_service.h"
 #include "core/services/interfaces/public_page_service.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -22,7 +23,7 @@ public:
     nlohmann::ordered_json saveSettings(const nlohmann::ordered_json&, const std::string&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kPublicSideLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 class UnavailablePublicPageService final : public PublicPageService {
@@ -32,7 +33,7 @@ public:
     nlohmann::ordered_json publish(const std::string&, const nlohmann::ordered_json&) override { refuse(); }
 
 private:
-    [[noreturn]] static void refuse() { throw StateError(kPublicSideLocalUnavailable); }
+    [[noreturn]] static void refuse() { throw refusalError(RefusalCode::local_mode_unavailable); }
 };
 
 }  // namespace shelvora

@@ -23,7 +23,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kAccessionSettingsPath = "/collection/items/accession-settings";
 constexpr const char* kAccessionSettingsSource = "CollectionAccessionSettings";
-constexpr const char* kAccessionNoOrganization = "No cloud organization is selected. Sign in again and retry.";
 
 std::string accessionAnswerText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
@@ -96,7 +95,7 @@ AccessionSettingsBackend AccessionSettingsBackend::forAppConfig(AppConfig& confi
     backend.organizationIds = [&config] {
         std::vector<std::string> ids;
         auto* services = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
-        if (!services || !services->library()) throw StateError("The organization list is not available.");
+        if (!services || !services->library()) throw refusalError(RefusalCode::organization_list_unavailable);
         for (const auto& tenant : services->library()->getTenants()) ids.push_back(tenant.id);
         return ids;
     };
@@ -138,7 +137,7 @@ std::string CollectionAccessionSettingsRepository::resolveOrganization() {
 CollectionAccessionModeState CollectionAccessionSettingsRepository::readState(const std::string& organization) {
     if (isCloud()) {
         // Naming no organization would reach none of its settings.
-        if (trim(organization).empty()) throw StateError(kAccessionNoOrganization);
+        if (trim(organization).empty()) throw refusalError(RefusalCode::cloud_organization_not_selected);
         auto api = _backend.collection.cloudApi ? _backend.collection.cloudApi() : nullptr;
         if (!api) throw refusalError(RefusalCode::cloud_unavailable);
         auto result = api->get<Json>(std::string(kAccessionSettingsPath) + cloud::tenantQuery(organization),

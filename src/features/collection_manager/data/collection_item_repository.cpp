@@ -151,7 +151,7 @@ CollectionItemPageResult CollectionItemRepository::list(const std::string& libra
                                                         const std::string& search, const ListOptions& options) {
     requireCategoryFilter(options.category, options.materialType);
     try {
-        if (limit > 100) throw StateError("Collection pages are limited to 100 records per request.");
+        if (limit > 100) throw refusalError(RefusalCode::collection_page_limit);
         // A page is never the whole collection.
         limit = std::max(limit, 1);
         CollectionListFilters filters;
@@ -202,7 +202,7 @@ CollectionItemPageResult CollectionItemRepository::list(const std::string& libra
 
 CollectionItemCopyPageResult CollectionItemRepository::listCopies(const std::string& itemId, int offset) {
     const std::string id = trim(itemId);
-    if (id.empty()) throw StateError("Collection item is required.");
+    if (id.empty()) throw refusalError(RefusalCode::collection_item_required);
     Json answer;
     if (isCloud()) {
         const std::string path = cloud::CloudQuery()
@@ -229,12 +229,12 @@ CollectionItemCopyPageResult CollectionItemRepository::listCopies(const std::str
 
 Json CollectionItemRepository::updateCopies(const std::string& itemId, const CopyTableUpdate& update) {
     const std::string id = trim(itemId);
-    if (id.empty()) throw StateError("Collection item is required.");
+    if (id.empty()) throw refusalError(RefusalCode::collection_item_required);
     Json rows = Json::array();
     if (update.copyRows.is_array()) {
         for (const auto& row : update.copyRows) rows.push_back(jsonSafeItem(row));
     }
-    if (rows.size() > 1000) throw StateError("Copy table saves are limited to 1000 rows per request.");
+    if (rows.size() > 1000) throw refusalError(RefusalCode::copy_table_rows_limit);
     const Json copyFields = jsonSafeItem(update.copyFields);
     const std::string tenant = organizationId();
     SupportLogger::action(kCollectionRepositorySource, "updateCopies",
@@ -295,13 +295,13 @@ Json CollectionItemRepository::batchCopyAction(const std::string& action, const 
     if (trimmedAction.empty() || (ids.empty() && criteria.empty())) {
         return Json{{"affected", 0}, {"batchId", nullptr}, {"copies", Json::array()}, {"skippedCopyIds", ids}};
     }
-    if (ids.size() > 1000) throw StateError("Copy batch selections are limited to 1000 copies per request.");
+    if (ids.size() > 1000) throw refusalError(RefusalCode::copy_batch_selection_limit);
     const Json& catalogIds = field(criteria, "libraryCatalogIds");
     if (catalogIds.is_array() && catalogIds.size() > 1000) {
-        throw StateError("Copy batch criteria are limited to 1000 catalogue records per request.");
+        throw refusalError(RefusalCode::copy_batch_record_criteria_limit);
     }
     if (readCount(field(criteria, "limit")) > 5000) {
-        throw StateError("Copy batch criteria are limited to 5000 copies per request.");
+        throw refusalError(RefusalCode::copy_batch_copy_criteria_limit);
     }
     const std::string tenant = organizationId();
     SupportLogger::action(kCollectionRepositorySource, "batchCopyAction",
@@ -340,7 +340,7 @@ CollectionItemPageResult CollectionItemRepository::listAccessionRegister(
     bool includeBlank, const std::string& libraryId, int limit, int offset, const std::string& search,
     const std::string& shelfLocation, const std::string& sortKey, const RegisterOptions& options) {
     requireCategoryFilter(options.category, options.materialType);
-    if (limit > 100) throw StateError("Accession Register pages are limited to 100 records per request.");
+    if (limit > 100) throw refusalError(RefusalCode::accession_register_page_limit);
     const std::string tenant = organizationId();
     SupportLogger::action(kCollectionRepositorySource, "listAccessionRegister",
                           "mode=" + std::string(modeName()) + " tenant=" + tenant + " limit=" + std::to_string(limit) +
@@ -371,7 +371,7 @@ CollectionItemPageResult CollectionItemRepository::listAccessionRegister(
                                      .appendTo("/collection/accession-register");
         answer = cloudGet(path, "Unable to load Accession Register.");
         if (options.shelfLocationMatch == "exact" && textOf(field(answer, "shelf_location_match")) != "exact") {
-            throw StateError("Exact shelf lookup is unavailable.");
+            throw refusalError(RefusalCode::exact_shelf_lookup_unavailable);
         }
         page.items = resolveCloudCovers(pageItems(answer));
     } else {

@@ -17,6 +17,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -67,7 +68,7 @@ private:
 CollectionBatchDeleteResult CollectionItemRepository::batchDelete(const std::vector<std::string>& ids) {
     const std::vector<std::string> cleaned = cleanIds(ids, false);
     if (cleaned.empty()) return {};
-    if (cleaned.size() > 500) throw StateError("Collection batch items are limited to 500 per request.");
+    if (cleaned.size() > 500) throw refusalError(RefusalCode::collection_batch_items_limit);
     const std::string tenant = organizationId();
     SupportLogger::action("CollectionItemRepository", "batchDelete",
                           "mode=" + std::string(modeName()) + " tenant=" + tenant +

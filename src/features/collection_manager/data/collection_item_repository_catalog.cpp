@@ -23,6 +23,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -131,9 +132,9 @@ public:
             _path = candidate;
             const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
             ::close(fd);
-            if (!written) throw StateError("Unable to upload collection catalog image.");
+            if (!written) throw refusalError(RefusalCode::catalog_image_upload_failed);
         }
-        if (_path.empty()) throw StateError("Unable to upload collection catalog image.");
+        if (_path.empty()) throw refusalError(RefusalCode::catalog_image_upload_failed);
     }
     ~PrivateTemporaryFile() {
         std::error_code ignored;
@@ -163,7 +164,7 @@ Json CollectionItemRepository::create(const Json& payload) {
         const Json safe = jsonSafeItem(payload);
         const Json& rows = field(safe, "copyRows");
         const std::size_t rowCount = rows.is_array() ? rows.size() : 0;
-        if (rowCount > 1000) throw StateError("Copy table saves are limited to 1000 rows per request.");
+        if (rowCount > 1000) throw refusalError(RefusalCode::copy_table_rows_limit);
         const std::string tenant = organizationId();
         const Json& libraryIds = field(safe, "libraryIds");
         SupportLogger::action(kCatalogSource, "create",
@@ -270,7 +271,7 @@ Json CollectionItemRepository::updateCatalog(const std::string& itemId, const st
                                              const std::optional<std::string>& materialTypeName,
                                              const Json& dataFields) {
     const std::string id = trim(itemId);
-    if (id.empty()) throw StateError("Collection item is required.");
+    if (id.empty()) throw refusalError(RefusalCode::collection_item_required);
     const std::string tenant = organizationId();
     SupportLogger::action(kCatalogSource, "updateCatalog",
                           "mode=" + std::string(modeName()) + " tenant=" + tenant + " item=" + id +
@@ -333,7 +334,7 @@ Json CollectionItemRepository::uploadCatalogImage(const std::string& itemId, con
     cloud::requireSuccess(result, "Unable to upload collection catalog image.");
     const Json answer = result.data ? *result.data : Json::object();
     const Json record = field(answer, "data").is_object() ? field(answer, "data") : answer;
-    if (textOf(field(record, "storagePath")).empty()) throw StateError("Unable to upload collection catalog image.");
+    if (textOf(field(record, "storagePath")).empty()) throw refusalError(RefusalCode::catalog_image_upload_failed);
     return record;
 }
 
@@ -366,7 +367,7 @@ Json CollectionItemRepository::fetchExactCatalog(const std::string& libraryCatal
         if (id.is_null()) id = field(row, "library_catalog_id");
         if (!requested.empty() && textOf(id) == requested) return row;
     }
-    throw StateError("Catalog is not available.");
+    throw refusalError(RefusalCode::catalog_unavailable);
 }
 
 }  // namespace shelvora

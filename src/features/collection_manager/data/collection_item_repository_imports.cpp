@@ -17,6 +17,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -48,7 +49,7 @@ Json CollectionItemRepository::normalizePeriodicalImportMasterRow(const Json& ro
     }
     const long long count = std::max<long long>({static_cast<long long>(given.size()),
                                                  readCount(field(row, "copyCount")), 1});
-    if (count > 1000) throw StateError("Copy table saves are limited to 1000 rows per request.");
+    if (count > 1000) throw refusalError(RefusalCode::copy_table_rows_limit);
     Json copies = Json::array();
     for (long long i = 0; i < count; ++i) {
         Json copy = standard.is_object() ? standard : Json::object();
@@ -82,7 +83,7 @@ Json CollectionItemRepository::createImportJob(std::optional<long long> expected
 
 Json CollectionItemRepository::appendImportJobRows(const std::string& jobId, const Json& rows,
                                                    std::optional<long long> startRow) {
-    if (rows.is_array() && rows.size() > 1000) throw StateError("Collection import rows are limited to 1000 per request.");
+    if (rows.is_array() && rows.size() > 1000) throw refusalError(RefusalCode::collection_import_rows_limit);
     // A row goes on as it came unless it carries image bytes or is a periodical's master row;
     // only a list with such a row is copied.
     const bool asIs = rows.is_array() && std::all_of(rows.begin(), rows.end(), [](const Json& row) {
@@ -97,7 +98,7 @@ Json CollectionItemRepository::appendImportJobRows(const std::string& jobId, con
     for (const auto& row : prepared) {
         const Json& copies = field(row, "copyRows");
         if (copies.is_array() && copies.size() > 1000) {
-            throw StateError("Copy table saves are limited to 1000 rows per request.");
+            throw refusalError(RefusalCode::copy_table_rows_limit);
         }
     }
     const auto started = std::chrono::steady_clock::now();
@@ -134,7 +135,7 @@ Json CollectionItemRepository::startImportJob(const std::string& jobId) {
 }
 
 Json CollectionItemRepository::processImportJob(const std::string& jobId, int limit) {
-    if (limit > 5000) throw StateError("Collection import processing is limited to 5000 rows per request.");
+    if (limit > 5000) throw refusalError(RefusalCode::collection_import_processing_limit);
     if (!isCloud()) {
         normalizeLocalTenantIfNeeded();
         return store().collectionItems().importJobs().processCollectionImportJob(organizationId(), jobId, limit);

@@ -18,6 +18,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_repository_filters.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace collection_repository {
@@ -111,7 +112,7 @@ Json CollectionItemRepository::fetchCategoryOptions(const std::string& libraryId
         requireCategoryFilter("\"\"", materialType);
         const char* permission = forReport ? "collection_reports.view" : "collections.view";
         if (!_backend.hasPermission || !_backend.hasPermission(permission)) {
-            throw StateError("Category options are not permitted.");
+            throw refusalError(RefusalCode::category_options_forbidden);
         }
         SupportLogger::action("CollectionItemRepository", "categoryOptions");
         limit = std::clamp(limit, 1, 100);

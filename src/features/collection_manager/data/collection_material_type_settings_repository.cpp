@@ -25,7 +25,6 @@ using Keys = std::vector<std::string>;
 
 constexpr const char* kResourcePath = "/collection/material-types";
 constexpr const char* kActionSource = "CollectionMaterialTypesPage";
-constexpr const char* kNoOrganization = "No cloud organization is selected. Sign in again and retry.";
 constexpr const char* kSaveRefusedAfterFailedLoad =
     "The material type settings could not be loaded. Reload them before saving.";
 
@@ -128,7 +127,7 @@ std::string CollectionMaterialTypeSettingsRepository::organizationId() const {
     if (!isCloud()) return std::string(kLocalOrganizationId);
     // Naming the mode instead of an organization would reach no organization's data.
     const std::string tenant = trim(_backend.tenantId.value_or(""));
-    if (tenant.empty()) throw StateError(kNoOrganization);
+    if (tenant.empty()) throw refusalError(RefusalCode::cloud_organization_not_selected);
     return tenant;
 }
 
@@ -291,7 +290,7 @@ CollectionMaterialTypePreset CollectionMaterialTypeSettingsRepository::createCus
 CollectionMaterialTypePreset CollectionMaterialTypeSettingsRepository::updateCustomType(
     const CollectionMaterialTypePreset& type, bool showInCataloging) {
     const std::string id = trim(type.id.value_or(""));
-    if (id.empty()) throw StateError("Material type ID is required for update.");
+    if (id.empty()) throw refusalError(RefusalCode::material_type_update_id_required);
     const Json body = requestBody(type, showInCataloging);
     Json saved;
     if (isCloud()) {
@@ -308,7 +307,7 @@ CollectionMaterialTypePreset CollectionMaterialTypeSettingsRepository::updateCus
 
 void CollectionMaterialTypeSettingsRepository::deleteCustomType(const CollectionMaterialTypePreset& type) {
     const std::string id = trim(type.id.value_or(""));
-    if (id.empty()) throw StateError("Material type ID is required for delete.");
+    if (id.empty()) throw refusalError(RefusalCode::material_type_delete_id_required);
     if (isCloud()) {
         organizationId();  // refuses before anything is sent when no organization is known
         cloud::requireSuccess(cloud().del(cloud::CloudPath(kResourcePath).segment(id).str()),

@@ -6,12 +6,11 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
 namespace {
-
-constexpr const char* kRepositoryNoOrganization = "No cloud organization is selected. Sign in again and retry.";
 
 bool backendIsCloud(const CollectionRepositoryBackend& backend) {
     return backend.mode && backend.mode() == AppMode::Cloud;
@@ -26,7 +25,7 @@ std::string configuredOrganization(const CollectionRepositoryBackend& backend) {
 std::string collectionRepositoryOrganizationId(const CollectionRepositoryBackend& backend) {
     if (!backendIsCloud(backend)) return std::string(kLocalOrganizationId);
     const std::string tenant = configuredOrganization(backend);
-    if (tenant.empty()) throw StateError(kRepositoryNoOrganization);
+    if (tenant.empty()) throw refusalError(RefusalCode::cloud_organization_not_selected);
     return tenant;
 }
 

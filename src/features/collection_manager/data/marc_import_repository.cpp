@@ -17,6 +17,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/marc_catalog_mapping.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace marc_import_repository_internal {
@@ -97,7 +98,7 @@ MarcImportRepository::MarcImportRepository(CollectionRepositoryBackend backend, 
 MarcImportRepository::~MarcImportRepository() = default;
 
 void MarcImportRepository::requirePermission() const {
-    if (!_backend.hasPermission || !_backend.hasPermission("collections.import")) throw StateError("Permission denied.");
+    if (!_backend.hasPermission || !_backend.hasPermission("collections.import")) throw refusalError(RefusalCode::permission_denied);
 }
 
 bool MarcImportRepository::isCloud() const { return _backend.mode && _backend.mode() == AppMode::Cloud; }
@@ -109,7 +110,7 @@ Json MarcImportRepository::stage(const CancelCheck& cancelled, const std::filesy
                                  const Progress& progress) {
     requirePermission();
     if (trim(libraryId).empty() || trim(materialTypeKey).empty()) {
-        throw StateError("Material type and library are required.");
+        throw refusalError(RefusalCode::import_type_and_library_required);
     }
     SupportLogger::action(kSource, "stage",
                           std::string("mode=") + (isCloud() ? "cloud" : "local") + " library=" + libraryId);
@@ -285,10 +286,10 @@ void MarcImportRepository::exportErrors(const std::string& jobId, const std::fil
     requirePermission();
     SupportLogger::action(kSource, "export_errors");
     std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    if (!file) throw StateError("The import report could not be written.");
+    if (!file) throw refusalError(RefusalCode::import_report_not_written);
     const auto write = [&](const std::string& text) {
         file << text;
-        if (!file) throw StateError("The import report could not be written.");
+        if (!file) throw refusalError(RefusalCode::import_report_not_written);
     };
     write("\xEF\xBB\xBF" "rowNumber,title,status,warnings,errors\r\n");
     long long offset = 0;

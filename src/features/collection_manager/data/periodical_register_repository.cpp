@@ -59,7 +59,7 @@ PeriodicalRegisterPageResult PeriodicalRegisterRepository::list(const Periodical
 PeriodicalRegisterPageResult PeriodicalRegisterRepository::load(const PeriodicalRegisterQuery& query, int limit,
                                                                 int offset) {
     if (!_backend.hasPermission || !_backend.hasPermission(kRegisterPermissionKey)) {
-        throw StateError(collection::kPeriodicalRegisterRefusal);
+        throw refusalError(RefusalCode::periodical_register_forbidden);
     }
     SupportLogger::action("PeriodicalRegisterRepository", "list");
     const std::string organization = collectionRepositoryOrganizationId(_backend);

@@ -15,6 +15,7 @@
 #include "features/collection_manager/domain/collection_import_texts.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -251,7 +252,7 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
                                                    const AppLocalizations& localizations) {
     const CollectionImportScreenTexts& texts = collectionImportScreenTexts(localizations);
     if (!calls.createJob || !calls.fetchJob || !calls.appendRows || !calls.startJob || !calls.processJob) {
-        throw StateError("Collection repository is not ready.");
+        throw refusalError(RefusalCode::collection_store_not_ready);
     }
     const auto now = [&hooks]() -> long long {
         if (hooks.nowMilliseconds) return hooks.nowMilliseconds();

@@ -6,6 +6,7 @@
 #include "core/errors/errors.h"
 #include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_titles.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::periodicals {
 
@@ -32,7 +33,7 @@ PeriodicalImportRunOutcome runPeriodicalImportRows(const std::string& fileName, 
         total, "periodicals-" + fileName + "-" + std::to_string(fileSize) + "-" + std::to_string(stamp.micros));
     const Json& job = material_json::member(created, "job");
     const std::string jobId = material_json::trimmedText(job, "id");
-    if (!job.is_object() || jobId.empty()) throw StateError("Import job was not created.");
+    if (!job.is_object() || jobId.empty()) throw refusalError(RefusalCode::periodical_import_job_not_created);
 
     long long queued = 0;
     for (std::size_t start = 0; start < rows.size(); start += kPeriodicalImportChunk) {

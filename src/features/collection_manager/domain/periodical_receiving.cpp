@@ -9,6 +9,7 @@
 #include "core/domain/collection/material_json_values.h"
 #include "core/domain/collection/periodical_copy_count.h"
 #include "features/collection_manager/domain/periodical_issue_keys.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::periodicals {
 
@@ -99,7 +100,7 @@ Json periodicalArrivalCopyRows(const Json& request, const Json& copyCount, const
     // The price is free text ("50", "Tk 50", "free"), but never a negative amount.
     const std::string price = material_json::trimmedText(request, "pricePerCopy");
     if (price.starts_with('-') && price.find_first_of("0123456789") != std::string::npos) {
-        throw StateError("Price per copy cannot be negative.");
+        throw refusalError(RefusalCode::periodical_copy_price_negative);
     }
     const std::int64_t count = normalizePeriodicalCopyCount(copyCount);
     const std::string given = material_json::trimmedText(request, "receivedAt");

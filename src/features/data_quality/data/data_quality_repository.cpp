@@ -12,6 +12,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/domain/data_quality/quality_diagnostic_cause.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -47,10 +48,10 @@ SqliteDatabase& DataQualityRepository::database() const {
 
 Json DataQualityRepository::access() const {
     const std::string active = library();
-    if (active.empty() || tenant().empty()) throw StateError("Choose a library.");
+    if (active.empty() || tenant().empty()) throw refusalError(RefusalCode::data_quality_library_required);
     if (!_config.isAdmin()) {
         const auto ids = _config.sessionLibraryIds();
-        if (std::find(ids.begin(), ids.end(), active) == ids.end()) throw StateError("Library access denied.");
+        if (std::find(ids.begin(), ids.end(), active) == ids.end()) throw refusalError(RefusalCode::library_access_denied);
     }
     Json map = Json::object();
     map["memberLibraryIds"] = qualityLibraryList(_config.hasPermission("members.view"), active);
@@ -96,7 +97,7 @@ Json DataQualityRepository::start() {
     return run("start", [&] {
         const Json map = access();
         if (map["memberLibraryIds"].empty() && map["collectionLibraryIds"].empty()) {
-            throw StateError("Module access denied.");
+            throw refusalError(RefusalCode::module_access_denied);
         }
         if (local()) return database().dataQuality().startDataQualityScan(tenant(), map);
         return cloud(kQualityScansPath, Json{{"tenant_id", tenant()}, {"library_id", library()}});

@@ -435,7 +435,7 @@ void AuditModule::deleteAuditLogRow(const std::string& id) {
         };
         const std::string entryOrganization = text("tenant_id");
         if (organization && !isBlank(*organization) && !entryOrganization.empty() && entryOrganization != *organization) {
-            throw StateError("The current staff account cannot access this library.");
+            throw refusalError(RefusalCode::staff_library_inaccessible);
         }
         if (!fullAccess) {
             const auto libraries = auditedEntityLibraries(connection, text("auditable_type"), text("auditable_id"));

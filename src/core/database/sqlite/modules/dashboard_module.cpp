@@ -20,6 +20,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -160,7 +161,7 @@ void DashboardModule::ensureSchema() {
 Json DashboardModule::getDashboardOverviewData(const std::optional<std::string>& tenantId, const std::string& libraryId,
                                                const std::string& period) {
     const std::string library = trim(libraryId);
-    if (library.empty()) throw StateError("Library is required.");
+    if (library.empty()) throw refusalError(RefusalCode::library_required);
     _database.requireCurrentActorPermission(kViewPermission);
     _database.requireCurrentActorLibraryAccess({library});
     const bool accountsPermitted = _database.currentActorHolds(kAccountsPermission);

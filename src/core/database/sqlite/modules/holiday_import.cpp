@@ -15,6 +15,7 @@
 #include "core/utils/date_pattern.h"
 #include "core/utils/json_text.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace holiday_import {
@@ -127,7 +128,6 @@ std::vector<HolidayRow> readHolidayImportRows(const nlohmann::json& rows) {
 namespace {
 
 constexpr const char* kRowCountRefused = "Import must contain between 1 and 5000 rows.";
-constexpr const char* kInvalidRowsRefused = "Correct invalid rows before importing.";
 constexpr const char* kReasonTooLong = "Combined reason must not exceed 255 characters.";
 constexpr const char* kDefaultDateFormat = "d/m/Y";
 constexpr std::size_t kReasonLimit = 255;
@@ -257,7 +257,7 @@ HolidayImportResult OrganizationCalendarModule::applyOrganizationHolidayImportDa
     // The preview runs inside the writing transaction, so the counts it answers are the rows written.
     _database.executeTransaction([&](sqlite::Connection& db) {
         checked = preview(db, tenantId, rows);
-        if (checked.invalid > 0) throw StateError(kInvalidRowsRefused);
+        if (checked.invalid > 0) throw refusalError(RefusalCode::holiday_import_rows_invalid);
         const std::string time = now();
         for (const auto& row : checked.rows) {
             const std::string reasonText = trim(row.reason);

@@ -17,6 +17,7 @@
 #include "core/utils/iso_time.h"
 #include "core/utils/search_text.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -98,7 +99,7 @@ void relabelCopies(sqlite::Connection& db, const Relabel& relabel) {
 // The stored location for a write, after the actor's library access and update right.
 Json lockedLocation(SqliteDatabase& database, sqlite::Connection& db, const std::string& id) {
     const auto stored = storedLocationRow(db, id);
-    if (!stored) throw StateError("Location not found.");
+    if (!stored) throw refusalError(RefusalCode::location_not_found);
     database.requireCurrentActorLibraryAccess({rowText(*stored, "library_id")});
     database.requireCurrentActorPermission("collections.update");
     return *stored;

@@ -18,6 +18,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -27,8 +28,6 @@ using sqlite::Connection;
 
 constexpr const char* kSource = "LibraryModule";
 constexpr const char* kLibraryNotFound = "Library not found.";
-constexpr const char* kDuplicateName = "A library with this name already exists.";
-constexpr const char* kCannotDelete = "Library cannot be deleted.";
 constexpr std::string_view kOrganizationView = "organization.view";
 constexpr std::string_view kOrganizationUpdate = "organization.update";
 
@@ -398,7 +397,7 @@ void LibraryModule::assertUniqueLibraryName(Connection& db, std::string_view nam
         sql += " AND id != ?";
         params.emplace_back(*excludeId);
     }
-    if (db.queryValue(sql + " LIMIT 1", params)) throw StateError(kDuplicateName);
+    if (db.queryValue(sql + " LIMIT 1", params)) throw refusalError(RefusalCode::library_name_taken);
 }
 
 void LibraryModule::normalizeMainLibraryNames(Connection& db, const std::string& tenantId) {
@@ -581,7 +580,7 @@ void LibraryModule::deleteLibraryRow(std::string_view libraryId) {
             libraryInOrganization(db, id, StoreAccess::sessionOrganization(_database, db, kLibraryTenantTables));
         if (!stored) return;
         const Json counted = withLibraryCounts(db, *stored);
-        if (!counted.at("can_delete").get<bool>()) throw StateError(kCannotDelete);
+        if (!counted.at("can_delete").get<bool>()) throw refusalError(RefusalCode::library_undeletable);
         db.execute("DELETE FROM libraries WHERE id = ?", {id});
 
         AuditRecord audit = auditRecord(id, "library", "DELETE");

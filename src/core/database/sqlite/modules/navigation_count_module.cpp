@@ -22,6 +22,7 @@
 #include "core/utils/sha256_stream.h"
 #include "core/database/sqlite/sqlite_index_statistics.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -29,7 +30,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kUserUnavailable = "Navigation user is unavailable.";
-constexpr const char* kNoPermission = "No navigation count permission.";
 
 struct NavigationCountKey {
     std::string_view key;
@@ -413,7 +413,7 @@ Json NavigationCountModule::getNavigationCounts(const std::optional<std::string>
         std::optional<std::vector<LibraryAccess>> accesses;
         if (!_database.currentActorHasFullAccess()) accesses = actorLibraryAccesses(db, tenant, *actor);
         auto scope = visibilityScope(accesses ? &*accesses : nullptr);
-        if (scope.empty()) throw StateError(kNoPermission);
+        if (scope.empty()) throw refusalError(RefusalCode::navigation_count_forbidden);
         const std::string activeLibrary = libraryId ? trim(*libraryId) : std::string();
         if (!activeLibrary.empty()) narrowToActiveLibrary(scope, activeLibrary);
 

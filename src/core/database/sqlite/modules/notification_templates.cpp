@@ -16,6 +16,7 @@
 #include "core/utils/text.h"
 #include "core/utils/search_text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -23,7 +24,6 @@ using namespace notification_detail;
 
 namespace {
 
-constexpr const char* kTemplateNotFound = "Notification template not found.";
 constexpr const char* kTemplateChanged =
     "This notification template was changed by someone else. Reload it and try again.";
 constexpr std::size_t kMaxAppTitleLength = 180;
@@ -193,7 +193,7 @@ NotificationManagementModule::Json NotificationManagementModule::saveNotificatio
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto existing = db.queryOne("SELECT * FROM local_notification_templates WHERE id = ? LIMIT 1", {id});
         // An id of another organization's template never reaches that template.
-        if (existing && textOr(*existing, "tenant_id") != tenantId) throw StateError(kTemplateNotFound);
+        if (existing && textOr(*existing, "tenant_id") != tenantId) throw refusalError(RefusalCode::notification_template_not_found);
 
         sqlite::Params values = {payload.eventKey, payload.channel,     payload.name,        payload.subject,
                                  payload.title,    payload.body.value_or(""), payload.actionUrl, payload.description,
@@ -250,7 +250,7 @@ NotificationManagementModule::Json NotificationManagementModule::restoreNotifica
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto existing = db.queryOne(
             "SELECT * FROM local_notification_templates WHERE tenant_id = ? AND id = ? LIMIT 1", {tenantId, templateId});
-        if (!existing) throw StateError(kTemplateNotFound);
+        if (!existing) throw refusalError(RefusalCode::notification_template_not_found);
         const auto content = localDefaultContent(textOr(*existing, "event_key"), textOr(*existing, "channel"));
         const Json storedVersion = valueAt(*existing, "version");
         const std::int64_t version = storedVersion.is_number_integer() ? storedVersion.get<std::int64_t>() + 1 : 1;

@@ -11,6 +11,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 namespace {
@@ -459,7 +460,7 @@ sqlite::Row StaffAccountModule::createStaffAccountRow(const nlohmann::ordered_js
         user["is_system_admin"] = 0;
         insertRow(db, "users", user);
         const auto userId = db.queryValue("SELECT id FROM users WHERE uuid = ?", {user["uuid"].get<std::string>()});
-        if (!userId || userId->isNull()) throw StateError("The staff account's user could not be stored.");
+        if (!userId || userId->isNull()) throw refusalError(RefusalCode::staff_account_user_not_stored);
 
         Json account = Json::object();
         const auto givenId = values::text(payload, "id");

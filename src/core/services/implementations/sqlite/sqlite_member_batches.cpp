@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/models/ordered_json_text.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/utils/text.h"
@@ -201,7 +202,9 @@ MemberBatchResult SqliteMemberService::applyMemberBatch(const MemberBatchUpdate&
 }
 
 MemberBatchResult SqliteMemberService::deleteMemberBatch(const MemberBatchDelete& batch) {
-    if (toLowerAscii(trim(batch.confirmText)) != "confirm") throw StateError(kBatchConfirmMessage);
+    if (toLowerAscii(trim(batch.confirmText)) != "confirm") {
+        throw refusalError(RefusalCode::member_batch_delete_confirm_required, {{"word", "confirm"}});
+    }
     members::MemberBatchDeleteRequest request;
     request.chunkSize = batch.limit.value_or(1000);
     request.sourceMode = batch.sourceMode;

@@ -7,6 +7,7 @@
 #include "core/models/organization_calendar.h"
 #include "core/utils/holiday_spreadsheet_parser.h"
 #include "core/utils/support_logger.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -39,14 +40,14 @@ SqliteOrganizationCalendarService::SqliteOrganizationCalendarService(SqliteDatab
     : _database(database) {}
 
 void SqliteOrganizationCalendarService::beginChange(const char* action) const {
-    if (!_database.currentActorHolds(OrganizationCalendarModule::kUpdatePermission)) throw StateError(kNoPermission);
+    if (!_database.currentActorHolds(OrganizationCalendarModule::kUpdatePermission)) throw refusalError(RefusalCode::calendar_update_forbidden);
     SupportLogger::action(kCalendarLogSource, action);
 }
 
 Json SqliteOrganizationCalendarService::getCalendar(const std::string& organizationId, int month, int year) {
     if (!_database.currentActorHolds("calendar.view") &&
         !_database.currentActorHolds(OrganizationCalendarModule::kUpdatePermission)) {
-        throw StateError(kNoViewPermission);
+        throw refusalError(RefusalCode::calendar_view_forbidden);
     }
     SupportLogger::action(kCalendarLogSource, "load");
     return _database.organizationCalendar().getOrganizationCalendarData(organizationId, year, month).toJson();

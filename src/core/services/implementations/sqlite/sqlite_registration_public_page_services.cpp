@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 #include "core/models/pending_registration.h"
 
 namespace shelvora {
@@ -40,14 +41,14 @@ nlohmann::ordered_json SqlitePendingRegistrationService::saveSettings(const nloh
     return localSettings();
 }
 
-nlohmann::ordered_json SqlitePublicPageService::load(const std::string&) { throw StateError(kMessage); }
+nlohmann::ordered_json SqlitePublicPageService::load(const std::string&) { throw refusalError(RefusalCode::public_page_cloud_only); }
 
 nlohmann::ordered_json SqlitePublicPageService::saveDraft(const std::string&, const nlohmann::ordered_json&) {
-    throw StateError(kMessage);
+    throw refusalError(RefusalCode::public_page_cloud_only);
 }
 
 nlohmann::ordered_json SqlitePublicPageService::publish(const std::string&, const nlohmann::ordered_json&) {
-    throw StateError(kMessage);
+    throw refusalError(RefusalCode::public_page_cloud_only);
 }
 
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "core/domain/collection/material_json_values.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
 #include "features/collection_manager/domain/periodical_titles.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -40,7 +41,7 @@ Json loadPeriodicalCopyRows(const std::shared_ptr<CollectionItemRepository>& rep
 SessionCollectionRow savePeriodicalCopyRows(const std::shared_ptr<CollectionItemRepository>& repository,
                                             const SessionCollectionRow& row, const Json& copyRows, const Json& copyFields,
                                             const CalendarDate& today, const CollectionCopyDeletionRequest* deletion) {
-    if (!repository) throw StateError("Collection repository is not ready.");
+    if (!repository) throw refusalError(RefusalCode::collection_store_not_ready);
     CollectionCopyTableUpdate update;
     update.accessionSettings = row.accessionSettings;
     update.barcodeSettings = row.barcodeSettings;

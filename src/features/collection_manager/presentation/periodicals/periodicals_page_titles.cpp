@@ -27,6 +27,7 @@
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_page.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_page_copies.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -85,7 +86,7 @@ void PeriodicalsPage::openAddTitle() {
         options.title = LocalizationScope::text(titleTexts().addTitle);
         const CalendarDate day = today();
         options.save = [self, repository, day](const Json& payload) -> Json {
-            if (!repository) throw StateError("Collection repository is not ready.");
+            if (!repository) throw refusalError(RefusalCode::collection_store_not_ready);
             try {
                 Json stored = repository->create(periodicals::periodicalPayloadWithIssueSummary(payload, day, stampNow()));
                 onPeriodicalsPage(self, [](PeriodicalsPage& page) {

@@ -11,6 +11,7 @@
 
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/services/backend/unavailable_dashboard_calendar_notification_services.h"
+#include "core/services/caller_failure_text.h"
 #include "core/services/implementations/sqlite/member_settings_preview.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/support_logger.h"
@@ -362,6 +363,15 @@ TEST_F(SqliteMemberServiceTest, BatchDeleteAndImportAreTheStoresInOneCall) {
     remove.memberIds = {ada.id};
     remove.confirmText = "yes";
     EXPECT_EQ(refusal([&] { service.deleteMemberBatch(remove); }), SqliteMemberService::kBatchConfirmMessage);
+    try {
+        service.deleteMemberBatch(remove);
+    } catch (const StateError& unconfirmed) {
+        // The word to type stays "confirm" in every language; the sentence around it is translated.
+        EXPECT_EQ(unconfirmed.refusalCode(), "member_batch_delete_confirm_required");
+        EXPECT_EQ(localizedFailureText(AppLanguage::Bengali, unconfirmed, "Test"),
+                  "একসাথে মুছে ফেলা নিশ্চিত করতে confirm লিখুন।");
+        EXPECT_EQ(localizedFailureText(AppLanguage::Arabic, unconfirmed, "Test"), "اكتب confirm لتأكيد الحذف الجماعي.");
+    }
     remove.confirmText = "  CONFIRM ";
     EXPECT_EQ(service.deleteMemberBatch(remove).success, 1);
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM members"), 0);

@@ -70,7 +70,7 @@ std::pair<Json, bool> createAccountPayment(LedgerScope& scope, std::string_view 
         if (auto existing = scope.db.queryOne(
                 "SELECT * FROM account_payments WHERE tenant_id = ? AND idempotency_key = ?", {scope.tenant, key})) {
             if (textOr(*existing, "invoice_id", "") != textOr(*invoice, "id", "")) {
-                throw StateError("This payment key was already used for another invoice.");
+                throw refusalError(RefusalCode::payment_key_used_elsewhere);
             }
             return {Json{{"item", std::move(*existing)}}, false};
         }

@@ -4,6 +4,7 @@
 
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -69,7 +70,7 @@ std::optional<Json> recordWithKey(LedgerScope& scope, std::string_view table, co
                                      " WHERE tenant_id = ? AND idempotency_key = ?",
                                  {scope.tenant, key});
     if (row && textOr(*row, "library_id", "") != libraryId) {
-        throw StateError("This record key was already used in another library.");
+        throw refusalError(RefusalCode::record_key_used_elsewhere);
     }
     return row;
 }

@@ -36,7 +36,7 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
     requireCatalogFieldBounds(dataFields);
     const std::string tenantId = trim(tenantIdIn);
     const std::string libraryCatalogId = trim(libraryCatalogIdIn);
-    if (tenantId.empty() || libraryCatalogId.empty()) throw StateError("Tenant and collection item are required.");
+    if (tenantId.empty() || libraryCatalogId.empty()) throw refusalError(RefusalCode::organization_and_item_required);
 
     _database.withConnection(
         [&](sqlite::Connection& db) { _database.collectionItems().schema().ensureTables(db); });

@@ -9,6 +9,7 @@
 #include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -38,7 +39,7 @@ void requireBorrowingRuleOwner(const SqliteDatabase& database, sqlite::Connectio
     const auto existing = db.queryOne("SELECT tenant_id, library_id FROM circulation_borrowing_rules WHERE id = ?", {id});
     if (!existing) return;
     if (!(*existing)["tenant_id"].is_string() || (*existing)["tenant_id"].get<std::string>() != tenant) {
-        throw StateError("The borrowing rule belongs to another organization.");
+        throw refusalError(RefusalCode::borrowing_rule_other_organization);
     }
     const auto& library = (*existing)["library_id"];
     if (library.is_string() && !trim(library.get<std::string>()).empty()) {
@@ -80,7 +81,7 @@ Json CirculationStore::listCirculationBorrowingRules(const std::string& tenantId
 
 Json CirculationStore::saveCirculationBorrowingRule(const std::string& tenantId, const Json& rule) {
     const std::string tenant = trim(tenantId);
-    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    if (tenant.empty()) throw refusalError(RefusalCode::organization_required);
     StoreAccess::requireTextCaps(rule, {{"id", "Rule", text_shape::kMaxNameLength},
                                         {"libraryId", "Library", text_shape::kMaxNameLength},
                                         {"name", "Rule name", text_shape::kMaxNameLength},

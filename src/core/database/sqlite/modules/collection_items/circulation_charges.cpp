@@ -103,7 +103,7 @@ Json CirculationStore::updateCollectionCirculationCharge(const std::string& tena
                                                          double amount, const std::string& chargeType,
                                                          const std::string& decision,
                                                          const std::optional<std::string>& reason) {
-    if (trim(tenantId).empty()) throw StateError(kTenantRequiredMessage);
+    if (trim(tenantId).empty()) throw refusalError(RefusalCode::organization_required);
     const std::string type = toLowerAscii(trim(chargeType));
     if (type != "rental" && type != "deposit") throw refusalError(RefusalCode::charge_type_invalid);
     const std::string chosen = toLowerAscii(trim(decision));

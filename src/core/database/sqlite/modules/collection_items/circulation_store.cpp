@@ -49,7 +49,7 @@ Json CirculationStore::runCirculationWrite(
     const std::string& tenantId, bool mapsActiveCopyViolation,
     const std::function<WriteOutcome(sqlite::Connection&, const std::string& tenant)>& work) {
     const std::string tenant = trim(tenantId);
-    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    if (tenant.empty()) throw refusalError(RefusalCode::organization_required);
     _schema.ensureTables();
     WriteOutcome outcome;
     try {
@@ -88,7 +88,7 @@ std::vector<CirculationBatchOutcome> CirculationStore::issueCollectionCopies(con
                                                                              const std::string& memberRef,
                                                                              const Json& metadata) {
     const std::string tenant = trim(tenantId);
-    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    if (tenant.empty()) throw refusalError(RefusalCode::organization_required);
     _schema.ensureTables();
     std::vector<CirculationBatchOutcome> outcomes;
     std::vector<std::pair<std::string, Json>> notifications;

@@ -29,7 +29,7 @@ const std::set<std::string> jobStoreKClosedForRows = {"processing", "completed",
 
 std::string jobStoreImportTenant(const std::string& tenantId) {
     const std::string tenant = trim(tenantId);
-    if (tenant.empty()) throw StateError("Tenant is required.");
+    if (tenant.empty()) throw refusalError(RefusalCode::organization_required);
     return tenant;
 }
 
@@ -114,10 +114,10 @@ Json CollectionImportJobs::appendCollectionImportJobRows(const std::string& tena
         return _database.withConnection(
             [&](sqlite::Connection& db) { return collectionImportJobAnswer(requireImportJob(db, tenant, jobId)); });
     }
-    if (rows.size() > kMaxRowsPerAppend) throw StateError("Collection import rows are limited to 1000 per request.");
+    if (rows.size() > kMaxRowsPerAppend) throw refusalError(RefusalCode::collection_import_rows_limit);
     for (const auto& row : rows) {
         const Json& copies = member(row, "copyRows");
-        if (copies.is_array() && copies.size() > kMaxCopyRowsPerSave) throw StateError(kCopyRowLimitMessage);
+        if (copies.is_array() && copies.size() > kMaxCopyRowsPerSave) throw refusalError(RefusalCode::copy_table_rows_limit);
     }
     const auto actor = _database.currentActorId();
     Json answer;
@@ -197,7 +197,7 @@ Json CollectionImportJobs::startCollectionImportJob(const std::string& tenantId,
     Json answer;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
-        if (memberText(job, "phase") == "validation_failed") throw StateError(kFatalMarcStagingMessage);
+        if (memberText(job, "phase") == "validation_failed") throw refusalError(RefusalCode::marc_file_unparsable);
         if (!trim(memberText(job, "cancel_requested_at")).empty()) throw refusalError(RefusalCode::import_job_cancelled);
         const std::string status = memberText(job, "status");
         if (status == "completed" || status == "cancelled") throw refusalError(RefusalCode::import_job_finished);

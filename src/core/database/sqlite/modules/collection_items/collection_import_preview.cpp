@@ -51,7 +51,7 @@ Json previewPreviewRow(sqlite::Connection& db, const std::string& tenantId, std:
             copyRows.push_back(normalizeImportCopyRow(normalized));
         }
     }
-    if (copyRows.size() > kMaxCopyRowsPerSave) throw StateError(kCopyRowLimitMessage);
+    if (copyRows.size() > kMaxCopyRowsPerSave) throw refusalError(RefusalCode::copy_table_rows_limit);
 
     const auto catalogId = existingCatalogIdForImportPreview(db, payload);
     const auto holding = catalogId ? existingLibraryCatalogIdsForCatalog(db, tenantId, libraries, *catalogId)

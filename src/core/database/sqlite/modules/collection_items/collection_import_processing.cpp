@@ -26,6 +26,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/domain/collection/collection_import_payload_validation.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -182,7 +183,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     const std::lock_guard pacingHeld(_pacingLock);
     const PacingOwnerMark owner(_pacingOwner);
     const std::string tenant = trim(tenantId);
-    if (tenant.empty()) throw StateError("Tenant is required.");
+    if (tenant.empty()) throw refusalError(RefusalCode::organization_required);
     _database.requireCurrentActorPermission(kImportPermission);
     _schema.ensureTables();
     const sqlite::Row job = _database.withConnection([&](sqlite::Connection& db) { return requireImportJob(db, tenant, jobId); });
@@ -195,7 +196,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
         answer["hasMore"] = false;
         return answer;
     };
-    if (memberText(job, "phase") == "validation_failed") throw StateError(kFatalMarcStagingMessage);
+    if (memberText(job, "phase") == "validation_failed") throw refusalError(RefusalCode::marc_file_unparsable);
     const std::string status = memberText(job, "status");
     if (status == "completed" || status == "cancelled") {
         endPacing();
@@ -209,7 +210,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
         endPacing();
         return earlyAnswer(closed);
     }
-    if (limit > kMaxLimit) throw StateError(kImportProcessLimitMessage);
+    if (limit > kMaxLimit) throw refusalError(RefusalCode::collection_import_processing_limit);
     const int take = std::clamp(limit, 1, kMaxLimit);
 
     Chunk chunk;

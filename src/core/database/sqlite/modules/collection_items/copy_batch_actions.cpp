@@ -329,24 +329,24 @@ Json CopyBatchActions::batchCollectionCopyRows(const CopyBatchRequest& request) 
         if (!clean.empty()) givenIds.push_back(std::move(clean));
     }
     if (givenIds.size() > kMaxCopyIds) {
-        throw StateError("Copy batch selections are limited to 1000 copies per request.");
+        throw refusalError(RefusalCode::copy_batch_selection_limit);
     }
     batch.ids = batch::distinctTexts(givenIds);
     batch.criteria = request.criteria.is_object() ? request.criteria : Json::object();
     if (batch.criteria.contains("libraryCatalogIds") &&
         stringList(batch.criteria["libraryCatalogIds"]).size() > kMaxLibraryCatalogIds) {
-        throw StateError("Copy batch criteria are limited to 1000 catalogue records per request.");
+        throw refusalError(RefusalCode::copy_batch_record_criteria_limit);
     }
     if (const auto limit = requestedCriteriaLimit(batch.criteria); limit && *limit > kMaxCriteriaLimit) {
-        throw StateError("Copy batch criteria are limited to 5000 copies per request.");
+        throw refusalError(RefusalCode::copy_batch_copy_criteria_limit);
     }
     batch.preview = request.preview;
     if (batch.tenantId.empty() || (batch.ids.empty() && batch.criteria.empty())) {
         return emptyResult(batch.ids, batch.preview);
     }
-    if (!kActions.count(batch.action)) throw StateError("Unsupported copy batch action.");
+    if (!kActions.count(batch.action)) throw refusalError(RefusalCode::copy_batch_action_unsupported);
     const Json rows = request.rows.is_array() ? request.rows : Json::array();
-    if (rows.size() > kMaxRows) throw StateError("Copy batch rows are limited to 1000 per request.");
+    if (rows.size() > kMaxRows) throw refusalError(RefusalCode::copy_batch_rows_limit);
     batch.targetLibraryId = trim(request.targetLibraryId);
     if (batch.action == "transfer" && batch.targetLibraryId.empty()) throw refusalError(RefusalCode::target_library_required);
     for (const auto& row : rows) {

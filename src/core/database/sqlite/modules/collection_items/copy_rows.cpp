@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -132,7 +133,7 @@ std::string normalizeCopyInventoryStatus(const Json& value) {
     // Every letter, not only ASCII: a status typed in capitals is the same status.
     const std::string status = toLowerUnicode(text);
     if (isCirculationWord(status) || status == "active" || status == "open") {
-        throw StateError("Copy status cannot be a circulation transaction state.");
+        throw refusalError(RefusalCode::copy_status_is_circulation_state);
     }
     return copyRowsFirstCharacters(status, kCopyRowsMaxStatusLength);
 }

@@ -334,10 +334,10 @@ Json CopyTableSave::updateCollectionItemCopiesRow(const CopyTableSaveRequest& re
     SaveContext context{request, _hooks, _database, trim(request.tenantId), trim(request.libraryCatalogId),
                         request.copyRows.is_array() ? request.copyRows : Json::array()};
     if (context.tenantId.empty() || context.libraryCatalogId.empty()) {
-        throw StateError("Tenant and collection item are required.");
+        throw refusalError(RefusalCode::organization_and_item_required);
     }
     if (context.copyRows.size() > kMaxCopyRows) {
-        throw StateError("Copy table saves are limited to 1000 rows per request.");
+        throw refusalError(RefusalCode::copy_table_rows_limit);
     }
     requireCopyRowBounds(context.copyRows);
     if (isVirtualLibraryCatalogId(context.libraryCatalogId)) _database.requireCurrentActorPermission(kCreatePermission);

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -127,7 +128,7 @@ Json ItemBatchDeletion::batchDeleteCollectionItemRows(const std::string& tenantI
     }
     Outcome outcome;
     if (!given.empty()) {
-        if (given.size() > kMaxItems) throw StateError("Collection batch items are limited to 500 per request.");
+        if (given.size() > kMaxItems) throw refusalError(RefusalCode::collection_batch_items_limit);
         const auto ids = batch::distinctTexts(given);
         _database.requireCurrentActorPermission("collections.delete");
         _schema.ensureTables();

@@ -66,7 +66,7 @@ Json ItemCreation::createCollectionItemRow(Json& payload, const CreateCollection
                                                                                             : Json());
     if (payload.contains("copyRows") && payload["copyRows"].is_array() &&
         payload["copyRows"].size() > kMaxCopyRowsPerSave) {
-        throw StateError(kCopyRowLimitMessage);
+        throw refusalError(RefusalCode::copy_table_rows_limit);
     }
     // A caller that passes its transaction has checked its own permission.
     if (options.executor == nullptr) {
@@ -79,7 +79,7 @@ Json ItemCreation::createCollectionItemRow(Json& payload, const CreateCollection
     auto prepare = [&](sqlite::Connection& executor) {
         _schema.ensureTables(executor);
         const auto requested = libraryIdsForCollectionPayload(payload);
-        if (tenantId.empty() || requested.empty()) throw StateError(kTenantAndLibraryRequiredMessage);
+        if (tenantId.empty() || requested.empty()) throw refusalError(RefusalCode::organization_and_library_required);
         libraryIds = validatedCollectionLibraryIds(executor, tenantId, requested);
         _database.requireCurrentActorLibraryAccess(libraryIds);
         if (imported) {

@@ -21,6 +21,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/base64.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -76,7 +77,7 @@ void storeMarcSource(sqlite::Connection& executor, const Json& payload, const st
                        (format.get<std::string>() == "iso2709" || format.get<std::string>() == "marcxml") &&
                        member(marcSource, "record").is_object() &&
                        (errors.is_null() || (errors.is_array() && errors.empty()));
-    if (!valid) throw StateError(kInvalidMarcSourceMessage);
+    if (!valid) throw refusalError(RefusalCode::marc_source_record_invalid);
     const std::string now = utcNow();
     executor.execute(
         "INSERT INTO collection_marc_sources (id, tenant_id, library_id, library_catalog_id, tenant_catalog_id, "
@@ -323,7 +324,7 @@ ItemCreation::SaveResult ItemCreation::save(sqlite::Connection& executor, Json& 
                            {libraryCatalogId});
         const ExistingCopies existingCopies = ExistingCopies::fromRows(liveCopies);
         if (existingId) rows = mergedCopyRowsForSave(liveCopies, rows, existingCopies);
-        if (rows.size() > kMaxCopyRowsPerSave) throw StateError(kCopyRowLimitMessage);
+        if (rows.size() > kMaxCopyRowsPerSave) throw refusalError(RefusalCode::copy_table_rows_limit);
 
         // An append numbers only the rows that become new copies: the copies the holding already
         // has keep their accession numbers and barcodes, so their printed labels keep scanning.

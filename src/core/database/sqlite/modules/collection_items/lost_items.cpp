@@ -139,7 +139,7 @@ Json CirculationStore::markCollectionLoanLost(const std::string& tenantId, const
 Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, const LostItemResolution& request) {
     const std::string tenant = trim(tenantId);
     const std::string loanId = trim(request.transactionId);
-    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    if (tenant.empty()) throw refusalError(RefusalCode::organization_required);
     if (loanId.empty()) throw refusalError(RefusalCode::lost_loan_required);
     const std::string kind = toLowerAscii(trim(request.resolution));
     const auto reference = lostText(request.reference);
@@ -398,7 +398,7 @@ Json CirculationStore::recoverLostCollectionCopy(const std::string& tenantId, co
 Json CirculationStore::reportLibraryCopyCondition(const std::string& tenantId, const std::string& copyId,
                                                   const std::string& condition) {
     const std::string tenant = trim(tenantId);
-    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    if (tenant.empty()) throw refusalError(RefusalCode::organization_required);
     const std::string reported = toLowerAscii(trim(condition));
     if (reported != "lost" && reported != "damaged") throw refusalError(RefusalCode::lost_condition_invalid);
     _schema.ensureTables();

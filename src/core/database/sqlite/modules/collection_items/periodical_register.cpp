@@ -16,6 +16,7 @@
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 #include "core/utils/search_text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::collection {
 
@@ -291,7 +292,7 @@ PeriodicalRegister::PeriodicalRegister(SqliteDatabase& database, CollectionSchem
     : _database(database), _schema(schema) {}
 
 Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterRequest& request) {
-    if (!_database.currentActorHolds(kPeriodicalRegisterPermission)) throw StateError(kPeriodicalRegisterRefusal);
+    if (!_database.currentActorHolds(kPeriodicalRegisterPermission)) throw refusalError(RefusalCode::periodical_register_forbidden);
     const int limit = std::clamp(request.limit, 1, kPeriodicalRegisterPageLimit);
     const int offset = std::max(request.offset, 0);
     const Json emptyPage{{"items", Json::array()}, {"total", 0}, {"matched", 0}, {"limit", limit}, {"offset", 0}};

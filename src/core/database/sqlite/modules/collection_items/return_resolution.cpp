@@ -208,7 +208,7 @@ Json resolutionResponse(const Json& loan, const ReturnResolutionRequest& request
 void CirculationStore::validateCollectionReturnResolution(const std::string& tenantId, const Json& request) {
     const std::string tenant = trim(tenantId);
     if (tenant.empty() || !returnResolutionText(request, "transactionId")) {
-        throw StateError("Tenant and transaction are required.");
+        throw refusalError(RefusalCode::organization_and_transaction_required);
     }
     const auto key = returnResolutionKey(request);
     if (!key || key->size() > kReturnResolutionKeyLimit) throw refusalError(RefusalCode::retry_key_invalid);

@@ -156,7 +156,7 @@ ReturnResolutionRequest readReturnResolutionRequest(const SqliteDatabase& databa
     if (member(request, "replacementCopy").is_object()) read.replacementCopy = request["replacementCopy"];
     if (member(request, "metadata").is_object()) read.metadata = request["metadata"];
 
-    if (read.tenantId.empty() || read.transactionId.empty()) throw StateError("Tenant and transaction are required.");
+    if (read.tenantId.empty() || read.transactionId.empty()) throw refusalError(RefusalCode::organization_and_transaction_required);
     if (!read.idempotencyKey || read.idempotencyKey->size() > kReturnResolutionKeyLimit) {
         throw StateError("A valid retry key is required.");
     }

@@ -235,7 +235,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
     _database.requireCurrentActorPermission("collections.update");
     const std::string text = trim(identifier);
     if (text.empty()) throw refusalError(RefusalCode::stock_check_scan_required);
-    if (text.size() > 500) throw StateError("Identifier cannot exceed 500 characters.");
+    if (text.size() > 500) throw refusalError(RefusalCode::stock_check_identifier_too_long);
     Json answer;
     bool duplicate = false;
     _database.executeTransaction([&](sqlite::Connection& db) {
@@ -248,7 +248,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
             return !observed.empty() && lowerText(code) == lowerText(observed);
         });
         if (!inScope) throw refusalError(RefusalCode::stock_check_shelf_choice_required);
-        if (method != "scan" && method != "manual") throw StateError("Unsupported verification method.");
+        if (method != "scan" && method != "manual") throw refusalError(RefusalCode::stock_check_method_unsupported);
 
         // One probe per identifier column, each on its own index; never an OR over the library.
         const auto matches = db.query(
@@ -349,7 +349,7 @@ Json LibraryLocationModule::resolveInventorySessionItem(const std::string& tenan
                                                         const std::string& action, const std::string& note) {
     static const std::set<std::string> kActions{"mark_missing", "mark_found", "move_here", "accept_location",
                                                 "ignore"};
-    if (!kActions.contains(action)) throw StateError("Unsupported inventory action.");
+    if (!kActions.contains(action)) throw refusalError(RefusalCode::stock_check_action_unsupported);
     _database.requireCurrentActorLibraryAccess({libraryId});
     _database.requireCurrentActorPermission("collections.update");
     _database.executeTransaction([&](sqlite::Connection& db) {

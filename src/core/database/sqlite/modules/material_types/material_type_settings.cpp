@@ -9,6 +9,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 #include "core/domain/collection/collection_material_type_preset.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::material_types {
 namespace {
@@ -45,7 +46,7 @@ sqlite::Row readOrSeedSettings(sqlite::Connection& db, const std::string& tenant
         "(id, tenant_id, default_key, visible_keys_json, created_at, updated_at) VALUES (?, ?, 'book', ?, ?, ?)",
         {SecurityService::generateUuidV7(), tenantId, Json(seedVisibleKeys()).dump(), now, now});
     auto seeded = settingsRow(db, tenantId);
-    if (!seeded) throw StateError("The material type settings could not be stored.");
+    if (!seeded) throw refusalError(RefusalCode::material_type_settings_not_stored);
     return *seeded;
 }
 

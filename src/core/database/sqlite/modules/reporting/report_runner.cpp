@@ -15,6 +15,7 @@
 #include "core/services/reporting_definition_catalog.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora::ReportRunner {
 namespace report_runner_detail {
@@ -128,7 +129,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
                                                   isExportAction(plan.action) ? "export" : "view");
         const std::string dataset = plan.definition.dataset.value_or(module);
         plan.dataset = ReportDatasets::find(dataset);
-        if (!plan.dataset) throw StateError(kAccountsReportingLocalUnavailable);
+        if (!plan.dataset) throw refusalError(RefusalCode::local_mode_unavailable);
         // A list names the libraries exactly; null is the same as leaving it out.
         if (body.contains("library_ids") && !body["library_ids"].is_null()) {
             if (!body["library_ids"].is_array()) refuse(kInvalidLibraryScope);

@@ -21,6 +21,7 @@
 #include "core/utils/base64.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
+#include "core/localization/refusal_catalogue.h"
 
 namespace shelvora {
 
@@ -354,7 +355,7 @@ void SmtpNotificationSender::sendWithAttachment(const Json& gateway, const std::
     checkRecipientAndSubject(recipient, subject);
     refuseSmtpLineBreaks(attachment.fileName, "The attachment name cannot contain line breaks.");
     if (smtpHasLineBreak(attachment.mime) || attachment.mime.find_first_of("\";") != std::string::npos) {
-        throw StateError("The attachment type is not valid.");
+        throw refusalError(RefusalCode::notification_attachment_type_invalid);
     }
     const auto bytes = readWholeFile(attachment.path);
     if (!bytes) throw NotificationSendError("The attachment could not be read.", false);

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "core/database/sqlite/modules/collection_items/batch_seed.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
+#include "core/errors/errors.h"
+#include "core/services/caller_failure_text.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -63,6 +70,36 @@ TEST_F(CopyBatchActionsTest, RequestChecksRefuseBeforeTheStoreIsRead) {
     const auto passed = run(request("label_print", thousand));
     EXPECT_EQ(passed["skippedCopyIds"].size(), 1000u);
     EXPECT_EQ(errorOf([&] { run(withRows(1000)); }), "(no error)");
+}
+
+// The request limits carry their codes, so a Bengali or Arabic screen says them in its language
+// with only the figures left as they are.
+TEST_F(CopyBatchActionsTest, ARequestLimitCarriesItsCodeAndReadsInBengaliAndArabic) {
+    std::vector<std::string> tooMany(1001, "K1");
+    const struct {
+        CopyBatchRequest request;
+        const char* code;
+        const char* arabic;
+    } cases[] = {
+        {request("label_print", tooMany), "copy_batch_selection_limit",
+         "يقتصر تحديد النسخ للإجراء الجماعي على 1000 نسخة في الطلب الواحد."},
+        {request("label_print", {}, {{"materialType", "all"}, {"limit", 6000}}), "copy_batch_copy_criteria_limit",
+         "تقتصر شروط الإجراء الجماعي على 5000 نسخة في الطلب الواحد."},
+        {request("archive", {"K1"}), "copy_batch_action_unsupported", "هذا الإجراء الجماعي على النسخ غير مدعوم."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        try {
+            run(c.request);
+            ADD_FAILURE() << "the request was not refused";
+        } catch (const StateError& refused) {
+            EXPECT_EQ(refused.refusalCode(), c.code);
+            EXPECT_EQ(localizedFailureText(AppLanguage::Arabic, refused, "Test"), c.arabic);
+            const std::string bengali = localizedFailureText(AppLanguage::Bengali, refused, "Test");
+            EXPECT_EQ(std::count_if(bengali.begin(), bengali.end(), [](unsigned char ch) { return std::isalpha(ch); }), 0)
+                << bengali;
+        }
+    }
 }
 
 TEST_F(CopyBatchActionsTest, NothingToChooseGivesTheEmptyResultEvenForAnUnknownAction) {
