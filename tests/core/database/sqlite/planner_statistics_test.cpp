@@ -118,6 +118,43 @@ TEST_F(PlannerStatisticsTest, InHoldsEachTableIsAnalysedInAHoldOfItsOwn) {
     EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
 }
 
+// At library size a few engine steps of an analysis read and decrypt pages: the bound is looked
+// at every few steps, so an analysis is cut off soon after its bound passes.
+TEST_F(PlannerStatisticsTest, TheBoundIsLookedAtEveryFewStepsOfAnAnalysis) {
+    db.execute("DROP TABLE small_items");
+    int asked = 0;
+    refreshPlannerStatistics(db, std::function<bool()>([&asked] { return ++asked < 0; }));
+    ASSERT_GT(figuresOf("large_items"), 0);
+    // One table of 12,000 rows read with the usual sample: a few hundred steps at most per look.
+    EXPECT_GE(asked, 30);
+}
+
+// A table whose analysis its bound cut off would be cut off again at every later refresh, each
+// time holding the store for its whole bound to write nothing: the later refreshes in holds on
+// that connection leave it alone, and still analyse the others.
+TEST_F(PlannerStatisticsTest, InHoldsATableCutOffOnceIsLeftAloneByLaterRefreshes) {
+    db.execute("DROP TABLE small_items");
+    db.execute("CREATE TABLE other_large_items AS SELECT * FROM large_items");
+    db.execute("CREATE INDEX other_large_items_shelf ON other_large_items (shelf)");
+    db.query("SELECT id FROM other_large_items WHERE shelf = 'S1'");
+    const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) { work(db); };
+    // The first table's bound passes while it is analysed (asked first before it, then under way).
+    int tablesBounded = 0;
+    refreshPlannerStatisticsInHolds(hold, [&tablesBounded] {
+        const bool first = tablesBounded++ == 0;
+        return std::function<bool()>([first, asked = 0]() mutable { return first && ++asked > 1; });
+    });
+    const bool largeCutOff = figuresOf("large_items") == 0;
+    ASSERT_NE(largeCutOff, figuresOf("other_large_items") == 0) << "exactly one table cut off";
+    const std::string cutOff = largeCutOff ? "large_items" : "other_large_items";
+    const auto neverPasses = [] { return std::function<bool()>([] { return false; }); };
+    refreshPlannerStatisticsInHolds(hold, neverPasses);
+    EXPECT_EQ(figuresOf(cutOff), 0) << cutOff << " tried again";
+    // A refresh without holds (the shutdown's) still takes it up.
+    refreshPlannerStatistics(db);
+    EXPECT_GT(figuresOf(cutOff), 0);
+}
+
 // A hold that finds the store closed, or fails, ends the refresh quietly.
 TEST_F(PlannerStatisticsTest, InHoldsAStoreClosedBetweenHoldsEndsTheRefresh) {
     int holds = 0;
