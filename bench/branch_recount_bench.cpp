@@ -14,6 +14,7 @@
 
 #include "bench_store.h"
 #include "branch_scale_store.h"
+#include "dashboard_tally_reset.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
@@ -38,18 +39,7 @@ std::string branchTallyRows(SqliteDatabase& store) {
     return rows;
 }
 
-// The triggers of every tally group dropped, as a store from before them (or of another trigger
-// version) has them.
-void dropBranchTallyTriggers(SqliteDatabase& store) {
-    store.executeTransaction([](Connection& db) {
-        std::vector<std::string> triggers;
-        for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                        "'dashboard\\_tally\\_%' ESCAPE '\\'")) {
-            triggers.push_back(row.at("name").get<std::string>());
-        }
-        for (const auto& name : triggers) db.execute("DROP TRIGGER " + sqlite::quoteIdentifier(name));
-    });
-}
+void dropBranchTallyTriggers(SqliteDatabase& store) { store.executeTransaction(bench::dropDashboardTallyTriggers); }
 
 void BM_BranchTallyRecount(benchmark::State& state) {
     for (auto _ : state) {
