@@ -22,6 +22,10 @@ constexpr int kAnalysisLimit = 400;
 // they would make the engine walk it once it has grown, until it had grown 25 times over. Without
 // figures it plans as on a new store, for which every plan is made.
 constexpr long long kFewestRowsCounted = 10'000;
+// The most rows a table may hold to be analysed in a short hold: the engine counts a table's rows
+// in one step of its analysis that no bound can cut off (4 s for a million copies), so a larger
+// table would hold the store for seconds whatever the bound.
+constexpr long long kMostRowsInAShortHold = 25'000;
 // Steps of the engine between two looks at the bound. An analysis step can read and decrypt
 // pages: at library size a thousand steps took 150 ms, twice an 80 ms bound.
 constexpr int kStepsBetweenQuestions = 10;
@@ -115,6 +119,21 @@ std::set<std::string>& tablesCutOffOn(Connection& db) {
     return *tables;
 }
 
+// Whether the table holds too many rows for a short hold: its greatest rowid (one look down its
+// tree; an upper bound of its rows), or for a table without rowids its rows counted up to the
+// bound's limit.
+bool tooLargeForAShortHold(Connection& db, const std::string& table) {
+    const std::string name = "main." + quoteIdentifier(table);
+    try {
+        const auto greatest = db.queryValue("SELECT max(rowid) FROM " + name);
+        return greatest && greatest->toJson().is_number_integer() &&
+               greatest->toJson().get<long long>() >= kMostRowsInAShortHold;
+    } catch (const SqliteError&) {
+    }
+    const auto rows = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + name + " LIMIT ?)", {kMostRowsInAShortHold});
+    return rows && rows->toJson().get<long long>() >= kMostRowsInAShortHold;
+}
+
 }  // namespace
 
 void refreshPlannerStatistics(Connection& db, std::optional<std::chrono::steady_clock::time_point> until) {
@@ -154,7 +173,9 @@ void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, const std::func
                 // Read and written under the hold: the refreshes of two jobs may run at once.
                 auto& cutOff = tablesCutOffOn(db);
                 if (cutOff.contains(table)) return;
-                if (analyseLargeTables(db, {table}, boundOfTable())) cutOff.insert(table);
+                if (tooLargeForAShortHold(db, table) || analyseLargeTables(db, {table}, boundOfTable())) {
+                    cutOff.insert(table);
+                }
             });
         }
     } catch (const std::exception&) {

@@ -155,6 +155,28 @@ TEST_F(PlannerStatisticsTest, InHoldsATableCutOffOnceIsLeftAloneByLaterRefreshes
     EXPECT_GT(figuresOf(cutOff), 0);
 }
 
+// The engine counts a table's rows in one step of its analysis that no bound cuts off: a table
+// too large for that to be short is left alone by the refreshes in holds, with or without rowids.
+TEST_F(PlannerStatisticsTest, InHoldsATableTooLargeForAShortHoldIsLeftAlone) {
+    db.execute("CREATE TABLE big_items (id INTEGER PRIMARY KEY, shelf TEXT)");
+    db.execute("CREATE INDEX big_items_shelf ON big_items (shelf)");
+    db.execute("CREATE TABLE big_keys (code TEXT PRIMARY KEY, shelf TEXT) WITHOUT ROWID");
+    db.execute("CREATE INDEX big_keys_shelf ON big_keys (shelf)");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+               "INSERT INTO big_items (shelf) SELECT 'S' || (i % 50) FROM n");
+    db.execute("INSERT INTO big_keys (code, shelf) SELECT 'K' || id, shelf FROM big_items");
+    db.query("SELECT id FROM big_items WHERE shelf = 'S1'");
+    db.query("SELECT code FROM big_keys WHERE shelf = 'S1'");
+    const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) { work(db); };
+    refreshPlannerStatisticsInHolds(hold, std::chrono::minutes(1));
+    EXPECT_GT(figuresOf("large_items"), 0);
+    EXPECT_EQ(figuresOf("big_items"), 0);
+    EXPECT_EQ(figuresOf("big_keys"), 0);
+    refreshPlannerStatistics(db);
+    EXPECT_GT(figuresOf("big_items"), 0);
+    EXPECT_GT(figuresOf("big_keys"), 0);
+}
+
 // A hold that finds the store closed, or fails, ends the refresh quietly.
 TEST_F(PlannerStatisticsTest, InHoldsAStoreClosedBetweenHoldsEndsTheRefresh) {
     int holds = 0;
