@@ -10,7 +10,10 @@
 // it writes, never with a query per row. The pages counter is the store pages the import wrote
 // (to the write-ahead log) per imported row, a figure the machine's load does not move. Each call's
 // time is printed, and the mean of the last ten calls set against the first ten's (goal: within
-// 1.5 times).
+// 1.5 times). The longest wait a tiny read had for the store's lock meanwhile is the import's
+// longest hold (goal: about 100 ms). The same 100,000 rows run into the full branch of 1M copies
+// and 200k members the imports themselves filled (branch_scale_store.h), its dashboard and desk
+// read once before, never analysed.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -18,11 +21,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_store.h"
+#include "branch_scale_store.h"
 #include "holdings_fixture.h"
+#include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 
 namespace {
@@ -56,18 +63,20 @@ Json importRow(int i) {
                 {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Shelf " + std::to_string(i % 40)}}})}};
 }
 
-void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
+// The import of `total` rows made by `row` into a copy of `pristine`, timed from the first
+// processing call to the last.
+void runBulkImport(benchmark::State& state, const std::filesystem::path& pristine, Json (*row)(int)) {
     const int total = static_cast<int>(state.range(0));
-    const auto pristine = shelvora::bench::pristineBenchStore("shelvora-bulk-import-250k-v1.sqlite", seedStore);
     for (auto _ : state) {
         state.PauseTiming();
         shelvora::bench::BenchStoreCopy copy(pristine);
         copy.readDashboardOnce(kTenant, "L1");
+        copy.store->collectionItems().circulation().getCirculationManagerSummary(kTenant, "L1");
         auto& jobs = copy.store->collectionItems().importJobs();
         const std::string id = jobs.createCollectionImportJob(kTenant, false, total, "", "create")["job"]["id"];
         for (int start = 1; start <= total; start += 1000) {
             Json rows = Json::array();
-            for (int i = start; i < std::min(total + 1, start + 1000); ++i) rows.push_back(importRow(i));
+            for (int i = start; i < std::min(total + 1, start + 1000); ++i) rows.push_back(row(i));
             jobs.appendCollectionImportJobRows(kTenant, id, rows, start);
         }
         jobs.startCollectionImportJob(kTenant, id);
@@ -80,6 +89,8 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
             int current = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
         });
+        // The longest another screen waited for the store while the import ran.
+        auto probe = std::make_unique<shelvora::bench::LockWaitProbe>(*copy.store);
         const auto started = std::chrono::steady_clock::now();
         double slowest = 0;
         long long mostStatements = 0;
@@ -94,6 +105,8 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
             mostStatements = std::max(mostStatements, statements);
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.counters["longestLockWaitMs"] = probe->longest();
+        probe.reset();
         if (answer["summary"]["imported"] != total) state.SkipWithError(("not all imported: " + answer["summary"].dump()).c_str());
         state.counters["rowsPerSecond"] = total / seconds;
         state.counters["slowestCallSeconds"] = slowest;
@@ -124,6 +137,21 @@ void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
+    runBulkImport(state, shelvora::bench::pristineBenchStore("shelvora-bulk-import-250k-v1.sqlite", seedStore), importRow);
+}
 BENCHMARK(BM_BulkImportIntoLargeLibrary)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A new catalogue of one-copy titles, all for the branch's one library.
+Json branchImportRow(int i) {
+    Json row = importRow(i);
+    row["libraryIds"] = Json::array({"L1"});
+    return row;
+}
+
+void BM_BulkImportIntoFullBranch(benchmark::State& state) {
+    runBulkImport(state, shelvora::bench::branch_scale::branchScaleStore(), branchImportRow);
+}
+BENCHMARK(BM_BulkImportIntoFullBranch)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_store.h"
+#include "dashboard_tally_reset.h"
 #include "desk_scale_fixture.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
@@ -69,12 +70,7 @@ BENCHMARK(BM_DeskSummaryAtLibrarySize)->Unit(benchmark::kMillisecond)->UseRealTi
 // The store as a legacy migration or an import leaves it: no dashboard tally tables, no triggers.
 void forgetDashboardTallies(SqliteDatabase& store) {
     store.executeTransaction([](Connection& db) {
-        std::vector<std::string> triggers;
-        for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                        "'dashboard\\_tally\\_%' ESCAPE '\\'")) {
-            triggers.push_back(row.at("name").get<std::string>());
-        }
-        for (const auto& name : triggers) db.execute("DROP TRIGGER " + sqlite::quoteIdentifier(name));
+        bench::dropDashboardTallyTriggers(db);
         for (const char* table : {"dashboard_copy_tally", "dashboard_copy_hour_tally", "dashboard_member_tally",
                                   "dashboard_member_hour_tally", "dashboard_event_hour_tally", "dashboard_tally_walk"}) {
             db.execute(std::string("DROP TABLE IF EXISTS ") + table);

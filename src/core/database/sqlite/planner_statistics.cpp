@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,13 @@ constexpr int kAnalysisLimit = 400;
 // they would make the engine walk it once it has grown, until it had grown 25 times over. Without
 // figures it plans as on a new store, for which every plan is made.
 constexpr long long kFewestRowsCounted = 10'000;
-// Steps of the engine between two looks at the bound: microseconds apart.
-constexpr int kStepsBetweenQuestions = 1000;
+// The most rows a table may hold to be analysed in a short hold: the engine counts a table's rows
+// in one step of its analysis that no bound can cut off (4 s for a million copies), so a larger
+// table would hold the store for seconds whatever the bound.
+constexpr long long kMostRowsInAShortHold = 25'000;
+// Steps of the engine between two looks at the bound. An analysis step can read and decrypt
+// pages: at library size a thousand steps took 150 ms, twice an 80 ms bound.
+constexpr int kStepsBetweenQuestions = 10;
 
 // The tables the engine would analyse now, from its dry run's lines (ANALYZE "main"."name").
 std::vector<std::string> tablesToAnalyse(Connection& db) {
@@ -67,10 +73,11 @@ private:
 };
 
 // Analyses those of the tables large enough for figures, each under the bound, with the
-// connection's sample limit lowered for the while.
-void analyseLargeTables(Connection& db, const std::vector<std::string>& tables, const std::function<bool()>& timeUp) {
+// connection's sample limit lowered for the while. Answers whether the bound cut an analysis off.
+bool analyseLargeTables(Connection& db, const std::vector<std::string>& tables, const std::function<bool()>& timeUp) {
     // The limit holds for the connection: an ANALYZE asked for later reads as before.
     std::optional<Value> earlier;
+    bool cutOff = false;
     try {
         earlier = db.queryValue("PRAGMA analysis_limit");
         db.execute("PRAGMA analysis_limit = " + std::to_string(kAnalysisLimit));
@@ -81,7 +88,12 @@ void analyseLargeTables(Connection& db, const std::vector<std::string>& tables, 
                                             {kFewestRowsCounted});
             if (rows && rows->toJson().get<long long>() >= kFewestRowsCounted) {
                 const AnalysisBound bound(db, timeUp);
-                db.execute("ANALYZE main." + name);
+                try {
+                    db.execute("ANALYZE main." + name);
+                } catch (const SqliteError&) {
+                    cutOff = timeUp && timeUp();
+                    throw;
+                }
             }
         }
     } catch (const SqliteError&) {
@@ -90,6 +102,36 @@ void analyseLargeTables(Connection& db, const std::vector<std::string>& tables, 
         if (earlier) db.execute("PRAGMA analysis_limit = " + std::to_string(earlier->toJson().get<long long>()));
     } catch (const SqliteError&) {
     }
+    return cutOff;
+}
+
+// The tables a bound cut off on this connection, kept with it and freed when it closes: a table
+// too large for its bound once is too large at each later refresh of the session, and every try
+// held the store for the whole bound to write nothing.
+std::set<std::string>& tablesCutOffOn(Connection& db) {
+    static constexpr const char* kName = "shelvora_statistics_cut_off";
+    auto* tables = static_cast<std::set<std::string>*>(sqlite3_get_clientdata(db.handle(), kName));
+    if (!tables) {
+        tables = new std::set<std::string>();
+        sqlite3_set_clientdata(db.handle(), kName, tables,
+                               [](void* kept) { delete static_cast<std::set<std::string>*>(kept); });
+    }
+    return *tables;
+}
+
+// Whether the table holds too many rows for a short hold: its greatest rowid (one look down its
+// tree; an upper bound of its rows), or for a table without rowids its rows counted up to the
+// bound's limit.
+bool tooLargeForAShortHold(Connection& db, const std::string& table) {
+    const std::string name = "main." + quoteIdentifier(table);
+    try {
+        const auto greatest = db.queryValue("SELECT max(rowid) FROM " + name);
+        return greatest && greatest->toJson().is_number_integer() &&
+               greatest->toJson().get<long long>() >= kMostRowsInAShortHold;
+    } catch (const SqliteError&) {
+    }
+    const auto rows = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + name + " LIMIT ?)", {kMostRowsInAShortHold});
+    return rows && rows->toJson().get<long long>() >= kMostRowsInAShortHold;
 }
 
 }  // namespace
@@ -112,6 +154,13 @@ void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeU
 }
 
 void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, std::chrono::milliseconds perTable) {
+    refreshPlannerStatisticsInHolds(hold, [perTable] {
+        const auto until = std::chrono::steady_clock::now() + perTable;
+        return std::function<bool()>([until] { return std::chrono::steady_clock::now() >= until; });
+    });
+}
+
+void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, const std::function<std::function<bool()>()>& boundOfTable) {
     std::vector<std::string> tables;
     try {
         hold([&tables](Connection& db) {
@@ -119,10 +168,14 @@ void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, std::chrono::mi
             tables = tablesToAnalyse(db);
         });
         for (const auto& table : tables) {
-            hold([&table, perTable](Connection& db) {
+            hold([&table, &boundOfTable](Connection& db) {
                 if (!db.isOpen() || db.inTransaction()) return;
-                const auto until = std::chrono::steady_clock::now() + perTable;
-                analyseLargeTables(db, {table}, [until] { return std::chrono::steady_clock::now() >= until; });
+                // Read and written under the hold: the refreshes of two jobs may run at once.
+                auto& cutOff = tablesCutOffOn(db);
+                if (cutOff.contains(table)) return;
+                if (tooLargeForAShortHold(db, table) || analyseLargeTables(db, {table}, boundOfTable())) {
+                    cutOff.insert(table);
+                }
             });
         }
     } catch (const std::exception&) {

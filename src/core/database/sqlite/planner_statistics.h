@@ -23,8 +23,12 @@ void refreshPlannerStatistics(Connection& db, const std::function<bool()>& timeU
 // Runs the work on a shared connection under its owner's lock, or not at all (the connection closed).
 using ConnectionHold = std::function<void(const std::function<void(Connection&)>& work)>;
 // The same refresh for a connection others write through: the tables are chosen in one hold and
-// each is analysed in a hold of its own, cut off once `perTable` has passed (left for the next
-// refresh), so no writer waits longer than one table's bound.
+// each is analysed in a hold of its own, cut off once `perTable` has passed, so no writer waits
+// longer than one table's bound. A table too large to be analysed within a short hold (tens of
+// thousands of rows), or whose analysis the bound cut off, is left alone by this and the later
+// refreshes in holds while the connection stays open (the shutdown's refresh still tries it).
 void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, std::chrono::milliseconds perTable);
+// The same with each table's bound made by `boundOfTable` as its hold begins.
+void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, const std::function<std::function<bool()>()>& boundOfTable);
 
 }  // namespace shelvora::sqlite

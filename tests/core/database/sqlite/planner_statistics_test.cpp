@@ -118,6 +118,65 @@ TEST_F(PlannerStatisticsTest, InHoldsEachTableIsAnalysedInAHoldOfItsOwn) {
     EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
 }
 
+// At library size a few engine steps of an analysis read and decrypt pages: the bound is looked
+// at every few steps, so an analysis is cut off soon after its bound passes.
+TEST_F(PlannerStatisticsTest, TheBoundIsLookedAtEveryFewStepsOfAnAnalysis) {
+    db.execute("DROP TABLE small_items");
+    int asked = 0;
+    refreshPlannerStatistics(db, std::function<bool()>([&asked] { return ++asked < 0; }));
+    ASSERT_GT(figuresOf("large_items"), 0);
+    // One table of 12,000 rows read with the usual sample: a few hundred steps at most per look.
+    EXPECT_GE(asked, 30);
+}
+
+// A table whose analysis its bound cut off would be cut off again at every later refresh, each
+// time holding the store for its whole bound to write nothing: the later refreshes in holds on
+// that connection leave it alone, and still analyse the others.
+TEST_F(PlannerStatisticsTest, InHoldsATableCutOffOnceIsLeftAloneByLaterRefreshes) {
+    db.execute("DROP TABLE small_items");
+    db.execute("CREATE TABLE other_large_items AS SELECT * FROM large_items");
+    db.execute("CREATE INDEX other_large_items_shelf ON other_large_items (shelf)");
+    db.query("SELECT id FROM other_large_items WHERE shelf = 'S1'");
+    const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) { work(db); };
+    // The first table's bound passes while it is analysed (asked first before it, then under way).
+    int tablesBounded = 0;
+    refreshPlannerStatisticsInHolds(hold, [&tablesBounded] {
+        const bool first = tablesBounded++ == 0;
+        return std::function<bool()>([first, asked = 0]() mutable { return first && ++asked > 1; });
+    });
+    const bool largeCutOff = figuresOf("large_items") == 0;
+    ASSERT_NE(largeCutOff, figuresOf("other_large_items") == 0) << "exactly one table cut off";
+    const std::string cutOff = largeCutOff ? "large_items" : "other_large_items";
+    const auto neverPasses = [] { return std::function<bool()>([] { return false; }); };
+    refreshPlannerStatisticsInHolds(hold, neverPasses);
+    EXPECT_EQ(figuresOf(cutOff), 0) << cutOff << " tried again";
+    // A refresh without holds (the shutdown's) still takes it up.
+    refreshPlannerStatistics(db);
+    EXPECT_GT(figuresOf(cutOff), 0);
+}
+
+// The engine counts a table's rows in one step of its analysis that no bound cuts off: a table
+// too large for that to be short is left alone by the refreshes in holds, with or without rowids.
+TEST_F(PlannerStatisticsTest, InHoldsATableTooLargeForAShortHoldIsLeftAlone) {
+    db.execute("CREATE TABLE big_items (id INTEGER PRIMARY KEY, shelf TEXT)");
+    db.execute("CREATE INDEX big_items_shelf ON big_items (shelf)");
+    db.execute("CREATE TABLE big_keys (code TEXT PRIMARY KEY, shelf TEXT) WITHOUT ROWID");
+    db.execute("CREATE INDEX big_keys_shelf ON big_keys (shelf)");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+               "INSERT INTO big_items (shelf) SELECT 'S' || (i % 50) FROM n");
+    db.execute("INSERT INTO big_keys (code, shelf) SELECT 'K' || id, shelf FROM big_items");
+    db.query("SELECT id FROM big_items WHERE shelf = 'S1'");
+    db.query("SELECT code FROM big_keys WHERE shelf = 'S1'");
+    const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) { work(db); };
+    refreshPlannerStatisticsInHolds(hold, std::chrono::minutes(1));
+    EXPECT_GT(figuresOf("large_items"), 0);
+    EXPECT_EQ(figuresOf("big_items"), 0);
+    EXPECT_EQ(figuresOf("big_keys"), 0);
+    refreshPlannerStatistics(db);
+    EXPECT_GT(figuresOf("big_items"), 0);
+    EXPECT_GT(figuresOf("big_keys"), 0);
+}
+
 // A hold that finds the store closed, or fails, ends the refresh quietly.
 TEST_F(PlannerStatisticsTest, InHoldsAStoreClosedBetweenHoldsEndsTheRefresh) {
     int holds = 0;

@@ -1,0 +1,90 @@
+// The dashboard tallies counted again on the full branch (1M copies, 200k members, filled through
+// the imports; branch_scale_store.h), as after an upgrade that changed a tally trigger. Goals: the
+// count in the background to its end within 10 s ("countSeconds"), with no wait for the store's
+// lock above 100 ms meanwhile ("longestLockWaitMs"); its figures equal to a whole recount in one
+// transaction, whose time is reported too ("oneHoldRecountSeconds": how long an opening that
+// recounted at once would hold the store). Never analysed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_store.h"
+#include "branch_scale_store.h"
+#include "dashboard_tally_reset.h"
+#include "store_lock_probe.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
+#include "core/utils/background_executor.h"
+
+namespace {
+
+using namespace shelvora;
+using sqlite::Connection;
+
+// Every tally row of the branch, in one order, to compare two counts.
+std::string branchTallyRows(SqliteDatabase& store) {
+    std::string rows;
+    store.withConnection([&](Connection& db) {
+        for (const char* table : {"dashboard_copy_tally", "dashboard_copy_hour_tally", "dashboard_member_tally",
+                                  "dashboard_member_hour_tally", "dashboard_event_hour_tally"}) {
+            for (const auto& row : db.query(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2, 3, 4")) {
+                rows += std::string(table) + " " + row.dump() + "\n";
+            }
+        }
+    });
+    return rows;
+}
+
+void dropBranchTallyTriggers(SqliteDatabase& store) { store.executeTransaction(bench::dropDashboardTallyTriggers); }
+
+void BM_BranchTallyRecount(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::BenchStoreCopy copy(bench::branch_scale::branchScaleStore());
+        auto& store = *copy.store;
+        store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt,
+                                     std::string(bench::branch_scale::kTenant));
+        const std::string kept = branchTallyRows(store);
+        dropBranchTallyTriggers(store);
+        copy.flushToDisk();
+        state.ResumeTiming();
+
+        const auto started = std::chrono::steady_clock::now();
+        {
+            bench::LockWaitProbe probe(store);
+            store.executeTransaction([](Connection& db) { dashboard::beginDashboardTallies(db); });
+            auto executor = std::make_shared<ThreadBackgroundExecutor>("bench tally recount");
+            auto walker = std::make_shared<dashboard::DashboardTallyWalker>(store, executor);
+            walker->start();
+            while (true) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                bool counting = true;
+                store.withConnection([&](Connection& db) { counting = !dashboard::walkingTallyGroups(db).empty(); });
+                if (!counting) break;
+            }
+            state.counters["countSeconds"] = bench::branch_scale::branchSecondsSince(started);
+            walker->stop();
+            executor->waitUntilIdle();
+            state.counters["longestLockWaitMs"] = probe.longest();
+        }
+
+        state.PauseTiming();
+        const std::string walked = branchTallyRows(store);
+        dropBranchTallyTriggers(store);
+        const auto oneHold = std::chrono::steady_clock::now();
+        store.executeTransaction([](Connection& db) { dashboard::ensureDashboardTallies(db); });
+        state.counters["oneHoldRecountSeconds"] = bench::branch_scale::branchSecondsSince(oneHold);
+        const std::string recounted = branchTallyRows(store);
+        if (walked != recounted) state.SkipWithError("the background count differs from a recount in one go");
+        if (kept != recounted) state.SetLabel("the kept store's tallies differ from a recount");
+        store.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BranchTallyRecount)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
