@@ -1,6 +1,9 @@
 // Creating one member (automatic member ID, generated e-mail, registration fee) in an organization
-// that already has 100,000 members must stay within 50 ms on a migrated encrypted store.
+// that already has 100,000 members: goal within 5 ms on a migrated encrypted store; reports the
+// pages each member writes.
 #include <benchmark/benchmark.h>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -62,6 +65,16 @@ void BM_CreateMemberAtHundredThousand(benchmark::State& state) {
     store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
     store.executeTransaction([](shelvora::sqlite::Connection& db) { seedMembers(db); });
 
+    // Pages each member writes to the log (each one encrypted at the commit).
+    const auto pagesWritten = [&](bool reset) {
+        int current = 0;
+        int highest = 0;
+        store.withConnection([&](shelvora::sqlite::Connection& db) {
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, reset ? 1 : 0);
+        });
+        return current;
+    };
+    pagesWritten(true);
     for (auto _ : state) {
         // A name without Latin letters: the generated address is "member.<n>", every lower one taken.
         const Json payload = {{"tenant_id", "org-1"},
@@ -72,6 +85,7 @@ void BM_CreateMemberAtHundredThousand(benchmark::State& state) {
                               {"financial_collection", {{"library_id", "lib-1"}}}};
         benchmark::DoNotOptimize(store.members().createMemberRow(payload));
     }
+    state.counters["pagesWrittenPerMember"] = static_cast<double>(pagesWritten(false)) / state.iterations();
 }
 BENCHMARK(BM_CreateMemberAtHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -218,6 +218,13 @@ struct MemberImportBatchResult {
     static MemberImportBatchResult fromJson(const nlohmann::ordered_json& map);
 };
 
+// A stored member an import's row may name: found by its Member ID or login e-mail, as stored.
+struct MemberImportMatch {
+    std::string id;
+    std::string memberId;  // library_card_number
+    std::string email;
+};
+
 // One progress report of a cloud import.
 struct MemberImportProgressUpdate {
     std::string phase;  // "preparing", "uploading", "staged" or "saving"

@@ -112,11 +112,11 @@ public:
     virtual MemberListResult getMembers(const std::string& tenantId, const MemberListQuery& query) = 0;
     virtual MemberImportBatchResult importMembers(const MemberImport& import) = 0;
     // The organization's members whose Member ID or e-mail (any letter case) is among the values,
-    // each once, carrying their id, name, e-mail, type, plan, status and Member ID. None when the
-    // mode offers no such look-up; an import then checks against the members it was given.
-    virtual std::optional<std::vector<Member>> findImportMatches(const std::string& tenantId,
-                                                                 const std::vector<std::string>& memberIds,
-                                                                 const std::vector<std::string>& emails) {
+    // each once, carrying their id, Member ID and e-mail. None when the mode offers no such
+    // look-up; an import then checks against the members it was given.
+    virtual std::optional<std::vector<MemberImportMatch>> findImportMatches(const std::string& tenantId,
+                                                                            const std::vector<std::string>& memberIds,
+                                                                            const std::vector<std::string>& emails) {
         (void)tenantId;
         (void)memberIds;
         (void)emails;

@@ -292,6 +292,19 @@ std::string memberImportLookup(std::string_view text) {
     std::string out;
     out.reserve(lowered.size());
     bool blank = false;
+    // A file's identifiers are mostly ASCII: each byte is its own character then.
+    if (std::all_of(lowered.begin(), lowered.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (const char c : lowered) {
+            if (isHeaderSpace(static_cast<char32_t>(c))) {
+                blank = true;
+                continue;
+            }
+            if (blank && !out.empty()) out += ' ';
+            blank = false;
+            out += c;
+        }
+        return out;
+    }
     for (char32_t c : decodeHeaderText(lowered)) {
         if (isHeaderSpace(c)) {
             blank = true;

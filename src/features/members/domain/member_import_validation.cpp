@@ -40,43 +40,81 @@ std::string lowerTrimmedText(std::string_view text) { return toLowerUnicode(trim
 
 }  // namespace
 
-MemberImportExistingMembers::MemberImportExistingMembers(std::vector<Member> members) : _members(std::move(members)) {
-    for (std::size_t i = 0; i < _members.size(); ++i) {
-        const Member& member = _members[i];
-        const std::string memberId = memberImportLookup(member.fieldDisplay(kImportMemberIdKey));
-        if (!memberId.empty()) _byMemberId.emplace(memberId, i);
-        const std::string email = lowerTrimmedText(member.email.value_or(""));
-        if (!email.empty()) _byEmail.emplace(email, i);
+void MemberImportExistingMembers::hold(HolderMap& holders, std::string token, std::size_t at) {
+    if (token.empty()) return;
+    const auto [entry, added] = holders.try_emplace(std::move(token), Holders{at, std::nullopt});
+    if (!added && entry->second.first != at && !entry->second.second) entry->second.second = at;
+}
+
+void MemberImportExistingMembers::add(std::string id, std::string_view memberId) {
+    _ids.push_back(std::move(id));
+    hold(_byMemberId, memberImportLookup(memberId), _ids.size() - 1);
+}
+
+MemberImportExistingMembers::MemberImportExistingMembers(const std::vector<Member>& members) {
+    for (const Member& member : members) {
+        add(member.id, member.fieldDisplay(kImportMemberIdKey));
+        if (std::string email = lowerTrimmedText(member.email.value_or("")); !email.empty()) {
+            _byEmail.try_emplace(std::move(email), _ids.size() - 1);
+        }
         for (const MemberFieldValue& value : member.fieldValues) {
-            const std::string token = memberImportLookup(member.fieldDisplay(value.fieldKey));
-            if (token.empty()) continue;
-            auto& holders = _values[value.fieldKey][token];
-            if (holders.empty() || holders.back() != i) holders.push_back(i);
+            if (value.fieldKey == kImportMemberIdKey) continue;
+            hold(_values[value.fieldKey], memberImportLookup(member.fieldDisplay(value.fieldKey)), _ids.size() - 1);
         }
     }
 }
 
-const Member* MemberImportExistingMembers::find(const std::string& memberIdLookup, const std::string& emailLower) const {
+MemberImportExistingMembers::MemberImportExistingMembers(const std::vector<MemberImportMatch>& byMemberId)
+    : _memberIdFirst(true) {
+    _ids.reserve(byMemberId.size());
+    _byMemberId.reserve(byMemberId.size());
+    for (const MemberImportMatch& match : byMemberId) add(match.id, match.memberId);
+}
+
+void MemberImportExistingMembers::addEmailMatches(const std::vector<MemberImportMatch>& byEmail) {
+    for (const MemberImportMatch& match : byEmail) {
+        std::string email = lowerTrimmedText(match.email);
+        if (email.empty()) continue;
+        // A member already found by Member ID is held once.
+        const auto known = _byMemberId.find(memberImportLookup(match.memberId));
+        std::size_t at = _ids.size();
+        if (known != _byMemberId.end() && _ids[known->second.first] == match.id) {
+            at = known->second.first;
+        } else if (known != _byMemberId.end() && known->second.second && _ids[*known->second.second] == match.id) {
+            at = *known->second.second;
+        } else {
+            add(match.id, match.memberId);
+        }
+        _byEmail.try_emplace(std::move(email), at);
+    }
+}
+
+const std::string* MemberImportExistingMembers::find(const std::string& memberIdLookup,
+                                                     const std::string& emailLower) const {
     std::optional<std::size_t> best;
     if (!memberIdLookup.empty()) {
-        if (const auto found = _byMemberId.find(memberIdLookup); found != _byMemberId.end()) best = found->second;
+        if (const auto found = _byMemberId.find(memberIdLookup); found != _byMemberId.end()) best = found->second.first;
     }
-    if (!emailLower.empty()) {
+    if (!emailLower.empty() && !(best && _memberIdFirst)) {
         if (const auto found = _byEmail.find(emailLower); found != _byEmail.end()) {
             if (!best || found->second < *best) best = found->second;
         }
     }
-    return best ? &_members[*best] : nullptr;
+    return best ? &_ids[*best] : nullptr;
 }
 
 bool MemberImportExistingMembers::heldByOther(const std::string& fieldKey, const std::string& token,
                                               const std::string& exceptMemberId) const {
-    const auto field = _values.find(fieldKey);
-    if (field == _values.end()) return false;
-    const auto holders = field->second.find(token);
-    if (holders == field->second.end()) return false;
-    return std::any_of(holders->second.begin(), holders->second.end(),
-                       [&](std::size_t i) { return exceptMemberId.empty() || _members[i].id != exceptMemberId; });
+    const HolderMap* holders = &_byMemberId;
+    if (fieldKey != kImportMemberIdKey) {
+        const auto field = _values.find(fieldKey);
+        if (field == _values.end()) return false;
+        holders = &field->second;
+    }
+    const auto found = holders->find(token);
+    if (found == holders->end()) return false;
+    // Two holders are two members: one of them is not the given one.
+    return exceptMemberId.empty() || found->second.second || _ids[found->second.first] != exceptMemberId;
 }
 
 struct MemberImportValidator::PassData {
@@ -168,11 +206,12 @@ MemberImportExistingMembers MemberImportValidator::existingMembers(const MemberI
     for (const std::string& header : sheet.headers) headers.push_back(normalizeMemberImportHeader(header));
     const MemberImportFieldColumns memberIdColumns = _fields.columnsFor(headers, kImportMemberIdKey);
     const MemberImportFieldColumns emailColumns = _fields.columnsFor(headers, kImportEmailKey);
-    std::unordered_set<std::string> memberIds;
-    std::unordered_set<std::string> emails;
-    memberIds.reserve(sheet.rows.size());
-    emails.reserve(sheet.rows.size());
-    for (const auto& row : sheet.rows) {
+    // Each row's Member ID and e-mail in lookup form, empty where the row has none; a value a file
+    // repeats is looked up again, which costs less than keeping a set of them all.
+    std::vector<std::string> memberIds(sheet.rows.size());
+    std::vector<std::string> emails(sheet.rows.size());
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        const auto& row = sheet.rows[i];
         const auto fix = state.fixes.find(row.rowNumber);
         const auto read = [&](const char* key, const MemberImportFieldColumns& columns) {
             if (fix != state.fixes.end()) {
@@ -180,16 +219,24 @@ MemberImportExistingMembers MemberImportValidator::existingMembers(const MemberI
             }
             return columns.read(row.values);
         };
-        if (std::string memberId = memberImportLookup(read(kImportMemberIdKey, memberIdColumns)); !memberId.empty()) {
-            memberIds.insert(std::move(memberId));
-        }
-        if (std::string email = lowerTrimmedText(read(kImportEmailKey, emailColumns)); !email.empty()) {
-            emails.insert(std::move(email));
+        memberIds[i] = memberImportLookup(read(kImportMemberIdKey, memberIdColumns));
+        emails[i] = lowerTrimmedText(read(kImportEmailKey, emailColumns));
+    }
+    // A row's Member ID counts before its e-mail: the e-mails are looked up only for the rows
+    // whose Member ID names nobody.
+    std::optional<std::vector<MemberImportMatch>> byMemberId = _lookup(memberIds, {});
+    if (!byMemberId) return MemberImportExistingMembers(_pageMembers);
+    MemberImportExistingMembers existing(*byMemberId);
+    std::vector<std::string> unmatchedEmails;
+    for (std::size_t i = 0; i < emails.size(); ++i) {
+        if (!emails[i].empty() && (memberIds[i].empty() || !existing.find(memberIds[i], ""))) {
+            unmatchedEmails.push_back(std::move(emails[i]));
         }
     }
-    std::optional<std::vector<Member>> found =
-        _lookup(std::vector<std::string>(memberIds.begin(), memberIds.end()), std::vector<std::string>(emails.begin(), emails.end()));
-    return MemberImportExistingMembers(found ? std::move(*found) : _pageMembers);
+    if (!unmatchedEmails.empty()) {
+        if (const auto byEmail = _lookup({}, unmatchedEmails)) existing.addEmailMatches(*byEmail);
+    }
+    return existing;
 }
 
 std::vector<MemberPreviewRow> MemberImportValidator::buildRows(const MemberImportSpreadsheet& sheet,
@@ -287,8 +334,8 @@ MemberPreviewRow MemberImportValidator::previewRow(const MemberImportRowFix* fix
     };
     const std::string memberIdValue = inFieldSet(kImportMemberIdKey) ? read(kImportMemberIdKey) : "";
     const std::string emailValue = inFieldSet(kImportEmailKey) ? lowerTrimmedText(read(kImportEmailKey)) : "";
-    const Member* existing = pass.existing.find(memberImportLookup(memberIdValue), emailValue);
-    const std::string updatedMemberId = existing && pass.state.mode != "create" ? existing->id : "";
+    const std::string* existing = pass.existing.find(memberImportLookup(memberIdValue), emailValue);
+    const std::string updatedMemberId = existing && pass.state.mode != "create" ? *existing : "";
 
     const std::string& dialingCode = _context.country.dialingCode;
     for (const MemberTypeField& field : fieldSet) {
@@ -406,7 +453,7 @@ MemberPreviewRow MemberImportValidator::previewRow(const MemberImportRowFix* fix
     row.libraryNames = join(libraryNames, ", ");
     row.skipped = fix && fix->skip;
     row.payload.rowNumber = rowNumber;
-    if (existing) row.payload.id = existing->id;
+    if (existing) row.payload.id = *existing;
     row.payload.memberTypeId = type ? type->id : "";
     row.payload.membershipPlanId = plan ? plan->id : "";
     row.payload.status = normalizeMemberImportStatus(read("status"));

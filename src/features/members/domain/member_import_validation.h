@@ -33,30 +33,50 @@ struct MemberImportContext {
     bool ready() const { return !memberTypes.empty() && !membershipPlans.empty(); }
 };
 
-// The members a file's rows may already name, found by Member ID or e-mail in lookup form. The
-// first member in the given order wins a key. Also answers which members hold a unique value, so
-// that a row is not a duplicate of the very member it updates.
+// The members a file's rows may already name, found by Member ID or e-mail in lookup form. Also
+// answers which members hold a unique value, so that a row is not a duplicate of the very member
+// it updates.
 class MemberImportExistingMembers {
 public:
     MemberImportExistingMembers() = default;
-    explicit MemberImportExistingMembers(std::vector<Member> members);
+    // The members a page has loaded, with all their field values; the first member in the given
+    // order wins a key.
+    explicit MemberImportExistingMembers(const std::vector<Member>& members);
+    // The members the store found by Member ID, held under it (the one value they hold); a row's
+    // Member ID then counts before its e-mail.
+    explicit MemberImportExistingMembers(const std::vector<MemberImportMatch>& byMemberId);
+    // The members the store found by e-mail, for the rows whose Member ID names nobody: each is
+    // held under its e-mail too.
+    void addEmailMatches(const std::vector<MemberImportMatch>& byEmail);
 
-    const Member* find(const std::string& memberIdLookup, const std::string& emailLower) const;
+    // The id of the member the row names, or none.
+    const std::string* find(const std::string& memberIdLookup, const std::string& emailLower) const;
     // Whether a member other than `exceptMemberId` holds the token for the field.
     bool heldByOther(const std::string& fieldKey, const std::string& token, const std::string& exceptMemberId) const;
-    std::size_t size() const { return _members.size(); }
+    std::size_t size() const { return _ids.size(); }
 
 private:
-    std::vector<Member> _members;
-    std::unordered_map<std::string, std::size_t> _byMemberId;
+    // The first two members holding a token: enough to tell whether one other than a given
+    // member holds it.
+    struct Holders {
+        std::size_t first = 0;
+        std::optional<std::size_t> second;
+    };
+    using HolderMap = std::unordered_map<std::string, Holders>;
+    void add(std::string id, std::string_view memberId);
+    static void hold(HolderMap& holders, std::string token, std::size_t at);
+
+    std::vector<std::string> _ids;
+    bool _memberIdFirst = false;
+    HolderMap _byMemberId;
     std::unordered_map<std::string, std::size_t> _byEmail;
-    // field key -> lookup token -> the holders' positions
-    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::size_t>>> _values;
+    // Other field keys -> lookup token -> holders.
+    std::unordered_map<std::string, HolderMap> _values;
 };
 
 // Finds the stored members with any of the Member IDs or e-mails; none when the mode has no such
 // look-up (the page's loaded members stand in then).
-using MemberImportMatchLookup = std::function<std::optional<std::vector<Member>>(
+using MemberImportMatchLookup = std::function<std::optional<std::vector<MemberImportMatch>>(
     const std::vector<std::string>& memberIds, const std::vector<std::string>& emails)>;
 
 // The state of one check of all rows: the mode, the fixes and the images.

@@ -37,8 +37,8 @@ struct MemberImportDialogInputs {
     std::function<void(const std::string& memberId, const std::string& imagePath)> onImageUpdate;
     // Finds the stored members with any of the Member IDs or e-mails; none where the mode has no
     // such look-up (the existing members above stand in then).
-    std::function<std::optional<std::vector<Member>>(const std::vector<std::string>& memberIds,
-                                                     const std::vector<std::string>& emails)>
+    std::function<std::optional<std::vector<MemberImportMatch>>(const std::vector<std::string>& memberIds,
+                                                                const std::vector<std::string>& emails)>
         findImportMatches;
 };
 

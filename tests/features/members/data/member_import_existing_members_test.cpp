@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "core/localization/member_import_texts.h"
 #include "core/services/backend/unavailable_dashboard_calendar_notification_services.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
@@ -90,14 +91,59 @@ TEST_F(MemberImportExistingMembersTest, AnswersEachMemberOnceAcrossBatches) {
         emails.push_back("member" + std::to_string(i) + "@example.org");
     }
     ids.push_back("nobody");
+    // Addresses of nobody that come first in order: a member's e-mail then goes to another
+    // statement than its Member ID.
+    for (int i = 0; i < 300; ++i) emails.push_back("a" + std::to_string(i) + "@nowhere.example");
     const auto found = service.findImportMatches("org-1", ids, emails);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->size(), 1200u);
-    EXPECT_EQ(found->front().fieldDisplay("library_card_number"), "LIB-1");
+    EXPECT_EQ(found->front().memberId, "LIB-1");
     EXPECT_EQ(found->front().email, "Member1@Example.org");
 
     signInRestricted({"circulation.view"}, {"lib-1"});
     EXPECT_ANY_THROW(service.findImportMatches("org-1", ids, emails));
+}
+
+TEST_F(MemberImportExistingMembersTest, ARowsMemberIdCountsBeforeItsEmailWhenTheyNameTwoMembers) {
+    const MemberImportContext ctx = context();
+    MemberImportSpreadsheet sheet{{"Member Type", "Libraries", "Member ID", "Full Name", "Email"}, {}};
+    // The e-mail names the first member stored, the Member ID the last.
+    sheet.rows.push_back({2, {"STU", "lib-1", "LIB-20000", "Someone", "member1@example.org"}});
+    const MemberImportMatchLookup lookup = [&](const std::vector<std::string>& ids, const std::vector<std::string>& emails) {
+        return service.findImportMatches("org-1", ids, emails);
+    };
+    const MemberImportValidator validator(ctx, memberImportTextsEnglish(), loaded, lookup);
+    MemberImportPassState state;
+    state.importDateFormat = "d/m/Y";
+    state.mode = "update";
+    EXPECT_EQ(validator.buildRows(sheet, state).front().payload.id, "mem-20000");
+}
+
+TEST_F(MemberImportExistingMembersTest, TheLookupReadsOnlyTheMembersItFindsThroughItsIndexesWithoutStatistics) {
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("DROP TABLE IF EXISTS sqlite_stat1");
+        db.execute("DROP TABLE IF EXISTS sqlite_stat4");
+    });
+    std::vector<std::string> statements;
+    {
+        const testing::StatementTrace recorded(store());
+        const auto found = service.findImportMatches("org-1", {"lib-7", " LIB-8 ", "none"}, {"MEMBER9@example.org"});
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->size(), 3u);
+        for (const auto& statement : recorded.statements()) {
+            if (statement.find("FROM members") != std::string::npos) statements.push_back(statement);
+        }
+    }
+    ASSERT_EQ(statements.size(), 1u) << "one statement for both lists";
+    std::string plan;
+    store().withConnection([&](sqlite::Connection& db) {
+        std::string error;
+        for (const auto& step : testing::planSteps(db, statements.front(), error)) plan += step + "\n";
+        EXPECT_EQ(error, "");
+    });
+    EXPECT_EQ(plan.find("SCAN members"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("INDEX idx_members_tenant_member_id_lower (tenant_id=? AND <expr>=?)"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("INDEX idx_members_tenant_email_lower (tenant_id=? AND <expr>=?)"), std::string::npos) << plan;
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/localization/member_import_texts.h"
+#include "core/utils/text.h"
 #include "features/members/domain/member_import_validation.h"
 
 namespace shelvora {
@@ -403,32 +406,44 @@ TEST(MemberImportValidation, ReportsProgressAndFiltersThePreview) {
     EXPECT_EQ(filterMemberPreviewRows(rows, "all", " m-2499 ").front()->rowNumber, 2501);
 }
 
-TEST(MemberImportValidation, LooksExistingMembersUpOnceThroughTheStoreWhenOffered) {
+TEST(MemberImportValidation, LooksExistingMembersUpThroughTheStoreMemberIdsFirstWhenOffered) {
     RowCells known;
     known.memberId = " m-1 ";
     RowCells byEmail;
     byEmail.memberId = "M-2";
     byEmail.email = "Second@Example.com";
-    std::vector<std::vector<std::string>> asked;
+    // The Member ID names one member and the e-mail another: the Member ID counts.
+    RowCells both;
+    both.memberId = "M-3";
+    both.email = "second@example.com";
+    const std::vector<MemberImportMatch> stored = {
+        {"id-1", "M-1", "x@example.com"}, {"id-2", "OTHER", "second@example.com"}, {"id-3", "m-3", "third@example.com"}};
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> asked;
     const MemberImportMatchLookup lookup = [&](const std::vector<std::string>& ids, const std::vector<std::string>& emails) {
-        asked.push_back(ids);
-        asked.push_back(emails);
-        return std::optional<std::vector<Member>>{{member("id-1", "M-1", "x@example.com"),
-                                                   member("id-2", "OTHER", "second@example.com")}};
+        asked.emplace_back(ids, emails);
+        std::vector<MemberImportMatch> found;
+        for (const auto& match : stored) {
+            const bool named = std::find(ids.begin(), ids.end(), toLowerAscii(match.memberId)) != ids.end() ||
+                               std::find(emails.begin(), emails.end(), match.email) != emails.end();
+            if (named) found.push_back(match);
+        }
+        return std::optional<std::vector<MemberImportMatch>>(found);
     };
     MemberImportPassState state;
     state.mode = "update";
     state.importDateFormat = "d/m/Y";
     // The page's list is not consulted when the store answers.
     const MemberImportValidator validator(context(), english(), {member("id-page", "M-2", "page@example.com")}, lookup);
-    const auto rows = validator.buildRows(sheetOf({known, byEmail}), state);
+    const auto rows = validator.buildRows(sheetOf({known, byEmail, both}), state);
+    // First every Member ID, then the e-mails of the rows whose Member ID named nobody.
     ASSERT_EQ(asked.size(), 2u);
-    std::sort(asked[0].begin(), asked[0].end());
-    std::sort(asked[1].begin(), asked[1].end());
-    EXPECT_EQ(asked[0], (std::vector<std::string>{"m-1", "m-2"}));
-    EXPECT_EQ(asked[1], (std::vector<std::string>{"rahim@example.com", "second@example.com"}));
+    EXPECT_EQ(asked[0].first, (std::vector<std::string>{"m-1", "m-2", "m-3"}));
+    EXPECT_TRUE(asked[0].second.empty());
+    EXPECT_TRUE(asked[1].first.empty());
+    EXPECT_EQ(asked[1].second, (std::vector<std::string>{"second@example.com"}));
     EXPECT_EQ(rows[0].payload.id, "id-1");
     EXPECT_EQ(rows[1].payload.id, "id-2");
+    EXPECT_EQ(rows[2].payload.id, "id-3");
 }
 
 TEST(MemberImportTexts, KeepPlaceholdersInOrderInEveryLanguage) {

@@ -21,4 +21,5 @@
     MIGRATION(MemberCardSearchMigration) \
     MIGRATION(MemberCreatedSearchIndexMigration) \
     MIGRATION(MemberFieldSearchMigration) \
-    MIGRATION(MemberCatalogueDefaultsMigration)
+    MIGRATION(MemberCatalogueDefaultsMigration) \
+    MIGRATION(MemberValueSearchKeysMigration)

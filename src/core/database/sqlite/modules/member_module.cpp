@@ -5,6 +5,7 @@
 #include "core/services/caller_failure_text.h"
 
 #include <algorithm>
+#include <span>
 #include <set>
 
 #include "core/database/sqlite/modules/audit_module.h"
@@ -13,6 +14,7 @@
 #include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
 #include "core/database/sqlite/modules/members/member_import.h"
+#include "core/database/sqlite/modules/members/member_import_matches.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_maintenance.h"
 #include "core/database/sqlite/modules/members/member_record_writer.h"
@@ -460,50 +462,37 @@ Json MemberModule::importMemberRows(const std::optional<std::string>& tenantId, 
     return answer;
 }
 
-std::vector<Json> MemberModule::findImportMatchRows(const std::optional<std::string>& tenantId,
-                                                   const std::vector<std::string>& memberIds,
-                                                   const std::vector<std::string>& emails) {
+std::vector<MemberImportMatch> MemberModule::findImportMatches(const std::optional<std::string>& tenantId,
+                                                               const std::vector<std::string>& memberIds,
+                                                               const std::vector<std::string>& emails) {
     requireMemberReader(_database);
-    // 500 values a statement, ten statements a read: each read holds the store for a few
-    // milliseconds, and a file of 100,000 rows needs a few dozen reads, not hundreds.
     constexpr std::size_t kBatch = 500;
     constexpr std::size_t kBatchesPerRead = 10;
-    std::vector<Json> found;
-    std::set<std::string> seen;
-    // The planner, without statistics, prefers the covering sort indexes that read every member
-    // of the organization; the lookup indexes are named so each value stays one probe.
-    const auto probe = [&](const std::vector<std::string>& values, const char* column, const char* index) {
-        for (std::size_t readStart = 0; readStart < values.size(); readStart += kBatch * kBatchesPerRead) {
-            const std::size_t readEnd = std::min(values.size(), readStart + kBatch * kBatchesPerRead);
-            auto rows = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
-                std::vector<Json> read;
-                for (std::size_t start = readStart; start < readEnd; start += kBatch) {
-                    const std::size_t end = std::min(readEnd, start + kBatch);
-                    sqlite::Params params{scope.organization};
-                    std::string placeholders;
-                    for (std::size_t i = start; i < end; ++i) {
-                        placeholders += placeholders.empty() ? "?" : ", ?";
-                        params.emplace_back(toLowerAscii(trim(values[i])));
-                    }
-                    for (auto& row : scope.db.query(
-                             "SELECT id, tenant_id, library_card_number, email, full_name, member_type_id, "
-                             "membership_plan_id, status FROM members INDEXED BY " + std::string(index) +
-                                 " WHERE tenant_id = ? AND LOWER(" + std::string(column) + ") IN (" + placeholders + ")",
-                             params)) {
-                        read.push_back(std::move(row));
-                    }
-                }
-                return read;
-            });
-            for (auto& row : rows) {
-                const std::string id = row.value("id", "");
-                if (seen.insert(id).second) found.push_back(std::move(row));
-            }
+    const auto lookupForms = [](const std::vector<std::string>& values) {
+        std::vector<std::string> forms;
+        forms.reserve(values.size());
+        for (const std::string& value : values) {
+            if (std::string form = toLowerAscii(trim(value)); !form.empty()) forms.push_back(std::move(form));
         }
+        return forms;
     };
-    probe(memberIds, "library_card_number", "idx_members_tenant_member_id_lower");
-    probe(emails, "email", "idx_members_tenant_email_lower");
-    return found;
+    const std::vector<std::string> ids = lookupForms(memberIds);
+    const std::vector<std::string> mails = lookupForms(emails);
+    const std::size_t statements = (std::max(ids.size(), mails.size()) + kBatch - 1) / kBatch;
+    const auto slice = [&](const std::vector<std::string>& values, std::size_t statement) {
+        const std::size_t start = std::min(values.size(), statement * kBatch);
+        return std::span<const std::string>(values).subspan(start, std::min(kBatch, values.size() - start));
+    };
+    members::MemberImportMatchCollector found;
+    for (std::size_t first = 0; first < statements; first += kBatchesPerRead) {
+        inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
+            for (std::size_t statement = first; statement < std::min(statements, first + kBatchesPerRead); ++statement) {
+                found.add(scope.db, scope.organization, slice(ids, statement), slice(mails, statement));
+            }
+            return 0;
+        });
+    }
+    return found.take();
 }
 
 }  // namespace shelvora

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/members/member_list_filters.h"
+#include "core/models/member.h"
 
 namespace shelvora {
 
@@ -152,13 +153,13 @@ public:
                                             const std::function<void(long long, long long, long long)>& onProgress);
 
     // The organization's members whose Member ID (any letter case) or login e-mail (any letter
-    // case) is one of the given values, as rows {id, tenant_id, library_card_number, email,
-    // full_name, member_type_id, membership_plan_id, status}, each member once. Values are probed
-    // through the two lookup indexes, 500 to a statement and ten statements to a read, so that
+    // case) is one of the given values, each member once, with the id, Member ID and e-mail as
+    // stored. Up to 500 values of each list go to one statement, which probes them through the
+    // two lookup indexes and reads only the members found; ten statements make a read, so that
     // no read holds the store long. Needs "members.view" (or a member write key).
-    std::vector<nlohmann::ordered_json> findImportMatchRows(const std::optional<std::string>& tenantId,
-                                                            const std::vector<std::string>& memberIds,
-                                                            const std::vector<std::string>& emails);
+    std::vector<MemberImportMatch> findImportMatches(const std::optional<std::string>& tenantId,
+                                                     const std::vector<std::string>& memberIds,
+                                                     const std::vector<std::string>& emails);
 
     // Makes the full-text table ready for the organization once; false when there is none.
     bool prepareMemberSearch(const std::optional<std::string>& tenantId);

@@ -173,21 +173,9 @@ Member SqliteMemberService::getMember(const std::string& tenantId, const std::st
     return Member::fromJson(rows.front());
 }
 
-std::optional<std::vector<Member>> SqliteMemberService::findImportMatches(const std::string& tenantId,
-                                                                         const std::vector<std::string>& memberIds,
-                                                                         const std::vector<std::string>& emails) {
-    std::vector<Member> members;
-    for (const Json& row : _database.members().findImportMatchRows(tenantId, memberIds, emails)) {
-        Member member = Member::fromJson(row);
-        MemberFieldValue memberId;
-        memberId.fieldKey = "library_card_number";
-        memberId.label = "Member ID";
-        memberId.value = orderedJsonText(row, "library_card_number").value_or("");
-        memberId.displayValue = memberId.value.get<std::string>();
-        member.fieldValues.push_back(std::move(memberId));
-        members.push_back(std::move(member));
-    }
-    return members;
+std::optional<std::vector<MemberImportMatch>> SqliteMemberService::findImportMatches(
+    const std::string& tenantId, const std::vector<std::string>& memberIds, const std::vector<std::string>& emails) {
+    return _database.members().findImportMatches(tenantId, memberIds, emails);
 }
 
 Member SqliteMemberService::updateMemberStatus(const std::string& memberId, const std::string& status) {

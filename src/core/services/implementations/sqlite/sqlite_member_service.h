@@ -81,9 +81,9 @@ public:
 
     MemberListResult getMembers(const std::string& tenantId, const MemberListQuery& query) override;
     Member getMember(const std::string& tenantId, const std::string& memberId) override;
-    std::optional<std::vector<Member>> findImportMatches(const std::string& tenantId,
-                                                         const std::vector<std::string>& memberIds,
-                                                         const std::vector<std::string>& emails) override;
+    std::optional<std::vector<MemberImportMatch>> findImportMatches(const std::string& tenantId,
+                                                                    const std::vector<std::string>& memberIds,
+                                                                    const std::vector<std::string>& emails) override;
     Member updateMemberStatus(const std::string& memberId, const std::string& status) override;
     void deleteMember(const std::string& memberId) override;
     Member updateMemberProfileImage(const std::string& memberId, const std::string& imagePath) override;

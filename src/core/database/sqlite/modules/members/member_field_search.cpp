@@ -26,12 +26,28 @@ std::string memberOwnTexts(const char* row) {
            ".id IS NOT NULL";
 }
 
+// Keys whose field values no search reads from the index: the member's own columns (searched in
+// their own rows) and the columns searched some other way. Their values get no rows, which every
+// member's write would otherwise add to the index for nothing.
+constexpr std::array<std::string_view, 10> kKeysNotSearchedAsValues = {
+    "full_name", "email", "phone", "library_card_number", "status", "membership_expiry_date", "created_at",
+    "member_type", "membership_plan", "libraries"};
+
+// " AND <column> NOT IN ('full_name', ...)"
+std::string searchedValueKey(const std::string& column) {
+    std::string list;
+    for (const auto key : kKeysNotSearchedAsValues) list += (list.empty() ? "'" : ", '") + std::string(key) + "'";
+    return " AND " + column + " NOT IN (" + list + ")";
+}
+
 std::string valueText(const char* row) {
     const std::string r(row);
     return "SELECT " + r + ".member_id AS member_id, " + r + ".id AS owner, '.' || " + r + ".field_key AS field, "
            "COALESCE(" + r + ".display_value, '') || char(10) || COALESCE(" + r + ".unique_value, '') AS text WHERE " + r +
-           ".id IS NOT NULL AND " + r + ".member_id IS NOT NULL AND " + r + ".field_key IS NOT NULL";
+           ".id IS NOT NULL AND " + r + ".member_id IS NOT NULL AND " + r + ".field_key IS NOT NULL" +
+           searchedValueKey(r + ".field_key");
 }
+
 
 constexpr const char* kInsertTexts = "INSERT INTO member_field_search (member_id, owner, field, text) ";
 // Rows without any text are left out.
@@ -45,6 +61,15 @@ std::string ownTextsOf(const char* row) {
 
 std::string valueTextOf(const char* row) {
     return std::string(kInsertTexts) + "SELECT * FROM (" + valueText(row) + ")" + kTextsPresent + ";";
+}
+
+void createValueSearchTriggers(sqlite::Connection& db) {
+    db.execute("CREATE TRIGGER IF NOT EXISTS member_values_field_search_insert AFTER INSERT ON member_field_values "
+               "BEGIN DELETE FROM member_field_search WHERE owner = NEW.id AND " + std::string(kValueRows) + "; " +
+               valueTextOf("NEW") + " END");
+    db.execute("CREATE TRIGGER IF NOT EXISTS member_values_field_search_update AFTER UPDATE OF id, member_id, "
+               "field_key, display_value, unique_value ON member_field_values BEGIN DELETE FROM member_field_search "
+               "WHERE owner = OLD.id AND " + std::string(kValueRows) + "; " + valueTextOf("NEW") + " END");
 }
 
 }  // namespace
@@ -82,12 +107,7 @@ void ensureMemberFieldSearch(sqlite::Connection& db) {
                "AND " + std::string(kOwnRows) + "; " + ownTextsOf("NEW") + " END");
     db.execute("CREATE TRIGGER IF NOT EXISTS members_field_search_delete AFTER DELETE ON members BEGIN DELETE FROM "
                "member_field_search WHERE owner = OLD.id AND " + std::string(kOwnRows) + "; END");
-    db.execute("CREATE TRIGGER IF NOT EXISTS member_values_field_search_insert AFTER INSERT ON member_field_values "
-               "BEGIN DELETE FROM member_field_search WHERE owner = NEW.id AND " + std::string(kValueRows) + "; " +
-               valueTextOf("NEW") + " END");
-    db.execute("CREATE TRIGGER IF NOT EXISTS member_values_field_search_update AFTER UPDATE OF id, member_id, "
-               "field_key, display_value, unique_value ON member_field_values BEGIN DELETE FROM member_field_search "
-               "WHERE owner = OLD.id AND " + std::string(kValueRows) + "; " + valueTextOf("NEW") + " END");
+    createValueSearchTriggers(db);
     db.execute("CREATE TRIGGER IF NOT EXISTS member_values_field_search_delete AFTER DELETE ON member_field_values "
                "BEGIN DELETE FROM member_field_search WHERE owner = OLD.id AND " + std::string(kValueRows) + "; END");
     db.execute("DELETE FROM member_field_search");
@@ -98,15 +118,20 @@ void ensureMemberFieldSearch(sqlite::Connection& db) {
                "'phone') f WHERE m.id IS NOT NULL)" + kTextsPresent);
     db.execute(std::string(kInsertTexts) + "SELECT * FROM (SELECT member_id, id, '.' || field_key, "
                "COALESCE(display_value, '') || char(10) || COALESCE(unique_value, '') AS text FROM member_field_values "
-               "WHERE id IS NOT NULL AND member_id IS NOT NULL AND field_key IS NOT NULL)" + kTextsPresent);
+               "WHERE id IS NOT NULL AND member_id IS NOT NULL AND field_key IS NOT NULL" + searchedValueKey("field_key") + ")" +
+               kTextsPresent);
+}
+
+void refreshMemberValueSearchTriggers(sqlite::Connection& db) {
+    if (!memberFieldSearchReady(db)) return;
+    db.execute("DROP TRIGGER IF EXISTS member_values_field_search_insert");
+    db.execute("DROP TRIGGER IF EXISTS member_values_field_search_update");
+    createValueSearchTriggers(db);
 }
 
 std::optional<std::string> memberFieldSearchKey(std::string_view field) {
     if (field == "full_name" || field == "email" || field == "phone") return std::string(field);
-    static constexpr std::array<std::string_view, 7> kNotValues = {
-        "library_card_number", "status", "membership_expiry_date", "created_at", "member_type", "membership_plan",
-        "libraries"};
-    for (const auto other : kNotValues) {
+    for (const auto other : kKeysNotSearchedAsValues) {
         if (field == other) return std::nullopt;
     }
     if (!text_shape::isWordKey(field)) return std::nullopt;

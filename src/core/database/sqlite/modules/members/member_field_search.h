@@ -17,6 +17,10 @@ namespace shelvora::members {
 // field values. Does nothing when they exist or either table is missing.
 void ensureMemberFieldSearch(sqlite::Connection& db);
 
+// Makes the triggers that index field values anew, in their current form; nothing when the index
+// is not in place. The rows already indexed stay.
+void refreshMemberValueSearchTriggers(sqlite::Connection& db);
+
 // Whether the index and every trigger that keeps it are there (from the connection's schema
 // names, read once per schema version).
 bool memberFieldSearchReady(sqlite::Connection& db);

@@ -151,6 +151,38 @@ TEST_F(MemberFieldSearchTest, AColumnSearchReadsTheIndexNotEveryMemberOrValue) {
     EXPECT_EQ(plan(shortNeedle, true).find("member_field_search_fts"), std::string::npos);
 }
 
+TEST_F(MemberFieldSearchTest, ValuesNoSearchReadsGetNoIndexRowsAndOlderStoresStopAddingThem) {
+    const auto indexedValues = [&](const std::string& member) {
+        return countOf("SELECT COUNT(*) FROM member_field_search WHERE member_id = ? AND field IN ('.full_name', "
+                       "'.email', '.phone', '.library_card_number')",
+                       {member});
+    };
+    // Members made through the store have such values; their own rows hold those texts.
+    EXPECT_GT(countOf("SELECT COUNT(*) FROM member_field_values WHERE member_id = ? AND field_key IN ('full_name', "
+                      "'email', 'library_card_number')",
+                      {sara}),
+              0);
+    EXPECT_EQ(indexedValues(sara), 0);
+
+    // A store whose trigger indexes every value, as stores did.
+    exec("DROP TRIGGER member_values_field_search_insert");
+    exec("CREATE TRIGGER member_values_field_search_insert AFTER INSERT ON member_field_values BEGIN INSERT INTO "
+         "member_field_search (member_id, owner, field, text) SELECT NEW.member_id, NEW.id, '.' || NEW.field_key, "
+         "NEW.display_value; END");
+    value("older", "email", "older@example.org", "");
+    EXPECT_EQ(indexedValues("older"), 1);
+
+    store().executeTransaction([](sqlite::Connection& db) { members::refreshMemberValueSearchTriggers(db); });
+    for (const std::string key : {"full_name", "email", "phone", "library_card_number"}) {
+        value("newer", key, "Newer " + key, "");
+    }
+    value("newer", "allergy", "Pollen", "");
+    EXPECT_EQ(indexedValues("newer"), 0);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_search WHERE member_id = 'newer' AND field = '.allergy'"), 1);
+    store().withConnection([](sqlite::Connection& db) { EXPECT_TRUE(members::memberFieldSearchReady(db)); });
+    expectIndexedEqualsPlain("after the values");
+}
+
 TEST(MemberFieldSearchKeys, OwnColumnsValuesAndQuotedPhrases) {
     EXPECT_EQ(members::memberFieldSearchKey("full_name"), std::optional<std::string>("full_name"));
     EXPECT_EQ(members::memberFieldSearchKey("blood_group"), std::optional<std::string>(".blood_group"));
