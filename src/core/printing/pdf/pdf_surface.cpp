@@ -284,6 +284,18 @@ void Surface::line(double x1, double y1, double x2, double y2, const QColor& col
     _painter->drawLine(QPointF(x1 * _scale, y1 * _scale), QPointF(x2 * _scale, y2 * _scale));
 }
 
+void Surface::lines(const std::vector<QLineF>& segments, const QColor& colour, double width) {
+    if (!_painter || segments.empty()) return;
+    QPen pen(colour);
+    pen.setWidthF(width * _scale);
+    pen.setCapStyle(Qt::FlatCap);
+    _painter->setPen(pen);
+    std::vector<QLineF> scaled;
+    scaled.reserve(segments.size());
+    for (const QLineF& segment : segments) scaled.emplace_back(segment.p1() * _scale, segment.p2() * _scale);
+    _painter->drawLines(scaled.data(), static_cast<int>(scaled.size()));
+}
+
 void Surface::image(const QRectF& box, const QImage& image) {
     if (!_painter || image.isNull() || box.isEmpty()) return;
     QSizeF size = image.size();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,9 @@ public:
     void fill(const QRectF& rect, const QColor& colour, double radius = 0);
     void stroke(const QRectF& rect, const QColor& colour, double width, double radius = 0);
     void line(double x1, double y1, double x2, double y2, const QColor& colour, double width);
+    // Many lines of one colour and width as one stroke (a table's rules, say): one path in the file
+    // rather than one each.
+    void lines(const std::vector<QLineF>& segments, const QColor& colour, double width);
     // The image scaled to fit the box, keeping its proportions, centred.
     void image(const QRectF& box, const QImage& image);
 
