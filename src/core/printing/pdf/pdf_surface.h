@@ -52,6 +52,10 @@ struct TextStyle {
     QColor color = Qt::black;
     double letterSpacing = 0;  // points between characters
     bool italic = false;
+    // Texts of printable ASCII alone are drawn from the font's characters as they are, without
+    // the shaper (and so without the font's pair kerning): for the many small cells of a long
+    // table, where shaping each new text was a third of the file's time. Any other text is shaped.
+    bool plainAsciiUnshaped = false;
 };
 
 inline TextStyle textStyle(double size, bool bold, const QColor& colour = Qt::black, double letterSpacing = 0) {

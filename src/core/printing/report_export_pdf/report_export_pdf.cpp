@@ -67,6 +67,13 @@ pdf::PageFormat pageFormatOf(const ReportExportPage& page) {
     return format;
 }
 
+// The table's cells: many small texts, so plain ASCII ones go without the shaper.
+pdf::TextStyle tableTextStyle(double size, bool bold) {
+    pdf::TextStyle style = pdf::textStyle(size, bold);
+    style.plainAsciiUnshaped = true;
+    return style;
+}
+
 // A table of texts whose rows are made as they are drawn, so a long report is never held as text
 // whole.
 struct TableSource {
@@ -172,7 +179,7 @@ void fitTableToPage(ReportPdfContent& content, const pdf::FontFamilies& fonts) {
     const auto consider = [&](QString text, bool bold) {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            widest = std::max(widest, measure.textWidth(word, pdf::textStyle(kTableFontSize, bold)));
+            widest = std::max(widest, measure.textWidth(word, tableTextStyle(kTableFontSize, bold)));
         }
     };
     for (const auto& column : content.columns) consider(qText(column.label), true);
@@ -388,8 +395,8 @@ private:
     void table(pdf::PageFlow& flow, const TableSource& source) {
         const std::size_t columns = std::max<std::size_t>(1, source.header.size());
         const double columnWidth = _width / static_cast<double>(columns);
-        const pdf::TextStyle headStyle = pdf::textStyle(_c.tableFontSize, true);
-        const pdf::TextStyle cellStyle = pdf::textStyle(_c.tableFontSize, false);
+        const pdf::TextStyle headStyle = tableTextStyle(_c.tableFontSize, true);
+        const pdf::TextStyle cellStyle = tableTextStyle(_c.tableFontSize, false);
         const double headHeight = rowHeight(source.header, headStyle, columnWidth,
                                             _s.textHeight(QStringLiteral("Ag"), headStyle, columnWidth));
         const double lineHeight = _s.textHeight(QStringLiteral("Ag"), cellStyle, columnWidth);
