@@ -55,10 +55,19 @@ static bool pdfHasJoiningScript(const QString& text) {
     });
 }
 
+static bool pdfPlainAscii(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
 static PdfLaidOutText pdfLayOut(const QString& text, QFont font, QPaintDevice* device, double width,
                                 TextAlign align) {
     PdfLaidOutText result;
     if (font.letterSpacing() != 0 && pdfHasJoiningScript(text)) font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    // An ASCII text is always laid out left to right (it holds no right-to-left letter), so going
+    // without the shaper mirrors no bracket.
+    if ((font.styleStrategy() & QFont::PreferNoShaping) && !pdfPlainAscii(text)) {
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    }
     result.layout = std::make_unique<QTextLayout>(printing::withLineSeparators(text), font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -146,7 +155,8 @@ static QFont pdfStyledFont(const FontFamilies& fonts, const TextStyle& style, do
     font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(style.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferOutline);
+    font.setStyleStrategy(style.plainAsciiUnshaped ? QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping)
+                                                   : QFont::PreferOutline);
     font.setKerning(true);
     if (style.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * scale);
     return font;
@@ -202,7 +212,8 @@ const PdfPaintedLines& Surface::paintedLines(const QString& text, const TextStyl
     key += QChar(0);
     key += QString::number(style.size) + u'/' + QString::number(style.letterSpacing) + u'/' +
            QString::number(width, 'g', 17) + u'/' + QChar(u'0' + static_cast<int>(style.bold)) +
-           QChar(u'0' + static_cast<int>(style.italic)) + QChar(u'0' + static_cast<int>(align));
+           QChar(u'0' + static_cast<int>(style.italic)) + QChar(u'0' + static_cast<int>(align)) +
+           QChar(u'0' + static_cast<int>(style.plainAsciiUnshaped));
     if (const auto found = _painted.find(key); found != _painted.end()) return *found->second;
     if (_painted.size() >= kRemembered) _painted.clear();
     auto painted = std::make_shared<PdfPaintedLines>();
@@ -282,6 +293,18 @@ void Surface::line(double x1, double y1, double x2, double y2, const QColor& col
     pen.setCapStyle(Qt::FlatCap);
     _painter->setPen(pen);
     _painter->drawLine(QPointF(x1 * _scale, y1 * _scale), QPointF(x2 * _scale, y2 * _scale));
+}
+
+void Surface::lines(const std::vector<QLineF>& segments, const QColor& colour, double width) {
+    if (!_painter || segments.empty()) return;
+    QPen pen(colour);
+    pen.setWidthF(width * _scale);
+    pen.setCapStyle(Qt::FlatCap);
+    _painter->setPen(pen);
+    std::vector<QLineF> scaled;
+    scaled.reserve(segments.size());
+    for (const QLineF& segment : segments) scaled.emplace_back(segment.p1() * _scale, segment.p2() * _scale);
+    _painter->drawLines(scaled.data(), static_cast<int>(scaled.size()));
 }
 
 void Surface::image(const QRectF& box, const QImage& image) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,10 @@ struct TextStyle {
     QColor color = Qt::black;
     double letterSpacing = 0;  // points between characters
     bool italic = false;
+    // Texts of printable ASCII alone are drawn from the font's characters as they are, without
+    // the shaper (and so without the font's pair kerning): for the many small cells of a long
+    // table, where shaping each new text was a third of the file's time. Any other text is shaped.
+    bool plainAsciiUnshaped = false;
 };
 
 inline TextStyle textStyle(double size, bool bold, const QColor& colour = Qt::black, double letterSpacing = 0) {
@@ -104,6 +109,9 @@ public:
     void fill(const QRectF& rect, const QColor& colour, double radius = 0);
     void stroke(const QRectF& rect, const QColor& colour, double width, double radius = 0);
     void line(double x1, double y1, double x2, double y2, const QColor& colour, double width);
+    // Many lines of one colour and width as one stroke (a table's rules, say): one path in the file
+    // rather than one each.
+    void lines(const std::vector<QLineF>& segments, const QColor& colour, double width);
     // The image scaled to fit the box, keeping its proportions, centred.
     void image(const QRectF& box, const QImage& image);
 

@@ -67,6 +67,13 @@ pdf::PageFormat pageFormatOf(const ReportExportPage& page) {
     return format;
 }
 
+// The table's cells: many small texts, so plain ASCII ones go without the shaper.
+pdf::TextStyle tableTextStyle(double size, bool bold) {
+    pdf::TextStyle style = pdf::textStyle(size, bold);
+    style.plainAsciiUnshaped = true;
+    return style;
+}
+
 // A table of texts whose rows are made as they are drawn, so a long report is never held as text
 // whole.
 struct TableSource {
@@ -172,7 +179,7 @@ void fitTableToPage(ReportPdfContent& content, const pdf::FontFamilies& fonts) {
     const auto consider = [&](QString text, bool bold) {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            widest = std::max(widest, measure.textWidth(word, pdf::textStyle(kTableFontSize, bold)));
+            widest = std::max(widest, measure.textWidth(word, tableTextStyle(kTableFontSize, bold)));
         }
     };
     for (const auto& column : content.columns) consider(qText(column.label), true);
@@ -332,6 +339,7 @@ private:
         return height + 2 * kCellPadding;
     }
 
+    // A row's fill and texts; its rules are drawn with the rest of the table's part on the page.
     void drawRow(double y, const std::vector<QString>& cells, const pdf::TextStyle& style, double columnWidth,
                  double height, bool header) {
         if (!_s.painting()) return;
@@ -340,12 +348,46 @@ private:
             const QRectF cell = span(columnWidth * static_cast<double>(column), y, columnWidth, height);
             _s.text(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding), cells[column], style,
                     startAlign());
-            if (column > 0) {
-                const double edge = _s.rightToLeft() ? cell.right() : cell.left();
-                _s.line(edge, y, edge, y + height, kBorder, 0.5);
-            }
         }
-        _s.stroke(QRectF(_c.margin, y, _width, height), kBorder, 0.5);
+        _ruledRows.emplace_back(y, height);
+    }
+
+    // Where the next row goes; the rules of the rows above are drawn first when it starts a page.
+    double placeRow(pdf::PageFlow& flow, double height) {
+        if (!flow.fits(height) && !flow.atPageTop()) drawRules();
+        return flow.place(height);
+    }
+
+    void breakTablePage(pdf::PageFlow& flow) {
+        drawRules();
+        flow.breakPage();
+    }
+
+    // The rules of the rows drawn on this page since the last rules, as one stroke: each row's
+    // border inside its box and the column edges, where every row drew its own before (fourteen
+    // strokes a row made the painting and the compression of each page several times slower).
+    void drawRules() {
+        if (_ruledRows.empty() || !_s.painting()) {
+            _ruledRows.clear();
+            return;
+        }
+        constexpr double kRule = 0.5;
+        constexpr double kInset = kRule / 2;
+        const double left = _c.margin;
+        const double right = _c.margin + _width;
+        const double top = _ruledRows.front().first;
+        const double bottom = _ruledRows.back().first + _ruledRows.back().second;
+        std::vector<QLineF> rules;
+        rules.reserve(2 * _ruledRows.size() + _columnEdges.size() + 2);
+        for (const auto& [y, height] : _ruledRows) {
+            rules.emplace_back(left, y + kInset, right, y + kInset);
+            rules.emplace_back(left, y + height - kInset, right, y + height - kInset);
+        }
+        rules.emplace_back(left + kInset, top + kInset, left + kInset, bottom - kInset);
+        rules.emplace_back(right - kInset, top + kInset, right - kInset, bottom - kInset);
+        for (const double edge : _columnEdges) rules.emplace_back(edge, top, edge, bottom);
+        _s.lines(rules, kBorder, kRule);
+        _ruledRows.clear();
     }
 
     // The header row, then the rows; the header is repeated at the top of every page the table
@@ -353,17 +395,23 @@ private:
     void table(pdf::PageFlow& flow, const TableSource& source) {
         const std::size_t columns = std::max<std::size_t>(1, source.header.size());
         const double columnWidth = _width / static_cast<double>(columns);
-        const pdf::TextStyle headStyle = pdf::textStyle(_c.tableFontSize, true);
-        const pdf::TextStyle cellStyle = pdf::textStyle(_c.tableFontSize, false);
+        const pdf::TextStyle headStyle = tableTextStyle(_c.tableFontSize, true);
+        const pdf::TextStyle cellStyle = tableTextStyle(_c.tableFontSize, false);
         const double headHeight = rowHeight(source.header, headStyle, columnWidth,
                                             _s.textHeight(QStringLiteral("Ag"), headStyle, columnWidth));
         const double lineHeight = _s.textHeight(QStringLiteral("Ag"), cellStyle, columnWidth);
+        _columnEdges.clear();
+        for (std::size_t column = 1; column < columns; ++column) {
+            const QRectF cell = span(columnWidth * static_cast<double>(column), 0, columnWidth, 1);
+            _columnEdges.push_back(_s.rightToLeft() ? cell.right() : cell.left());
+        }
         const auto header = [&] {
-            const double y = flow.place(headHeight);
+            const double y = placeRow(flow, headHeight);
             drawRow(y, source.header, headStyle, columnWidth, headHeight, true);
         };
         if (source.count == 0) {
             header();
+            drawRules();
             return;
         }
         for (std::size_t index = 0; index < source.count; ++index) {
@@ -378,14 +426,15 @@ private:
             }
             if (index == 0) {
                 // The header never stands alone at the foot of a page.
-                if (!flow.fits(headHeight + height) && !flow.atPageTop()) flow.breakPage();
+                if (!flow.fits(headHeight + height) && !flow.atPageTop()) breakTablePage(flow);
                 header();
             } else if (!flow.fits(height)) {
-                flow.breakPage();
+                breakTablePage(flow);
                 header();
             }
-            drawRow(flow.place(height), cells, cellStyle, columnWidth, height, false);
+            drawRow(placeRow(flow, height), cells, cellStyle, columnWidth, height, false);
         }
+        drawRules();
     }
 
     double footerHeight() const { return _s.textHeight(QStringLiteral("Ag"), footerStyle(), _width); }
@@ -412,6 +461,10 @@ private:
     std::size_t _nextHeight = 0;
     // Every table of the document has the same style and column width.
     std::unordered_map<QString, double> _cellHeights;
+    // The rows drawn on this page whose rules are not drawn yet (top and height), and where the
+    // table's columns meet.
+    std::vector<std::pair<double, double>> _ruledRows;
+    std::vector<double> _columnEdges;
     double _width;
 };
 

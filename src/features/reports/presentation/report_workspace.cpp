@@ -534,8 +534,10 @@ void ReportWorkspace::rebuildFilters() {
                 const std::string shown = option.contains("label") ? report_workspace::cellText(option["label"]) : value;
                 items.push_back({value, qtext(localized(shown))});
             }
+            // Decided before the items move into the field: arguments are read in no set order.
+            const bool searchable = items.size() > 8;
             auto* select = new AppSelectField<std::string>(
-                AppSelectFieldOptions{.label = label, .labelAbove = true, .searchable = items.size() > 8}, std::move(items),
+                AppSelectFieldOptions{.label = label, .labelAbove = true, .searchable = searchable}, std::move(items),
                 chosen, [this, key](std::optional<std::string> value) { setFilter(key, value.value_or("")); });
             widget = select;
         } else {

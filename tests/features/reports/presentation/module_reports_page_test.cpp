@@ -23,6 +23,7 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/xlsx_reader.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/app_select_menu.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "features/circulation_manager/modal_answer.h"
@@ -456,6 +457,50 @@ TEST_F(ModuleReportsPageTest, AnAccountsReportRunsOnTheLocalLedger) {
     ASSERT_NE(amount, columns.end());
     ASSERT_EQ(workspace->tableModel()->rowCount(), 1);
     EXPECT_EQ(workspace->tableModel()->item(0, static_cast<int>(amount - columns.begin()))->text(), "1234.56");
+}
+
+// A filter of a few names is a plain choice list; one of more than eight names opens with a search
+// box, and a name typed there narrows the list to it.
+TEST_F(ModuleReportsPageTest, AFilterOfManyNamesOpensWithASearch) {
+    const auto expense = [&](int n, const char* category) {
+        exec("INSERT INTO account_expenses (id, tenant_id, library_id, transaction_date, category_name_snapshot, "
+             "party_name, description, amount_minor, currency_code, method, status, created_by, updated_by, "
+             "created_at, updated_at) VALUES (?, 't1', 'lib-main', '2026-01-20', ?, 'Book House', 'Bill', 100, 'BDT', "
+             "'cash', 'recorded', 'u', 'u', 'x', 'x')",
+             {"exp-" + std::to_string(n), category});
+    };
+    int n = 0;
+    for (const char* category : {"Utilities", "Books", "Repairs", "Furniture", "Printing", "Internet", "Cleaning",
+                                 "Events", "Transport"}) {
+        expense(++n, category);
+    }
+    const struct {
+        const char* module;
+        const char* report;
+        const char* filter;
+        bool searched;
+    } cases[] = {{"accounts", "accounts.expense_ledger", "category", true},
+                 {"accounts", "accounts.expense_ledger", "record_status", false},
+                 {"collection", "collection.category_summary", "category", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.report) + " " + c.filter);
+        auto page = open(c.module);
+        ReportWorkspace* workspace = page->workspace();
+        workspace->chooseReport(c.report);
+        auto* select = dynamic_cast<AppSelectFieldBase*>(workspace->filterField(c.filter));
+        ASSERT_NE(select, nullptr);
+        ASSERT_TRUE(testing::readyToClick(select));
+        select->toggle();
+        ASSERT_TRUE(processEventsUntil([&] { return select->isMenuOpen(); }));
+        QLineEdit* search = select->menu()->searchBox();
+        EXPECT_EQ(search != nullptr, c.searched);
+        if (search) {
+            search->setText(QStringLiteral("furn"));
+            QApplication::processEvents();
+            EXPECT_EQ(select->menu()->visibleRows().size(), 1u);
+        }
+        select->closeMenu();
+    }
 }
 
 // Budget Utilization draws no chart: its one budget shows in the table with no "No records" note

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/app_select_menu.h"
 #include "features/reports/presentation/module_reports_page.h"
 #include "features/reports/presentation/report_workspace.h"
 #include "features/reports/presentation/report_workspace_fixture.h"
@@ -62,6 +64,66 @@ TEST_F(ReportScreenSamples, DailyCollectionAndBudgetUtilization) {
             workspace->run();
             ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
             testing::saveScreenSample(&page, QString::fromLatin1(screen.file), look);
+        }
+    }
+}
+
+// The filters that pick a name from the library's own: the collection reports' department and
+// category, and the expense reports' category with its search (more than eight names), open.
+TEST_F(ReportScreenSamples, CollectionAndExpenseNamePickers) {
+    if (testing::screenSamplesFolder().isEmpty()) GTEST_SKIP() << "set SHELVORA_SCREEN_SAMPLES to write samples";
+    int n = 0;
+    for (const char* department : {"Physics", "Chemistry", "History"}) {
+        ++n;
+        exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = ?",
+             {Json({{"dataFields", {{"category", n == 1 ? "Mathematics" : "Science"}, {"basic", {{"department", department}}}}}})
+                  .dump(),
+              n == 1 ? "lc-a" : n == 2 ? "lc-b" : "lc-c"});
+        addCopy("cp-" + std::to_string(n), n == 1 ? "lc-a" : n == 2 ? "lc-b" : "lc-c", n == 3 ? "lib-branch" : "lib-main",
+                "available");
+    }
+    n = 0;
+    for (const char* category : {"Utilities", "Books", "Repairs", "Furniture", "Printing", "Internet", "Cleaning",
+                                 "Events", "Transport", "Stationery", "\u0635\u064a\u0627\u0646\u0629"}) {
+        ++n;
+        exec("INSERT INTO account_expenses (id, tenant_id, library_id, transaction_date, category_name_snapshot, "
+             "party_name, description, amount_minor, currency_code, method, status, created_by, updated_by, "
+             "created_at, updated_at) VALUES (?, 't1', 'lib-main', '2026-01-20', ?, 'Book House', 'Bill', ?, 'BDT', "
+             "'cash', 'recorded', 'u', 'u', 'x', 'x')",
+             {"exp-" + std::to_string(n), category, 1000 * n});
+    }
+    for (const auto& look : testing::kScreenLooks) {
+        testing::applyScreenLook(look);
+        const struct {
+            const char* module;
+            const char* report;
+            const char* filter;
+            const char* chosen;
+            const char* file;
+        } screens[] = {{"collection", "collection.department_summary", "department", "Physics", "department-picker"},
+                       {"collection", "collection.category_summary", "category", "", "category-picker"},
+                       {"accounts", "accounts.expense_ledger", "category", "", "expense-category-picker"}};
+        for (const auto& screen : screens) {
+            ModuleReportsPage page(*config, screen.module, ModuleReportsPageOptions{.services = services()});
+            page.resize(1440, 1000);
+            page.show();
+            ReportWorkspace* workspace = page.workspace();
+            ASSERT_TRUE(processEventsUntil([&] { return workspace->definitionsLoaded(); }));
+            workspace->chooseReport(screen.report);
+            ASSERT_TRUE(workspace->selected().has_value()) << screen.report;
+            workspace->setPeriodPreset("all");
+            if (*screen.chosen) workspace->setFilter(screen.filter, screen.chosen);
+            workspace->run();
+            ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+            auto* select = dynamic_cast<AppSelectFieldBase*>(workspace->filterField(screen.filter));
+            ASSERT_NE(select, nullptr) << screen.report << " " << screen.filter;
+            testing::saveScreenSample(&page, QString::fromLatin1(screen.file), look);
+            if (*screen.chosen) continue;
+            select->toggle();
+            ASSERT_TRUE(processEventsUntil([&] { return select->isMenuOpen(); }));
+            EXPECT_EQ(select->menu()->searchBox() != nullptr, std::string(screen.module) == "accounts") << screen.report;
+            testing::saveScreenSample(page.window(), QString::fromLatin1(screen.file) + QStringLiteral("-open"), look);
+            select->closeMenu();
         }
     }
 }

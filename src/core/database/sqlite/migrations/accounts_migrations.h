@@ -14,4 +14,5 @@
     MIGRATION(AccountLedgerLookupIndexesMigration) \
     MIGRATION(AccountInvoiceMemberIndexesMigration) \
     MIGRATION(AccountLedgerDeskIndexesMigration) \
-    MIGRATION(AccountLedgerTotalsMigration)
+    MIGRATION(AccountLedgerTotalsMigration) \
+    MIGRATION(ExpenseCategoryIndexMigration)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
@@ -162,6 +163,36 @@ void addCopyHoldingLists(sqlite::Connection& db, const std::string& tenantId, co
     }
 }
 
+// The category names the permitted libraries' expenses carry, for the expense reports' category
+// filter (it matches the name as booked). Each library's names are walked one index seek at a
+// time (the next name after the last one found), so a library with many expenses and few names
+// reads a few index entries, never its expenses.
+void addExpenseCategoryList(sqlite::Connection& db, const std::string& tenantId,
+                            const std::vector<std::string>& libraries, Json& lists) {
+    if (libraries.empty() || !db.tableExists("account_expenses")) return;
+    // Named, as the planner would rather walk the library's expenses in date order.
+    constexpr const char* kNextName =
+        "SELECT MIN(category_name_snapshot) FROM account_expenses INDEXED BY account_expenses_scope_category WHERE "
+        "tenant_id = ?1 AND library_id = ?2 AND category_name_snapshot > ";
+    const std::string walk = std::string("WITH RECURSIVE names(name) AS (SELECT (") + kNextName +
+                             "'') UNION ALL SELECT (" + kNextName +
+                             "names.name) FROM names WHERE names.name IS NOT NULL LIMIT ?3) "
+                             "SELECT name AS value FROM names WHERE name IS NOT NULL";
+    std::set<std::string> names;
+    for (const auto& library : libraries) {
+        for (const auto& row : db.query(walk, {tenantId, library, static_cast<long long>(kMaxPickedRecords) + 1})) {
+            const std::string name = textOf(row["value"]);
+            if (!trim(name).empty()) names.insert(name);
+        }
+    }
+    Json list = Json::array();
+    for (const auto& name : names) {
+        if (list.size() >= static_cast<std::size_t>(kMaxPickedRecords)) break;
+        list.push_back({{"value", name}, {"label", name}});
+    }
+    lists["category"] = std::move(list);
+}
+
 Json viewOf(const sqlite::Row& row) {
     Json view = Json::object();
     for (const char* key : {"id", "tenant_id", "user_id", "library_id", "module", "report_key", "name", "version",
@@ -192,6 +223,7 @@ nlohmann::ordered_json definitions(sqlite::Connection& db, const std::string& te
     const auto libraries = ReportAccess::allowedReportLibraries(db, tenantId, userId);
     Json lists = filterOptionLists(db, tenantId, libraries);
     if (module == "collection") addCopyHoldingLists(db, tenantId, libraries, lists);
+    if (module == "accounts") addExpenseCategoryList(db, tenantId, libraries, lists);
     Json list = Json::array();
     for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) {
         Json item = definition.toJson();

@@ -1078,7 +1078,88 @@ TEST_F(ReportRunTest, DepartmentAndCategoryFiltersOfferThePermittedCopiesNames) 
         SCOPED_TRACE(std::string(c.user) + " " + c.filter);
         EXPECT_EQ(optionsOf(c.user, "collection", c.report, c.filter), c.expected);
     }
-    EXPECT_EQ(optionsOf(kOwner, "accounts", "accounts.expense_category_summary", "category"), Json::array());
+    // The accounts module's category is an expense category, not a copy's.
+    for (const auto& option : optionsOf(kOwner, "accounts", "accounts.expense_category_summary", "category")) {
+        EXPECT_NE(option["value"], "Mathematics");
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+// The expense reports' category filter offers the names the permitted libraries' expenses were
+// booked under: each once, in order, none blank, none of another library or organization, and
+// none of a donation; the names are found by index seeks, never by reading the expenses.
+TEST_F(ReportRunTest, ExpenseCategoryFilterOffersThePermittedLibrariesBookedNames) {
+    const auto expense = [&](const char* id, const char* tenant, const char* library, const char* category) {
+        exec("INSERT INTO account_expenses (id, tenant_id, library_id, transaction_date, category_name_snapshot, "
+             "party_name, description, amount_minor, currency_code, method, status, created_by, updated_by, "
+             "created_at, updated_at) VALUES (?, ?, ?, '2026-01-20', ?, 'Book House', 'Bill', 100, 'BDT', 'cash', "
+             "'recorded', 'u', 'u', 'x', 'x')",
+             {id, tenant, library, category});
+    };
+    expense("e-1", "t1", "lib-main", "Utilities");
+    expense("e-2", "t1", "lib-main", "Books");
+    expense("e-3", "t1", "lib-main", "Utilities");
+    expense("e-4", "t1", "lib-main", "  ");
+    expense("e-5", "t1", "lib-main", "");
+    expense("e-6", "t1", "lib-branch", "Repairs");
+    expense("e-7", "t1", "lib-branch", "Books");
+    expense("e-8", "t2", "lib-other", "Elsewhere");
+    exec("INSERT INTO account_donations (id, tenant_id, library_id, transaction_date, category_name_snapshot, "
+         "party_name, description, amount_minor, currency_code, donation_kind, method, status, created_by, "
+         "updated_by, created_at, updated_at) VALUES ('d-1', 't1', 'lib-main', '2026-01-20', 'Gifts', 'Friends', "
+         "'Gift', 250, 'BDT', 'monetary', 'cash', 'recorded', 'u', 'u', 'x', 'x')");
+    addStaff("main-treasurer", {"accounts_reports.view", "accounts.view"}, {"lib-main"});
+    const auto optionsOf = [&](const std::string& user, const std::string& key) {
+        for (const auto& definition : reporting().getLocalReportDefinitions(kTenant, user, "accounts")) {
+            if (definition["key"] == key) return definition["filter_options"].value("category", Json::array());
+        }
+        return Json::array();
+    };
+    const auto named = [](std::initializer_list<const char*> names) {
+        Json list = Json::array();
+        for (const char* name : names) list.push_back({{"value", name}, {"label", name}});
+        return list;
+    };
+    const struct {
+        const char* user;
+        const char* report;
+        Json expected;
+    } cases[] = {
+        {kOwner, "accounts.expense_category_summary", named({"Books", "Repairs", "Utilities"})},
+        {kOwner, "accounts.expense_ledger", named({"Books", "Repairs", "Utilities"})},
+        {"main-treasurer", "accounts.expense_category_summary", named({"Books", "Utilities"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.report);
+        EXPECT_EQ(optionsOf(c.user, c.report), c.expected);
+    }
+    // A picked name narrows the report to the expenses booked under it.
+    const Json picked = run("accounts", {{"report_key", "accounts.expense_ledger"},
+                                         {"filters", {{"category", "Books"}}},
+                                         {"date_from", "2026-01-01"},
+                                         {"date_to", "2026-01-31"}});
+    EXPECT_EQ(total(picked), 2);
+
+    // On a store without statistics the walk seeks the category index; it reads no expense rows.
+    std::vector<std::string> walks;
+    for (const auto& statement : tracedStatements(store(), [&] { optionsOf(kOwner, "accounts.expense_ledger"); })) {
+        if (statement.find("WITH RECURSIVE names") != std::string::npos) walks.push_back(statement);
+    }
+    ASSERT_EQ(walks.size(), 2u) << "one walk per permitted library";
+    for (const auto& detail : rows("EXPLAIN QUERY PLAN " + walks.front())) {
+        const std::string step = detail.at("detail").get<std::string>();
+        EXPECT_EQ(step.find("SCAN account_expenses"), std::string::npos) << step;
+        if (step.find("account_expenses") != std::string::npos) {
+            EXPECT_NE(step.find("account_expenses_scope_category"), std::string::npos) << step;
+        }
+    }
 }
 
 }  // namespace
