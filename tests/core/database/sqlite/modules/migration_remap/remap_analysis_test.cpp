@@ -257,6 +257,38 @@ TEST_F(RemapAnalysisTest, EveryStatementOfAnAnalysisCallReadsByAnIndex) {
     EXPECT_EQ(sorts, std::vector<std::string>{});
 }
 
+// The larger page cache lasts from a run's first analysis call until the run is ready, fails or
+// is cancelled; the store's usual cache then comes back.
+TEST_F(RemapAnalysisTest, AnAnalysisHoldsTheLargerPageCacheOnlyWhileItsRunIsAnalysed) {
+    const auto cacheSize = [&] { return countWhere("PRAGMA cache_size"); };
+    const long long usual = cacheSize();
+    const Json records = Json::array({copyRecord("1", {{"shelf_location", "Shelf A"}}),
+                                      copyRecord("2", {{"shelf_location", "Shelf A"}})});
+    const std::string runId = startRun();
+    stageAll(runId, records);
+    EXPECT_EQ(act("analyze", {{"run_id", runId}, {"limit", 1}})["run"]["status"], "analyzing");
+    EXPECT_LT(cacheSize(), usual) << "a size in KiB is negative: the larger, the lower";
+    for (int call = 0; call < 10 && act("analyze", {{"run_id", runId}, {"limit", 1}})["run"]["status"] != "ready"; ++call) {
+    }
+    EXPECT_EQ(cacheSize(), usual);
+
+    const std::string cancelled = startRun("key-2");
+    stageAll(cancelled, records);
+    act("analyze", {{"run_id", cancelled}, {"limit", 1}});
+    EXPECT_LT(cacheSize(), usual);
+    act("cancel", {{"run_id", cancelled}});
+    EXPECT_EQ(cacheSize(), usual);
+
+    // A call that fails gives the cache back too.
+    const std::string failing = startRun("key-3");
+    stageAll(failing, Json::array({copyRecord("2", {{"library_catalog_id",
+                                                     {{"legacy_ref", {{"target_table", "library_catalogs"},
+                                                                      {"source_table", "  "},
+                                                                      {"source_key", "1"}}}}}})}));
+    EXPECT_EQ(codeOf("analyze", {{"run_id", failing}}, true), "remap_invalid_request");
+    EXPECT_EQ(cacheSize(), usual);
+}
+
 TEST_F(RemapAnalysisTest, CatalogueFieldRecoveryAndTheAmbiguityPass) {
     exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = 'h1'",
          {R"({"dataFields": {"basic": {"subtitle": "", "edition": "2nd"}}})"});
