@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +54,31 @@ std::shared_ptr<LegacyMigrationService> migratedRemapLegacyService(const fs::pat
     return std::make_shared<LegacyMigrationService>(std::move(options));
 }
 
+// The store's repository, with the time each action took in all and at its longest call.
+class TimedActionsRepository final : public MigrationRemapRepository {
+public:
+    explicit TimedActionsRepository(std::shared_ptr<MigrationRemapRepository> inner) : _inner(std::move(inner)) {}
+    Json execute(const std::string& action, const Json& payload) override {
+        const auto started = std::chrono::steady_clock::now();
+        Json answer = _inner->execute(action, payload);
+        const double seconds = secondsSince(started);
+        auto& spent = spentByAction[action];
+        spent.total += seconds;
+        spent.longest = std::max(spent.longest, seconds);
+        ++spent.calls;
+        return answer;
+    }
+    struct Spent {
+        double total = 0;
+        double longest = 0;
+        long long calls = 0;
+    };
+    std::map<std::string, Spent> spentByAction;
+
+private:
+    std::shared_ptr<MigrationRemapRepository> _inner;
+};
+
 // The store the previous database was migrated into, and the remap run analysed over it: made
 // once for the benchmarks below, timed by the first.
 struct MigratedRemap {
@@ -60,6 +88,7 @@ struct MigratedRemap {
     double migrationSeconds = 0;
     double analysisSeconds = 0;
     long long analysedRecords = 0;
+    std::map<std::string, TimedActionsRepository::Spent> spentByAction;
     Json run;
     std::string error;
 
@@ -99,14 +128,15 @@ struct MigratedRemap {
         fs::remove_all(folder.path() / "backups");
 
         started = std::chrono::steady_clock::now();
-        auto repository =
-            std::make_shared<LocalMigrationRemapRepository>(*store, kMigratedTenant, kMigratedLibrary, kMigratedActor);
+        auto repository = std::make_shared<TimedActionsRepository>(
+            std::make_shared<LocalMigrationRemapRepository>(*store, kMigratedTenant, kMigratedLibrary, kMigratedActor));
         auto sources = std::make_shared<MigrationRemapSourceService>(
             legacy, MigrationRemapSourceService::localOrganizationZone(*store, kMigratedTenant, kMigratedLibrary));
         MigrationRemapCoordinator coordinator(repository, sources);
         coordinator.prepareLegacy(source.string());
         coordinator.analyze();
         analysisSeconds = secondsSince(started);
+        spentByAction = repository->spentByAction;
         const auto state = coordinator.state();
         if (state.error) error = *state.error;
         run = state.run;
@@ -140,6 +170,14 @@ void BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration(benchmark::State&
         state.counters["findings"] = static_cast<double>(made.countOf(""));
         state.counters["selectable"] = static_cast<double>(made.countOf(" AND selectable = 1"));
         state.counters["not_equal"] = static_cast<double>(made.countOf(" AND status <> 'equal'"));
+        // Where the time went: the store's staging and analysis calls, in all and at the longest.
+        for (const char* action : {"source_manifest", "stage", "analyze"}) {
+            const auto spent = made.spentByAction.find(action);
+            if (spent == made.spentByAction.end()) continue;
+            state.counters[std::string(action) + "_s"] = spent->second.total;
+            state.counters[std::string(action) + "_longest_ms"] = spent->second.longest * 1000.0;
+            state.counters[std::string(action) + "_calls"] = static_cast<double>(spent->second.calls);
+        }
     }
 }
 BENCHMARK(BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration)
@@ -147,17 +185,46 @@ BENCHMARK(BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
-// The store's repository, with the time of each report page it answers.
+// What the process read from the disk so far (not from the system's cache), in bytes.
+long long diskReadBytes() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "read_bytes:") return value;
+    }
+    return 0;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The store's repository, with the time of each report page it answers: its wall time, the
+// processor time it took and what it read from the disk, which tell a page that waited (for the
+// disk, or for a processor on a loaded machine) from one that worked.
 class TimedReportRepository final : public MigrationRemapRepository {
 public:
+    struct Page {
+        double ms = 0;
+        double cpuMs = 0;
+        long long diskBytes = 0;
+        bool operator<(const Page& other) const { return ms < other.ms; }
+    };
     explicit TimedReportRepository(std::shared_ptr<MigrationRemapRepository> inner) : _inner(std::move(inner)) {}
     Json execute(const std::string& action, const Json& payload) override {
         const auto started = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
+        const long long disk = diskReadBytes();
         Json answer = _inner->execute(action, payload);
-        if (action == "report") pageMs.push_back(secondsSince(started) * 1000.0);
+        if (action == "report") {
+            pages.push_back({secondsSince(started) * 1000.0, threadCpuMs() - cpu, diskReadBytes() - disk});
+        }
         return answer;
     }
-    std::vector<double> pageMs;
+    std::vector<Page> pages;
 
 private:
     std::shared_ptr<MigrationRemapRepository> _inner;
@@ -198,13 +265,29 @@ void BM_MigratedRemapReport(benchmark::State& state) {
         const auto rows = coordinator.state().processed;
         state.counters["rows"] = static_cast<double>(rows);
         state.counters["s_per_100k_rows"] = rows > 0 ? seconds * 100000.0 / static_cast<double>(rows) : 0;
-        state.counters["pages"] = static_cast<double>(repository->pageMs.size());
-        if (!repository->pageMs.empty()) {
-            auto sorted = repository->pageMs;
+        state.counters["pages"] = static_cast<double>(repository->pages.size());
+        // The writer's share: the whole export less the store's pages.
+        double storeMs = 0;
+        for (const auto& page : repository->pages) storeMs += page.ms;
+        state.counters["writer_s"] = seconds - storeMs / 1000.0;
+        if (!repository->pages.empty()) {
+            auto sorted = repository->pages;
             std::sort(sorted.begin(), sorted.end());
-            state.counters["page_max_ms"] = sorted.back();
-            state.counters["page_p99_ms"] = sorted[sorted.size() * 99 / 100];
-            state.counters["page_median_ms"] = sorted[sorted.size() / 2];
+            state.counters["page_max_ms"] = sorted.back().ms;
+            state.counters["page_max_cpu_ms"] = sorted.back().cpuMs;
+            state.counters["page_max_disk_KiB"] = static_cast<double>(sorted.back().diskBytes) / 1024.0;
+            state.counters["page_p99_ms"] = sorted[sorted.size() * 99 / 100].ms;
+            state.counters["page_median_ms"] = sorted[sorted.size() / 2].ms;
+            // Pages that took over 50 ms, and how many of them read from the disk.
+            long long slow = 0;
+            long long slowFromDisk = 0;
+            for (const auto& page : sorted) {
+                if (page.ms <= 50) continue;
+                ++slow;
+                if (page.diskBytes > 0) ++slowFromDisk;
+            }
+            state.counters["pages_over_50ms"] = static_cast<double>(slow);
+            state.counters["pages_over_50ms_from_disk"] = static_cast<double>(slowFromDisk);
         }
         state.counters["MiB"] = static_cast<double>(fs::file_size(out.path() / ("review." + format))) / (1024.0 * 1024.0);
     }

@@ -41,7 +41,7 @@ inline const fs::path& legacyFile() {
                    "SELECT 'B' || i, 'Member ' || i, 'Student', 'm' || i || '@example.org' FROM n");
         db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kLoans) +
                    ") INSERT INTO issuedItem (brrId, itemAccn, issueDate, dueDate, itemReturned) "
-                   "SELECT 'B' || (i % 20000 + 1), 'ACC' || (i % 100000 + 1), '01/02/2020', '15/02/2020', 'yes' FROM n");
+                   "SELECT 'B' || (i % " + std::to_string(kMembers) + " + 1), 'ACC' || (i % " + std::to_string(kItems) + " + 1), '01/02/2020', '15/02/2020', 'yes' FROM n");
         db.execute("COMMIT");
         return path;
     }();

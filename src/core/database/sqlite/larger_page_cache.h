@@ -19,6 +19,10 @@ public:
     LargerPageCache(const LargerPageCache&) = delete;
     LargerPageCache& operator=(const LargerPageCache&) = delete;
 
+    // The connection it enlarged is gone (the store closed or opened another file): nothing is
+    // set back.
+    void dismiss() { _previous.reset(); }
+
 private:
     WithConnection _withConnection;
     std::optional<long long> _previous;

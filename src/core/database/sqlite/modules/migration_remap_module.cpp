@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 #include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
 #include "core/database/sqlite/modules/migration_remap/remap_proposal_counts.h"
+#include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
@@ -16,7 +17,36 @@
 
 namespace shelvora {
 
+namespace {
+
+// About the size of the indexes that a 100k-item library's findings write at random places.
+constexpr long long kAnalysisCacheKib = 262144;
+
+}  // namespace
+
 MigrationRemapModule::MigrationRemapModule(SqliteDatabase& database) : _database(database) {}
+
+// The store closes its connection before its modules go.
+MigrationRemapModule::~MigrationRemapModule() {
+    if (_analysisCache) _analysisCache->dismiss();
+}
+
+void MigrationRemapModule::holdAnalysisCache() {
+    const std::lock_guard lock(_analysisCacheMutex);
+    const std::uint64_t opening = _database.openings();
+    if (_analysisCache && _analysisCacheOpening == opening) return;
+    if (_analysisCache) _analysisCache->dismiss();
+    _analysisCacheOpening = opening;
+    _analysisCache = std::make_unique<sqlite::LargerPageCache>(
+        [this](const std::function<void(sqlite::Connection&)>& work) { _database.withConnection(work); },
+        kAnalysisCacheKib);
+}
+
+void MigrationRemapModule::releaseAnalysisCache() {
+    const std::lock_guard lock(_analysisCacheMutex);
+    if (_analysisCache && _analysisCacheOpening != _database.openings()) _analysisCache->dismiss();
+    _analysisCache.reset();
+}
 
 void MigrationRemapModule::prepare() {
     const std::uint64_t opening = _database.openings();
@@ -71,6 +101,7 @@ MigrationRemapModule::Json MigrationRemapModule::migrationRemap(const std::strin
     if (action == "eligibility") return read([&](sqlite::Connection& db) { return remap::eligibility(db, payload); });
     if (action == "source_manifest") return read([&](sqlite::Connection& db) { return remap::sourceManifest(db, payload); });
     if (action == "findings") return read([&](sqlite::Connection& db) { return remap::findings(db, payload); });
+    if (action == "cancel" || action == "start") releaseAnalysisCache();
     if (action == "cancel") {
         const Json answer = read([&](sqlite::Connection& db) { return remap::cancel(db, payload, now()); });
         _database.markAsDirty();
@@ -110,7 +141,20 @@ MigrationRemapModule::Json MigrationRemapModule::migrationRemap(const std::strin
         moment("committed");
         return answer;
     }
-    if (action == "analyze") return write([&](sqlite::Connection& db) { return remap::analyze(db, payload, now()); });
+    if (action == "analyze") {
+        holdAnalysisCache();
+        Json answer;
+        try {
+            answer = write([&](sqlite::Connection& db) { return remap::analyze(db, payload, now()); });
+        } catch (...) {
+            releaseAnalysisCache();
+            throw;
+        }
+        if (!answer.is_object() || !answer.contains("run") || answer["run"].value("status", "") != "analyzing") {
+            releaseAnalysisCache();
+        }
+        return answer;
+    }
     remapFail("remap_invalid_request");
 }
 

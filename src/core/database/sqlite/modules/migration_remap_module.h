@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,9 @@
 namespace shelvora {
 
 class SqliteDatabase;
+namespace sqlite {
+class LargerPageCache;
+}
 
 // The migration remap of local mode (db.migrationRemap()): one action interface over the runs
 // that re-read a completed legacy migration's values, stage them, compare them with the migrated
@@ -45,6 +50,7 @@ public:
     using CrashPoint = std::function<void(std::string_view moment)>;
 
     explicit MigrationRemapModule(SqliteDatabase& database);
+    ~MigrationRemapModule();
 
     // "eligibility", "source_manifest", "start", "stage", "analyze", "findings", "cancel",
     // "preview", "apply", "report".
@@ -56,8 +62,15 @@ private:
     // The remap tables and lookup indexes, once per opening of the store.
     void prepare();
     std::string now() const;
+    // A run's analysis writes its findings' indexes at random places, over many calls: the larger
+    // page cache is held from its first call until it is ready, fails or another run starts.
+    void holdAnalysisCache();
+    void releaseAnalysisCache();
 
     SqliteDatabase& _database;
+    std::mutex _analysisCacheMutex;
+    std::unique_ptr<sqlite::LargerPageCache> _analysisCache;
+    std::uint64_t _analysisCacheOpening = 0;
     std::atomic<std::uint64_t> _preparedOpening{0};
     CrashPoint _crashPoint;
 };

@@ -21,8 +21,10 @@ void checkAccess(sqlite::Connection& db, const Json& payload, const RemapSession
     if (!db.queryOne("SELECT 1 FROM libraries WHERE id = ? AND tenant_id = ? LIMIT 1", {library, tenant})) {
         remapFail("remap_forbidden");
     }
-    const auto user =
-        db.queryOne("SELECT role, is_system_admin FROM users WHERE uuid = ? OR CAST(id AS TEXT) = ? LIMIT 1", {actor, actor});
+    // By either key through its index (the number as written, "7" and not "07"): every call of
+    // every action asks, so no read of the whole staff table.
+    const auto user = db.queryOne(
+        "SELECT role, is_system_admin FROM users WHERE uuid = ?1 OR (id = ?1 AND CAST(id AS TEXT) = ?1) LIMIT 1", {actor});
     if (!user) remapFail("remap_forbidden");
     const Json& systemAdmin = (*user)["is_system_admin"];
     const bool isSystemAdmin = systemAdmin.is_number() && systemAdmin.get<double>() == 1;

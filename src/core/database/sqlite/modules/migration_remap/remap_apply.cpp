@@ -367,18 +367,31 @@ Json apply(sqlite::Connection& db, const Json& payload, const RemapClock& clock,
 }
 
 Json report(sqlite::Connection& db, const Json& payload) {
-    // The run's findings, a page after the last id read (keyset: each page one range of the index),
-    // each with its status and, once an apply reached it, that apply's outcome.
+    // The run's findings in findings order, a page after the last finding read (keyset: each page
+    // one range of the order index, whose rows lie together in the table as the analysis wrote
+    // them), each with its status and, once an apply reached it, that apply's outcome.
     const Json run = findRun(db, payload);
     const long long perPage = std::clamp(integer(member(payload, "per_page"), 25), 1LL, kMaxFindingsPerPage);
     const std::string runId = column(run, "id");
     const Json afterValue = member(payload, "after");
     const std::string after = afterValue.is_string() ? plainText(afterValue) : std::string();
+    std::string sql = "SELECT * FROM migration_remap_proposals INDEXED BY migration_remap_proposal_order WHERE run_id = ?";
+    sqlite::Params params{runId};
+    if (!after.empty()) {
+        // The page goes on from where the finding named last stands in that order.
+        const auto last = db.queryOne("SELECT source_table, source_key, target_table, field, id FROM "
+                                      "migration_remap_proposals WHERE id = ? AND run_id = ?",
+                                      {after, runId});
+        if (!last) remapFail("remap_invalid_request");
+        sql += " AND (source_table, source_key, target_table, field, id) > (?, ?, ?, ?, ?)";
+        for (const char* name : {"source_table", "source_key", "target_table", "field", "id"}) {
+            params.emplace_back(plainText(last->at(name)));
+        }
+    }
+    params.emplace_back(perPage);
     Json items = Json::array();
     std::map<std::string, std::size_t> byProposal;
-    for (const auto& row : db.query("SELECT * FROM migration_remap_proposals INDEXED BY migration_remap_proposal_report "
-                                    "WHERE run_id = ? AND id > ? ORDER BY id LIMIT ?",
-                                    {runId, after, perPage})) {
+    for (const auto& row : db.query(sql + " ORDER BY source_table, source_key, target_table, field, id LIMIT ?", params)) {
         byProposal[column(row, "id")] = items.size();
         items.push_back(finding(row));
     }

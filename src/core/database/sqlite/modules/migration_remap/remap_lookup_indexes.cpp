@@ -25,9 +25,7 @@ constexpr LookupIndex kLookupIndexes[] = {
     {"migration_remap_proposals",
      "CREATE INDEX IF NOT EXISTS migration_remap_proposal_status_order ON migration_remap_proposals "
      "(run_id, status, source_table, source_key, target_table, field, id)"},
-    // The review report: a run's findings in id order, each with its apply's outcome.
-    {"migration_remap_proposals",
-     "CREATE INDEX IF NOT EXISTS migration_remap_proposal_report ON migration_remap_proposals (run_id, id)"},
+    // The review report: each finding's apply outcome.
     {"migration_remap_audit",
      "CREATE INDEX IF NOT EXISTS migration_remap_audit_proposal ON migration_remap_audit (run_id, proposal_id, created_at)"},
     // The ambiguity pass at the end of an analysis reads a run's recovery proposals only.
@@ -59,6 +57,9 @@ constexpr LookupIndex kLookupIndexes[] = {
 }  // namespace
 
 void ensureRemapLookupIndexes(sqlite::Connection& db) {
+    // The report reads in findings order now: an index in id order cost every finding written a
+    // write at a random place.
+    db.execute("DROP INDEX IF EXISTS migration_remap_proposal_report");
     for (const auto& index : kLookupIndexes) {
         if (db.tableExists(index.table)) db.execute(index.statement);
     }

@@ -48,6 +48,21 @@ TEST_F(RemapAccessTest, RefusesWhoeverIsNotTheSignedInAdministratorOfThatLibrary
     EXPECT_EQ(codeOf("eligibility", scope()), "remap_forbidden");
 }
 
+TEST_F(RemapAccessTest, AnActorNamedByTheUsersNumberIsThatUserAndNoOther) {
+    const std::string number =
+        std::to_string(countWhere("SELECT id FROM users WHERE uuid = ?", {std::string(kActor)}));
+    struct Case {
+        std::string actor;
+        std::string code;
+    };
+    const std::vector<Case> cases = {{number, "(none)"}, {"0" + number, "remap_forbidden"},
+                                     {number + ".0", "remap_forbidden"}};
+    for (const auto& c : cases) {
+        store().setCurrentActorContext(true, {}, c.actor, std::nullopt, std::string(kOrg));
+        EXPECT_EQ(codeOf("eligibility", with(scope(), {{"actor_id", c.actor}})), c.code) << c.actor;
+    }
+}
+
 TEST_F(RemapAccessTest, MalformedScopeTextsAreInvalidRequests) {
     for (const Json& tenant : {Json(std::string(251, 't')), Json(std::string("org\0x", 5)), Json(""), Json()}) {
         EXPECT_EQ(codeOf("eligibility", with(scope(), {{"tenant_id", tenant}})), "remap_invalid_request") << tenant.dump();

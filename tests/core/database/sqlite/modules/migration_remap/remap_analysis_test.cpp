@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
@@ -194,6 +196,97 @@ TEST_F(RemapAnalysisTest, ReferencesResolveThroughMappingsAndAliases) {
     EXPECT_EQ(findingFor(loans, "2", "copy_id")["reason"], "relationship_not_proven");
     const std::string single = analysedRun(Json::array({accessionOf("3", "ACC-3"), loan("1", "acc-3")}), "single");
     EXPECT_EQ(findingFor(single, "1", "copy_id")["proposed"], shelvora::remap::present("c3"));
+}
+
+// Every statement an analysis call runs for its records, planned on a store without gathered
+// figures: each reads or writes by an index, and none sorts.
+TEST_F(RemapAnalysisTest, EveryStatementOfAnAnalysisCallReadsByAnIndex) {
+    exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('type-1', ?, 'Student', 'STUDENT')", {kOrg});
+    addMember("m1", {.name = "Rina"});
+    addMapping("borrowerDetails", "1", "members", "m1");
+    exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, member_id, copy_id, transaction_type, status, "
+         "opened_at, due_at, created_at, updated_at) VALUES ('t1', ?, 'L1', 'm1', 'c1', 'issue', 'returned', "
+         "'2024-01-01', '2024-01-15', 'x', 'x')",
+         {kOrg});
+    addMapping("issuedItem", "1", "circulation_transactions", "t1");
+    const auto ref = [](const Json& target) { return Json{{"legacy_ref", target}}; };
+    const Json records = Json::array({
+        copyRecord("1", {{"shelf_location", "Shelf A"},
+                         {"library_catalog_id",
+                          ref({{"target_table", "library_catalogs"}, {"source_table", "itemDetails"}, {"source_key", "1"}})}},
+                   {{"source_aliases", {{"accession", "ACC-1"}}}}),
+        recoveryRecord("1", {{kTitle, "Gitanjali"}}),
+        {{"source_table", "borrowerDetails"}, {"source_key", "1"}, {"target_table", "members"},
+         {"source_values", {{"full_name", "Rina"}, {"membership_expiry_date", "2030-01-01"}}}},
+        {{"source_table", "issuedItem"}, {"source_key", "1"}, {"target_table", "circulation_transactions"},
+         {"source_values", {{"due_at", "2024-01-15"},
+                            {"copy_id", ref({{"target_table", "copies"}, {"lookup", "accession"}, {"value", "ACC-1"}})},
+                            {"member_id", ref({{"target_table", "members"}, {"source_table", "borrowerDetails"},
+                                               {"source_key", "1"}})}}}},
+    });
+    const std::string runId = startRun();
+    stageAll(runId, records);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 0);
+    std::vector<std::string> statements;
+    {
+        StatementTrace trace(store());
+        act("analyze", {{"run_id", runId}});
+        statements = trace.statements();
+    }
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM migration_remap_sources WHERE processed = 0"), 0);
+    const std::set<std::string> tables = {
+        "migration_remap_runs", "migration_remap_sources", "migration_remap_proposals", "migration_remap_baselines",
+        "migration_remap_aliases", "migration_remap_proposal_counts", "legacy_migration_mappings",
+        "legacy_migration_runs", "copies", "library_catalogs", "catalogs", "catalog_contributors", "members",
+        "member_libraries", "circulation_transactions", "users"};
+    EXPECT_EQ(wholeTableScans(store(), statements, tables), std::vector<std::string>{});
+    // Sorts only of rows one key bounds: one catalogue record's authors, one run's few counts.
+    const std::vector<std::string> boundedSorts = {"FROM catalog_contributors WHERE catalog_id = ?",
+                                                   "FROM migration_remap_proposal_counts WHERE run_id = ?"};
+    std::vector<std::string> sorts;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : std::set<std::string>(statements.begin(), statements.end())) {
+            const bool bounded = std::any_of(boundedSorts.begin(), boundedSorts.end(),
+                                             [&](const std::string& part) { return sql.find(part) != std::string::npos; });
+            std::string error;
+            for (const auto& step : planSteps(db, sql, error)) {
+                if (!bounded && step.find("TEMP B-TREE") != std::string::npos) sorts.push_back(step + ": " + sql);
+            }
+        }
+    });
+    EXPECT_EQ(sorts, std::vector<std::string>{});
+}
+
+// The larger page cache lasts from a run's first analysis call until the run is ready, fails or
+// is cancelled; the store's usual cache then comes back.
+TEST_F(RemapAnalysisTest, AnAnalysisHoldsTheLargerPageCacheOnlyWhileItsRunIsAnalysed) {
+    const auto cacheSize = [&] { return countWhere("PRAGMA cache_size"); };
+    const long long usual = cacheSize();
+    const Json records = Json::array({copyRecord("1", {{"shelf_location", "Shelf A"}}),
+                                      copyRecord("2", {{"shelf_location", "Shelf A"}})});
+    const std::string runId = startRun();
+    stageAll(runId, records);
+    EXPECT_EQ(act("analyze", {{"run_id", runId}, {"limit", 1}})["run"]["status"], "analyzing");
+    EXPECT_LT(cacheSize(), usual) << "a size in KiB is negative: the larger, the lower";
+    for (int call = 0; call < 10 && act("analyze", {{"run_id", runId}, {"limit", 1}})["run"]["status"] != "ready"; ++call) {
+    }
+    EXPECT_EQ(cacheSize(), usual);
+
+    const std::string cancelled = startRun("key-2");
+    stageAll(cancelled, records);
+    act("analyze", {{"run_id", cancelled}, {"limit", 1}});
+    EXPECT_LT(cacheSize(), usual);
+    act("cancel", {{"run_id", cancelled}});
+    EXPECT_EQ(cacheSize(), usual);
+
+    // A call that fails gives the cache back too.
+    const std::string failing = startRun("key-3");
+    stageAll(failing, Json::array({copyRecord("2", {{"library_catalog_id",
+                                                     {{"legacy_ref", {{"target_table", "library_catalogs"},
+                                                                      {"source_table", "  "},
+                                                                      {"source_key", "1"}}}}}})}));
+    EXPECT_EQ(codeOf("analyze", {{"run_id", failing}}, true), "remap_invalid_request");
+    EXPECT_EQ(cacheSize(), usual);
 }
 
 TEST_F(RemapAnalysisTest, CatalogueFieldRecoveryAndTheAmbiguityPass) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
@@ -346,18 +348,30 @@ TEST_F(RemapApplyTest, ReportPagesTheRunsFindingsWithTheirValuesAndOutcomes) {
     EXPECT_TRUE(before["next_after"].is_null());
 
     applyOf(runId, previewOf(runId, {ids[0], ids[2]}));
-    // Two at a time, each page after the last id read, until none is left.
+    // Two at a time, each page after the last finding read, until none is left: every finding
+    // once, in the findings' order.
     std::map<std::string, Json> read;
+    std::vector<std::vector<std::string>> order;
     Json after = nullptr;
     for (int page = 0; page < 10; ++page) {
         Json payload{{"run_id", runId}, {"per_page", 2}};
         if (!after.is_null()) payload["after"] = after;
         const Json answer = act("report", payload);
-        for (const auto& item : answer["items"]) EXPECT_TRUE(read.emplace(item["id"].get<std::string>(), item).second);
+        for (const auto& item : answer["items"]) {
+            EXPECT_TRUE(read.emplace(item["id"].get<std::string>(), item).second);
+            std::vector<std::string> key;
+            for (const char* name : {"source_table", "source_key", "target_table", "field", "id"}) {
+                key.push_back(item[name].get<std::string>());
+            }
+            order.push_back(std::move(key));
+        }
         after = answer["next_after"];
         if (after.is_null()) break;
     }
     ASSERT_EQ(read.size(), static_cast<std::size_t>(findings));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    // A page after a finding the run does not hold is refused, not an empty end of the report.
+    EXPECT_EQ(codeOf("report", {{"run_id", runId}, {"after", "no-such-finding"}}, true), "remap_invalid_request");
     for (const auto& id : ids) {
         const Json& item = read.at(id);
         EXPECT_EQ(item["source_value"], present("Shelf A")) << id;
