@@ -76,13 +76,20 @@ std::map<std::string, std::int64_t> intMap(const Json& value) {
     return out;
 }
 
-std::int64_t countSeverity(const LegacyCanonicalBundle& bundle, std::initializer_list<const char*> severities) {
-    std::int64_t total = 0;
+struct LegacySeverityCounts {
+    std::int64_t warnings = 0;
+    std::int64_t blocking = 0;
+};
+
+// One read of the bundle's messages, which a large library spools.
+LegacySeverityCounts countSeverities(const LegacyCanonicalBundle& bundle) {
+    LegacySeverityCounts counts;
     bundle.forEachMessage([&](const Json& message) {
         const std::string severity = message.value("severity", std::string());
-        for (const char* wanted : severities) total += severity == wanted ? 1 : 0;
+        if (severity == "warning") ++counts.warnings;
+        if (severity == "error" || severity == "fatal") ++counts.blocking;
     });
-    return total;
+    return counts;
 }
 
 void writeReportFile(const fs::path& file, const Json& report) {
@@ -257,8 +264,9 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
         auto bundle = transform(request, previewMedia, staged, state, previewSpool);
         answer.sourceCounts = session.counts;
         for (const auto& table : bundle.tableNames()) answer.tableCounts[table] = bundle.rowCount(table);
-        answer.warningCount = countSeverity(bundle, {"warning"});
-        answer.blockingCount = countSeverity(bundle, {"error", "fatal"});
+        const auto severities = countSeverities(bundle);
+        answer.warningCount = severities.warnings;
+        answer.blockingCount = severities.blocking;
         bundle.forEachMapping([&](const Json& mapping) {
             if (mapping.value("outcome", std::string()) == "skipped") ++answer.skippedMappingCount;
         });
@@ -331,7 +339,7 @@ LegacyMigrationResult LegacyMigrationService::runMigration(const LegacyMigration
         // The converted rows wait in the private working folder, a few thousand of each list in
         // memory, and the store reads them back row by row as it publishes.
         auto bundle = transform(request, *runMedia, staged, state, session.workingDirectory);
-        const std::int64_t warningCount = countSeverity(bundle, {"warning"});
+        const std::int64_t warningCount = countSeverities(bundle).warnings;
         const std::int64_t mediaExported = bundle.mediaExported;
         const std::int64_t mediaDetected = bundle.mediaDetected;
         Json report = bundle.report.is_object() ? bundle.report : Json::object();
