@@ -9,6 +9,7 @@
 #include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_publication_source.h"
 #include "core/database/sqlite/modules/legacy_migration_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -81,15 +82,25 @@ struct LegacySeverityCounts {
     std::int64_t blocking = 0;
 };
 
-// One read of the bundle's messages, which a large library spools.
+// One read of the bundle's messages, which a large library spools: each spooled row's fields are
+// read as the publication reads them, without building the parsed row.
 LegacySeverityCounts countSeverities(const LegacyCanonicalBundle& bundle) {
     LegacySeverityCounts counts;
-    bundle.forEachMessage([&](const Json& message) {
-        const std::string severity = message.value("severity", std::string());
-        if (severity == "warning") ++counts.warnings;
-        if (severity == "error" || severity == "fatal") ++counts.blocking;
-    });
+    legacy_store::CanonicalBundleSource(bundle).forEachFields(
+        legacy_store::BundleList::messages, {}, [&](legacy_store::RowFields& message) {
+            const std::string severity = message.text("severity");
+            if (severity == "warning") ++counts.warnings;
+            if (severity == "error" || severity == "fatal") ++counts.blocking;
+        });
     return counts;
+}
+
+std::int64_t countSkippedMappings(const LegacyCanonicalBundle& bundle) {
+    std::int64_t skipped = 0;
+    legacy_store::CanonicalBundleSource(bundle).forEachFields(
+        legacy_store::BundleList::mappings, {},
+        [&](legacy_store::RowFields& mapping) { skipped += mapping.text("outcome") == "skipped" ? 1 : 0; });
+    return skipped;
 }
 
 void writeReportFile(const fs::path& file, const Json& report) {
@@ -267,9 +278,7 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
         const auto severities = countSeverities(bundle);
         answer.warningCount = severities.warnings;
         answer.blockingCount = severities.blocking;
-        bundle.forEachMapping([&](const Json& mapping) {
-            if (mapping.value("outcome", std::string()) == "skipped") ++answer.skippedMappingCount;
-        });
+        answer.skippedMappingCount = countSkippedMappings(bundle);
         answer.mediaDetected = bundle.mediaDetected;
         answer.mediaExported = bundle.mediaExported;
         answer.targetIsFresh = state.value("is_fresh", false);
