@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/database/legacy_migration/legacy_database_reader.h"
+#include <set>
+
 #include "support/legacy_database_fixture.h"
 #include "support/test_environment.h"
 
@@ -12,15 +13,6 @@ namespace {
 
 using namespace legacy_migration;
 using testing::LegacyDatabaseFixture;
-
-LegacyMigrationSession analyzeFindingsFile(const std::filesystem::path& file) {
-    LegacyDatabaseReader::Source source;
-    source.runId = "run-1";
-    source.sourceFingerprint = std::string(64, 'f');
-    source.workingCopyPath = file.string();
-    source.workingDirectory = file.parent_path().string();
-    return LegacyDatabaseReader().analyze(source);
-}
 
 std::optional<long long> countOf(const LegacyMigrationMessage& message) {
     const auto found = message.details.find("count");
@@ -67,7 +59,7 @@ TEST(LegacyMigrationFindingTexts, EveryFindingOfTheAnalysisReadsInEachLanguageAn
     }
     std::set<std::string> seen;
     for (const char* name : {"counted.sqlite", "unknown.sqlite", "partial.sqlite", "norowid.sqlite"}) {
-        for (const auto& message : analyzeFindingsFile(folder.path() / name).messages) {
+        for (const auto& message : LegacyDatabaseFixture::analyzeCopy(folder.path() / name).messages) {
             SCOPED_TRACE(message.code);
             seen.insert(message.code);
             const auto count = countOf(message);
