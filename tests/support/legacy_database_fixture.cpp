@@ -1,5 +1,7 @@
 #include "support/legacy_database_fixture.h"
 
+#include "core/database/legacy_migration/legacy_database_reader.h"
+
 namespace shelvora::testing {
 
 namespace {
@@ -120,6 +122,15 @@ void LegacyDatabaseFixture::writeSample(const std::filesystem::path& file) {
     db.borrower("B1", "Amina Rahman").borrower("B2", "Rafiq Islam");
     db.item("ACC-1", "Gitanjali", {{"itemCat", "Book"}}).item("ACC-2", "Pather Panchali", {{"itemCat", "Book"}});
     db.issue("B1", "ACC-1");
+}
+
+legacy_migration::LegacyMigrationSession LegacyDatabaseFixture::analyzeCopy(const std::filesystem::path& file) {
+    legacy_migration::LegacyDatabaseReader::Source source;
+    source.runId = "run-1";
+    source.sourceFingerprint = std::string(64, 'f');
+    source.workingCopyPath = file.string();
+    source.workingDirectory = file.parent_path().string();
+    return legacy_migration::LegacyDatabaseReader().analyze(source);
 }
 
 void LegacyDatabaseFixture::writeHostile(const std::filesystem::path& file, std::int64_t blobBytes) {

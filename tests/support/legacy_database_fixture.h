@@ -52,6 +52,8 @@ public:
     // The session facts the readers and converters use, read from the file's own schema.
     static legacy_migration::LegacyMigrationSession sessionOf(sqlite::Connection& db);
     legacy_migration::LegacyMigrationSession session() { return sessionOf(_db); }
+    // The analysis of a closed file as its working copy (run "run-1"), findings and all.
+    static legacy_migration::LegacyMigrationSession analyzeCopy(const std::filesystem::path& file);
 
     void close() { _db.close(); }
 

@@ -9,6 +9,7 @@
 #include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/database/legacy_migration/legacy_source_readers.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_publication_source.h"
 #include "core/database/sqlite/modules/legacy_migration_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -77,13 +78,30 @@ std::map<std::string, std::int64_t> intMap(const Json& value) {
     return out;
 }
 
-std::int64_t countSeverity(const LegacyCanonicalBundle& bundle, std::initializer_list<const char*> severities) {
-    std::int64_t total = 0;
-    bundle.forEachMessage([&](const Json& message) {
-        const std::string severity = message.value("severity", std::string());
-        for (const char* wanted : severities) total += severity == wanted ? 1 : 0;
-    });
-    return total;
+struct LegacySeverityCounts {
+    std::int64_t warnings = 0;
+    std::int64_t blocking = 0;
+};
+
+// One read of the bundle's messages, which a large library spools: each spooled row's fields are
+// read as the publication reads them, without building the parsed row.
+LegacySeverityCounts countSeverities(const LegacyCanonicalBundle& bundle) {
+    LegacySeverityCounts counts;
+    legacy_store::CanonicalBundleSource(bundle).forEachFields(
+        legacy_store::BundleList::messages, {}, [&](legacy_store::RowFields& message) {
+            const std::string severity = message.text("severity");
+            if (severity == "warning") ++counts.warnings;
+            if (severity == "error" || severity == "fatal") ++counts.blocking;
+        });
+    return counts;
+}
+
+std::int64_t countSkippedMappings(const LegacyCanonicalBundle& bundle) {
+    std::int64_t skipped = 0;
+    legacy_store::CanonicalBundleSource(bundle).forEachFields(
+        legacy_store::BundleList::mappings, {},
+        [&](legacy_store::RowFields& mapping) { skipped += mapping.text("outcome") == "skipped" ? 1 : 0; });
+    return skipped;
 }
 
 void writeReportFile(const fs::path& file, const Json& report) {
@@ -258,11 +276,10 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
         auto bundle = transform(request, previewMedia, staged, state, previewSpool);
         answer.sourceCounts = session.counts;
         for (const auto& table : bundle.tableNames()) answer.tableCounts[table] = bundle.rowCount(table);
-        answer.warningCount = countSeverity(bundle, {"warning"});
-        answer.blockingCount = countSeverity(bundle, {"error", "fatal"});
-        bundle.forEachMapping([&](const Json& mapping) {
-            if (mapping.value("outcome", std::string()) == "skipped") ++answer.skippedMappingCount;
-        });
+        const auto severities = countSeverities(bundle);
+        answer.warningCount = severities.warnings;
+        answer.blockingCount = severities.blocking;
+        answer.skippedMappingCount = countSkippedMappings(bundle);
         answer.mediaDetected = bundle.mediaDetected;
         answer.mediaExported = bundle.mediaExported;
         answer.targetIsFresh = state.value("is_fresh", false);
@@ -332,7 +349,7 @@ LegacyMigrationResult LegacyMigrationService::runMigration(const LegacyMigration
         // The converted rows wait in the private working folder, a few thousand of each list in
         // memory, and the store reads them back row by row as it publishes.
         auto bundle = transform(request, *runMedia, staged, state, session.workingDirectory);
-        const std::int64_t warningCount = countSeverity(bundle, {"warning"});
+        const std::int64_t warningCount = countSeverities(bundle).warnings;
         const std::int64_t mediaExported = bundle.mediaExported;
         const std::int64_t mediaDetected = bundle.mediaDetected;
         Json report = bundle.report.is_object() ? bundle.report : Json::object();

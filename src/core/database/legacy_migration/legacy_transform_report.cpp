@@ -172,10 +172,20 @@ Json legacyTransformReport(const LegacyReportInputs& in) {
     const auto& bundle = in.bundle;
     const std::int64_t legacyRows = countOf(in.session.counts, "itemDetails");
     const std::int64_t catalogues = bundle.rowCount("catalogs");
+    // A large library brings a warning or more per record: the report names the first few and
+    // counts every one by its code, and the run's message table holds them all. A list of every
+    // warning would be copied with the report into the run row, its file and the screen.
     Json warnings = Json::array();
+    std::int64_t warningCount = 0;
+    std::map<std::string, std::int64_t> warningsByCode;
     bundle.forEachMessage([&](const Json& message) {
-        if (message.value("severity", "") == "warning")
-            warnings.push_back(Json{{"code", message.value("code", Json())}, {"message", message.value("message", Json())}});
+        if (message.value("severity", "") != "warning") return;
+        ++warningCount;
+        const Json code = message.value("code", Json());
+        ++warningsByCode[code.is_string() ? code.get<std::string>() : std::string()];
+        if (warnings.size() < kLegacyReportedWarnings) {
+            warnings.push_back(Json{{"code", code}, {"message", message.value("message", Json())}});
+        }
     });
     Json sourceCounts = Json::object();
     for (const auto& [table, count] : in.session.counts) sourceCounts[table] = count;
@@ -205,6 +215,8 @@ Json legacyTransformReport(const LegacyReportInputs& in) {
                               {"preserved_with_fallback", in.tally.preservedWithFallback},
                               {"unsupported_records_preserved", bundle.sourceRecordCount()}};
     report["warnings"] = std::move(warnings);
+    report["warning_count"] = warningCount;
+    report["warning_counts"] = warningsByCode;
     report["source_modified"] = false;
     report["date_precision"] = "Legacy circulation dates are preserved as date-only.";
     report["password_policy"] = "Legacy passwords were not migrated; reset is required.";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -68,6 +69,9 @@ private:
 // source table. It only reports; nothing in it stops a migration.
 Json legacyPreflightValidation(const LegacyCanonicalBundle& bundle, const std::map<std::string, std::int64_t>& sourceCounts,
                                const LegacyMappingTally& tally, const Json& relationships);
+
+// How many warnings the report names; it counts the rest by code.
+inline constexpr std::size_t kLegacyReportedWarnings = 50;
 
 struct LegacyReportInputs {
     const LegacyMigrationSession& session;

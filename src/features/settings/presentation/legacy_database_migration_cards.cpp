@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "core/localization/legacy_migration_finding_texts.h"
 #include "core/localization/legacy_migration_texts.h"
 #include "core/localization/plural_forms.h"
 #include "core/theme/app_colors.h"
@@ -58,6 +59,26 @@ QString legacySeverityText(const LegacyMigrationTexts& texts, LegacyMigrationSev
 std::int64_t legacyCount(const std::map<std::string, std::int64_t>& counts, const char* key) {
     const auto found = counts.find(key);
     return found == counts.end() ? std::int64_t{0} : found->second;
+}
+
+// The finding in the page's language from its code and count; the analysis's own English sentence
+// for a code the texts do not know.
+QString legacyFindingSentence(const legacy_migration::LegacyMigrationMessage& message) {
+    std::optional<long long> count;
+    if (const auto found = message.details.find("count");
+        found != message.details.end() && found->is_number_integer()) {
+        count = found->get<long long>();
+    }
+    const auto sentence =
+        legacyMigrationFindingText(LocalizationScope::current().language(), message.code, count);
+    return QString::fromStdString(sentence.value_or(message.message));
+}
+
+// The details toggle's mark: a chevron towards the reading direction while closed, down once open.
+void legacyShowDetailsMark(QToolButton* toggle, bool open) {
+    const QColor ink = toggle->palette().color(QPalette::Text);
+    toggle->setIcon(ControlIcons::icon(open ? ControlIcons::chevronDown(14, ink)
+                                            : ControlIcons::chevronForward(14, ink, toggle->layoutDirection())));
 }
 
 QRgb legacySeverityColour(LegacyMigrationSeverity severity) {
@@ -256,9 +277,12 @@ LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationText
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
-    auto* attention = legacyWrapped(text(texts.needAttention).arg(session.messages.size()), this);
-    attention->setObjectName(QStringLiteral("legacyMigrationAttention"));
-    layout->addWidget(attention);
+    // The preview's count of what needs attention includes the analysis's findings: one line.
+    if (!preview) {
+        auto* attention = legacyWrapped(text(texts.needAttention).arg(session.messages.size()), this);
+        attention->setObjectName(QStringLiteral("legacyMigrationAttention"));
+        layout->addWidget(attention);
+    }
     layout->addWidget(legacyWrapped(text(texts.findings), this, TextRole::TitleMedium));
     // The gravest first, so a finding that blocks the migration is never below the fold; a hostile
     // file's thousands of findings would each be a row of widgets, so only the gravest are shown
@@ -281,7 +305,7 @@ LegacyMigrationSessionCard::LegacyMigrationSessionCard(const LegacyMigrationText
         severity->setStyleSheet(QStringLiteral("color:%1;font-weight:700;background:%2;border-radius:6px;padding:2px 8px;")
                                     .arg(colour.name(), legacyTint(colour.rgba(), 0.12)));
         row->addWidget(severity, 0, Qt::AlignTop);
-        auto* sentence = legacyWrapped(QString::fromStdString(message->message), this);
+        auto* sentence = legacyWrapped(legacyFindingSentence(*message), this);
         sentence->setObjectName(QStringLiteral("legacyMigrationFinding"));
         sentence->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(sentence, 1);
@@ -390,8 +414,8 @@ LegacyMigrationDetails::LegacyMigrationDetails(const LegacyMigrationTexts& texts
     toggle->setText(text(texts.details));
     toggle->setCheckable(true);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setArrowType(Qt::RightArrow);
     toggle->setAutoRaise(true);
+    legacyShowDetailsMark(toggle, false);
     layout->addWidget(toggle);
     // A plain-text view, filled the first time it opens: a large validation laid out as one
     // word-wrapped label stalls the dialog on every layout pass.
@@ -404,7 +428,7 @@ LegacyMigrationDetails::LegacyMigrationDetails(const LegacyMigrationTexts& texts
     body->setVisible(false);
     layout->addWidget(body);
     connect(toggle, &QToolButton::toggled, this, [toggle, body, details, filled = false](bool open) mutable {
-        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        legacyShowDetailsMark(toggle, open);
         if (open && !filled) {
             body->setPlainText(QString::fromStdString(details.dump(1, ' ', false, Json::error_handler_t::replace)));
             filled = true;

@@ -195,6 +195,27 @@ TEST_F(LegacyCanonicalTransformerTest, AWholeFileBecomesOneBundleWithItsReport) 
     EXPECT_EQ(transform().toDoorBundle(), bundle.toDoorBundle());
 }
 
+// The report names the first warnings in the order they came and counts every one by its code;
+// the messages hold them all.
+TEST_F(LegacyCanonicalTransformerTest, TheReportNamesTheFirstWarningsAndCountsEveryOne) {
+    for (int i = 0; i < 60; ++i) fixture.borrower("X" + std::to_string(i), "Member " + std::to_string(i));
+    const auto bundle = transform();
+    std::int64_t warnings = 0;
+    std::map<std::string, std::int64_t> byCode;
+    Json first = Json::array();
+    bundle.forEachMessage([&](const Json& message) {
+        if (message["severity"] != "warning") return;
+        ++warnings;
+        ++byCode[message["code"].get<std::string>()];
+        if (first.size() < kLegacyReportedWarnings) first.push_back({{"code", message["code"]}, {"message", message["message"]}});
+    });
+    ASSERT_GT(warnings, static_cast<std::int64_t>(kLegacyReportedWarnings));
+    EXPECT_EQ(bundle.report["warnings"].size(), kLegacyReportedWarnings);
+    EXPECT_EQ(bundle.report["warnings"], first);
+    EXPECT_EQ(bundle.report["warning_count"], warnings);
+    EXPECT_EQ(bundle.report["warning_counts"], Json(byCode));
+}
+
 TEST_F(LegacyCanonicalTransformerTest, OnlyTheSelectedAreasAndTheirImagesRemain) {
     fs::create_directories(request.mediaDirectory / "old");
     std::ofstream(request.mediaDirectory / "old" / "stray.png") << "x";

@@ -15,15 +15,6 @@ using namespace legacy_migration;
 using testing::LegacyDatabaseFixture;
 using Image = LegacyDatabaseFixture::ImageColumn;
 
-LegacyMigrationSession analyzeFile(const std::filesystem::path& file) {
-    LegacyDatabaseReader::Source source;
-    source.runId = "run-1";
-    source.sourceFingerprint = std::string(64, 'f');
-    source.workingCopyPath = file.string();
-    source.workingDirectory = file.parent_path().string();
-    return LegacyDatabaseReader().analyze(source);
-}
-
 std::vector<std::string> codesOf(const LegacyMigrationSession& session) {
     std::vector<std::string> codes;
     for (const auto& message : session.messages) codes.push_back(message.code);
@@ -83,7 +74,7 @@ TEST(LegacyDatabaseReader, ASampleFileIsRecognisedCountedAndWarnedAbout) {
         db.execute("INSERT INTO itemDetails (itemTitle) VALUES ('Null accession')");
         db.issue("B2", "A1").issue("B9", "A1").issue("B1", "ZZ").issue("", "");
     }
-    const auto session = analyzeFile(file);
+    const auto session = LegacyDatabaseFixture::analyzeCopy(file);
     EXPECT_EQ(session.family, LegacySchemaFamily::coreImagePath);
     EXPECT_TRUE(session.canMigrate());
     EXPECT_EQ(session.counts.at("itemDetails"), 5);
@@ -111,7 +102,7 @@ TEST(LegacyDatabaseReader, StructuralFindings) {
         db.table("borrowerDetails", {"brrId", "brrName"}).table("issuedItem", {"brrId"});
         db.itemTable().item("", "");
     }
-    const auto unknown = analyzeFile(folder.path() / "unknown.sqlite");
+    const auto unknown = LegacyDatabaseFixture::analyzeCopy(folder.path() / "unknown.sqlite");
     EXPECT_EQ(unknown.family, LegacySchemaFamily::unknown);
     EXPECT_EQ(codesOf(unknown), (std::vector<std::string>{"legacy_schema_unknown"}));  // no data warnings
     EXPECT_EQ(unknown.messages[0].severity, LegacyMigrationSeverity::fatal);
@@ -120,7 +111,7 @@ TEST(LegacyDatabaseReader, StructuralFindings) {
         LegacyDatabaseFixture db(folder.path() / "partial.sqlite");
         db.coreTables();
     }
-    const auto partial = analyzeFile(folder.path() / "partial.sqlite");
+    const auto partial = LegacyDatabaseFixture::analyzeCopy(folder.path() / "partial.sqlite");
     EXPECT_EQ(partial.family, LegacySchemaFamily::partialNoItems);
     EXPECT_EQ(codesOf(partial), (std::vector<std::string>{"legacy_item_table_missing"}));
     EXPECT_TRUE(partial.canMigrate());
@@ -134,7 +125,7 @@ TEST(LegacyDatabaseReader, StructuralFindings) {
             .table("userActivity", {"id", "what"}, true);
         db.itemTable(Image::itemImage);
     }
-    const auto noRowId = analyzeFile(folder.path() / "norowid.sqlite");
+    const auto noRowId = LegacyDatabaseFixture::analyzeCopy(folder.path() / "norowid.sqlite");
     EXPECT_FALSE(noRowId.canMigrate());
     ASSERT_EQ(codesOf(noRowId), (std::vector<std::string>{"legacy_table_without_rowid",
                                                           "legacy_auxiliary_table_without_rowid"}));
@@ -148,7 +139,7 @@ TEST(LegacyDatabaseReader, TheHostileFileEndsInFindingsAndTheCopyIsNotWritten) {
     LegacyDatabaseFixture::writeHostile(file, 8 * 1024 * 1024);
     const auto before = std::filesystem::last_write_time(file);
     const auto size = std::filesystem::file_size(file);
-    const auto session = analyzeFile(file);
+    const auto session = LegacyDatabaseFixture::analyzeCopy(file);
     EXPECT_EQ(session.family, LegacySchemaFamily::coreImagePath);
     EXPECT_TRUE(session.hasTable("odd\"table"));
     EXPECT_EQ(session.columns.at("odd\"table").front(), "we\"ird");
@@ -177,7 +168,7 @@ TEST(LegacyDatabaseReader, ADamagedCopyFailsValidation) {
         const std::string junk(4096, '\x5a');
         bytes.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
-    EXPECT_ANY_THROW(analyzeFile(file));
+    EXPECT_ANY_THROW(LegacyDatabaseFixture::analyzeCopy(file));
     try {
         LegacyDatabaseReader().validateIntegrity(file.string());
         FAIL();

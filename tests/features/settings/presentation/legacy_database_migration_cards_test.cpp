@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QImage>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,67 @@ TEST(LegacyMigrationSessionCardTest, ListsTheGravestFindingsAndCountsTheRest) {
         EXPECT_EQ(textsOf(card, QStringLiteral("legacyMigrationMoreFindings")), QStringList{c.more}) << c.language;
     }
     LocalizationScope::setLanguage("en");
+}
+
+// The analysis stores English sentences; the card reads each finding from its code and count in
+// the page's language, and shows one count of what needs attention once the preview gives its own.
+TEST(LegacyMigrationSessionCardTest, FindingsReadInThePagesLanguageWithOneAttentionLine) {
+    legacy_migration::LegacyMigrationSession session;
+    session.sourceFileName = "old.db";
+    LegacyMigrationMessage counted;
+    counted.code = "legacy_blank_titles";
+    counted.message = "3 physical items have no title and will use a clearly marked fallback catalogue record.";
+    counted.details = {{"count", 3}};
+    LegacyMigrationMessage unknown;
+    unknown.code = "legacy_finding_from_a_newer_analysis";
+    unknown.message = "Stored sentence.";
+    session.messages = {counted, unknown};
+    legacy_migration::LegacyMigrationPreview preview;
+    preview.targetIsFresh = true;
+    preview.warningCount = 7;
+    struct Case {
+        const char* language;
+        QString first;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"en", QString::fromStdString(counted.message)},
+             {"ar", QStringLiteral("عدد النسخ المادية التي ليس لها عنوان: 3. ستستخدم سجل فهرسة بديلًا مميزًا بوضوح.")}}) {
+        SCOPED_TRACE(c.language);
+        LocalizationScope::setLanguage(c.language);
+        const auto& texts = legacyMigrationTexts(LocalizationScope::current().language());
+        LegacyMigrationSessionCard analysed(texts, session);
+        EXPECT_EQ(textsOf(analysed, QStringLiteral("legacyMigrationFinding")),
+                  (QStringList{c.first, QStringLiteral("Stored sentence.")}));
+        EXPECT_EQ(textsOf(analysed, QStringLiteral("legacyMigrationAttention")).size(), 1);
+        LegacyMigrationSessionCard previewed(texts, session, preview);
+        EXPECT_TRUE(textsOf(previewed, QStringLiteral("legacyMigrationAttention")).isEmpty());
+        EXPECT_EQ(textsOf(previewed, QStringLiteral("legacyMigrationPreviewWarnings")),
+                  QStringList{QString::fromUtf8(texts.needAttention.data(), static_cast<int>(texts.needAttention.size()))
+                                  .arg(7)});
+    }
+    LocalizationScope::setLanguage("en");
+}
+
+// The toggle's mark is drawn by the page, not the style: it points along the reading direction
+// while closed (the other way in right to left) and down once open.
+TEST(LegacyMigrationDetailsTest, TheTogglesMarkFollowsTheReadingDirection) {
+    LocalizationScope::setLanguage("en");
+    const auto& texts = legacyMigrationTexts(LocalizationScope::current().language());
+    const auto markOf = [&](Qt::LayoutDirection direction, bool open) {
+        QWidget host;
+        host.setLayoutDirection(direction);
+        auto* details = new LegacyMigrationDetails(texts, legacy_migration::Json::object(), &host);
+        auto* toggle = details->findChild<QToolButton*>(QStringLiteral("legacyMigrationDetailsToggle"));
+        toggle->setChecked(open);
+        EXPECT_EQ(toggle->arrowType(), Qt::NoArrow);
+        return toggle->icon().pixmap(14, 14).toImage();
+    };
+    const QImage leftToRight = markOf(Qt::LeftToRight, false);
+    const QImage rightToLeft = markOf(Qt::RightToLeft, false);
+    ASSERT_FALSE(leftToRight.isNull());
+    ASSERT_FALSE(rightToLeft.isNull());
+    EXPECT_NE(leftToRight, rightToLeft);
+    EXPECT_NE(markOf(Qt::RightToLeft, true), rightToLeft);
 }
 
 TEST(LegacyMigrationDetailsTest, TheDetailsArePlainTextFilledWhenOpened) {

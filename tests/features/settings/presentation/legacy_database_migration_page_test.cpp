@@ -247,8 +247,12 @@ TEST_F(LegacyDatabaseMigrationPageTest, AnalysingTheSampleShowsTheModelCountsAnd
     EXPECT_EQ(notice("legacyMigrationFailure"), QString());
     const auto messages = page->session()->messages.size();
     ASSERT_GE(messages, 1u);
-    EXPECT_EQ(label("legacyMigrationAttention"),
-              QStringLiteral("%1 items need attention. Details will be included in the migration report.").arg(messages));
+    // One count of what needs attention: the preview's, which holds the analysis's findings.
+    EXPECT_EQ(label("legacyMigrationAttention"), QString());
+    EXPECT_GE(page->preview()->warningCount, static_cast<std::int64_t>(messages));
+    EXPECT_EQ(label("legacyMigrationPreviewWarnings"),
+              QStringLiteral("%1 items need attention. Details will be included in the migration report.")
+                  .arg(page->preview()->warningCount));
     EXPECT_EQ(labels("legacyMigrationFindingSeverity").size(), static_cast<qsizetype>(messages));
     EXPECT_TRUE(labels("legacyMigrationFindingSeverity").contains(QStringLiteral("Warning")));
     // The analysed page offers another file in place of the first button.
