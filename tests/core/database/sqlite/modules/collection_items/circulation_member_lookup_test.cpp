@@ -235,10 +235,7 @@ TEST_F(CirculationMemberLookupTest, ACardScansLoanMoneyEqualsEachCopysScan) {
            Json{{"fine_policy_snapshotted", true}, {"fine_rate", 2}, {"fine_maximum", 100}, {"fine_currency", "eur"}});
     setDue(issue("c-2", "m-1"), now() - hours(24 * 4), Json::object());
     const auto fine = [&](const std::string& id, const std::string& memberId, const std::string& library, double amount) {
-        exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
-             "member_id, transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES (?, ?, ?, ?, "
-             "'c-1', ?, 'fine', 'open', ?, 'x', 'x', 'x')",
-             {id, id, kTenant, library, memberId, Json{{"amount_due", amount}}.dump()});
+        addOpenFine(id, memberId, library, "c-1", Json{{"amount_due", amount}});
     };
     fine("f-1", "m-1", kLibrary, 7.5);
     fine("f-2", "m-2", kLibrary, 50);
@@ -255,12 +252,7 @@ TEST_F(CirculationMemberLookupTest, ACardScansLoanMoneyEqualsEachCopysScan) {
     deposit("d-1", "EUR", 5000);
     deposit("d-2", "eur", 9900);
     deposit("d-3", usual, 2000);
-    exec("INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
-         "currency_code, transaction_date, source_type, source_id, description, responsible_by, occurred_at, created_at, "
-         "updated_at, party_type, party_id, status) VALUES ('adj', ?, 'L1', 'deposit_adjustment', 'adjustment', 1250, "
-         "'EUR', '2026-01-02', 'security_deposit_adjustment', 'l', 'Adjusted', 'x', 'z', 'z', 'z', 'member', 'm-1', "
-         "'posted')",
-         {kTenant});
+    addDepositAdjustment("adj", "m-1", "EUR", 1250);
 
     const Json card = lookup("m-1").at(0);
     ASSERT_EQ(card["activeLoanItems"].size(), 2u);
