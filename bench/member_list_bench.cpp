@@ -243,12 +243,13 @@ void BM_MembersPageColumnContains(benchmark::State& state) {
     page.limit = 25;
     page.sortAsc = false;
     const shelvora::bench::LockWaitProbe probe(bench.store);
+    const shelvora::bench::SlowStatementTrace trace(bench.store, std::chrono::milliseconds(20));
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.store.members().getMemberRows(std::nullopt, filters, page));
         benchmark::DoNotOptimize(bench.store.members().countMemberRows(std::nullopt, filters));
     }
     state.counters["longestLockWaitMs"] = probe.longest();
-    state.SetLabel(std::string(field) + " '" + needle + "'");
+    state.SetLabel(std::string(field) + " '" + needle + "'; statements over 20 ms: " + trace.summary(2));
 }
 BENCHMARK(BM_MembersPageColumnContains)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/dashboard_overview_texts.h"
 #include "core/printing/account_document/account_document_values.h"
@@ -86,13 +88,15 @@ QWidget* ovMetric(const QString& title, std::int64_t figure, const QString& capt
 }
 
 // Copies by material type or membership distribution: a ring of the first six entries with the
-// section total in its centre and a legend, or the empty text.
+// section total in its centre and a legend, or the empty text; `counting` instead while its tally
+// is still being counted.
 QWidget* ovDistributionPanel(const QString& title, const char* name, const std::vector<Figures::Segment>& segments,
                              std::int64_t total, const std::vector<QColor>& colours, QWidget* parent,
-                             QVBoxLayout** inner) {
+                             QVBoxLayout** inner, const QString& counting) {
     auto* panel = ovPanel(title, name, parent, inner);
-    if (segments.empty() || total == 0) {
-        (*inner)->addWidget(ovLabel(ovText(overviewTexts().noActivity), TextRole::BodyMedium, panel));
+    if (!counting.isEmpty() || segments.empty() || total == 0) {
+        (*inner)->addWidget(ovLabel(counting.isEmpty() ? ovText(overviewTexts().noActivity) : counting,
+                                    TextRole::BodyMedium, panel));
         return panel;
     }
     auto* row = new QHBoxLayout;
@@ -381,20 +385,25 @@ void DashboardOverview::render() {
         }
     }
     auto* collection = ovDistributionPanel(ovText(texts.copiesByMaterialType), "dashboard-collection", materialSegments,
-                                           figures.collectionTotal, kCollectionColours, content, &inner);
+                                           figures.collectionTotal, kCollectionColours, content, &inner,
+                                           countingText("collection.segments", QString()));
     // Members on no plan are counted under the store's "Unassigned": named in the interface language.
     std::vector<Figures::Segment> planSegments = figures.distribution;
     for (auto& segment : planSegments) {
         if (segment.key.empty() && segment.label == "Unassigned") segment.label = std::string(texts.noPlan);
     }
     auto* membership = ovDistributionPanel(ovText(texts.membershipDistribution), "dashboard-membership",
-                                           planSegments, figures.membersTotal, kMembershipColours, content, &inner);
+                                           planSegments, figures.membersTotal, kMembershipColours, content, &inner,
+                                           countingText("membership.distribution", QString()));
     auto* small = new QHBoxLayout;
-    const std::pair<std::string_view, std::int64_t> memberFigures[] = {
-        {texts.activeMembers, figures.membersActive}, {texts.expired, figures.membersExpired}, {texts.inactive, figures.membersInactive}};
-    for (const auto& [label, value] : memberFigures) {
+    const std::tuple<std::string_view, std::int64_t, std::string_view> memberFigures[] = {
+        {texts.activeMembers, figures.membersActive, "membership.active"},
+        {texts.expired, figures.membersExpired, "membership.expired"},
+        {texts.inactive, figures.membersInactive, "membership.inactive"}};
+    for (const auto& [label, value, figure] : memberFigures) {
         auto* cell = new QVBoxLayout;
-        cell->addWidget(ovLabel(QString::fromStdString(overviewCompactNumber(value, "en_US")), TextRole::TitleMedium, membership));
+        cell->addWidget(ovLabel(countingText(figure, QString::fromStdString(overviewCompactNumber(value, "en_US"))),
+                                TextRole::TitleMedium, membership));
         cell->addWidget(ovLabel(ovText(label), TextRole::LabelSmall, membership));
         small->addLayout(cell);
     }
@@ -434,8 +443,8 @@ void DashboardOverview::render() {
     }
     legend->addStretch(1);
     inner->addLayout(legend);
-    if (figures.series.empty()) {
-        inner->addWidget(ovLabel(ovText(texts.noActivity), TextRole::BodyMedium, trend));
+    if (figures.isCounting("circulation.series") || figures.series.empty()) {
+        inner->addWidget(ovLabel(countingText("circulation.series", ovText(texts.noActivity)), TextRole::BodyMedium, trend));
     } else {
         auto* chart = new OverviewTrendChart(figures.series, _period == "daily", trend);
         QStringList announcements;

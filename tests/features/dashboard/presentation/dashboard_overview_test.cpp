@@ -16,6 +16,7 @@
 #include "core/services/interfaces/dashboard_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "support/screen_samples.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora::testing {
@@ -231,6 +232,47 @@ TEST_F(DashboardOverviewTest, OnlyTheNewestLoadIsShownAndAFailureKeepsTheFigures
     retry->click();
     ASSERT_TRUE(processEventsUntil([&] { return !view->failed() && settled(); }));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("dashboard-retry")), nullptr);
+}
+
+// While the tallies are counted, the tallied figures, the two rings, the member figures and the
+// trend read "Counting…" in the screen's language instead of zeroes or "no activity"; the loan
+// figures show at once. A picture of each look when SHELVORA_SCREEN_SAMPLES names a folder.
+TEST_F(DashboardOverviewTest, TalliesStillCountingReadAsCountingInEachLook) {
+    Json counting = overviewWith(0);
+    counting["kpis"]["totalItems"] = nullptr;
+    counting["countingFigures"] = Json::parse(R"(["kpis.totalItems", "kpis.itemsAdded", "collection.total",
+        "collection.segments", "kpis.activeMembers", "kpis.totalMembers", "membership.total", "membership.active",
+        "membership.expired", "membership.inactive", "membership.distribution", "kpis.issues", "kpis.circulated",
+        "circulation.series"])");
+    service->fresh["daily"] = counting;
+    const std::map<std::string, QString> countingText = {{"en", QStringLiteral("Counting…")},
+                                                         {"ar", QStringLiteral("جارٍ العدّ…")}};
+    for (const auto& look : kScreenLooks) {
+        SCOPED_TRACE(look.name);
+        applyScreenLook(look);
+        start();
+        ASSERT_TRUE(processEventsUntil([&] { return service->calls > 0 && settled(); }));
+        processEventsFor(50);
+        const auto countingIn = [&](const QString& name) {
+            auto* panel = find<QWidget>(name);
+            int labels = 0;
+            for (auto* label : panel ? panel->findChildren<QLabel*>() : QList<QLabel*>()) {
+                if (label->text() == countingText.at(look.language)) ++labels;
+            }
+            return labels;
+        };
+        int figures = 0;
+        for (auto* label : view->findChildren<QLabel*>(QStringLiteral("dashboard-metric-figure"))) {
+            if (label->text() == countingText.at(look.language)) ++figures;
+        }
+        EXPECT_EQ(figures, 3);
+        EXPECT_EQ(countingIn(QStringLiteral("dashboard-collection")), 1);
+        EXPECT_EQ(countingIn(QStringLiteral("dashboard-membership")), 4);  // the ring and the three figures
+        EXPECT_EQ(countingIn(QStringLiteral("dashboard-circulation-trend")), 1);
+        if (!screenSamplesFolder().isEmpty()) saveScreenSample(view.get(), QStringLiteral("dashboard-counting"), look);
+        view.reset();
+    }
+    endScreenLooks();
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/background_executor.h"
 #include "support/fake_clock.h"
 
 namespace shelvora {
@@ -609,6 +611,61 @@ TEST_F(DashboardModuleTest, AnOverviewWithoutTalliesAnswersAtOnceAndTheWalkedCou
     store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     EXPECT_EQ(tallies(), walked);
     EXPECT_EQ(overview(), done);
+}
+
+// A range cut short by its time share: the walk counts it in eighths and stops after the first one
+// past the share, leaving the rest to the next range; reading a range ahead writes nothing. The
+// walker itself, reading ahead on a connection of its own and committing without waiting for the
+// disk, ends with the figures a recount in one go gives.
+TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCountsAllOnce) {
+    addHolding("H1", "book");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 800) INSERT INTO copies (id, "
+         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
+         "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n",
+         {kOrg});
+    for (int i = 1; i <= 5; ++i) addMember("M" + std::to_string(i));
+    addEvents("issue", 3, "2026-01-01T02:00:00.000Z");
+    forgetTallies();
+    store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
+    const auto mark = [&] {
+        const auto walked = row("SELECT walked - (SELECT MIN(rowid) - 1 FROM copies) AS n FROM dashboard_tally_walk "
+                                "WHERE tally_group = 'copies'");
+        return walked ? (*walked)["n"].get<std::int64_t>() : -1;
+    };
+    ASSERT_EQ(mark(), 0);
+    store().withConnection([](sqlite::Connection& db) { dashboard::readDashboardTalliesAhead(db, 800); });
+    EXPECT_EQ(mark(), 0);
+    EXPECT_EQ(row("SELECT COUNT(*) AS n FROM dashboard_copy_tally")->at("n"), 0);
+
+    const auto walk = [&](std::int64_t rows, int spentAfter) {
+        int pieces = 0;
+        store().executeTransaction([&](sqlite::Connection& db) {
+            dashboard::walkDashboardTallies(db, rows, [&] { return ++pieces >= spentAfter; });
+        });
+        return pieces;
+    };
+    struct Case {
+        std::int64_t rows;
+        int spentAfter;
+        int pieces;
+        std::int64_t mark;
+    };
+    for (const Case& step : {Case{800, 1, 1, 100}, Case{160, 3, 3, 160}, Case{800, 100, 8, -1}}) {
+        SCOPED_TRACE(step.rows);
+        EXPECT_EQ(walk(step.rows, step.spentAfter), step.pieces);
+        EXPECT_EQ(mark(), step.mark);
+    }
+
+    const auto work = std::make_shared<ManualBackgroundExecutor>();
+    const auto walker = std::make_shared<dashboard::DashboardTallyWalker>(store(), work);
+    walker->start();
+    EXPECT_GT(work->drain(), 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM dashboard_tally_walk")[0]["n"], 0);
+    const Json walked = tallies();
+    forgetTallies();
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    EXPECT_EQ(tallies(), walked);
+    EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 800);
 }
 
 }  // namespace

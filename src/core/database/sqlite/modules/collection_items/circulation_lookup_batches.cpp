@@ -32,8 +32,10 @@ std::string lookupBatchMarks(const std::vector<std::string>& ids, sqlite::Params
     return marks;
 }
 
-std::string lookupBatchKey(const Json& row, const char* first, const char* second, const std::string& third) {
-    return memberText(row, first) + "|" + memberText(row, second) + "|" + third;
+// A JSON array column of memberMoneyColumns() (empty when it is anything else).
+Json memberMoneyList(const Json& column) {
+    Json list = column.is_string() ? Json::parse(column.get<std::string>(), nullptr, false) : Json();
+    return list.is_array() ? list : Json::array();
 }
 
 }  // namespace
@@ -90,22 +92,82 @@ DeskLoanMoneyReader::DeskLoanMoneyReader(sqlite::Connection& executor, const std
     for (const auto& row : executor.query(join(parts, " UNION ALL "), params)) {
         const std::string kind = memberText(row, "kind");
         if (kind == "fine") {
-            const std::string copyId = memberText(row, "k1");
-            if (copyId.empty()) continue;
-            const Json metadata = mapFromJson(member(row, "value"));
-            const Json& amount = metadata.contains("amount_due") ? metadata["amount_due"] : member(metadata, "amount");
-            const long long minor = circulationMinorUnits(amount);
-            if (minor <= 0) continue;
-            _openFines[lookupBatchKey(row, "k2", "k3", copyId)] += minor;
+            addOpenFine(memberText(row, "k2"), memberText(row, "k3"), memberText(row, "k1"), member(row, "value"));
         } else if (kind == "rule") {
             rules.push_back(Json{{"member_id", member(row, "k1")}, {"rule_key", member(row, "k2")},
                                  {"value_json", member(row, "value")}});
         } else if (kind == "deposit") {
-            _deposits[lookupBatchKey(row, "k1", "k2", toUpperAscii(memberText(row, "k3")))] +=
-                circulationIntegerOr(member(row, "sign"), 1) * circulationIntegerOr(member(row, "value"), 0);
+            addDeposit(memberText(row, "k1"), memberText(row, "k2"), memberText(row, "k3"),
+                       circulationIntegerOr(member(row, "sign"), 1) * circulationIntegerOr(member(row, "value"), 0));
         }
     }
     _finePolicies = finePoliciesFromRules(memberIds, rules);
+}
+
+DeskLoanMoneyReader::DeskLoanMoneyReader(sqlite::Connection& executor, const std::string& tenantId,
+                                         const std::vector<Json>& fineRows, const std::vector<Json>& memberRows,
+                                         Columns columns, const Clock& clock)
+    : _executor(executor), _clock(clock), _columns(std::move(columns)) {
+    _tenantCurrency = circulationCurrencyCode(executor, tenantId);
+    for (const auto& row : fineRows) {
+        addOpenFine(memberText(row, _columns.member.c_str()), memberText(row, _columns.library.c_str()),
+                    memberText(row, _columns.copy.c_str()), member(row, _columns.metadata.c_str()));
+    }
+    std::vector<std::string> memberIds;
+    std::vector<Json> rules;
+    for (const auto& row : memberRows) {
+        const std::string memberId = trim(memberText(row, "id"));
+        if (memberId.empty()) continue;
+        memberIds.push_back(memberId);
+        const Json ruleList = memberMoneyList(member(row, "lookup_fine_rules_json"));
+        for (const auto& rule : ruleList) {
+            if (rule.is_array() && rule.size() == 2) {
+                rules.push_back(Json{{"member_id", memberId}, {"rule_key", rule[0]}, {"value_json", rule[1]}});
+            }
+        }
+        const Json depositList = memberMoneyList(member(row, "lookup_deposits_json"));
+        for (const auto& deposit : depositList) {
+            if (!deposit.is_array() || deposit.size() != 4) continue;
+            const std::string currency = memberText(Json{{"v", deposit[1]}}, "v");
+            // Only the codes the loans' currencies can equal: those stored in capitals.
+            if (currency != toUpperAscii(currency)) continue;
+            addDeposit(memberId, memberText(Json{{"v", deposit[0]}}, "v"), currency,
+                       circulationIntegerOr(deposit[3], 1) * circulationIntegerOr(deposit[2], 0));
+        }
+    }
+    _finePolicies = finePoliciesFromRules(memberIds, rules);
+}
+
+std::string DeskLoanMoneyReader::memberMoneyColumns(const std::string& alias) {
+    const std::string id = alias + ".id";
+    const std::string tenant = alias + ".tenant_id";
+    return "(SELECT json_group_array(json_array(pr.rule_key, pr.value_json)) FROM (SELECT r.rule_key, r.value_json "
+           "FROM membership_plans p JOIN membership_rule_groups g ON g.membership_plan_id = p.id JOIN membership_rules r "
+           "ON r.membership_rule_group_id = g.id AND r.enabled = 1 AND r.rule_key IN ('fine_applicable', "
+           "'late_fine_per_day', 'maximum_fine_limit') WHERE p.id = " + alias + ".membership_plan_id AND p.tenant_id = " +
+           tenant + " AND p.status = 'active' ORDER BY r.rowid) pr) AS lookup_fine_rules_json, "
+           "(SELECT json_group_array(json_array(d.library_id, d.currency_code, d.total, d.sign)) FROM (SELECT library_id, "
+           "currency_code, COALESCE(SUM(paid_minor), 0) AS total, 1 AS sign FROM account_invoices WHERE tenant_id = " +
+           tenant + " AND member_id = " + id + " AND status = 'paid' AND source_type = 'circulation_deposit' GROUP BY "
+           "library_id, currency_code UNION ALL SELECT library_id, currency_code, COALESCE(SUM(amount_minor), 0), -1 FROM "
+           "account_transactions WHERE tenant_id = " + tenant + " AND party_type = 'member' AND party_id = " + id +
+           " AND source_type = 'security_deposit_adjustment' AND status = 'posted' GROUP BY library_id, currency_code) d) "
+           "AS lookup_deposits_json";
+}
+
+void DeskLoanMoneyReader::addOpenFine(const std::string& memberId, const std::string& library,
+                                      const std::string& copyId, const Json& metadataText) {
+    if (copyId.empty()) return;
+    const Json metadata = mapFromJson(metadataText);
+    const Json& amount = metadata.contains("amount_due") ? metadata["amount_due"] : member(metadata, "amount");
+    const long long minor = circulationMinorUnits(amount);
+    if (minor <= 0) return;
+    _openFines[memberId + "|" + library + "|" + copyId] += minor;
+}
+
+void DeskLoanMoneyReader::addDeposit(const std::string& memberId, const std::string& library,
+                                     const std::string& currency, long long signedMinor) {
+    _deposits[memberId + "|" + library + "|" + toUpperAscii(currency)] += signedMinor;
 }
 
 std::string DeskLoanMoneyReader::rowCurrency(const Json& row) const {

@@ -41,10 +41,22 @@ public:
     };
     DeskLoanMoneyReader(sqlite::Connection& executor, const std::string& tenantId, const std::vector<Json>& rows,
                         Columns columns, const Clock& clock);
+    // The same from side data read already, without a statement of its own: the open fines among
+    // `fineRows` (fine transactions of the members under the same column names), and each member's
+    // fine rules and deposits from the columns memberMoneyColumns() adds to `memberRows` (with "id").
+    DeskLoanMoneyReader(sqlite::Connection& executor, const std::string& tenantId, const std::vector<Json>& fineRows,
+                        const std::vector<Json>& memberRows, Columns columns, const Clock& clock);
+    // Columns of a member row (`alias`, of the members table) holding the fine rules of the
+    // member's plan and the member's deposit sums, for the constructor above.
+    static std::string memberMoneyColumns(const std::string& alias);
     DeskLoanMoney money(const Json& row) const;
 
 private:
     std::string rowCurrency(const Json& row) const;
+    void addOpenFine(const std::string& memberId, const std::string& library, const std::string& copyId,
+                     const Json& metadataText);
+    void addDeposit(const std::string& memberId, const std::string& library, const std::string& currency,
+                    long long signedMinor);
 
     sqlite::Connection& _executor;
     const Clock& _clock;

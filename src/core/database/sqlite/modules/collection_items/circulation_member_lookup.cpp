@@ -144,8 +144,10 @@ DeskLookupStatement deskMemberLookupStatement(const SqliteDatabase& database, co
                 "(SELECT json_group_array(json_array(pr.rule_key, pr.value_json)) FROM (SELECT r.rule_key, "
                 "r.value_json FROM membership_rules r JOIN membership_rule_groups g ON g.id = "
                 "r.membership_rule_group_id WHERE g.membership_plan_id = m.membership_plan_id AND r.enabled = 1 AND "
-                "r.rule_key IN ('borrow_limit', 'unlimited_borrowing') ORDER BY r.rowid) pr) AS lookup_plan_rules_json "
-                "FROM members m LEFT JOIN membership_plans "
+                "r.rule_key IN ('borrow_limit', 'unlimited_borrowing') ORDER BY r.rowid) pr) AS lookup_plan_rules_json, " +
+                // What the money on the member's loans needs: no statement of its own after the loans.
+                DeskLoanMoneyReader::memberMoneyColumns("m") +
+                " FROM members m LEFT JOIN membership_plans "
                 "mp ON mp.id = m.membership_plan_id WHERE m.id IN (SELECT id FROM lookup_found) ORDER BY CASE WHEN "
                 "m.id = ? OR m.library_card_number = ? THEN 0 ELSE 1 END, m.full_name LIMIT ?",
             params};
@@ -214,8 +216,8 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                          sideJoins + "lower(ct.transaction_type) = 'reservation' AND lower(ct.status) IN " + kWaiting +
                          scope +
                          // A fine needs no copy: its own row only.
-                         " UNION ALL SELECT 2, ct.rowid, ct.id, ct.member_id, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                         "ct.metadata_json" + memberLookupNulls(18) + " FROM circulation_transactions ct WHERE " + memberIn +
+                         " UNION ALL SELECT 2, ct.rowid, ct.id, ct.member_id, ct.copy_id, ct.library_id, NULL, NULL, NULL, "
+                         "NULL, NULL, ct.metadata_json" + memberLookupNulls(18) + " FROM circulation_transactions ct WHERE " + memberIn +
                          " AND ct.closed_at IS NULL AND lower(ct.transaction_type) = 'fine'" + scope,
                      sideParams)) {
                 const auto kind = circulationIntegerOr(member(row, "lookup_kind"), 0);
@@ -229,7 +231,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
             std::sort(loanRows.begin(), loanRows.end(), [&](const Json& a, const Json& b) { return key(a) > key(b); });
             std::sort(reservationRows.begin(), reservationRows.end(),
                       [&](const Json& a, const Json& b) { return key(a) < key(b); });
-            const DeskLoanMoneyReader money(db, tenant, loanRows,
+            const DeskLoanMoneyReader money(db, tenant, fineRows, found,
                                             {"member_id", "library_id", "copy_id", "due_at", "loan_metadata_json"},
                                             _database.clock());
             const CirculationOverduePolicy overdue(organizationTimeZoneId(db), &_database.clock());

@@ -368,31 +368,83 @@ std::vector<std::string> walkingTallyGroups(sqlite::Connection& db) {
     return walking;
 }
 
-bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows) {
+namespace {
+
+// The first group under way, with its walked mark and its table's last rowid.
+struct TallyWalkStep {
+    const TallyGroup* group = nullptr;
+    std::int64_t walked = 0;
+    std::int64_t last = 0;
+};
+
+std::int64_t tallyWalkNumber(sqlite::Connection& db, const std::string& sql, const sqlite::Params& params) {
+    const auto value = db.queryValue(sql, params);
+    return value && value->toJson().is_number_integer() ? value->toJson().get<std::int64_t>() : 0;
+}
+
+TallyWalkStep nextTallyWalkStep(sqlite::Connection& db, const std::string& key) {
+    TallyWalkStep step;
+    const auto group = std::find_if(tallyGroups().begin(), tallyGroups().end(),
+                                    [&](const TallyGroup& candidate) { return candidate.key == key; });
+    if (group == tallyGroups().end() || !db.tableExists(group->walked)) return step;
+    step.group = &*group;
+    step.walked = tallyWalkNumber(db, "SELECT walked FROM dashboard_tally_walk WHERE tally_group = ?", {group->key});
+    step.last = tallyWalkNumber(db, "SELECT MAX(rowid) FROM " + sqlite::quoteIdentifier(group->walked), {});
+    return step;
+}
+
+// The end of the range of up to `rows` rowids after `walked`.
+std::int64_t tallyRangeEnd(const TallyWalkStep& step, std::int64_t rows) {
+    const std::int64_t most = std::max<std::int64_t>(rows, 1);
+    return step.last - step.walked <= most ? step.last : step.walked + most;
+}
+
+// A recount's reading part: its SELECT without the INSERT before it and the upsert after it.
+std::string tallyRecountRead(const std::string& recount) {
+    const auto select = recount.find(" SELECT ");
+    const auto upsert = recount.rfind(" ON CONFLICT");
+    if (select == std::string::npos || upsert == std::string::npos || upsert < select) return {};
+    return "SELECT COUNT(*) FROM (" + recount.substr(select + 1, upsert - select - 1) + ")";
+}
+
+}  // namespace
+
+bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::function<bool()>& spent) {
     const auto walking = walkingTallyGroups(db);
     if (walking.empty()) return false;
-    const auto group = std::find_if(tallyGroups().begin(), tallyGroups().end(),
-                                    [&](const TallyGroup& candidate) { return candidate.key == walking.front(); });
-    if (group == tallyGroups().end() || !db.tableExists(group->walked)) {
+    const TallyWalkStep step = nextTallyWalkStep(db, walking.front());
+    if (!step.group) {
         db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {walking.front()});
         return walking.size() > 1;
     }
-    const auto number = [&](const std::string& sql, const sqlite::Params& params) -> std::int64_t {
-        const auto value = db.queryValue(sql, params);
-        return value && value->toJson().is_number_integer() ? value->toJson().get<std::int64_t>() : 0;
-    };
-    const std::int64_t walked =
-        number("SELECT walked FROM dashboard_tally_walk WHERE tally_group = ?", {group->key});
-    const std::int64_t last = number("SELECT MAX(rowid) FROM " + sqlite::quoteIdentifier(group->walked), {});
-    const std::int64_t step = std::max<std::int64_t>(rows, 1);
-    const std::int64_t upTo = last - walked <= step ? last : walked + step;
-    for (const auto& statement : group->recount) db.execute(statement, {walked, upTo});
-    if (upTo >= last) {
-        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {group->key});
+    const std::int64_t end = tallyRangeEnd(step, rows);
+    // In eighths when a time share bounds the range; whole otherwise.
+    const std::int64_t piece = spent ? std::max<std::int64_t>((end - step.walked + 7) / 8, 1) : end - step.walked;
+    std::int64_t upTo = step.walked;
+    while (upTo < end) {
+        const std::int64_t from = upTo;
+        upTo = end - from <= piece ? end : from + piece;
+        for (const auto& statement : step.group->recount) db.execute(statement, {from, upTo});
+        if (spent && spent()) break;
+    }
+    if (upTo >= step.last) {
+        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {step.group->key});
         return walking.size() > 1;
     }
-    db.execute("UPDATE dashboard_tally_walk SET walked = ? WHERE tally_group = ?", {upTo, group->key});
+    db.execute("UPDATE dashboard_tally_walk SET walked = ? WHERE tally_group = ?", {upTo, step.group->key});
     return true;
+}
+
+void readDashboardTalliesAhead(sqlite::Connection& db, std::int64_t rows) {
+    const auto walking = walkingTallyGroups(db);
+    if (walking.empty()) return;
+    const TallyWalkStep step = nextTallyWalkStep(db, walking.front());
+    if (!step.group) return;
+    const std::int64_t end = tallyRangeEnd(step, rows);
+    for (const auto& statement : step.group->recount) {
+        const std::string read = tallyRecountRead(statement);
+        if (!read.empty()) db.queryValue(read, {step.walked, end});
+    }
 }
 
 void ensureDashboardTallies(sqlite::Connection& db) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,14 @@ void ensureDashboardTallies(sqlite::Connection& db);
 bool beginDashboardTallies(sqlite::Connection& db);
 // The groups ("copies", "members", "events") whose count is under way.
 std::vector<std::string> walkingTallyGroups(sqlite::Connection& db);
-// Counts up to `rows` rowids of the first group under way; false once none remains.
-bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows);
+// Counts up to `rows` rowids of the first group under way; false once none remains. With `spent`,
+// the range is counted in eighths and ends after the first eighth for which `spent` answers true,
+// so that cold pages or a loaded disk shorten the range instead of lengthening the hold.
+bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::function<bool()>& spent = {});
+// Reads the rows the next walk of `rows` rowids would count, with the rows they are counted under,
+// writing nothing: on a connection of its own, without the store's lock, it brings their pages into
+// the system's cache, so that the walk does not read them from the disk with the store held.
+void readDashboardTalliesAhead(sqlite::Connection& db, std::int64_t rows);
 
 // Whether every group whose source tables exist has its tallies and all of its triggers; from the
 // schema names the connection keeps per schema version, without a read of the stored schema.

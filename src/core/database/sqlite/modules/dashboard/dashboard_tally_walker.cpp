@@ -5,8 +5,11 @@
 #include <exception>
 #include <thread>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/unflushed_run.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/support_logger.h"
 
@@ -22,6 +25,11 @@ constexpr auto kHoldAim = std::chrono::milliseconds(40);
 DashboardTallyWalker::DashboardTallyWalker(SqliteDatabase& database, std::shared_ptr<BackgroundExecutor> executor)
     : _database(database), _executor(std::move(executor)), _rows(kMostRowsPerRange, kFirstRowsPerRange, kHoldAim) {}
 
+DashboardTallyWalker::~DashboardTallyWalker() {
+    std::lock_guard run(_runMutex);
+    endRun();
+}
+
 void DashboardTallyWalker::start() {
     {
         std::lock_guard lock(_mutex);
@@ -34,25 +42,91 @@ void DashboardTallyWalker::start() {
 }
 
 void DashboardTallyWalker::stop() {
-    std::lock_guard lock(_mutex);
-    _stopped = true;
+    {
+        std::lock_guard lock(_mutex);
+        _stopped = true;
+    }
+    // A read ahead stops at once; a range that writes ends its connections when it is done.
+    if (sqlite3* reading = _reading.load()) sqlite3_interrupt(reading);
+    std::unique_lock run(_runMutex, std::try_to_lock);
+    if (run) endRun();
+}
+
+void DashboardTallyWalker::endRun() {
+    if (_run) {
+        try {
+            _run->settle();
+        } catch (const std::exception&) {
+            // The store's own checkpoints copy the log later.
+        }
+        _run.reset();
+    }
+    _reader.reset();
+}
+
+void DashboardTallyWalker::readAhead(std::size_t rows) {
+    if (_readerRefused) return;
+    try {
+        if (!_reader) {
+            const auto file = _database.databasePath();
+            if (!file) {
+                _readerRefused = true;
+                return;
+            }
+            // Keyed with the store's key, read only.
+            _reader.emplace(_database.openPortableDatabase(*file, true, true));
+        }
+        _reading = _reader->handle();
+        struct Done {
+            std::atomic<sqlite3*>& reading;
+            ~Done() { reading = nullptr; }
+        } done{_reading};
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopped) return;
+        }
+        readDashboardTalliesAhead(*_reader, static_cast<std::int64_t>(rows));
+    } catch (const std::exception& error) {
+        // Only a warm-up: the ranges read their rows under the lock alone from here on.
+        std::lock_guard lock(_mutex);
+        if (!_stopped) SupportLogger::error("DashboardTallyWalker", "Reading the next range ahead failed", error.what());
+        _reader.reset();
+        _readerRefused = !_stopped;
+    }
 }
 
 void DashboardTallyWalker::walkOneRange() {
+    std::lock_guard run(_runMutex);
     {
         std::lock_guard lock(_mutex);
         _posted = false;
-        if (_stopped) return;
+        if (_stopped) {
+            endRun();
+            return;
+        }
     }
     bool more = false;
     try {
+        std::size_t rows = 0;
+        {
+            std::lock_guard lock(_mutex);
+            rows = _rows.size();
+        }
+        readAhead(rows);
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopped) {
+                endRun();
+                return;
+            }
+        }
+        if (!_run) _run = std::make_unique<sqlite::UnflushedRun>(_database);
         // Pacing only: how long this range held the store, not a time of the library's.
-        const auto began = std::chrono::steady_clock::now();
-        _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto took = _run->transaction([&](sqlite::Connection& db) {
+            const auto held = std::chrono::steady_clock::now();
             // A row of another group costs another time: its pacing starts again from a small range,
             // else the first member range took the size the cheaper copy rows had grown to.
             const auto walking = walkingTallyGroups(db);
-            std::size_t rows = 0;
             {
                 std::lock_guard lock(_mutex);
                 if (!walking.empty() && walking.front() != _group) {
@@ -61,9 +135,11 @@ void DashboardTallyWalker::walkOneRange() {
                 }
                 rows = _rows.size();
             }
-            more = walkDashboardTallies(db, static_cast<std::int64_t>(rows));
+            // Pages the read ahead missed (a range of another group, a cold disk) end the range
+            // once its time is spent; the next one is smaller.
+            more = walkDashboardTallies(db, static_cast<std::int64_t>(rows),
+                                        [&] { return std::chrono::steady_clock::now() - held >= kHoldAim; });
         });
-        const auto took = std::chrono::steady_clock::now() - began;
         {
             std::lock_guard lock(_mutex);
             _rows.held(took);
@@ -74,9 +150,22 @@ void DashboardTallyWalker::walkOneRange() {
     } catch (const std::exception& error) {
         // The count stays under way; the next summary starts the walk again.
         SupportLogger::error("DashboardTallyWalker", "Counting the dashboard tallies stopped", error.what());
+        endRun();
         return;
     }
-    if (more) start();
+    if (!more) {
+        // Every range so far reaches the disk.
+        try {
+            if (_run) _run->finish();
+        } catch (const std::exception& error) {
+            SupportLogger::error("DashboardTallyWalker", "Flushing the counted dashboard tallies failed", error.what());
+        }
+        endRun();
+        return;
+    }
+    start();
+    std::lock_guard lock(_mutex);
+    if (_stopped) endRun();
 }
 
 }  // namespace shelvora::dashboard

@@ -353,11 +353,11 @@ long long MemberSearchSizes::highestMemberRowid() {
     return *_highestRowid;
 }
 
-bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization, MemberSearchSizes& sizes) {
-    // A needle taken for common reads only this organization's members, at most once.
-    const auto counted = sizes.matchesUpTo();
-    if (!counted) return false;
-    const long long matches = *counted;
+namespace {
+
+// Whether `matches` members reach the common share of a large organization's members.
+bool commonAmongMembers(sqlite::Connection& db, const std::string& organization, long long matches,
+                        MemberSearchSizes& sizes) {
     const long long reach = matches * kCommonNeedleShare;
     if (reach < kCommonNeedleMinimumMembers) return false;
     const std::string membersUpTo = "SELECT COUNT(*) FROM (SELECT 1 FROM members WHERE tenant_id = ? LIMIT ?)";
@@ -367,6 +367,35 @@ bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organ
     // Otherwise the organization's members are counted no further than the share decides.
     if (sizes.highestMemberRowid() <= reach) return true;
     return wholeCount(db, membersUpTo, {organization, reach + 1}) <= reach;
+}
+
+// The columns whose sort index holds the column itself (tenant_id, column, created_at, id).
+bool memberColumnHasCoveringSortIndex(std::string_view field) { return field == "full_name" || field == "email"; }
+
+}  // namespace
+
+bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization, MemberSearchSizes& sizes) {
+    // A needle taken for common reads only this organization's members, at most once.
+    const auto counted = sizes.matchesUpTo();
+    return counted && commonAmongMembers(db, organization, *counted, sizes);
+}
+
+bool memberFieldNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
+                               const MemberListFilters& filters) {
+    const std::string field = normalizedMemberSearchField(filters.searchField);
+    if (!memberColumnHasCoveringSortIndex(field)) return false;
+    const auto key = memberFieldSearchKey(field);
+    const auto phrase = trigramPhraseQuery(memberSearchNeedle(filters.search));
+    if (!key || !phrase || !memberFieldSearchReady(db)) return false;
+    MemberSearchSizes sizes(db, filters);
+    // The column's matches are counted only as far as the share of every member goes.
+    const long long enough =
+        std::max(kCommonNeedleMinimumMembers, sizes.highestMemberRowid()) / kCommonNeedleShare + 1;
+    const long long matches = wholeCount(db,
+                                         std::string("SELECT COUNT(*) FROM (SELECT 1") + kMemberFieldSearchFrom +
+                                             " WHERE member_field_search_fts MATCH ? AND mfs.field = ? LIMIT ?)",
+                                         {*phrase, *key, enough});
+    return commonAmongMembers(db, organization, matches, sizes);
 }
 
 bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
@@ -405,9 +434,14 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     if (withSearch && !needle.empty()) {
         const std::string match = normalizedMemberSearchMatch(filters.searchMatch);
         const std::string field = normalizedMemberSearchField(filters.searchField);
-        conditions.push_back(field.empty() ? memberSearchIndexClause(needle, match)
-                                           : memberFieldSearchClause(scope.organization, field, needle, match,
-                                                                     memberFieldSearchReady(scope.db)));
+        // A needle in many members' name or e-mail is tested along that column's covering index;
+        // the column index would lead to every match's member row.
+        conditions.push_back(field.empty()
+                                 ? memberSearchIndexClause(needle, match)
+                                 : memberFieldSearchClause(scope.organization, field, needle, match,
+                                                           memberFieldSearchReady(scope.db) &&
+                                                               !memberFieldNeedleIsCommon(scope.db, scope.organization,
+                                                                                          filters)));
         // Every match mode finds the needle inside the number, so the card index names the
         // candidates; the clause above then decides.
         if (field == "library_card_number") {

@@ -98,6 +98,12 @@ private:
 bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization, MemberSearchSizes& sizes);
 bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
                                 const MemberListFilters& filters);
+// The same for a search of one column whose sort index holds the column (the name, the e-mail):
+// when the needle is in that column of one in 32 or more of a large organization's members, the
+// count reads that index once and a page meets its rows within a few of the sort order, where the
+// column's trigram index leads to every match's row. Both select the same members.
+bool memberFieldNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
+                               const MemberListFilters& filters);
 
 // Row and count statements of one list read: the pattern path, or the full-text path when
 // useFts (the caller has prepared member_search_fts for the organization). commonNeedle: the

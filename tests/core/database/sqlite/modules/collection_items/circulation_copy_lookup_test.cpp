@@ -188,10 +188,7 @@ TEST_F(CirculationCopyLookupTest, AnOpenLoanShowsItsBorrowerFineDueCurrencyAndDe
           Json{{"fine_policy_snapshotted", true}, {"fine_rate", 2}, {"fine_maximum", 100}, {"fine_currency", "eur"}}.dump(),
           loanId});
     const auto fine = [&](const std::string& id, const std::string& memberId, const std::string& library, double amount) {
-        exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
-             "member_id, transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES (?, ?, ?, ?, "
-             "'c-1', ?, 'fine', 'open', ?, 'x', 'x', 'x')",
-             {id, id, kTenant, library, memberId, Json{{"amount_due", amount}}.dump()});
+        addOpenFine(id, memberId, library, "c-1", Json{{"amount_due", amount}});
     };
     fine("f-1", "m-1", kLibrary, 7.5);
     fine("f-2", "m-2", kLibrary, 50);  // another member's
@@ -202,12 +199,7 @@ TEST_F(CirculationCopyLookupTest, AnOpenLoanShowsItsBorrowerFineDueCurrencyAndDe
          "updated_by, created_at, updated_at, member_id, source_type) VALUES ('dep-1', ?, 'L1', 'INV-1', 'M', "
          "'2026-01-01', 'EUR', 5000, 5000, 5000, 0, 'paid', 'Deposit', 'x', 'x', 'x', 'x', 'm-1', 'circulation_deposit')",
          {kTenant});
-    exec("INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
-         "currency_code, transaction_date, source_type, source_id, description, responsible_by, occurred_at, created_at, "
-         "updated_at, party_type, party_id, status) VALUES ('adj', ?, 'L1', 'deposit_adjustment', 'adjustment', 1250, "
-         "'EUR', '2026-01-02', 'security_deposit_adjustment', 'l', 'Adjusted', 'x', 'z', 'z', 'z', 'member', 'm-1', "
-         "'posted')",
-         {kTenant});
+    addDepositAdjustment("adj", "m-1", "EUR", 1250);
 
     const Json row = lookup("B-1").at(0);
     EXPECT_EQ(row["title"], "Loaned");

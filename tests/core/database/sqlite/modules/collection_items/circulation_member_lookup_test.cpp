@@ -219,6 +219,64 @@ TEST_F(CirculationMemberLookupTest, DeskLookupsStartNoWriteTransactionAndRunNoSc
     }
 }
 
+// A card scan reads the money on its loans with the member (no statement of its own): each loan
+// shows the fine, currency and deposit the copy's own scan shows. A loan with its own fine policy
+// and currency, one under the plan's policy, open fines of another member, another library and a
+// credit, and a deposit stored in small letters, which the loans' capital codes never meet.
+TEST_F(CirculationMemberLookupTest, ACardScansLoanMoneyEqualsEachCopysScan) {
+    addPlan("p-fine", Json{{"fine_applicable", true}, {"late_fine_per_day", 2}, {"maximum_fine_limit", 5}});
+    addMember("m-1", {.plan = "p-fine", .libraries = {"L1"}});
+    addMember("m-2", {.libraries = {"L1"}});
+    addTitle("rec-1", "h-1");
+    addTitle("rec-2", "h-2");
+    addCopy("c-1", "h-1");
+    addCopy("c-2", "h-2");
+    setDue(issue("c-1", "m-1"), now() - hours(24 * 3),
+           Json{{"fine_policy_snapshotted", true}, {"fine_rate", 2}, {"fine_maximum", 100}, {"fine_currency", "eur"}});
+    setDue(issue("c-2", "m-1"), now() - hours(24 * 4), Json::object());
+    const auto fine = [&](const std::string& id, const std::string& memberId, const std::string& library, double amount) {
+        addOpenFine(id, memberId, library, "c-1", Json{{"amount_due", amount}});
+    };
+    fine("f-1", "m-1", kLibrary, 7.5);
+    fine("f-2", "m-2", kLibrary, 50);
+    fine("f-3", "m-1", "L2", 50);
+    fine("f-4", "m-1", kLibrary, -3);
+    const std::string usual = circulation().lookupCirculationCopies(kTenant, "c-2", "return", "", 10).at(0)["currencyCode"];
+    const auto deposit = [&](const std::string& id, const std::string& currency, int minor) {
+        exec("INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, party_name, invoice_date, "
+             "currency_code, subtotal_minor, total_minor, paid_minor, balance_minor, status, description, created_by, "
+             "updated_by, created_at, updated_at, member_id, source_type) VALUES (?, ?, 'L1', ?, 'M', '2026-01-01', ?, "
+             "?, ?, ?, 0, 'paid', 'Deposit', 'x', 'x', 'x', 'x', 'm-1', 'circulation_deposit')",
+             {id, kTenant, "INV-" + id, currency, minor, minor, minor});
+    };
+    deposit("d-1", "EUR", 5000);
+    deposit("d-2", "eur", 9900);
+    deposit("d-3", usual, 2000);
+    addDepositAdjustment("adj", "m-1", "EUR", 1250);
+
+    const Json card = lookup("m-1").at(0);
+    ASSERT_EQ(card["activeLoanItems"].size(), 2u);
+    struct Expected {
+        const char* copy;
+        double fine;
+        std::string currency;
+        double deposit;
+    };
+    for (const Expected& expected : {Expected{"c-1", 7.5, "EUR", 37.5}, Expected{"c-2", 5, usual, 20}}) {
+        SCOPED_TRACE(expected.copy);
+        const auto item = std::find_if(card["activeLoanItems"].begin(), card["activeLoanItems"].end(),
+                                       [&](const Json& loan) { return loan["copyId"] == expected.copy; });
+        ASSERT_NE(item, card["activeLoanItems"].end());
+        const Json scanned = circulation().lookupCirculationCopies(kTenant, expected.copy, "return", "", 10).at(0);
+        EXPECT_EQ((*item)["fineAmountDue"], expected.fine);
+        EXPECT_EQ((*item)["currencyCode"], expected.currency);
+        EXPECT_EQ((*item)["securityDepositBalance"], expected.deposit);
+        for (const char* figure : {"fineAmountDue", "currencyCode", "securityDepositBalance"}) {
+            EXPECT_EQ((*item)[figure], scanned[figure]) << figure;
+        }
+    }
+}
+
 // A scan at the desk reads no stored schema: schema facts come from the connection's names kept
 // per schema version and the schema the engine holds.
 TEST_F(CirculationMemberLookupTest, ABarcodeOrCardScanReadsNoStoredSchema) {
@@ -268,7 +326,7 @@ TEST_F(CirculationMemberLookupTest, ABarcodeOrCardScanReadsNoStoredSchema) {
     });
     const auto borrowerScan = statementsOf([&] { EXPECT_EQ(ids(lookup("C100")), std::vector<std::string>{"m-1"}); });
     EXPECT_LE(lentScan.first, 3u) << lentScan.second;
-    EXPECT_LE(borrowerScan.first, 4u) << borrowerScan.second;
+    EXPECT_LE(borrowerScan.first, 3u) << borrowerScan.second;
 }
 
 }  // namespace SHELVORA_UNIT_ID

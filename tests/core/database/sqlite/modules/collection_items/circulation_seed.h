@@ -92,6 +92,25 @@ protected:
         }
     }
 
+    // An open fine of the member on the copy, its amount in the metadata ({"amount_due": 7.5}).
+    void addOpenFine(const std::string& id, const std::string& memberId, const std::string& library,
+                     const std::string& copy, const Json& metadata) {
+        exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
+             "member_id, transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES (?, ?, ?, ?, "
+             "?, ?, 'fine', 'open', ?, 'x', 'x', 'x')",
+             {id, id, kTenant, library, copy, memberId, metadata.dump()});
+    }
+    // A posted adjustment of the member's security deposit in library L1 (taken off the paid deposits).
+    void addDepositAdjustment(const std::string& id, const std::string& memberId, const std::string& currency,
+                              int minor) {
+        exec("INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
+             "currency_code, transaction_date, source_type, source_id, description, responsible_by, occurred_at, "
+             "created_at, updated_at, party_type, party_id, status) VALUES (?, ?, 'L1', 'deposit_adjustment', "
+             "'adjustment', ?, ?, '2026-01-02', 'security_deposit_adjustment', 'l', 'Adjusted', 'x', 'z', 'z', 'z', "
+             "'member', ?, 'posted')",
+             {id, kTenant, minor, currency, memberId});
+    }
+
     Json saveRule(const Json& rule) { return circulation().saveCirculationBorrowingRule(kTenant, rule)["item"]; }
 
     Json issue(const std::string& copy, const std::string& memberId, const Json& metadata = Json::object(),

@@ -183,6 +183,58 @@ TEST_F(MemberFieldSearchTest, ValuesNoSearchReadsGetNoIndexRowsAndOlderStoresSto
     expectIndexedEqualsPlain("after the values");
 }
 
+// A needle in a quarter of 2,400 members' names or e-mails: the count and the page test the column
+// along its sort index (no member row read per match), and find what the column index finds.
+TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsSortIndex) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) INSERT INTO members (id, "
+         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, created_at) SELECT 'bulk-' || i, ?, "
+         "'bulk-user-' || i, 'type-1', 'plan-1', CASE WHEN i % 4 = 0 THEN 'Ahmad Member ' || i ELSE 'Member ' || i END, "
+         "CASE WHEN i % 4 = 1 THEN 'AHMAD' || i || '@bulk.test' ELSE 'm' || i || '@bulk.test' END, "
+         "printf('2025-01-01T00:00:%02d.%03dZ', i % 60, i % 1000) FROM n",
+         {kOrg});
+    struct Case {
+        const char* field;
+        const char* needle;
+        const char* mode;
+        bool common;
+        long long count;
+    };
+    for (const Case& search : {Case{"full_name", "ahma", "contains", true, 600}, Case{"email", "ahma", "starts_with", true, 600},
+                               Case{"full_name", "member 123", "contains", false, 11},
+                               Case{"phone", "0171", "contains", false, 2}}) {
+        SCOPED_TRACE(std::string(search.field) + " " + search.needle);
+        MemberListFilters filters;
+        filters.search = search.needle;
+        filters.searchField = search.field;
+        filters.searchMatch = search.mode;
+        EXPECT_EQ(store().withConnection([&](sqlite::Connection& db) {
+                      return members::memberFieldNeedleIsCommon(db, kOrg, filters);
+                  }),
+                  search.common);
+        MemberListPage page;
+        page.limit = 25;
+        page.sortAsc = false;
+        const auto rows = members().getMemberRows(std::nullopt, filters, page);
+        const long long count = members().countMemberRows(std::nullopt, filters);
+        EXPECT_EQ(count, search.count);
+        const std::string counted = plan(filters, true);
+        const std::string paged = plan(filters, false);
+        for (const std::string& steps : {counted, paged}) {
+            EXPECT_EQ(steps.find("SCAN m\n"), std::string::npos) << steps;
+            EXPECT_EQ(steps.find("SCAN m USING"), std::string::npos) << steps;
+        }
+        if (search.common) {
+            EXPECT_NE(counted.find("COVERING INDEX idx_members_tenant_"), std::string::npos) << counted;
+            EXPECT_EQ(counted.find("member_field_search_fts"), std::string::npos) << counted;
+        }
+        // The column index's answer: the same page and count.
+        exec("DROP TRIGGER members_field_search_delete");
+        EXPECT_EQ(members().getMemberRows(std::nullopt, filters, page), rows);
+        EXPECT_EQ(members().countMemberRows(std::nullopt, filters), count);
+        store().executeTransaction([](sqlite::Connection& db) { members::ensureMemberFieldSearch(db); });
+    }
+}
+
 TEST(MemberFieldSearchKeys, OwnColumnsValuesAndQuotedPhrases) {
     EXPECT_EQ(members::memberFieldSearchKey("full_name"), std::optional<std::string>("full_name"));
     EXPECT_EQ(members::memberFieldSearchKey("blood_group"), std::optional<std::string>(".blood_group"));
