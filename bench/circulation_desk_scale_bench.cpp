@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "bench_store.h"
+#include "core/database/sqlite/checkpoint_aside_scope.h"
+#include "core/database/sqlite/log_flusher.h"
 #include "desk_scale_fixture.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
@@ -174,6 +176,8 @@ void BM_ReminderPassAtLibrarySize(benchmark::State& state) {
         double ms = 0;
         int queued = 0;
         double longestWaitMs = 0;
+        double longestHoldMs = 0;
+        int transactions = 0;
     };
     static std::map<std::int64_t, FirstPass> firstPasses;
     auto& notifications = deskStore().store->notifications();
@@ -185,21 +189,31 @@ void BM_ReminderPassAtLibrarySize(benchmark::State& state) {
         FirstPass first;
         std::string slowStatements;
         {
+            // As the application's sending pass runs it: the log copied aside, never in its commits.
+            sqlite::LogFlusher flusher(*deskStore().store);
+            sqlite::CheckpointAsideScope asThePassCommits(*deskStore().store, &flusher);
             bench::SlowStatementTrace trace(*deskStore().store, std::chrono::milliseconds(20));
             bench::LockWaitProbe probe(*deskStore().store);
             const auto started = SteadyClock::now();
             first.queued = notifications.queueScheduledLocalNotifications(kTenant);
             first.ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
             first.longestWaitMs = probe.longest();
+            const auto figures = asThePassCommits.figures();
+            first.longestHoldMs = std::chrono::duration<double, std::milli>(figures.longestCommit).count();
+            first.transactions = figures.commits;
             slowStatements = trace.summary();
         }
-        std::fprintf(stderr, "first pass: %d queued in %.0f ms, longest lock wait %.1f ms; statements over 20 ms: %s\n",
-                     first.queued, first.ms, first.longestWaitMs, slowStatements.c_str());
+        std::fprintf(stderr,
+                     "first pass: %d queued in %.0f ms, %d transactions, the longest held the store %.1f ms; "
+                     "longest lock wait %.1f ms; statements over 20 ms: %s\n",
+                     first.queued, first.ms, first.transactions, first.longestHoldMs, first.longestWaitMs,
+                     slowStatements.c_str());
         found = firstPasses.emplace(state.range(0), first).first;
     }
     state.counters["firstPassMs"] = found->second.ms;
     state.counters["firstPassQueued"] = found->second.queued;
     state.counters["firstPassLongestLockWaitMs"] = found->second.longestWaitMs;
+    state.counters["firstPassLongestHoldMs"] = found->second.longestHoldMs;
     for (auto _ : state) benchmark::DoNotOptimize(notifications.queueScheduledLocalNotifications(kTenant));
 }
 BENCHMARK(BM_ReminderPassAtLibrarySize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
