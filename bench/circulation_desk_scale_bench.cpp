@@ -2,7 +2,8 @@
 // fixture) with 200k returned and 20k open loans, 2,000 of them overdue, and 50k unpaid fines.
 // Goals: the desk summary within 100 ms with no wait for the store's lock above 100 ms while it
 // runs; a reminder pass within 20 ms when every rule is off and within 50 ms when the 2,000
-// overdue loans were reminded earlier today; an issue, a renewal and a return within 15 ms each;
+// overdue loans were reminded earlier today; while the day's first pass queues their 4,000
+// notices, no wait for the store's lock above 100 ms; an issue, a renewal and a return within 15 ms each;
 // ten issues through the desk service 300 ms apart with reminders on, each within 50 ms, and the
 // barcode lookup after each within 50 ms. On the same store without its dashboard tallies (as a
 // legacy migration, an import or a trigger-version change leaves it), the first summary within
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -24,6 +26,8 @@
 
 #include "bench_store.h"
 #include "dashboard_tally_reset.h"
+#include "core/database/sqlite/checkpoint_aside_scope.h"
+#include "core/database/sqlite/log_flusher.h"
 #include "desk_scale_fixture.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
@@ -167,6 +171,9 @@ void BM_ReminderPassAtLibrarySize(benchmark::State& state) {
     struct FirstPass {
         double ms = 0;
         int queued = 0;
+        double longestWaitMs = 0;
+        double longestHoldMs = 0;
+        int transactions = 0;
     };
     static std::map<std::int64_t, FirstPass> firstPasses;
     auto& notifications = deskStore().store->notifications();
@@ -175,16 +182,34 @@ void BM_ReminderPassAtLibrarySize(benchmark::State& state) {
     if (state.range(0) == 0) saveLoanReminderRules(false);
     if (found == firstPasses.end()) {
         if (state.range(0) == 1) saveLoanReminderRules(true);
-        const auto first = SteadyClock::now();
-        const int queued = notifications.queueScheduledLocalNotifications(kTenant);
-        found = firstPasses
-                    .emplace(state.range(0),
-                             FirstPass{std::chrono::duration<double, std::milli>(SteadyClock::now() - first).count(),
-                                       queued})
-                    .first;
+        FirstPass first;
+        std::string slowStatements;
+        {
+            // As the application's sending pass runs it: the log copied aside, never in its commits.
+            sqlite::LogFlusher flusher(*deskStore().store);
+            sqlite::CheckpointAsideScope asThePassCommits(*deskStore().store, &flusher);
+            bench::SlowStatementTrace trace(*deskStore().store, std::chrono::milliseconds(20));
+            bench::LockWaitProbe probe(*deskStore().store);
+            const auto started = SteadyClock::now();
+            first.queued = notifications.queueScheduledLocalNotifications(kTenant);
+            first.ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
+            first.longestWaitMs = probe.longest();
+            const auto figures = asThePassCommits.figures();
+            first.longestHoldMs = std::chrono::duration<double, std::milli>(figures.longestCommit).count();
+            first.transactions = figures.commits;
+            slowStatements = trace.summary();
+        }
+        std::fprintf(stderr,
+                     "first pass: %d queued in %.0f ms, %d transactions, the longest held the store %.1f ms; "
+                     "longest lock wait %.1f ms; statements over 20 ms: %s\n",
+                     first.queued, first.ms, first.transactions, first.longestHoldMs, first.longestWaitMs,
+                     slowStatements.c_str());
+        found = firstPasses.emplace(state.range(0), first).first;
     }
     state.counters["firstPassMs"] = found->second.ms;
     state.counters["firstPassQueued"] = found->second.queued;
+    state.counters["firstPassLongestLockWaitMs"] = found->second.longestWaitMs;
+    state.counters["firstPassLongestHoldMs"] = found->second.longestHoldMs;
     for (auto _ : state) benchmark::DoNotOptimize(notifications.queueScheduledLocalNotifications(kTenant));
 }
 BENCHMARK(BM_ReminderPassAtLibrarySize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -195,11 +195,13 @@ constexpr std::array<std::string_view, 2> kChargeEvents = {"fine_reminder", "out
 // A record written just before a pass may commit after the pass has read: the next pass looks
 // this far behind its watermark, and the event queue's identities make the overlap a no-op.
 constexpr std::chrono::minutes kWatermarkOverlap{5};
-// Candidates whose rows are read at a time, and notices queued per transaction (each renders and
-// writes a delivery with its links: about a millisecond), so that no hold of the store's lock
-// grows with the library.
+// Candidates whose rows are read at a time, and notices queued per transaction (each reads its
+// member and title, renders and writes a delivery with its links: a few milliseconds, many more on
+// cold pages or busy cores), so that no hold of the store's lock grows with the library. A
+// transaction also ends once it has held the store this long, whatever its count.
 constexpr std::size_t kQueueChunk = 100;
-constexpr std::size_t kEventsPerTransaction = 25;
+constexpr std::size_t kEventsPerTransaction = 10;
+constexpr std::chrono::milliseconds kLongestQueueHold{50};
 constexpr std::chrono::milliseconds kBetweenChunks{2};
 
 // A pass stops before its next batch once the program is closing, so the shutdown's bound holds.
@@ -549,18 +551,26 @@ int NotificationManagementModule::queueScheduledEvents(const std::string& tenant
                                                        const std::vector<std::pair<std::string, Json>>& events) {
     NotificationEventReads reads(tenantId);
     int total = 0;
-    for (std::size_t start = 0; start < events.size(); start += kEventsPerTransaction) {
+    for (std::size_t start = 0; start < events.size();) {
         // The store's lock is not handed over in turn: without a pause, a pass of many chunks takes
         // it back at once and the desk's write or lookup waiting behind it waits for every chunk.
         stopPassWhenClosing();
         if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
         const std::size_t end = std::min(events.size(), start + kEventsPerTransaction);
+        std::size_t next = start;
+        int queuedHere = 0;
         std::exception_ptr failure;
         _database.executeTransaction([&](sqlite::Connection& db) {
             const sqlite::StatementCacheScope keptStatements(db);
+            const auto held = std::chrono::steady_clock::now();
+            next = start;
+            queuedHere = 0;
             for (std::size_t i = start; i < end; ++i) {
+                // At least one notice per transaction, so the pass always moves on.
+                if (i > start && std::chrono::steady_clock::now() - held >= kLongestQueueHold) break;
+                next = i + 1;
                 try {
-                    total += static_cast<int>(
+                    queuedHere += static_cast<int>(
                         queueEvent(tenantId, events[i].first, events[i].second, std::nullopt, reads).size());
                 } catch (const sqlite::TransactionAbortedError&) {
                     throw;
@@ -571,7 +581,9 @@ int NotificationManagementModule::queueScheduledEvents(const std::string& tenant
                 }
             }
         });
+        total += queuedHere;
         if (failure) std::rethrow_exception(failure);
+        start = next;
     }
     return total;
 }

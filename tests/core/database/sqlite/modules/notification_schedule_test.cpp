@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -131,6 +132,69 @@ TEST_F(NotificationScheduleTest, AClosingProgramStopsThePassBeforeItsNextBatchAn
             std::exit(stopped && unmarked && queued().size() < 500 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "stopped=1 unmarked=1");
+}
+
+// The desk waits behind each transaction of a pass: however many notices a day brings, each
+// transaction writes only a few, so the longest hold of the store does not grow with the day.
+TEST_F(NotificationScheduleTest, EachTransactionOfAPassWritesAFewNoticesHoweverManyAreDue) {
+    enableSms({"item_overdue", "overdue_reminder"});
+    struct Transactions {
+        std::vector<int> written{0};  // delivery rows begun in each transaction, the open one last
+    };
+    struct PassSeen {
+        int queued = 0;
+        int written = 0;
+        int largest = 0;  // delivery rows begun in the largest transaction
+        int transactions = 0;
+    };
+    const auto passWithLoans = [&](int overdueLoans, int firstId) {
+        for (int i = 0; i < overdueLoans; ++i) addLoan("tx-" + std::to_string(firstId + i), "2026-08-19T12:00:00.000Z");
+        Transactions seen;
+        const auto onStatement = [](unsigned, void* sink, void* statement, void* text) {
+            // A trigger the insert fires is reported under the insert's text too.
+            if (const char* begun = static_cast<const char*>(text); begun && std::string_view(begun).starts_with("--")) {
+                return 0;
+            }
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (sql && std::string_view(sql).starts_with("INSERT OR IGNORE INTO local_notification_deliveries")) {
+                ++static_cast<Transactions*>(sink)->written.back();
+            }
+            return 0;
+        };
+        const auto onCommit = [](void* sink) {
+            static_cast<Transactions*>(sink)->written.push_back(0);
+            return 0;
+        };
+        _store->withConnection([&](sqlite::Connection& db) {
+            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, onStatement, &seen);
+            sqlite3_commit_hook(db.handle(), onCommit, &seen);
+        });
+        PassSeen result;
+        result.queued = pass();
+        _store->withConnection([](sqlite::Connection& db) {
+            sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+            sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+        });
+        result.written = std::accumulate(seen.written.begin(), seen.written.end(), 0);
+        result.largest = *std::max_element(seen.written.begin(), seen.written.end());
+        result.transactions =
+            static_cast<int>(std::count_if(seen.written.begin(), seen.written.end(), [](int n) { return n > 0; }));
+        return result;
+    };
+    const PassSeen small = passWithLoans(4, 1000);
+    EXPECT_EQ(small.queued, 8);
+    EXPECT_EQ(small.written, 8);
+    EXPECT_LE(small.largest, 10);
+
+    // The next day the first four loans have their day's reminder and 300 more fall due: 604
+    // queued, and the first four's overdue notices tried again and left as they were.
+    _clock->advance(hours(24));
+    const PassSeen large = passWithLoans(300, 2000);
+    EXPECT_EQ(large.queued, 604);
+    EXPECT_EQ(large.written, 608);
+    EXPECT_LE(large.largest, 10);
+    EXPECT_GE(large.transactions, 61);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM local_notification_deliveries"), 612);
 }
 
 TEST_F(NotificationScheduleTest, OnlyOpenLoansDueByTheEndOfTomorrowAreReminded) {
