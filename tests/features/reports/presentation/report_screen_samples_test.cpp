@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "core/widgets/app_select_field.h"
@@ -22,6 +23,20 @@ protected:
     void TearDown() override {
         testing::endScreenLooks();
         ReportWorkspaceFixture::TearDown();
+    }
+
+    // The page shown with the report chosen and run over all time, `before` run first.
+    void openAndRun(ModuleReportsPage& page, const char* report, const std::function<void(ReportWorkspace&)>& before = {}) {
+        page.resize(1440, 1000);
+        page.show();
+        ReportWorkspace* workspace = page.workspace();
+        ASSERT_TRUE(processEventsUntil([&] { return workspace->definitionsLoaded(); }));
+        workspace->chooseReport(report);
+        ASSERT_TRUE(workspace->selected().has_value()) << report;
+        workspace->setPeriodPreset("all");
+        if (before) before(*workspace);
+        workspace->run();
+        ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
     }
 };
 
@@ -54,15 +69,8 @@ TEST_F(ReportScreenSamples, DailyCollectionAndBudgetUtilization) {
                        {"acquisitions", "acquisitions.budget_utilization", "budget-utilization"}};
         for (const auto& screen : screens) {
             ModuleReportsPage page(*config, screen.module, ModuleReportsPageOptions{.services = services()});
-            page.resize(1440, 1000);
-            page.show();
-            ReportWorkspace* workspace = page.workspace();
-            ASSERT_TRUE(processEventsUntil([&] { return workspace->definitionsLoaded(); }));
-            workspace->chooseReport(screen.report);
-            ASSERT_TRUE(workspace->selected().has_value()) << screen.report;
-            workspace->setPeriodPreset("all");
-            workspace->run();
-            ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+            openAndRun(page, screen.report);
+            if (HasFatalFailure()) return;
             testing::saveScreenSample(&page, QString::fromLatin1(screen.file), look);
         }
     }
@@ -105,16 +113,11 @@ TEST_F(ReportScreenSamples, CollectionAndExpenseNamePickers) {
                        {"accounts", "accounts.expense_ledger", "category", "", "expense-category-picker"}};
         for (const auto& screen : screens) {
             ModuleReportsPage page(*config, screen.module, ModuleReportsPageOptions{.services = services()});
-            page.resize(1440, 1000);
-            page.show();
+            openAndRun(page, screen.report, [&](ReportWorkspace& workspace) {
+                if (*screen.chosen) workspace.setFilter(screen.filter, screen.chosen);
+            });
+            if (HasFatalFailure()) return;
             ReportWorkspace* workspace = page.workspace();
-            ASSERT_TRUE(processEventsUntil([&] { return workspace->definitionsLoaded(); }));
-            workspace->chooseReport(screen.report);
-            ASSERT_TRUE(workspace->selected().has_value()) << screen.report;
-            workspace->setPeriodPreset("all");
-            if (*screen.chosen) workspace->setFilter(screen.filter, screen.chosen);
-            workspace->run();
-            ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
             auto* select = dynamic_cast<AppSelectFieldBase*>(workspace->filterField(screen.filter));
             ASSERT_NE(select, nullptr) << screen.report << " " << screen.filter;
             testing::saveScreenSample(&page, QString::fromLatin1(screen.file), look);

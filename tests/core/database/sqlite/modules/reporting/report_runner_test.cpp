@@ -96,6 +96,22 @@ protected:
         addLoan("ln-other", "cp-other", "m-1", "issue", "issued", "2026-01-02T09:00:00.000Z",
                 "2026-01-09T18:00:00.000Z", std::nullopt, "lib-other", "t2");
     }
+
+    // The choices a report's filter offers the user, as the report list gives them.
+    Json filterOptionsOf(const std::string& user, const std::string& module, const std::string& report,
+                         const std::string& filter) {
+        for (const auto& definition : reporting().getLocalReportDefinitions(kTenant, user, module)) {
+            if (definition["key"] == report) return definition["filter_options"].value(filter, Json::array());
+        }
+        return Json::array();
+    }
+
+    // Choices whose value is the name shown.
+    static Json namedOptions(std::initializer_list<const char*> names) {
+        Json list = Json::array();
+        for (const char* name : names) list.push_back({{"value", name}, {"label", name}});
+        return list;
+    }
 };
 
 TEST_F(ReportRunTest, EveryDefinitionRunsAndAnswersItsDefaultColumns) {
@@ -1052,17 +1068,8 @@ TEST_F(ReportRunTest, DepartmentAndCategoryFiltersOfferThePermittedCopiesNames) 
     addCopy("o1", "lc-other", "lib-other", "available", "2025-06-01T10:00:00.000Z", "t2");
     addStaff("main-viewer", {"collection_reports.view"}, {"lib-main"});
     const auto optionsOf = [&](const std::string& user, const std::string& module, const std::string& key,
-                               const std::string& filter) {
-        for (const auto& definition : reporting().getLocalReportDefinitions(kTenant, user, module)) {
-            if (definition["key"] == key) return definition["filter_options"].value(filter, Json::array());
-        }
-        return Json::array();
-    };
-    const auto named = [](std::initializer_list<const char*> names) {
-        Json list = Json::array();
-        for (const char* name : names) list.push_back({{"value", name}, {"label", name}});
-        return list;
-    };
+                               const std::string& filter) { return filterOptionsOf(user, module, key, filter); };
+    const auto named = namedOptions;
     const struct {
         const char* user;
         const char* report;
@@ -1117,16 +1124,9 @@ TEST_F(ReportRunTest, ExpenseCategoryFilterOffersThePermittedLibrariesBookedName
          "'Gift', 250, 'BDT', 'monetary', 'cash', 'recorded', 'u', 'u', 'x', 'x')");
     addStaff("main-treasurer", {"accounts_reports.view", "accounts.view"}, {"lib-main"});
     const auto optionsOf = [&](const std::string& user, const std::string& key) {
-        for (const auto& definition : reporting().getLocalReportDefinitions(kTenant, user, "accounts")) {
-            if (definition["key"] == key) return definition["filter_options"].value("category", Json::array());
-        }
-        return Json::array();
+        return filterOptionsOf(user, "accounts", key, "category");
     };
-    const auto named = [](std::initializer_list<const char*> names) {
-        Json list = Json::array();
-        for (const char* name : names) list.push_back({{"value", name}, {"label", name}});
-        return list;
-    };
+    const auto named = namedOptions;
     const struct {
         const char* user;
         const char* report;
