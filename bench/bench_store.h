@@ -1,8 +1,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +28,25 @@ inline void syncBenchFile(const std::filesystem::path& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Where this process builds the kept `file` before renaming it into place. The temporary folder
+// is shared: two processes building one store under one name removed each other's half-built
+// file, and the one that finished first renamed the other's empty one into place. Each process
+// builds under its own number; a half-built file whose process has ended is removed here.
+inline std::filesystem::path buildingPathFor(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".building-";
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), failed)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string digits = name.substr(prefix.size(), name.find_first_not_of("0123456789", prefix.size()) -
+                                                                  prefix.size());
+        if (digits.empty() || digits.size() > 9) continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(digits));
+        if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), failed);
+    }
+    return file.string() + ".building-" + std::to_string(::getpid());
 }
 
 // An encrypted store under the tests' fixed key, with `actor` signed in as an administrator and
@@ -54,7 +75,7 @@ inline std::filesystem::path pristineBenchStore(const std::string& name,
         openBenchStore(file, actor)->close();
         return file;
     }
-    const auto building = std::filesystem::path(file.string() + ".building");
+    const auto building = buildingPathFor(file);
     std::filesystem::remove(building);
     {
         auto store = openBenchStore(building, actor);

@@ -30,7 +30,7 @@ inline collection::Json importedCollectionRow(int i) {
 inline std::filesystem::path importedCollectionStore() {
     const auto file = std::filesystem::temp_directory_path() / "shelvora-collection-list-import-100k-v1.sqlite";
     if (std::filesystem::exists(file)) return file;
-    const auto building = std::filesystem::path(file.string() + ".building");
+    const auto building = buildingPathFor(file);
     std::filesystem::remove(building);
     std::filesystem::copy_file(collectionImportRunStore(), building);
     {

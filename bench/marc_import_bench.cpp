@@ -41,7 +41,7 @@ std::filesystem::path marcFixture(int records = kRecords) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("shelvora-marc-import-" + std::to_string(records) + "-v2.mrc");
     if (std::filesystem::exists(file)) return file;
-    const auto building = std::filesystem::path(file.string() + ".building");
+    const auto building = bench::buildingPathFor(file);
     {
         std::ofstream out(building, std::ios::binary | std::ios::trunc);
         for (int i = 1; i <= records; ++i) {

@@ -154,7 +154,7 @@ std::filesystem::path millionProposalStore() {
         bench::openBenchStore(file, kActor)->close();
         return file;
     }
-    const auto building = std::filesystem::path(file.string() + ".building");
+    const auto building = bench::buildingPathFor(file);
     std::filesystem::remove(building);
     {
         RemapStore remap;

@@ -89,7 +89,7 @@ inline std::filesystem::path reportTwoLibraryStore() {
     const auto file = std::filesystem::temp_directory_path() /
                       (scale == 1 ? name + ".sqlite" : name + "-scale-" + std::to_string(scale) + ".sqlite");
     if (std::filesystem::exists(file)) return file;
-    const auto building = std::filesystem::path(file.string() + ".building");
+    const auto building = buildingPathFor(file);
     std::filesystem::remove(building);
     std::filesystem::copy_file(reportPristineStore(false), building);
     {
