@@ -292,27 +292,25 @@ std::string memberImportLookup(std::string_view text) {
     std::string out;
     out.reserve(lowered.size());
     bool blank = false;
+    // Whether the character goes on: a run of spaces becomes one, none at either end.
+    const auto kept = [&](char32_t c) {
+        if (isHeaderSpace(c)) {
+            blank = true;
+            return false;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        return true;
+    };
     // A file's identifiers are mostly ASCII: each byte is its own character then.
     if (std::all_of(lowered.begin(), lowered.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         for (const char c : lowered) {
-            if (isHeaderSpace(static_cast<char32_t>(c))) {
-                blank = true;
-                continue;
-            }
-            if (blank && !out.empty()) out += ' ';
-            blank = false;
-            out += c;
+            if (kept(static_cast<char32_t>(c))) out += c;
         }
         return out;
     }
     for (char32_t c : decodeHeaderText(lowered)) {
-        if (isHeaderSpace(c)) {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty()) out += ' ';
-        blank = false;
-        out += encodeHeaderText(std::u32string(1, c));
+        if (kept(c)) out += encodeHeaderText(std::u32string(1, c));
     }
     return out;
 }

@@ -56,6 +56,8 @@ TEST_F(MemberImportExistingMembersTest, FindsMembersOutsideTheLoadedPageInCreate
     sheet.rows.push_back({2, {"STU", "lib-1", "lib-15000", "Someone", "new-a@example.org"}});
     sheet.rows.push_back({3, {"STU", "lib-1", "NEW-2", "Someone Else", "MEMBER19999@example.ORG"}});
     sheet.rows.push_back({4, {"STU", "lib-1", "NEW-3", "Newcomer", "newcomer@example.org"}});
+    // The Member ID names the last member stored, the e-mail the first: the Member ID counts.
+    sheet.rows.push_back({5, {"STU", "lib-1", "LIB-20000", "Someone Last", "member1@example.org"}});
 
     const MemberImportMatchLookup lookup = [&](const std::vector<std::string>& ids, const std::vector<std::string>& emails) {
         return service.findImportMatches("org-1", ids, emails);
@@ -78,6 +80,8 @@ TEST_F(MemberImportExistingMembersTest, FindsMembersOutsideTheLoadedPageInCreate
     rows = validator.buildRows(sheet, state);
     EXPECT_EQ(rows[0].payload.id, "mem-15000");
     EXPECT_EQ(rows[1].payload.id, "mem-19999");
+    EXPECT_EQ(rows[3].payload.id, "mem-20000");
+    EXPECT_FALSE(hasCode(rows[3], "duplicate_field")) << rows[3].statusText;
     EXPECT_FALSE(hasCode(rows[0], "duplicate_field")) << rows[0].statusText;
     EXPECT_TRUE(hasCode(rows[2], "mode_not_found"));
 
@@ -102,21 +106,6 @@ TEST_F(MemberImportExistingMembersTest, AnswersEachMemberOnceAcrossBatches) {
 
     signInRestricted({"circulation.view"}, {"lib-1"});
     EXPECT_ANY_THROW(service.findImportMatches("org-1", ids, emails));
-}
-
-TEST_F(MemberImportExistingMembersTest, ARowsMemberIdCountsBeforeItsEmailWhenTheyNameTwoMembers) {
-    const MemberImportContext ctx = context();
-    MemberImportSpreadsheet sheet{{"Member Type", "Libraries", "Member ID", "Full Name", "Email"}, {}};
-    // The e-mail names the first member stored, the Member ID the last.
-    sheet.rows.push_back({2, {"STU", "lib-1", "LIB-20000", "Someone", "member1@example.org"}});
-    const MemberImportMatchLookup lookup = [&](const std::vector<std::string>& ids, const std::vector<std::string>& emails) {
-        return service.findImportMatches("org-1", ids, emails);
-    };
-    const MemberImportValidator validator(ctx, memberImportTextsEnglish(), loaded, lookup);
-    MemberImportPassState state;
-    state.importDateFormat = "d/m/Y";
-    state.mode = "update";
-    EXPECT_EQ(validator.buildRows(sheet, state).front().payload.id, "mem-20000");
 }
 
 TEST_F(MemberImportExistingMembersTest, TheLookupReadsOnlyTheMembersItFindsThroughItsIndexesWithoutStatistics) {
