@@ -43,7 +43,7 @@ std::string proofGuard(sqlite::Connection& db, const std::string& alias) {
     }
     return alias + ".status = 'completed' AND " + transfer +
            " AND EXISTS (SELECT 1 FROM legacy_migration_mappings lmm "
-           "INDEXED BY legacy_migration_mapping_manifest WHERE lmm.migration_run_id = " + alias +
+           "INDEXED BY legacy_migration_mapping_proof WHERE lmm.migration_run_id = " + alias +
            ".id AND lmm.tenant_id = " + alias + ".tenant_id AND lmm.target_id IS NOT NULL)";
 }
 

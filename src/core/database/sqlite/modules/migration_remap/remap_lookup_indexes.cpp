@@ -18,6 +18,11 @@ constexpr LookupIndex kLookupIndexes[] = {
     {"legacy_migration_mappings",
      "CREATE INDEX IF NOT EXISTS legacy_migration_mapping_manifest ON legacy_migration_mappings "
      "(migration_run_id, tenant_id, source_table, source_key, target_table, id)"},
+    // The proof of a legacy run, asked on every call: its first mapping that made a record, one
+    // step into this index instead of a walk past every mapping that made none.
+    {"legacy_migration_mappings",
+     "CREATE INDEX IF NOT EXISTS legacy_migration_mapping_proof ON legacy_migration_mappings "
+     "(migration_run_id, tenant_id) WHERE target_id IS NOT NULL"},
     // Findings pages, with and without a status.
     {"migration_remap_proposals",
      "CREATE INDEX IF NOT EXISTS migration_remap_proposal_order ON migration_remap_proposals "

@@ -255,6 +255,20 @@ TEST_F(RemapAnalysisTest, EveryStatementOfAnAnalysisCallReadsByAnIndex) {
         }
     });
     EXPECT_EQ(sorts, std::vector<std::string>{});
+    // The legacy run's proof, asked on every call, steps to the first mapping that made a record.
+    int proofs = 0;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : std::set<std::string>(statements.begin(), statements.end())) {
+            if (sql.find("FROM legacy_migration_runs lr") == std::string::npos) continue;
+            ++proofs;
+            std::string error;
+            const auto steps = planSteps(db, sql, error);
+            EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const std::string& step) {
+                return step.find("INDEX legacy_migration_mapping_proof") != std::string::npos;
+            })) << sql << error;
+        }
+    });
+    EXPECT_GE(proofs, 1);
 }
 
 // The larger page cache lasts from a run's first analysis call until the run is ready, fails or
