@@ -584,7 +584,31 @@ namespace shelvora {
     X(credential_file_damaged)                   \
     X(notification_attachment_unreadable)        \
     X(library_service_unavailable)               \
-    X(scheduled_file_format_unsupported)
+    X(scheduled_file_format_unsupported)          \
+    X(collection_import_file_kind_unsupported)    \
+    X(collection_import_json_without_rows)        \
+    X(import_sheet_beyond_last_column)            \
+    X(workbook_beyond_last_column)                \
+    X(workbook_not_zip_archive)                   \
+    X(archive_file_unreadable)                    \
+    X(archive_size_unreadable)                    \
+    X(archive_entry_unreadable)                   \
+    X(catalog_answer_too_deep)                    \
+    X(catalog_answer_not_json)                    \
+    X(catalog_answer_has_doctype)                 \
+    X(acquisition_answer_without_record)          \
+    X(holiday_file_kind_unsupported)              \
+    X(update_answer_not_json)                     \
+    X(cloud_member_answer_without_member)         \
+    X(member_service_request_deletion_invalid)    \
+    X(password_reset_token_missing)               \
+    X(audit_answer_logs_not_list)                 \
+    X(release_answer_not_object)                  \
+    X(release_pending_not_list)                   \
+    X(sign_in_answer_user_not_object)             \
+    X(staff_role_answer_roles_not_list)           \
+    X(staff_role_answer_groups_not_list)          \
+    X(member_service_request_answer_without_item)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

@@ -80,6 +80,18 @@ inline constexpr std::array kAccountRefusalRows{
     RefusalEntry{C::record_key_used_elsewhere, fixed("This record key was already used in another library."),
                  fixed("এই রেকর্ড কী আগেই অন্য একটি লাইব্রেরিতে ব্যবহার করা হয়েছে।"),
                  fixed("استُخدم مفتاح السجل هذا من قبل في مكتبة أخرى.")},
+    RefusalEntry{C::password_reset_token_missing, fixed("The answer has no reset token."),
+                 fixed("উত্তরে পাসওয়ার্ড রিসেটের কোনো টোকেন নেই।"),
+                 fixed("لا يحتوي الرد على رمز إعادة التعيين.")},
+    RefusalEntry{C::sign_in_answer_user_not_object, fixed("The answer's \"user\" must be an object."),
+                 fixed("উত্তরে ব্যবহারকারীর তথ্য একটি অবজেক্ট হতে হবে।"),
+                 fixed("يجب أن تكون بيانات المستخدم في الرد كائنًا.")},
+    RefusalEntry{C::staff_role_answer_roles_not_list, fixed("The staff role answer's \"roles\" must be a list."),
+                 fixed("কর্মীর ভূমিকার উত্তরে ভূমিকাগুলো তালিকা আকারে থাকতে হবে।"),
+                 fixed("يجب أن تأتي الأدوار في رد أدوار الموظفين على شكل قائمة.")},
+    RefusalEntry{C::staff_role_answer_groups_not_list, fixed("The staff role answer's \"permission_groups\" must be a list."),
+                 fixed("কর্মীর ভূমিকার উত্তরে অনুমতির দলগুলো তালিকা আকারে থাকতে হবে।"),
+                 fixed("يجب أن تأتي مجموعات الأذونات في رد أدوار الموظفين على شكل قائمة.")},
 };
 
 }  // namespace shelvora::refusal_rows

@@ -464,6 +464,21 @@ inline constexpr std::array kAdministrationRefusalRows{
     RefusalEntry{C::scheduled_file_format_unsupported, fixed("The schedule's file format is not one the runner writes."),
                  fixed("এই সময়সূচির ফাইলের ধরনটি প্রতিবেদন তৈরির ব্যবস্থা লিখতে পারে না।"),
                  fixed("صيغة ملف هذا الجدول ليست من الصيغ التي يكتبها منفّذ التقارير.")},
+    RefusalEntry{C::holiday_file_kind_unsupported, fixed("Use a CSV or XLSX file."),
+                 fixed("একটি সিএসভি অথবা এক্সএলএসএক্স ফাইল ব্যবহার করুন।"),
+                 fixed("استخدم ملف سي إس في أو إكس إل إس إكس.")},
+    RefusalEntry{C::update_answer_not_json, fixed("The update service answer is not valid JSON."),
+                 fixed("আপডেট পরিষেবার উত্তরটি সঠিক জেসন নয়।"),
+                 fixed("رد خدمة التحديث ليس بصيغة جيسون صحيحة.")},
+    RefusalEntry{C::audit_answer_logs_not_list, fixed("The audit answer's \"logs\" must be a list."),
+                 fixed("অডিট লগের উত্তরে লগগুলো তালিকা আকারে থাকতে হবে।"),
+                 fixed("يجب أن تأتي السجلات في رد سجل التدقيق على شكل قائمة.")},
+    RefusalEntry{C::release_answer_not_object, fixed("The release answer must be a JSON object."),
+                 fixed("রিলিজের উত্তরটি একটি জেসন অবজেক্ট হতে হবে।"),
+                 fixed("يجب أن يكون رد الإصدار كائن جيسون.")},
+    RefusalEntry{C::release_pending_not_list, fixed("The release field \"pending_releases\" must be a list."),
+                 fixed("রিলিজের উত্তরে অপেক্ষমাণ রিলিজগুলো তালিকা আকারে থাকতে হবে।"),
+                 fixed("يجب أن تأتي الإصدارات المنتظرة في رد الإصدار على شكل قائمة.")},
 };
 
 }  // namespace shelvora::refusal_rows

@@ -192,6 +192,15 @@ inline constexpr std::array kMemberRefusalRows{
     RefusalEntry{C::member_service_request_not_deleted, fixed("Unable to delete member service request."),
                  fixed("সদস্যের সেবার অনুরোধটি মুছে ফেলা যায়নি।"),
                  fixed("تعذّر حذف طلب خدمة العضو.")},
+    RefusalEntry{C::cloud_member_answer_without_member, fixed("The answer has no member."),
+                 fixed("উত্তরে কোনো সদস্য নেই।"),
+                 fixed("لا يحتوي الرد على عضو.")},
+    RefusalEntry{C::member_service_request_deletion_invalid, fixed("Invalid member service request deletion."),
+                 fixed("সদস্যের সেবার অনুরোধ মোছার তথ্য সঠিক নয়।"),
+                 fixed("طلب حذف طلب خدمة العضو غير صالح.")},
+    RefusalEntry{C::member_service_request_answer_without_item, fixed("the answer has no \"item\" map"),
+                 fixed("উত্তরে অনুরোধটির কোনো তথ্য নেই"),
+                 fixed("لا يحتوي الرد على بيانات الطلب")},
 };
 
 }  // namespace shelvora::refusal_rows

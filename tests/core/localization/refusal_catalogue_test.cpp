@@ -23,12 +23,16 @@
 #include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backup_configuration.h"
 #include "core/services/caller_failure_text.h"
+#include "core/services/implementations/cloud/cloud_member_service_request_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
 #include "core/services/software_update_service.h"
 #include "core/services/storage_failure.h"
+#include "core/utils/bounded_zip.h"
 #include "core/utils/typed_date.h"
+#include "core/utils/xlsx_reader.h"
+#include "features/collection_manager/data/collection_import_file_reader.h"
 #include "core/utils/field_bounds.h"
 
 namespace shelvora {
@@ -178,6 +182,9 @@ TEST(RefusalCatalogue, EnglishRenderingsAreTheStoresSentencesByteForByte) {
         {RefusalCode::update_verification_failed, {}, SoftwareUpdateService::kVerificationFailed},
         {RefusalCode::backup_snapshot_not_created, {}, BackupSnapshot::kNotCreated},
         {RefusalCode::backup_snapshot_missing, {}, BackupSnapshot::kMissingOrEmpty},
+        {RefusalCode::collection_import_file_kind_unsupported, {}, kCollectionImportUnsupportedFile},
+        {RefusalCode::collection_import_json_without_rows, {}, kCollectionImportJsonWithoutRows},
+        {RefusalCode::member_service_request_deletion_invalid, {}, CloudMemberServiceRequestService::kInvalidDeletion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
@@ -319,6 +326,44 @@ TEST(RefusalCatalogue, RefusalsOfOtherErrorTypesReadByTheirSentence) {
         SCOPED_TRACE(c.error->what());
         EXPECT_EQ(localizedFailureText(c.language, *c.error, "Test"), c.expected);
     }
+}
+
+// The file readers' own refusals, raised by the real readers, read in the screen's language by
+// their sentence while keeping their error types.
+TEST(RefusalCatalogue, FileReaderRefusalsReadInTheScreensLanguage) {
+    const auto failureOf = [](const auto& read) {
+        try {
+            read();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return std::exception_ptr{};
+    };
+    const std::exception_ptr notWorkbook = failureOf([] { XlsxReader reader(std::string_view("plain text")); });
+    const std::exception_ptr noArchive = failureOf([] {
+        BoundedZip zip(std::filesystem::path("/nonexistent-shelvora-folder/photos.zip"), BoundedZipLimits{});
+    });
+    const std::exception_ptr wrongKind = failureOf([] { parseCollectionImportRows("rows.txt", "a,b"); });
+    const std::exception_ptr noRows = failureOf([] { parseCollectionImportRows("rows.json", "{}"); });
+    struct Case {
+        std::exception_ptr failure;
+        AppLanguage language;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {notWorkbook, AppLanguage::English, "The file is not an XLSX workbook (it is not a ZIP archive)."},
+        {notWorkbook, AppLanguage::Arabic, "الملف ليس مصنف إكس إل إس إكس (ليس ملفًا مضغوطًا)."},
+        {noArchive, AppLanguage::Bengali, "আর্কাইভটি পড়ার যোগ্য কোনো ফাইল নয়।"},
+        {wrongKind, AppLanguage::Bengali, "সংগ্রহ আমদানির জন্য সিএসভি, জেসন, এক্সএলএসএক্স অথবা ওডিএস ফাইল ব্যবহার করুন।"},
+        {wrongKind, AppLanguage::Arabic, "استخدم ملف سي إس في أو جيسون أو إكس إل إس إكس أو أو دي إس لاستيراد المجموعة."},
+        {noRows, AppLanguage::Arabic, "يجب أن يحتوي استيراد جيسون على صفوف."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.failure);
+        EXPECT_EQ(localizedFailureText(c.language, c.failure, "Test"), c.expected);
+    }
+    EXPECT_THROW(std::rethrow_exception(notWorkbook), XlsxReadError);
+    EXPECT_THROW(std::rethrow_exception(noArchive), BoundedZipError);
 }
 
 // The refusals of the shared bounds (text length, search, closed lists, counts, date windows) read
