@@ -85,9 +85,6 @@ constexpr std::string_view kMigrationRemapStatements[] = {
     "created_at TEXT NOT NULL, "
     "updated_at TEXT NOT NULL, "
     "UNIQUE (run_id, source_table, source_key, target_table, target_id, field))",
-    "CREATE INDEX IF NOT EXISTS migration_remap_proposal_page ON migration_remap_proposals (run_id, status, id)",
-    "CREATE INDEX IF NOT EXISTS migration_remap_proposal_field ON migration_remap_proposals "
-    "(run_id, target_table, target_id, field)",
 
     "CREATE TABLE IF NOT EXISTS migration_remap_previews ("
     "id TEXT PRIMARY KEY, "

@@ -7,4 +7,5 @@
     MIGRATION(LegacyMigrationSourceRecordsMigration) \
     MIGRATION(DataMigrationSupportMigration) \
     MIGRATION(MigrationRemapMigration) \
-    MIGRATION(LegacyMigrationRunZoneMigration)
+    MIGRATION(LegacyMigrationRunZoneMigration) \
+    MIGRATION(RemapProposalWriteIndexesMigration)

@@ -171,8 +171,6 @@ const std::vector<std::pair<std::string, std::string>> kIndexes = {
     {"migration_remap_run_scope", "migration_remap_runs(tenant_id, library_id, created_at)"},
     {"migration_remap_alias_lookup", "migration_remap_aliases(run_id, target_table, lookup, alias_hash)"},
     {"migration_remap_source_cursor", "migration_remap_sources(run_id, processed, id)"},
-    {"migration_remap_proposal_page", "migration_remap_proposals(run_id, status, id)"},
-    {"migration_remap_proposal_field", "migration_remap_proposals(run_id, target_table, target_id, field)"},
     {"migration_remap_audit_page", "migration_remap_audit(run_id, created_at, id)"},
 };
 
@@ -217,6 +215,25 @@ TEST(DataTransferMigrations, RemapStepPassesOverMissingLegacyTables) {
     EXPECT_FALSE(db.tableExists("legacy_migration_runs"));
     EXPECT_FALSE(db.tableExists("legacy_migration_mappings"));
     EXPECT_TRUE(db.tableExists("migration_remap_baselines"));
+}
+
+// A store of an earlier build kept two finding indexes that every finding written paid for and no
+// read needs: they go, the findings stay, and a new store never makes them.
+TEST(DataTransferMigrations, FindingIndexesNoReadNeedsAreDropped) {
+    constexpr const char* kWriteIndexes = "2026_12_30_000700_remap_proposal_write_indexes";
+    auto db = migratedThrough(kRemap);
+    const std::vector<std::string> dropped = {"migration_remap_proposal_page", "migration_remap_proposal_field"};
+    for (const auto& name : dropped) EXPECT_EQ(indexOf(db, name), "") << name;
+    db.execute("CREATE INDEX migration_remap_proposal_page ON migration_remap_proposals (run_id, status, id)");
+    db.execute("CREATE INDEX migration_remap_proposal_field ON migration_remap_proposals "
+               "(run_id, target_table, target_id, field)");
+    ASSERT_TRUE(tryInsert(db, "migration_remap_proposals", {{"id", "p-1"}, {"run_id", "run-1"}}));
+
+    runMigration(db, kWriteIndexes);
+
+    for (const auto& name : dropped) EXPECT_EQ(indexOf(db, name), "") << name;
+    EXPECT_EQ(db.queryValue("SELECT id FROM migration_remap_proposals")->toJson(), "p-1");
+    runMigration(db, kWriteIndexes);
 }
 
 // A database of an earlier build whose legacy tables already hold rows: the tables are kept, the

@@ -233,7 +233,7 @@ void blockAmbiguousRecoveries(sqlite::Connection& db, const std::string& runId, 
         "UPDATE migration_remap_proposals AS p INDEXED BY migration_remap_proposal_recovery SET status = 'blocked', "
         "selectable = 0, reason = 'ambiguous_match', updated_at = ? WHERE p.run_id = ? AND "
         "p.status IN ('baseline_unknown', 'safe_change') AND p.reason = 'missing_collection_field' AND EXISTS (SELECT 1 FROM migration_remap_proposals o "
-        "INDEXED BY migration_remap_proposal_field WHERE o.run_id = p.run_id AND o.target_table = p.target_table AND "
+        "INDEXED BY migration_remap_proposal_recovery_field WHERE o.run_id = p.run_id AND o.target_table = p.target_table AND "
         "o.target_id = p.target_id AND o.field = p.field AND o.id <> p.id AND "
         "o.reason IN ('missing_collection_field', 'ambiguous_match') AND o.proposed_json <> p.proposed_json)",
         {now, runId});

@@ -37,6 +37,10 @@ constexpr LookupIndex kLookupIndexes[] = {
     {"migration_remap_proposals",
      "CREATE INDEX IF NOT EXISTS migration_remap_proposal_recovery ON migration_remap_proposals (run_id) "
      "WHERE reason = 'missing_collection_field'"},
+    // Its other side: one field of one record among the recoveries and what they were blocked as.
+    {"migration_remap_proposals",
+     "CREATE INDEX IF NOT EXISTS migration_remap_proposal_recovery_field ON migration_remap_proposals "
+     "(run_id, target_table, target_id, field) WHERE reason IN ('missing_collection_field', 'ambiguous_match')"},
     // Scope: a catalogue's holdings, a type's catalogue records by library, a member type's and a
     // plan's members.
     {"library_catalogs", "CREATE INDEX IF NOT EXISTS library_catalogs_catalog_lookup ON library_catalogs(catalog_id)"},
