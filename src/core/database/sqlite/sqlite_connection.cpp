@@ -248,7 +248,11 @@ Connection::Connection(Connection&& other) noexcept
       _writeRuns(other._writeRuns),
       _schemaVersionScopes(other._schemaVersionScopes),
       _scopedSchemaVersion(other._scopedSchemaVersion),
-      _readsUntilWrite(std::move(other._readsUntilWrite)) {
+      _readsUntilWrite(std::move(other._readsUntilWrite)),
+      _writeRunsAtBegin(other._writeRunsAtBegin),
+      _upkeepCurrentAt(std::move(other._upkeepCurrentAt)) {
+    other._upkeepCurrentAt.clear();
+    other._writeRunsAtBegin.reset();
     other._db = nullptr;
     other._schemaVersionScopes = 0;
     other._scopedSchemaVersion.reset();
@@ -278,6 +282,10 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         _schemaVersionScopes = other._schemaVersionScopes;
         _scopedSchemaVersion = other._scopedSchemaVersion;
         _readsUntilWrite = std::move(other._readsUntilWrite);
+        _writeRunsAtBegin = other._writeRunsAtBegin;
+        _upkeepCurrentAt = std::move(other._upkeepCurrentAt);
+        other._upkeepCurrentAt.clear();
+        other._writeRunsAtBegin.reset();
         other._db = nullptr;
         other._schemaVersionScopes = 0;
         other._scopedSchemaVersion.reset();
@@ -514,6 +522,23 @@ std::int64_t Connection::readSchemaVersion() {
     return version;
 }
 
+void Connection::enterScope(bool beganTransaction) {
+    if (_openScopes == 0) _writeRunsAtBegin.reset();
+    if (beganTransaction) _writeRunsAtBegin = _writeRuns;
+    ++_openScopes;
+}
+
+void Connection::runSchemaUpkeepOncePerVersion(std::string_view step, const std::function<void()>& upkeep) {
+    const std::int64_t before = readSchemaVersion();
+    if (const auto found = _upkeepCurrentAt.find(std::string(step)); found != _upkeepCurrentAt.end()) {
+        if (found->second == before) return;
+    }
+    // Inside a transaction the version is a committed one only while it has written nothing.
+    const bool committed = !inTransaction() || (_openScopes > 0 && _writeRunsAtBegin == _writeRuns);
+    upkeep();
+    if (committed && readSchemaVersion() == before) _upkeepCurrentAt[std::string(step)] = before;
+}
+
 void Connection::closeSchemaVersionScope() {
     if (_schemaVersionScopes > 0 && --_schemaVersionScopes == 0) _scopedSchemaVersion.reset();
 }
@@ -588,6 +613,7 @@ void Connection::forgetTableNames() {
     _tableNamesRead = nullptr;
     _tableNames.reset();
     _committedSchemaVersion.reset();
+    _upkeepCurrentAt.clear();
     _scopedSchemaVersion.reset();
     _readsUntilWrite = {};
 }
@@ -645,7 +671,7 @@ void Connection::throwError(int code) const {
 
 Transaction::Transaction(Connection& connection) : _connection(connection) {
     _connection.execute("BEGIN IMMEDIATE");
-    _connection.enterScope();
+    _connection.enterScope(true);
 }
 
 Transaction::~Transaction() {
@@ -678,8 +704,9 @@ void requireIdentifier(std::string_view name) {
 Savepoint::Savepoint(Connection& connection, std::string name)
     : _connection(connection), _name(std::move(name)) {
     requireIdentifier(_name);
+    const bool begins = !_connection.inTransaction();
     _connection.execute("SAVEPOINT " + _name);
-    _connection.enterScope();
+    _connection.enterScope(begins);
 }
 
 Savepoint::~Savepoint() {

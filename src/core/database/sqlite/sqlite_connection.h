@@ -184,6 +184,9 @@ public:
     bool tableInLoadedSchema(const std::string& table);
     // Whether the table of the main schema has the column, from the schema held in memory.
     bool columnInLoadedSchema(const std::string& table, const std::string& column);
+    // Runs create-if-missing upkeep unless it already ran on this connection at the committed
+    // schema version now read and made nothing: that schema still holds all it makes.
+    void runSchemaUpkeepOncePerVersion(std::string_view step, const std::function<void()>& upkeep);
     std::vector<std::string> columnNames(std::string_view table);
 
     FailureInjection& failureInjection() { return _failures; }
@@ -198,7 +201,8 @@ public:
     void noteRun(sqlite3_stmt* statement);
 
     // Kept by Transaction and Savepoint: how many of them are open on this connection.
-    void enterScope() { ++_openScopes; }
+    // beganTransaction: the scope's own statement opened the engine's transaction.
+    void enterScope(bool beganTransaction = false);
     void leaveScope() { --_openScopes; }
 
     // Kept by SchemaVersionScope: while one is open, schema checks read the schema version once,
@@ -268,6 +272,10 @@ private:
         std::unordered_map<std::string, std::optional<Row>> rows;
     };
     ReadsUntilWrite _readsUntilWrite;
+    // The write count when the open Transaction or Savepoint began the engine's transaction.
+    std::optional<std::uint64_t> _writeRunsAtBegin;
+    // Upkeep steps by name, with the committed schema version at which each last made nothing.
+    std::unordered_map<std::string, std::int64_t> _upkeepCurrentAt;
 };
 
 // Schema checks inside read the schema version once (a scan asks several).

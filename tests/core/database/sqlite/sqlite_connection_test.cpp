@@ -381,6 +381,63 @@ TEST(SqliteConnection, TableExistsFollowsEveryChangeOfTheStoredSchema) {
     EXPECT_THROW(db.tableExists("books"), SqliteError);
 }
 
+// Create-if-missing upkeep runs again only when the schema it found complete may have moved.
+TEST(SqliteConnection, SchemaUpkeepRunsAgainOnlyWhenTheSchemaMayHaveMoved) {
+    TemporaryDirectory dir;
+    const auto file = dir.path() / "upkeep.sqlite";
+    auto db = Connection::open(file);
+    int runs = 0;
+    const auto upkeep = [&] {
+        db.runSchemaUpkeepOncePerVersion("shelf", [&] {
+            ++runs;
+            db.execute("CREATE TABLE IF NOT EXISTS shelf (v TEXT)");
+        });
+    };
+    const auto runsOf = [&](const std::function<void()>& step) {
+        const int before = runs;
+        step();
+        return runs - before;
+    };
+
+    EXPECT_EQ(runsOf(upkeep), 1);  // made the table: the version moved
+    EXPECT_EQ(runsOf(upkeep), 1);  // found it complete at this version
+    EXPECT_EQ(runsOf(upkeep), 0);
+    EXPECT_EQ(runsOf([&] {
+                  Transaction tx(db);
+                  upkeep();
+                  tx.commit();
+              }),
+              0);
+
+    // Another connection drops what the upkeep makes.
+    auto other = Connection::open(file);
+    other.execute("DROP TABLE shelf");
+    EXPECT_EQ(runsOf(upkeep), 1);
+    EXPECT_TRUE(db.tableExists("shelf"));
+
+    // Inside a transaction that changed the schema first, the version may be one its rollback
+    // takes back: nothing is kept, even where the upkeep found its table.
+    for (int round = 0; round < 2; ++round) {
+        Transaction tx(db);
+        db.execute("CREATE TABLE undone (v TEXT)");
+        EXPECT_EQ(runsOf(upkeep), 1) << round;
+    }
+    EXPECT_EQ(runsOf(upkeep), 1);  // the version the table made again after the drop left
+    EXPECT_EQ(runsOf(upkeep), 0);
+
+    // An upkeep that fails keeps nothing.
+    other.execute("CREATE TABLE moved (v TEXT)");
+    db.failureInjection().failStatementAfter = 1;
+    EXPECT_THROW(upkeep(), SqliteError);
+    EXPECT_EQ(runsOf(upkeep), 1);
+    EXPECT_EQ(runsOf(upkeep), 0);
+
+    // Closing forgets what was found.
+    db.close();
+    db = Connection::open(file);
+    EXPECT_EQ(runsOf(upkeep), 1);
+}
+
 // The failure seam counts a tableExists as one statement run, however the answer is found.
 TEST(SqliteConnection, TableExistsIsOneStatementRunForTheFailureSeam) {
     auto db = Connection::openInMemory();

@@ -143,7 +143,7 @@ void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::v
 }
 
 void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::vector<sqlite::Row>& enabledFields,
-                         const Json& fieldValues) {
+                         const Json& fieldValues, MemberIdColumn memberIdColumn) {
     const std::string memberId = textAt(memberRow, "id").value_or("");
     const Json values = valuesByKey(fieldValues);
     std::vector<std::string> keptKeys;
@@ -164,8 +164,10 @@ void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::v
         typeHasMemberIdField = typeHasMemberIdField || key == kMemberIdKey;
     }
     const std::string memberIdValue = submittedMemberId(fieldValues);
-    scope.db.execute("UPDATE members SET library_card_number = ?, updated_at = ? WHERE id = ?",
-                     {memberIdValue, scope.now, memberId});
+    if (memberIdColumn == MemberIdColumn::Write) {
+        scope.db.execute("UPDATE members SET library_card_number = ?, updated_at = ? WHERE id = ?",
+                         {memberIdValue, scope.now, memberId});
+    }
     if (!typeHasMemberIdField && !memberIdValue.empty()) {
         const Json definition = {{"label", "Member ID"}, {"input_type", "text"}, {"required", 1}, {"display_order", -90}};
         writeFieldValueRow(scope, fieldValueRow(scope, memberRow, kMemberIdKey, definition, Json(memberIdValue),

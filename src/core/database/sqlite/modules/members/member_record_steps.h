@@ -32,8 +32,10 @@ std::vector<std::string> validatedLibraries(MemberScope& scope, const Json& libr
 // Makes the member's library links equal to the list; links that stay keep their id and times.
 void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::vector<std::string>& libraryIds);
 // Rewrites the member's field-value rows: one per enabled field (submitted or not), a "Member ID"
-// row when the type has no member ID field, and none for other keys.
+// row when the type has no member ID field, and none for other keys; and sets the member row's
+// Member ID unless it already holds the submitted one.
+enum class MemberIdColumn { Write, AlreadyStored };
 void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::vector<sqlite::Row>& enabledFields,
-                         const Json& fieldValues);
+                         const Json& fieldValues, MemberIdColumn memberIdColumn = MemberIdColumn::Write);
 
 }  // namespace shelvora::members

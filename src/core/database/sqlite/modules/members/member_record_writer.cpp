@@ -113,15 +113,15 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     row["must_change_password"] = 1;
     row = withoutNulls(row);
     row["search_index"] = buildMemberSearchIndex(row, plan, memberType, fieldValues);
+    // The period's dates and the Member ID go in with the row: each later update of it rewrites
+    // every index that holds a changed column.
+    const Json period = closeForNewMembershipPeriod(scope, row, plan, "created");
+    row.update(memberPeriodColumns(period, scope.now));
     insertMemberStoreRow(scope.db, "members", row);
-
-    const Json period = startMembershipPeriod(scope, row, plan, "created");
-    row["membership_start_date"] = period["start_date"];
-    row["membership_expiry_date"] = period["expiry_date"];
-    row["membership_auto_renewal"] = period["auto_renewal"];
+    insertMemberStoreRow(scope.db, "member_membership_periods", period);
 
     syncMemberLibraries(scope, row, libraries);
-    replaceMemberValues(scope, row, fields, fieldValues);
+    replaceMemberValues(scope, row, fields, fieldValues, MemberIdColumn::AlreadyStored);
     syncMemberSearchFts(scope.db, row["search_index"].get<std::string>(), row["id"].get<std::string>(),
                         scope.organization);
     const auto accounts = recordMemberFeeIfRequested(

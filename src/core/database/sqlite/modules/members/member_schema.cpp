@@ -58,23 +58,29 @@ bool hasColumn(sqlite::Connection& db, std::string_view table, std::string_view 
 }
 
 void ensureMemberTables(sqlite::Connection& db) {
-    SqliteSchema::ensureTableColumns(db, "tenants", {{"stationary_settings", "TEXT"}});
-    SqliteSchema::ensureTableColumns(db, "users", {{"phone_identity", "TEXT"}, {"email_is_virtual", "INTEGER DEFAULT 0"}});
-    migrations::createMembersTable(db);
-    SqliteSchema::ensureTableColumns(db, "members",
-                                     {{"library_card_number", "TEXT"},
-                                      {"email", "TEXT"},
-                                      {"phone", "TEXT"},
-                                      {"profile_image", "TEXT"},
-                                      {"membership_start_date", "TEXT"},
-                                      {"membership_expiry_date", "TEXT"},
-                                      {"search_index", "TEXT"},
-                                      {"membership_auto_renewal", "INTEGER DEFAULT 0"}});
-    migrations::createMemberDetailTables(db);
-    migrations::createMemberMembershipPeriodsTable(db);
-    for (const auto statement : kMemberIndexes) db.execute(statement);
-    createMemberSearchFts(db);
-    ensureMemberSearchFtsKeys(db);
+    // About fifty statements that find everything in place once the store is set up: run again
+    // only when the schema has moved since they last made nothing.
+    db.runSchemaUpkeepOncePerVersion("member_tables", [&] {
+        SqliteSchema::ensureTableColumns(db, "tenants", {{"stationary_settings", "TEXT"}});
+        SqliteSchema::ensureTableColumns(db, "users",
+                                         {{"phone_identity", "TEXT"}, {"email_is_virtual", "INTEGER DEFAULT 0"}});
+        migrations::createMembersTable(db);
+        SqliteSchema::ensureTableColumns(db, "members",
+                                         {{"library_card_number", "TEXT"},
+                                          {"email", "TEXT"},
+                                          {"phone", "TEXT"},
+                                          {"profile_image", "TEXT"},
+                                          {"membership_start_date", "TEXT"},
+                                          {"membership_expiry_date", "TEXT"},
+                                          {"search_index", "TEXT"},
+                                          {"membership_auto_renewal", "INTEGER DEFAULT 0"}});
+        migrations::createMemberDetailTables(db);
+        migrations::createMemberMembershipPeriodsTable(db);
+        for (const auto statement : kMemberIndexes) db.execute(statement);
+        createMemberSearchFts(db);
+        ensureMemberSearchFtsKeys(db);
+    });
+    // A pause left by a stopped rewrite is a row, not schema: looked at every time.
     endStoppedMemberSearchMergePause(db);
 }
 

@@ -74,8 +74,8 @@ bool periodAutoRenews(const Json& ruleValue) {
     return false;
 }
 
-Json startMembershipPeriod(MemberScope& scope, const Json& member, const Json& plan, std::string_view source,
-                           const std::optional<std::string>& startDate) {
+Json closeForNewMembershipPeriod(MemberScope& scope, const Json& member, const Json& plan, std::string_view source,
+                                 const std::optional<std::string>& startDate) {
     const std::string memberId = textAt(member, "id").value_or("");
     const std::string planId = textAt(plan, "id").value_or("");
     const long long duration = periodDurationDays(membershipPlanRuleValue(scope.db, planId, "duration_days"));
@@ -124,15 +124,23 @@ Json startMembershipPeriod(MemberScope& scope, const Json& member, const Json& p
     period["renewed_from_period_id"] = previous ? (*previous)["id"] : Json(nullptr);
     period["created_at"] = scope.now;
     period["updated_at"] = scope.now;
-    period = withoutNulls(period);
-    insertMemberStoreRow(scope.db, "member_membership_periods", period);
+    return withoutNulls(period);
+}
 
-    Json mirror = {{"membership_plan_id", planId},
-                   {"membership_expiry_date", period["expiry_date"]},
-                   {"membership_auto_renewal", autoRenews ? 1 : 0},
-                   {"updated_at", scope.now}};
-    if (!startsLater) mirror["membership_start_date"] = period["start_date"];
-    updateMemberStoreRow(scope.db, "members", memberId, mirror);
+Json memberPeriodColumns(const Json& period, std::string_view now) {
+    Json columns = {{"membership_plan_id", period["membership_plan_id"]},
+                    {"membership_expiry_date", period["expiry_date"]},
+                    {"membership_auto_renewal", period["auto_renewal"]},
+                    {"updated_at", std::string(now)}};
+    if (period["status"] != kScheduled) columns["membership_start_date"] = period["start_date"];
+    return columns;
+}
+
+Json startMembershipPeriod(MemberScope& scope, const Json& member, const Json& plan, std::string_view source,
+                           const std::optional<std::string>& startDate) {
+    const Json period = closeForNewMembershipPeriod(scope, member, plan, source, startDate);
+    insertMemberStoreRow(scope.db, "member_membership_periods", period);
+    updateMemberStoreRow(scope.db, "members", textAt(member, "id").value_or(""), memberPeriodColumns(period, scope.now));
     return period;
 }
 

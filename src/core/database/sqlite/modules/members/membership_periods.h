@@ -32,6 +32,13 @@ bool periodAutoRenews(const Json& ruleValue);
 Json startMembershipPeriod(MemberScope& scope, const Json& member, const Json& plan, std::string_view source,
                            const std::optional<std::string>& startDate = std::nullopt);
 
+// The first half of startMembershipPeriod: closes what the new period replaces and answers the
+// period row to insert, for a caller that writes the member row with its dates in one statement.
+Json closeForNewMembershipPeriod(MemberScope& scope, const Json& member, const Json& plan, std::string_view source,
+                                 const std::optional<std::string>& startDate = std::nullopt);
+// The member row's columns that mirror the period (its start only once the period runs).
+Json memberPeriodColumns(const Json& period, std::string_view now);
+
 // The start of a manual renewal: the day after the expiry date while that is today or later, else
 // today.
 CalendarDate renewalStartDate(const std::optional<std::string>& expiryDate, const CalendarDate& today);

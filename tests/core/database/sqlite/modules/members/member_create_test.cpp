@@ -56,6 +56,25 @@ TEST_F(MemberCreateTest, CreateWritesLoginMemberPeriodLinksValuesAndSearchTextTo
     EXPECT_EQ(allAuditValues().find("bv_pwd_v1"), std::string::npos);
 }
 
+// Each update of the member row rewrites every index holding a changed column: a new member's
+// period dates and Member ID go in with the row itself. A member index dropped after the tables
+// were found complete is made again by the next member write.
+TEST_F(MemberCreateTest, TheMemberRowIsWrittenOnceAndAMissingIndexIsMadeAgain) {
+    create(memberPayload("Warm", "warm@example.org", "W-1"));
+    exec("CREATE TABLE member_row_updates (n INTEGER)");
+    exec("CREATE TRIGGER count_member_row_updates AFTER UPDATE ON members BEGIN "
+         "INSERT INTO member_row_updates VALUES (1); END");
+    const Json member = create(memberPayload("Once", "once@example.org", "O-1"));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_row_updates"), 0);
+    EXPECT_EQ(member["library_card_number"], "O-1");
+    EXPECT_EQ(member["membership_start_date"], "2026-01-01");
+    EXPECT_EQ(member["membership_expiry_date"], "2026-01-31");
+
+    exec("DROP INDEX idx_members_tenant_email_sort");
+    create(memberPayload("Again", "again@example.org", "A-1"));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_members_tenant_email_sort'"), 1);
+}
+
 TEST_F(MemberCreateTest, OrganizationTimeZoneDecidesTodayOfTheFirstPeriod) {
     exec("UPDATE library_info SET timezone = 'America/New_York'");
     if (countOf("SELECT COUNT(*) FROM library_info") == 0) {
