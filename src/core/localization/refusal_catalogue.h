@@ -608,7 +608,15 @@ namespace shelvora {
     X(sign_in_answer_user_not_object)             \
     X(staff_role_answer_roles_not_list)           \
     X(staff_role_answer_groups_not_list)          \
-    X(member_service_request_answer_without_item)
+    X(member_service_request_answer_without_item) \
+    X(organization_id_required)                   \
+    X(remote_job_id_required)                     \
+    X(legacy_merge_and_reconcile_exclusive)       \
+    X(scheduled_run_folder_unsafe)                \
+    X(database_key_store_missing)                 \
+    X(notification_pass_stopped_closing)          \
+    X(installation_keychain_silent)               \
+    X(installation_database_key_missing)
 
 enum class RefusalCode {
 #define SHELVORA_REFUSAL_ENUM(name) name,

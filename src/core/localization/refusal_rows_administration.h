@@ -479,6 +479,32 @@ inline constexpr std::array kAdministrationRefusalRows{
     RefusalEntry{C::release_pending_not_list, fixed("The release field \"pending_releases\" must be a list."),
                  fixed("রিলিজের উত্তরে অপেক্ষমাণ রিলিজগুলো তালিকা আকারে থাকতে হবে।"),
                  fixed("يجب أن تأتي الإصدارات المنتظرة في رد الإصدار على شكل قائمة.")},
+    RefusalEntry{C::scheduled_run_folder_unsafe, fixed("The run id cannot name a folder."),
+                 fixed("এই চালনার শনাক্তকারী দিয়ে কোনো ফোল্ডারের নাম দেওয়া যায় না।"),
+                 fixed("لا يصلح معرّف هذا التشغيل اسمًا لمجلد.")},
+    RefusalEntry{C::database_key_store_missing, fixed("No credential store is available for the database key."),
+                 fixed("ডাটাবেসের চাবি রাখার মতো কোনো নিরাপদ ভান্ডার উপলভ্য নয়।"),
+                 fixed("لا يتوفر مخزن آمن لمفتاح قاعدة البيانات.")},
+    RefusalEntry{C::notification_pass_stopped_closing, fixed("The notification pass stopped between batches: the program is closing."),
+                 fixed("প্রোগ্রামটি বন্ধ হচ্ছে বলে বিজ্ঞপ্তি পাঠানো দুই দফার মাঝখানে থেমে গেছে।"),
+                 fixed("توقّف إرسال الإشعارات بين دفعتين لأن البرنامج يُغلق.")},
+    RefusalEntry{C::installation_keychain_silent,
+                 fixed("The system keychain that holds Shelvora's keys did not answer. Unlock the keychain (or sign in to "
+                       "the desktop session) and start Shelvora again."),
+                 fixed("যে সিস্টেম কিচেইনে Shelvora-র চাবিগুলো থাকে, সেটি সাড়া দেয়নি। কিচেইনটি আনলক করুন (অথবা "
+                       "ডেস্কটপ সেশনে সাইন ইন করুন) এবং আবার Shelvora চালু করুন।"),
+                 fixed("لم تستجب سلسلة مفاتيح النظام التي تحفظ مفاتيح Shelvora. افتح قفل سلسلة المفاتيح (أو سجّل "
+                       "الدخول إلى جلسة سطح المكتب) ثم شغّل Shelvora مرة أخرى.")},
+    RefusalEntry{C::installation_database_key_missing,
+                 fixed("The key of the existing local database is not in the system keychain or the key file. A new key "
+                       "would lock its data away, so none was made. Restore the key (the recovery key), or move the "
+                       "database aside to start afresh."),
+                 fixed("বিদ্যমান স্থানীয় ডাটাবেসের চাবিটি সিস্টেম কিচেইনে বা চাবির ফাইলে নেই। নতুন চাবি এর তথ্য চিরতরে "
+                       "আটকে ফেলত, তাই কোনো চাবি তৈরি করা হয়নি। চাবিটি (পুনরুদ্ধারের চাবি) ফিরিয়ে আনুন, অথবা নতুন করে "
+                       "শুরু করতে ডাটাবেসটি অন্য জায়গায় সরিয়ে রাখুন।"),
+                 fixed("مفتاح قاعدة البيانات المحلية الموجودة ليس في سلسلة مفاتيح النظام ولا في ملف المفاتيح. كان "
+                       "مفتاح جديد سيحجب بياناتها نهائيًا، لذلك لم يُنشأ أي مفتاح. استعد المفتاح (مفتاح الاسترداد)، أو "
+                       "انقل قاعدة البيانات إلى مكان آخر للبدء من جديد.")},
 };
 
 }  // namespace shelvora::refusal_rows

@@ -146,6 +146,15 @@ inline constexpr std::array kMigrationRefusalRows{
     RefusalEntry{C::legacy_completed_run_not_found, fixed("Completed migration run was not found."),
                  fixed("সম্পন্ন মাইগ্রেশনটি পাওয়া যায়নি।"),
                  fixed("لم يتم العثور على عملية الترحيل المكتملة.")},
+    RefusalEntry{C::organization_id_required, fixed("Organization ID is required."),
+                 fixed("প্রতিষ্ঠানের আইডি প্রয়োজন।"),
+                 fixed("معرّف المؤسسة مطلوب.")},
+    RefusalEntry{C::remote_job_id_required, fixed("Remote job ID is required."),
+                 fixed("দূরবর্তী কাজের আইডি প্রয়োজন।"),
+                 fixed("معرّف المهمة البعيدة مطلوب.")},
+    RefusalEntry{C::legacy_merge_and_reconcile_exclusive, fixed("Merge and reconciliation are separate workflows."),
+                 fixed("একীকরণ ও মিলিয়ে দেখা দুটি আলাদা কাজ; একসঙ্গে চালানো যায় না।"),
+                 fixed("الدمج والمطابقة عمليتان منفصلتان ولا يمكن تشغيلهما معًا.")},
 };
 
 }  // namespace shelvora::refusal_rows

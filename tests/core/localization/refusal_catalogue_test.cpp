@@ -27,6 +27,8 @@
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
+#include "core/services/file_credential_store.h"
+#include "core/services/installation_key_store.h"
 #include "core/services/software_update_service.h"
 #include "core/services/storage_failure.h"
 #include "core/utils/bounded_zip.h"
@@ -34,6 +36,8 @@
 #include "core/utils/xlsx_reader.h"
 #include "features/collection_manager/data/collection_import_file_reader.h"
 #include "core/utils/field_bounds.h"
+#include "support/memory_credential_store.h"
+#include "support/test_environment.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -50,8 +54,10 @@ RefusalValues sampleValues(RefusalCode code, long long count) {
     return values;
 }
 
-// Whether the text holds a Latin letter outside the sample values it was given.
-bool hasLatinLetterOutside(std::string text, const RefusalValues& values) {
+// Whether the text holds a Latin letter outside the sample values it was given and the product's
+// name, which every language's screens write as it is.
+bool hasLatinLetterOutside(std::string text, RefusalValues values) {
+    values.emplace_back("product", "Shelvora");
     for (const auto& value : values) {
         for (auto at = text.find(value.second); at != std::string::npos; at = text.find(value.second)) {
             text.erase(at, value.second.size());
@@ -326,6 +332,43 @@ TEST(RefusalCatalogue, RefusalsOfOtherErrorTypesReadByTheirSentence) {
         SCOPED_TRACE(c.error->what());
         EXPECT_EQ(localizedFailureText(c.language, *c.error, "Test"), c.expected);
     }
+}
+
+// The start-up refusals of the installation's key store, raised by the real store, read in the
+// screen's language with the product's name kept.
+TEST(RefusalCatalogue, KeyStoreRefusalsAtStartUpReadInTheScreensLanguage) {
+    testing::TemporaryDirectory dir;
+    auto keychain = std::make_shared<testing::MemoryCredentialStore>();
+    InstallationKeyStore store(keychain, std::make_shared<FileCredentialStore>(dir.path() / "credentials.json"));
+    const auto failureOf = [](const auto& attempt) -> std::string {
+        try {
+            attempt();
+        } catch (const CredentialStoreError& error) {
+            return error.what();
+        }
+        return {};
+    };
+    // A database that holds data and no key anywhere: nothing is minted.
+    const std::string keyMissing = failureOf([&] { store.getOrCreate("database-key", false); });
+    store.getOrCreate("database-key");  // recorded in the keychain
+    keychain->failAll(true);
+    const std::string keychainSilent = failureOf([&] { store.getOrCreate("database-key"); });
+    ASSERT_FALSE(keyMissing.empty());
+    ASSERT_FALSE(keychainSilent.empty());
+
+    for (const std::string& sentence : {keyMissing, keychainSilent}) {
+        SCOPED_TRACE(sentence);
+        ASSERT_TRUE(refusalTextForSentence(AppLanguage::English, sentence));
+        const std::runtime_error error(sentence);
+        EXPECT_EQ(localizedFailureText(AppLanguage::English, error, "Test"), sentence);
+        for (AppLanguage language : {AppLanguage::Bengali, AppLanguage::Arabic}) {
+            const std::string text = localizedFailureText(language, error, "Test");
+            EXPECT_NE(text, sentence);
+            EXPECT_FALSE(hasLatinLetterOutside(text, {}));
+        }
+    }
+    const std::string bengali = localizedFailureText(AppLanguage::Bengali, std::runtime_error(keychainSilent), "Test");
+    EXPECT_NE(bengali.find("Shelvora"), std::string::npos);
 }
 
 // The file readers' own refusals, raised by the real readers, read in the screen's language by
