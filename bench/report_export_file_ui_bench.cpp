@@ -6,8 +6,10 @@
 // page of rows plus the file being assembled ("file_MiB") and the store's page cache, which a read
 // in table order enlarges while it runs; "peak_MiB" is the process's whole peak (the store's
 // fixture included). "longestLockWaitMs" is the longest a
-// second caller, asking for the store every millisecond, waited for it (goal about 100 ms). The
-// store is never analysed. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
+// second caller, asking for the store every millisecond, waited for it (goal about 100 ms).
+// "pages_read_per_export" is how many pages the store read from its file (and decrypted) for one
+// export: a page cache too small for the read shows as pages read again. The store is never
+// analysed. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
 // at once, for comparison. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
+#include <sqlcipher/sqlite3.h>
 
 #include "bench_store.h"
 #include "core/printing/report_export_pdf/report_export_pdf.h"
@@ -95,6 +98,16 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     });
     double peakOverStart = 0;
     double peak = 0;
+    // Pages the store read from its file (each decrypted) while it exported.
+    const auto pagesRead = [&] {
+        int read = 0;
+        int highest = 0;
+        store->withConnection([&](sqlite::Connection& db) {
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
+        });
+        return read;
+    };
+    const int pagesBefore = pagesRead();
     for (auto _ : state) {
         resetResidentPeak();
         const long start = residentKiB("VmRSS");
@@ -112,6 +125,8 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     state.counters["peak_over_start_MiB"] = peakOverStart;
     state.counters["peak_MiB"] = peak;
     state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
+    state.counters["pages_read_per_export"] =
+        static_cast<double>(pagesRead() - pagesBefore) / static_cast<double>(state.iterations());
 }
 
 void BM_ReportExportToFileCsv(benchmark::State& state) { exportToFile(state, "csv", "csv"); }

@@ -2,6 +2,7 @@
 #include "core/reports/report_export_builder.h"
 #include "core/reports/report_export_progress.h"
 #include "core/reports/report_export_rows.h"
+#include "core/utils/spreadsheet_writers.h"
 
 namespace shelvora {
 
@@ -10,7 +11,7 @@ namespace shelvora {
 void ReportExportBuilder::_appendCsvLine(std::string& out, const std::vector<std::string>& cells) {
     for (std::size_t index = 0; index < cells.size(); ++index) {
         if (index > 0) out += ',';
-        out += spreadsheetCsvCell(cells[index], CsvQuoting::Always);
+        appendSpreadsheetCsvCell(out, cells[index], CsvQuoting::Always);
     }
 }
 

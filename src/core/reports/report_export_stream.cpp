@@ -38,6 +38,7 @@ void ReportExportStream::begin(const Json& result) {
     _table = report_export::optionNotFalse(report_export::payloadOptions(_payload), "include_table");
     _columns = reportExportColumns(_payload);
     _display = std::make_unique<report_export::CellDisplay>(_payload);
+    for (const auto& column : _columns) _shown.push_back(_display->column(column.key));
     const Json* total = report_export::given(_payload, "row_count");
     const long long rows = (total && total->is_number_integer() ? total->get<long long>() : 0) +
                            static_cast<long long>(_trailing.is_array() ? _trailing.size() : 0);
@@ -50,12 +51,28 @@ void ReportExportStream::begin(const Json& result) {
     }
 }
 
+namespace {
+
+// The row's cell of the column: the runner hands each row's cells in the columns' order, so the
+// cell at the column's place is tried before a search by key.
+const Json* streamCellOfRow(const Json& row, std::size_t place, const std::string& key) {
+    if (!row.is_object()) return nullptr;
+    const auto& cells = row.get_ref<const Json::object_t&>();
+    if (place < cells.size()) {
+        const auto& [name, value] = *(cells.begin() + static_cast<std::ptrdiff_t>(place));
+        if (name == key) return value.is_null() ? nullptr : &value;
+    }
+    return report_export::given(row, key);
+}
+
+}  // namespace
+
 void ReportExportStream::add(const Json& row) {
-    const Json none;
-    _cells.clear();
-    for (const auto& column : _columns) {
-        const Json* value = row.is_object() ? report_export::given(row, column.key) : nullptr;
-        _cells.push_back(_display->text(column.key, value ? *value : none));
+    static const Json none;
+    _cells.resize(_columns.size());
+    for (std::size_t i = 0; i < _columns.size(); ++i) {
+        const Json* value = streamCellOfRow(row, i, _columns[i].key);
+        _cells[i] = _display->text(_shown[i], value ? *value : none);
     }
     if (_csv) {
         _csvBuffer += "\r\n";

@@ -57,6 +57,7 @@ private:
     nlohmann::ordered_json _trailing;  // rows the file shows after the run's own (a total row)
     std::vector<ReportExportColumn> _columns;
     std::unique_ptr<report_export::CellDisplay> _display;
+    std::vector<report_export::CellDisplay::Column> _shown;  // by position in `_columns`
     std::vector<std::string> _cells;
     bool _table = true;
     bool _begun = false;

@@ -200,10 +200,16 @@ CellDisplay::Shown CellDisplay::shownAs(const std::string& lowerKey) const {
     return Shown::Plain;
 }
 
-std::string CellDisplay::text(std::string_view key, const Json& value) const {
+CellDisplay::Column CellDisplay::column(std::string_view key) const {
+    return {shownAs(toLowerAscii(key)), key == "department" || key == "subject"};
+}
+
+std::string CellDisplay::text(std::string_view key, const Json& value) const { return text(column(key), value); }
+
+std::string CellDisplay::text(const Column& column, const Json& value) const {
     std::string shown = textOf(value);
-    if (shown.empty()) return key == "department" || key == "subject" ? _unassigned : std::string();
-    switch (shownAs(toLowerAscii(key))) {
+    if (shown.empty()) return column.unassignedWhenEmpty ? _unassigned : std::string();
+    switch (column.shown) {
         case Shown::Money: return minorUnitsText(shown);
         case Shown::Date: return formatted(Kind::Date, shown);
         case Shown::Time: return formatted(Kind::Time, shown);

@@ -87,9 +87,17 @@ public:
     explicit CellDisplay(const Json& payload);
     std::string text(std::string_view key, const Json& value) const;
 
+    // How one column's cells are shown, worked out once for a long run of its cells.
+    enum class Shown { Plain, Money, Date, Time, Code };
+    struct Column {
+        Shown shown = Shown::Plain;
+        bool unassignedWhenEmpty = false;
+    };
+    Column column(std::string_view key) const;
+    std::string text(const Column& column, const Json& value) const;
+
 private:
     enum class Kind { Date, Time };
-    enum class Shown { Plain, Money, Date, Time, Code };
     const std::string& formatted(Kind kind, const std::string& text) const;
     Shown shownAs(const std::string& lowerKey) const;
 

@@ -45,16 +45,31 @@ bool startsFormula(std::string_view text) {
 }  // namespace
 
 std::string spreadsheetCsvCell(std::string_view text, CsvQuoting quoting) {
-    std::string cell(text);
-    if (startsFormula(cell)) cell.insert(cell.begin(), '\'');
-    if (quoting == CsvQuoting::WhenNeeded && cell.find_first_of("\",\r\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (const char c : cell) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+    std::string cell;
+    appendSpreadsheetCsvCell(cell, text, quoting);
+    return cell;
+}
+
+void appendSpreadsheetCsvCell(std::string& out, std::string_view text, CsvQuoting quoting) {
+    const bool guarded = startsFormula(text);
+    const bool quoted = quoting == CsvQuoting::Always || text.find_first_of("\",\r\n") != std::string_view::npos;
+    if (quoted) out += '"';
+    if (guarded) out += '\'';
+    if (!quoted) {
+        out.append(text);
+        return;
     }
-    quoted += '"';
-    return quoted;
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = text.find('"', from);
+        if (quote == std::string_view::npos) {
+            out.append(text.substr(from));
+            break;
+        }
+        out.append(text.substr(from, quote + 1 - from));
+        out += '"';
+        from = quote + 1;
+    }
+    out += '"';
 }
 
 std::string spreadsheetCsv(const SpreadsheetTable& table, CsvQuoting quoting) {

@@ -24,6 +24,8 @@ enum class CsvQuoting { WhenNeeded, Always };
 // by more; a plain number such as "-500" or "12.34" is left as it is; one of =, +, - or @ after
 // leading blanks, as in " -12", is guarded too), then quoted (inner quotes doubled) when it holds a double quote, a comma, CR or LF, or always.
 std::string spreadsheetCsvCell(std::string_view text, CsvQuoting quoting = CsvQuoting::WhenNeeded);
+// The same cell added to the end of `out` (for long files written cell by cell).
+void appendSpreadsheetCsvCell(std::string& out, std::string_view text, CsvQuoting quoting = CsvQuoting::WhenNeeded);
 // UTF-8 with a byte-order mark, cells joined by ",", rows by CR LF, no break after the last row.
 std::string spreadsheetCsv(const SpreadsheetTable& table, CsvQuoting quoting = CsvQuoting::WhenNeeded);
 

@@ -62,6 +62,13 @@ TEST(SpreadsheetWritersTest, CsvCellsAreQuotedAndFormulaStartsGuarded) {
         {"", ""},
     };
     for (const auto& [text, cell] : cases) EXPECT_EQ(spreadsheetCsvCell(text), cell) << text;
+    // Added after the cells before it and always quoted, as a report's CSV line is written.
+    for (const auto& [text, cell] : cases) {
+        std::string line = "\"a\",";
+        appendSpreadsheetCsvCell(line, text, CsvQuoting::Always);
+        const std::string quoted = cell.starts_with('"') ? cell : "\"" + cell + "\"";
+        EXPECT_EQ(line, "\"a\"," + quoted) << text;
+    }
 }
 
 TEST(SpreadsheetWritersTest, CsvStartsWithByteOrderMarkAndJoinsRowsWithCrLf) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,6 +17,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -164,9 +166,40 @@ static QFont pdfStyledFont(const FontFamilies& fonts, const TextStyle& style, do
 
 double Surface::textHeight(const QString& text, const TextStyle& style, double width) const {
     if (text.isEmpty()) return 0;
+    if (const auto oneLine = oneLineAsciiHeight(text, style, width)) return *oneLine;
     const PdfLaidOutText laid =
         pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, TextAlign::Left);
     return laid.height / _scale;
+}
+
+std::optional<double> Surface::oneLineAsciiHeight(const QString& text, const TextStyle& style, double width) const {
+    // Only where no other face can take part in the line: a right-to-left document puts the Arabic
+    // face first, and letter spacing changes every advance.
+    if (!style.plainAsciiUnshaped || style.letterSpacing != 0 || _rightToLeft || !pdfPlainAscii(text)) {
+        return std::nullopt;
+    }
+    auto metrics = std::find_if(_asciiMetrics.begin(), _asciiMetrics.end(), [&](const AsciiMetrics& known) {
+        return known.size == style.size && known.bold == style.bold && known.italic == style.italic;
+    });
+    if (metrics == _asciiMetrics.end()) {
+        AsciiMetrics made;
+        made.size = style.size;
+        made.bold = style.bold;
+        made.italic = style.italic;
+        const QFont font = pdfStyledFont(_fonts, style, _scale);
+        const QFontMetricsF characters(font, &_device);
+        for (char16_t c = 0x20; c < 0x7F; ++c) made.advances[c - 0x20] = characters.horizontalAdvance(QChar(c));
+        made.lineHeight = pdfLayOut(QStringLiteral("Ag"), font, &_device, 1e7, TextAlign::Left).height;
+        _asciiMetrics.push_back(made);
+        metrics = _asciiMetrics.end() - 1;
+    }
+    double natural = 0;
+    for (const QChar c : text) natural += metrics->advances[c.unicode() - 0x20];
+    // The layout adds advances rounded to 1/64 of a device unit: a text that comes near the width
+    // is laid out in full.
+    const double margin = 1 + static_cast<double>(text.size()) / 32;
+    if (natural + margin > width * _scale) return std::nullopt;
+    return metrics->lineHeight / _scale;
 }
 
 double Surface::textWidth(const QString& text, const TextStyle& style) const {
@@ -204,16 +237,23 @@ struct PdfPaintedLines {
     std::vector<PdfPaintedLine> lines;
 };
 
+std::size_t Surface::PaintedKeyHash::operator()(const PaintedKey& key) const {
+    const std::hash<double> number;
+    std::size_t hash = qHash(key.text);
+    for (const std::size_t part : {number(key.size), number(key.letterSpacing), number(key.width),
+                                   static_cast<std::size_t>(key.flags)}) {
+        hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+}
+
 const PdfPaintedLines& Surface::paintedLines(const QString& text, const TextStyle& style, double width,
                                              TextAlign align) {
     // Bounded: a table of distinct cells must not keep them all.
     constexpr std::size_t kRemembered = 4096;
-    QString key = text;
-    key += QChar(0);
-    key += QString::number(style.size) + u'/' + QString::number(style.letterSpacing) + u'/' +
-           QString::number(width, 'g', 17) + u'/' + QChar(u'0' + static_cast<int>(style.bold)) +
-           QChar(u'0' + static_cast<int>(style.italic)) + QChar(u'0' + static_cast<int>(align)) +
-           QChar(u'0' + static_cast<int>(style.plainAsciiUnshaped));
+    PaintedKey key{text, style.size, style.letterSpacing, width,
+                   static_cast<int>(style.bold) | static_cast<int>(style.italic) << 1 |
+                       static_cast<int>(style.plainAsciiUnshaped) << 2 | static_cast<int>(align) << 3};
     if (const auto found = _painted.find(key); found != _painted.end()) return *found->second;
     if (_painted.size() >= kRemembered) _painted.clear();
     auto painted = std::make_shared<PdfPaintedLines>();

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -145,6 +147,9 @@ public:
 
 private:
     QRectF device(const QRectF& rect) const;
+    // The height of a plain ASCII text drawn without the shaper when it plainly fits on one line,
+    // from each character's advance; none when it may wrap (the caller lays it out).
+    std::optional<double> oneLineAsciiHeight(const QString& text, const TextStyle& style, double width) const;
     const PdfPaintedLines& paintedLines(const QString& text, const TextStyle& style, double width, TextAlign align);
 
     QPagedPaintDevice& _device;
@@ -159,7 +164,28 @@ private:
     TextLayerNotes* _textLayer = nullptr;  // set when the device is a PdfBuffer's writer
     // The glyph runs of texts already painted, by text, style, width and alignment: a long table
     // repeats the same cells (a status, a library) on every page, and shaping is most of its cost.
-    std::unordered_map<QString, std::shared_ptr<const PdfPaintedLines>> _painted;
+    struct PaintedKey {
+        QString text;
+        double size = 0;
+        double letterSpacing = 0;
+        double width = 0;
+        int flags = 0;  // bold, italic, alignment and shaping
+        bool operator==(const PaintedKey&) const = default;
+    };
+    struct PaintedKeyHash {
+        std::size_t operator()(const PaintedKey& key) const;
+    };
+    std::unordered_map<PaintedKey, std::shared_ptr<const PdfPaintedLines>, PaintedKeyHash> _painted;
+    // Per unshaped style (size, bold, italic): each printable ASCII character's advance and the
+    // height of one line, in device units.
+    struct AsciiMetrics {
+        double size = 0;
+        bool bold = false;
+        bool italic = false;
+        std::array<double, 95> advances{};
+        double lineHeight = 0;
+    };
+    mutable std::vector<AsciiMetrics> _asciiMetrics;
 };
 
 // Opens a PDF writer on a fresh buffer with the first page format; `finish` answers the bytes
