@@ -28,6 +28,21 @@ ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
             codes[code.get<std::string>()] = localized(report_export::codeLabel(code.get<std::string>()));
         }
     };
+    // A code column with a filter of the same key reads as the filter's choices name its codes
+    // (a material type by the name the organization gave it).
+    const Json formats = _result.is_object() ? _result.value("column_formats", Json::object()) : Json::object();
+    const Json options = _selected ? _selected->value("filter_options", Json::object()) : Json::object();
+    for (const auto& [key, format] : formats.items()) {
+        if (!format.is_string() || format.get<std::string>() != report_export::kCodeValueFormat) continue;
+        const Json list = options.is_object() ? options.value(key, Json::array()) : Json::array();
+        for (const auto& option : list.is_array() ? list : Json::array()) {
+            const Json value = option.is_object() ? option.value("value", Json()) : Json();
+            const Json label = option.is_object() ? option.value("label", Json()) : Json();
+            if (value.is_string() && label.is_string() && !codes.contains(value.get<std::string>())) {
+                codes[value.get<std::string>()] = localized(label.get<std::string>());
+            }
+        }
+    }
     const Json declared = _result.is_object() ? _result.value("column_codes", Json::object()) : Json::object();
     for (const auto& [key, list] : declared.items()) {
         if (list.is_array()) {
@@ -35,7 +50,6 @@ ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
         }
     }
     std::vector<std::string> codeColumns;
-    const Json formats = _result.is_object() ? _result.value("column_formats", Json::object()) : Json::object();
     for (const auto& [key, format] : formats.items()) {
         if (format.is_string() && format.get<std::string>() == report_export::kCodeValueFormat) codeColumns.push_back(key);
     }

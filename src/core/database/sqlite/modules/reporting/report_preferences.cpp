@@ -75,6 +75,42 @@ Json codeOptions(const std::vector<std::string>& codes) {
 // The most records of one kind a choice list offers.
 constexpr int kMaxPickedRecords = 2000;
 
+// The organization's material types by their names, then the types the permitted libraries' counted
+// copies carry that it has not named (a library that set up none has only the built-in keys), each
+// labelled as the report's cells show it. The kept copy tally holds a few rows per library and type.
+Json materialTypeOptions(sqlite::Connection& db, const std::string& tenantId,
+                         const std::vector<std::string>& libraries) {
+    Json list = Json::array();
+    std::set<std::string> named;
+    if (db.tableExists("collection_material_types")) {
+        for (const auto& row : db.query("SELECT material_key AS value, name AS label FROM collection_material_types "
+                                        "WHERE tenant_id = ? ORDER BY display_order, name",
+                                        {tenantId})) {
+            const std::string key = textOf(row["value"]);
+            if (trim(key).empty() || !named.insert(key).second) continue;
+            const std::string name = textOf(row["label"]);
+            list.push_back({{"value", key}, {"label", trim(name).empty() ? report_export::codeLabel(key) : name}});
+        }
+    }
+    if (libraries.empty() || !db.tableExists("copy_report_tally")) return list;
+    std::string marks;
+    sqlite::Params params = {tenantId};
+    for (const auto& id : libraries) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    std::set<std::string> used;
+    for (const auto& row : db.query("SELECT DISTINCT material_type_key AS value FROM copy_report_tally WHERE "
+                                    "tenant_id = ? AND library_id IN (" + marks + ") AND copies > 0 AND "
+                                    "typeof(material_type_key) = 'text' LIMIT " + std::to_string(kMaxPickedRecords),
+                                    params)) {
+        const std::string key = textOf(row["value"]);
+        if (!trim(key).empty() && !named.count(key)) used.insert(key);
+    }
+    for (const auto& key : used) list.push_back({{"value", key}, {"label", report_export::codeLabel(key)}});
+    return list;
+}
+
 // The option lists of every filter key, for the organization's permitted libraries.
 Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, const std::vector<std::string>& libraries) {
     Json lists = Json::object();
@@ -89,10 +125,7 @@ Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, cons
                                                           "tenant_id = ? AND id IN (" + marks + ") ORDER BY name",
                                                       params);
     const auto tenantOnly = [&](const char* sql) { return options(db, sql, {tenantId}); };
-    lists["material_type"] = db.tableExists("collection_material_types")
-                                 ? tenantOnly("SELECT material_key AS value, name AS label FROM collection_material_types "
-                                              "WHERE tenant_id = ? ORDER BY display_order, name")
-                                 : Json::array();
+    lists["material_type"] = materialTypeOptions(db, tenantId, libraries);
     lists["copy_status"] = fixedOptions({{"available", "Available"},
                                          {"issued", "Issued"},
                                          {"reserved", "Reserved"},

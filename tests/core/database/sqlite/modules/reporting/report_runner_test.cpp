@@ -1164,6 +1164,36 @@ TEST_F(ReportRunTest, ExpenseCategoryFilterOffersThePermittedLibrariesBookedName
     }
 }
 
+// The material type filter offers the organization's types by name, then the types the permitted
+// libraries' copies carry that it has not named, labelled as the cells show them; the cells read
+// the type as a code, not as its key.
+TEST_F(ReportRunTest, MaterialTypeFilterOffersTheTypesAsTheCellsShowThem) {
+    addStaff("branch-viewer", {"collection_reports.view"}, {"lib-branch"});
+    exec("UPDATE library_catalogs SET material_type_key = 'rare_book' WHERE id = 'lc-other'");  // another organization
+    const auto optionsOf = [&](const std::string& user) {
+        return filterOptionsOf(user, "collection", "collection.summary", "material_type");
+    };
+    const auto typed = [](std::initializer_list<std::pair<const char*, const char*>> entries) {
+        Json list = Json::array();
+        for (const auto& [value, label] : entries) list.push_back({{"value", value}, {"label", label}});
+        return list;
+    };
+    // A library that set up no material types: the built-in keys its copies carry.
+    EXPECT_EQ(optionsOf(kOwner), typed({{"book", "Book"}, {"journal", "Journal"}}));
+    EXPECT_EQ(optionsOf("branch-viewer"), typed({{"book", "Book"}}));
+    exec("CREATE TABLE IF NOT EXISTS collection_material_types (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+         "material_key TEXT NOT NULL, name TEXT NOT NULL, display_order INTEGER DEFAULT 0)");
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name, display_order) VALUES "
+         "('mt-j', 't1', 'journal', 'Scholarly journal', 1), ('mt-m', 't1', 'map', 'Maps', 2), "
+         "('mt-x', 't2', 'book', 'Elsewhere', 1)");
+    EXPECT_EQ(optionsOf(kOwner), typed({{"journal", "Scholarly journal"}, {"map", "Maps"}, {"book", "Book"}}));
+
+    const Json result = run("collection", {{"report_key", "collection.copies_by_title"},
+                                           {"filters", {{"material_type", "journal"}}}});
+    EXPECT_EQ(result["column_formats"].value("material_type", ""), "code");
+    EXPECT_EQ(total(result), 3);  // lc-b's copies
+}
+
 // The collection reports' subject filter offers the subjects the permitted libraries' live
 // holdings are listed under (the holding's own, else its record's first), kept in step with every
 // write to a holding or record, and found by index seeks, never by reading the holdings.
