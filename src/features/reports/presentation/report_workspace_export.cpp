@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/localization/app_language.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/report_workspace_texts.h"
 #include "core/reports/report_export_builder.h"
 #include "core/reports/report_export_progress.h"
@@ -20,6 +22,21 @@
 #include "features/reports/presentation/report_workspace_parts.h"
 
 namespace shelvora {
+
+std::string ReportWorkspace::choiceLabel(const std::string& filterKey, const Json& option) const {
+    const std::string value = report_workspace::cellText(option.value("value", Json()));
+    const std::string label = option.contains("label") ? report_workspace::cellText(option["label"]) : value;
+    if (filterKey == "material_type") {
+        // Only while the label is the built-in English name: an organization's own name stays.
+        const auto english = builtInMaterialTypeName(value, AppLanguage::English);
+        if (english && *english == label) {
+            if (const auto named = builtInMaterialTypeName(value, appLanguageFromCode(language()))) {
+                return std::string(*named);
+            }
+        }
+    }
+    return localized(label);
+}
 
 ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
     Json codes = Json::object();
@@ -37,9 +54,9 @@ ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
         const Json list = options.is_object() ? options.value(key, Json::array()) : Json::array();
         for (const auto& option : list.is_array() ? list : Json::array()) {
             const Json value = option.is_object() ? option.value("value", Json()) : Json();
-            const Json label = option.is_object() ? option.value("label", Json()) : Json();
-            if (value.is_string() && label.is_string() && !codes.contains(value.get<std::string>())) {
-                codes[value.get<std::string>()] = localized(label.get<std::string>());
+            if (value.is_string() && option.value("label", Json()).is_string() &&
+                !codes.contains(value.get<std::string>())) {
+                codes[value.get<std::string>()] = choiceLabel(key, option);
             }
         }
     }

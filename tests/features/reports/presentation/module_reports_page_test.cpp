@@ -518,23 +518,31 @@ TEST_F(ModuleReportsPageTest, MaterialTypesReadAsTheirLabelsInTheFilterAndTheCel
         }
         auto* model = workspace->tableModel();
         int column = -1;
-        for (int c = 0; c < model->columnCount(); ++c) {
-            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Material Type")) column = c;
+        const Json columns = workspace->result()["applied"]["columns"];
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            if (columns[c] == "material_type") column = c;
         }
         EXPECT_GE(column, 0);
         for (int r = 0; column >= 0 && r < model->rowCount(); ++r) labels.second.insert(model->item(r, column)->text());
         return labels;
     };
+    const QString arabicBook = QString::fromUtf8("\u0643\u062a\u0627\u0628");
     const struct {
+        const char* language;
         const char* types;
         std::set<QString> offered;
         std::set<QString> cells;
     } cases[] = {
-        {"", {"Book", "Journal"}, {"Book", "Journal"}},
-        {"('mt-j', 't1', 'journal', 'Scholarly journal', 1)", {"Scholarly journal", "Book"}, {"Book", "Scholarly journal"}},
+        {"en", "", {"Book", "Journal"}, {"Book", "Journal"}},
+        {"ar", "", {arabicBook, QString::fromUtf8("\u0645\u062c\u0644\u0629 \u0639\u0644\u0645\u064a\u0629")},
+         {arabicBook, QString::fromUtf8("\u0645\u062c\u0644\u0629 \u0639\u0644\u0645\u064a\u0629")}},
+        // An organization's own name stays as it was given, in every language.
+        {"ar", "('mt-j', 't1', 'journal', 'Scholarly journal', 1)", {"Scholarly journal", arabicBook},
+         {arabicBook, "Scholarly journal"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.types);
+        SCOPED_TRACE(std::string(c.language) + " " + c.types);
+        LocalizationScope::setLanguage(c.language);
         if (*c.types) {
             exec("CREATE TABLE IF NOT EXISTS collection_material_types (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
                  "material_key TEXT NOT NULL, name TEXT NOT NULL, display_order INTEGER DEFAULT 0)");

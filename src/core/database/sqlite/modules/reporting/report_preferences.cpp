@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/errors/errors.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/reports/report_export_values.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/services/security_service.h"
@@ -107,7 +108,10 @@ Json materialTypeOptions(sqlite::Connection& db, const std::string& tenantId,
         const std::string key = textOf(row["value"]);
         if (!trim(key).empty() && !named.count(key)) used.insert(key);
     }
-    for (const auto& key : used) list.push_back({{"value", key}, {"label", report_export::codeLabel(key)}});
+    for (const auto& key : used) {
+        const auto builtIn = builtInMaterialTypeName(key, AppLanguage::English);
+        list.push_back({{"value", key}, {"label", builtIn ? std::string(*builtIn) : report_export::codeLabel(key)}});
+    }
     return list;
 }
 
