@@ -44,28 +44,12 @@ std::string refresh(const std::string& holdings) {
            listed("lc.id IN " + holdings);
 }
 
-std::string changed(const std::vector<const char*>& columns) {
-    std::string when;
-    for (const char* column : columns) {
-        when += std::string(when.empty() ? "" : " OR ") + "OLD." + column + " IS NOT NEW." + column;
-    }
-    return "(" + when + ")";
-}
-
-std::string updateOf(const std::vector<const char*>& columns) {
-    std::string of;
-    for (const char* column : columns) of += std::string(of.empty() ? " OF " : ", ") + column;
-    return of;
-}
-
 struct Trigger {
     std::string_view name;
     std::string sql;
 };
 
 std::vector<Trigger> triggers() {
-    const std::vector<const char*> holding(kHoldingColumns.begin(), kHoldingColumns.end());
-    const std::vector<const char*> record(kRecordColumns.begin(), kRecordColumns.end());
     const auto create = [](std::string_view name, const std::string& event, const std::string& body) {
         return Trigger{name, "CREATE TRIGGER " + std::string(name) + " AFTER " + event + " FOR EACH ROW" + body};
     };
@@ -74,16 +58,16 @@ std::vector<Trigger> triggers() {
         // A bulk write of holdings lists its holdings once at its end.
         create(kTriggers[0], "INSERT ON library_catalogs",
                " WHEN " + holdingUpkeepNotDeferred() + " BEGIN " + refresh("(NEW.id)") + " END"),
-        create(kTriggers[1], "UPDATE" + updateOf(holding) + " ON library_catalogs",
-               " WHEN " + holdingUpkeepNotDeferred() + " AND " + changed(holding) + " BEGIN " +
+        create(kTriggers[1], "UPDATE" + sqlite::updateOfColumns(kHoldingColumns) + " ON library_catalogs",
+               " WHEN " + holdingUpkeepNotDeferred() + " AND (" + sqlite::anyColumnChanged(kHoldingColumns) + ") BEGIN " +
                    refresh("(OLD.id, NEW.id)") + " END"),
         create(kTriggers[2], "DELETE ON library_catalogs",
                std::string(" BEGIN DELETE FROM ") + kHoldingSubjectsTable + " WHERE library_catalog_id = OLD.id; END"),
         // A new record with no holding yet (an import's) has nothing to list.
         create(kTriggers[3], "INSERT ON catalogs",
                " WHEN " + recordHasHoldings("NEW.id") + " BEGIN " + refresh(ofRecord + "(NEW.id))") + " END"),
-        create(kTriggers[4], "UPDATE" + updateOf(record) + " ON catalogs",
-               " WHEN " + changed(record) + " BEGIN " + refresh(ofRecord + "(OLD.id, NEW.id))") + " END"),
+        create(kTriggers[4], "UPDATE" + sqlite::updateOfColumns(kRecordColumns) + " ON catalogs",
+               " WHEN " + sqlite::anyColumnChanged(kRecordColumns) + " BEGIN " + refresh(ofRecord + "(OLD.id, NEW.id))") + " END"),
         create(kTriggers[5], "DELETE ON catalogs", " BEGIN " + refresh(ofRecord + "(OLD.id))") + " END"),
     };
 }
