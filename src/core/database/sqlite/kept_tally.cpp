@@ -99,6 +99,20 @@ bool tableHasColumns(Connection& db, const char* table, std::span<const char* co
     });
 }
 
+std::string updateOfColumns(std::span<const char* const> columns) {
+    std::string of;
+    for (const char* column : columns) of += std::string(of.empty() ? " OF " : ", ") + column;
+    return of;
+}
+
+std::string anyColumnChanged(std::span<const char* const> columns) {
+    std::string when;
+    for (const char* column : columns) {
+        when += std::string(when.empty() ? "" : " OR ") + "OLD." + column + " IS NOT NEW." + column;
+    }
+    return when;
+}
+
 std::set<std::string> triggersNamedFrom(Connection& db, std::string_view prefix) {
     std::set<std::string> present;
     for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ? ESCAPE '\\'",

@@ -46,6 +46,10 @@ void ensureKeptTally(Connection& db, const KeptTally& tally);
 bool tableHasColumns(Connection& db, const char* table, std::span<const char* const> columns);
 // the triggers whose names begin with the prefix (one of the store's own names, never input);
 std::set<std::string> triggersNamedFrom(Connection& db, std::string_view prefix);
+// " OF a, b" for an update trigger over the columns (a statement that sets none of them does not
+// start it), and "OLD.a IS NOT NEW.a OR ..." for its condition;
+std::string updateOfColumns(std::span<const char* const> columns);
+std::string anyColumnChanged(std::span<const char* const> columns);
 // and whether the tables exist and every one of the triggers of that prefix.
 bool tallyTablesAndTriggersPresent(Connection& db, std::span<const char* const> tables, std::string_view prefix,
                                    std::span<const std::string_view> triggers);

@@ -531,8 +531,7 @@ void ReportWorkspace::rebuildFilters() {
             std::vector<AppSelectItem<std::string>> items = {{std::string(), text(t.all)}};
             for (const auto& option : list) {
                 const std::string value = report_workspace::cellText(option.value("value", Json()));
-                const std::string shown = option.contains("label") ? report_workspace::cellText(option["label"]) : value;
-                items.push_back({value, qtext(localized(shown))});
+                items.push_back({value, qtext(option.is_object() ? choiceLabel(key, option) : value)});
             }
             // Decided before the items move into the field: arguments are read in no set order.
             const bool searchable = items.size() > 8;

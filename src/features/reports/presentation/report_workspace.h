@@ -150,6 +150,9 @@ private:
     void runPage(long long page, bool pageOfRun);
     Json presentation() const;
     Json localizedCodes() const;
+    // A filter choice's label in the screen's language: a built-in material type by its name in
+    // that language, any other choice through the report texts.
+    std::string choiceLabel(const std::string& filterKey, const Json& option) const;
     void writeExport(Json request, const std::string& path);
     void showExportProgress();
     void loadSavedViews();

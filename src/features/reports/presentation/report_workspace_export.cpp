@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/localization/app_language.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/report_workspace_texts.h"
 #include "core/reports/report_export_builder.h"
 #include "core/reports/report_export_progress.h"
@@ -21,6 +23,21 @@
 
 namespace shelvora {
 
+std::string ReportWorkspace::choiceLabel(const std::string& filterKey, const Json& option) const {
+    const std::string value = report_workspace::cellText(option.value("value", Json()));
+    const std::string label = option.contains("label") ? report_workspace::cellText(option["label"]) : value;
+    if (filterKey == "material_type") {
+        // Only while the label is the built-in English name: an organization's own name stays.
+        const auto english = builtInMaterialTypeName(value, AppLanguage::English);
+        if (english && *english == label) {
+            if (const auto named = builtInMaterialTypeName(value, appLanguageFromCode(language()))) {
+                return std::string(*named);
+            }
+        }
+    }
+    return localized(label);
+}
+
 ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
     Json codes = Json::object();
     const auto add = [&](const Json& code) {
@@ -28,6 +45,21 @@ ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
             codes[code.get<std::string>()] = localized(report_export::codeLabel(code.get<std::string>()));
         }
     };
+    // A code column with a filter of the same key reads as the filter's choices name its codes
+    // (a material type by the name the organization gave it).
+    const Json formats = _result.is_object() ? _result.value("column_formats", Json::object()) : Json::object();
+    const Json options = _selected ? _selected->value("filter_options", Json::object()) : Json::object();
+    for (const auto& [key, format] : formats.items()) {
+        if (!format.is_string() || format.get<std::string>() != report_export::kCodeValueFormat) continue;
+        const Json list = options.is_object() ? options.value(key, Json::array()) : Json::array();
+        for (const auto& option : list.is_array() ? list : Json::array()) {
+            const Json value = option.is_object() ? option.value("value", Json()) : Json();
+            if (value.is_string() && option.value("label", Json()).is_string() &&
+                !codes.contains(value.get<std::string>())) {
+                codes[value.get<std::string>()] = choiceLabel(key, option);
+            }
+        }
+    }
     const Json declared = _result.is_object() ? _result.value("column_codes", Json::object()) : Json::object();
     for (const auto& [key, list] : declared.items()) {
         if (list.is_array()) {
@@ -35,7 +67,6 @@ ReportWorkspace::Json ReportWorkspace::localizedCodes() const {
         }
     }
     std::vector<std::string> codeColumns;
-    const Json formats = _result.is_object() ? _result.value("column_formats", Json::object()) : Json::object();
     for (const auto& [key, format] : formats.items()) {
         if (format.is_string() && format.get<std::string>() == report_export::kCodeValueFormat) codeColumns.push_back(key);
     }

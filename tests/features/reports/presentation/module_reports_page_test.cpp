@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <set>
 
 #include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "core/services/reporting_definition_catalog.h"
@@ -173,7 +174,7 @@ TEST_F(ModuleReportsPageTest, ARunShowsTheRunnersFiguresChartAndRows) {
         << cost.toStdString();
     EXPECT_EQ(workspace->tableModel()->headerData(0, Qt::Horizontal).toString(), "Accession Number");
     EXPECT_EQ(workspace->chart()->shownKind(), "donut");
-    EXPECT_EQ(workspace->chart()->shownLabels(), (std::vector<std::string>{"book", "journal"}));
+    EXPECT_EQ(workspace->chart()->shownLabels(), (std::vector<std::string>{"Book", "Journal"}));
     EXPECT_TRUE(workspace->appliedLine()->text().contains(QStringLiteral("Main Library"))) << workspace->appliedLine()->text().toStdString();
 
     // This month with the previous month beside it: only the copy added in January counts.
@@ -500,6 +501,61 @@ TEST_F(ModuleReportsPageTest, AFilterOfManyNamesOpensWithASearch) {
             EXPECT_EQ(select->menu()->visibleRows().size(), 1u);
         }
         select->closeMenu();
+    }
+}
+
+// The material type filter is a choice list of the labels the table's cells show: the built-in
+// keys read as words for a library that set up no types, a named type by its name.
+TEST_F(ModuleReportsPageTest, MaterialTypesReadAsTheirLabelsInTheFilterAndTheCells) {
+    const auto shown = [&](ReportWorkspace* workspace) {
+        std::pair<std::set<QString>, std::set<QString>> labels;
+        auto* select = dynamic_cast<AppSelectField<std::string>*>(workspace->filterField("material_type"));
+        EXPECT_NE(select, nullptr) << "a choice list, not a text box";
+        if (select) {
+            for (const auto& item : select->items()) {
+                if (!item.value.empty()) labels.first.insert(item.label);
+            }
+        }
+        auto* model = workspace->tableModel();
+        int column = -1;
+        const Json columns = workspace->result()["applied"]["columns"];
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            if (columns[c] == "material_type") column = c;
+        }
+        EXPECT_GE(column, 0);
+        for (int r = 0; column >= 0 && r < model->rowCount(); ++r) labels.second.insert(model->item(r, column)->text());
+        return labels;
+    };
+    const QString arabicBook = QString::fromUtf8("\u0643\u062a\u0627\u0628");
+    const struct {
+        const char* language;
+        const char* types;
+        std::set<QString> offered;
+        std::set<QString> cells;
+    } cases[] = {
+        {"en", "", {"Book", "Journal"}, {"Book", "Journal"}},
+        {"ar", "", {arabicBook, QString::fromUtf8("\u0645\u062c\u0644\u0629 \u0639\u0644\u0645\u064a\u0629")},
+         {arabicBook, QString::fromUtf8("\u0645\u062c\u0644\u0629 \u0639\u0644\u0645\u064a\u0629")}},
+        // An organization's own name stays as it was given, in every language.
+        {"ar", "('mt-j', 't1', 'journal', 'Scholarly journal', 1)", {"Scholarly journal", arabicBook},
+         {arabicBook, "Scholarly journal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.types);
+        LocalizationScope::setLanguage(c.language);
+        if (*c.types) {
+            exec("CREATE TABLE IF NOT EXISTS collection_material_types (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+                 "material_key TEXT NOT NULL, name TEXT NOT NULL, display_order INTEGER DEFAULT 0)");
+            exec(std::string("INSERT INTO collection_material_types (id, tenant_id, material_key, name, display_order) "
+                             "VALUES ") + c.types);
+        }
+        auto page = open("collection");
+        ReportWorkspace* workspace = page->workspace();
+        workspace->chooseReport("collection.summary");
+        runAndWait(workspace);
+        const auto [offered, cells] = shown(workspace);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(cells, c.cells);
     }
 }
 

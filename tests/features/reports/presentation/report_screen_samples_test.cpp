@@ -100,6 +100,16 @@ TEST_F(ReportScreenSamples, CollectionAndExpenseNamePickers) {
              "'cash', 'recorded', 'u', 'u', 'x', 'x')",
              {"exp-" + std::to_string(n), category, 1000 * n});
     }
+    // Subjects enough for the picker to open with a search, one of them Arabic.
+    const char* subjects[] = {"Algebra", "Botany", "Chemistry", "Drama", "Ecology", "Folklore", "Geology",
+                              "History", "Islamic art", "\u0641\u0644\u0633\u0641\u0629"};
+    n = 0;
+    for (const char* subject : subjects) {
+        const std::string id = std::to_string(++n);
+        if (n > 3) addTitle("cat-s" + id, std::string("Title ") + id, "lc-s" + id, "lib-main", "book", "Science");
+        exec("UPDATE catalogs SET subjects_json = ? WHERE id = ?",
+             {Json::array({subject}).dump(), n == 1 ? "cat-a" : n == 2 ? "cat-b" : n == 3 ? "cat-c" : "cat-s" + id});
+    }
     for (const auto& look : testing::kScreenLooks) {
         testing::applyScreenLook(look);
         const struct {
@@ -108,9 +118,13 @@ TEST_F(ReportScreenSamples, CollectionAndExpenseNamePickers) {
             const char* filter;
             const char* chosen;
             const char* file;
-        } screens[] = {{"collection", "collection.department_summary", "department", "Physics", "department-picker"},
-                       {"collection", "collection.category_summary", "category", "", "category-picker"},
-                       {"accounts", "accounts.expense_ledger", "category", "", "expense-category-picker"}};
+            bool searched;
+        } screens[] = {
+            {"collection", "collection.department_summary", "department", "Physics", "department-picker", false},
+            {"collection", "collection.category_summary", "category", "", "category-picker", false},
+            {"accounts", "accounts.expense_ledger", "category", "", "expense-category-picker", true},
+            {"collection", "collection.title_register", "subject", "", "subject-picker", true},
+            {"collection", "collection.summary", "material_type", "", "material-type-picker", false}};
         for (const auto& screen : screens) {
             ModuleReportsPage page(*config, screen.module, ModuleReportsPageOptions{.services = services()});
             openAndRun(page, screen.report, [&](ReportWorkspace& workspace) {
@@ -124,7 +138,7 @@ TEST_F(ReportScreenSamples, CollectionAndExpenseNamePickers) {
             if (*screen.chosen) continue;
             select->toggle();
             ASSERT_TRUE(processEventsUntil([&] { return select->isMenuOpen(); }));
-            EXPECT_EQ(select->menu()->searchBox() != nullptr, std::string(screen.module) == "accounts") << screen.report;
+            EXPECT_EQ(select->menu()->searchBox() != nullptr, screen.searched) << screen.report;
             testing::saveScreenSample(page.window(), QString::fromLatin1(screen.file) + QStringLiteral("-open"), look);
             select->closeMenu();
         }

@@ -23,4 +23,5 @@
     MIGRATION(HoldingCopyUnreadIndexesMigration) \
     MIGRATION(OrganizationCategoryInsertTriggerMigration) \
     MIGRATION(CirculationEventRootBackfillMigration) \
-    MIGRATION(CirculationHeldLoanIndexMigration)
+    MIGRATION(CirculationHeldLoanIndexMigration) \
+    MIGRATION(HoldingSubjectListMigration)

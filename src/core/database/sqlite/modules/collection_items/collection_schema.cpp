@@ -18,6 +18,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/collection_items/holding_subjects.h"
 #include "core/database/sqlite/modules/collection_items/lending_restriction_flag.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
@@ -53,6 +54,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureLendingRestrictionFlag(executor);
     collection::ensureCopyReportValues(executor);
     collection::ensureCopyReportTally(executor);
+    collection::ensureHoldingSubjects(executor);
     collection::ensureCollectionCountTally(executor);
     collection::ensureCirculationDeskIndexes(executor);
     collection::ensureCatalogTitleKeys(executor);

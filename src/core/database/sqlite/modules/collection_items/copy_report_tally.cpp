@@ -99,20 +99,9 @@ std::string recountHoldings(const std::string& holdings, const std::string& rowi
            "; " + countHoldings(holdings, rowids);
 }
 
-// "OF a, b" for an update trigger: a statement that sets none of them does not start it.
-std::string updateOf(const std::vector<const char*>& columns) {
-    std::string of;
-    for (const char* column : columns) of += std::string(of.empty() ? " OF " : ", ") + column;
-    return of;
-}
+std::string updateOf(const std::vector<const char*>& columns) { return sqlite::updateOfColumns(columns); }
 
-std::string changed(const std::vector<const char*>& columns) {
-    std::string when;
-    for (const char* column : columns) {
-        when += std::string(when.empty() ? " WHEN " : " OR ") + "OLD." + column + " IS NOT NEW." + column;
-    }
-    return when;
-}
+std::string changed(const std::vector<const char*>& columns) { return " WHEN " + sqlite::anyColumnChanged(columns); }
 
 struct Trigger {
     std::string_view name;

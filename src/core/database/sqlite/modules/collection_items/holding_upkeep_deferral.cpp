@@ -9,6 +9,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
+#include "core/database/sqlite/modules/collection_items/holding_subjects.h"
 #include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 #include "core/database/sqlite/rowid_ranges.h"
 #include "core/database/sqlite/triggers_set_aside.h"
@@ -81,6 +82,7 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
     const bool tally = copyReportTallyReady(db);
     const auto recount = tally && copyReportTallyCountsAnyOf(db, pending) ? &copyReportTallyRecountSql
                                                                           : &copyReportTallyCountSql;
+    const bool subjects = holdingSubjectsReady(db);
     for (const auto& batch : batches) {
         if (!assignments.empty()) {
             db.execute("UPDATE library_catalogs SET " + assignments + " WHERE " +
@@ -92,6 +94,10 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
                        " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE " +
                        holdings(batch, "d.") + copiesBefore +
                        ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
+        }
+        if (subjects) {
+            db.execute(holdingSubjectsRefreshSql(
+                batch ? "(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")" : pending));
         }
         if (tally) {
             db.execute(batch ? recount("(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")",

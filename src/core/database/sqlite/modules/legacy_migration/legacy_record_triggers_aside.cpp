@@ -7,6 +7,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
+#include "core/database/sqlite/modules/collection_items/holding_subjects.h"
 #include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
 
 namespace shelvora::legacy_store {
@@ -33,6 +34,9 @@ std::string countLinkTrigger() {
     return collection::collectionCountTallyTriggerSql(collection::kCollectionCountRecordLinkTrigger);
 }
 std::string reportInsertTrigger() { return collection::copyReportTallyTriggerSql("copy_report_tally_v3_records_insert"); }
+std::string subjectsInsertTrigger() {
+    return collection::holdingSubjectsTriggerSql(collection::kHoldingSubjectsRecordInsertTrigger);
+}
 std::string listSortInsertTrigger() {
     return "CREATE TRIGGER catalogs_list_sort_insert AFTER INSERT ON catalogs WHEN " +
            collection::recordHasHoldings("NEW.id") + " BEGIN UPDATE library_catalogs SET list_sort_title = " +
@@ -49,7 +53,7 @@ std::string categoryOfRecords() {
            value;
 }
 
-constexpr std::array<LoadTrigger, 5> kLoadTriggers = {{
+constexpr std::array<LoadTrigger, 6> kLoadTriggers = {{
     {"tenant_catalogs", collection::kCollectionCountRecordInsertTrigger, &countInsertTrigger, "", &countRecords},
     {"tenant_catalogs", collection::kCollectionCountRecordLinkTrigger, &countLinkTrigger,
      collection::kCollectionCountUnlinkedTable, nullptr},
@@ -57,6 +61,7 @@ constexpr std::array<LoadTrigger, 5> kLoadTriggers = {{
      "", &categoryOfRecords},
     {"catalogs", "catalogs_list_sort_insert", &listSortInsertTrigger, "library_catalogs", nullptr},
     {"catalogs", "copy_report_tally_v3_records_insert", &reportInsertTrigger, "library_catalogs", nullptr},
+    {"catalogs", collection::kHoldingSubjectsRecordInsertTrigger, &subjectsInsertTrigger, "library_catalogs", nullptr},
 }};
 
 }  // namespace

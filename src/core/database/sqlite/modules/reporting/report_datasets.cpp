@@ -191,7 +191,7 @@ Dataset collectionDataset() {
     d.columns = {
         {"accession_number", "cp.accession_number"},
         {"title", ScopedCatalogSql::title()},
-        {"material_type", "lc.material_type_key"},
+        {"material_type", "lc.material_type_key", Kind::Code},
         {"library", "l.name"},
         {"location", "cp.shelf_location"},
         {"status", "cp.status"},
@@ -252,7 +252,7 @@ Dataset categoriesDataset() {
     d.groupBy = "lc.material_type_key, lc.recorded_category";
     d.idSql = groupId("lc.material_type_key", "lc.recorded_category");
     d.columns = {
-        {"material_type", "lc.material_type_key"},
+        {"material_type", "lc.material_type_key", Kind::Code},
         {"category", "lc.recorded_category"},
         {"titles", "COUNT(DISTINCT lc.catalog_id)", Kind::Count},
         {"copies", "COUNT(*)", Kind::Count},
@@ -298,7 +298,7 @@ Dataset titlesDataset() {
         {"title", ScopedCatalogSql::title()},
         {"department", "lc.reporting_department"},
         {"subject", ScopedCatalogSql::subject()},
-        {"material_type", "lc.material_type_key"},
+        {"material_type", "lc.material_type_key", Kind::Code},
         {"classification", ScopedCatalogSql::classification()},
         {"editor", editor()},
         {"author", ScopedCatalogSql::author()},
@@ -342,7 +342,7 @@ Dataset catalogsDataset() {
     d.searchColumns = {ScopedCatalogSql::title()};
     d.columns = {
         {"title", ScopedCatalogSql::title()},
-        {"material_type", "lc.material_type_key"},
+        {"material_type", "lc.material_type_key", Kind::Code},
         {"library", "l.name"},
         {"subject", ScopedCatalogSql::subject()},
         {"classification", ScopedCatalogSql::classification()},
@@ -387,7 +387,7 @@ Dataset circulationDataset() {
         {"name", "m.full_name"},
         {"accession_number", "cp.accession_number"},
         {"title", ScopedCatalogSql::title()},
-        {"material_type", "lc.material_type_key"},
+        {"material_type", "lc.material_type_key", Kind::Code},
         {"member_type", "mt.name"},
         {"library", "l.name"},
         {"transaction_type", "lower(ct.transaction_type)", Kind::Code},

@@ -4,10 +4,12 @@
 #include <map>
 #include <set>
 
+#include "core/database/sqlite/modules/collection_items/holding_subjects.h"
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_dataset_groups.h"
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 #include "core/errors/errors.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/reports/report_export_values.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/services/security_service.h"
@@ -74,6 +76,45 @@ Json codeOptions(const std::vector<std::string>& codes) {
 // The most records of one kind a choice list offers.
 constexpr int kMaxPickedRecords = 2000;
 
+// The organization's material types by their names, then the types the permitted libraries' counted
+// copies carry that it has not named (a library that set up none has only the built-in keys), each
+// labelled as the report's cells show it. The kept copy tally holds a few rows per library and type.
+Json materialTypeOptions(sqlite::Connection& db, const std::string& tenantId,
+                         const std::vector<std::string>& libraries) {
+    Json list = Json::array();
+    std::set<std::string> named;
+    if (db.tableExists("collection_material_types")) {
+        for (const auto& row : db.query("SELECT material_key AS value, name AS label FROM collection_material_types "
+                                        "WHERE tenant_id = ? ORDER BY display_order, name",
+                                        {tenantId})) {
+            const std::string key = textOf(row["value"]);
+            if (trim(key).empty() || !named.insert(key).second) continue;
+            const std::string name = textOf(row["label"]);
+            list.push_back({{"value", key}, {"label", trim(name).empty() ? report_export::codeLabel(key) : name}});
+        }
+    }
+    if (libraries.empty() || !db.tableExists("copy_report_tally")) return list;
+    std::string marks;
+    sqlite::Params params = {tenantId};
+    for (const auto& id : libraries) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    std::set<std::string> used;
+    for (const auto& row : db.query("SELECT DISTINCT material_type_key AS value FROM copy_report_tally WHERE "
+                                    "tenant_id = ? AND library_id IN (" + marks + ") AND copies > 0 AND "
+                                    "typeof(material_type_key) = 'text' LIMIT " + std::to_string(kMaxPickedRecords),
+                                    params)) {
+        const std::string key = textOf(row["value"]);
+        if (!trim(key).empty() && !named.count(key)) used.insert(key);
+    }
+    for (const auto& key : used) {
+        const auto builtIn = builtInMaterialTypeName(key, AppLanguage::English);
+        list.push_back({{"value", key}, {"label", builtIn ? std::string(*builtIn) : report_export::codeLabel(key)}});
+    }
+    return list;
+}
+
 // The option lists of every filter key, for the organization's permitted libraries.
 Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, const std::vector<std::string>& libraries) {
     Json lists = Json::object();
@@ -88,10 +129,7 @@ Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, cons
                                                           "tenant_id = ? AND id IN (" + marks + ") ORDER BY name",
                                                       params);
     const auto tenantOnly = [&](const char* sql) { return options(db, sql, {tenantId}); };
-    lists["material_type"] = db.tableExists("collection_material_types")
-                                 ? tenantOnly("SELECT material_key AS value, name AS label FROM collection_material_types "
-                                              "WHERE tenant_id = ? ORDER BY display_order, name")
-                                 : Json::array();
+    lists["material_type"] = materialTypeOptions(db, tenantId, libraries);
     lists["copy_status"] = fixedOptions({{"available", "Available"},
                                          {"issued", "Issued"},
                                          {"reserved", "Reserved"},
@@ -163,19 +201,17 @@ void addCopyHoldingLists(sqlite::Connection& db, const std::string& tenantId, co
     }
 }
 
-// The category names the permitted libraries' expenses carry, for the expense reports' category
-// filter (it matches the name as booked). Each library's names are walked one index seek at a
-// time (the next name after the last one found), so a library with many expenses and few names
-// reads a few index entries, never its expenses.
-void addExpenseCategoryList(sqlite::Connection& db, const std::string& tenantId,
-                            const std::vector<std::string>& libraries, Json& lists) {
-    if (libraries.empty() || !db.tableExists("account_expenses")) return;
-    // Named, as the planner would rather walk the library's expenses in date order.
-    constexpr const char* kNextName =
-        "SELECT MIN(category_name_snapshot) FROM account_expenses INDEXED BY account_expenses_scope_category WHERE "
-        "tenant_id = ?1 AND library_id = ?2 AND category_name_snapshot > ";
-    const std::string walk = std::string("WITH RECURSIVE names(name) AS (SELECT (") + kNextName +
-                             "'') UNION ALL SELECT (" + kNextName +
+// The distinct values of `column` the permitted libraries' rows of `table` carry, each once and in
+// order, none blank, at most kMaxPickedRecords. Each library's values are walked one seek of the
+// index (organization, library, column) at a time (the next value after the last one found), so a
+// library with many rows and few values reads a few index entries, never its rows. Table, index and
+// column are the store's own names, never input.
+Json indexedNames(sqlite::Connection& db, const char* table, const char* index, const char* column,
+                  const std::string& tenantId, const std::vector<std::string>& libraries) {
+    // The index is named, as the planner would rather walk a library's rows in another order.
+    const std::string next = std::string("SELECT MIN(") + column + ") FROM " + table + " INDEXED BY " + index +
+                             " WHERE tenant_id = ?1 AND library_id = ?2 AND " + column + " > ";
+    const std::string walk = "WITH RECURSIVE names(name) AS (SELECT (" + next + "'') UNION ALL SELECT (" + next +
                              "names.name) FROM names WHERE names.name IS NOT NULL LIMIT ?3) "
                              "SELECT name AS value FROM names WHERE name IS NOT NULL";
     std::set<std::string> names;
@@ -190,7 +226,25 @@ void addExpenseCategoryList(sqlite::Connection& db, const std::string& tenantId,
         if (list.size() >= static_cast<std::size_t>(kMaxPickedRecords)) break;
         list.push_back({{"value", name}, {"label", name}});
     }
-    lists["category"] = std::move(list);
+    return list;
+}
+
+// The category names the permitted libraries' expenses were booked under, for the expense reports'
+// category filter (it matches the name as booked).
+void addExpenseCategoryList(sqlite::Connection& db, const std::string& tenantId,
+                            const std::vector<std::string>& libraries, Json& lists) {
+    if (libraries.empty() || !db.tableExists("account_expenses")) return;
+    lists["category"] = indexedNames(db, "account_expenses", "account_expenses_scope_category",
+                                     "category_name_snapshot", tenantId, libraries);
+}
+
+// The subjects the permitted libraries' holdings are listed under, for the collection reports'
+// subject filter (it matches the subject as the holding gives it).
+void addHoldingSubjectList(sqlite::Connection& db, const std::string& tenantId,
+                           const std::vector<std::string>& libraries, Json& lists) {
+    if (libraries.empty() || !collection::holdingSubjectsReady(db)) return;
+    lists["subject"] = indexedNames(db, collection::kHoldingSubjectsTable, collection::kHoldingSubjectsIndex,
+                                    "subject", tenantId, libraries);
 }
 
 Json viewOf(const sqlite::Row& row) {
@@ -222,7 +276,10 @@ nlohmann::ordered_json definitions(sqlite::Connection& db, const std::string& te
     }
     const auto libraries = ReportAccess::allowedReportLibraries(db, tenantId, userId);
     Json lists = filterOptionLists(db, tenantId, libraries);
-    if (module == "collection") addCopyHoldingLists(db, tenantId, libraries, lists);
+    if (module == "collection") {
+        addCopyHoldingLists(db, tenantId, libraries, lists);
+        addHoldingSubjectList(db, tenantId, libraries, lists);
+    }
     if (module == "accounts") addExpenseCategoryList(db, tenantId, libraries, lists);
     Json list = Json::array();
     for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) {

@@ -348,6 +348,42 @@ TEST_F(HoldingUpkeepDeferralTest, HoldingsTheTallyDoesNotCountYetAreCountedWitho
     expectTallyAgrees();
 }
 
+// The reports' subject list leaves holdings a bulk write inserts or changes under the deferral
+// until its end, then lists each as its own triggers would have, whether worked out in one
+// statement or range by range.
+TEST_F(HoldingUpkeepDeferralTest, HoldingsWrittenUnderTheDeferralAreListedUnderTheirSubjectsAtItsEnd) {
+    exec(R"(UPDATE catalogs SET subjects_json = '["Maps", "Atlases"]' WHERE id = 'R1')");
+    exec(R"(UPDATE catalogs SET subjects_json = '["Poetry"]' WHERE id = 'R2')");
+    inTransaction([&](sqlite::Connection& db) { insertHolding(db, "H1", "R1", "L1", nullptr, "{}"); });
+    const auto listed = [&](sqlite::Connection& db) {
+        return db.query("SELECT library_catalog_id, library_id, subject FROM holding_subjects ORDER BY 1");
+    };
+    const auto finishWith = [&](sqlite::Connection& db, std::size_t perStatement) {
+        db.execute("SAVEPOINT upkeep");
+        db.execute("INSERT INTO holding_upkeep_deferral (id) VALUES (1)");
+        insertHolding(db, "H2", "R2", "L2", nullptr, "{}");
+        insertHolding(db, "H3", "R2", "L1", std::string(R"({"dataFields":{"basic":{"subject":"Sonnets"}}})"), "{}");
+        insertHolding(db, "H4", "R3", "L1", nullptr, "{}");
+        db.execute("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = 'H1'",
+                   {std::string(R"({"dataFields":{"basic":{"subject":"Charts"}}})")});
+        // Nothing moved yet: H1 is still listed as it was, the new ones not at all.
+        EXPECT_EQ(Json(listed(db)).size(), 1u);
+        EXPECT_EQ(listed(db).front().at("subject"), "Maps");
+        collection::finishHoldingUpkeep(db, perStatement);
+        return listed(db);
+    };
+    inTransaction([&](sqlite::Connection& db) {
+        const auto whole = finishWith(db, 100);
+        EXPECT_EQ(Json(whole), Json::parse(R"([{"library_catalog_id":"H1","library_id":"L1","subject":"Charts"},
+            {"library_catalog_id":"H2","library_id":"L2","subject":"Poetry"},
+            {"library_catalog_id":"H3","library_id":"L1","subject":"Sonnets"}])"));
+        db.execute("ROLLBACK TO upkeep");
+        db.execute("RELEASE upkeep");
+        EXPECT_EQ(finishWith(db, 1), whole);
+        db.execute("RELEASE upkeep");
+    });
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -9,11 +9,13 @@
 
 #include <sqlite3.h>
 
+#include "core/database/sqlite/modules/collection_items/holding_subjects.h"
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/services/reporting_definition_catalog.h"
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
 #include "core/database/sqlite/query_plan_check.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -1158,6 +1160,148 @@ TEST_F(ReportRunTest, ExpenseCategoryFilterOffersThePermittedLibrariesBookedName
         EXPECT_EQ(step.find("SCAN account_expenses"), std::string::npos) << step;
         if (step.find("account_expenses") != std::string::npos) {
             EXPECT_NE(step.find("account_expenses_scope_category"), std::string::npos) << step;
+        }
+    }
+}
+
+// The material type filter offers the organization's types by name, then the types the permitted
+// libraries' copies carry that it has not named, labelled as the cells show them; the cells read
+// the type as a code, not as its key.
+TEST_F(ReportRunTest, MaterialTypeFilterOffersTheTypesAsTheCellsShowThem) {
+    addStaff("branch-viewer", {"collection_reports.view"}, {"lib-branch"});
+    exec("UPDATE library_catalogs SET material_type_key = 'rare_book' WHERE id = 'lc-other'");  // another organization
+    const auto optionsOf = [&](const std::string& user) {
+        return filterOptionsOf(user, "collection", "collection.summary", "material_type");
+    };
+    const auto typed = [](std::initializer_list<std::pair<const char*, const char*>> entries) {
+        Json list = Json::array();
+        for (const auto& [value, label] : entries) list.push_back({{"value", value}, {"label", label}});
+        return list;
+    };
+    // A library that set up no material types: the built-in keys its copies carry.
+    EXPECT_EQ(optionsOf(kOwner), typed({{"book", "Book"}, {"journal", "Journal"}}));
+    EXPECT_EQ(optionsOf("branch-viewer"), typed({{"book", "Book"}}));
+    exec("CREATE TABLE IF NOT EXISTS collection_material_types (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+         "material_key TEXT NOT NULL, name TEXT NOT NULL, display_order INTEGER DEFAULT 0)");
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name, display_order) VALUES "
+         "('mt-j', 't1', 'journal', 'Scholarly journal', 1), ('mt-m', 't1', 'map', 'Maps', 2), "
+         "('mt-x', 't2', 'book', 'Elsewhere', 1)");
+    EXPECT_EQ(optionsOf(kOwner), typed({{"journal", "Scholarly journal"}, {"map", "Maps"}, {"book", "Book"}}));
+
+    const Json result = run("collection", {{"report_key", "collection.copies_by_title"},
+                                           {"filters", {{"material_type", "journal"}}}});
+    EXPECT_EQ(result["column_formats"].value("material_type", ""), "code");
+    EXPECT_EQ(total(result), 3);  // lc-b's copies
+}
+
+// The collection reports' subject filter offers the subjects the permitted libraries' live
+// holdings are listed under (the holding's own, else its record's first), kept in step with every
+// write to a holding or record, and found by index seeks, never by reading the holdings.
+TEST_F(ReportRunTest, SubjectFilterOffersThePermittedHoldingsSubjectsKeptByEveryWrite) {
+    const auto subjects = [&](const char* record, const char* list) {
+        exec("UPDATE catalogs SET subjects_json = ? WHERE id = ?", {std::string(list), std::string(record)});
+    };
+    const auto ownSubject = [&](const char* holding, const Json& subject) {
+        exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = ?",
+             {Json({{"dataFields", {{"basic", {{"subject", subject}}}}}}).dump(), std::string(holding)});
+    };
+    // The subjects as the reports read them from every holding, against the kept list.
+    const auto expectKeptAsRead = [&] {
+        Json read = Json::array();
+        for (const auto& r : rows("SELECT id, tenant_id, library_id, subject FROM (SELECT lc.id, lc.tenant_id, "
+                                  "lc.library_id, " + ScopedCatalogSql::subject() +
+                                  " AS subject FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id WHERE "
+                                  "lc.deleted_at IS NULL) WHERE typeof(subject) = 'text' AND TRIM(subject) <> '' "
+                                  "ORDER BY id")) {
+            read.push_back(r);
+        }
+        Json kept = Json::array();
+        for (const auto& r : rows("SELECT library_catalog_id AS id, tenant_id, library_id, subject FROM "
+                                  "holding_subjects ORDER BY library_catalog_id")) {
+            kept.push_back(r);
+        }
+        EXPECT_EQ(kept, read);
+    };
+    addStaff("main-viewer", {"collection_reports.view"}, {"lib-main"});
+    const auto optionsOf = [&](const std::string& user) {
+        return filterOptionsOf(user, "collection", "collection.title_register", "subject");
+    };
+    const auto named = namedOptions;
+
+    subjects("cat-a", R"(["Algebra", "Numbers"])");  // lc-a here and lc-other of another organization
+    subjects("cat-b", R"(["Botany"])");
+    subjects("cat-c", R"(["Chemistry"])");
+    ownSubject("lc-c", "Organic chemistry");
+    addTitle("cat-d", "Dune", "lc-d", "lib-main", "book", "Fiction");
+    subjects("cat-d", R"(["  "])");
+    addTitle("cat-e", "Erosion", "lc-e", "lib-main", "book", "Science");
+    subjects("cat-e", R"(["Geology"])");
+    exec("UPDATE library_catalogs SET deleted_at = '2026-01-01T00:00:00Z' WHERE id = 'lc-e'");
+    expectKeptAsRead();
+    EXPECT_EQ(optionsOf(kOwner), named({"Algebra", "Botany", "Organic chemistry"}));
+    EXPECT_EQ(optionsOf("main-viewer"), named({"Algebra", "Botany"}));
+
+    // Each write moves the list: a record's subjects, a holding's own subject taken away or not
+    // text, a holding restored, moved to another record or removed, a record removed.
+    const struct {
+        const char* write;
+        std::function<void()> step;
+        Json owner;
+    } writes[] = {
+        {"record subjects", [&] { subjects("cat-b", R"(["Ecology", "Botany"])"); },
+         named({"Algebra", "Ecology", "Organic chemistry"})},
+        {"own subject gone", [&] { exec("UPDATE library_catalogs SET local_metadata_json = '{}' WHERE id = 'lc-c'"); },
+         named({"Algebra", "Chemistry", "Ecology"})},
+        {"own subject a number", [&] { ownSubject("lc-a", 7); }, named({"Chemistry", "Ecology"})},
+        {"restored", [&] { exec("UPDATE library_catalogs SET deleted_at = NULL WHERE id = 'lc-e'"); },
+         named({"Chemistry", "Ecology", "Geology"})},
+        {"another record", [&] { exec("UPDATE library_catalogs SET catalog_id = 'cat-c' WHERE id = 'lc-e'"); },
+         named({"Chemistry", "Ecology"})},
+        {"record removed", [&] { exec("DELETE FROM catalogs WHERE id = 'cat-c'"); }, named({"Ecology"})},
+        {"record back", [&] { exec("INSERT INTO catalogs (id, primary_title, subjects_json) VALUES ('cat-c', "
+                                   "'Chemistry', '[\"Reactions\"]')"); },
+         named({"Ecology", "Reactions"})},
+        {"holding removed", [&] { exec("DELETE FROM library_catalogs WHERE id = 'lc-b'"); }, named({"Reactions"})},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.write);
+        w.step();
+        expectKeptAsRead();
+        EXPECT_EQ(optionsOf(kOwner), w.owner);
+    }
+
+    // A picked subject narrows the register to the titles listed under it.
+    addCopy("e1", "lc-e", "lib-main", "available");
+    const auto register_ = [&](const char* subject) {
+        return total(run("collection",
+                         {{"report_key", "collection.title_register"}, {"filters", {{"subject", subject}}}}));
+    };
+    EXPECT_EQ(register_("Reactions"), 2);  // lc-c and lc-e
+    EXPECT_EQ(register_("Ecology"), 0);
+
+    // On a store without statistics each walk seeks the subject index; it reads no holding.
+    std::vector<std::string> walks;
+    for (const auto& statement : tracedStatements(store(), [&] { optionsOf(kOwner); })) {
+        if (statement.find("WITH RECURSIVE names") != std::string::npos) walks.push_back(statement);
+    }
+    ASSERT_EQ(walks.size(), 2u) << "one walk per permitted library";
+    for (const auto& detail : rows("EXPLAIN QUERY PLAN " + walks.front())) {
+        const std::string step = detail.at("detail").get<std::string>();
+        EXPECT_EQ(step.find("library_catalogs"), std::string::npos) << step;
+        EXPECT_EQ(step.find("SCAN holding_subjects"), std::string::npos) << step;
+    }
+    // What the triggers run for one holding and for one record's holdings reads by index too.
+    for (const std::string holdings : {"('lc-a')", "(SELECT lc.id FROM library_catalogs lc WHERE lc.catalog_id IN "
+                                                   "('cat-a'))"}) {
+        const std::string sql = collection::holdingSubjectsRefreshSql(holdings);
+        for (std::size_t from = 0, end = 0; from < sql.size(); from = end + 1) {
+            end = std::min(sql.find("; ", from), sql.size());
+            const std::string statement = sql.substr(from, end - from);
+            if (statement.find_first_not_of(" ;") == std::string::npos) continue;
+            for (const auto& detail : rows("EXPLAIN QUERY PLAN " + statement)) {
+                const std::string step = detail.at("detail").get<std::string>();
+                EXPECT_EQ(step.find("SCAN"), std::string::npos) << statement << "\n" << step;
+            }
         }
     }
 }
