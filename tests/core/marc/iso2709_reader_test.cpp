@@ -39,7 +39,7 @@ std::string isoCodeOf(std::string_view bytes) {
 }
 
 // The value of the first subfield of the field with `tag`.
-std::string subfieldValue(const MarcRecordEntry& entry, std::string_view tag) {
+std::string subfieldValue(const testing::MarcEntryJson& entry, std::string_view tag) {
     for (const auto& field : entry.at("record").at("fields")) {
         if (field.at("tag") == tag) {
             return field.at("subfields").at(0).at("value").get<std::string>();
