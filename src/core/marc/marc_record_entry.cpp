@@ -66,22 +66,23 @@ MarcTextSpan MarcRecordEntry::addText(std::string_view text) {
     return span;
 }
 
-void MarcRecordEntry::addControlField(MarcTextSpan tag, MarcTextSpan value) {
-    MarcField field;
+MarcField& MarcRecordEntry::pushField(MarcTextSpan tag) {
+    MarcField& field = _fields.emplace_back();
     field.tag = tag;
+    field.firstSubfield = static_cast<std::uint32_t>(_subfields.size());
+    return field;
+}
+
+void MarcRecordEntry::addControlField(MarcTextSpan tag, MarcTextSpan value) {
+    MarcField& field = pushField(tag);
     field.control = true;
     field.value = value;
-    field.firstSubfield = static_cast<std::uint32_t>(_subfields.size());
-    _fields.push_back(field);
 }
 
 void MarcRecordEntry::addDataField(MarcTextSpan tag, char ind1, char ind2) {
-    MarcField field;
-    field.tag = tag;
+    MarcField& field = pushField(tag);
     field.ind1 = ind1;
     field.ind2 = ind2;
-    field.firstSubfield = static_cast<std::uint32_t>(_subfields.size());
-    _fields.push_back(field);
 }
 
 void MarcRecordEntry::addSubfield(char code, MarcTextSpan value) {

@@ -98,6 +98,8 @@ public:
     void dropRecord();
 
 private:
+    MarcField& pushField(MarcTextSpan tag);
+
     std::string _raw;
     std::string _text;
     bool _hasRecord = false;
