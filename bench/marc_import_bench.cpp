@@ -1,8 +1,9 @@
 // The MARC import repository in local mode on a file of 100,000 ISO 2709 MARC-8 records.
 // Goals: staging the file (reader, mapping, appends of 25 rows, finalisation) within 90 s on
 // 2 cores with memory flat; importing the rows 25 a call (the per-row path of MARC rows) within
-// 15 minutes for all 100,000, measured here on the first calls and given as rows a second; the
-// report of 100,000 rows written within 10 s. Run with `--benchmark_filter=Marc`; the counters
+// 15 minutes for all 100,000 (BM_MarcImportHundredThousandToTheLastRow runs them to the last row;
+// the step benchmarks give the first calls' rows a second); the report of 100,000 rows written
+// within 10 s. Run with `--benchmark_filter=Marc`; the counters
 // give the peak resident size before and after staging.
 #include <benchmark/benchmark.h>
 
