@@ -185,7 +185,7 @@ BENCHMARK(BM_CollectionImportAttachmentNeeds)->Unit(benchmark::kMillisecond)->Ar
 // rows read and the checked rows (each with its source row, payload and plan). screen_mb: the
 // memory at the peak of reading and checking; rows_mb: the rows read, compact; json_rows_mb: the
 // same rows as JSON objects, the form the dialog used to keep (and copy) for validation;
-// checked_mb: the checked rows.
+// checked_mb: the checked rows, and of them plans_mb, source_rows_mb, payloads_mb and issues_mb.
 void BM_CollectionImportDialogMemory(benchmark::State& state) {
     const std::string bytes = importBenchCsv(kImportBenchRows);
     const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
@@ -196,11 +196,25 @@ void BM_CollectionImportDialogMemory(benchmark::State& state) {
             shelvora::parseCollectionImportRows("catalogue.csv", bytes));
         state.counters["rows_mb"] = importBenchAllocatedMegabytes() - allocated;
         allocated = importBenchAllocatedMegabytes();
-        const auto result = validator.validate(*rows);
+        auto result = validator.validate(*rows);
         benchmark::DoNotOptimize(result.previewRows.data());
         state.counters["checked_mb"] = importBenchAllocatedMegabytes() - allocated;
         state.counters["screen_mb"] =
             importBenchStatusMegabytes("VmHWM") - before + static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+        // What each part of the checked rows holds, freed part by part.
+        const auto freed = [&](const char* counter, auto&& release) {
+            const double held = importBenchAllocatedMegabytes();
+            for (auto& row : result.previewRows) release(row);
+            state.counters[counter] = held - importBenchAllocatedMegabytes();
+        };
+        freed("plans_mb", [](shelvora::CollectionImportPreviewRow& row) { row.plan = nullptr; });
+        freed("source_rows_mb", [](shelvora::CollectionImportPreviewRow& row) { row.sourceRow = nullptr; });
+        freed("payloads_mb", [](shelvora::CollectionImportPreviewRow& row) { row.payload.reset(); });
+        freed("issues_mb", [](shelvora::CollectionImportPreviewRow& row) {
+            row.issues = {};
+            row.errors = {};
+            row.warnings = {};
+        });
         allocated = importBenchAllocatedMegabytes();
         {
             const auto asJson = rows->toJson();

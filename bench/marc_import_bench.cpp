@@ -1,13 +1,15 @@
 // The MARC import repository in local mode on a file of 100,000 ISO 2709 MARC-8 records.
 // Goals: staging the file (reader, mapping, appends of 25 rows, finalisation) within 90 s on
 // 2 cores with memory flat; importing the rows 25 a call (the per-row path of MARC rows) within
-// 15 minutes for all 100,000, measured here on the first calls and given as rows a second; the
-// report of 100,000 rows written within 10 s. Run with `--benchmark_filter=Marc`; the counters
+// 15 minutes for all 100,000 (BM_MarcImportHundredThousandToTheLastRow runs them to the last row;
+// the step benchmarks give the first calls' rows a second); the report of 100,000 rows written
+// within 10 s. Run with `--benchmark_filter=Marc`; the counters
 // give the peak resident size before and after staging.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,6 +149,44 @@ void BM_MarcImportStepsOnSmallerJobs(benchmark::State& state) {
     state.counters["rowsPerSecond"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MarcImportStepsOnSmallerJobs)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 100,000 records end to end on a store of their own: staged, started and processed 25 rows a
+// call to the job's end. Goals: staging within 90 s, everything within 15 minutes; the rate of the
+// first and last 5,000 rows shows whether a call's cost grows as the job goes on.
+void BM_MarcImportHundredThousandToTheLastRow(benchmark::State& state) {
+    const auto file = marcFixture();
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (auto _ : state) {
+        MarcBenchStore bench;
+        const auto start = Clock::now();
+        const Json staged = bench.repository->stage({}, file, "L1", "book", {});
+        const auto stagedAt = Clock::now();
+        const std::string job = staged["job"]["id"];
+        bench.repository->start(job);
+        long long rows = 0;
+        Clock::time_point firstDone{};
+        Clock::time_point lastStart{};
+        std::string status;
+        while (status != "completed" && status != "failed" && status != "cancelled") {
+            if (rows >= kRecords - 5000 && lastStart == Clock::time_point{}) lastStart = Clock::now();
+            const Json answer = bench.repository->process(job);
+            rows += answer["processed"].get<long long>();
+            status = answer["job"]["status"].get<std::string>();
+            if (rows >= 5000 && firstDone == Clock::time_point{}) firstDone = Clock::now();
+            if (answer["processed"].get<long long>() == 0 && status != "completed") break;
+        }
+        const auto end = Clock::now();
+        if (rows != kRecords || status != "completed") state.SkipWithError("the job did not process every row");
+        state.counters["staging_s"] = seconds(stagedAt - start);
+        state.counters["processing_s"] = seconds(end - stagedAt);
+        state.counters["all_s"] = seconds(end - start);
+        state.counters["first5000_rows_per_s"] = 5000.0 / seconds(firstDone - stagedAt);
+        state.counters["last5000_rows_per_s"] = 5000.0 / seconds(end - lastStart);
+        state.counters["peakRssKb"] = static_cast<double>(peakResidentKb());
+    }
+}
+BENCHMARK(BM_MarcImportHundredThousandToTheLastRow)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_MarcPageOfTwentyFive(benchmark::State& state) {
     StagedJob& staged = StagedJob::instance();

@@ -1,19 +1,27 @@
-// Reading MARC files. Goals: 100,000 MARC-8 records with diacritics and East Asian text (about
-// 100 MB of ISO 2709) read at 10,000 records/s or more on one core; the same records as MARCXML
-// at 4,000 records/s or more; the MARC-8 decoder alone at 50 MB/s or more; and peak memory
-// growing by at most 32 MB whatever the file size (a 500 MB file included).
+// Reading MARC files. Goals, one core, records of about 1 KB: 100,000 MARC-8 records with
+// diacritics and East Asian text read at 40,000 records/s or more, the same records in UTF-8 at
+// 120,000 records/s or more (at least what Debian's yaz-marcdump does with the same file, run
+// beside them in BM_YazMarcdumpReference when it is installed); the same records as MARCXML at
+// 4,000 records/s or more; the MARC-8 decoder alone at 50 MB/s or more; and peak memory growing
+// by at most 32 MB whatever the file size (a 500 MB file included). The "AsJson" runs also write
+// each entry as the JSON staging stores, for comparison with yaz-marcdump's JSON output.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/marc/marc8_decoder.h"
 #include "core/marc/marc_byte_source.h"
 #include "core/marc/marc_reader.h"
+#include "core/marc/marc_record_entry.h"
 #include "support/marc_record_writer.h"
 
 namespace {
@@ -48,6 +56,28 @@ std::string isoRecordOf(int n) {
     std::vector<shelvora::testing::MarcFixtureField> fields;
     for (auto& [tag, data] : bookFields(n)) fields.push_back({tag, data});
     return marcIsoRecord(fields);
+}
+
+// The same record in UTF-8: each value decoded, the delimiters and indicators as they are.
+std::string utf8IsoRecordOf(int n) {
+    std::vector<shelvora::testing::MarcFixtureField> fields;
+    for (auto& [tag, data] : bookFields(n)) {
+        shelvora::Marc8Decoder decoder;
+        if (tag < "010") {
+            fields.push_back({tag, decoder.decode(data)});
+            continue;
+        }
+        std::string decoded = data.substr(0, 2);
+        std::size_t at = 2;
+        while (at < data.size()) {
+            std::size_t next = data.find('\x1F', at + 1);
+            if (next == std::string::npos) next = data.size();
+            decoded += data.substr(at, 2) + decoder.decode(data.substr(at + 2, next - at - 2));
+            at = next;
+        }
+        fields.push_back({tag, decoded});
+    }
+    return marcIsoRecord(fields, {.encoding = 'a'});
 }
 
 std::string xmlEscaped(std::string_view text) {
@@ -85,10 +115,15 @@ std::string xmlRecordOf(int n) {
 
 // A file of `count` records made on the fly from a few distinct ones, so that no file or copy of
 // it has to be held: what the reader keeps is all the memory that grows.
+enum class MarcBenchKind { Marc8, Utf8, Xml };
+
 class GeneratedMarcFile final : public shelvora::MarcByteSource {
 public:
-    GeneratedMarcFile(bool xml, std::size_t count) : _count(count) {
-        for (int n = 0; n < 64; ++n) _records.push_back(xml ? xmlRecordOf(n) : isoRecordOf(n));
+    GeneratedMarcFile(MarcBenchKind kind, std::size_t count) : _count(count) {
+        const bool xml = kind == MarcBenchKind::Xml;
+        for (int n = 0; n < 64; ++n) {
+            _records.push_back(xml ? xmlRecordOf(n) : kind == MarcBenchKind::Utf8 ? utf8IsoRecordOf(n) : isoRecordOf(n));
+        }
         if (xml) {
             _head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n";
             _tail = "</collection>\n";
@@ -138,21 +173,25 @@ long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
-void readWholeFile(benchmark::State& state, bool xml) {
+void readWholeFile(benchmark::State& state, MarcBenchKind kind, bool asJson = false) {
     const auto count = static_cast<std::size_t>(state.range(0));
     std::size_t entries = 0;
     std::size_t bytes = 0;
+    std::size_t jsonBytes = 0;
     long peakGrowth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        GeneratedMarcFile file(xml, count);
+        GeneratedMarcFile file(kind, count);
         bytes = file.recordBytes() * count;
         const long before = peakResidentKilobytes();
         state.ResumeTiming();
         shelvora::MarcReader reader(file);
         entries = 0;
+        jsonBytes = 0;
         while (auto entry = reader.next()) {
-            if (!entry->at("errors").empty()) state.SkipWithError("a generated record failed");
+            if (!entry->errors.empty()) state.SkipWithError("a generated record failed");
+            if (asJson) jsonBytes += shelvora::marcEntryJson(*entry).dump().size();
+            benchmark::DoNotOptimize(entry->fields().data());
             ++entries;
         }
         peakGrowth = std::max(peakGrowth, peakResidentKilobytes() - before);
@@ -161,15 +200,65 @@ void readWholeFile(benchmark::State& state, bool xml) {
         benchmark::Counter(static_cast<double>(entries) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["peak_growth_MB"] = static_cast<double>(peakGrowth) / 1024.0;
+    if (asJson) state.counters["json_MB"] = static_cast<double>(jsonBytes) / 1e6;
 }
 
-void BM_MarcReaderIso2709Marc8(benchmark::State& state) { readWholeFile(state, false); }
+void BM_MarcReaderIso2709Marc8(benchmark::State& state) { readWholeFile(state, MarcBenchKind::Marc8); }
 BENCHMARK(BM_MarcReaderIso2709Marc8)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 // About 500 MB: memory must stay flat.
 BENCHMARK(BM_MarcReaderIso2709Marc8)->Arg(500'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_MarcReaderMarcXml(benchmark::State& state) { readWholeFile(state, true); }
+void BM_MarcReaderIso2709Utf8(benchmark::State& state) { readWholeFile(state, MarcBenchKind::Utf8); }
+BENCHMARK(BM_MarcReaderIso2709Utf8)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MarcReaderIso2709Marc8AsJson(benchmark::State& state) { readWholeFile(state, MarcBenchKind::Marc8, true); }
+BENCHMARK(BM_MarcReaderIso2709Marc8AsJson)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MarcReaderIso2709Utf8AsJson(benchmark::State& state) { readWholeFile(state, MarcBenchKind::Utf8, true); }
+BENCHMARK(BM_MarcReaderIso2709Utf8AsJson)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MarcReaderMarcXml(benchmark::State& state) { readWholeFile(state, MarcBenchKind::Xml); }
 BENCHMARK(BM_MarcReaderMarcXml)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Debian's yaz-marcdump writing the same records as JSON, for the rate to compare with; skipped
+// when it is not installed. The file is written to the temporary folder and removed after.
+void yazReference(benchmark::State& state, MarcBenchKind kind) {
+    if (std::system("command -v yaz-marcdump > /dev/null 2>&1") != 0) {
+        state.SkipWithError("yaz-marcdump is not installed");
+        return;
+    }
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const bool marc8 = kind == MarcBenchKind::Marc8;
+    const auto path = std::filesystem::temp_directory_path() /
+                      (std::string("shelvora-bench-yaz-") + (marc8 ? "marc8" : "utf8") + ".mrc");
+    {
+        GeneratedMarcFile file(kind, count);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::string piece(shelvora::MarcReader::kChunkSize, '\0');
+        while (const std::size_t n = file.read(piece.data(), piece.size())) out.write(piece.data(), static_cast<std::streamsize>(n));
+    }
+    const std::string command = std::string("yaz-marcdump -o json ") + (marc8 ? "-f MARC-8 -t UTF-8 " : "") + "'" +
+                                path.string() + "' > /dev/null";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("yaz-marcdump failed");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::filesystem::remove(path);
+    state.counters["records_per_s"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_YazMarcdumpReference(benchmark::State& state) {
+    yazReference(state, state.range(1) == 0 ? MarcBenchKind::Marc8 : MarcBenchKind::Utf8);
+}
+BENCHMARK(BM_YazMarcdumpReference)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->ArgNames({"records", "utf8"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_Marc8Decoder(benchmark::State& state) {
     std::string text;

@@ -16,12 +16,13 @@ int main(int argc, char** argv) {
     try {
         shelvora::MarcFileByteSource source(argv[1]);
         shelvora::MarcReader reader(source);
-        while (auto entry = reader.next()) {
-            const auto& record = entry->at("record");
+        while (auto read = reader.next()) {
+            const nlohmann::ordered_json entry = shelvora::marcEntryJson(*read);
+            const auto& record = entry.at("record");
             nlohmann::ordered_json line;
-            line["index"] = entry->at("recordIndex");
-            line["errors"] = entry->at("errors");
-            line["warnings"] = entry->at("warnings");
+            line["index"] = entry.at("recordIndex");
+            line["errors"] = entry.at("errors");
+            line["warnings"] = entry.at("warnings");
             line["leader"] = record.is_null() ? nlohmann::ordered_json(nullptr) : record.at("leader");
             line["fields"] = record.is_null() ? nlohmann::ordered_json(nullptr) : record.at("fields");
             std::cout << line.dump() << '\n';

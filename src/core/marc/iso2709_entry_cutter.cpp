@@ -32,8 +32,8 @@ void Iso2709EntryCutter::feed(std::string_view bytes) {
 
 MarcRecordEntry Iso2709EntryCutter::finalEntry(std::string_view raw, std::string_view error, std::string_view encoding) {
     _done = true;
-    return buildMarcRecordEntry(++_entries, std::nullopt, raw, kMarcFormatIso2709, encoding, {std::string(error)},
-                                _consumed + static_cast<long long>(_offset));
+    return marcEntryWithoutRecord(++_entries, raw, kMarcFormatIso2709, encoding, {std::string(error)},
+                                  _consumed + static_cast<long long>(_offset));
 }
 
 std::optional<MarcRecordEntry> Iso2709EntryCutter::take() {
@@ -52,8 +52,7 @@ std::optional<MarcRecordEntry> Iso2709EntryCutter::take() {
         _done = true;
         if (_entries == 0) {
             // Nothing but line breaks or blanks: no record at all.
-            return buildMarcRecordEntry(1, std::nullopt, {}, kMarcFormatIso2709, kMarcEncodingUtf8,
-                                        {"marc_empty_file"});
+            return marcEntryWithoutRecord(1, {}, kMarcFormatIso2709, kMarcEncodingUtf8, {"marc_empty_file"});
         }
         return std::nullopt;
     }
@@ -85,17 +84,23 @@ std::optional<MarcRecordEntry> Iso2709EntryCutter::take() {
     if (raw.back() != 0x1D) {
         _done = true;
     }
-    std::optional<nlohmann::ordered_json> record;
+    MarcRecordEntry entry;
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     try {
-        record = isoRecord(raw, &warnings);
+        entry = isoRecord(raw, &warnings);
     } catch (const FormatError& error) {
         errors.emplace_back(error.what());
         warnings.clear();
+        entry = MarcRecordEntry();
+        entry.setRaw(raw);
     }
-    return buildMarcRecordEntry(++_entries, std::move(record), raw, kMarcFormatIso2709, encodingOfBytes(raw),
-                                std::move(errors), offset, std::move(warnings));
+    entry.recordIndex = ++_entries;
+    entry.format = kMarcFormatIso2709;
+    entry.encoding = encodingOfBytes(raw);
+    entry.offset = offset;
+    settleMarcRecordEntry(entry, std::move(errors), std::move(warnings));
+    return entry;
 }
 
 }  // namespace shelvora

@@ -121,14 +121,17 @@ public:
 
     Marc8Decoder& marc8() { return _decoder; }
 
-    std::string decode(std::string_view bytes) {
+    // The value's text: its own bytes in UTF-8, decoded text in MARC-8.
+    MarcTextSpan decode(MarcRecordEntry& record, std::string_view bytes) {
         for (char c : bytes) {
             if (static_cast<unsigned char>(c) < 0x20 && c != kIsoEscape) {
                 failIso("marc_invalid_field_content");
             }
         }
         if (_marc8) {
-            return _decoder.decode(bytes);
+            _decoded.clear();
+            _decoder.decodeInto(bytes, _decoded);
+            return record.addText(_decoded);
         }
         if (bytes.find(kIsoEscape) != std::string_view::npos) {
             failIso("marc_invalid_utf8_escape");
@@ -136,12 +139,13 @@ public:
         if (!isStrictUtf8(bytes)) {
             failIso("marc_invalid_utf8");
         }
-        return std::string(bytes);
+        return record.rawSpanOf(bytes);
     }
 
 private:
     bool _marc8;
     Marc8Decoder _decoder;
+    std::string _decoded;
 };
 
 void applyIsoCharacterSets(const std::vector<IsoDirectoryEntry>& entries, bool marc8, Marc8Decoder& decoder) {
@@ -164,44 +168,38 @@ void applyIsoCharacterSets(const std::vector<IsoDirectoryEntry>& entries, bool m
     }
 }
 
-nlohmann::ordered_json isoDataField(const IsoDirectoryEntry& entry, IsoValueDecoder& values) {
+void isoDataField(const IsoDirectoryEntry& entry, IsoValueDecoder& values, MarcRecordEntry& record) {
     const std::string_view data = entry.data;
     if (data.size() < 2 || !isMarcPrintable(data[0]) || !isMarcPrintable(data[1])) {
         failIso("marc_invalid_indicators");
     }
     const char delimiter = isoSubfieldDelimiter(data);
     const bool characterSets = entry.tag == "066";
-    auto subfields = nlohmann::ordered_json::array();
+    record.addDataField(record.rawSpanOf(entry.tag), data[0], data[1]);
     forEachIsoSubfield(data, delimiter, [&](std::string_view subfield) {
         if (subfield.empty() || !isMarcSubfieldCode(subfield[0])) {
             failIso("marc_invalid_subfield");
         }
         const std::string_view bytes = subfield.substr(1);
-        std::string value;
+        MarcTextSpan value;
         if (characterSets) {
             if (!std::all_of(bytes.begin(), bytes.end(), isMarcPrintable)) {
                 failIso("marc8_invalid_character_set");
             }
-            value = std::string(bytes);
+            value = record.rawSpanOf(bytes);
         } else {
-            value = values.decode(bytes);
+            value = values.decode(record, bytes);
         }
-        nlohmann::ordered_json item;
-        item["code"] = std::string(1, subfield[0]);
-        item["value"] = std::move(value);
-        subfields.push_back(std::move(item));
+        record.addSubfield(subfield[0], value);
     });
-    nlohmann::ordered_json field;
-    field["tag"] = entry.tag;
-    field["ind1"] = std::string(1, data[0]);
-    field["ind2"] = std::string(1, data[1]);
-    field["subfields"] = std::move(subfields);
-    return field;
 }
 
 }  // namespace
 
-nlohmann::ordered_json isoRecord(std::string_view bytes, std::vector<std::string>* warnings) {
+MarcRecordEntry isoRecord(std::string_view givenBytes, std::vector<std::string>* warnings) {
+    MarcRecordEntry record;
+    record.setRaw(givenBytes);
+    const std::string_view bytes = record.raw();
     if (bytes.size() < kIsoRecordLeaderLength) {
         failIso("marc_invalid_record_length");
     }
@@ -236,32 +234,31 @@ nlohmann::ordered_json isoRecord(std::string_view bytes, std::vector<std::string
     IsoValueDecoder values(marc8);
     applyIsoCharacterSets(entries, marc8, values.marc8());
 
-    auto fields = nlohmann::ordered_json::array();
+    record.setLeader(record.rawSpanOf(leader));
+    record.reserveFields(entries.size());
     for (const auto& entry : entries) {
         if (entry.tag == "000") {
             failIso("marc_invalid_field_tag");
         }
         if (isMarcLocalTag(entry.tag)) {
             // A local field no mapping reads: a malformed one costs only itself.
+            const MarcRecordEntry::Mark before = record.mark();
             try {
-                fields.push_back(isoDataField(entry, values));
+                isoDataField(entry, values, record);
             } catch (const FormatError&) {
+                record.rollBack(before);
                 if (warnings != nullptr) {
                     warnings->emplace_back(kMarcLocalFieldDropped);
                 }
             }
         } else if (entry.tag < std::string_view("010")) {
-            nlohmann::ordered_json field;
-            field["tag"] = entry.tag;
-            field["value"] = values.decode(entry.data);
-            fields.push_back(std::move(field));
+            const MarcTextSpan value = values.decode(record, entry.data);
+            record.addControlField(record.rawSpanOf(entry.tag), value);
         } else {
-            fields.push_back(isoDataField(entry, values));
+            isoDataField(entry, values, record);
         }
     }
-    nlohmann::ordered_json record;
-    record["leader"] = std::string(leader);
-    record["fields"] = std::move(fields);
+    record.markRecordRead();
     return record;
 }
 

@@ -141,9 +141,14 @@ std::size_t Marc8Decoder::readEscape(std::string_view bytes, std::size_t at) {
 }
 
 std::string Marc8Decoder::decode(std::string_view bytes) {
-    const Marc8LookupTables& tables = marc8Lookups();
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
+    decodeInto(bytes, out);
+    return out;
+}
+
+void Marc8Decoder::decodeInto(std::string_view bytes, std::string& out) {
+    const Marc8LookupTables& tables = marc8Lookups();
     _heldMarks.clear();
 
     auto writeBase = [&](char32_t codePoint) {
@@ -221,7 +226,6 @@ std::string Marc8Decoder::decode(std::string_view bytes) {
         _heldMarks.clear();
         failMarc8("marc8_dangling_combining_mark");
     }
-    return out;
 }
 
 }  // namespace shelvora

@@ -18,6 +18,8 @@ public:
     void setDefault(std::string_view designation, bool g1);
 
     std::string decode(std::string_view bytes);
+    // The same, appended to `out` (which then holds a part of the text when it fails).
+    void decodeInto(std::string_view bytes, std::string& out);
 
     char workingG0() const { return _g0; }
     char workingG1() const { return _g1; }

@@ -93,8 +93,7 @@ std::optional<MarcRecordEntry> MarcReader::next() {
         recognise();
         if (!_iso && !_xml) {
             _done = true;
-            return buildMarcRecordEntry(1, std::nullopt, {}, kMarcFormatIso2709, kMarcEncodingUtf8,
-                                        {"marc_empty_file"});
+            return marcEntryWithoutRecord(1, {}, kMarcFormatIso2709, kMarcEncodingUtf8, {"marc_empty_file"});
         }
     }
     while (true) {

@@ -10,16 +10,13 @@ namespace {
 
 constexpr std::string_view kBibliographicRecordTypes = "acdefgijkmoprt";
 
-bool isPrintableMarcLeader(const std::string& leader) {
+bool isPrintableMarcLeader(std::string_view leader) {
     return leader.size() == 24 && std::all_of(leader.begin(), leader.end(), [](char c) {
                return c >= 0x20 && c <= 0x7E;
            });
 }
 
-void checkEntryLeader(const nlohmann::ordered_json& record, std::vector<std::string>& errors) {
-    const auto leaderField = record.find("leader");
-    const std::string leader =
-        leaderField != record.end() && leaderField->is_string() ? leaderField->get<std::string>() : std::string();
+void checkEntryLeader(std::string_view leader, std::vector<std::string>& errors) {
     if (!isPrintableMarcLeader(leader)) {
         errors.emplace_back("marc_invalid_leader");
         return;
@@ -31,33 +28,81 @@ void checkEntryLeader(const nlohmann::ordered_json& record, std::vector<std::str
     }
 }
 
-bool hasMarcTitleField(const nlohmann::ordered_json& record) {
-    const auto fields = record.find("fields");
-    if (fields == record.end() || !fields->is_array()) {
-        return false;
-    }
-    return std::any_of(fields->begin(), fields->end(), [](const nlohmann::ordered_json& field) {
-        const auto tag = field.find("tag");
-        return tag != field.end() && tag->is_string() && tag->get_ref<const std::string&>() == "245";
-    });
-}
-
 bool isMarcTagCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool hasMarcLocalField(const nlohmann::ordered_json& record) {
-    const auto fields = record.find("fields");
-    if (fields == record.end() || !fields->is_array()) {
-        return false;
+void addMarcCodeOnce(std::vector<std::string>& codes, std::string code) {
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+        codes.push_back(std::move(code));
     }
-    return std::any_of(fields->begin(), fields->end(), [](const nlohmann::ordered_json& field) {
-        const auto tag = field.find("tag");
-        return tag != field.end() && tag->is_string() && isMarcLocalTag(tag->get_ref<const std::string&>());
-    });
+}
+
+nlohmann::ordered_json marcFieldJson(const MarcRecordEntry& entry, const MarcField& field) {
+    nlohmann::ordered_json json;
+    json["tag"] = entry.tag(field);
+    if (field.control) {
+        json["value"] = entry.text(field.value);
+        return json;
+    }
+    json["ind1"] = std::string(1, field.ind1);
+    json["ind2"] = std::string(1, field.ind2);
+    auto subfields = nlohmann::ordered_json::array();
+    for (const MarcSubfield& subfield : entry.subfields(field)) {
+        nlohmann::ordered_json item;
+        item["code"] = std::string(1, subfield.code);
+        item["value"] = entry.text(subfield.value);
+        subfields.push_back(std::move(item));
+    }
+    json["subfields"] = std::move(subfields);
+    return json;
 }
 
 }  // namespace
+
+MarcTextSpan MarcRecordEntry::addText(std::string_view text) {
+    const MarcTextSpan span{static_cast<std::uint32_t>(_text.size()), static_cast<std::uint32_t>(text.size()), false};
+    _text.append(text);
+    return span;
+}
+
+MarcField& MarcRecordEntry::pushField(MarcTextSpan tag) {
+    MarcField& field = _fields.emplace_back();
+    field.tag = tag;
+    field.firstSubfield = static_cast<std::uint32_t>(_subfields.size());
+    return field;
+}
+
+void MarcRecordEntry::addControlField(MarcTextSpan tag, MarcTextSpan value) {
+    MarcField& field = pushField(tag);
+    field.control = true;
+    field.value = value;
+}
+
+void MarcRecordEntry::addDataField(MarcTextSpan tag, char ind1, char ind2) {
+    MarcField& field = pushField(tag);
+    field.ind1 = ind1;
+    field.ind2 = ind2;
+}
+
+void MarcRecordEntry::addSubfield(char code, MarcTextSpan value) {
+    _subfields.push_back({code, value});
+    ++_fields.back().subfieldCount;
+}
+
+void MarcRecordEntry::rollBack(const Mark& mark) {
+    _fields.resize(mark.fields);
+    _subfields.resize(mark.subfields);
+    _text.resize(mark.text);
+}
+
+void MarcRecordEntry::dropRecord() {
+    _hasRecord = false;
+    _leader = {};
+    _fields.clear();
+    _subfields.clear();
+    _text.clear();
+}
 
 bool isMarcFieldTag(std::string_view tag) {
     return tag.size() == 3 && std::all_of(tag.begin(), tag.end(), isMarcTagCharacter) && tag != "000";
@@ -67,53 +112,76 @@ bool isMarcLocalTag(std::string_view tag) {
     return isMarcFieldTag(tag) && std::any_of(tag.begin(), tag.end(), [](char c) { return c < '0' || c > '9'; });
 }
 
-MarcRecordEntry buildMarcRecordEntry(int recordIndex, std::optional<nlohmann::ordered_json> record,
-                                     std::string_view rawBytes, std::string_view format,
-                                     std::string_view encoding, std::vector<std::string> errors,
-                                     long long offset, std::vector<std::string> extraWarnings) {
-    auto warnings = nlohmann::ordered_json::array();
-    if (record) {
-        checkEntryLeader(*record, errors);
-        if (!hasMarcTitleField(*record)) {
-            warnings.push_back("marc_title_missing");
+void settleMarcRecordEntry(MarcRecordEntry& entry, std::vector<std::string> errors,
+                           std::vector<std::string> extraWarnings) {
+    std::vector<std::string> warnings;
+    if (entry.hasRecord()) {
+        checkEntryLeader(entry.leader(), errors);
+        const auto& fields = entry.fields();
+        if (std::none_of(fields.begin(), fields.end(), [&](const MarcField& f) { return entry.tag(f) == "245"; })) {
+            warnings.emplace_back("marc_title_missing");
         }
-        if (hasMarcLocalField(*record)) {
-            warnings.push_back(kMarcLocalFieldsKept);
+        if (std::any_of(fields.begin(), fields.end(), [&](const MarcField& f) { return isMarcLocalTag(entry.tag(f)); })) {
+            warnings.emplace_back(kMarcLocalFieldsKept);
         }
     }
     for (auto& warning : extraWarnings) {
-        if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
-            warnings.push_back(std::move(warning));
-        }
+        addMarcCodeOnce(warnings, std::move(warning));
     }
-    auto uniqueErrors = nlohmann::ordered_json::array();
-    std::vector<std::string_view> seen;
-    for (const auto& error : errors) {
-        if (std::find(seen.begin(), seen.end(), error) == seen.end()) {
-            seen.push_back(error);
-            uniqueErrors.push_back(error);
-        }
+    std::vector<std::string> uniqueErrors;
+    for (auto& error : errors) {
+        addMarcCodeOnce(uniqueErrors, std::move(error));
     }
+    entry.warnings = std::move(warnings);
+    entry.errors = std::move(uniqueErrors);
+}
 
+MarcRecordEntry marcEntryWithoutRecord(int recordIndex, std::string_view rawBytes, std::string_view format,
+                                       std::string_view encoding, std::vector<std::string> errors, long long offset) {
+    MarcRecordEntry entry;
+    entry.recordIndex = recordIndex;
+    entry.format = format;
+    entry.encoding = encoding;
+    entry.offset = offset;
+    entry.setRaw(rawBytes);
+    settleMarcRecordEntry(entry, std::move(errors));
+    return entry;
+}
+
+nlohmann::ordered_json marcRecordJson(const MarcRecordEntry& entry) {
+    if (!entry.hasRecord()) {
+        return nullptr;
+    }
+    auto fields = nlohmann::ordered_json::array();
+    for (const MarcField& field : entry.fields()) {
+        fields.push_back(marcFieldJson(entry, field));
+    }
+    nlohmann::ordered_json record;
+    record["leader"] = entry.leader();
+    record["fields"] = std::move(fields);
+    return record;
+}
+
+nlohmann::ordered_json marcEntryJson(const MarcRecordEntry& entry) {
     Sha256Stream digest;
-    digest.update(rawBytes);
+    digest.update(entry.raw());
     nlohmann::ordered_json source;
-    source["format"] = format;
-    source["encoding"] = encoding;
-    source["rawBase64"] = base64Encode(rawBytes);
+    source["format"] = entry.format;
+    source["encoding"] = entry.encoding;
+    source["rawBase64"] = base64Encode(entry.raw());
     source["sha256"] = digest.hexDigest();
     source["mappingVersion"] = 1;
-    if (offset >= 0) {
-        source["offset"] = offset;
+    if (entry.offset >= 0) {
+        source["offset"] = entry.offset;
     }
 
-    MarcRecordEntry entry;
-    entry["recordIndex"] = recordIndex;
-    entry["record"] = record ? std::move(*record) : nlohmann::ordered_json(nullptr);
-    entry["source"] = std::move(source);
-    entry["warnings"] = std::move(warnings);
-    entry["errors"] = std::move(uniqueErrors);
-    return entry;
+    nlohmann::ordered_json json;
+    json["recordIndex"] = entry.recordIndex;
+    json["record"] = marcRecordJson(entry);
+    json["source"] = std::move(source);
+    json["warnings"] = entry.warnings;
+    json["errors"] = entry.errors;
+    return json;
 }
 
 }  // namespace shelvora

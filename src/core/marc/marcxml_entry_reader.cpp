@@ -166,24 +166,22 @@ void MarcXmlEntryReader::parse(std::string_view bytes, bool last) {
         endedEarly(XML_GetErrorCode(_parser))) {
         // The file ends inside a record (or before its collection closes): only that part fails.
         const long long from = _recordOpen ? _recordStart : _lastEventEnd;
-        _entries.push_back(buildMarcRecordEntry(_recordCount + 1, std::nullopt, bytesBetween(from, _fed),
-                                                kMarcFormatMarcXml, kMarcEncodingUtf8,
-                                                {std::string(kMarcRecordCutOff)}, from));
+        _entries.push_back(marcEntryWithoutRecord(_recordCount + 1, bytesBetween(from, _fed), kMarcFormatMarcXml,
+                                                  kMarcEncodingUtf8, {std::string(kMarcRecordCutOff)}, from));
         _ended = true;
         _buffer.clear();
         return;
     }
     if (_failure) {
-        _entries.push_back(buildMarcRecordEntry(_recordCount + 1, std::nullopt, {}, kMarcFormatMarcXml,
-                                                kMarcEncodingUtf8, {_failure}));
+        _entries.push_back(marcEntryWithoutRecord(_recordCount + 1, {}, kMarcFormatMarcXml, kMarcEncodingUtf8,
+                                                  {_failure}));
         _ended = true;
         _buffer.clear();
         return;
     }
     if (last) {
         if (_recordCount == 0) {
-            _entries.push_back(buildMarcRecordEntry(1, std::nullopt, {}, kMarcFormatMarcXml, kMarcEncodingUtf8,
-                                                    {"marc_empty_file"}));
+            _entries.push_back(marcEntryWithoutRecord(1, {}, kMarcFormatMarcXml, kMarcEncodingUtf8, {"marc_empty_file"}));
         }
         _ended = true;
         _buffer.clear();
@@ -309,12 +307,17 @@ void MarcXmlEntryReader::completeRecord() {
         if (read.unsupportedType) {
             errors.emplace_back("marc_unsupported_record_type");
         }
-        _entries.push_back(buildMarcRecordEntry(_recordCount, std::move(read.record), read.canonicalText,
-                                                kMarcFormatMarcXml, kMarcEncodingUtf8, std::move(errors),
-                                                _recordStart, std::move(read.warnings)));
+        MarcRecordEntry entry = std::move(read.record);
+        entry.setRaw(std::move(read.canonicalText));
+        entry.recordIndex = _recordCount;
+        entry.format = kMarcFormatMarcXml;
+        entry.encoding = kMarcEncodingUtf8;
+        entry.offset = _recordStart;
+        settleMarcRecordEntry(entry, std::move(errors), std::move(read.warnings));
+        _entries.push_back(std::move(entry));
     } catch (const FormatError& error) {
-        _entries.push_back(buildMarcRecordEntry(_recordCount, std::nullopt, text, kMarcFormatMarcXml,
-                                                kMarcEncodingUtf8, {error.what()}, _recordStart));
+        _entries.push_back(marcEntryWithoutRecord(_recordCount, text, kMarcFormatMarcXml, kMarcEncodingUtf8,
+                                                  {error.what()}, _recordStart));
     }
 }
 

@@ -101,7 +101,7 @@ bool isMarcXmlSubfieldCode(std::string_view code) {
     return code.size() == 1 && (text_shape::isAsciiDigit(code[0]) || (code[0] >= 'a' && code[0] <= 'z'));
 }
 
-nlohmann::ordered_json marcXmlDataFieldOf(pugi::xml_node element, const std::string& tag) {
+void marcXmlDataFieldOf(pugi::xml_node element, const std::string& tag, MarcRecordEntry& record) {
     checkMarcXmlAttributes(element, {"tag", "ind1", "ind2"});
     if (!isMarcXmlIndicator(element.attribute("ind1")) || !isMarcXmlIndicator(element.attribute("ind2"))) {
         failXmlRecord("marc_invalid_indicators");
@@ -109,7 +109,7 @@ nlohmann::ordered_json marcXmlDataFieldOf(pugi::xml_node element, const std::str
     if (hasMarcXmlStrayText(element)) {
         failXmlRecord("marc_invalid_xml_structure");
     }
-    auto subfields = nlohmann::ordered_json::array();
+    record.addDataField(record.addText(tag), element.attribute("ind1").value()[0], element.attribute("ind2").value()[0]);
     for (const pugi::xml_node child : element.children()) {
         if (child.type() != pugi::node_element) {
             continue;
@@ -122,20 +122,11 @@ nlohmann::ordered_json marcXmlDataFieldOf(pugi::xml_node element, const std::str
         if (hasMarcXmlElementChild(child)) {
             failXmlRecord("marc_invalid_xml_structure");
         }
-        nlohmann::ordered_json subfield;
-        subfield["code"] = code;
-        subfield["value"] = xml_nodes::innerText(child);
-        subfields.push_back(std::move(subfield));
+        record.addSubfield(code[0], record.addText(xml_nodes::innerText(child)));
     }
-    nlohmann::ordered_json field;
-    field["tag"] = tag;
-    field["ind1"] = element.attribute("ind1").value();
-    field["ind2"] = element.attribute("ind2").value();
-    field["subfields"] = std::move(subfields);
-    return field;
 }
 
-nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record, std::vector<std::string>& warnings) {
+void marcXmlRecordOf(pugi::xml_node record, MarcRecordEntry& parsed, std::vector<std::string>& warnings) {
     checkMarcXmlAttributes(record, {"type", "id"});
     if (marcXmlLocalName(record.name()) != "record" || !inMarcSlimNamespace(record)) {
         failXmlRecord("marc_invalid_xml_namespace");
@@ -143,8 +134,7 @@ nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record, std::vector<std::s
     if (hasMarcXmlStrayText(record)) {
         failXmlRecord("marc_invalid_xml_structure");
     }
-    std::optional<std::string> leader;
-    auto fields = nlohmann::ordered_json::array();
+    bool leaderRead = false;
     int position = 0;
     for (const pugi::xml_node child : record.children()) {
         if (child.type() != pugi::node_element) {
@@ -160,21 +150,24 @@ nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record, std::vector<std::s
             if (index != 0 || hasMarcXmlElementChild(child)) {
                 failXmlRecord("marc_invalid_xml_structure");
             }
-            leader = xml_nodes::innerText(child);
+            parsed.setLeader(parsed.addText(xml_nodes::innerText(child)));
+            leaderRead = true;
             continue;
         }
         const std::string tag = marcXmlAttributeText(child, "tag");
-        if (!leader || !isMarcFieldTag(tag)) {
+        if (!leaderRead || !isMarcFieldTag(tag)) {
             failXmlRecord("marc_invalid_field_tag");
         }
         if (isMarcLocalTag(tag)) {
             // A local field no mapping reads: a malformed one costs only itself.
+            const MarcRecordEntry::Mark before = parsed.mark();
             try {
                 if (name != "datafield") {
                     failXmlRecord("marc_invalid_xml_structure");
                 }
-                fields.push_back(marcXmlDataFieldOf(child, tag));
+                marcXmlDataFieldOf(child, tag, parsed);
             } catch (const FormatError&) {
+                parsed.rollBack(before);
                 warnings.emplace_back(kMarcLocalFieldDropped);
             }
             continue;
@@ -185,23 +178,18 @@ nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record, std::vector<std::s
             if (hasMarcXmlElementChild(child)) {
                 failXmlRecord("marc_invalid_xml_structure");
             }
-            nlohmann::ordered_json field;
-            field["tag"] = tag;
-            field["value"] = xml_nodes::innerText(child);
-            fields.push_back(std::move(field));
+            const MarcTextSpan tagText = parsed.addText(tag);
+            parsed.addControlField(tagText, parsed.addText(xml_nodes::innerText(child)));
         } else if (name == "datafield" && !controlTag) {
-            fields.push_back(marcXmlDataFieldOf(child, tag));
+            marcXmlDataFieldOf(child, tag, parsed);
         } else {
             failXmlRecord("marc_invalid_xml_structure");
         }
     }
-    if (!leader) {
+    if (!leaderRead) {
         failXmlRecord("marc_invalid_leader");
     }
-    nlohmann::ordered_json parsed;
-    parsed["leader"] = *leader;
-    parsed["fields"] = std::move(fields);
-    return parsed;
+    parsed.markRecordRead();
 }
 
 void appendMarcXmlEscaped(std::string& out, std::string_view text) {
@@ -295,7 +283,7 @@ MarcXmlRecord readMarcXmlRecord(std::string_view documentText, bool inCollection
         failXmlRecord("marc_invalid_xml_structure");
     }
     MarcXmlRecord result;
-    result.record = marcXmlRecordOf(record, result.warnings);
+    marcXmlRecordOf(record, result.record, result.warnings);
     writeMarcXmlCanonical(result.canonicalText, record);
     const std::string_view type = record.attribute("type").value();
     result.unsupportedType = !type.empty() && type != "Bibliographic";

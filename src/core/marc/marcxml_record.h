@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/marc/marc_record_entry.h"
 
 namespace shelvora {
 
@@ -16,7 +16,7 @@ std::string_view marcXmlLocalName(std::string_view qualifiedName);
 std::string_view marcXmlPrefix(std::string_view qualifiedName);
 
 struct MarcXmlRecord {
-    nlohmann::ordered_json record;  // {"leader", "fields"}
+    MarcRecordEntry record;         // its leader and fields; no raw bytes yet
     std::string canonicalText;      // the text that is stored and hashed, whatever the layout
     bool unsupportedType = false;   // a "type" attribute other than empty or "Bibliographic"
     std::vector<std::string> warnings;  // a malformed local field dropped

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 #include "core/errors/errors.h"
 #include "core/utils/sha256_stream.h"
@@ -39,7 +40,7 @@ std::string isoCodeOf(std::string_view bytes) {
 }
 
 // The value of the first subfield of the field with `tag`.
-std::string subfieldValue(const MarcRecordEntry& entry, std::string_view tag) {
+std::string subfieldValue(const testing::MarcEntryJson& entry, std::string_view tag) {
     for (const auto& field : entry.at("record").at("fields")) {
         if (field.at("tag") == tag) {
             return field.at("subfields").at(0).at("value").get<std::string>();
@@ -72,6 +73,12 @@ private:
     std::size_t _failAfterReads;
     std::size_t _offset = 0;
 };
+
+MarcRecordEntry readOneEntry(const std::string& bytes) {
+    MarcMemoryByteSource source(bytes, 8192);
+    MarcReader reader(source);
+    return *reader.next();
+}
 
 }  // namespace
 
@@ -373,6 +380,54 @@ TEST(MarcReaderIso, ErrorsOfTheInputReachTheCaller) {
             }
         },
         std::runtime_error);
+}
+
+// The record an entry holds, read without JSON: tag, indicators and subfields of each field.
+std::string plainFieldsOf(const MarcRecordEntry& entry) {
+    std::string text;
+    for (const MarcField& field : entry.fields()) {
+        text += std::string(entry.tag(field));
+        if (field.control) {
+            text += "=" + std::string(entry.text(field.value));
+        } else {
+            text += std::string{' ', field.ind1, field.ind2};
+            for (const MarcSubfield& subfield : entry.subfields(field)) {
+                text += std::string{'$', subfield.code} + std::string(entry.text(subfield.value));
+            }
+        }
+        text += "|";
+    }
+    return text;
+}
+
+bool liesIn(std::string_view part, std::string_view whole) {
+    return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
+TEST(MarcReaderIso, EntriesHoldTheirFieldsAsSpansOfTheirBytesAndADroppedFieldLeavesNothing) {
+    // UTF-8 values are the record's own bytes; MARC-8 values are decoded; a local field that fails
+    // after its first subfield is taken back whole, and the fields after it keep their subfields.
+    const std::string utf8 = marcIsoRecord({{"001", "u1"},
+                                            {"245", marcDataField("10", {{'a', "\xD0\x90" "b"}, {'c', "x"}})},
+                                            {"CAT", "  \x1F" "aok\x1F!bad"},
+                                            {"500", marcDataField(" 1", {{'a', "note"}})}},
+                                           {.encoding = 'a'});
+    const std::string marc8 = marcIsoRecord({{"245", marcDataField("00", {{'a', "Caf\xE2" "e"}})}});
+    for (const auto& [bytes, fields, fromBytes] :
+         {std::tuple<std::string, std::string, bool>{utf8, "001=u1|245 10$a\xD0\x90" "b$cx|500  1$anote|", true},
+          {marc8, "245 00$aCafe\xCC\x81|", false}}) {
+        MarcMemoryByteSource source(bytes, 8192);
+        MarcReader reader(source);
+        const auto entry = reader.next();
+        ASSERT_TRUE(entry && entry->hasRecord());
+        EXPECT_EQ(entry->raw(), bytes);
+        EXPECT_EQ(entry->leader(), bytes.substr(0, 24));
+        EXPECT_EQ(plainFieldsOf(*entry), fields);
+        const MarcField& title = entry->fields().at(fromBytes ? 1 : 0);
+        EXPECT_EQ(liesIn(entry->text(entry->subfields(title)[0].value), entry->raw()), fromBytes);
+    }
+    EXPECT_EQ(marcEntryJson(readOneEntry(utf8)).at("warnings"),
+              nlohmann::ordered_json::array({"marc_local_field_dropped"}));
 }
 
 }  // namespace SHELVORA_UNIT_ID

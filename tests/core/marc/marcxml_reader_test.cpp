@@ -36,7 +36,7 @@ std::string standalone(const std::string& record) {
     return "<record xmlns=\"" + kSlim + "\"" + record.substr(std::string("<record").size());
 }
 
-void expectFatalEnd(const std::vector<MarcRecordEntry>& entries, std::size_t count, const std::string& code,
+void expectFatalEnd(const std::vector<testing::MarcEntryJson>& entries, std::size_t count, const std::string& code,
                     const std::string& what) {
     ASSERT_EQ(entries.size(), count) << what;
     const auto& last = entries.back();

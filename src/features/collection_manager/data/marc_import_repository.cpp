@@ -167,11 +167,13 @@ Json MarcImportRepository::stageLocally(const CancelCheck& cancelled, const std:
     {
         MarcFileByteSource source(file);
         MarcReader reader(source);
-        while (auto entry = reader.next()) {
-            const bool fatalEntry = !counters.fatal && isFatalMarcEntry(*entry);
+        while (auto read = reader.next()) {
+            // The stored form (hash, Base64, the record as JSON) is made here, where it is kept.
+            const Json entry = marcEntryJson(*read);
+            const bool fatalEntry = !counters.fatal && isFatalMarcEntry(entry);
             counters.fatal = counters.fatal || fatalEntry;
             if (cancelled()) throw MarcImportCancelled();
-            Json row = mapMarcCatalogEntry(*entry, libraryId, materialTypeKey);
+            Json row = mapMarcCatalogEntry(entry, libraryId, materialTypeKey);
             if (fatalEntry) {
                 const Json& rowErrors = marcValue(row, "importErrors");
                 if (rowErrors.is_array() && !rowErrors.empty()) counters.fatalIssue = rowErrors[0];

@@ -16,6 +16,7 @@
 #include "support/error_text.h"
 #include "support/fake_cloud_api.h"
 #include "support/marc_record_writer.h"
+#include "core/utils/sha256_stream.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -308,6 +309,88 @@ TEST_F(CloudMarcImportRepositoryTest, PagesAndRowsAreReadFromTheJobsRowResource)
     repository->exportErrors("j/1", folder.path() / "r.csv");
     EXPECT_EQ(readAll(folder.path() / "r.csv"),
               "\xEF\xBB\xBF" "rowNumber,title,status,warnings,errors\r\n\"1\",\"A\",\"imported\",\"w1; w2\",\"\"\r\n");
+}
+
+namespace {
+
+// A small file of both encodings and every kind of entry the reader gives: accented MARC-8 with
+// East Asian text, UTF-8, field 066, local fields kept and dropped, refused records and a last
+// record cut off.
+std::string mixedEncodingMarcFile() {
+    const std::string eastAsian = "\x1B$1\x21\x30\x21\x21\x30\x22\x1B(B";
+    std::string file;
+    file += marcIsoRecord({{"001", "m8"},
+                           {"008", "990101s1999    enk           000 0 eng d"},
+                           {"020", marcDataField("  ", {{'a', "0-306-40615-2 (pbk.)"}, {'a', "9780306406157"}})},
+                           {"100", marcDataField("1 ", {{'a', "Garc\xE2" "ia, Mar\xE2" "ia,"}, {'d', "1950-"}})},
+                           {"245", marcDataField("10", {{'a', "Caf\xE2" "e society :"}, {'b', "a history /"}})},
+                           {"264", marcDataField(" 1", {{'a', "London :"}, {'b', "Penguin,"}, {'c', "c1999."}})},
+                           {"650", marcDataField(" 0", {{'a', "Coffeehouses"}, {'x', "History."}})},
+                           {"856", marcDataField("40", {{'u', "https://example.org/cafe"}})},
+                           {"880", marcDataField("10", {{'6', "245-01"}, {'a', eastAsian}})}});
+    file += marcIsoRecord({{"001", "u8"},
+                           {"041", marcDataField("0 ", {{'a', "rus"}})},
+                           {"245", marcDataField("00", {{'a', "\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 "}, {'n', "1"}})},
+                           {"260", marcDataField("  ", {{'c', "[199-?]"}})},
+                           {"490", marcDataField("1 ", {{'a', "Series"}, {'v', "2"}})},
+                           {"CAT", marcDataField("  ", {{'a', "cataloguer"}})}},
+                          {.encoding = 'a'});
+    file += marcIsoRecord({{"066", marcDataField("  ", {{'a', "(N"}})},
+                           {"245", marcDataField("00", {{'a', "ab"}})},
+                           {"CAT", "x"}});
+    file += marcIsoRecord({{"245", marcDataField("00", {{'a', "bad \xC3"}})}}, {.encoding = 'a'});
+    file += marcIsoRecord({{"001", "untitled"}, {"100", marcDataField("1 ", {{'a', "Nobody"}})}},
+                          {.status = 'd', .type = 'z'});
+    file += marcIsoRecord({{"245", "10$aDollar :$bsigns"}});
+    const std::string last = marcBookRecord("cut", "Cut off");
+    return file + last.substr(0, last.size() / 2);
+}
+
+std::string mixedMarcXmlFile() {
+    const std::string leader = "<leader>00000nam a2200000 a 4500</leader>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n"
+           "<record>" + leader +
+           "<controlfield tag=\"001\">x1</controlfield>"
+           "<datafield tag=\"245\" ind1=\"1\" ind2=\"0\"><subfield code=\"a\">Caf\xC3\xA9 &amp; co</subfield></datafield>"
+           "<datafield tag=\"CAT\" ind1=\"0\"/></record>\n"
+           "<record>" + leader + "<datafield tag=\"001\" ind1=\" \" ind2=\" \"/></record>\n"
+           "<record type=\"Authority\">" + leader +
+           "<datafield tag=\"245\" ind1=\"0\" ind2=\"0\"><subfield code=\"a\">T</subfield></datafield></record>\n"
+           "<record>" + leader + "<datafield tag=\"245\" ind1=\"0\" ind2=\"0\"><subfield code=\"a\">Cut";
+}
+
+}  // namespace
+
+// The rows staged from these files, as stored (payloads, titles, statuses), are the ones the
+// reader staged when it built JSON per field: the digests were taken from that reader.
+TEST_F(LocalMarcImportRepositoryTest, StagedRowsOfBothEncodingsAndOfMarcXmlStayByteForByteTheSame) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        long long rows;
+        const char* digest;
+    };
+    const Case cases[] = {{"mixed.mrc", mixedEncodingMarcFile(), 7, "bfa12a99d28971496081011acf49ec93d8a4b254387328ec85af64d8fe4ee042"},
+                          {"mixed.xml", mixedMarcXmlFile(), 4, "9206a7eb54737665d6ba3279c2546760cecd02e10bba3556fdb3e72aa4ee2ea6"}};
+    for (const Case& c : cases) {
+        const Json staged = stage(file(c.bytes, c.name));
+        const std::string id = staged["job"]["id"];
+        std::string stored;
+        long long stagedCount = 0;
+        for (const Json& item : rows("SELECT i.row_number, i.status, p.payload_json FROM collection_import_job_items i "
+                                      "JOIN collection_import_job_item_payloads p ON p.collection_import_job_id = "
+                                      "i.collection_import_job_id AND p.row_number = i.row_number "
+                                      "WHERE i.collection_import_job_id = ? ORDER BY i.row_number",
+                                      {id})) {
+            stored += item.dump() + "\n";
+            ++stagedCount;
+        }
+        stored += staged["staging"].dump();
+        Sha256Stream digest;
+        digest.update(stored);
+        EXPECT_EQ(stagedCount, c.rows) << c.name;
+        EXPECT_EQ(digest.hexDigest(), c.digest) << c.name << "\n" << stored;
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID
