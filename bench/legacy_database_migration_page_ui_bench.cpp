@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,7 @@ struct MigrationDialogBench {
     std::unique_ptr<SqliteDatabase> store;
     std::unique_ptr<QWidget> window;
     LegacyDatabaseMigrationDialog* dialog = nullptr;
+    std::atomic<int> conversions{0};
 
     MigrationDialogBench() {
         config = std::make_unique<AppConfig>(fakes.dependencies());
@@ -110,7 +112,15 @@ struct MigrationDialogBench {
             service.workingRoot = [this] { return folder.path() / "work"; };
             service.gateway = legacy_migration::WindowsLegacyDecryptGateway(shelvora::testing::legacyCopyToolPath());
             service.database = store.get();
-            service.transform = legacy_migration::canonicalLegacyTransform(legacy_migration::LegacyCanonicalTransformer());
+            // Counted: the migration publishes the preview's rows unless something they came from changed.
+            service.transform = [this, pipeline = legacy_migration::canonicalLegacyTransform(
+                                           legacy_migration::LegacyCanonicalTransformer())](
+                                    const legacy_migration::LegacyMigrationSession& session,
+                                    const legacy_migration::LegacyTargetLookup& target,
+                                    const legacy_migration::LegacyTransformRequest& request) {
+                ++conversions;
+                return pipeline(session, target, request);
+            };
             service.mediaRoot = [this] { return folder.path() / "media"; };
             service.reportRoot = [this] { return folder.path() / "reports"; };
             return LegacyMigrationService(std::move(service));
@@ -196,6 +206,8 @@ void BM_LegacyMigrationDialogUiLoopWhileTheHundredThousandItemLibraryMigrates(be
         // The whole process's high-water mark: the previous database's writing and the dialog's
         // openings before are in it too.
         state.counters["peak_rss_mib"] = bench::peakResidentMiB();
+        // 1 when the migration published the preview's converted rows.
+        state.counters["conversions"] = bench.conversions.load();
         if (!migrated || !bench.page().result()) {
             const QString why = bench.failure().isEmpty() ? QStringLiteral("the migration did not finish") : bench.failure();
             state.SkipWithError(why.toStdString().c_str());

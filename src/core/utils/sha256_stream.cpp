@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "core/utils/base64.h"
@@ -27,6 +28,21 @@ std::string Sha256Stream::hexDigest() {
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(_context.get(), digest, &length) != 1) throw std::runtime_error("SHA-256 failed.");
     return hexEncodeLower(std::string_view(reinterpret_cast<const char*>(digest), length));
+}
+
+std::optional<std::string> fileSha256Hex(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    Sha256Stream stream;
+    std::string buffer(1 << 20, '\0');
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        stream.update(std::string_view(buffer.data(), got));
+    }
+    if (in.bad()) return std::nullopt;
+    return stream.hexDigest();
 }
 
 }  // namespace shelvora

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,8 @@ private:
     };
     std::unique_ptr<evp_md_ctx_st, ContextFree> _context;
 };
+
+// The file's lower-case hexadecimal SHA-256, read in 1 MiB pieces; none when it cannot be read.
+std::optional<std::string> fileSha256Hex(const std::filesystem::path& file);
 
 }  // namespace shelvora

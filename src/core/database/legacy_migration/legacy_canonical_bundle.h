@@ -46,6 +46,8 @@ struct LegacyCanonicalBundle {
     std::int64_t mediaDetected = 0;
     std::int64_t mediaExported = 0;
     std::int64_t mediaSkipped = 0;
+    // Image values that named a file beside the legacy database (see LegacyMediaExporter).
+    std::int64_t mediaFilesBesideSource = 0;
     // Where long lists go; none keeps every row in memory.
     std::shared_ptr<LegacyBundleSpool> spool;
     LegacyBundleObserver* observer = nullptr;

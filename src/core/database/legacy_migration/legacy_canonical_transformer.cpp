@@ -223,6 +223,7 @@ LegacyCanonicalBundle LegacyCanonicalTransformer::transform(const LegacyMigratio
     bundle.mediaDetected += collection.coversDetected;
     bundle.mediaSkipped += collection.coversSkipped;
     bundle.mediaExported = removeUnreferencedMedia(request.mediaDirectory, figures.referencedMedia());
+    bundle.mediaFilesBesideSource = exporter.filesAskedBesideSource();
 
     Json expected = Json::object();
     for (const auto& table : bundle.tableNames()) expected[table] = bundle.rowCount(table);

@@ -111,13 +111,14 @@ std::optional<std::string_view> dataUrlPayload(std::string_view text) {
     return payload;
 }
 
-Read readBytes(const std::string& text, const std::string& sourcePath) {
+Read readBytes(const std::string& text, const std::string& sourcePath, std::int64_t& filesAsked) {
     if (const auto payload = dataUrlPayload(text)) return decodeBase64(*payload);
     // Refused by its length before any copy of the text is made.
     if (text.size() > kMaxBase64Length * 2) return Refusal::TooLarge;
     const std::string compact = withoutSpace(text);
     if (compact.size() > 23 && isBase64Alphabet(compact)) return decodeBase64(compact);
     if (!LegacyMediaExporter::looksLikePath(text)) return Refusal::InvalidEncoding;
+    ++filesAsked;
 
     std::error_code error;
     const fs::path root = fs::absolute(fs::path(sourcePath), error).lexically_normal().parent_path();
@@ -261,7 +262,7 @@ LegacyMediaExportResult LegacyMediaExporter::exportImage(const fs::path& outputR
         const bool hasValue = !text.empty() && lower != "null" && lower != "base64string";
         if (!hasValue && lookup == nullptr) return {};
         if (hasValue) {
-            read = readBytes(text, sourcePath);
+            read = readBytes(text, sourcePath, _filesAsked);
             if (std::holds_alternative<Refusal>(*read) && std::get<Refusal>(*read) == Refusal::FileMissing &&
                 lookup != nullptr) {
                 std::vector<std::string> names{text};

@@ -60,8 +60,13 @@ public:
     static std::string cleanBase64(std::string_view text);
     static bool looksLikePath(std::string_view text);
 
+    // How many values named a file beside the legacy database (found or not): such a file may
+    // change after the export, unlike a value held in the database or a staged archive.
+    std::int64_t filesAskedBesideSource() const { return _filesAsked; }
+
 private:
     std::shared_ptr<const ImageCodec> _codec;
+    mutable std::int64_t _filesAsked = 0;
 };
 
 }  // namespace shelvora::legacy_migration

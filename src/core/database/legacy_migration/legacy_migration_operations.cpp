@@ -1,6 +1,6 @@
 // The preview and the four migration workflows of LegacyMigrationService (analysis and discard
 // are in legacy_migration_service.cpp).
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -43,18 +43,9 @@ void progress(const LegacyProgressCallback& onProgress, std::string stage, std::
 }
 
 std::string fileSha256(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("The selected source changed after analysis. Analyze it again.");
-    Sha256Stream stream;
-    std::string buffer(1 << 20, '\0');
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
-        stream.update(std::string_view(buffer.data(), got));
-    }
-    if (in.bad()) throw std::runtime_error("The selected source changed after analysis. Analyze it again.");
-    return stream.hexDigest();
+    auto digest = fileSha256Hex(file);
+    if (!digest) throw std::runtime_error("The selected source changed after analysis. Analyze it again.");
+    return std::move(*digest);
 }
 
 // A run id names folders and files: only the characters a generated id has.
@@ -219,10 +210,14 @@ std::map<LegacyMigrationArea, fs::path> LegacyMigrationService::stageMediaArchiv
 LegacyCanonicalBundle LegacyMigrationService::transform(const LegacyMigrationRequest& request,
                                                         const fs::path& mediaDirectory,
                                                         const std::map<LegacyMigrationArea, fs::path>& staged,
-                                                        const Json& targetState,
-                                                        const fs::path& spoolDirectory) const {
+                                                        const Json& targetState, const fs::path& spoolDirectory,
+                                                        LegacyTargetProbes* probes) const {
     if (!_options.transform) throw refusalError(RefusalCode::legacy_conversion_unavailable);
     const auto lookup = database().legacyMigration().targetLookup(request.tenantId, request.libraryId, targetState);
+    // A preview writes down what it asked, so that its rows can be shown to hold at the migration.
+    std::optional<LegacyRecordingTargetLookup> recording;
+    if (probes) recording.emplace(*lookup, *probes);
+    const LegacyTargetLookup& target = recording ? static_cast<const LegacyTargetLookup&>(*recording) : *lookup;
     LegacyTransformRequest input;
     input.actingUserId = request.actorId;
     input.tenantId = request.tenantId;
@@ -233,7 +228,7 @@ LegacyCanonicalBundle LegacyMigrationService::transform(const LegacyMigrationReq
     for (const auto& [area, folder] : staged) input.stagedArchives[area] = folder.string();
     input.targetState = targetState;
     input.spoolDirectory = spoolDirectory;
-    return _options.transform(request.session, *lookup, input);
+    return _options.transform(request.session, target, input);
 }
 
 LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequest& request) const {
@@ -262,18 +257,23 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
     // of each list in memory, and go with it: a large library's preview would otherwise hold every
     // row, mapping and message at once only to count them.
     const fs::path previewSpool = fs::path(session.workingDirectory) / "preview-spool";
+    bool kept = false;
     const auto removePreviewFiles = [&] {
         std::error_code error;
         fs::remove_all(previewMedia, error);
         if (error) SupportLogger::error(kLogSource, "temporaryCleanupFailed", error.message());
+        if (kept) return;
         fs::remove_all(previewSpool, error);
         if (error) SupportLogger::error(kLogSource, "temporaryCleanupFailed", error.message());
     };
     SupportLogger::action(kLogSource, "previewStart");
+    // One preview's rows are kept at a time: an earlier one's go before this one makes its own.
+    legacy_prepared_bundles::dropAll();
     try {
         fs::create_directories(previewSpool);
         fs::permissions(previewSpool, fs::perms::owner_all, fs::perm_options::replace);
-        auto bundle = transform(request, previewMedia, staged, state, previewSpool);
+        LegacyTargetProbes probes;
+        auto bundle = transform(request, previewMedia, staged, state, previewSpool, &probes);
         answer.sourceCounts = session.counts;
         for (const auto& table : bundle.tableNames()) answer.tableCounts[table] = bundle.rowCount(table);
         const auto severities = countSeverities(bundle);
@@ -293,6 +293,8 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
                                             {"columns", summary["columns"]},
                                             {"schema_fingerprint", session.schemaFingerprint}};
         answer.report = std::move(report);
+        // The migration that follows publishes these rows when nothing they came from has changed.
+        kept = keepForMigration(request, state, bundle, probes);
         SupportLogger::action(kLogSource, "previewSuccess");
     } catch (const std::exception& failure) {
         removePreviewFiles();
@@ -300,8 +302,9 @@ LegacyMigrationPreview LegacyMigrationService::preview(const LegacyMigrationRequ
         throw;
     }
     removePreviewFiles();
-    // The dry run's lists and maps are gone: their pages go back before the migration's worker,
-    // which may not reuse them, takes its own.
+    // The dry run's maps are gone (its rows wait in the working folder, a few thousand of each
+    // list in memory): their pages go back before the migration's worker, which may not reuse
+    // them, takes its own.
     returnFreedMemory();
     return answer;
 }
@@ -348,7 +351,9 @@ LegacyMigrationResult LegacyMigrationService::runMigration(const LegacyMigration
         }
         // The converted rows wait in the private working folder, a few thousand of each list in
         // memory, and the store reads them back row by row as it publishes.
-        auto bundle = transform(request, *runMedia, staged, state, session.workingDirectory);
+        std::optional<LegacyCanonicalBundle> prepared = preparedBundle(request, state);
+        auto bundle = prepared ? std::move(*prepared) : transform(request, *runMedia, staged, state, session.workingDirectory);
+        prepared.reset();
         const std::int64_t warningCount = countSeverities(bundle).warnings;
         const std::int64_t mediaExported = bundle.mediaExported;
         const std::int64_t mediaDetected = bundle.mediaDetected;

@@ -75,6 +75,8 @@ fs::path LegacyMigrationService::workingRoot() const {
 }
 
 void LegacyMigrationService::discard(const LegacyMigrationSession& session) const {
+    // The preview's kept rows live in the folder: they go first, so no migration can take them.
+    legacy_prepared_bundles::drop(session.runId);
     if (session.workingDirectory.empty()) return;
     // Only an analysis folder of this root: a session is a value anyone could have built.
     const auto folder = guarded_files::canonicalInside(workingRoot(), session.workingDirectory);

@@ -14,6 +14,7 @@
 #include "core/database/legacy_migration/legacy_database_reader.h"
 #include "core/database/legacy_migration/legacy_decrypt_gateway.h"
 #include "core/database/legacy_migration/legacy_migration_models.h"
+#include "core/database/legacy_migration/legacy_prepared_bundle.h"
 
 namespace shelvora {
 class Clock;
@@ -123,8 +124,19 @@ private:
                                                const std::string& label) const;
     LegacyCanonicalBundle transform(const LegacyMigrationRequest& request, const std::filesystem::path& mediaDirectory,
                                     const std::map<LegacyMigrationArea, std::filesystem::path>& staged,
-                                    const Json& targetState,
-                                    const std::filesystem::path& spoolDirectory = {}) const;
+                                    const Json& targetState, const std::filesystem::path& spoolDirectory = {},
+                                    LegacyTargetProbes* probes = nullptr) const;
+    // What a conversion for the request reads, at the moment given.
+    LegacyConversionInputs conversionInputs(const LegacyMigrationRequest& request, const Json& targetState,
+                                            std::chrono::system_clock::time_point at) const;
+    // Keeps a preview's spooled bundle for the migration; false (the bundle left as it was) for
+    // one that must be converted again.
+    bool keepForMigration(const LegacyMigrationRequest& request, const Json& targetState, LegacyCanonicalBundle& bundle,
+                          LegacyTargetProbes& probes) const;
+    // The preview's bundle when the conversion would read the same now and the organization
+    // answers its questions alike; none otherwise (the kept one is let go either way).
+    std::optional<LegacyCanonicalBundle> preparedBundle(const LegacyMigrationRequest& request,
+                                                        const Json& targetState) const;
     LegacyMigrationResult runMigration(const LegacyMigrationRequest& request, bool merge, bool reconcile,
                                        const std::optional<std::filesystem::path>& verifiedBackupPath) const;
     // The merge and the reconciliation: the migration between the event's start and its outcome.

@@ -5,6 +5,7 @@
 #include "core/database/legacy_migration/legacy_migration_service.h"
 #include "core/database/sqlite/modules/legacy_migration/legacy_store_fixture.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
+#include "core/utils/iso_time.h"
 #include "support/fake_clock.h"
 #include "support/legacy_copy_tool_path.h"
 
@@ -31,7 +32,12 @@ protected:
         options.mediaRoot = [this] { return _folder.path() / "media"; };
         options.reportRoot = [this] { return reportRoot; };
         if (realPipeline) {
-            options.transform = canonicalLegacyTransform(LegacyCanonicalTransformer(nullptr, clock));
+            options.transform = [this, pipeline = canonicalLegacyTransform(LegacyCanonicalTransformer(nullptr, clock))](
+                                    const LegacyMigrationSession& session, const LegacyTargetLookup& target,
+                                    const LegacyTransformRequest& request) {
+                ++conversions;
+                return pipeline(session, target, request);
+            };
             return LegacyMigrationService(std::move(options));
         }
         options.transform = [this](const LegacyMigrationSession& session, const LegacyTargetLookup& target,
@@ -91,6 +97,7 @@ protected:
     const char* transformFailure = nullptr;
     // The application's conversion pipeline in place of the converters' own run.
     bool realPipeline = false;
+    int conversions = 0;
     std::vector<std::string> stages;
 };
 
@@ -111,9 +118,9 @@ TEST_F(LegacyMigrationPublishServiceTest, TheFullPipelinePreviewsAndMigratesEver
     }
     EXPECT_EQ(count("legacy_migration_runs"), 0);
     EXPECT_EQ(count("copies"), 0);
-    // The dry run's spooled rows go with it.
+    // The dry run's spooled rows wait for the migration in the private working folder.
     EXPECT_TRUE(fs::exists(session.workingDirectory));
-    EXPECT_FALSE(fs::exists(fs::path(session.workingDirectory) / "preview-spool"));
+    EXPECT_EQ(modeOf(fs::path(session.workingDirectory) / "preview-spool"), fs::perms::owner_all);
 
     const auto result = service().migrate(wanted);
     EXPECT_EQ(result.migratedCounts, preview.tableCounts);
@@ -303,6 +310,96 @@ TEST_F(LegacyMigrationPublishServiceTest, APreviewOfASessionThatCannotMigrateAns
     EXPECT_EQ(failure([&] { service().migrate(request(session)); }),
               "This legacy database requires review before migration.");
 }
+
+TEST_F(LegacyMigrationPublishServiceTest, TheMigrationPublishesThePreviewsRowsWhenNothingTheyCameFromChanged) {
+    realPipeline = true;
+    const auto session = analyzed();
+    auto wanted = request(session);
+    wanted.selection.areas.insert(LegacyMigrationArea::payments);
+    const auto preview = service().preview(wanted);
+    const std::string converted = formatUtcIsoTimeMillis(clock.now());
+    EXPECT_EQ(conversions, 1);
+    // Later the same day, through another service, as the page does.
+    clock.advance(std::chrono::hours(2));
+    const auto result = service().migrate(wanted);
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(result.migratedCounts, preview.tableCounts);
+    EXPECT_EQ(result.warningCount, preview.warningCount);
+    EXPECT_TRUE(result.report["post_migration_validation"]["valid"].get<bool>());
+    EXPECT_TRUE(rows("PRAGMA foreign_key_check").empty());
+    // The records keep the moment they were converted at; the run says when it started.
+    EXPECT_EQ(rows("SELECT DISTINCT created_at FROM catalogs")[0]["created_at"], converted);
+    const auto run = *legacy().getLegacyMigrationRun(kOrg, session.sourceFingerprint);
+    EXPECT_EQ(run["started_at"], formatUtcIsoTimeMillis(clock.now()));
+    EXPECT_FALSE(fs::exists(session.workingDirectory));
+    EXPECT_EQ(legacy_prepared_bundles::take(session.runId), nullptr);
+}
+
+TEST_F(LegacyMigrationPublishServiceTest, ACancelOrAFailedMigrationLeavesNoPreviewRowsToPublish) {
+    realPipeline = true;
+    const auto cancelled = analyzed();
+    service().preview(request(cancelled));
+    service().discard(cancelled);
+    EXPECT_EQ(legacy_prepared_bundles::take(cancelled.runId), nullptr);
+    EXPECT_FALSE(fs::exists(cancelled.workingDirectory));
+
+    const auto failed = analyzed();
+    auto wanted = request(failed);
+    service().preview(wanted);
+    // The recovery backup cannot be written: the migration stops before it publishes anything.
+    std::ofstream(_folder.path() / "not-a-folder") << "x";
+    wanted.backupDirectory = (_folder.path() / "not-a-folder").string();
+    EXPECT_NE(failure([&] { service().migrate(wanted); }), "(no error)");
+    EXPECT_EQ(legacy_prepared_bundles::take(failed.runId), nullptr);
+    EXPECT_FALSE(fs::exists(failed.workingDirectory));
+    EXPECT_EQ(count("copies"), 0);
+    EXPECT_EQ(conversions, 2);
+}
+
+// What may differ between the preview and the migration; each makes the migration convert again.
+enum class ConversionChange { nextDay, otherAreas, otherActor, organizationChanged, laterPreview };
+
+class LegacyPreparedRowsTest : public LegacyMigrationPublishServiceTest,
+                               public ::testing::WithParamInterface<ConversionChange> {};
+
+TEST_P(LegacyPreparedRowsTest, AChangeSinceThePreviewMakesTheMigrationConvertAgain) {
+    realPipeline = true;
+    const auto session = analyzed();
+    auto wanted = request(session);
+    const auto preview = service().preview(wanted);
+    int expected = 2;
+    switch (GetParam()) {
+        // 04:05 UTC the next day: members' expiry and the accounts' migration date move on.
+        case ConversionChange::nextDay: clock.advance(std::chrono::hours(24)); break;
+        case ConversionChange::otherAreas: wanted.selection.areas.erase(LegacyMigrationArea::circulation); break;
+        case ConversionChange::otherActor: wanted.actorId = "other-admin"; break;
+        case ConversionChange::organizationChanged:
+            exec("UPDATE tenants SET name = 'Org renamed' WHERE id = 'org-1'");
+            break;
+        case ConversionChange::laterPreview: {
+            // A preview of other areas replaces the kept rows; the migration asks for the first ones.
+            auto other = wanted;
+            other.selection.areas.erase(LegacyMigrationArea::circulation);
+            service().preview(other);
+            expected = 3;
+            break;
+        }
+    }
+    const auto result = service().migrate(wanted);
+    EXPECT_EQ(conversions, expected);
+    EXPECT_TRUE(result.report["post_migration_validation"]["valid"].get<bool>());
+    if (GetParam() == ConversionChange::otherAreas) {
+        EXPECT_EQ(count("circulation_transactions"), 0);
+        EXPECT_GT(count("copies"), 0);
+    } else {
+        EXPECT_EQ(result.migratedCounts, preview.tableCounts);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LegacyMigrationPublishServiceTest, LegacyPreparedRowsTest,
+                         ::testing::Values(ConversionChange::nextDay, ConversionChange::otherAreas,
+                                           ConversionChange::otherActor, ConversionChange::organizationChanged,
+                                           ConversionChange::laterPreview));
 
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
