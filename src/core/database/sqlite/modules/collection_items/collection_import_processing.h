@@ -15,6 +15,7 @@
 // keeps catalogs.title_key (trimmed, lower-cased in every script).
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,11 +40,15 @@ namespace shelvora::collection {
 
 class ItemCreation;
 
-// One processing call of an import job: claims up to `limit` pending rows with a token of its own,
-// imports them in one transaction (the bulk path for the rows it takes, a savepoint per row for
-// the rest), stores one result per row in one batch, adds the chunk to the job's counts and closes
-// the job when no row is left, or as "cancelled" when a cancel arrived meanwhile. A chunk that
-// raises leaves no write and returns its rows to "pending".
+// One processing call of an import job: claims up to `limit` pending rows with a token of its own
+// and imports them in a few short holds of the store, each one transaction over the next rows (the
+// bulk path for the rows it takes, a savepoint per row for the rest) that stores their results and
+// adds them to the job's counts; then it closes the job when no row is left, or as "cancelled"
+// when a cancel arrived meanwhile. Each hold takes as many rows as the last one's time says fit in
+// the hold target. A hold that raises leaves no write of its own: its rows and those after it go
+// back to "pending", the rows of the holds before it stand with their results, and the error
+// reaches the caller, whose next call goes on from the first pending row. Every row is thus
+// imported with its result or left pending, never half written.
 class CollectionImportProcessing {
 public:
     // Rows claimed longer ago than this without a result are taken again.
@@ -55,6 +60,10 @@ public:
     // transaction waits for a whole copy and starts it anew. A chunk of 2,000 rows adds about eight
     // checkpoints' worth: the log holds a few chunks, so that most calls never wait for a copy.
     static constexpr int kPacedLogCheckpoints = 32;
+    // How long one hold of a call aims to keep the store from the desk and the other screens, and
+    // the rows of a call's first hold (about a tenth of that on a branch of a million copies).
+    static constexpr std::chrono::milliseconds kHoldTarget{50};
+    static constexpr std::size_t kFirstHoldRows = 50;
 
     CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema, ItemCreation& creation);
     ~CollectionImportProcessing();
@@ -66,6 +75,12 @@ public:
     // copies are closed now rather than at the next job or when the store closes. A call that is
     // running for the job closes them itself once it sees the job ended.
     void jobEnded(const std::string& jobId);
+    // The hold target (kHoldTarget unless changed); a test counting a call's statements sets a
+    // long one so that the holds' sizes follow from the rows alone.
+    void setHoldTarget(std::chrono::steady_clock::duration target) { _holdTarget = target; }
+    // The rows of the next hold, after one of `rows` rows that held the store for `held`.
+    static std::size_t nextHoldRows(std::size_t rows, std::chrono::steady_clock::duration held,
+                                    std::chrono::steady_clock::duration target);
 
     // The result of one row ({"row", "status", "message", ...}); a row problem never raises, a
     // database error does. executor: the chunk's transaction (none in a dry run).
@@ -86,8 +101,10 @@ public:
 
 private:
     struct Chunk;
-    // The row work of the claimed rows: results, counters and the deferred refresh.
-    void runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk);
+    // The row work of the next `take` rows the call holds: results, counters and the deferred refresh.
+    void runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk, std::size_t take);
+    // The call's claimed rows in holds sized by the hold target.
+    void runChunkInHolds(Chunk& chunk, std::size_t claimedTotal);
     std::string now() const;
 
     // The transactions of one call, each durable at its commit, whose commits leave the copy of
@@ -107,6 +124,7 @@ private:
     std::string _pacingJobId;  // the job whose calls the pacing serves
     struct PacingOwnerMark;
     std::atomic<std::thread::id> _pacingOwner;
+    std::chrono::steady_clock::duration _holdTarget = kHoldTarget;
 };
 
 // Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one
