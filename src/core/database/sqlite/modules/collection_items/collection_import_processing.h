@@ -2,17 +2,17 @@
 
 // How this part is built (the map of the whole is docs/architecture.md):
 // Import jobs (collection_import_jobs, collection_import_processing): each processing call claims
-// rows and runs them in one transaction. A chunk of at least 25 qualifying rows first goes through
-// the bulk path (bulk_import_run and the bulk_import_* files beside it): rows are read once
-// (bulk_import_rows), numbered per library and series with one series read and write per group
-// (bulk_import_accessions), checked and matched by set reads of 400 values a query (libraries,
-// identifiers, records by ISBN and by the stored, indexed catalogs.title_key, holdings, copies),
-// and written through statement queues committed once per step (QueuedWrites). Where several rows
-// answer one key, the greatest id wins. Rows the bulk path leaves (validation failures, MARC rows,
-// refused copy statuses or page counts, automatic barcodes, inline covers) take the row-by-row
-// path under a savepoint; both write the same records, holdings, copies, numbers and identifiers,
-// and the derived rows are refreshed once per holding at the end of the chunk. Every record write
-// keeps catalogs.title_key (trimmed, lower-cased in every script).
+// rows and runs them in a few short transactions (holds), each over the next rows. A hold of at
+// least 25 qualifying rows first goes through the bulk path (bulk_import_run and the bulk_import_*
+// files beside it): rows are read once (bulk_import_rows), numbered per library and series with one
+// series read and write per group (bulk_import_accessions), checked and matched by set reads of 400
+// values a query (libraries, identifiers, records by ISBN and by the stored, indexed
+// catalogs.title_key, holdings, copies), and written through statement queues committed once per
+// step (QueuedWrites). Where several rows answer one key, the greatest id wins. Rows the bulk path
+// leaves (validation failures, MARC rows, refused copy statuses or page counts, automatic barcodes,
+// inline covers) take the row-by-row path under a savepoint; both write the same records, holdings,
+// copies, numbers and identifiers, and the derived rows are refreshed once per holding at the end
+// of the hold. Every record write keeps catalogs.title_key (trimmed, lower-cased in every script).
 
 #include <atomic>
 #include <chrono>
