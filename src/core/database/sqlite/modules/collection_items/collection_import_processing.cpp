@@ -19,6 +19,7 @@
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/hold_paced_batch.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/unflushed_run.h"
@@ -326,11 +327,14 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
 }
 
 void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claimedTotal) {
-    std::size_t take = std::min(claimedTotal, kFirstHoldRows);
+    // Never fewer rows than the bulk path takes: row by row, a hold's rows cost several times more.
+    sqlite::HoldPacedBatch pace(static_cast<std::size_t>(kMaxLimit), kFirstHoldRows, _holdTarget,
+                                kBulkImportMinimumRows);
     std::size_t left = claimedTotal;
     while (left > 0) {
+        std::size_t take = std::min(pace.size(), left);
         // A tail too short for the bulk path goes with the rows before it.
-        if (left - std::min(take, left) < kBulkImportMinimumRows) take = left;
+        if (left - take < kBulkImportMinimumRows) take = left;
         const std::size_t before = chunk.claimed;
         const auto held = pacing().transaction(
             [&](sqlite::Connection& db) {
@@ -347,22 +351,9 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         // Fewer rows than asked: a cancel took the rest back.
         if (done < take) break;
         left -= done;
-        take = nextHoldRows(take, held, _holdTarget);
+        pace.held(held);
     }
     chunk.uncounted = false;
-}
-
-std::size_t CollectionImportProcessing::nextHoldRows(std::size_t rows, std::chrono::steady_clock::duration held,
-                                                     std::chrono::steady_clock::duration target) {
-    if (target <= std::chrono::steady_clock::duration::zero()) return kBulkImportMinimumRows;
-    // Twice the rows at most, so that one quick hold on a warm cache does not make the next long.
-    std::size_t next = rows * 2;
-    if (held > target / 2) {
-        const double scaled = static_cast<double>(rows) * std::chrono::duration<double>(target).count() /
-                              std::chrono::duration<double>(held).count();
-        next = std::min(next, static_cast<std::size_t>(scaled));
-    }
-    return std::clamp(next, kBulkImportMinimumRows, static_cast<std::size_t>(kMaxLimit));
 }
 
 void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk, std::size_t take) {

@@ -78,9 +78,6 @@ public:
     // The hold target (kHoldTarget unless changed); a test counting a call's statements sets a
     // long one so that the holds' sizes follow from the rows alone.
     void setHoldTarget(std::chrono::steady_clock::duration target) { _holdTarget = target; }
-    // The rows of the next hold, after one of `rows` rows that held the store for `held`.
-    static std::size_t nextHoldRows(std::size_t rows, std::chrono::steady_clock::duration held,
-                                    std::chrono::steady_clock::duration target);
 
     // The result of one row ({"row", "status", "message", ...}); a row problem never raises, a
     // database error does. executor: the chunk's transaction (none in a dry run).

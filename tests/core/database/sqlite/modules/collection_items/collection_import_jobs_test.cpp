@@ -392,30 +392,6 @@ TEST_F(CollectionImportJobsTest, AFailedHoldLeavesTheCallsEarlierHoldsStandingAn
     EXPECT_EQ(count("copies"), 120);
 }
 
-// The rows of a call's next hold follow from the last hold's rows and time against the target.
-TEST(CollectionImportHoldRows, TheNextHoldTakesWhatFitsTheTargetAndAtMostTwiceTheLast) {
-    using collection::CollectionImportProcessing;
-    using std::chrono::milliseconds;
-    const struct {
-        std::size_t rows;
-        int heldMs;
-        int targetMs;
-        std::size_t next;
-    } cases[] = {
-        {50, 5, 50, 100},       // quick: twice the rows, no more
-        {50, 30, 50, 83},       // over half the target: what fits
-        {100, 200, 50, 25},     // far over: down to the bulk path's least
-        {400, 100, 50, 200},    // twice the target: half the rows
-        {3000, 1, 50, 5000},    // never above a call's rows
-        {50, 0, 0, 25},         // no target: the least
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CollectionImportProcessing::nextHoldRows(c.rows, milliseconds(c.heldMs), milliseconds(c.targetMs)),
-                  c.next)
-            << c.rows << " rows in " << c.heldMs << " ms against " << c.targetMs;
-    }
-}
-
 TEST_F(CollectionImportJobsTest, OnlyClaimsOlderThanHalfAnHourAreTakenAgain) {
     const std::string id = startedJob(bookRows(1, 2));
     exec("UPDATE collection_import_job_items SET status = 'processing', processing_token = 'lost', updated_at = ? "
