@@ -61,7 +61,8 @@ public:
     // checkpoints' worth: the log holds a few chunks, so that most calls never wait for a copy.
     static constexpr int kPacedLogCheckpoints = 32;
     // How long one hold of a call aims to keep the store from the desk and the other screens, and
-    // the rows of a call's first hold (about a tenth of that on a branch of a million copies).
+    // the rows of a call's first hold, taken before any hold's time is known (a few tens of
+    // milliseconds on a branch of a million copies).
     static constexpr std::chrono::milliseconds kHoldTarget{50};
     static constexpr std::size_t kFirstHoldRows = 50;
 
