@@ -13,7 +13,9 @@
 // 1.5 times). The longest wait a tiny read had for the store's lock meanwhile is the import's
 // longest hold (goal: about 100 ms). The same 100,000 rows run into the full branch of 1M copies
 // and 200k members the imports themselves filled (branch_scale_store.h), its dashboard and desk
-// read once before, never analysed.
+// read once before, never analysed. Each runs twice: with the calls' usual hold target (second
+// argument 0) and with an hour's target, one hold per call, which sets the short holds' cost in
+// rows a second and pages written beside the longest wait they save.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -22,8 +24,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_store.h"
@@ -39,9 +43,21 @@ using shelvora::sqlite::Connection;
 
 constexpr const char* kTenant = "local-organization";
 
-// Counts the statements the connection finishes, triggers' own statements aside.
-int countStatement(unsigned, void* count, void*, void*) {
-    ++*static_cast<long long*>(count);
+// The statements the connection finishes (triggers' own statements aside), and the slow ones:
+// beside a long wait, they tell a long statement (a commit, a read) from a hold that was no statement.
+struct ImportStatements {
+    long long count = 0;
+    std::vector<std::pair<double, std::string>> slow;  // ms, text
+};
+
+int countStatement(unsigned, void* context, void* statement, void* nanoseconds) {
+    auto* statements = static_cast<ImportStatements*>(context);
+    ++statements->count;
+    const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+    if (ms >= 50) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        statements->slow.emplace_back(ms, std::string(sql ? sql : "").substr(0, 70));
+    }
     return 0;
 }
 
@@ -73,6 +89,8 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         copy.readDashboardOnce(kTenant, "L1");
         copy.store->collectionItems().circulation().getCirculationManagerSummary(kTenant, "L1");
         auto& jobs = copy.store->collectionItems().importJobs();
+        // A second argument sets the calls' hold target in milliseconds (a long one: a hold per call).
+        if (state.range(1) > 0) jobs.setProcessingHoldTarget(std::chrono::milliseconds(state.range(1)));
         const std::string id = jobs.createCollectionImportJob(kTenant, false, total, "", "create")["job"]["id"];
         for (int start = 1; start <= total; start += 1000) {
             Json rows = Json::array();
@@ -83,7 +101,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         copy.flushToDisk();
         state.ResumeTiming();
 
-        long long statements = 0;
+        ImportStatements statements;
         copy.store->withConnection([&](Connection& db) {
             sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, countStatement, &statements);
             int current = 0, highest = 0;
@@ -98,11 +116,11 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         Json answer;
         do {
             const auto call = std::chrono::steady_clock::now();
-            statements = 0;
+            statements.count = 0;
             answer = jobs.processCollectionImportJob(kTenant, id, 2000);
             calls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - call).count());
             slowest = std::max(slowest, calls.back());
-            mostStatements = std::max(mostStatements, statements);
+            mostStatements = std::max(mostStatements, statements.count);
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.counters["longestLockWaitMs"] = probe->longest();
@@ -126,6 +144,10 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         std::string each;
         for (const double seconds : calls) each += (each.empty() ? "" : " ") + std::to_string(seconds).substr(0, 5);
         std::fprintf(stderr, "call seconds (%zu rows each): %s\n", static_cast<std::size_t>(2000), each.c_str());
+        std::sort(statements.slow.begin(), statements.slow.end(), std::greater<>());
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, statements.slow.size()); ++i) {
+            std::fprintf(stderr, "slow statement: %.1f ms %s\n", statements.slow[i].first, statements.slow[i].second.c_str());
+        }
         copy.store->withConnection([&](Connection& db) {
             int written = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);
@@ -140,7 +162,13 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
 void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
     runBulkImport(state, shelvora::bench::pristineBenchStore("shelvora-bulk-import-250k-v1.sqlite", seedStore), importRow);
 }
-BENCHMARK(BM_BulkImportIntoLargeLibrary)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BulkImportIntoLargeLibrary)
+    ->Args({10000, 0})
+    ->Args({10000, 3600000})
+    ->Args({100000, 0})
+    ->Args({100000, 3600000})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // A new catalogue of one-copy titles, all for the branch's one library.
 Json branchImportRow(int i) {
@@ -152,6 +180,6 @@ Json branchImportRow(int i) {
 void BM_BulkImportIntoFullBranch(benchmark::State& state) {
     runBulkImport(state, shelvora::bench::branch_scale::branchScaleStore(), branchImportRow);
 }
-BENCHMARK(BM_BulkImportIntoFullBranch)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BulkImportIntoFullBranch)->Args({100000, 0})->Args({100000, 3600000})->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

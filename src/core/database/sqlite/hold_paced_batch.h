@@ -12,8 +12,10 @@ namespace shelvora::sqlite {
 // keeping others from the store for longer.
 class HoldPacedBatch {
 public:
-    // Begins with `first` (at least 1, at most `largest`).
-    HoldPacedBatch(std::size_t largest, std::size_t first, std::chrono::steady_clock::duration aim);
+    // Begins with `first` (at least `smallest`, at most `largest`); never goes below `smallest`
+    // (a batch too small for the rewrite's set-based path costs more per member than a long hold).
+    HoldPacedBatch(std::size_t largest, std::size_t first, std::chrono::steady_clock::duration aim,
+                   std::size_t smallest = 1);
 
     std::size_t size() const { return _size; }
     // How long the write of a batch of size() members held the store.
@@ -21,6 +23,7 @@ public:
 
 private:
     std::size_t _largest;
+    std::size_t _smallest;
     std::size_t _size;
     std::chrono::steady_clock::duration _aim;
 };

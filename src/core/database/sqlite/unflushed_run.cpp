@@ -10,6 +10,11 @@ UnflushedRun::UnflushedRun(SqliteDatabase& database, int logCheckpoints, Commits
     : _database(database), _checkpoint(database), _logCheckpoints(std::max(logCheckpoints, 1)), _commits(commits) {}
 
 std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work) {
+    return transaction(work, _commits);
+}
+
+std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work,
+                                                              Commits commits) {
     if (_logLong) {
         // A copy that began after the last commit takes all of the log, which then starts anew.
         _checkpoint.wait();
@@ -28,8 +33,8 @@ std::chrono::steady_clock::duration UnflushedRun::transaction(const std::functio
         _copying = false;
     }
     const auto began = std::chrono::steady_clock::now();
-    const int full = _commits == Commits::flushed ? commitWithoutCheckpoint(_database, work)
-                                                  : commitUnflushed(_database, work);
+    const int full = commits == Commits::flushed ? commitWithoutCheckpoint(_database, work)
+                                                 : commitUnflushed(_database, work);
     const auto held = std::chrono::steady_clock::now() - began;
     _committedSince = _copying;
     if (full == 0) return held;

@@ -43,6 +43,10 @@ public:
     // One transaction of the rewrite, after the copies it waits for (without the store's lock);
     // answers how long its commit held the store.
     std::chrono::steady_clock::duration transaction(const std::function<void(Connection&)>& work);
+    // The same, whose commit waits for the disk or not as `commits` says, whatever the run's own
+    // setting: a run of flushed transactions can leave the flush of its smaller steps to the
+    // flushed commit that follows them (the log's flush takes every commit before it along).
+    std::chrono::steady_clock::duration transaction(const std::function<void(Connection&)>& work, Commits commits);
     // Copies the whole log into the database file and flushes both: every transaction so far is
     // durable, and the next commit starts the log anew.
     void finish();

@@ -23,6 +23,7 @@ TEST(HoldPacedBatch, TheNextBatchShrinksOrGrowsWithTheLastHoldWithinItsBounds) {
         std::size_t first;
         std::vector<Held> held;
         std::vector<std::size_t> sizes;
+        std::size_t smallest = 1;
     };
     const std::vector<Case> cases{
         {"a slow batch makes the next smaller in proportion", 1000, 1000, {120ms, 90ms}, {500, 333}},
@@ -31,11 +32,13 @@ TEST(HoldPacedBatch, TheNextBatchShrinksOrGrowsWithTheLastHoldWithinItsBounds) {
         {"a hold too short to measure doubles the batch", 1000, 100, {0ms}, {200}},
         {"a stalled batch leaves batches of one, never none", 1000, 10, {10s, 10s}, {1, 1}},
         {"the first size stays within the bounds", 7, 0, {}, {}},
+        {"a stalled batch keeps the smallest size asked for", 1000, 50, {10s, 10s}, {25, 25}, 25},
+        {"a first size below the smallest starts at the smallest", 1000, 10, {}, {}, 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sqlite::HoldPacedBatch pace(c.largest, c.first, 60ms);
-        EXPECT_GE(pace.size(), 1u);
+        sqlite::HoldPacedBatch pace(c.largest, c.first, 60ms, c.smallest);
+        EXPECT_GE(pace.size(), c.smallest);
         EXPECT_LE(pace.size(), c.largest);
         for (std::size_t i = 0; i < c.held.size(); ++i) {
             pace.held(c.held[i]);

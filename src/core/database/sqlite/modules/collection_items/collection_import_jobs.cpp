@@ -216,6 +216,10 @@ Json CollectionImportJobs::processCollectionImportJob(const std::string& tenantI
     return _processing->processCollectionImportJob(tenantId, jobId, limit);
 }
 
+void CollectionImportJobs::setProcessingHoldTarget(std::chrono::steady_clock::duration target) {
+    _processing->setHoldTarget(target);
+}
+
 Json CollectionImportJobs::getCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
     const std::string tenant = prepare(tenantId, false);
     return _database.withConnection(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ public:
     Json startCollectionImportJob(const std::string& tenantId, const std::string& jobId);
     // See CollectionImportProcessing::processCollectionImportJob.
     Json processCollectionImportJob(const std::string& tenantId, const std::string& jobId, int limit);
+    // See CollectionImportProcessing::setHoldTarget.
+    void setProcessingHoldTarget(std::chrono::steady_clock::duration target);
     Json getCollectionImportJob(const std::string& tenantId, const std::string& jobId);
     // {"items", "total", "offset", "limit"}: row views in row order (errorsOnly: failed rows or rows
     // carrying import errors); limit 1..100. afterRowNumber: only rows numbered after it, so that

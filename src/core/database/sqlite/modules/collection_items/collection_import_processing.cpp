@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_rows.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
@@ -18,6 +19,7 @@
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/hold_paced_batch.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/unflushed_run.h"
@@ -123,9 +125,12 @@ struct CollectionImportProcessing::Chunk {
     std::map<std::string, long long> counters;
     Json timing = Json::object();
     std::size_t claimed = 0;
+    // Whether counters holds results not yet added to the job's counts.
+    bool uncounted = false;
     std::size_t fast = 0;
     std::size_t fallback = 0;
-    std::vector<std::string> samples;
+    std::vector<std::string> samples;  // of the hold running
+    std::size_t sampled = 0;           // logged by the holds before
     chunkSteadyClock::time_point claimEnded;
 };
 
@@ -220,6 +225,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     chunk.actorId = _database.currentActorId();
     for (const char* name : kImportResultStatuses) chunk.counters[name] = 0;
     bool dryRun = false;
+    std::size_t claimedTotal = 0;
     _pacingJobId = id;
     // Mark the job running, release stale claims and claim: one short transaction.
     pacing().transaction([&](sqlite::Connection& db) {
@@ -255,6 +261,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
                        params);
         }
         dryRun = collectionImportJobIsDryRun(requireImportJob(db, tenant, id));
+        claimedTotal = ids.size();
     });
     chunk.claimEnded = chunkSteadyClock::now();
 
@@ -264,12 +271,9 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
             chunk.accessionMode = tenantAccessionMode(db, tenant);
         });
         if (dryRun) {
-            _database.withConnection([&](sqlite::Connection& db) { runChunk(db, true, chunk); });
+            _database.withConnection([&](sqlite::Connection& db) { runChunk(db, true, chunk, claimedTotal); });
         } else {
-            pacing().transaction([&](sqlite::Connection& db) {
-                const SessionActorScope actor(db, chunk.actorId);
-                runChunk(db, false, chunk);
-            });
+            runChunkInHolds(chunk, claimedTotal);
         }
     } catch (const std::exception& error) {
         endPacing();
@@ -291,6 +295,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     // as cancelled (its recount already holds this chunk's results).
     sqlite::Row closed;
     bool hasMore = false;
+    // Flushed: the holds before it did not wait for the disk, this commit makes them durable too.
     pacing().transaction([&](sqlite::Connection& db) {
         const std::string at = now();
         const sqlite::Row current = requireImportJob(db, tenant, id);
@@ -298,13 +303,13 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
             closed = finalizeCollectionImportJob(db, tenant, id, "cancelled", "cancelled", at);
             return;
         }
-        closed = chunk.claimed == 0 ? current : incrementCollectionImportJobCounts(db, current, chunk.counters, at);
+        closed = chunk.uncounted ? incrementCollectionImportJobCounts(db, current, chunk.counters, at) : current;
         hasMore = db.queryOne("SELECT 1 FROM collection_import_job_items WHERE collection_import_job_id = ? AND "
                               "status IN ('pending', 'processing') LIMIT 1",
                               {id})
                       .has_value();
         if (!hasMore) closed = finalizeCollectionImportJob(db, tenant, id, "completed", "completed", at);
-    });
+    }, sqlite::UnflushedRun::Commits::flushed);
     if (!hasMore) {
         endPacing();
         // A finished import may have grown the library many times over.
@@ -321,13 +326,45 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     return answer;
 }
 
-void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk) {
-    // The rows this call still holds: a cancel between the claim and now took its rows back.
+void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claimedTotal) {
+    // Never fewer rows than the bulk path takes: row by row, a hold's rows cost several times more.
+    sqlite::HoldPacedBatch pace(static_cast<std::size_t>(kMaxLimit), kFirstHoldRows, _holdTarget,
+                                kBulkImportMinimumRows);
+    std::size_t left = claimedTotal;
+    while (left > 0) {
+        std::size_t take = std::min(pace.size(), left);
+        // A tail too short for the bulk path goes with the rows before it.
+        if (left - take < kBulkImportMinimumRows) take = left;
+        const std::size_t before = chunk.claimed;
+        const auto held = pacing().transaction(
+            [&](sqlite::Connection& db) {
+                const SessionActorScope actor(db, chunk.actorId);
+                runChunk(db, false, chunk, take);
+                // The hold's rows are counted with it: a later hold that fails leaves them standing.
+                if (chunk.claimed == before) return;
+                incrementCollectionImportJobCounts(db, requireImportJob(db, chunk.tenantId, chunk.jobId),
+                                                   chunk.counters, now());
+            },
+            sqlite::UnflushedRun::Commits::unflushed);
+        const std::size_t done = chunk.claimed - before;
+        for (auto& [status, count] : chunk.counters) count = 0;
+        // Fewer rows than asked: a cancel took the rest back.
+        if (done < take) break;
+        left -= done;
+        pace.held(held);
+    }
+    chunk.uncounted = false;
+}
+
+void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk, std::size_t take) {
+    // The next rows this call still holds: a cancel between the claim and now took its rows back,
+    // and an earlier hold of the call gave its rows their results.
     const auto claimed = db.query(std::string("SELECT id, row_number, ") + kImportItemPayloadColumn +
                                       ", attempts FROM collection_import_job_items WHERE collection_import_job_id = ? "
-                                      "AND processing_token = ? AND status = 'processing' ORDER BY row_number",
-                                  {chunk.jobId, chunk.token});
-    chunk.claimed = claimed.size();
+                                      "AND processing_token = ? AND status = 'processing' ORDER BY row_number LIMIT ?",
+                                  {chunk.jobId, chunk.token, static_cast<long long>(take)});
+    chunk.claimed += claimed.size();
+    chunk.uncounted = true;
     chunk.timing["claim"] = chunkMillisecondsSince(chunk.claimEnded);
     const auto chunkStarted = chunkSteadyClock::now();
 
@@ -397,7 +434,7 @@ void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, C
         if (!result.is_object()) result = Json::object();
         ++chunk.counters[status];
         result["status"] = status;
-        if (status == "failed" && sampling && chunk.samples.size() < kMaxFailureSamples) {
+        if (status == "failed" && sampling && chunk.sampled + chunk.samples.size() < kMaxFailureSamples) {
             chunk.samples.push_back(chunkFailureSample(rowNumber, result, payload));
         }
         std::optional<std::string> error;
@@ -444,19 +481,21 @@ void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, C
 
     const long long elapsed = chunkMillisecondsSince(chunkStarted);
     if (!SupportLogger::isEnabled()) return;
-    if (chunk.claimed > 0) {
+    if (!claimed.empty()) {
         Json counts = Json::object();
         for (const char* name : kImportResultStatuses) counts[name] = chunk.counters[name];
         SupportLogger::log("Collection import chunk performance | job=" + chunk.jobId +
-                           " | rows=" + std::to_string(chunk.claimed) + " fast=" + std::to_string(chunk.fast) +
+                           " | rows=" + std::to_string(claimed.size()) + " fast=" + std::to_string(chunk.fast) +
                            " fallback=" + std::to_string(chunk.fallback) + " elapsedMs=" + std::to_string(elapsed) +
-                           " rowsPerSecond=" + chunkRateText(chunk.claimed, elapsed) + " timingMs=" + chunk.timing.dump() +
+                           " rowsPerSecond=" + chunkRateText(claimed.size(), elapsed) + " timingMs=" + chunk.timing.dump() +
                            " counts=" + counts.dump());
     }
     if (!chunk.samples.empty()) {
         SupportLogger::log("Collection import chunk failed rows | job=" + chunk.jobId +
                            " | failed=" + std::to_string(chunk.counters["failed"]) +
-                           " | processed=" + std::to_string(chunk.claimed) + " | samples=" + join(chunk.samples, " || "));
+                           " | processed=" + std::to_string(claimed.size()) + " | samples=" + join(chunk.samples, " || "));
+        chunk.sampled += chunk.samples.size();
+        chunk.samples.clear();
     }
 }
 

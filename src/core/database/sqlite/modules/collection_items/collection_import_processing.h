@@ -2,19 +2,20 @@
 
 // How this part is built (the map of the whole is docs/architecture.md):
 // Import jobs (collection_import_jobs, collection_import_processing): each processing call claims
-// rows and runs them in one transaction. A chunk of at least 25 qualifying rows first goes through
-// the bulk path (bulk_import_run and the bulk_import_* files beside it): rows are read once
-// (bulk_import_rows), numbered per library and series with one series read and write per group
-// (bulk_import_accessions), checked and matched by set reads of 400 values a query (libraries,
-// identifiers, records by ISBN and by the stored, indexed catalogs.title_key, holdings, copies),
-// and written through statement queues committed once per step (QueuedWrites). Where several rows
-// answer one key, the greatest id wins. Rows the bulk path leaves (validation failures, MARC rows,
-// refused copy statuses or page counts, automatic barcodes, inline covers) take the row-by-row
-// path under a savepoint; both write the same records, holdings, copies, numbers and identifiers,
-// and the derived rows are refreshed once per holding at the end of the chunk. Every record write
-// keeps catalogs.title_key (trimmed, lower-cased in every script).
+// rows and runs them in a few short transactions (holds), each over the next rows. A hold of at
+// least 25 qualifying rows first goes through the bulk path (bulk_import_run and the bulk_import_*
+// files beside it): rows are read once (bulk_import_rows), numbered per library and series with one
+// series read and write per group (bulk_import_accessions), checked and matched by set reads of 400
+// values a query (libraries, identifiers, records by ISBN and by the stored, indexed
+// catalogs.title_key, holdings, copies), and written through statement queues committed once per
+// step (QueuedWrites). Where several rows answer one key, the greatest id wins. Rows the bulk path
+// leaves (validation failures, MARC rows, refused copy statuses or page counts, automatic barcodes,
+// inline covers) take the row-by-row path under a savepoint; both write the same records, holdings,
+// copies, numbers and identifiers, and the derived rows are refreshed once per holding at the end
+// of the hold. Every record write keeps catalogs.title_key (trimmed, lower-cased in every script).
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,11 +40,15 @@ namespace shelvora::collection {
 
 class ItemCreation;
 
-// One processing call of an import job: claims up to `limit` pending rows with a token of its own,
-// imports them in one transaction (the bulk path for the rows it takes, a savepoint per row for
-// the rest), stores one result per row in one batch, adds the chunk to the job's counts and closes
-// the job when no row is left, or as "cancelled" when a cancel arrived meanwhile. A chunk that
-// raises leaves no write and returns its rows to "pending".
+// One processing call of an import job: claims up to `limit` pending rows with a token of its own
+// and imports them in a few short holds of the store, each one transaction over the next rows (the
+// bulk path for the rows it takes, a savepoint per row for the rest) that stores their results and
+// adds them to the job's counts; then it closes the job when no row is left, or as "cancelled"
+// when a cancel arrived meanwhile. Each hold takes as many rows as the last one's time says fit in
+// the hold target. A hold that raises leaves no write of its own: its rows and those after it go
+// back to "pending", the rows of the holds before it stand with their results, and the error
+// reaches the caller, whose next call goes on from the first pending row. Every row is thus
+// imported with its result or left pending, never half written.
 class CollectionImportProcessing {
 public:
     // Rows claimed longer ago than this without a result are taken again.
@@ -55,6 +60,11 @@ public:
     // transaction waits for a whole copy and starts it anew. A chunk of 2,000 rows adds about eight
     // checkpoints' worth: the log holds a few chunks, so that most calls never wait for a copy.
     static constexpr int kPacedLogCheckpoints = 32;
+    // How long one hold of a call aims to keep the store from the desk and the other screens, and
+    // the rows of a call's first hold, taken before any hold's time is known (a few tens of
+    // milliseconds on a branch of a million copies).
+    static constexpr std::chrono::milliseconds kHoldTarget{50};
+    static constexpr std::size_t kFirstHoldRows = 50;
 
     CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema, ItemCreation& creation);
     ~CollectionImportProcessing();
@@ -66,6 +76,9 @@ public:
     // copies are closed now rather than at the next job or when the store closes. A call that is
     // running for the job closes them itself once it sees the job ended.
     void jobEnded(const std::string& jobId);
+    // The hold target (kHoldTarget unless changed); a test counting a call's statements sets a
+    // long one so that the holds' sizes follow from the rows alone.
+    void setHoldTarget(std::chrono::steady_clock::duration target) { _holdTarget = target; }
 
     // The result of one row ({"row", "status", "message", ...}); a row problem never raises, a
     // database error does. executor: the chunk's transaction (none in a dry run).
@@ -86,8 +99,10 @@ public:
 
 private:
     struct Chunk;
-    // The row work of the claimed rows: results, counters and the deferred refresh.
-    void runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk);
+    // The row work of the next `take` rows the call holds: results, counters and the deferred refresh.
+    void runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk, std::size_t take);
+    // The call's claimed rows in holds sized by the hold target.
+    void runChunkInHolds(Chunk& chunk, std::size_t claimedTotal);
     std::string now() const;
 
     // The transactions of one call, each durable at its commit, whose commits leave the copy of
@@ -107,6 +122,7 @@ private:
     std::string _pacingJobId;  // the job whose calls the pacing serves
     struct PacingOwnerMark;
     std::atomic<std::thread::id> _pacingOwner;
+    std::chrono::steady_clock::duration _holdTarget = kHoldTarget;
 };
 
 // Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one

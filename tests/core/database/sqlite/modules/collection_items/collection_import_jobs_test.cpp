@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "core/database/sqlite/modules/collection_items/collection_import_processing.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/query_plan_check.h"
 #include "core/localization/app_localizations.h"
@@ -349,6 +350,46 @@ TEST_F(CollectionImportJobsTest, AFailedChunkReturnsItsRowsToPendingWithAttempts
     exec("DROP TRIGGER temp.import_chunk_breaks");
     EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 50)["summary"]["imported"], 3);
     EXPECT_EQ(itemText(id, 3, "attempts"), "1");
+}
+
+// A call writes its rows in short holds of the store, each its own transaction with its rows'
+// results and counts: a hold that fails takes back only its own rows and those after it.
+TEST_F(CollectionImportJobsTest, AFailedHoldLeavesTheCallsEarlierHoldsStandingAndTheRestPending) {
+    // No time to spare: after the first hold's 50 rows, every hold takes the fewest rows the bulk
+    // path takes (25), so rows 76-100 are the third hold.
+    jobs().setProcessingHoldTarget(std::chrono::steady_clock::duration::zero());
+    const std::string id = startedJob(bookRows(1, 120));
+    exec("CREATE TEMP TRIGGER import_hold_breaks AFTER INSERT ON copies WHEN NEW.accession_number = 'ACC-90' "
+         "BEGIN SELECT json_extract('{', '$.x'); END");
+    EXPECT_THROW(jobs().processCollectionImportJob(kTenant, id, 200), sqlite::SqliteError);
+    const struct {
+        int row;
+        const char* expected;  // status/attempts/token
+    } rowsAfter[] = {{1, "imported/1/<null>"},  {50, "imported/1/<null>"}, {51, "imported/1/<null>"},
+                     {75, "imported/1/<null>"}, {76, "pending/0/<null>"},  {90, "pending/0/<null>"},
+                     {120, "pending/0/<null>"}};
+    for (const auto& c : rowsAfter) {
+        EXPECT_EQ(itemText(id, c.row, "status") + "/" + itemText(id, c.row, "attempts") + "/" +
+                      itemText(id, c.row, "processing_token"),
+                  c.expected)
+            << "row " << c.row;
+    }
+    EXPECT_EQ(count("catalogs"), 75);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE accession_number IN ('ACC-75', 'ACC-76')"), 1);
+    const Json stopped = jobs().getCollectionImportJob(kTenant, id);
+    EXPECT_EQ(stopped["summary"]["processed"], 75);
+    EXPECT_EQ(stopped["summary"]["imported"], 75);
+
+    // The next call goes on from the first pending row, and the job's counts add up.
+    exec("DROP TRIGGER temp.import_hold_breaks");
+    jobs().setProcessingHoldTarget(collection::CollectionImportProcessing::kHoldTarget);
+    const Json done = jobs().processCollectionImportJob(kTenant, id, 200);
+    EXPECT_EQ(done["processed"], 45);
+    EXPECT_EQ(done["job"]["status"], "completed");
+    EXPECT_EQ(done["summary"]["processed"], 120);
+    EXPECT_EQ(done["summary"]["imported"], 120);
+    EXPECT_EQ(count("catalogs"), 120);
+    EXPECT_EQ(count("copies"), 120);
 }
 
 TEST_F(CollectionImportJobsTest, OnlyClaimsOlderThanHalfAnHourAreTakenAgain) {

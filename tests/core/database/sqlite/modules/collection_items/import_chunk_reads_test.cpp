@@ -3,6 +3,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ protected:
     ImportChunkReadsTest() {
         inTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
         forgetStatistics();
+        // Holds sized by the rows alone, whatever the machine's speed, so chunks compare.
+        collectionItems().importJobs().setProcessingHoldTarget(std::chrono::hours(1));
     }
 
     // No figures for the planner, as on a store no one analysed (a finished import may have
