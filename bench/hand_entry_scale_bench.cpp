@@ -1,8 +1,10 @@
 // One book with one copy added by hand, as the item form saves it, into library L1 of a store
 // read once by the dashboard (its tallies' triggers in place) and never analysed: first Arg 0, a
 // store of a few holdings; 1, the bulk import's store of 250,000 holdings and 600,000 copies
-// (150,000 of them in L1). Goal: each book within 5 ms, and the large store's time at most twice
-// the small one's ("msPerBook"), and the pages each book asks for about the same in both.
+// (150,000 of them in L1). Second Arg: 0 the book's creation is timed, 1 an edit of its record
+// (title), 2 its deletion (the book is made untimed first). Goal: each within 5 ms, and the large
+// store's time at most twice the small one's ("msPerBook"), and the pages each asks for about the
+// same in both (for an edit or deletion, with the book's creation).
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -12,6 +14,8 @@
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
+#include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 
 namespace {
@@ -50,8 +54,21 @@ void BM_OneBookByHand(benchmark::State& state) {
                         {"materialTypeName", "Book"},
                         {"dataFields", {{"basic", {{"title", "By hand " + std::to_string(++book)}, {"author", "A. Author"}}}}},
                         {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Stack A"}}})}};
-        const auto started = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(creation.createCollectionItemRow(payload));
+        const int operation = static_cast<int>(state.range(1));
+        auto started = std::chrono::steady_clock::now();
+        const Json created = creation.createCollectionItemRow(payload);
+        if (operation == 1) {
+            started = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(shelvora::collection::CatalogRecordUpdate(*copy.store).updateCollectionItemCatalogRow(
+                "local-organization", created["id"].get<std::string>(),
+                {{"basic", {{"title", "Edited " + std::to_string(book)}, {"author", "A. Author"}}}}, "book",
+                std::string("Book")));
+        } else if (operation == 2) {
+            started = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(
+                shelvora::collection::ItemBatchDeletion(*copy.store, copy.store->collectionItems().schema())
+                    .batchDeleteCollectionItemRows("local-organization", {created["id"].get<std::string>()}));
+        }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     }
     state.counters["msPerBook"] = total / static_cast<double>(book);
@@ -61,6 +78,6 @@ void BM_OneBookByHand(benchmark::State& state) {
     state.counters["pagesPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / book;
     state.counters["pagesReadPerBook"] = misses / book;
 }
-BENCHMARK(BM_OneBookByHand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OneBookByHand)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/query_plan_check.h"
 
@@ -171,6 +173,49 @@ TEST_F(UnanalysedStorePlansTest, AnImportAndAHandEntryReachTheirRowsThroughTheir
     }
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE deleted_at IS NULL"), 12 * 2 + 5);
     const auto faults = faultsOf("import", statements);
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+// A book deleted by hand reaches its holding and copies through their keys: no step of any of its
+// statements searches a large table by organization or library alone, not even through a partial
+// index of the live rows (which holds every live copy of the organization).
+TEST_F(UnanalysedStorePlansTest, AHandDeletionReachesItsHoldingAndCopiesThroughTheirKeys) {
+    for (int i = 1; i <= 6; ++i) {
+        Json kept = payload("Kept " + std::to_string(i), {"L1"}, copyRows(2, "KEPT-" + std::to_string(i) + "-"));
+        creation().createCollectionItemRow(kept);
+    }
+    Json deleted = payload("Deleted", {"L1"}, copyRows(2, "GONE-"));
+    const std::string id = creation().createCollectionItemRow(deleted)["id"];
+    std::vector<std::string> statements;
+    {
+        const testing::StatementTrace recorded(store());
+        const Json answer = collection::ItemBatchDeletion(store(), collectionItems().schema())
+                                .batchDeleteCollectionItemRows(kTenant, {id});
+        ASSERT_EQ(answer["deleted"], 1);
+        ASSERT_EQ(answer["copies_deleted"], 2);
+        statements = recorded.statements();
+    }
+    std::vector<std::string> faults = faultsOf("deletion", statements);
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            std::string error;
+            for (const auto& step : testing::planSteps(db, sql, error)) {
+                const auto open = step.find(" (");
+                if (step.rfind("SEARCH ", 0) != 0 || open == std::string::npos) continue;
+                const std::string table = step.substr(7, step.find(' ', 7) - 7);
+                if (!kLargeTables.contains(table)) continue;
+                const std::string terms = step.substr(open + 2, step.rfind(')') - open - 2);
+                bool narrows = false;
+                for (std::size_t at = 0; at < terms.size();) {
+                    const auto end = std::min(terms.find(" AND ", at), terms.size());
+                    const std::string column = terms.substr(at, terms.find_first_of("=<>", at) - at);
+                    narrows = narrows || (column != "tenant_id" && column != "library_id");
+                    at = end + 5;
+                }
+                if (!narrows) faults.push_back(step + ": " + sql);
+            }
+        }
+    });
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 

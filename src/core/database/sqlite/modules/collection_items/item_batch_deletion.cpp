@@ -35,9 +35,12 @@ Outcome deleteItems(SqliteDatabase& database, sqlite::Connection& tx, const std:
                     const std::vector<std::string>& ids) {
     Outcome outcome;
     std::map<std::string, Json> live;
+    // Here and below the organization term only filters (unary plus): without statistics the
+    // planner otherwise walks a partial index of the organization's live rows, every copy of the
+    // organization, instead of looking the given ids up.
     for (const auto& row : tx.query(
              "SELECT id, library_id, tenant_catalog_id FROM library_catalogs"
-             " WHERE tenant_id = ? AND deleted_at IS NULL AND id IN (SELECT value FROM json_each(?))",
+             " WHERE +tenant_id = ? AND deleted_at IS NULL AND id IN (SELECT value FROM json_each(?))",
              {tenantId, boundList(ids)})) {
         live.emplace(text(row, "id"), row);
     }
@@ -58,7 +61,7 @@ Outcome deleteItems(SqliteDatabase& database, sqlite::Connection& tx, const std:
 
     std::vector<Json> copies;
     for (auto& row : tx.query("SELECT " + copyMutationSelectColumns() +
-                                  " FROM copies WHERE tenant_id = ? AND deleted_at IS NULL"
+                                  " FROM copies WHERE +tenant_id = ? AND deleted_at IS NULL"
                                   " AND library_catalog_id IN (SELECT value FROM json_each(?)) ORDER BY id ASC",
                               {tenantId, boundList(foundIds)})) {
         copies.push_back(std::move(row));
@@ -97,13 +100,13 @@ Outcome deleteItems(SqliteDatabase& database, sqlite::Connection& tx, const std:
         const auto actorValue = actor.empty() ? sqlite::Value() : sqlite::Value(actor);
         tx.execute(
             "UPDATE copies SET deleted_at = ?, updated_at = ?, deleted_by = ?, updated_by = ?"
-            " WHERE tenant_id = ? AND deleted_at IS NULL AND id IN (SELECT value FROM json_each(?))",
+            " WHERE +tenant_id = ? AND deleted_at IS NULL AND id IN (SELECT value FROM json_each(?))",
             {now, now, actorValue, actorValue, tenantId, boundList(copyIds)});
         outcome.copiesDeleted = tx.changes();
     }
     tx.execute(
         "UPDATE library_catalogs SET deleted_at = ?, updated_at = ?"
-        " WHERE tenant_id = ? AND deleted_at IS NULL AND id IN (SELECT value FROM json_each(?))",
+        " WHERE +tenant_id = ? AND deleted_at IS NULL AND id IN (SELECT value FROM json_each(?))",
         {now, now, tenantId, boundList(foundIds)});
     outcome.deleted = tx.changes();
     outcome.deletedIds = foundIds;

@@ -1,0 +1,148 @@
+// One member written by hand in an organization of 200,000 imported members whose dashboard was
+// read once (the member tallies' triggers in place), never analysed: Arg 0 a create (automatic Member ID,
+// generated e-mail, registration fee), 1 a status change, 2 a delete. Goal: each within 5 ms
+// ("msPerWrite"); reports the pages each write asks of the cache, reads from the file and writes.
+#include <benchmark/benchmark.h>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench_store.h"
+#include "member_bench_organization.h"
+#include "core/database/sqlite/modules/member_module.h"
+
+namespace {
+
+using MemberWritesJson = nlohmann::ordered_json;
+
+constexpr int kMemberWritesMembers = 200000;
+
+// The organization as a librarian sets it up: automatic Member IDs and e-mails, a registration
+// fee on the plan.
+void seedMemberWritesReferences(shelvora::sqlite::Connection& db) {
+    shelvora::bench::seedMemberBenchOrganization(db);
+    db.execute(
+        "UPDATE tenants SET stationary_settings = '{\"member_id\":{\"mode\":\"auto\",\"prefix\":\"LIB\"},"
+        "\"member_email\":{\"mode\":\"auto\"}}' WHERE id = 'org-1';"
+        "INSERT INTO member_type_fields (id, member_type_id, field_key, label, input_type, required) VALUES "
+        "('f1', 'type-1', 'full_name', 'Full Name', 'text', 1), ('f2', 'type-1', 'email', 'Email', 'email', 1), "
+        "('f3', 'type-1', 'phone', 'Phone', 'phone', 0);"
+        "INSERT INTO membership_rule_groups (id, membership_plan_id, group_key) VALUES ('g1', 'plan-1', 'fees');"
+        "INSERT INTO membership_rules (id, membership_rule_group_id, rule_key, value_json) VALUES "
+        "('r1', 'g1', 'registration_fee', '{\"value\":100}');");
+}
+
+// 200,000 members of org-1 in lib-1, brought in through the member import in 1,000-row calls
+// (as the import dialog sends them) after the dashboard was read once, so every trigger and text
+// index pays as in the field. Kept; never analysed.
+std::filesystem::path importedMemberWritesStore() {
+    const auto file = std::filesystem::temp_directory_path() / "shelvora-member-writes-imported-200k-v1.sqlite";
+    if (std::filesystem::exists(file)) {
+        shelvora::bench::openBenchStore(file)->close();
+        return file;
+    }
+    const auto building = shelvora::bench::buildingPathFor(file);
+    std::filesystem::remove(building);
+    {
+        auto store = shelvora::bench::openBenchStore(building);
+        store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
+        store->executeTransaction(seedMemberWritesReferences);
+        store->dashboard().getDashboardOverviewData(std::nullopt, "lib-1", "daily");
+        const auto started = std::chrono::steady_clock::now();
+        for (int first = 0; first < kMemberWritesMembers; first += 1000) {
+            MemberWritesJson rows = MemberWritesJson::array();
+            for (int i = first; i < first + 1000; ++i) {
+                rows.push_back({{"row_number", i + 2},
+                                {"member_type_id", "type-1"},
+                                {"membership_plan_id", "plan-1"},
+                                {"library_ids", MemberWritesJson::array({"lib-1"})},
+                                {"field_values",
+                                 MemberWritesJson::array(
+                                     {{{"field_key", "full_name"}, {"value", "Member " + std::to_string(i)}},
+                                      {{"field_key", "email"}, {"value", "member" + std::to_string(i) + "@example.org"}},
+                                      {{"field_key", "phone"}, {"value", std::to_string(1711000000 + i)}}})}});
+            }
+            const auto answer = store->members().importMemberRows(std::nullopt, "create", rows, nullptr);
+            if (answer["success"] != rows.size()) {
+                throw std::runtime_error("member writes store: not all imported: " + answer["results"][0].dump());
+            }
+            if ((first + 1000) % 20000 == 0) {
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                std::fprintf(stderr, "member writes store: %d members imported, %.0f rows/s\n", first + 1000,
+                             (first + 1000) / seconds);
+            }
+        }
+        store->withConnection([](shelvora::sqlite::Connection& db) {
+            db.execute("DROP TABLE IF EXISTS sqlite_stat1");
+            db.execute("DROP TABLE IF EXISTS sqlite_stat4");
+            db.query("PRAGMA wal_checkpoint(TRUNCATE)");
+        });
+        store->close();
+    }
+    std::filesystem::rename(building, file);
+    shelvora::bench::syncBenchFile(file);
+    return file;
+}
+
+void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
+    shelvora::bench::BenchStoreCopy copy(importedMemberWritesStore());
+    copy.readDashboardOnce("org-1", "lib-1");
+    copy.flushToDisk();
+    auto& store = *copy.store;
+    // Members spread over the organization, each written once, looked up by row (no read of the
+    // whole table before the timed writes).
+    std::vector<std::string> spread;
+    store.withConnection([&](shelvora::sqlite::Connection& db) {
+        for (int i = 0; i < 40; ++i) {
+            const auto id = db.queryValue("SELECT id FROM members WHERE rowid = ?", {static_cast<std::int64_t>(i * 4999 + 7)});
+            if (id) spread.push_back(id->toJson().get<std::string>());
+        }
+    });
+    const auto pages = [&](int counter) {
+        int current = 0, highest = 0;
+        store.withConnection(
+            [&](shelvora::sqlite::Connection& db) { sqlite3_db_status(db.handle(), counter, &current, &highest, 0); });
+        return static_cast<double>(current);
+    };
+    const double hitsBefore = pages(SQLITE_DBSTATUS_CACHE_HIT);
+    const double missesBefore = pages(SQLITE_DBSTATUS_CACHE_MISS);
+    const double writtenBefore = pages(SQLITE_DBSTATUS_CACHE_WRITE);
+    int write = 0;
+    double total = 0;
+    for (auto _ : state) {
+        ++write;
+        const std::string& member = spread.at(static_cast<std::size_t>(write - 1) % spread.size());
+        const auto started = std::chrono::steady_clock::now();
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(store.members().createMemberRow(
+                {{"tenant_id", "org-1"},
+                 {"member_type_id", "type-1"},
+                 {"membership_plan_id", "plan-1"},
+                 {"library_ids", MemberWritesJson::array({"lib-1"})},
+                 {"field_values", MemberWritesJson::array({{{"field_key", "full_name"}, {"value", "রহিম উদ্দিন"}}})},
+                 {"financial_collection", {{"library_id", "lib-1"}}}}));
+            break;
+        case 1: benchmark::DoNotOptimize(store.members().updateMemberStatusRow(member, "inactive")); break;
+        default: store.members().deleteMemberRow(member); break;
+        }
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+    state.counters["msPerWrite"] = total / write;
+    const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
+    state.counters["pagesPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / write;
+    state.counters["pagesReadPerWrite"] = misses / write;
+    state.counters["pagesWrittenPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_WRITE) - writtenBefore) / write;
+}
+BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
