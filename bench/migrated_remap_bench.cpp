@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -38,6 +39,14 @@ constexpr const char* kMigratedTenant = "org-1";
 constexpr const char* kMigratedLibrary = "L1";
 constexpr const char* kMigratedActor = "bench-admin";
 
+// SHELVORA_MIGRATED_REMAP_DIVISOR=5 runs at a fifth of the size, for quicker comparisons.
+long long migratedRemapDivisor() {
+    const char* text = std::getenv("SHELVORA_MIGRATED_REMAP_DIVISOR");
+    if (text == nullptr) return 1;
+    const long long divisor = std::atoll(text);
+    return divisor >= 1 && divisor <= 100 ? divisor : 1;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -66,12 +75,14 @@ public:
         spent.total += seconds;
         spent.longest = std::max(spent.longest, seconds);
         ++spent.calls;
+        if (seconds > 0.1) ++spent.overHold;
         return answer;
     }
     struct Spent {
         double total = 0;
         double longest = 0;
         long long calls = 0;
+        long long overHold = 0;  // calls that held the store over 100 ms
     };
     std::map<std::string, Spent> spentByAction;
 
@@ -93,7 +104,7 @@ struct MigratedRemap {
     std::string error;
 
     MigratedRemap() {
-        const fs::path source = bench::remap::legacyFile();
+        const fs::path source = bench::remap::legacyFile(migratedRemapDivisor());
         store = bench::openBenchStore(folder.path() / "store.sqlite", kMigratedActor);
         store->setCurrentActorContext(true, {}, std::string(kMigratedActor), std::nullopt, std::string(kMigratedTenant));
         store->withConnection([](sqlite::Connection& db) {
@@ -167,6 +178,7 @@ void BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration(benchmark::State&
         state.counters["migration_s"] = made.migrationSeconds;
         state.counters["analysis_s"] = made.analysisSeconds;
         state.counters["records"] = static_cast<double>(made.analysedRecords);
+        state.counters["size_divisor"] = static_cast<double>(migratedRemapDivisor());
         state.counters["findings"] = static_cast<double>(made.countOf(""));
         state.counters["selectable"] = static_cast<double>(made.countOf(" AND selectable = 1"));
         state.counters["not_equal"] = static_cast<double>(made.countOf(" AND status <> 'equal'"));
@@ -177,6 +189,7 @@ void BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration(benchmark::State&
             state.counters[std::string(action) + "_s"] = spent->second.total;
             state.counters[std::string(action) + "_longest_ms"] = spent->second.longest * 1000.0;
             state.counters[std::string(action) + "_calls"] = static_cast<double>(spent->second.calls);
+            state.counters[std::string(action) + "_over_100ms"] = static_cast<double>(spent->second.overHold);
         }
     }
 }
