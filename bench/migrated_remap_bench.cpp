@@ -63,19 +63,43 @@ std::shared_ptr<LegacyMigrationService> migratedRemapLegacyService(const fs::pat
     return std::make_shared<LegacyMigrationService>(std::move(options));
 }
 
-// The store's repository, with the time each action took in all and at its longest call.
+// What the process read from the disk so far (not from the system's cache), in bytes.
+long long diskReadBytes() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "read_bytes:") return value;
+    }
+    return 0;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The store's repository, with the time each action took in all and at its longest call, and
+// the processor time beside it (a call that held the store long while using little of the
+// processor waited for the disk or for a processor on the loaded machine).
 class TimedActionsRepository final : public MigrationRemapRepository {
 public:
     explicit TimedActionsRepository(std::shared_ptr<MigrationRemapRepository> inner) : _inner(std::move(inner)) {}
     Json execute(const std::string& action, const Json& payload) override {
         const auto started = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
         Json answer = _inner->execute(action, payload);
         const double seconds = secondsSince(started);
+        const double cpuMs = threadCpuMs() - cpu;
         auto& spent = spentByAction[action];
         spent.total += seconds;
+        spent.cpuTotal += cpuMs / 1000.0;
         spent.longest = std::max(spent.longest, seconds);
+        spent.longestCpuMs = std::max(spent.longestCpuMs, cpuMs);
         ++spent.calls;
         if (seconds > 0.1) ++spent.overHold;
+        if (cpuMs > 100) ++spent.cpuOverHold;
         return answer;
     }
     struct Spent {
@@ -83,6 +107,9 @@ public:
         double longest = 0;
         long long calls = 0;
         long long overHold = 0;  // calls that held the store over 100 ms
+        double cpuTotal = 0;
+        double longestCpuMs = 0;
+        long long cpuOverHold = 0;  // calls that worked over 100 ms of processor time
     };
     std::map<std::string, Spent> spentByAction;
 
@@ -190,6 +217,9 @@ void BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration(benchmark::State&
             state.counters[std::string(action) + "_longest_ms"] = spent->second.longest * 1000.0;
             state.counters[std::string(action) + "_calls"] = static_cast<double>(spent->second.calls);
             state.counters[std::string(action) + "_over_100ms"] = static_cast<double>(spent->second.overHold);
+            state.counters[std::string(action) + "_cpu_s"] = spent->second.cpuTotal;
+            state.counters[std::string(action) + "_longest_cpu_ms"] = spent->second.longestCpuMs;
+            state.counters[std::string(action) + "_cpu_over_100ms"] = static_cast<double>(spent->second.cpuOverHold);
         }
     }
 }
@@ -197,23 +227,6 @@ BENCHMARK(BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
-
-// What the process read from the disk so far (not from the system's cache), in bytes.
-long long diskReadBytes() {
-    std::ifstream io("/proc/self/io");
-    std::string name;
-    long long value = 0;
-    while (io >> name >> value) {
-        if (name == "read_bytes:") return value;
-    }
-    return 0;
-}
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // The store's repository, with the time of each report page it answers: its wall time, the
 // processor time it took and what it read from the disk, which tell a page that waited (for the
