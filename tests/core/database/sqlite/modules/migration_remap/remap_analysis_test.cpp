@@ -304,6 +304,27 @@ TEST_F(RemapAnalysisTest, AnAnalysisHoldsTheLargerPageCacheOnlyWhileItsRunIsAnal
     EXPECT_EQ(cacheSize(), usual);
 }
 
+// A run's staging and analysis calls commit without waiting for the disk, each putting the
+// store's own durability back before it lets the store go: the desk's commits between them wait
+// for the disk as ever.
+TEST_F(RemapAnalysisTest, StagingAndAnalysisLeaveTheStoresDurabilityAsItWas) {
+    const long long usual = countWhere("PRAGMA synchronous");
+    Json records = Json::array();
+    for (int key = 1; key <= 400; ++key) records.push_back(copyRecord(std::to_string(key), {{"shelf_location", "Shelf A"}}));
+    const std::string runId = startRun();
+    for (long long batch = 0; batch < 2; ++batch) {
+        stageAll(runId, Json(records.begin() + batch * 200, records.begin() + (batch + 1) * 200), batch, batch == 1);
+        EXPECT_EQ(countWhere("PRAGMA synchronous"), usual);
+    }
+    for (int call = 0; call < 20; ++call) {
+        const bool ready = act("analyze", {{"run_id", runId}})["run"]["status"] == "ready";
+        EXPECT_EQ(countWhere("PRAGMA synchronous"), usual);
+        if (ready) break;
+    }
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM migration_remap_proposals WHERE run_id = ?", {runId}), 400);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM migration_remap_sources WHERE run_id = ? AND processed = 0", {runId}), 0);
+}
+
 // A call hands the store back once it has written its share of findings, finishing the record it
 // is on; the next goes on from there, and every record's findings are written once.
 TEST_F(RemapAnalysisTest, AnAnalysisCallStopsAfterItsShareOfFindingsAndTheNextGoesOn) {
