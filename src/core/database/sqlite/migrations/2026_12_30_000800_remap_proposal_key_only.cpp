@@ -7,33 +7,11 @@ namespace shelvora::migrations {
 namespace {
 
 // A finding's id is the hash of the run, source record, target record and field, the very columns
-// the table's UNIQUE constraint named: its index refused nothing the key did not, and cost every
-// finding written one more index write. A table constraint goes only with a rebuild of its table;
-// the remap makes the table's indexes, counts and their triggers again when it next opens.
-constexpr const char* kKeyOnlyProposals =
-    "CREATE TABLE migration_remap_proposals_key_only ("
-    "id TEXT PRIMARY KEY, "
-    "run_id TEXT NOT NULL, "
-    "source_table TEXT NOT NULL, "
-    "source_key TEXT NOT NULL, "
-    "target_table TEXT NOT NULL, "
-    "target_id TEXT, "
-    "field TEXT NOT NULL, "
-    "current_json TEXT NOT NULL, "
-    "proposed_json TEXT NOT NULL, "
-    "baseline_json TEXT, "
-    "revision TEXT, "
-    "status TEXT NOT NULL, "
-    "risk TEXT NOT NULL, "
-    "selectable INTEGER NOT NULL DEFAULT 0, "
-    "reason TEXT, "
-    "source_field TEXT, "
-    "created_at TEXT NOT NULL, "
-    "updated_at TEXT NOT NULL)";
-
-constexpr const char* kProposalColumns =
-    "id, run_id, source_table, source_key, target_table, target_id, field, current_json, proposed_json, "
-    "baseline_json, revision, status, risk, selectable, reason, source_field, created_at, updated_at";
+// the table's UNIQUE constraint names: its index refuses nothing the key does not, and costs every
+// finding written one more index write. A table constraint goes only with a rebuild of its table,
+// made here from the table's own definition less that constraint; the remap makes the table's
+// indexes, counts and their triggers again when it next opens.
+constexpr const char* kIdColumnsConstraint = ", UNIQUE (run_id, source_table, source_key, target_table, target_id, field)";
 
 class RemapProposalKeyOnlyMigration final : public SqliteMigration {
 public:
@@ -43,16 +21,18 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        if (!executor.tableExists("migration_remap_proposals")) return;
-        bool constrained = false;
-        for (const auto& index : executor.query("PRAGMA index_list(migration_remap_proposals)")) {
-            if (index.at("origin") == "u") constrained = true;
-        }
-        if (!constrained) return;
+        const auto stored = executor.queryValue(
+            "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'migration_remap_proposals'");
+        if (!stored) return;
+        std::string definition = stored->toJson().get<std::string>();
+        const auto constraint = definition.find(kIdColumnsConstraint);
+        if (constraint == std::string::npos) return;
+        definition.erase(constraint, std::string(kIdColumnsConstraint).size());
+        const std::string name = "migration_remap_proposals";
+        definition.replace(definition.find(name), name.size(), "migration_remap_proposals_key_only");
         executor.execute("DROP TABLE IF EXISTS migration_remap_proposals_key_only");
-        executor.execute(kKeyOnlyProposals);
-        executor.execute(std::string("INSERT INTO migration_remap_proposals_key_only (") + kProposalColumns +
-                         ") SELECT " + kProposalColumns + " FROM migration_remap_proposals");
+        executor.execute(definition);
+        executor.execute("INSERT INTO migration_remap_proposals_key_only SELECT * FROM migration_remap_proposals");
         executor.execute("DROP TABLE migration_remap_proposals");
         executor.execute("ALTER TABLE migration_remap_proposals_key_only RENAME TO migration_remap_proposals");
     }
