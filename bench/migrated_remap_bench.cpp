@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -38,6 +39,14 @@ constexpr const char* kMigratedTenant = "org-1";
 constexpr const char* kMigratedLibrary = "L1";
 constexpr const char* kMigratedActor = "bench-admin";
 
+// SHELVORA_MIGRATED_REMAP_DIVISOR=5 runs at a fifth of the size, for quicker comparisons.
+long long migratedRemapDivisor() {
+    const char* text = std::getenv("SHELVORA_MIGRATED_REMAP_DIVISOR");
+    if (text == nullptr) return 1;
+    const long long divisor = std::atoll(text);
+    return divisor >= 1 && divisor <= 100 ? divisor : 1;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -54,24 +63,53 @@ std::shared_ptr<LegacyMigrationService> migratedRemapLegacyService(const fs::pat
     return std::make_shared<LegacyMigrationService>(std::move(options));
 }
 
-// The store's repository, with the time each action took in all and at its longest call.
+// What the process read from the disk so far (not from the system's cache), in bytes.
+long long diskReadBytes() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "read_bytes:") return value;
+    }
+    return 0;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The store's repository, with the time each action took in all and at its longest call, and
+// the processor time beside it (a call that held the store long while using little of the
+// processor waited for the disk or for a processor on the loaded machine).
 class TimedActionsRepository final : public MigrationRemapRepository {
 public:
     explicit TimedActionsRepository(std::shared_ptr<MigrationRemapRepository> inner) : _inner(std::move(inner)) {}
     Json execute(const std::string& action, const Json& payload) override {
         const auto started = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
         Json answer = _inner->execute(action, payload);
         const double seconds = secondsSince(started);
+        const double cpuMs = threadCpuMs() - cpu;
         auto& spent = spentByAction[action];
         spent.total += seconds;
+        spent.cpuTotal += cpuMs / 1000.0;
         spent.longest = std::max(spent.longest, seconds);
+        spent.longestCpuMs = std::max(spent.longestCpuMs, cpuMs);
         ++spent.calls;
+        if (seconds > 0.1) ++spent.overHold;
+        if (cpuMs > 100) ++spent.cpuOverHold;
         return answer;
     }
     struct Spent {
         double total = 0;
         double longest = 0;
         long long calls = 0;
+        long long overHold = 0;  // calls that held the store over 100 ms
+        double cpuTotal = 0;
+        double longestCpuMs = 0;
+        long long cpuOverHold = 0;  // calls that worked over 100 ms of processor time
     };
     std::map<std::string, Spent> spentByAction;
 
@@ -93,7 +131,7 @@ struct MigratedRemap {
     std::string error;
 
     MigratedRemap() {
-        const fs::path source = bench::remap::legacyFile();
+        const fs::path source = bench::remap::legacyFile(migratedRemapDivisor());
         store = bench::openBenchStore(folder.path() / "store.sqlite", kMigratedActor);
         store->setCurrentActorContext(true, {}, std::string(kMigratedActor), std::nullopt, std::string(kMigratedTenant));
         store->withConnection([](sqlite::Connection& db) {
@@ -167,6 +205,7 @@ void BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration(benchmark::State&
         state.counters["migration_s"] = made.migrationSeconds;
         state.counters["analysis_s"] = made.analysisSeconds;
         state.counters["records"] = static_cast<double>(made.analysedRecords);
+        state.counters["size_divisor"] = static_cast<double>(migratedRemapDivisor());
         state.counters["findings"] = static_cast<double>(made.countOf(""));
         state.counters["selectable"] = static_cast<double>(made.countOf(" AND selectable = 1"));
         state.counters["not_equal"] = static_cast<double>(made.countOf(" AND status <> 'equal'"));
@@ -177,6 +216,10 @@ void BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration(benchmark::State&
             state.counters[std::string(action) + "_s"] = spent->second.total;
             state.counters[std::string(action) + "_longest_ms"] = spent->second.longest * 1000.0;
             state.counters[std::string(action) + "_calls"] = static_cast<double>(spent->second.calls);
+            state.counters[std::string(action) + "_over_100ms"] = static_cast<double>(spent->second.overHold);
+            state.counters[std::string(action) + "_cpu_s"] = spent->second.cpuTotal;
+            state.counters[std::string(action) + "_longest_cpu_ms"] = spent->second.longestCpuMs;
+            state.counters[std::string(action) + "_cpu_over_100ms"] = static_cast<double>(spent->second.cpuOverHold);
         }
     }
 }
@@ -184,23 +227,6 @@ BENCHMARK(BM_MigratedRemapAnalysisOfTheHundredThousandItemMigration)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
-
-// What the process read from the disk so far (not from the system's cache), in bytes.
-long long diskReadBytes() {
-    std::ifstream io("/proc/self/io");
-    std::string name;
-    long long value = 0;
-    while (io >> name >> value) {
-        if (name == "read_bytes:") return value;
-    }
-    return 0;
-}
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // The store's repository, with the time of each report page it answers: its wall time, the
 // processor time it took and what it read from the disk, which tell a page that waited (for the

@@ -3,8 +3,10 @@
 // The remap source at the size of the 100k-item migration: the previous database (100k items,
 // 20k members, 110k loans, about 330k records) and a repository that serves its manifest and
 // accepts its staged batches from memory, for the benchmarks of the source and of the page.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,26 +28,32 @@ constexpr long long kMembers = 20000;
 constexpr long long kLoans = 110000;
 constexpr long long kRecords = 2 * kItems + kMembers + kLoans;
 
-inline const fs::path& legacyFile() {
+// The previous database at `1 / divisor` of its size (1: the 100k-item library), made once per
+// size.
+inline fs::path legacyFile(long long divisor = 1) {
     static testing::TemporaryDirectory folder;
-    static const fs::path file = [] {
-        const fs::path path = folder.path() / "remap-source.db";
-        testing::LegacyDatabaseFixture db(path);
-        db.coreTables().itemTable().historyTables();
-        db.execute("BEGIN");
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kItems) +
-                   ") INSERT INTO itemDetails (itemTitle, itemAccession, itemCat, itemAuthor, imagePath) "
-                   "SELECT 'Title ' || i, 'ACC' || i, 'Book', 'Author ' || (i % 5000), 'img/' || i || '.jpg' FROM n");
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kMembers) +
-                   ") INSERT INTO borrowerDetails (brrId, brrName, brrCategory, brrEmail) "
-                   "SELECT 'B' || i, 'Member ' || i, 'Student', 'm' || i || '@example.org' FROM n");
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kLoans) +
-                   ") INSERT INTO issuedItem (brrId, itemAccn, issueDate, dueDate, itemReturned) "
-                   "SELECT 'B' || (i % " + std::to_string(kMembers) + " + 1), 'ACC' || (i % " + std::to_string(kItems) + " + 1), '01/02/2020', '15/02/2020', 'yes' FROM n");
-        db.execute("COMMIT");
-        return path;
-    }();
-    return file;
+    static std::map<long long, fs::path> made;
+    divisor = std::max(1LL, divisor);
+    if (const auto found = made.find(divisor); found != made.end()) return found->second;
+    const std::string items = std::to_string(kItems / divisor);
+    const std::string members = std::to_string(kMembers / divisor);
+    const std::string loans = std::to_string(kLoans / divisor);
+    const fs::path path = folder.path() / ("remap-source-" + std::to_string(divisor) + ".db");
+    testing::LegacyDatabaseFixture db(path);
+    db.coreTables().itemTable().historyTables();
+    db.execute("BEGIN");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + items +
+               ") INSERT INTO itemDetails (itemTitle, itemAccession, itemCat, itemAuthor, imagePath) "
+               "SELECT 'Title ' || i, 'ACC' || i, 'Book', 'Author ' || (i % 5000), 'img/' || i || '.jpg' FROM n");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + members +
+               ") INSERT INTO borrowerDetails (brrId, brrName, brrCategory, brrEmail) "
+               "SELECT 'B' || i, 'Member ' || i, 'Student', 'm' || i || '@example.org' FROM n");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + loans +
+               ") INSERT INTO issuedItem (brrId, itemAccn, issueDate, dueDate, itemReturned) "
+               "SELECT 'B' || (i % " + members + " + 1), 'ACC' || (i % " + items + " + 1), '01/02/2020', '15/02/2020', 'yes' FROM n");
+    db.execute("COMMIT");
+    made.emplace(divisor, path);
+    return path;
 }
 
 // The mapping of record `index` in manifest order.

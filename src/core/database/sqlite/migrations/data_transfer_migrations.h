@@ -8,4 +8,5 @@
     MIGRATION(DataMigrationSupportMigration) \
     MIGRATION(MigrationRemapMigration) \
     MIGRATION(LegacyMigrationRunZoneMigration) \
-    MIGRATION(RemapProposalWriteIndexesMigration)
+    MIGRATION(RemapProposalWriteIndexesMigration) \
+    MIGRATION(RemapProposalKeyOnlyMigration)

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/migration_remap_module.h"
 
+#include <exception>
+
 #include "core/database/sqlite/migrations/migration_remap_step.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
@@ -11,6 +13,7 @@
 #include "core/database/sqlite/modules/migration_remap/remap_proposal_counts.h"
 #include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/unflushed_run.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
@@ -36,16 +39,42 @@ void MigrationRemapModule::holdAnalysisCache() {
     const std::uint64_t opening = _database.openings();
     if (_analysisCache && _analysisCacheOpening == opening) return;
     if (_analysisCache) _analysisCache->dismiss();
+    // Commits held for another opening's file are left to that file's own checkpoints.
+    _analysisCommits.reset();
     _analysisCacheOpening = opening;
     _analysisCache = std::make_unique<sqlite::LargerPageCache>(
         [this](const std::function<void(sqlite::Connection&)>& work) { _database.withConnection(work); },
         kAnalysisCacheKib);
+    _analysisCommits = std::make_unique<sqlite::UnflushedRun>(_database);
 }
 
 void MigrationRemapModule::releaseAnalysisCache() {
     const std::lock_guard lock(_analysisCacheMutex);
-    if (_analysisCache && _analysisCacheOpening != _database.openings()) _analysisCache->dismiss();
+    const bool sameOpening = _analysisCacheOpening == _database.openings();
+    if (_analysisCache && !sameOpening) _analysisCache->dismiss();
     _analysisCache.reset();
+    if (_analysisCommits && sameOpening) {
+        try {
+            _analysisCommits->finish();
+        } catch (const std::exception&) {
+            // Only a closed store refuses the flush; its log is copied when it next opens.
+        }
+    }
+    _analysisCommits.reset();
+}
+
+MigrationRemapModule::Json MigrationRemapModule::heldWrite(const std::function<Json(sqlite::Connection&)>& work) {
+    Json answer;
+    {
+        const std::lock_guard lock(_analysisCacheMutex);
+        if (_analysisCommits && _analysisCacheOpening == _database.openings()) {
+            _analysisCommits->transaction([&](sqlite::Connection& db) { answer = work(db); });
+        } else {
+            _database.executeTransaction([&](sqlite::Connection& db) { answer = work(db); });
+        }
+    }
+    _database.markAsDirty();
+    return answer;
 }
 
 void MigrationRemapModule::prepare() {
@@ -116,7 +145,13 @@ MigrationRemapModule::Json MigrationRemapModule::migrationRemap(const std::strin
     }
     if (action == "stage") {
         remap::checkStageBatch(payload);
-        return write([&](sqlite::Connection& db) { return remap::stage(db, payload, now()); });
+        holdAnalysisCache();
+        try {
+            return heldWrite([&](sqlite::Connection& db) { return remap::stage(db, payload, now()); });
+        } catch (...) {
+            releaseAnalysisCache();
+            throw;
+        }
     }
     if (action == "report") return read([&](sqlite::Connection& db) { return remap::report(db, payload); });
     if (action == "preview") {
@@ -145,7 +180,7 @@ MigrationRemapModule::Json MigrationRemapModule::migrationRemap(const std::strin
         holdAnalysisCache();
         Json answer;
         try {
-            answer = write([&](sqlite::Connection& db) { return remap::analyze(db, payload, now()); });
+            answer = heldWrite([&](sqlite::Connection& db) { return remap::analyze(db, payload, now()); });
         } catch (...) {
             releaseAnalysisCache();
             throw;

@@ -31,7 +31,9 @@ namespace shelvora {
 
 class SqliteDatabase;
 namespace sqlite {
+class Connection;
 class LargerPageCache;
+class UnflushedRun;
 }
 
 // The migration remap of local mode (db.migrationRemap()): one action interface over the runs
@@ -62,14 +64,19 @@ private:
     // The remap tables and lookup indexes, once per opening of the store.
     void prepare();
     std::string now() const;
-    // A run's analysis writes its findings' indexes at random places, over many calls: the larger
-    // page cache is held from its first call until it is ready, fails or another run starts.
+    // A run's staging and analysis write their indexes at random places, over many calls: the
+    // larger page cache is held from the first of them until the run is ready, fails or another
+    // run starts, and so are commits that wait for no flush of the log, whose copies into the file
+    // run aside (the last call makes them all durable). A power loss midway loses at most the last
+    // calls' work, which the run's next calls do again.
     void holdAnalysisCache();
     void releaseAnalysisCache();
+    Json heldWrite(const std::function<Json(sqlite::Connection&)>& work);
 
     SqliteDatabase& _database;
     std::mutex _analysisCacheMutex;
     std::unique_ptr<sqlite::LargerPageCache> _analysisCache;
+    std::unique_ptr<sqlite::UnflushedRun> _analysisCommits;
     std::uint64_t _analysisCacheOpening = 0;
     std::atomic<std::uint64_t> _preparedOpening{0};
     CrashPoint _crashPoint;

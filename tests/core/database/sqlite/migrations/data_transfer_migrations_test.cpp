@@ -236,6 +236,37 @@ TEST(DataTransferMigrations, FindingIndexesNoReadNeedsAreDropped) {
     runMigration(db, kWriteIndexes);
 }
 
+// The findings' id already hashes the run, source, target and field the table's UNIQUE constraint
+// named: a store of an earlier build loses that constraint's index with every finding kept whole,
+// the id still refuses a finding written twice, and a second run changes nothing.
+TEST(DataTransferMigrations, FindingsAreKeptUniqueByTheirIdAlone) {
+    constexpr const char* kKeyOnly = "2026_12_30_000800_remap_proposal_key_only";
+    const auto constraintIndexes = [](sqlite::Connection& db) {
+        return valuesOf(db, "SELECT name FROM pragma_index_list('migration_remap_proposals') WHERE origin = 'u'");
+    };
+    auto db = migratedThrough("2026_12_30_000700_remap_proposal_write_indexes");
+    ASSERT_EQ(constraintIndexes(db).size(), 1U);
+    ASSERT_TRUE(tryInsert(db, "migration_remap_proposals",
+                          {{"id", "p-1"}, {"run_id", "run-1"}, {"target_id", "m1"}, {"field", "name"},
+                           {"baseline_json", "{\"present\":true}"}, {"selectable", 1}, {"source_field", "brrName"}}));
+    ASSERT_TRUE(tryInsert(db, "migration_remap_proposals", {{"id", "p-2"}, {"run_id", "run-1"}, {"target_id", nullptr}}));
+    const std::string before = columnsOf(db, "migration_remap_proposals");
+    const auto rows = [](sqlite::Connection& db) {
+        return valuesOf(db, "SELECT json_array(id, run_id, target_id, field, baseline_json, selectable, source_field) "
+                            "FROM migration_remap_proposals ORDER BY id");
+    };
+    const auto kept = rows(db);
+
+    runMigration(db, kKeyOnly);
+
+    EXPECT_TRUE(constraintIndexes(db).empty());
+    EXPECT_EQ(columnsOf(db, "migration_remap_proposals"), before);
+    EXPECT_EQ(rows(db), kept);
+    EXPECT_FALSE(tryInsert(db, "migration_remap_proposals", {{"id", "p-1"}, {"run_id", "run-2"}}));
+    runMigration(db, kKeyOnly);
+    EXPECT_EQ(rows(db), kept);
+}
+
 // A database of an earlier build whose legacy tables already hold rows: the tables are kept, the
 // rows survive, and the link column arrives empty.
 TEST(DataTransferMigrations, OlderLegacyRowsSurviveAndGainAnEmptyTransferJob) {

@@ -113,7 +113,8 @@ struct AnalysisContext {
     }
 };
 
-void analyzeRecord(AnalysisContext& context, const Json& record) {
+// Writes the record's findings; answers how many.
+std::size_t analyzeRecord(AnalysisContext& context, const Json& record) {
     auto& db = context.db;
     const std::string targetTable = plainText(member(record, "target_table"));
     const Json resolution = resolveTarget(db, context.run, record);
@@ -224,6 +225,7 @@ void analyzeRecord(AnalysisContext& context, const Json& record) {
                     selectable ? 1 : 0, reason, sourceField.is_null() ? sqlite::Value() : sqlite::Value(plainText(sourceField)),
                     context.now, context.now});
     }
+    return sourceValues.size();
 }
 
 // Recoveries of one field of one record that disagree propose nothing: every member of such a
@@ -253,12 +255,18 @@ Json analyze(sqlite::Connection& db, const Json& payload, const std::string& now
                                   "ORDER BY id LIMIT ?",
                                   {runId, limit});
     AnalysisContext context{db, run, now, {}};
+    // A call holds the store while it writes: it stops once it has written its share of findings,
+    // and the next call goes on from the first record still unanalysed.
+    long long analysed = 0;
+    std::size_t written = 0;
     for (const auto& source : sources) {
-        analyzeRecord(context, decode(source.at("record_json")));
+        written += analyzeRecord(context, decode(source.at("record_json")));
         db.execute("UPDATE migration_remap_sources SET processed = 1 WHERE id = ?", {source.at("id").get<long long>()});
+        ++analysed;
+        if (written >= kMaxFindingsWrittenPerCall) break;
     }
     const long long analysedBefore = integer(member(run, "processed"), 0);
-    const long long processed = analysedBefore + static_cast<long long>(sources.size());
+    const long long processed = analysedBefore + analysed;
     const long long total = integer(member(run, "total"), 0);
     // Once every record is analysed, the findings are cut into buckets, a slice a call: the run
     // stays "analyzing" until its last slice is cut, so that no call holds the store for long.

@@ -9,6 +9,8 @@ constexpr long long kMaxPageNumber = 1000000;
 constexpr long long kMaxManifestPerPage = 250;
 constexpr long long kMaxFindingsPerPage = 100;
 constexpr long long kMaxAnalyzedPerCall = 250;
+// Findings one analysis call writes before it hands the store back (its last record is finished).
+constexpr std::size_t kMaxFindingsWrittenPerCall = 160;
 constexpr std::size_t kMaxManifestTables = 30;
 constexpr std::size_t kMaxBatchRecords = 250;
 constexpr std::size_t kMaxBatchBytes = 5242880;

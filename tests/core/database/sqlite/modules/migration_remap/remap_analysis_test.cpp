@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/database/sqlite/modules/migration_remap/remap_finding_buckets.h"
+#include "core/database/sqlite/modules/migration_remap/remap_limits.h"
 #include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
 #include "core/database/sqlite/modules/migration_remap/remap_values.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -303,6 +304,54 @@ TEST_F(RemapAnalysisTest, AnAnalysisHoldsTheLargerPageCacheOnlyWhileItsRunIsAnal
     EXPECT_EQ(cacheSize(), usual);
 }
 
+// A run's staging and analysis calls commit without waiting for the disk, each putting the
+// store's own durability back before it lets the store go: the desk's commits between them wait
+// for the disk as ever.
+TEST_F(RemapAnalysisTest, StagingAndAnalysisLeaveTheStoresDurabilityAsItWas) {
+    const long long usual = countWhere("PRAGMA synchronous");
+    Json records = Json::array();
+    for (int key = 1; key <= 400; ++key) records.push_back(copyRecord(std::to_string(key), {{"shelf_location", "Shelf A"}}));
+    const std::string runId = startRun();
+    for (long long batch = 0; batch < 2; ++batch) {
+        stageAll(runId, Json(records.begin() + batch * 200, records.begin() + (batch + 1) * 200), batch, batch == 1);
+        EXPECT_EQ(countWhere("PRAGMA synchronous"), usual);
+    }
+    for (int call = 0; call < 20; ++call) {
+        const bool ready = act("analyze", {{"run_id", runId}})["run"]["status"] == "ready";
+        EXPECT_EQ(countWhere("PRAGMA synchronous"), usual);
+        if (ready) break;
+    }
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM migration_remap_proposals WHERE run_id = ?", {runId}), 400);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM migration_remap_sources WHERE run_id = ? AND processed = 0", {runId}), 0);
+}
+
+// A call hands the store back once it has written its share of findings, finishing the record it
+// is on; the next goes on from there, and every record's findings are written once.
+TEST_F(RemapAnalysisTest, AnAnalysisCallStopsAfterItsShareOfFindingsAndTheNextGoesOn) {
+    // Three findings a record, a share no multiple of three: each call ends past its share.
+    const long long perCall = (static_cast<long long>(remap::kMaxFindingsWrittenPerCall) + 2) / 3;
+    ASSERT_NE(remap::kMaxFindingsWrittenPerCall % 3, 0U);
+    Json records = Json::array();
+    for (long long key = 1; key <= 2 * perCall + 1; ++key) {
+        records.push_back({{"source_table", "itemDetails"}, {"source_key", std::to_string(key)},
+                           {"target_table", "library_catalogs"},
+                           {"source_values", {{kTitle, "Gitanjali"}, {kPlace, "Dhaka"}, {kPages, "120"}}}});
+    }
+    const std::string runId = startRun();
+    stageAll(runId, records);
+    std::vector<long long> processed;
+    for (int call = 0; call < 10; ++call) {
+        const Json run = act("analyze", {{"run_id", runId}})["run"];
+        if (processed.empty() || processed.back() != run["processed"]) processed.push_back(run["processed"]);
+        if (run["status"] == "ready") break;
+    }
+    EXPECT_EQ(processed, (std::vector<long long>{perCall, 2 * perCall, 2 * perCall + 1}));
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM migration_remap_proposals WHERE run_id = ?", {runId}),
+              3 * (2 * perCall + 1));
+    EXPECT_EQ(countWhere("SELECT COUNT(DISTINCT source_key) FROM migration_remap_proposals WHERE run_id = ?", {runId}),
+              2 * perCall + 1);
+}
+
 TEST_F(RemapAnalysisTest, CatalogueFieldRecoveryAndTheAmbiguityPass) {
     exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = 'h1'",
          {R"({"dataFields": {"basic": {"subtitle": "", "edition": "2nd"}}})"});
@@ -349,13 +398,16 @@ TEST_F(RemapAnalysisTest, CatalogueFieldRecoveryAndTheAmbiguityPass) {
 }
 
 TEST_F(RemapAnalysisTest, SixHundredRecordsTakeThreeCallsAndFindingsFilter) {
+    // One finding a record: a call analyses as many records as it may write findings.
+    const auto perCall = static_cast<long long>(std::min<std::size_t>(remap::kMaxFindingsWrittenPerCall,
+                                                                      remap::kMaxAnalyzedPerCall));
     Json records = Json::array();
-    for (int i = 0; i < 600; ++i) {
+    for (long long i = 0; i < 3 * perCall; ++i) {
         records.push_back(copyRecord("k" + std::to_string(i), {{"shelf_location", "Shelf A"}}));
     }
     const std::string runId = startRun();
-    for (int batch = 0; batch < 3; ++batch) {
-        Json part(records.begin() + batch * 200, records.begin() + (batch + 1) * 200);
+    for (long long batch = 0; batch < 3; ++batch) {
+        Json part(records.begin() + batch * perCall, records.begin() + (batch + 1) * perCall);
         stageAll(runId, part, batch, batch == 2);
     }
     EXPECT_EQ(codeOf("findings", {{"run_id", runId}}, true), "(none)");
@@ -363,8 +415,8 @@ TEST_F(RemapAnalysisTest, SixHundredRecordsTakeThreeCallsAndFindingsFilter) {
     for (int call = 0; call < 3; ++call) statuses.push_back(act("analyze", {{"run_id", runId}})["run"]["status"]);
     EXPECT_EQ(statuses, (std::vector<std::string>{"analyzing", "analyzing", "ready"}));
     const Json ready = act("analyze", {{"run_id", runId}});
-    EXPECT_EQ(ready["run"]["processed"], 600);
-    EXPECT_EQ(ready["run"]["summary"]["blocked"], 600);
+    EXPECT_EQ(ready["run"]["processed"], 3 * perCall);
+    EXPECT_EQ(ready["run"]["summary"]["blocked"], 3 * perCall);
 
     const std::string mixed = analysedRun(Json::array({
         copyRecord("1", {{"shelf_location", "Shelf B"}}),
