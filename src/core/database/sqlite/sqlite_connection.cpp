@@ -2,6 +2,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+
 #include "core/database/sqlite/engine_settings.h"
 #include "core/database/sqlite/sqlite_text_functions.h"
 #include "core/utils/private_files.h"
@@ -370,17 +372,20 @@ void Connection::execute(std::string_view sql, const Params& params) {
     }
 }
 
-Statement Connection::prepare(std::string_view sql) {
+Statement Connection::prepare(std::string_view sql) { return prepareKept(sql, false); }
+
+Statement Connection::prepareKept(std::string_view sql, bool lasting) {
     // Enough for the statements of any one batch and the store's common reads. Texts built per
     // item (IN lists, names) fill it in the end: then the statements not in use are let go and the
     // cache fills again with what runs from then on.
     constexpr std::size_t kMaxKeptStatements = 256;
-    if (_statementCacheScopes == 0 || _db == nullptr) return Statement(*this, sql);
+    if ((_statementCacheScopes == 0 && !lasting) || _db == nullptr) return Statement(*this, sql);
     const std::string key(sql);
     if (const auto found = _keptStatements.find(key); found != _keptStatements.end()) {
         // The same text already running (a read still open around this one) gets its own statement.
         if (found->second.inUse) return Statement(*this, sql);
         found->second.inUse = true;
+        found->second.lasting = found->second.lasting || lasting;
         return Statement(*this, found->second.statement);
     }
     if (_keptStatements.size() >= kMaxKeptStatements) {
@@ -394,12 +399,29 @@ Statement Connection::prepare(std::string_view sql) {
         }
         if (_keptStatements.size() >= kMaxKeptStatements) return Statement(*this, sql);
     }
+    // Texts that differ from call to call (IN lists sized by the rows) fill the lasting ones in the
+    // end: those not in use are let go and the scans' own texts come back at their next call.
+    const auto lastingKept = [this] {
+        return std::count_if(_keptStatements.begin(), _keptStatements.end(),
+                             [](const auto& kept) { return kept.second.lasting; });
+    };
+    if (lasting && lastingKept() >= static_cast<std::ptrdiff_t>(kMostLastingStatements)) {
+        for (auto it = _keptStatements.begin(); it != _keptStatements.end();) {
+            if (it->second.lasting && !it->second.inUse) {
+                sqlite3_finalize(it->second.statement);
+                it = _keptStatements.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (lastingKept() >= static_cast<std::ptrdiff_t>(kMostLastingStatements)) return Statement(*this, sql);
+    }
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                       &raw, nullptr);
     if (rc != SQLITE_OK) throwError(rc);
     if (raw == nullptr) return Statement(*this, sql);
-    _keptStatements.emplace(key, KeptStatement{raw, true});
+    _keptStatements.emplace(key, KeptStatement{raw, true, lasting});
     return Statement(*this, raw);
 }
 
@@ -422,19 +444,31 @@ bool Connection::returnKeptStatement(sqlite3_stmt* statement) {
 }
 
 void Connection::closeStatementCache() {
-    if (_statementCacheScopes > 0 && --_statementCacheScopes == 0) finalizeKeptStatements();
+    if (_statementCacheScopes > 0 && --_statementCacheScopes == 0) finalizeKeptStatements(false);
 }
 
-void Connection::finalizeKeptStatements() {
+void Connection::finalizeKeptStatements(bool lasting) {
     // A statement still borrowed is finalized by its Statement, which no longer finds it here.
-    for (auto& [sql, kept] : _keptStatements) {
-        if (!kept.inUse) sqlite3_finalize(kept.statement);
+    for (auto it = _keptStatements.begin(); it != _keptStatements.end();) {
+        if (it->second.lasting && !lasting) {
+            ++it;
+            continue;
+        }
+        if (!it->second.inUse) sqlite3_finalize(it->second.statement);
+        it = _keptStatements.erase(it);
     }
-    _keptStatements.clear();
 }
 
 std::vector<Row> Connection::query(std::string_view sql, const Params& params) {
     Statement statement = prepare(sql);
+    const BorrowedRun run(*this, statement._statement, params);
+    std::vector<Row> rows;
+    while (statement.step()) rows.push_back(statement.currentRow());
+    return rows;
+}
+
+std::vector<Row> Connection::queryKept(std::string_view sql, const Params& params) {
+    Statement statement = prepareKept(sql, true);
     const BorrowedRun run(*this, statement._statement, params);
     std::vector<Row> rows;
     while (statement.step()) rows.push_back(statement.currentRow());

@@ -170,6 +170,11 @@ public:
     // read outside a transaction is kept until this connection runs a statement that writes, or
     // the engine sees another connection's commit.
     std::optional<Row> queryOneUntilWrite(std::string_view sql, const Params& params = {});
+    // query for a long statement run at every scan (the desk's lookups): its prepared form is kept
+    // on the connection for the next call, so a scan does not parse and plan it again. At most
+    // kMostLastingStatements texts are kept; the engine prepares a kept one again after a schema change.
+    std::vector<Row> queryKept(std::string_view sql, const Params& params = {});
+    static constexpr std::size_t kMostLastingStatements = 16;
     std::int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
@@ -228,8 +233,12 @@ private:
     struct KeptStatement {
         sqlite3_stmt* statement = nullptr;
         bool inUse = false;
+        // Kept past the cache scopes, until the connection closes (queryKept).
+        bool lasting = false;
     };
-    void finalizeKeptStatements();
+    Statement prepareKept(std::string_view sql, bool lasting);
+    // Finalizes the kept statements not in use; those kept across calls only when `lasting` too.
+    void finalizeKeptStatements(bool lasting = true);
 
     // tableExists answers from the names of main's tables, triggers and indexes ("type name") read
     // at one committed schema version.

@@ -237,6 +237,77 @@ TEST(SqliteConnection, AFullStatementCacheLetsGoOfTheStatementsNotInUseAndKeepsR
     EXPECT_EQ(preparedStatementsOf(db).prepared, count.prepared);
 }
 
+// How often the engine prepared the text again since its statement was first prepared (0 when no
+// statement of the text is prepared).
+int repreparesOf(const Connection& db, const std::string& sql) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(db.handle(), s)) {
+        if (sqlite3_sql(s) == sql) return sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+    }
+    return 0;
+}
+
+// A kept read stays prepared between calls, outside any cache scope and past the end of one, and
+// answers as a plain read does. A LIKE pattern bound to a bare "?" has the engine plan the
+// statement again at every new value; bound behind a unary plus it is planned once and finds the
+// same rows. After a schema change the kept statement reads the new schema.
+TEST(SqliteConnection, AKeptReadIsPreparedOnceAcrossCallsAndAnswersAsAPlainRead) {
+    const auto filled = [] {
+        auto db = Connection::openInMemory();
+        db.execute("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)");
+        db.execute("CREATE INDEX t_v ON t (v COLLATE NOCASE)");
+        db.execute("INSERT INTO t (v) VALUES ('Alpha'), ('beta'), ('al_pha'), ('GAMMA'), ('50% off')");
+        return db;
+    };
+    auto db = filled();
+    struct Case {
+        const char* mark;
+        bool plannedAgain;
+    };
+    for (const Case& c : {Case{"?", true}, Case{"+?", false}}) {
+        const std::string sql = std::string("SELECT k FROM t WHERE v LIKE ") + c.mark + " ESCAPE '\\' ORDER BY k";
+        for (const char* text : {"al", "AL", "a", "al\\_", "\\%", "zz"}) {
+            const Params params{std::string("%") + text + "%"};
+            {
+                const StatementCacheScope scope(db);  // its end lets go of its own statements only
+                const auto plain = db.query("SELECT k FROM t WHERE v LIKE ? ESCAPE '\\' ORDER BY k", params);
+                EXPECT_EQ(db.queryKept(sql, params), plain) << c.mark << " " << text;
+            }
+            EXPECT_EQ(preparedStatementsOf(db).prepared, 1) << c.mark;
+            EXPECT_EQ(preparedStatementsOf(db).running, 0) << c.mark;
+        }
+        EXPECT_EQ(repreparesOf(db, sql) > 0, c.plannedAgain) << c.mark;
+        db = filled();
+    }
+    const std::string star = "SELECT * FROM t WHERE k = ?";
+    EXPECT_EQ(db.queryKept(star, {1}).at(0).size(), 2u);
+    db.execute("ALTER TABLE t ADD COLUMN extra TEXT DEFAULT 'x'");
+    EXPECT_EQ(db.queryKept(star, {1}).at(0).at("extra"), "x");
+}
+
+// Texts that change from call to call (an IN list sized by the rows) never keep more than the
+// bound of statements; the hot text is kept again at its next call, and every answer is right.
+TEST(SqliteConnection, KeptReadsStayWithinTheirBoundAndKeepTheHotText) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (k INTEGER PRIMARY KEY)");
+    db.execute("INSERT INTO t VALUES (1), (2), (3)");
+    const std::string hot = "SELECT count(*) AS n FROM t WHERE k > ?";
+    for (int i = 0; i < 100; ++i) {
+        std::string marks = "?";
+        Params params{1};
+        for (int j = 0; j < i; ++j) {
+            marks += ", ?";
+            params.emplace_back(j + 2);
+        }
+        EXPECT_EQ(db.queryKept("SELECT count(*) AS n FROM t WHERE k IN (" + marks + ")", params).at(0).at("n"),
+                  std::min(i + 1, 3));
+        EXPECT_EQ(db.queryKept(hot, {i % 3}).at(0).at("n"), 3 - i % 3);
+        EXPECT_LE(preparedStatementsOf(db).prepared, static_cast<int>(Connection::kMostLastingStatements));
+    }
+    const int prepared = preparedStatementsOf(db).prepared;
+    db.queryKept(hot, {0});
+    EXPECT_EQ(preparedStatementsOf(db).prepared, prepared);
+}
+
 // The connection's own runs bind texts and blobs in place, without a copy: what they store and
 // answer is the caller's value, and no kept statement still holds it once the run is over (the
 // caller's params may be gone by then), also after a failed run. The params are kept alive here

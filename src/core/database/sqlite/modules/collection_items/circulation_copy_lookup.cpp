@@ -132,14 +132,16 @@ DeskLookupStatement deskCopyLookupStatement(const SqliteDatabase& database, sqli
         params.insert(params.end(), copyParams.begin(), copyParams.end());
         std::string condition;
         if (terms.identifierMode) {
+            const std::string like = std::string(" LIKE ") + kContainsPatternMark + " ESCAPE '\\'";
             condition = "(" + ScopedCatalogSql::isbn10() + " = ? OR " + ScopedCatalogSql::isbn13() +
-                        " = ? OR x.identifier_text LIKE ? ESCAPE '\\' OR x.search_text LIKE ? ESCAPE '\\' OR "
-                        "lc.local_metadata_json LIKE ? ESCAPE '\\')";
+                        " = ? OR x.identifier_text" + like + " OR x.search_text" + like + " OR lc.local_metadata_json" +
+                        like + ")";
             for (const auto& value : {terms.digits, terms.digits, terms.digitsPattern, terms.pattern, terms.pattern}) {
                 params.emplace_back(value);
             }
         } else {
-            condition = likeAnyColumn({ScopedCatalogSql::title(), ScopedCatalogSql::subtitle()}, terms.pattern, params);
+            condition = likeAnyColumn({ScopedCatalogSql::title(), ScopedCatalogSql::subtitle()}, terms.pattern, params,
+                                      kContainsPatternMark);
         }
         arms.add("SELECT cp.id FROM holding_search_fts JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid" +
                      holdingJoins + " WHERE holding_search_fts MATCH ? AND " + copyWhere + " AND " + condition,
@@ -200,7 +202,7 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
         const sqlite::SchemaVersionScope schemaOnce(db);
         _schema.ensureTables();
         const auto statement = deskCopyLookupStatement(_database, db, tenant, text, action, libraryId, limit);
-        const auto rows = db.query(statement.text, statement.params);
+        const auto rows = db.queryKept(statement.text, statement.params);
         std::vector<Json> found(rows.begin(), rows.end());
         const DeskLoanMoneyReader money(db, tenant, found,
                                         {"borrower_member_id", "library_id", "id", "active_loan_due_at",

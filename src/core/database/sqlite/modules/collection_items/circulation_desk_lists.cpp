@@ -134,10 +134,11 @@ void addActorLibraryScope(const SqliteDatabase& database, const char* column, st
     where += std::string(" AND ") + column + " IN (" + marks + ")";
 }
 
-std::string likeAnyColumn(const std::vector<std::string>& columns, const std::string& pattern, sqlite::Params& params) {
+std::string likeAnyColumn(const std::vector<std::string>& columns, const std::string& pattern, sqlite::Params& params,
+                          const char* mark) {
     std::string group;
     for (const auto& column : columns) {
-        group += (group.empty() ? "" : " OR ") + ("(" + column + ") LIKE ? ESCAPE '\\'");
+        group += (group.empty() ? "" : " OR ") + ("(" + column + ") LIKE " + mark + " ESCAPE '\\'");
         params.emplace_back(pattern);
     }
     return "(" + group + ")";

@@ -22,8 +22,14 @@ namespace shelvora::collection {
 int clampCirculationPageLimit(int limit);
 // "%text%" with %, _ and \ escaped, for LIKE ... ESCAPE '\'.
 std::string circulationLikeContains(const std::string& text);
-// "(column LIKE ? ESCAPE '\' OR ...)" over the columns, the pattern bound once per column.
-std::string likeAnyColumn(const std::vector<std::string>& columns, const std::string& pattern, sqlite::Params& params);
+// The mark a "contains" pattern is bound to in LIKE, in the desk scans' statements. A bare "?" makes
+// the engine plan the statement anew whenever the pattern is bound again (in case the value starts
+// with a prefix an index could use); a pattern that starts with % never can, so it is bound behind
+// a unary plus, which changes no value, and a statement kept across scans is planned once.
+inline constexpr const char* kContainsPatternMark = "+?";
+// "(column LIKE ? ESCAPE '\' OR ...)" over the columns, the pattern bound once per column to `mark`.
+std::string likeAnyColumn(const std::vector<std::string>& columns, const std::string& pattern, sqlite::Params& params,
+                          const char* mark = "?");
 // The "n" of a COUNT(*) AS n query; 0 when it gives none.
 long long countCirculationRows(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params);
 // Adds " AND column IN (...)" for an actor limited to some libraries (" AND 0" for none); nothing

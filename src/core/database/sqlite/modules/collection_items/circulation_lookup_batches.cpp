@@ -89,7 +89,7 @@ DeskLoanMoneyReader::DeskLoanMoneyReader(sqlite::Connection& executor, const std
     parts.push_back(part);
 
     std::vector<Json> rules;
-    for (const auto& row : executor.query(join(parts, " UNION ALL "), params)) {
+    for (const auto& row : executor.queryKept(join(parts, " UNION ALL "), params)) {
         const std::string kind = memberText(row, "kind");
         if (kind == "fine") {
             addOpenFine(memberText(row, "k2"), memberText(row, "k3"), memberText(row, "k1"), member(row, "value"));

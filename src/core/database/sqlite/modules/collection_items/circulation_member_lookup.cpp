@@ -124,7 +124,7 @@ DeskLookupStatement deskMemberLookupStatement(const SqliteDatabase& database, co
         sqlite::Params params{*words, tenant};
         params.insert(params.end(), memberParams.begin(), memberParams.end());
         const std::string pattern = circulationLikeContains(text);
-        const std::string contains = likeAnyColumn({"m.full_name", "m.email", "m.phone"}, pattern, params);
+        const std::string contains = likeAnyColumn({"m.full_name", "m.email", "m.phone"}, pattern, params, kContainsPatternMark);
         arms.add("SELECT m.id FROM member_search_fts f JOIN members m ON m.id = f.member_id WHERE member_search_fts "
                  "MATCH ? AND f.tenant_id = ? AND " + memberWhere + " AND " + contains,
                  params);
@@ -166,7 +166,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
         const bool fullTextReady = _database.members().prepareMemberSearch(tenant);
         const auto statement = deskMemberLookupStatement(_database, tenant, text, library, limit, fullTextReady);
         std::vector<Json> found;
-        for (auto& row : db.query(statement.text, statement.params)) {
+        for (auto& row : db.queryKept(statement.text, statement.params)) {
             found.push_back(std::move(row));
         }
         std::vector<std::string> ids;

@@ -329,5 +329,48 @@ TEST_F(CirculationMemberLookupTest, ABarcodeOrCardScanReadsNoStoredSchema) {
     EXPECT_LE(borrowerScan.first, 3u) << borrowerScan.second;
 }
 
+// Each scan at the desk is a new text to look for, bound to the same statements: scans of other
+// copies, cards, names and titles (each "contains" pattern among them) plan none of those
+// statements again, and each still finds what it names.
+TEST_F(CirculationMemberLookupTest, ScansOfOtherCopiesAndCardsAreNotPlannedAgain) {
+    addMember("m-1", {.libraries = {"L1"}});
+    addMember("m-2", {.libraries = {"L1"}});
+    named("m-1", "Amina Rahman", "C100");
+    named("m-2", "Babar Ali", "C200");
+    addTitle("rec-1", "h-1");
+    addTitle("rec-2", "h-2");
+    addCopy("c-1", "h-1");
+    addCopy("c-2", "h-1");
+    addCopy("c-3", "h-2");
+    issue("c-2", "m-1");
+    issue("c-3", "m-2");
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [card, member] : {std::pair{"C100", "m-1"}, {"C200", "m-2"}, {"Amina", "m-1"}, {"Babar", "m-2"}}) {
+            EXPECT_EQ(ids(lookup(card)), std::vector<std::string>{member}) << card;
+        }
+        for (const auto& [copy, mode] : {std::pair{"c-1", "issue"}, {"c-2", "return"}, {"c-3", "return"}}) {
+            const auto found = circulation().lookupCirculationCopies(kTenant, copy, mode, "", 10);
+            ASSERT_FALSE(found.empty()) << copy;
+            EXPECT_EQ(found[0]["copyId"], copy);
+        }
+        const std::string title = "Title rec-" + std::to_string(round % 2 + 1);
+        const auto titled = circulation().lookupCirculationCopies(kTenant, title, "issue", "", 10);
+        ASSERT_FALSE(titled.empty()) << title;
+        EXPECT_EQ(titled[0]["title"], title);
+    }
+    const int kept = store().withConnection([](sqlite::Connection& db) {
+        int scans = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(db.handle(), s)) {
+            const std::string sql = sqlite3_sql(s);
+            if (sql.find("lookup_found") == std::string::npos && sql.find("'deposit'") == std::string::npos) continue;
+            ++scans;
+            EXPECT_EQ(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0), 0) << sql.substr(0, 200);
+        }
+        return scans;
+    });
+    // The card look-up, the copy look-ups by mode and the loans' money read.
+    EXPECT_GE(kept, 3);
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
