@@ -20,6 +20,10 @@ using testing::processEventsUntil;
 // Collection with its choice filters and money chart, and Budget Utilization with its one budget.
 class ReportScreenSamples : public testing::ReportWorkspaceFixture {
 protected:
+    // The looks end in the light theme (its font, palette and style sheet): the next test starts
+    // from the state this one found, not from the theme's font.
+    testing::UiStateKeeper uiState;
+
     void TearDown() override {
         testing::endScreenLooks();
         ReportWorkspaceFixture::TearDown();
