@@ -215,7 +215,7 @@ std::string collectionImportIssuesFileName(const std::string& isoDate) {
 Json collectionImportPreviewRowsSummary(const std::vector<CollectionImportPreviewRow>& rows) {
     std::vector<CollectionImportPlannedRow> planned;
     planned.reserve(rows.size());
-    for (const auto& row : rows) planned.push_back({row.valid(), &row.plan});
+    for (const auto& row : rows) planned.push_back({row.valid(), row.plan.get()});
     return collectionImportPreviewSummary(planned);
 }
 
@@ -307,7 +307,7 @@ CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionI
         CollectionImportPreviewRow row = rows[position];
         if (validator.replaceFileConflicts(row, conflicts)) changed.emplace(position, std::move(row));
     }
-    for (const auto& [position, row] : changed) index->plans.set(position, {row.valid(), &row.plan});
+    for (const auto& [position, row] : changed) index->plans.set(position, {row.valid(), row.plan.get()});
     result.summary = index->plans.summary();
     if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsSuccess", detail);
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -5,7 +5,7 @@ namespace shelvora {
 std::vector<CollectionImportPlannedRow> collectionImportPlannedRows(const std::vector<CollectionImportPreviewRow>& rows) {
     std::vector<CollectionImportPlannedRow> planned;
     planned.reserve(rows.size());
-    for (const auto& row : rows) planned.push_back({row.valid(), &row.plan});
+    for (const auto& row : rows) planned.push_back({row.valid(), row.plan.get()});
     return planned;
 }
 

@@ -151,6 +151,8 @@ struct CollectionImportValidator::RowNeeds {
     // The entry fields of each material type, read once per pass.
     mutable std::mutex mutex;
     mutable std::map<std::string, CollectionImportFieldPlan> fieldsByType;
+    // The plans of the pass, one per kind of row.
+    mutable CollectionImportSharedPlans plans;
 
     const CollectionImportFieldPlan& fieldsOf(const CollectionMaterialTypePreset& type) const {
         std::lock_guard lock(mutex);
@@ -354,8 +356,8 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, lo
         plannedCopies = inspectCollectionImportRowCopies(lookup, payloadAuto, periodical);
     }
     static const Json kNoPayload;
-    preview.plan = collectionImportRowPlan(plannedCopies ? *plannedCopies : copies, payload ? *payload : kNoPayload,
-                                           std::move(mappings));
+    preview.plan = needs.plans.share(collectionImportRowPlan(plannedCopies ? *plannedCopies : copies,
+                                                             payload ? *payload : kNoPayload, std::move(mappings)));
     preview.libraryText = librariesCell;
     if (!rebuilt && librariesCell.empty() && payload) {
         preview.libraryText = collectionImportLibraryDisplay(*payload, _inputs.libraries);
@@ -421,8 +423,10 @@ CollectionImportPreviewRow CollectionImportValidator::rebuiltRow(const Collectio
                                                              const Json& columnUpdates, const RowNeeds& needs) const {
     // The updates follow the row's own mappings ({"column", "field"} objects, as its plan holds them).
     static const Json kNoMappings = Json::array();
-    const auto planned = row.plan.find("mappings");
-    const Json& mappings = planned != row.plan.end() && planned->is_array() ? *planned : kNoMappings;
+    static const Json kNoPlan = Json::object();
+    const Json& plan = row.plan ? *row.plan : kNoPlan;
+    const auto planned = plan.find("mappings");
+    const Json& mappings = planned != plan.end() && planned->is_array() ? *planned : kNoMappings;
     Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
     return previewRow(std::move(source), row.rowNumber, needs, true);
 }

@@ -14,6 +14,7 @@
 #include "core/models/library.h"
 #include "features/collection_manager/domain/collection_import_attempt.h"
 #include "features/collection_manager/domain/collection_import_rows.h"
+#include "features/collection_manager/domain/collection_import_shared_plans.h"
 #include "core/domain/collection/collection_material_type_preset.h"
 
 // The check of every row of an import file before anything is imported: each row becomes a
@@ -50,7 +51,9 @@ struct CollectionImportPreviewRow {
     std::vector<std::string> warnings;
     CollectionImportRow payload;  // none for a row without title, ISBN and ISSN
     nlohmann::ordered_json sourceRow;
-    nlohmann::ordered_json plan;
+    // {"mode", "copies", "mappings"}, shared with the rows of the same kind; none only for a row
+    // never checked.
+    CollectionImportSharedPlan plan;
 
     bool valid() const { return errors.empty() && payload != nullptr; }
 };

@@ -226,7 +226,7 @@ TEST(CollectionImportPreviewPageTest, FixesKeptUpToDateRowByRowAgreeWithACheckOf
             EXPECT_EQ(issuesText(rows[i]), issuesText(checked[i])) << step << " row " << rows[i].rowNumber;
         }
         std::vector<CollectionImportPlannedRow> planned;
-        for (const auto& row : checked) planned.push_back({row.valid(), &row.plan});
+        for (const auto& row : checked) planned.push_back({row.valid(), row.plan.get()});
         EXPECT_EQ(summary.dump(), collectionImportPreviewSummary(planned).dump()) << step;
     };
     expectAgreement(validated.summary, "validated");

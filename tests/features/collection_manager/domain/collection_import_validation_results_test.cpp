@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_preview.h"
 #include "features/collection_manager/domain/collection_import_preview_index.h"
+#include "features/collection_manager/domain/collection_import_shared_plans.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
 #include "support/golden_json.h"
 
@@ -206,7 +209,7 @@ Json resultsRow(const CollectionImportPreviewRow& row) {
                        {"errors", row.errors},
                        {"warnings", row.warnings},
                        {"source", row.sourceRow},
-                       {"plan", row.plan},
+                       {"plan", row.plan ? *row.plan : Json()},
                        {"payload", row.payload ? *row.payload : Json()}};
     std::vector<std::string> codes;
     for (const auto& issue : row.issues) codes.push_back(issue.code);
@@ -252,6 +255,51 @@ TEST(CollectionImportValidationResultsTest, EveryRowAnswersAsRecorded) {
         recorded.push_back(std::move(entry));
     }
     testing::expectMatchesGolden("collection_import/validation_results.json", recorded);
+}
+
+// Rows of one kind hold one plan between them, rows of another kind a plan of their own, and a
+// fix's rebuilt rows do so too.
+TEST(CollectionImportValidationResultsTest, RowsOfOneKindShareOnePlan) {
+    std::vector<Json> rows;
+    for (int copy = 0; copy < 3; ++copy) {
+        for (auto& row : resultsSheetRows()) rows.push_back(std::move(row));
+    }
+    for (const auto& check : resultsCases()) {
+        SCOPED_TRACE(check.name);
+        const CollectionImportValidator validator(check.inputs, lookupAppLocalizations(check.locale));
+        const CollectionImportValidationResult result = validator.validate(rows);
+        const auto expectShared = [](const std::vector<CollectionImportPreviewRow>& checked) {
+            std::map<std::string, std::set<const Json*>> heldByValue;
+            for (const auto& row : checked) {
+                ASSERT_NE(row.plan, nullptr);
+                heldByValue[row.plan->dump()].insert(row.plan.get());
+            }
+            for (const auto& [value, held] : heldByValue) EXPECT_EQ(held.size(), 1U) << value;
+            EXPECT_LT(heldByValue.size(), checked.size());
+        };
+        expectShared(result.previewRows);
+
+        std::vector<std::size_t> positions(rows.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
+        expectShared(validator.rebuiltPreviewRows(result.previewRows, positions, Json{{"shelfLocation", "Moved"}},
+                                                  positions.size(), {}));
+    }
+}
+
+TEST(CollectionImportValidationResultsTest, SharedPlansMatchByValueAndKeepEveryValuePastTheKindsKept) {
+    CollectionImportSharedPlans plans;
+    const auto planOf = [](long long copies) { return Json{{"mode", "manual"}, {"copies", copies}}; };
+    const auto first = plans.share(planOf(1));
+    EXPECT_EQ(plans.share(planOf(1)), first);
+    EXPECT_NE(plans.share(planOf(2)), first);
+    EXPECT_EQ(plans.share(planOf(1)), first);
+    for (long long copies = 3; copies < 200; ++copies) {
+        const auto shared = plans.share(planOf(copies));
+        EXPECT_EQ(*shared, planOf(copies));
+    }
+    EXPECT_EQ(plans.kinds(), CollectionImportSharedPlans::kKindsKept);
+    EXPECT_EQ(plans.share(planOf(2)), plans.share(planOf(2)));
+    EXPECT_EQ(*plans.share(planOf(500)), planOf(500));
 }
 
 }  // namespace
