@@ -64,10 +64,13 @@ std::string deskExceptionLoan(const std::string& alias) {
 // none when a searched column has no index that holds every match (then the view's rows are
 // tested). Members and holdings through their trigram indexes (three characters or more, any
 // mode: a match of the mode contains the needle), copy identifiers by their comparison keys
-// (exact mode only, the live copies those keys index).
+// (exact mode only, the live copies those keys index). Copy texts no index holds (shelf places,
+// parts of identifiers, copies since deleted or lost) are tested on the loan's own copy row
+// alone, so a loan that matches none of the arms is dropped before its holding, record and
+// member are read.
 std::optional<std::string> deskSearchCandidates(sqlite::Connection& db, const std::string& field,
-                                                const std::string& search, bool exact, const std::string& tenant,
-                                                sqlite::Params& params) {
+                                                const std::string& search, const std::string& pattern, bool exact,
+                                                const std::string& tenant, sqlite::Params& params) {
     const bool memberColumns = field.empty() || field == "member";
     const bool titleColumns = field.empty() || field == "title";
     const bool copyColumns = field.empty() || field == "accession" || field == "barcode" || field == "rfid";
@@ -90,9 +93,17 @@ std::optional<std::string> deskSearchCandidates(sqlite::Connection& db, const st
         params.emplace_back(*phrase);
     }
     if (copyColumns) {
-        // Shelf places and parts of identifiers have no index: only an exact identifier narrows.
+        // Shelf places and parts of identifiers have no index: only an exact identifier is looked up.
         const std::string key = normalizeCopyIdentifier(search);
-        if (!exact || field.empty() || key.empty()) return std::nullopt;
+        if (!exact || field.empty() || key.empty()) {
+            std::vector<std::string> columns;
+            for (const auto& column : deskSearchColumns(field)) {
+                if (column.starts_with("cp.")) columns.push_back("dcp." + column.substr(3));
+            }
+            arms.push_back("EXISTS (SELECT 1 FROM copies dcp WHERE dcp.id = ct.copy_id AND " +
+                           likeAnyColumn(columns, pattern, params) + ")");
+            return "(" + join(arms, " OR ") + ")";
+        }
         std::vector<std::string> columns = {"accession_number"};
         if (field == "barcode") columns = {"barcode", "qr_code"};
         if (field == "rfid") columns = {"rfid_uid"};
@@ -280,7 +291,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
         // runs on those alone.
         sqlite::Params narrowParams;
         const auto narrow = _database.withConnection([&](sqlite::Connection& db) {
-            return deskSearchCandidates(db, field, search, match == "exact", tenant, narrowParams);
+            return deskSearchCandidates(db, field, search, pattern, match == "exact", tenant, narrowParams);
         });
         if (narrow) add(*narrow, narrowParams);
         joined += " AND " + likeAnyColumn(deskSearchColumns(field), pattern, joinedParams);
