@@ -302,11 +302,40 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
     params.insert(params.end(), joinedParams.begin(), joinedParams.end());
     // The loans alone when nothing joined is tested: each join meets at most one row by its key.
     const std::string from = joined.empty() ? std::string(" FROM circulation_transactions ct") : std::string(kDeskListJoins);
+    const std::string order = " ORDER BY ct.opened_at DESC, ct.created_at DESC";
     return _database.withConnection([&](sqlite::Connection& db) {
-        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + from + where + joined, params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(limit);
         pageParams.emplace_back(offset);
+        long long total = 0;
+        // The page's loans first, in page order; only those 25 or so are joined.
+        std::string pageLoans = " WHERE ct.rowid IN (SELECT ct.rowid" + from + where + joined + order + " LIMIT ? OFFSET ?)";
+        if (joined.empty()) {
+            total = countCirculationRows(db, "SELECT COUNT(*) AS n" + from + where, params);
+        } else {
+            // A joined test reads each candidate's rows once: the same pass gives the page's loans
+            // and the count (a page past the end gives no row, so that count is asked alone).
+            const auto found =
+                db.query("SELECT ct.rowid AS page_rowid, COUNT(*) OVER () AS n" + from + where + joined + order +
+                             " LIMIT ? OFFSET ?",
+                         pageParams);
+            if (!found.empty()) {
+                total = circulationIntegerOr(member(found.front(), "n"), 0);
+            } else if (offset > 0) {
+                total = countCirculationRows(db, "SELECT COUNT(*) AS n" + from + where + joined, params);
+            }
+            if (found.empty()) {
+                return Json{{"items", Json::array()}, {"total", total}, {"matched", total}, {"limit", limit},
+                            {"offset", offset}};
+            }
+            std::string marks;
+            pageParams.clear();
+            for (const auto& row : found) {
+                marks += marks.empty() ? "?" : ", ?";
+                pageParams.emplace_back(member(row, "page_rowid").get<long long>());
+            }
+            pageLoans = " WHERE ct.rowid IN (" + marks + ")";
+        }
         const CirculationOverduePolicy overdue(organizationTimeZoneId(db), &_database.clock());
         Json items = Json::array();
         for (const auto& row : db.query(
@@ -319,11 +348,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
                  "lc.local_metadata_json, lc.material_type_key, c.primary_title, c.subtitle, c.cover_url, "
                  "l.name AS library_name, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
                  "m.email AS member_email, m.phone AS member_phone" +
-                     std::string(kDeskListJoins) + " LEFT JOIN libraries l ON l.id = ct.library_id" +
-                     // The page's loans first, in page order; only those 25 or so are joined.
-                     " WHERE ct.rowid IN (SELECT ct.rowid" + from + where + joined +
-                     " ORDER BY ct.opened_at DESC, ct.created_at DESC LIMIT ? OFFSET ?)"
-                     " ORDER BY ct.opened_at DESC, ct.created_at DESC",
+                     std::string(kDeskListJoins) + " LEFT JOIN libraries l ON l.id = ct.library_id" + pageLoans + order,
                  pageParams)) {
             Json form = serializeCirculationManagerRow(db, row, overdue);
             if (toLowerAscii(trim(memberText(row, "status"))) == "lost") {

@@ -147,9 +147,15 @@ TEST_F(CirculationDeskListsTest, NarrowedSearchesFindWhatThePlainTestFinds) {
                  {"race", "", ""}, {"1711", "", ""}, {"rec-2", "", ""}, {"a-", "", ""}, {"ack 4", "", ""},
                  {"f-3", "", ""}, {"bar-1", "", "exact"}, {"stack", "", "starts"}, {"ra", "", ""}, {"e_r", "", ""}}) {
             const auto expected = plain(text, field, match);
-            EXPECT_EQ(copies(list({.view = "all", .search = text, .searchField = field, .searchMatch = match})),
-                      expected)
-                << when << ": " << field << " " << match << " '" << text << "'";
+            const Json page = list({.view = "all", .search = text, .searchField = field, .searchMatch = match});
+            EXPECT_EQ(copies(page), expected) << when << ": " << field << " " << match << " '" << text << "'";
+            EXPECT_EQ(page["total"], expected.size()) << when << ": " << field << " '" << text << "'";
+            // A later page of one: the next loan in the same order, or none past the end; the same count.
+            const Json next = list(
+                {.view = "all", .search = text, .searchField = field, .searchMatch = match, .limit = 1, .offset = 1});
+            EXPECT_EQ(next["total"], expected.size()) << when << ": next page '" << text << "'";
+            ASSERT_EQ(next["items"].size(), expected.size() > 1 ? 1u : 0u) << when << ": next page '" << text << "'";
+            if (expected.size() > 1) EXPECT_EQ(next["items"][0]["id"], page["items"][1]["id"]);
             // The exceptions (here the overdue loan) searched find the same loans among theirs.
             const auto held = copies(list({.view = "exceptions", .limit = 500}));
             std::vector<std::string> inHeld;
