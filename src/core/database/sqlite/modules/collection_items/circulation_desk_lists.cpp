@@ -64,10 +64,13 @@ std::string deskExceptionLoan(const std::string& alias) {
 // none when a searched column has no index that holds every match (then the view's rows are
 // tested). Members and holdings through their trigram indexes (three characters or more, any
 // mode: a match of the mode contains the needle), copy identifiers by their comparison keys
-// (exact mode only, the live copies those keys index).
+// (exact mode only, the live copies those keys index). Copy texts no index holds (shelf places,
+// parts of identifiers, copies since deleted or lost) are tested on the loan's own copy row
+// alone, so a loan that matches none of the arms is dropped before its holding, record and
+// member are read.
 std::optional<std::string> deskSearchCandidates(sqlite::Connection& db, const std::string& field,
-                                                const std::string& search, bool exact, const std::string& tenant,
-                                                sqlite::Params& params) {
+                                                const std::string& search, const std::string& pattern, bool exact,
+                                                const std::string& tenant, sqlite::Params& params) {
     const bool memberColumns = field.empty() || field == "member";
     const bool titleColumns = field.empty() || field == "title";
     const bool copyColumns = field.empty() || field == "accession" || field == "barcode" || field == "rfid";
@@ -90,9 +93,17 @@ std::optional<std::string> deskSearchCandidates(sqlite::Connection& db, const st
         params.emplace_back(*phrase);
     }
     if (copyColumns) {
-        // Shelf places and parts of identifiers have no index: only an exact identifier narrows.
+        // Shelf places and parts of identifiers have no index: only an exact identifier is looked up.
         const std::string key = normalizeCopyIdentifier(search);
-        if (!exact || field.empty() || key.empty()) return std::nullopt;
+        if (!exact || field.empty() || key.empty()) {
+            std::vector<std::string> columns;
+            for (const auto& column : deskSearchColumns(field)) {
+                if (column.starts_with("cp.")) columns.push_back("dcp." + column.substr(3));
+            }
+            arms.push_back("EXISTS (SELECT 1 FROM copies dcp WHERE dcp.id = ct.copy_id AND " +
+                           likeAnyColumn(columns, pattern, params) + ")");
+            return "(" + join(arms, " OR ") + ")";
+        }
         std::vector<std::string> columns = {"accession_number"};
         if (field == "barcode") columns = {"barcode", "qr_code"};
         if (field == "rfid") columns = {"rfid_uid"};
@@ -280,7 +291,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
         // runs on those alone.
         sqlite::Params narrowParams;
         const auto narrow = _database.withConnection([&](sqlite::Connection& db) {
-            return deskSearchCandidates(db, field, search, match == "exact", tenant, narrowParams);
+            return deskSearchCandidates(db, field, search, pattern, match == "exact", tenant, narrowParams);
         });
         if (narrow) add(*narrow, narrowParams);
         joined += " AND " + likeAnyColumn(deskSearchColumns(field), pattern, joinedParams);
@@ -291,11 +302,40 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
     params.insert(params.end(), joinedParams.begin(), joinedParams.end());
     // The loans alone when nothing joined is tested: each join meets at most one row by its key.
     const std::string from = joined.empty() ? std::string(" FROM circulation_transactions ct") : std::string(kDeskListJoins);
+    const std::string order = " ORDER BY ct.opened_at DESC, ct.created_at DESC";
     return _database.withConnection([&](sqlite::Connection& db) {
-        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + from + where + joined, params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(limit);
         pageParams.emplace_back(offset);
+        long long total = 0;
+        // The page's loans first, in page order; only those 25 or so are joined.
+        std::string pageLoans = " WHERE ct.rowid IN (SELECT ct.rowid" + from + where + joined + order + " LIMIT ? OFFSET ?)";
+        if (joined.empty()) {
+            total = countCirculationRows(db, "SELECT COUNT(*) AS n" + from + where, params);
+        } else {
+            // A joined test reads each candidate's rows once: the same pass gives the page's loans
+            // and the count (a page past the end gives no row, so that count is asked alone).
+            const auto found =
+                db.query("SELECT ct.rowid AS page_rowid, COUNT(*) OVER () AS n" + from + where + joined + order +
+                             " LIMIT ? OFFSET ?",
+                         pageParams);
+            if (!found.empty()) {
+                total = circulationIntegerOr(member(found.front(), "n"), 0);
+            } else if (offset > 0) {
+                total = countCirculationRows(db, "SELECT COUNT(*) AS n" + from + where + joined, params);
+            }
+            if (found.empty()) {
+                return Json{{"items", Json::array()}, {"total", total}, {"matched", total}, {"limit", limit},
+                            {"offset", offset}};
+            }
+            std::string marks;
+            pageParams.clear();
+            for (const auto& row : found) {
+                marks += marks.empty() ? "?" : ", ?";
+                pageParams.emplace_back(member(row, "page_rowid").get<long long>());
+            }
+            pageLoans = " WHERE ct.rowid IN (" + marks + ")";
+        }
         const CirculationOverduePolicy overdue(organizationTimeZoneId(db), &_database.clock());
         Json items = Json::array();
         for (const auto& row : db.query(
@@ -308,11 +348,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
                  "lc.local_metadata_json, lc.material_type_key, c.primary_title, c.subtitle, c.cover_url, "
                  "l.name AS library_name, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
                  "m.email AS member_email, m.phone AS member_phone" +
-                     std::string(kDeskListJoins) + " LEFT JOIN libraries l ON l.id = ct.library_id" +
-                     // The page's loans first, in page order; only those 25 or so are joined.
-                     " WHERE ct.rowid IN (SELECT ct.rowid" + from + where + joined +
-                     " ORDER BY ct.opened_at DESC, ct.created_at DESC LIMIT ? OFFSET ?)"
-                     " ORDER BY ct.opened_at DESC, ct.created_at DESC",
+                     std::string(kDeskListJoins) + " LEFT JOIN libraries l ON l.id = ct.library_id" + pageLoans + order,
                  pageParams)) {
             Json form = serializeCirculationManagerRow(db, row, overdue);
             if (toLowerAscii(trim(memberText(row, "status"))) == "lost") {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -104,6 +105,8 @@ TEST_F(CirculationDeskListsTest, SearchEscapesTheTextAndHonoursTheField) {
 // test of every loan finds, in every mode, also after the texts change.
 TEST_F(CirculationDeskListsTest, NarrowedSearchesFindWhatThePlainTestFinds) {
     exec("UPDATE members SET library_card_number = 'CARD-77', phone = '+8801711000222' WHERE id = 'm-2'");
+    exec("UPDATE copies SET shelf_location = 'Stack 4', rfid_uid = 'RF-31' WHERE id = 'c-2'");
+    setDue(loan1, std::chrono::system_clock::now() - hours(50));
     const auto plain = [&](const std::string& text, const std::string& field, const std::string& match) {
         // The same test on every loan, without the indexes' help.
         const std::string escaped = sqlite::escapeLike(text);
@@ -111,7 +114,10 @@ TEST_F(CirculationDeskListsTest, NarrowedSearchesFindWhatThePlainTestFinds) {
         std::string columns = field == "member" ? "m.full_name, m.library_card_number, m.email, m.phone"
                               : field == "title" ? "c.primary_title, c.subtitle"
                               : field == "barcode" ? "cp.barcode, cp.qr_code"
-                                                   : "cp.accession_number";
+                              : field == "accession" ? "cp.accession_number"
+                                                     : "m.full_name, m.library_card_number, m.email, m.phone, "
+                                                       "c.primary_title, c.subtitle, cp.accession_number, cp.barcode, "
+                                                       "cp.qr_code, cp.rfid_uid, cp.shelf_location";
         std::string test;
         for (std::size_t at = 0; at <= columns.size();) {
             const auto end = std::min(columns.find(", ", at), columns.size());
@@ -136,10 +142,28 @@ TEST_F(CirculationDeskListsTest, NarrowedSearchesFindWhatThePlainTestFinds) {
                  {"ard-7", "member", ""}, {"1711", "member", ""}, {"@EXAMPLE", "member", ""}, {"ra", "member", ""},
                  {"e rec-", "title", ""}, {"title rec-2", "title", "exact"}, {"re", "title", ""},
                  {"bar-1", "barcode", "exact"}, {"a-2", "accession", "exact"}, {"a-", "accession", ""},
-                 {"gr%", "member", ""}, {"a_1", "accession", "exact"}}) {
-            EXPECT_EQ(copies(list({.view = "all", .search = text, .searchField = field, .searchMatch = match})),
-                      plain(text, field, match))
-                << when << ": " << field << " " << match << " '" << text << "'";
+                 {"gr%", "member", ""}, {"a_1", "accession", "exact"},
+                 // Every field: members, titles and copies each find their own loans.
+                 {"race", "", ""}, {"1711", "", ""}, {"rec-2", "", ""}, {"a-", "", ""}, {"ack 4", "", ""},
+                 {"f-3", "", ""}, {"bar-1", "", "exact"}, {"stack", "", "starts"}, {"ra", "", ""}, {"e_r", "", ""}}) {
+            const auto expected = plain(text, field, match);
+            const Json page = list({.view = "all", .search = text, .searchField = field, .searchMatch = match});
+            EXPECT_EQ(copies(page), expected) << when << ": " << field << " " << match << " '" << text << "'";
+            EXPECT_EQ(page["total"], expected.size()) << when << ": " << field << " '" << text << "'";
+            // A later page of one: the next loan in the same order, or none past the end; the same count.
+            const Json next = list(
+                {.view = "all", .search = text, .searchField = field, .searchMatch = match, .limit = 1, .offset = 1});
+            EXPECT_EQ(next["total"], expected.size()) << when << ": next page '" << text << "'";
+            ASSERT_EQ(next["items"].size(), expected.size() > 1 ? 1u : 0u) << when << ": next page '" << text << "'";
+            if (expected.size() > 1) EXPECT_EQ(next["items"][0]["id"], page["items"][1]["id"]);
+            // The exceptions (here the overdue loan) searched find the same loans among theirs.
+            const auto held = copies(list({.view = "exceptions", .limit = 500}));
+            std::vector<std::string> inHeld;
+            std::set_intersection(expected.begin(), expected.end(), held.begin(), held.end(),
+                                  std::back_inserter(inHeld));
+            EXPECT_EQ(copies(list({.view = "exceptions", .search = text, .searchField = field, .searchMatch = match})),
+                      inHeld)
+                << when << ": exceptions " << field << " " << match << " '" << text << "'";
         }
     };
     check("as written");
@@ -147,6 +171,9 @@ TEST_F(CirculationDeskListsTest, NarrowedSearchesFindWhatThePlainTestFinds) {
     exec("UPDATE members SET full_name = 'Grace Brewster' WHERE id = 'm-1'");
     exec("UPDATE copies SET barcode = 'BAR-9' WHERE id = 'c-1'");
     check("after renames");
+    // A loan's copy deleted since keeps its texts on the loan's row.
+    exec("UPDATE copies SET deleted_at = '2026-01-02T00:00:00.000Z', shelf_location = 'Stack 9' WHERE id = 'c-1'");
+    check("after a copy is deleted");
 }
 
 // The records lists read loans through indexes at any size: no page, count or search of the open
