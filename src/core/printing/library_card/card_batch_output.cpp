@@ -67,7 +67,7 @@ bool paintCardBatch(const CardRun& run, const library_cards::CardPrintSettings& 
         PreviewSample sample;
         std::size_t sampleOf = static_cast<std::size_t>(-1);
         for (const CardSheetPage& page : pages) {
-            QPainter& painter = document.beginPage(page.widthPt, page.heightPt);
+            document.beginPage(page.widthPt, page.heightPt);
             // Slots of a page are not in flow order when the flow starts at the right or bottom.
             std::vector<CardSheetSlot> cards = page.cards;
             std::sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) { return a.unit < b.unit; });
@@ -80,12 +80,12 @@ bool paintCardBatch(const CardRun& run, const library_cards::CardPrintSettings& 
                     sample = PreviewSample::fromMember(group.members[side.member], run.organization);
                     sampleOf = memberKey;
                 }
-                const QImage image = run.capture ? run.capture(side.side, sample) : QImage();
-                if (image.isNull()) {
+                const CardSidePicture picture = run.capture ? run.capture(side.side, sample) : CardSidePicture();
+                if (picture.image.isNull()) {
                     throw CardOutputError("Unable to rasterize library card " + std::string(cardSideName(side.side)) +
                                           ".");
                 }
-                drawPlacedCard(painter, image, QRectF(slot.x, slot.y, card.width(), card.height()),
+                drawPlacedCard(document, picture, QRectF(slot.x, slot.y, card.width(), card.height()),
                                settings.calibration, side.side == PreviewSide::Back, 0);
                 ++sidesDone;
                 reportRun(run, {group.listName, sample.memberName.empty() ? sample.memberId : sample.memberName,
@@ -149,8 +149,7 @@ bool exportCardPngs(const CardRun& run, const library_cards::CardTemplate& cardT
             for (PreviewSide side : {PreviewSide::Front, PreviewSide::Back}) {
                 if (side == PreviewSide::Back && !cardTemplate.hasBack) break;
                 if (run.stop.stop_requested()) return false;
-                const QImage image = run.capture ? run.capture(side, sample) : QImage();
-                const QByteArray png = encodeCardPng(image);
+                const QByteArray png = encodeCardPng(run.capture ? run.capture(side, sample).image : QImage());
                 if (png.isEmpty()) {
                     throw CardOutputError("Unable to render " + std::string(cardSideName(side)) + " PNG for " + stem +
                                           ".");

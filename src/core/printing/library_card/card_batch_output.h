@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/printing/library_card/card_side_raster.h"
 #include "core/domain/library_cards/card_print_settings.h"
 #include "core/domain/library_cards/card_template.h"
 #include "core/domain/library_cards/preview_sample.h"
@@ -42,8 +43,10 @@ struct CardRunProgress {
     bool operator==(const CardRunProgress&) const = default;
 };
 
-// One side of one member's card as a picture (rasteriseCardSide); a null picture fails the run.
-using CardSideCapture = std::function<QImage(library_cards::PreviewSide, const library_cards::PreviewSample&)>;
+// One side of one member's card as a picture with its lines of text (captureCardSide); a null
+// picture fails the run.
+using CardSideCapture =
+    std::function<CardSidePicture(library_cards::PreviewSide, const library_cards::PreviewSample&)>;
 
 struct CardRun {
     int reservedSteps = 0;  // the steps the caller counts besides the sides

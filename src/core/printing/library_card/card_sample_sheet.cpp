@@ -1,6 +1,5 @@
 #include "core/printing/library_card/card_sample_sheet.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include "core/printing/library_card/card_pdf_document.h"
@@ -49,19 +48,22 @@ std::vector<CardSampleItem> cardSampleItems(const CardSampleRun& run, const libr
     return items;
 }
 
-std::vector<QImage> rasteriseCardSampleItems(const CardSampleRun& run, const std::vector<CardSampleItem>& items) {
-    std::vector<QImage> images;
-    images.reserve(items.size());
+std::vector<CardSidePicture> rasteriseCardSampleItems(const CardSampleRun& run,
+                                                      const std::vector<CardSampleItem>& items) {
+    std::vector<CardSidePicture> pictures;
+    pictures.reserve(items.size());
     for (const CardSampleItem& item : items) {
-        QImage image = run.capture ? run.capture(item.side, item.sample) : QImage();
-        if (image.isNull()) throw CardOutputError("Unable to rasterize library card " + item.label + " for PDF output.");
-        images.push_back(std::move(image));
+        CardSidePicture picture = run.capture ? run.capture(item.side, item.sample) : CardSidePicture();
+        if (picture.image.isNull()) {
+            throw CardOutputError("Unable to rasterize library card " + item.label + " for PDF output.");
+        }
+        pictures.push_back(std::move(picture));
     }
-    return images;
+    return pictures;
 }
 
 void paintCardSampleSheet(CardPdfDocument& document, const std::vector<CardSampleItem>& items,
-                          const std::vector<QImage>& images, const library_cards::CardPrintSettings& settings,
+                          const std::vector<CardSidePicture>& pictures, const library_cards::CardPrintSettings& settings,
                           const library_cards::CardTemplate& cardTemplate) {
     const QSizeF card = cardSizePt(cardTemplate);
     const double pairGap = kSamplePairGapMm * library_cards::kCardPointsPerMm;
@@ -78,14 +80,14 @@ void paintCardSampleSheet(CardPdfDocument& document, const std::vector<CardSampl
         for (const CardSheetSlot& slot : page.cards) {
             for (int i = 0; i < perPair; ++i) {
                 const std::size_t index = slot.unit * static_cast<std::size_t>(perPair) + static_cast<std::size_t>(i);
-                if (index >= items.size() || index >= images.size()) continue;
+                if (index >= items.size() || index >= pictures.size()) continue;
                 const double x = slot.x + i * (card.width() + pairGap);
                 // The label stays as it is; only the card takes the printer's correction.
                 painter.setPen(Qt::black);
-                layOutCardText(QString::fromStdString(items[index].label), labelFont,
-                               cardTextOption(Qt::AlignLeft, false), card.width())
-                    .draw(painter, QPointF(x, slot.y), std::nullopt, 1);
-                drawPlacedCard(painter, images[index], QRectF(x, slot.y + labelRoom, card.width(), card.height()),
+                const CardTextBlock label = layOutCardText(QString::fromStdString(items[index].label), labelFont,
+                                                           cardTextOption(Qt::AlignLeft, false), card.width());
+                document.drawTextLine(label.drawnLine(0, QPointF(x, slot.y)), QTransform());
+                drawPlacedCard(document, pictures[index], QRectF(x, slot.y + labelRoom, card.width(), card.height()),
                                settings.calibration, items[index].side == PreviewSide::Back, radius);
             }
         }
@@ -96,19 +98,10 @@ QByteArray buildCardSamplePdf(const CardSampleRun& run, const library_cards::Car
                               const library_cards::CardTemplate& cardTemplate) {
     AppFonts::ensureRegistered();
     const std::vector<CardSampleItem> items = cardSampleItems(run, cardTemplate);
-    const std::vector<QImage> images = rasteriseCardSampleItems(run, items);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    std::vector<pdf::PageFormat> formats;
-    {
-        CardPdfDocument document(buffer);
-        paintCardSampleSheet(document, items, images, settings, cardTemplate);
-        formats = document.finish();
-    }
-    buffer.close();
-    pdf::writeExactPageSizes(bytes, formats);
-    return bytes;
+    const std::vector<CardSidePicture> pictures = rasteriseCardSampleItems(run, items);
+    return buildCardPdfBytes([&](CardPdfDocument& document) {
+        paintCardSampleSheet(document, items, pictures, settings, cardTemplate);
+    });
 }
 
 }  // namespace shelvora::card_printing

@@ -34,10 +34,10 @@ std::vector<CardSampleItem> cardSampleItems(const CardSampleRun& run, const libr
 class CardPdfDocument;
 
 // The sheet's cards drawn once, in item order; throws CardOutputError as below.
-std::vector<QImage> rasteriseCardSampleItems(const CardSampleRun& run, const std::vector<CardSampleItem>& items);
+std::vector<CardSidePicture> rasteriseCardSampleItems(const CardSampleRun& run, const std::vector<CardSampleItem>& items);
 // Lays the drawn sheet on the pages of `document` (a PDF or a printer).
 void paintCardSampleSheet(CardPdfDocument& document, const std::vector<CardSampleItem>& items,
-                          const std::vector<QImage>& images, const library_cards::CardPrintSettings& settings,
+                          const std::vector<CardSidePicture>& pictures, const library_cards::CardPrintSettings& settings,
                           const library_cards::CardTemplate& cardTemplate);
 
 // The sheet's PDF. Throws CardOutputError ("Unable to rasterize library card Front - ideal for PDF

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 #include "core/printing/library_card/card_side_painter.h"
 
@@ -14,8 +15,11 @@ QSize cardRasterSize(const library_cards::CardTemplate& cardTemplate) {
             static_cast<int>(std::lround(cardTemplate.designHeight() * kCardRasterPixelsPerUnit))};
 }
 
-QImage rasteriseCardSide(const CardSidePainter& painter, const library_cards::CardTemplate& cardTemplate,
-                         library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
+namespace {
+
+QImage cardSideImage(const CardSidePainter& painter, const library_cards::CardTemplate& cardTemplate,
+                     library_cards::PreviewSide side, const library_cards::PreviewSample& sample,
+                     std::vector<CardDrawnLine>* lines) {
     QImage image(cardRasterSize(cardTemplate), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return image;
     image.fill(Qt::transparent);
@@ -28,9 +32,25 @@ QImage rasteriseCardSide(const CardSidePainter& painter, const library_cards::Ca
     QPainter canvas(&image);
     canvas.setRenderHint(QPainter::TextAntialiasing, true);
     canvas.scale(kCardRasterPixelsPerUnit, kCardRasterPixelsPerUnit);
+    std::optional<CardTextNoting> noting;
+    if (lines != nullptr) noting.emplace(*lines, canvas.worldTransform());
     painter.paintSide(canvas, cardTemplate, side, sample, 1);
     canvas.end();
     return image;
+}
+
+}  // namespace
+
+QImage rasteriseCardSide(const CardSidePainter& painter, const library_cards::CardTemplate& cardTemplate,
+                         library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
+    return cardSideImage(painter, cardTemplate, side, sample, nullptr);
+}
+
+CardSidePicture captureCardSide(const CardSidePainter& painter, const library_cards::CardTemplate& cardTemplate,
+                                library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
+    CardSidePicture picture;
+    picture.image = cardSideImage(painter, cardTemplate, side, sample, &picture.lines);
+    return picture;
 }
 
 QByteArray encodeCardPng(const QImage& image) {

@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <vector>
+
+#include "core/printing/library_card/card_text_drawing.h"
+
 #include "core/domain/library_cards/card_template.h"
 #include "core/domain/library_cards/preview_sample.h"
 
@@ -19,6 +23,16 @@ inline constexpr double kCardRasterPixelsPerUnit = 3;
 QSize cardRasterSize(const library_cards::CardTemplate& cardTemplate);
 QImage rasteriseCardSide(const CardSidePainter& painter, const library_cards::CardTemplate& cardTemplate,
                          library_cards::PreviewSide side, const library_cards::PreviewSample& sample);
+// A side's picture with the lines of text drawn on it, in design units (the card's top-left corner
+// at the origin), for a PDF's text layer over the picture. A picture alone carries no text layer.
+struct CardSidePicture {
+    CardSidePicture() = default;
+    CardSidePicture(QImage picture) : image(std::move(picture)) {}
+    QImage image;
+    std::vector<CardDrawnLine> lines;
+};
+CardSidePicture captureCardSide(const CardSidePainter& painter, const library_cards::CardTemplate& cardTemplate,
+                                library_cards::PreviewSide side, const library_cards::PreviewSample& sample);
 // PNG bytes; empty when encoding fails.
 QByteArray encodeCardPng(const QImage& image);
 

@@ -20,7 +20,31 @@ QString cardFamilyName(std::string_view family) {
     return QStringLiteral("Inter Print");
 }
 
+thread_local CardTextNoting* tCardTextNoting = nullptr;
+
+QString cardLineText(const QString& laidOut, const QTextLine& line) {
+    QString text = laidOut.mid(line.textStart(), line.textLength());
+    while (!text.isEmpty() && (text.back() == QChar::LineSeparator || text.back().isSpace())) text.chop(1);
+    return text;
+}
+
 }  // namespace
+
+CardTextNoting::CardTextNoting(std::vector<CardDrawnLine>& lines, const QTransform& origin)
+    : _lines(&lines), _fromPainter(origin.inverted()), _outer(tCardTextNoting) {
+    tCardTextNoting = this;
+}
+
+CardTextNoting::~CardTextNoting() { tCardTextNoting = _outer; }
+
+void CardTextNoting::note(const QTransform& transform, const QTextLine& line, const QString& laidOutText) {
+    CardTextNoting* scope = tCardTextNoting;
+    if (scope == nullptr) return;
+    QList<QGlyphRun> runs = line.glyphRuns();
+    runs.removeIf([](const QGlyphRun& run) { return run.glyphIndexes().isEmpty(); });
+    if (runs.isEmpty()) return;
+    scope->_lines->push_back({transform * scope->_fromPainter, std::move(runs), cardLineText(laidOutText, line)});
+}
 
 CardFont cardFont(std::string_view family, double pixelSize, int weight, bool italic) {
     const QString primary = cardFamilyName(family);
@@ -87,8 +111,20 @@ void CardTextBlock::draw(QPainter& painter, QPointF origin, std::optional<double
         const QTextLine line = layout->lineAt(i);
         if (maxHeight && i * lineHeight > *maxHeight) break;
         line.draw(&painter, QPointF(0, 0));
+        CardTextNoting::note(painter.worldTransform(), line, layout->text());
     }
     painter.restore();
+}
+
+CardDrawnLine CardTextBlock::drawnLine(int index, QPointF origin) const {
+    CardDrawnLine drawn;
+    drawn.transform = QTransform::fromScale(unit, unit) * QTransform::fromTranslate(origin.x(), origin.y());
+    if (!layout || index < 0 || index >= layout->lineCount()) return drawn;
+    const QTextLine line = layout->lineAt(index);
+    drawn.runs = line.glyphRuns();
+    drawn.runs.removeIf([](const QGlyphRun& run) { return run.glyphIndexes().isEmpty(); });
+    drawn.text = cardLineText(layout->text(), line);
+    return drawn;
 }
 
 double cardTextWidth(const QString& text, const CardFont& font) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <optional>
 #include <string_view>
@@ -29,6 +32,32 @@ CardFont cardFont(std::string_view family, double pixelSize, int weight, bool it
 // Alignment is on the card's own left and right; each text takes its own direction.
 QTextOption cardTextOption(Qt::Alignment align, bool wrap);
 
+// A line of card text as drawn: its glyph runs, the transform from their units to the units of the
+// side (or page) it lies on, and the line as written, for a PDF's text layer.
+struct CardDrawnLine {
+    QTransform transform;
+    QList<QGlyphRun> runs;
+    QString text;
+};
+
+// While it lives, every line of card text drawn on this thread is also noted in `lines`, placed
+// relative to `origin` (the painter's transform at the side's top-left corner), so a picture of the
+// side placed in a PDF can carry its text for readers and searches. Scopes nest; the innermost notes.
+class CardTextNoting {
+public:
+    CardTextNoting(std::vector<CardDrawnLine>& lines, const QTransform& origin);
+    ~CardTextNoting();
+    CardTextNoting(const CardTextNoting&) = delete;
+    CardTextNoting& operator=(const CardTextNoting&) = delete;
+    // Notes a line drawn with the painter at `transform` (the innermost scope's, if any).
+    static void note(const QTransform& transform, const QTextLine& line, const QString& laidOutText);
+
+private:
+    std::vector<CardDrawnLine>* _lines;
+    QTransform _fromPainter;
+    CardTextNoting* _outer;
+};
+
 // A text laid out at `width` (painter units), at most `maxLines` lines plus the first that does not
 // fit, so that the caller can tell that it did not.
 struct CardTextBlock {
@@ -39,6 +68,8 @@ struct CardTextBlock {
     // Draws the lines whose top lies within `maxHeight` (none: all) at `origin`.
     void draw(QPainter& painter, QPointF origin, std::optional<double> maxHeight = std::nullopt,
               std::optional<int> maxLines = std::nullopt) const;
+    // Line `index` as drawn at `origin`, in the units of the painter the block is drawn with.
+    CardDrawnLine drawnLine(int index, QPointF origin) const;
 };
 CardTextBlock layOutCardText(const QString& text, const CardFont& font, const QTextOption& option, double width,
                              std::optional<int> maxLines = std::nullopt);

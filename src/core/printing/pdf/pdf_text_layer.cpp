@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -193,49 +195,72 @@ std::optional<QByteArray> rewrittenContentObject(const QByteArray& object, int n
     return out;
 }
 
-}  // namespace text_layer_detail
+// Where the objects of a file Qt wrote lie, from its one cross-reference table.
+struct PdfFileIndex {
+    qsizetype startxref = 0;
+    qsizetype xrefAt = 0;
+    qsizetype entriesAt = 0;
+    qsizetype trailerAt = 0;
+    int count = 0;
+    std::vector<PdfObjectPlace> places;  // in file order
+    std::map<int, std::size_t> byNumber;
+};
 
-QByteArray withActualText(const QByteArray& pdf, const TextLayerNotes& notes) {
-    using namespace text_layer_detail;
-    if (!notes.hasSpans()) return pdf;
-    const qsizetype startxref = pdf.lastIndexOf("startxref");
-    if (startxref < 0) return pdf;
+constexpr qsizetype kXrefEntry = 20;
+
+std::optional<PdfFileIndex> indexedFile(const QByteArray& pdf) {
+    PdfFileIndex index;
+    index.startxref = pdf.lastIndexOf("startxref");
+    if (index.startxref < 0) return std::nullopt;
     bool ok = false;
-    const qsizetype xrefAt = pdf.mid(startxref + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-    if (!ok || xrefAt <= 0 || xrefAt >= startxref || !pdf.mid(xrefAt).startsWith("xref\n0 ")) return pdf;
-    const qsizetype countLineEnd = pdf.indexOf('\n', xrefAt + 5);
-    const int count = pdf.mid(xrefAt + 7, countLineEnd - xrefAt - 7).trimmed().toInt(&ok);
-    if (!ok || count <= 1) return pdf;
-    constexpr qsizetype kEntry = 20;
-    const qsizetype entriesAt = countLineEnd + 1;
-    const qsizetype trailerAt = entriesAt + kEntry * count;
-    if (!pdf.mid(trailerAt).startsWith("trailer")) return pdf;
-    std::vector<PdfObjectPlace> places;
-    for (int n = 1; n < count; ++n) {
-        const QByteArray entry = pdf.mid(entriesAt + kEntry * n, kEntry);
-        if (entry.size() != kEntry || entry[17] != 'n') continue;
-        const qsizetype offset = entry.left(10).toLongLong(&ok);
-        if (!ok || offset <= 0 || offset >= xrefAt) return pdf;
-        places.push_back({n, offset, 0});
+    index.xrefAt = pdf.mid(index.startxref + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    if (!ok || index.xrefAt <= 0 || index.xrefAt >= index.startxref ||
+        !QByteArrayView(pdf).sliced(index.xrefAt).startsWith("xref\n0 ")) {
+        return std::nullopt;
     }
-    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
-    for (std::size_t i = 0; i < places.size(); ++i) places[i].end = i + 1 < places.size() ? places[i + 1].start : xrefAt;
-    std::map<int, const PdfObjectPlace*> byNumber;
-    for (const PdfObjectPlace& place : places) byNumber[place.number] = &place;
-    const auto objectBytes = [&](int number) -> QByteArray {
-        const auto found = byNumber.find(number);
-        if (found == byNumber.end()) return {};
-        return QByteArray::fromRawData(pdf.constData() + found->second->start, found->second->end - found->second->start);
-    };
+    const qsizetype countLineEnd = pdf.indexOf('\n', index.xrefAt + 5);
+    index.count = pdf.mid(index.xrefAt + 7, countLineEnd - index.xrefAt - 7).trimmed().toInt(&ok);
+    if (!ok || index.count <= 1) return std::nullopt;
+    index.entriesAt = countLineEnd + 1;
+    index.trailerAt = index.entriesAt + kXrefEntry * index.count;
+    if (index.trailerAt >= pdf.size() || !QByteArrayView(pdf).sliced(index.trailerAt).startsWith("trailer")) {
+        return std::nullopt;
+    }
+    for (int n = 1; n < index.count; ++n) {
+        const QByteArray entry = pdf.mid(index.entriesAt + kXrefEntry * n, kXrefEntry);
+        if (entry.size() != kXrefEntry || entry[17] != 'n') continue;
+        const qsizetype offset = entry.left(10).toLongLong(&ok);
+        if (!ok || offset <= 0 || offset >= index.xrefAt) return std::nullopt;
+        index.places.push_back({n, offset, 0});
+    }
+    std::sort(index.places.begin(), index.places.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    for (std::size_t i = 0; i < index.places.size(); ++i) {
+        index.places[i].end = i + 1 < index.places.size() ? index.places[i + 1].start : index.xrefAt;
+        index.byNumber[index.places[i].number] = i;
+    }
+    return index;
+}
 
-    // Pages in order, from the catalogue's page tree.
-    const std::vector<int> roots = references(pdf.mid(trailerAt, startxref - trailerAt), "/Root");
-    if (roots.empty()) return pdf;
-    const std::vector<int> treeRoot = references(objectBytes(roots.front()), "/Pages");
-    if (treeRoot.empty()) return pdf;
-    const QByteArray tree = objectBytes(treeRoot.front());
-    const std::vector<int> kids = references(tree, "/Kids");
+QByteArray trailerOf(const QByteArray& pdf, const PdfFileIndex& index) {
+    return pdf.mid(index.trailerAt, index.startxref - index.trailerAt);
+}
+
+// The rewritten content objects of the pages with spans, by object number.
+std::map<int, QByteArray> markedContentObjects(const QByteArray& pdf, const PdfFileIndex& index,
+                                               const TextLayerNotes& notes) {
     std::map<int, QByteArray> replaced;
+    const auto objectBytes = [&](int number) -> QByteArray {
+        const auto found = index.byNumber.find(number);
+        if (found == index.byNumber.end()) return {};
+        const PdfObjectPlace& place = index.places[found->second];
+        return QByteArray::fromRawData(pdf.constData() + place.start, place.end - place.start);
+    };
+    // Pages in order, from the catalogue's page tree.
+    const std::vector<int> roots = references(trailerOf(pdf, index), "/Root");
+    if (roots.empty()) return replaced;
+    const std::vector<int> treeRoot = references(objectBytes(roots.front()), "/Pages");
+    if (treeRoot.empty()) return replaced;
+    const std::vector<int> kids = references(objectBytes(treeRoot.front()), "/Kids");
     for (const auto& [page, spans] : notes.spans()) {
         if (page < 0 || page >= static_cast<int>(kids.size())) continue;
         const std::vector<int> contents = references(objectBytes(kids[static_cast<std::size_t>(page)]), "/Contents");
@@ -246,13 +271,26 @@ QByteArray withActualText(const QByteArray& pdf, const TextLayerNotes& notes) {
             rewrittenContentObject(object, contents.front(), notes.objectsOnPage(page), spans);
         if (rewritten) replaced[contents.front()] = *rewritten;
     }
+    return replaced;
+}
+
+QByteArray xrefEntry(qsizetype offset) { return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n"; }
+
+}  // namespace text_layer_detail
+
+QByteArray withActualText(const QByteArray& pdf, const TextLayerNotes& notes) {
+    using namespace text_layer_detail;
+    if (!notes.hasSpans()) return pdf;
+    const std::optional<PdfFileIndex> index = indexedFile(pdf);
+    if (!index) return pdf;
+    const std::map<int, QByteArray> replaced = markedContentObjects(pdf, *index, notes);
     if (replaced.empty()) return pdf;
 
     QByteArray out;
     out.reserve(pdf.size() + 4096);
-    out += pdf.left(places.empty() ? xrefAt : places.front().start);
+    out += pdf.left(index->places.empty() ? index->xrefAt : index->places.front().start);
     std::map<int, qsizetype> offsets;
-    for (const PdfObjectPlace& place : places) {
+    for (const PdfObjectPlace& place : index->places) {
         offsets[place.number] = out.size();
         const auto swap = replaced.find(place.number);
         if (swap != replaced.end()) {
@@ -262,16 +300,48 @@ QByteArray withActualText(const QByteArray& pdf, const TextLayerNotes& notes) {
         }
     }
     const qsizetype newXref = out.size();
-    out += "xref\n0 " + QByteArray::number(count) + "\n";
-    for (int n = 0; n < count; ++n) {
+    out += "xref\n0 " + QByteArray::number(index->count) + "\n";
+    for (int n = 0; n < index->count; ++n) {
         const auto found = offsets.find(n);
-        if (found == offsets.end()) {
-            out += pdf.mid(entriesAt + kEntry * n, kEntry);
-        } else {
-            out += QByteArray::number(found->second).rightJustified(10, '0') + " 00000 n \n";
-        }
+        out += found == offsets.end() ? pdf.mid(index->entriesAt + kXrefEntry * n, kXrefEntry) : xrefEntry(found->second);
     }
-    out += pdf.mid(trailerAt, startxref - trailerAt);
+    out += trailerOf(pdf, *index);
+    out += "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
+    return out;
+}
+
+QByteArray actualTextUpdate(const char* pdf, qsizetype size, const TextLayerNotes& notes) {
+    using namespace text_layer_detail;
+    if (!notes.hasSpans() || pdf == nullptr || size <= 0) return {};
+    const QByteArray file = QByteArray::fromRawData(pdf, size);
+    const std::optional<PdfFileIndex> index = indexedFile(file);
+    if (!index) return {};
+    const std::map<int, QByteArray> replaced = markedContentObjects(file, *index, notes);
+    const QByteArray trailer = trailerOf(file, *index);
+    const qsizetype close = trailer.lastIndexOf(">>");
+    if (replaced.empty() || close < 0) return {};
+    // The file's end is the update's start (Qt ends it with a line break after %%EOF).
+    const bool endsLine = file.endsWith('\n');
+    QByteArray out = endsLine ? QByteArray() : QByteArray("\n");
+    std::map<int, qsizetype> offsets;
+    for (const auto& [number, object] : replaced) {
+        offsets[number] = size + out.size();
+        out += object;
+    }
+    const qsizetype newXref = size + out.size();
+    out += "xref\n";
+    // One subsection per run of consecutive object numbers.
+    for (auto run = offsets.begin(); run != offsets.end();) {
+        auto next = run;
+        int length = 0;
+        while (next != offsets.end() && next->first == run->first + length) {
+            ++next;
+            ++length;
+        }
+        out += QByteArray::number(run->first) + ' ' + QByteArray::number(length) + '\n';
+        for (; run != next; ++run) out += xrefEntry(run->second);
+    }
+    out += trailer.left(close) + "/Prev " + QByteArray::number(index->xrefAt) + "\n" + trailer.mid(close);
     out += "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
     return out;
 }

@@ -56,5 +56,9 @@ bool needsActualText(const QString& line, bool letterSpaced, bool rightToLeftDoc
 // writes (or whose page holds a different number of text objects than noted) comes back unchanged
 // for that page.
 QByteArray withActualText(const QByteArray& pdf, const TextLayerNotes& notes);
+// The same spans for a file already written, which may be hundreds of megabytes (a card batch): the
+// bytes to append to it, an update holding the rewritten page contents and a cross-reference section
+// for them that points back to Qt's. Empty when nothing is to change.
+QByteArray actualTextUpdate(const char* pdf, qsizetype size, const TextLayerNotes& notes);
 
 }  // namespace shelvora::pdf

@@ -224,7 +224,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
             cards.stop = run->stop;
             cards.capture = [&](library_cards::PreviewSide side, const library_cards::PreviewSample& sample) {
                 pictures.warm(run->cardTemplate, sample);
-                return card_printing::rasteriseCardSide(painter, run->cardTemplate, side, sample);
+                return card_printing::captureCardSide(painter, run->cardTemplate, side, sample);
             };
             cards.report = [&](const card_printing::CardRunProgress& progress) {
                 shownStep = std::min(std::max(shownStep, progress.stepDone), totals.total - 1);

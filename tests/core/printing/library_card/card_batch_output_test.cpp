@@ -115,6 +115,83 @@ TEST_F(CardBatchOutputTest, EveryPrintedCardScansAtThreeHundredDpi) {
     }
 }
 
+// What a reader copies or searches out of the written file: the sides are pictures, and their lines
+// of text lie over them unseen, as the side drew them.
+TEST_F(CardBatchOutputTest, CardTextReadsBackFromTheFileAsTheSidesShowIt) {
+    using library_cards::CardElement;
+    const auto line = [](const char* id, double y, const char* value) {
+        CardElement element = CardElement::forType(id, "data_field");
+        element.x = 20;
+        element.y = y;
+        element.width = 360;
+        element.height = 26;
+        element.value = value;
+        return element;
+    };
+    CardElement bars = CardElement::forType("bars", "barcode");
+    bars.x = 20;
+    bars.y = 140;
+    bars.width = 300;
+    bars.height = 80;
+    bars.value = "{{library_card_number}}";
+    bars.showText = true;
+    library_cards::CardTemplate::Changes changes;
+    changes.elements = library_cards::makeCardElements(
+        {line("name", 16, "{{member_name}}"), line("card", 48, "Card {{library_card_number}}"),
+         line("desk", 80, "Desk 10:45 (A) = 5 + 3"), bars});
+    changes.backElements = library_cards::makeCardElements({line("type", 40, "{{member_type}}")});
+    changes.hasBack = true;
+    const auto cardTemplate = library_cards::CardTemplate::userDefined("text", "Text Card").copyWith(changes);
+
+    struct Case {
+        const char* language;
+        const char* name;
+        const char* card;
+        const char* type;
+    };
+    const Case cases[] = {{"en", "Amina Rahman", "INV-2026-0001", "Student"},
+                          {"bn", "রহিম প্রধান", "M-2026-0042", "সদস্য ক্ষতিপূরণ"},
+                          {"ar", "محمد عبد الله", "M-2026-0043", "طالب دراسات عليا"}};
+    CardRun run;
+    run.groups = {{"Class 5", {}}};
+    for (const Case& c : cases) {
+        run.groups[0].members.push_back(
+            Json{{"name", c.name}, {"library_card_number", c.card}, {"member_type", c.type}});
+    }
+    run.capture = [&](PreviewSide side, const PreviewSample& sample) {
+        return captureCardSide(_painter, cardTemplate, side, sample);
+    };
+    ASSERT_TRUE(buildCardBatchPdf(run, a4Settings(), cardTemplate, path("text.pdf")));
+    const QByteArray pdf = QByteArray::fromStdString(readAll(path("text.pdf")));
+    const std::optional<QString> text = testing::extractedPdfText(pdf);
+    if (!text) GTEST_SKIP() << "pdftotext is not installed";
+    for (const Case& c : cases) {
+        const QString card = QString::fromUtf8(c.card);
+        for (const QString& expected : {QString::fromUtf8(c.name), QStringLiteral("Card ") + card, QString::fromUtf8(c.type)}) {
+            EXPECT_TRUE(text->contains(expected)) << c.language << " " << expected.toStdString() << "\n"
+                                                  << text->toStdString();
+        }
+        // The card line and the value under the bars.
+        EXPECT_EQ(text->count(card), 2) << c.language << "\n" << text->toStdString();
+    }
+    EXPECT_EQ(text->count(QStringLiteral("Desk 10:45 (A) = 5 + 3")), 3) << text->toStdString();
+
+    // The text changes nothing a printer or a screen shows: the same run as pictures alone renders alike.
+    run.capture = [&](PreviewSide side, const PreviewSample& sample) {
+        return rasteriseCardSide(_painter, cardTemplate, side, sample);
+    };
+    ASSERT_TRUE(buildCardBatchPdf(run, a4Settings(), cardTemplate, path("pictures.pdf")));
+    const QByteArray pictures = QByteArray::fromStdString(readAll(path("pictures.pdf")));
+    EXPECT_TRUE(testing::extractedPdfText(pictures)->trimmed().isEmpty());
+    const auto withText = testing::rendered(pdf, 150);
+    const auto withoutText = testing::rendered(pictures, 150);
+    if (!withText || !withoutText) GTEST_SKIP() << "poppler's pdftoppm is not installed";
+    ASSERT_EQ(withText->size(), withoutText->size());
+    for (std::size_t page = 0; page < withText->size(); ++page) {
+        EXPECT_TRUE((*withText)[page].pixels == (*withoutText)[page].pixels) << "page " << page;
+    }
+}
+
 TEST_F(CardBatchOutputTest, ProgressCountsSidesAndAFailedOrStoppedRunLeavesNoFile) {
     const auto cardTemplate = testing::scanTestTemplate();
     std::vector<CardRunProgress> reports;

@@ -1,6 +1,5 @@
 #include "features/library_cards/presentation/preview/card_sample_printing.h"
 
-#include <QBuffer>
 #include <QPointer>
 
 #include <stdexcept>
@@ -42,7 +41,7 @@ QString sampleText(std::string_view text) {
 struct SampleSheet {
     QByteArray pdf;
     std::vector<card_printing::CardSampleItem> items;
-    std::vector<QImage> images;
+    std::vector<card_printing::CardSidePicture> pictures;
 };
 
 }  // namespace
@@ -81,22 +80,15 @@ void CardSamplePrinter::printPreviewSample(CardSamplePrintRequest request) {
             run.fetch = fetch;
             run.language = shared->language;
             run.capture = [&](library_cards::PreviewSide side, const library_cards::PreviewSample& s) {
-                return card_printing::rasteriseCardSide(painter, shared->cardTemplate, side, s);
+                return card_printing::captureCardSide(painter, shared->cardTemplate, side, s);
             };
             SampleSheet sheet;
             sheet.items = card_printing::cardSampleItems(run, shared->cardTemplate);
-            sheet.images = card_printing::rasteriseCardSampleItems(run, sheet.items);
-            QBuffer buffer(&sheet.pdf);
-            buffer.open(QIODevice::WriteOnly);
-            std::vector<pdf::PageFormat> formats;
-            {
-                card_printing::CardPdfDocument document(buffer);
-                card_printing::paintCardSampleSheet(document, sheet.items, sheet.images, shared->settings,
+            sheet.pictures = card_printing::rasteriseCardSampleItems(run, sheet.items);
+            sheet.pdf = card_printing::buildCardPdfBytes([&](card_printing::CardPdfDocument& document) {
+                card_printing::paintCardSampleSheet(document, sheet.items, sheet.pictures, shared->settings,
                                                     shared->cardTemplate);
-                formats = document.finish();
-            }
-            buffer.close();
-            pdf::writeExactPageSizes(sheet.pdf, formats);
+            });
             return sheet;
         },
         [this, shared](SampleSheet sheet) {
@@ -111,7 +103,7 @@ void CardSamplePrinter::printPreviewSample(CardSamplePrintRequest request) {
                 // The sheet keeps its own page layout whatever the printer's settings say.
                 job.paint = [drawn, shared](QPagedPaintDevice& device, const pdf::PageFormat&) {
                     card_printing::CardPdfDocument document(device);
-                    card_printing::paintCardSampleSheet(document, drawn->items, drawn->images, shared->settings,
+                    card_printing::paintCardSampleSheet(document, drawn->items, drawn->pictures, shared->settings,
                                                         shared->cardTemplate);
                     document.finish();
                 };
