@@ -58,7 +58,7 @@ protected:
     void SetUp() override { AppFonts::ensureRegistered(); }
     CardSideCapture capture(const library_cards::CardTemplate& cardTemplate) {
         return [this, cardTemplate](PreviewSide side, const PreviewSample& sample) {
-            return rasteriseCardSide(_painter, cardTemplate, side, sample);
+            return captureCardSide(_painter, cardTemplate, side, sample);
         };
     }
     std::filesystem::path path(const char* name) const { return std::filesystem::path(_dir.path().toStdString()) / name; }
@@ -158,9 +158,7 @@ TEST_F(CardBatchOutputTest, CardTextReadsBackFromTheFileAsTheSidesShowIt) {
         run.groups[0].members.push_back(
             Json{{"name", c.name}, {"library_card_number", c.card}, {"member_type", c.type}});
     }
-    run.capture = [&](PreviewSide side, const PreviewSample& sample) {
-        return captureCardSide(_painter, cardTemplate, side, sample);
-    };
+    run.capture = capture(cardTemplate);
     ASSERT_TRUE(buildCardBatchPdf(run, a4Settings(), cardTemplate, path("text.pdf")));
     const QByteArray pdf = QByteArray::fromStdString(readAll(path("text.pdf")));
     const std::optional<QString> text = testing::extractedPdfText(pdf);
@@ -285,6 +283,21 @@ TEST_F(CardBatchOutputTest, TheSampleSheetPairsFrontAndBackPerModeLikeRealCards)
     const QByteArray pdf = buildCardSamplePdf(run, settings, cardTemplate);
     if (const auto text = testing::popplerOutput(QStringLiteral("pdftotext"), pdf)) {
         for (const auto& label : labels) EXPECT_TRUE(text->contains(QString::fromStdString(label))) << label;
+        // The cards' own text too, under each mode's label.
+        for (const auto& item : items) {
+            EXPECT_TRUE(text->contains(QString::fromStdString(item.sample.memberName))) << item.label;
+        }
+    }
+    // The samples' names in Bengali (conjuncts) and Arabic read back as the cards show them.
+    for (const AppLanguage language : {AppLanguage::Bengali, AppLanguage::Arabic}) {
+        CardSampleRun localized = run;
+        localized.language = language;
+        const auto text = testing::extractedPdfText(buildCardSamplePdf(localized, settings, cardTemplate));
+        if (!text) break;
+        for (const auto& item : cardSampleItems(localized, cardTemplate)) {
+            const QString name = QString::fromStdString(item.sample.memberName);
+            EXPECT_TRUE(text->contains(name)) << item.label << " " << name.toStdString() << "\n" << text->toStdString();
+        }
     }
     if (const auto fonts = testing::popplerOutput(QStringLiteral("pdffonts"), pdf)) {
         EXPECT_TRUE(fonts->contains(QStringLiteral("InterPrint"))) << fonts->toStdString();

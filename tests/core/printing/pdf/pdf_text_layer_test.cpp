@@ -90,6 +90,9 @@ TEST(PdfTextLayerTest, PageWhoseObjectsDoNotMatchTheNotesIsLeftAsWritten) {
     notes.addSpan(0, {0, 1, QStringLiteral("Plain line")});
     EXPECT_EQ(pdf::withActualText(bytes, notes), bytes);
     EXPECT_EQ(pdf::withActualText(QByteArray("not a pdf"), notes), QByteArray("not a pdf"));
+    // A file already written gets nothing appended either.
+    EXPECT_TRUE(pdf::actualTextUpdate(bytes.constData(), bytes.size(), notes).isEmpty());
+    EXPECT_TRUE(pdf::actualTextUpdate("not a pdf", 9, notes).isEmpty());
 }
 
 }  // namespace
