@@ -94,10 +94,18 @@ void BM_FirstDeskSummaryWithoutTallies(benchmark::State& state) {
         state.ResumeTiming();
         state.counters["unwrittenMbAtStart"] = bench::unwrittenMegabytes();
         bench::LockWaitProbe probe(store);
-        bench::SlowStatementTrace trace(store, std::chrono::milliseconds(50));
+        std::string firstSlowest;
         const auto asked = SteadyClock::now();
-        const Json first = circulation().getCirculationManagerSummary(kTenant, kLibrary);
+        Json first;
+        {
+            // What the first summary's longest statements were (a commit, a read).
+            const bench::SlowStatementTrace firstTrace(store, std::chrono::milliseconds(10));
+            first = circulation().getCirculationManagerSummary(kTenant, kLibrary);
+            firstSlowest = firstTrace.summary(3);
+        }
         const auto answered = SteadyClock::now();
+        // One trace at a time: the connection has one trace hook.
+        bench::SlowStatementTrace trace(store, std::chrono::milliseconds(50));
         state.counters["firstSummaryMs"] = std::chrono::duration<double, std::milli>(answered - asked).count();
         state.counters["countingFigures"] = static_cast<double>(first["countingFigures"].size());
         if (first["countingTallies"].empty()) state.SkipWithError("the first summary counted the tallies itself");
@@ -123,7 +131,8 @@ void BM_FirstDeskSummaryWithoutTallies(benchmark::State& state) {
         state.counters["slowestSummaryWhileCountingMs"] = slowestSummary;
         state.counters["summariesWhileCounting"] = summaries;
         state.counters["longestLockWaitMs"] = probe.longest();
-        std::string label = "statements over 50 ms: " + trace.summary(5);
+        std::string label = "first summary's statements over 10 ms: " + firstSlowest +
+                            "; statements over 50 ms: " + trace.summary(5);
         // The walked figures against a whole recount in one go (untimed).
         state.PauseTiming();
         forgetDashboardTallies(store);

@@ -24,4 +24,5 @@
     MIGRATION(OrganizationCategoryInsertTriggerMigration) \
     MIGRATION(CirculationEventRootBackfillMigration) \
     MIGRATION(CirculationHeldLoanIndexMigration) \
-    MIGRATION(HoldingSubjectListMigration)
+    MIGRATION(HoldingSubjectListMigration) \
+    MIGRATION(CirculationOpenLoanStatusIndexMigration)

@@ -10,6 +10,7 @@
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/member_batch_delete.h"
+#include "core/database/sqlite/modules/members/member_count_steps.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
@@ -325,15 +326,26 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
                                         const members::MemberListFilters& filters) {
     requireMemberReader(_database);
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
-    return inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
+    struct Planned {
+        long long count = 0;
+        members::MemberSql statement;
+        std::optional<std::string> stepColumn;
+        std::string organization;
+    };
+    const auto planned = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
         // A common needle is counted from the covering search-text index. The sizes that choose
         // the route also choose the count's walk, so they are read once.
         members::MemberSearchSizes sizes(scope.db, filters);
         const bool useFts = fullTextReady && !members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes);
-        const auto statement = members::memberCountStatement(scope, filters, useFts, &sizes);
-        const auto row = scope.db.queryOne(statement.text, statement.args);
-        return row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
+        Planned plan{0, members::memberCountStatement(scope, filters, useFts, &sizes),
+                     members::memberCountStepColumn(scope, filters, useFts), scope.organization};
+        if (plan.stepColumn) return plan;
+        const auto row = scope.db.queryOne(plan.statement.text, plan.statement.args);
+        plan.count = row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
+        return plan;
     });
+    if (!planned.stepColumn) return planned.count;
+    return members::countMemberRowsInSteps(_database, planned.statement, *planned.stepColumn, planned.organization);
 }
 
 void MemberModule::scheduleMemberRenewalMaintenance(const std::string& organization) {

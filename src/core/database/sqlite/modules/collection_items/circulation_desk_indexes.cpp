@@ -26,6 +26,15 @@ void ensureCirculationHeldLoanIndex(sqlite::Connection& db) {
                            "(tenant_id, opened_at) WHERE ") + kIndexedHeldLoanStatus);
 }
 
+void ensureCirculationOpenLoanStatusIndex(sqlite::Connection& db) {
+    if (!db.tableExists("circulation_transactions")) return;
+    // Holds what the summary's loan counts test (the status beside the due time), so each counts
+    // from the index alone rather than reading every open loan's row.
+    db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_open_loans_status ON circulation_transactions "
+                           "(tenant_id, library_id, due_at, status, closed_at, transaction_type) WHERE ") +
+               kIndexedOpenLoan);
+}
+
 void ensureCirculationDeskIndexes(sqlite::Connection& db) {
     const std::string openLoan = std::string(" WHERE ") + kIndexedOpenLoan;
     db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_open_loans_due ON circulation_transactions "
@@ -47,6 +56,7 @@ void ensureCirculationDeskIndexes(sqlite::Connection& db) {
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_ready_pickups ON circulation_transactions "
                            "(tenant_id, due_at) WHERE ") + kIndexedReadyPickup);
     ensureCirculationHeldLoanIndex(db);
+    ensureCirculationOpenLoanStatusIndex(db);
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_tenant_activity ON circulation_transactions "
                            "(tenant_id, ") + kIndexedActivityTime + ")");
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_library_activity ON circulation_transactions "

@@ -12,6 +12,8 @@ namespace shelvora::collection {
 void ensureCirculationDeskIndexes(sqlite::Connection& db);
 // The loans held by their status (lost, damaged, blocked, attention, missing) by opening time.
 void ensureCirculationHeldLoanIndex(sqlite::Connection& db);
+// The open loans by library and due time with their status: the summary's loan counts read it alone.
+void ensureCirculationOpenLoanStatusIndex(sqlite::Connection& db);
 
 // Once per database (marked in app_settings): the return events that the return resolution wrote
 // as "return_<condition>_<action>" take the one vocabulary every return path writes ("return",

@@ -66,16 +66,25 @@ MemberSql memberTextMatchAny(std::initializer_list<std::string_view> columns, st
 
 // The condition of a search in one field (the key is already checked to be a plain word). With
 // the field index the column's texts holding the needle name the candidates, and the mode's test
-// runs on those only.
+// runs on those only. besideSortIndex: the candidates are a list each member of the sort order is
+// checked against, rather than the members the read starts from.
 MemberSql memberFieldSearchClause(const std::string& organization, const std::string& field, std::string_view needle,
-                                  std::string_view match, bool indexed) {
+                                  std::string_view match, bool indexed, bool besideSortIndex = false) {
     const auto key = memberFieldSearchKey(field);
     const auto phrase = indexed && key ? trigramPhraseQuery(needle) : std::nullopt;
+    const std::string candidates = std::string(besideSortIndex ? "+" : "") + "m.id IN (SELECT mfs.member_id" +
+                                   kMemberFieldSearchFrom + " WHERE member_field_search_fts MATCH ? AND mfs.field = ?";
     const auto narrowed = [&](MemberSql test) {
         if (!phrase) return test;
-        MemberSql sql{std::string("m.id IN (SELECT mfs.member_id") + kMemberFieldSearchFrom +
-                          " WHERE member_field_search_fts MATCH ? AND mfs.field = ?) AND ",
-                      {*phrase, *key}};
+        // The indexed text of a member's own column is the column (the phone's three forms one a
+        // line, and no needle holds a line break), so "contains" is tested there, beside the index
+        // row already read, and the member row is read only for what else the list asks.
+        if (match == "contains") {
+            MemberSql sql{candidates + " AND mfs.text LIKE ? ESCAPE '\\')",
+                          {*phrase, *key, "%" + sqlite::escapeLike(needle) + "%"}};
+            return sql;
+        }
+        MemberSql sql{candidates + ") AND ", {*phrase, *key}};
         appendMemberSql(sql, test);
         return sql;
     };
@@ -209,7 +218,8 @@ MemberLinksPlan memberPageLinksPlan(const std::optional<std::vector<std::string>
 // FROM, WHERE and (on the full-text path) the MATCH and search-text test; the row statement adds
 // its joins between FROM and WHERE.
 MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, const std::string& memberId,
-                         bool useFts, const char* joins, MemberLinksPlan plan = MemberLinksPlan::ProbePerMember) {
+                         bool useFts, const char* joins, MemberLinksPlan plan = MemberLinksPlan::ProbePerMember,
+                         bool searchBesideSortIndex = false) {
     MemberSql body{useFts ? kMemberFtsFrom : " FROM members m", {}};
     if (plan == MemberLinksPlan::InSortOrder) {
         // CROSS JOIN keeps the members outside, in the order of their sort index.
@@ -219,7 +229,7 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
     }
     body.text += joins;
     body.text += " ";
-    appendMemberSql(body, memberListWhere(scope, filters, !useFts, plan));
+    appendMemberSql(body, memberListWhere(scope, filters, !useFts, plan, searchBesideSortIndex));
     if (!memberId.empty()) {
         body.text += " AND m.id = ?";
         body.args.emplace_back(memberId);
@@ -426,7 +436,7 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          MemberLinksPlan plan) {
+                          MemberLinksPlan plan, bool searchBesideSortIndex) {
     std::vector<MemberSql> conditions;
     conditions.push_back({"m.tenant_id = ?", {scope.organization}});
 
@@ -441,7 +451,8 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
                                  : memberFieldSearchClause(scope.organization, field, needle, match,
                                                            memberFieldSearchReady(scope.db) &&
                                                                !memberFieldNeedleIsCommon(scope.db, scope.organization,
-                                                                                          filters)));
+                                                                                          filters),
+                                                           searchBesideSortIndex));
         // Every match mode finds the needle inside the number, so the card index names the
         // candidates; the clause above then decides.
         if (field == "library_card_number") {
@@ -546,6 +557,35 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
            direction + ", m.created_at ASC, m.id ASC";
 }
 
+namespace {
+
+// A one-column search's indexed candidates counted this far are enough for a page in the creation
+// order to walk that order checking each member against them: the walk meets its rows within
+// about (offset + limit) x members / candidates entries, where reading the candidates first reads
+// every candidate's row to sort them.
+constexpr long long kManyFieldCandidates = 1024;
+constexpr long long kLongestCandidateWalk = 65536;
+
+bool memberPageWalksBesideFieldCandidates(MemberScope& scope, const MemberListFilters& filters,
+                                          const MemberListPage& page) {
+    if (!memberSortServedByMembersIndex(page.sortKey) || !trim(page.memberId).empty()) return false;
+    const auto key = memberFieldSearchKey(normalizedMemberSearchField(filters.searchField));
+    // Only the member's own columns are narrowed by a list of member ids.
+    if (!key || key->front() == '.') return false;
+    const auto phrase = trigramPhraseQuery(memberSearchNeedle(filters.search));
+    if (!phrase || !memberFieldSearchReady(scope.db)) return false;
+    const long long candidates = wholeCount(scope.db,
+                                            std::string("SELECT COUNT(*) FROM (SELECT 1") + kMemberFieldSearchFrom +
+                                                " WHERE member_field_search_fts MATCH ? AND mfs.field = ? LIMIT ?)",
+                                            {*phrase, *key, kManyFieldCandidates});
+    if (candidates < kManyFieldCandidates) return false;
+    const long long reach = std::max(0LL, page.offset) + std::max(0LL, page.limit);
+    MemberSearchSizes sizes(scope.db, filters);
+    return reach * sizes.highestMemberRowid() <= kLongestCandidateWalk * candidates;
+}
+
+}  // namespace
+
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
                               bool useFts, bool commonNeedle) {
     const std::string orderBy = " " + memberListOrderBy(page.sortKey, page.sortAsc);
@@ -562,10 +602,13 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     // The type and plan are joined for their sorts and for a pattern search, where they lead the
     // planner to read the table once rather than the sort index and a row per member. A common
     // needle is met within a few rows of the sort index, so its page walks that index.
-    const bool withSortJoins = memberSortNamesTypeOrPlan(page.sortKey) ||
-                               (!useFts && !commonNeedle && !memberSearchNeedle(filters.search).empty());
+    // A one-column needle in many members is met the same way, its candidates checked as a list.
+    const bool besideCandidates = !useFts && !commonNeedle && memberPageWalksBesideFieldCandidates(scope, filters, page);
+    const bool withSortJoins =
+        memberSortNamesTypeOrPlan(page.sortKey) ||
+        (!useFts && !commonNeedle && !besideCandidates && !memberSearchNeedle(filters.search).empty());
     appendMemberSql(pageIds, memberListBody(scope, filters, trim(page.memberId), useFts,
-                                            withSortJoins ? kMemberSortJoins : "", plan));
+                                            withSortJoins ? kMemberSortJoins : "", plan, besideCandidates));
     pageIds.text += orderBy + " LIMIT ? OFFSET ?";
     pageIds.args.emplace_back(page.limit);
     pageIds.args.emplace_back(page.offset > 0 ? page.offset : 0);

@@ -62,9 +62,10 @@ enum class MemberLinksPlan {
 // library filter or the staff member's libraries (worded by the plan; InSortOrder leaves it to
 // the FROM) and the smart list. A library filter naming a library the staff member may not
 // use is refused ("The current staff account cannot access this library."). Every plan selects
-// the same members.
+// the same members. searchBesideSortIndex: a one-column search's indexed candidates are a list
+// the members of the sort order are checked against (a page of a needle in many members).
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          MemberLinksPlan plan = MemberLinksPlan::ProbePerMember);
+                          MemberLinksPlan plan = MemberLinksPlan::ProbePerMember, bool searchBesideSortIndex = false);
 
 // The condition on m.search_index for the needle and match mode (a substring, or word-bounded
 // patterns).

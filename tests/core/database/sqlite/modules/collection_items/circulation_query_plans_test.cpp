@@ -167,6 +167,41 @@ TEST_F(CirculationQueryPlansTest, AtLibraryScaleTheDeskReadsNarrowerThanTheLibra
     EXPECT_TRUE(wide.empty()) << listed(wide);
 }
 
+// The summary's counts of open, due and overdue loans read the open loans' index alone, at
+// library scale too: a loan row read per open loan held the store for tens of milliseconds.
+TEST_F(CirculationQueryPlansTest, TheSummarysLoanCountsReadTheOpenLoansIndexAlone) {
+    issue("c-1", "m-1");
+    circulation().getCirculationManagerSummary(kTenant, kLibrary);
+    planAsAtScale(store(), libraryScale());
+    std::vector<std::string> statements;
+    {
+        const StatementTrace recorded(store());
+        circulation().getCirculationManagerSummary(kTenant, kLibrary);
+        statements = recorded.statements();
+    }
+    int counted = 0;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            if (sql.find("COUNT(*)") == std::string::npos || sql.find("FROM circulation_transactions") == std::string::npos ||
+                sql.find(collection::kIndexedOpenLoan) == std::string::npos) {
+                continue;
+            }
+            ++counted;
+            std::string error;
+            const auto steps = planSteps(db, sql, error);
+            ASSERT_EQ(steps.size(), 1u) << sql << " " << error;
+            // Reference loans, a few of the open ones, have an index of their own.
+            const bool reference = sql.find(collection::kIndexedReferenceLoan) != std::string::npos;
+            EXPECT_NE(steps[0].find(reference ? "INDEX idx_circulation_open_reference_loans"
+                                              : "COVERING INDEX idx_circulation_open_loans_status"),
+                      std::string::npos)
+                << sql << "\n" << steps[0];
+        }
+    });
+    // Open loans, due today, overdue and reference loans.
+    EXPECT_EQ(counted, 4);
+}
+
 // The check itself sees a search by the organization alone, and takes a partial index or a
 // matched column as narrower.
 TEST_F(CirculationQueryPlansTest, TheCheckSeesReadsOfTheWholeLibrary) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/database/sqlite/modules/members/member_count_steps.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
@@ -187,10 +188,10 @@ TEST_F(MemberFieldSearchTest, ValuesNoSearchReadsGetNoIndexRowsAndOlderStoresSto
 // along its sort index (no member row read per match), and find what the column index finds.
 TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsSortIndex) {
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) INSERT INTO members (id, "
-         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, created_at) SELECT 'bulk-' || i, ?, "
-         "'bulk-user-' || i, 'type-1', 'plan-1', CASE WHEN i % 4 = 0 THEN 'Ahmad Member ' || i ELSE 'Member ' || i END, "
-         "CASE WHEN i % 4 = 1 THEN 'AHMAD' || i || '@bulk.test' ELSE 'm' || i || '@bulk.test' END, "
-         "printf('2025-01-01T00:00:%02d.%03dZ', i % 60, i % 1000) FROM n",
+         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, created_at) SELECT 'bulk-' "
+         "|| i, ?, 'bulk-user-' || i, 'type-1', 'plan-1', CASE WHEN i % 4 = 0 THEN 'Ahmad Member ' || i ELSE 'Member ' "
+         "|| i END, CASE WHEN i % 4 = 1 THEN 'AHMAD' || i || '@bulk.test' ELSE 'm' || i || '@bulk.test' END, "
+         "CASE WHEN i % 2 = 0 THEN 'Tel-' || i END, printf('2025-01-01T00:00:%02d.%03dZ', i % 60, i % 1000) FROM n",
          {kOrg});
     struct Case {
         const char* field;
@@ -198,10 +199,14 @@ TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsS
         const char* mode;
         bool common;
         long long count;
+        // The page walks the creation order checking each member against the indexed candidates.
+        bool pageBesideCandidates = false;
     };
     for (const Case& search : {Case{"full_name", "ahma", "contains", true, 600}, Case{"email", "ahma", "starts_with", true, 600},
                                Case{"full_name", "member 123", "contains", false, 11},
-                               Case{"phone", "0171", "contains", false, 2}}) {
+                               Case{"phone", "0171", "contains", false, 2},
+                               Case{"phone", "tel-", "contains", false, 1200, true},
+                               Case{"phone", "TEL-2", "starts_with", false, 257}}) {
         SCOPED_TRACE(std::string(search.field) + " " + search.needle);
         MemberListFilters filters;
         filters.search = search.needle;
@@ -227,12 +232,48 @@ TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsS
             EXPECT_NE(counted.find("COVERING INDEX idx_members_tenant_"), std::string::npos) << counted;
             EXPECT_EQ(counted.find("member_field_search_fts"), std::string::npos) << counted;
         }
+        // The page's route: the candidates as a list beside the creation order, or read first.
+        EXPECT_EQ(store().withConnection([&](sqlite::Connection& db) {
+                      members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+                      return members::memberRowsStatement(scope, filters, page, false)
+                          .text.find("+m.id IN (SELECT mfs.member_id");
+                  }) != std::string::npos,
+                  search.pageBesideCandidates);
         // The column index's answer: the same page and count.
         exec("DROP TRIGGER members_field_search_delete");
         EXPECT_EQ(members().getMemberRows(std::nullopt, filters, page), rows);
         EXPECT_EQ(members().countMemberRows(std::nullopt, filters), count);
         store().executeTransaction([](sqlite::Connection& db) { members::ensureMemberFieldSearch(db); });
     }
+}
+
+// A count walked range by range of the name's sort index: the same as one read, whatever the
+// range's size, with runs of one name across a cut, empty and missing names, and letter case.
+TEST_F(MemberFieldSearchTest, ACountWalkedInRangesOfTheColumnEqualsOneRead) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO members (id, "
+         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, created_at) SELECT 'run-' || i, ?, "
+         "'run-user-' || i, 'type-1', 'plan-1', CASE WHEN i % 3 = 0 THEN 'Same Name' WHEN i % 7 = 0 THEN '' WHEN i % 5 "
+         "= 0 THEN 'SAME name ' || i ELSE 'Other ' || (i % 40) END, CASE WHEN i % 2 = 0 THEN 'run' || i || "
+         "'@same.test' END, '2025-02-01T00:00:00.000Z' FROM n",
+         {kOrg});
+    for (const std::string column : {"full_name", "email"}) {
+        for (const std::string needle : {"%same%", "%e%", "%", "%zzz%", "%ara%"}) {
+            const members::MemberSql statement{"SELECT COUNT(*) AS count FROM members m WHERE m.tenant_id = ? AND m." +
+                                                   column + " LIKE ? ESCAPE '\\'",
+                                               {kOrg, needle}};
+            const long long whole = countOf(statement.text, statement.args);
+            for (const long long perStep : {1LL, 2LL, 7LL, 100LL, 100000LL}) {
+                EXPECT_EQ(members::countMemberRowsInSteps(store(), statement, column, kOrg, perStep), whole)
+                    << column << " " << needle << " by " << perStep;
+            }
+        }
+    }
+    // A name too short for trigrams, counted through the module in ranges, as one read finds it.
+    MemberListFilters shortNeedle;
+    shortNeedle.search = "me";
+    shortNeedle.searchField = "full_name";
+    EXPECT_EQ(members().countMemberRows(std::nullopt, shortNeedle),
+              countOf("SELECT COUNT(*) FROM members WHERE tenant_id = ? AND full_name LIKE '%me%'", {kOrg}));
 }
 
 TEST(MemberFieldSearchKeys, OwnColumnsValuesAndQuotedPhrases) {
