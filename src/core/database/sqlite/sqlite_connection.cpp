@@ -551,7 +551,11 @@ std::int64_t Connection::readSchemaVersion() {
     const std::int64_t version = sqlite3_column_int64(read, 0);
     sqlite3_reset(read);
     if (rc != SQLITE_ROW) throwError(rc == SQLITE_DONE ? SQLITE_ERROR : rc);
-    if (!inTransaction()) _committedSchemaVersion = version;
+    // A transaction that has written nothing yet reads a committed version too: a schema change
+    // committed without a read of the version (a plain DROP, another connection's) is learned by
+    // the next transaction that checks before it writes, instead of every check reading the
+    // stored schema until a read outside a transaction.
+    if (!inTransaction() || (_openScopes > 0 && _writeRunsAtBegin == _writeRuns)) _committedSchemaVersion = version;
     if (_schemaVersionScopes > 0) _scopedSchemaVersion = ScopedSchemaVersion{_writeRuns, version};
     return version;
 }

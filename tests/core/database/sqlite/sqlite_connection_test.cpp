@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -507,6 +508,59 @@ TEST(SqliteConnection, SchemaUpkeepRunsAgainOnlyWhenTheSchemaMayHaveMoved) {
     db.close();
     db = Connection::open(file);
     EXPECT_EQ(runsOf(upkeep), 1);
+}
+
+// A schema change committed without a read of the version is learned by the next transaction
+// that checks before it writes: its checks, and later ones, are answered from the names read
+// once, not by a read of the stored schema each.
+TEST(SqliteConnection, TransactionsLearnASchemaChangeCommittedWithoutAVersionRead) {
+    TemporaryDirectory dir;
+    const auto file = dir.path() / "learned.sqlite";
+    auto db = Connection::open(file);
+    db.execute("PRAGMA journal_mode = WAL");
+    db.execute("CREATE TABLE books (v TEXT)");
+    EXPECT_TRUE(db.tableExists("books"));
+    int storedReads = 0;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (sql != nullptr && std::string_view(sql).starts_with("SELECT 1 FROM sqlite_master")) {
+                ++*static_cast<int*>(context);
+            }
+            return 0;
+        },
+        &storedReads);
+
+    auto other = Connection::open(file);
+    for (const auto& change : {std::function<void()>([&] { db.execute("CREATE TABLE shelves (v TEXT)"); }),
+                               std::function<void()>([&] { other.execute("CREATE TABLE rooms (v TEXT)"); })}) {
+        change();
+        storedReads = 0;
+        for (int round = 0; round < 3; ++round) {
+            Transaction tx(db);
+            EXPECT_TRUE(db.tableExists("books"));
+            db.execute("INSERT INTO books VALUES ('a')");
+            EXPECT_TRUE(db.tableExists("shelves"));
+            EXPECT_FALSE(db.tableExists("missing"));
+            tx.commit();
+        }
+        EXPECT_EQ(storedReads, 0);
+    }
+    EXPECT_TRUE(db.tableExists("rooms"));
+
+    // A transaction whose first check follows its own schema change keeps reading the stored
+    // schema: its version is one a rollback takes back.
+    storedReads = 0;
+    {
+        Transaction tx(db);
+        db.execute("CREATE TABLE undone (v TEXT)");
+        EXPECT_TRUE(db.tableExists("undone"));
+        EXPECT_TRUE(db.tableExists("books"));
+    }
+    EXPECT_GT(storedReads, 0);
+    EXPECT_FALSE(db.tableExists("undone"));
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
 }
 
 // The failure seam counts a tableExists as one statement run, however the answer is found.

@@ -22,4 +22,5 @@
     MIGRATION(MemberCreatedSearchIndexMigration) \
     MIGRATION(MemberFieldSearchMigration) \
     MIGRATION(MemberCatalogueDefaultsMigration) \
-    MIGRATION(MemberValueSearchKeysMigration)
+    MIGRATION(MemberValueSearchKeysMigration) \
+    MIGRATION(MemberWriteIndexesMigration)

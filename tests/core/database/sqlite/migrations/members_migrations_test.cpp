@@ -126,21 +126,25 @@ TEST_F(MembersMigrations, NewDatabaseGetsTheMemberTablesAndChangesNoRows) {
     EXPECT_EQ(schemaAndRowsDump(db), before);
 }
 
+// Also once the uniqueness index holds only the values that must be unique.
 TEST_F(MembersMigrations, FieldValueUniquenessAllowsManyEmptyValues) {
-    auto db = migratedThrough(kMembers);
-    const std::string insert =
-        "INSERT INTO member_field_values (id, tenant_id, member_id, field_key, unique_value) VALUES ";
-    db.execute(insert + "('a', 't', 'm1', 'email', NULL), ('b', 't', 'm2', 'email', NULL), "
-                        "('c', 't', 'm3', 'email', 'x@example.org'), ('d', 't2', 'm4', 'email', 'x@example.org')");
-    for (const auto& conflicting :
-         {insert + "('e', 't', 'm5', 'email', 'x@example.org')", insert + "('f', 't', 'm1', 'email', NULL)",
-          std::string("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) "
-                      "VALUES ('l1', 't', 'm1', 'lib'), ('l2', 't', 'm1', 'lib')")}) {
-        try {
-            db.execute(conflicting);
-            ADD_FAILURE() << "accepted: " << conflicting;
-        } catch (const sqlite::SqliteError& error) {
-            EXPECT_TRUE(error.isUniqueViolation()) << error.what();
+    for (const char* through : {kMembers, "2026_12_31_000100_member_write_indexes"}) {
+        SCOPED_TRACE(through);
+        auto db = migratedThrough(through);
+        const std::string insert =
+            "INSERT INTO member_field_values (id, tenant_id, member_id, field_key, unique_value) VALUES ";
+        db.execute(insert + "('a', 't', 'm1', 'email', NULL), ('b', 't', 'm2', 'email', NULL), "
+                            "('c', 't', 'm3', 'email', 'x@example.org'), ('d', 't2', 'm4', 'email', 'x@example.org')");
+        for (const auto& conflicting :
+             {insert + "('e', 't', 'm5', 'email', 'x@example.org')", insert + "('f', 't', 'm1', 'email', NULL)",
+              std::string("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) "
+                          "VALUES ('l1', 't', 'm1', 'lib'), ('l2', 't', 'm1', 'lib')")}) {
+            try {
+                db.execute(conflicting);
+                ADD_FAILURE() << "accepted: " << conflicting;
+            } catch (const sqlite::SqliteError& error) {
+                EXPECT_TRUE(error.isUniqueViolation()) << error.what();
+            }
         }
     }
 }

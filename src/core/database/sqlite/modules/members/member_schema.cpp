@@ -20,7 +20,6 @@ constexpr std::string_view kMemberIndexes[] = {
     "ON member_membership_periods (tenant_id, member_id, status)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_filters ON members (tenant_id, status, member_type_id, membership_plan_id)",
     "CREATE INDEX IF NOT EXISTS idx_members_search_index ON members (tenant_id, search_index)",
-    "CREATE INDEX IF NOT EXISTS idx_members_tenant_created ON members (tenant_id, created_at)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_member_id_sort ON members (tenant_id, library_card_number, created_at, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_created_stable ON members (tenant_id, created_at, id)",
     // A common needle's page walks the creation order testing search texts, from this index alone.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 
 namespace shelvora {
@@ -73,6 +77,114 @@ TEST_F(MemberCreateTest, TheMemberRowIsWrittenOnceAndAMissingIndexIsMadeAgain) {
     exec("DROP INDEX idx_members_tenant_email_sort");
     create(memberPayload("Again", "again@example.org", "A-1"));
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_members_tenant_email_sort'"), 1);
+}
+
+// Every statement a member's writes and list pages run is planned, without statistics, with the
+// member indexes as they are and with the two that each write no longer pays for put back (the
+// creation-time index another index begins with, and an entry in the uniqueness index for every
+// field value): no statement walks a table it reached through an index before or seeks by fewer
+// terms, and the uniqueness checks still read their index.
+TEST_F(MemberCreateTest, NoMemberStatementLosesTheIndexItsPlanNeeds) {
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_members_tenant_created'"), 0);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_values INDEXED BY idx_member_field_values_unique WHERE "
+                      "tenant_id = ? AND field_key = 'library_card_number' AND unique_value IS NOT NULL",
+                      {std::string(kOrg)}),
+              0);
+    std::set<std::string> statements;
+    store().withConnection([&](sqlite::Connection& db) {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* kept, void*, void* sql) {
+                const std::string text = sql == nullptr ? "" : static_cast<const char*>(sql);
+                if (text.find("member") != std::string::npos && text.rfind("--", 0) != 0) {
+                    static_cast<std::set<std::string>*>(kept)->insert(text);
+                }
+                return 0;
+            },
+            &statements);
+    });
+    const std::string first = create(memberPayload("Asha Rahman", "asha@example.org", "ID-1"))["id"].get<std::string>();
+    const std::string second = create(memberPayload("Bina Das", "bina@example.org", "ID-2"))["id"].get<std::string>();
+    EXPECT_NE(refusal([&] { create(memberPayload("Twin", "twin@example.org", "id-1")); }), "(no error)");
+    members().updateMemberRow(first, memberPayload("Asha R.", "asha@example.org", "ID-3"));
+    members().updateMemberStatusRow(second, "inactive");
+    for (const char* sort : {"", "created_at", "full_name", "email", "phone", "status", "membership_expiry_date",
+                             "member_type", "membership_plan", "library_card_number"}) {
+        for (const bool ascending : {true, false}) {
+            members().getMemberRows(std::nullopt, {}, {.sortKey = sort, .sortAsc = ascending, .limit = 25});
+        }
+    }
+    for (const char* list : {"recently_added", "expired", "expiring_soon", "active", "missing_email"}) {
+        members::MemberListFilters filters;
+        filters.smartList = list;
+        members().getMemberRows(std::nullopt, filters, {.limit = 25});
+        members().countMemberRows(std::nullopt, filters);
+    }
+    members().deleteMemberRow(second);
+    store().withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    exec("DROP TABLE IF EXISTS sqlite_stat4");
+
+    const auto plans = [&] {
+        std::map<std::string, std::string> planned;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& sql : statements) {
+                // Parameters left unbound: the plan is the one a bound run gets.
+                sqlite3_stmt* explained = nullptr;
+                const std::string text = "EXPLAIN QUERY PLAN " + sql;
+                if (sqlite3_prepare_v2(db.handle(), text.c_str(), -1, &explained, nullptr) != SQLITE_OK) {
+                    sqlite3_finalize(explained);
+                    continue;  // a schema statement of something made since, and the like
+                }
+                std::string plan;
+                while (sqlite3_step(explained) == SQLITE_ROW) {
+                    plan += reinterpret_cast<const char*>(sqlite3_column_text(explained, 3));
+                    plan += "\n";
+                }
+                sqlite3_finalize(explained);
+                planned[sql] = plan;
+            }
+        });
+        return planned;
+    };
+    // Steps that walk a whole table (or all of an index) instead of seeking into one.
+    const auto walks = [](const std::string& plan) {
+        int found = 0;
+        for (std::size_t at = 0; (at = plan.find("SCAN ", at)) != std::string::npos; ++at) {
+            const std::string line = plan.substr(at, plan.find('\n', at) - at);
+            if (line.find("VIRTUAL TABLE") == std::string::npos && line.find("json_each") == std::string::npos) ++found;
+        }
+        return found;
+    };
+    // What each search step seeks by, whichever index serves it: "m (tenant_id=? AND created_at>?)".
+    const auto seeks = [](const std::string& plan) {
+        std::set<std::string> found;
+        for (std::size_t at = 0; (at = plan.find("SEARCH ", at)) != std::string::npos; ++at) {
+            const std::string line = plan.substr(at + 7, plan.find('\n', at) - at - 7);
+            const auto terms = line.find(" (");
+            if (terms != std::string::npos) found.insert(line.substr(0, line.find(' ')) + line.substr(terms));
+        }
+        return found;
+    };
+    const auto now = plans();
+    exec("CREATE INDEX idx_members_tenant_created ON members (tenant_id, created_at)");
+    exec("DROP INDEX idx_member_field_values_unique");
+    exec("CREATE UNIQUE INDEX idx_member_field_values_unique ON member_field_values (tenant_id, field_key, unique_value)");
+    const auto before = plans();
+    int uniquenessChecks = 0;
+    for (const auto& [sql, plan] : before) {
+        ASSERT_TRUE(now.contains(sql)) << sql;
+        EXPECT_LE(walks(now.at(sql)), walks(plan)) << sql << "\nbefore:\n" << plan << "now:\n" << now.at(sql);
+        for (const auto& seek : seeks(plan)) {
+            EXPECT_TRUE(seeks(now.at(sql)).contains(seek)) << seek << " lost by " << sql << "\nnow:\n" << now.at(sql);
+        }
+        if (plan.find("idx_member_field_values_unique") != std::string::npos) {
+            ++uniquenessChecks;
+            EXPECT_NE(now.at(sql).find("idx_member_field_values_unique"), std::string::npos) << sql << "\n" << now.at(sql);
+        }
+    }
+    EXPECT_GE(uniquenessChecks, 1);
+    EXPECT_GE(before.size(), 40u);
 }
 
 TEST_F(MemberCreateTest, OrganizationTimeZoneDecidesTodayOfTheFirstPeriod) {
