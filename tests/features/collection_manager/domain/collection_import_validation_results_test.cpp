@@ -16,8 +16,11 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_preview.h"
 #include "features/collection_manager/domain/collection_import_preview_index.h"
+#include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_run_rows.h"
 #include "features/collection_manager/domain/collection_import_shared_plans.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
+#include "features/collection_manager/domain/periodical_import_run.h"
 #include "support/golden_json.h"
 
 namespace shelvora {
@@ -255,6 +258,103 @@ TEST(CollectionImportValidationResultsTest, EveryRowAnswersAsRecorded) {
         recorded.push_back(std::move(entry));
     }
     testing::expectMatchesGolden("collection_import/validation_results.json", recorded);
+}
+
+// Rows meant to pass the checks under each case's settings: libraries, copies with their
+// accessions, covers found in the archive, files, own and periodical types, dates.
+std::vector<Json> resultsReadyRows() {
+    const std::vector<std::string> libraries = {"Main Library", "Branch", "Main Library, Branch", ""};
+    const std::vector<std::string> covers = {"a.jpg", "cover0.jpg", "cover10.jpg", ""};
+    const std::vector<std::string> types = {"", "book", "ebook", "Donated Item", "journal", "newspaper"};
+    std::vector<Json> rows;
+    for (int i = 0; i < 24; ++i) {
+        const auto at = [i](const std::vector<std::string>& values) { return values[static_cast<std::size_t>(i) % values.size()]; };
+        const bool two = i % 3 == 1;
+        Json row = Json::object();
+        row["Title"] = "Ready " + std::to_string(i);
+        row["ISBN"] = i % 2 ? "978-0-14-143951-8" : "";
+        row["ISSN"] = i % 5 == 4 ? "0028-0836" : "";
+        row["Library"] = at(libraries);
+        row["Copies"] = two ? "2" : "1";
+        row["Accession Number"] = two ? "R" + std::to_string(i) + "a, R" + std::to_string(i) + "b" : "R" + std::to_string(i);
+        row["Shelf Location"] = "S-" + std::to_string(i % 4);
+        row["Cover"] = at(covers);
+        row["File Name"] = i % 4 == 2 ? "book.pdf" : "";
+        row["Material Type"] = at(types);
+        row["Donor"] = "Ada";
+        row["Book Plate"] = i % 2 ? "Yes" : "";
+        row["Issue Date"] = "01/0" + std::to_string(1 + i % 9) + "/2025";
+        row["Acquisition Date"] = "15/01/2024";
+        row["Publication Year"] = std::to_string(1980 + i);
+        row["Price"] = i % 3 ? "12.50" : "";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What a run hands the job: every row appended (its hash, the start of its append), the processing
+// call's size and the appended row count, through the collections page's run and, for a
+// periodicals case, through the periodicals page's run.
+Json resultsAppended(const std::shared_ptr<const CollectionImportValidator>& validator,
+                     const std::vector<CollectionImportPreviewRow>& checked, bool periodical) {
+    Json appended = Json::array();
+    long long rows = 0;
+    int limit = 0;
+    CollectionImportJobCalls calls;
+    calls.createJob = [](long long, const std::string&) { return Json{{"job", {{"id", "job-1"}, {"status", "ready"}}}}; };
+    calls.fetchJob = [](const std::string&) { return Json{{"job", {{"id", "job-1"}, {"status", "ready"}}}}; };
+    calls.appendRows = [&](const std::string&, const Json& chunk, long long start) {
+        for (const auto& row : chunk) appended.push_back(std::to_string(start) + " " + resultsHash(row.dump()));
+        rows += static_cast<long long>(chunk.size());
+        return Json{{"job", {{"id", "job-1"}, {"status", "ready"}}}, {"appended", chunk.size()}};
+    };
+    calls.startJob = [](const std::string&) { return Json{{"job", {{"id", "job-1"}, {"status", "processing"}}}}; };
+    calls.processJob = [&](const std::string&, int size) {
+        limit = size;
+        return Json{{"processed", rows},
+                    {"hasMore", false},
+                    {"summary", {{"processed", rows}, {"imported", rows}, {"duplicates", 0}, {"failed", 0}}}};
+    };
+    const auto snapshot = std::make_shared<const std::vector<CollectionImportPreviewRow>>(checked);
+    if (periodical) {
+        const periodicals::PeriodicalArrivalStamp stamp{"2026-12-18T09:00:00.000000Z", 1'797'584'400'000'000LL};
+        periodicals::runPeriodicalImportRows("titles.csv", 100, collectionImportRunRows(validator, snapshot),
+                                             CalendarDate{2026, 12, 18}, stamp, calls, {});
+    } else {
+        CollectionImportAttemptSlot slot;
+        CollectionImportRunHooks hooks;
+        hooks.newIdempotencyKey = [] { return std::string("collection-import-results"); };
+        hooks.sleep = [](int) {};
+        runCollectionImportRows(collectionImportRunRows(validator, snapshot), calls, slot, hooks,
+                                lookupAppLocalizations("en"));
+    }
+    return {{"rows", rows}, {"processingLimit", limit}, {"appended", std::move(appended)}};
+}
+
+// The rows a run appends are those the checks made, to the byte: as checked, and after fixes
+// rebuilt some of them.
+TEST(CollectionImportValidationResultsTest, RunsAppendTheRowsAsRecorded) {
+    std::vector<Json> rows = resultsSheetRows();
+    for (auto& row : resultsJsonRows()) rows.push_back(std::move(row));
+    for (auto& row : resultsReadyRows()) rows.push_back(std::move(row));
+    Json recorded = Json::array();
+    for (const auto& check : resultsCases()) {
+        const auto validator = std::make_shared<const CollectionImportValidator>(check.inputs,
+                                                                                 lookupAppLocalizations(check.locale));
+        CollectionImportValidationResult result = validator->validate(rows);
+        Json entry = {{"case", check.name},
+                      {"validated", resultsAppended(validator, result.previewRows, false)}};
+        if (check.inputs.periodicalMode) entry["periodicals"] = resultsAppended(validator, result.previewRows, true);
+        CollectionImportFix shelf;
+        shelf.columnUpdates = Json{{"shelfLocation", "Fixed shelf"}, {"Donor", "Someone"}, {"accessionNumber", "Z9"}};
+        shelf.applyColumn = true;
+        shelf.key = "shelfLocation";
+        auto fixed = applyCollectionImportFix(result.previewRows, result.previewRows[2], shelf, *validator, {}, result.index);
+        std::move(fixed).applyTo(result.previewRows);
+        entry["fixed"] = resultsAppended(validator, result.previewRows, false);
+        recorded.push_back(std::move(entry));
+    }
+    testing::expectMatchesGolden("collection_import/appended_rows.json", recorded);
 }
 
 // Rows of one kind hold one plan between them, rows of another kind a plan of their own, and a

@@ -14,6 +14,7 @@
 #include "features/collection_manager/data/collection_import_file_reader.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
 #include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_run_rows.h"
 #include "features/collection_manager/domain/collection_import_screen_texts.h"
 #include "features/collection_manager/domain/collection_import_texts.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
@@ -108,9 +109,10 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                                      "valid=" + std::to_string(valid));
             return outcome;
         },
-        [this, then](ImportValidationOutcome outcome) {
+        [this, then, validator](ImportValidationOutcome outcome) {
             _parsedRows = std::move(outcome.rows);
             setPreviewRows(std::move(outcome.result.previewRows));
+            _rowsValidator = validator;
             _previewSummary = std::move(outcome.result.summary);
             _previewIndex = std::move(outcome.result.index);
             _page = 0;
@@ -147,11 +149,7 @@ long long CollectionImportDialog::stopElapsedTimer() {
 void CollectionImportDialog::importValidRows() {
     if (_busy || !allRowsReadyToImport()) return;
     const long long started = collection_import_ui::steadyMilliseconds();
-    std::vector<CollectionImportRow> rows;
-    rows.reserve(_previewRows->size());
-    for (const auto& row : *_previewRows) {
-        if (row.valid()) rows.push_back(row.payload);
-    }
+    CollectionImportRunRows rows = collectionImportRunRows(_rowsValidator, _previewRows);
     logCollectionImportStage("ready row preparation", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(rows.size()));
     if (rows.empty() || !_spreadsheetName) return;
     const auto& t = texts();
