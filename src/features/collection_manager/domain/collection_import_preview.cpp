@@ -293,7 +293,7 @@ CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionI
     std::map<std::size_t, CollectionImportPreviewRow> changed;
     std::vector<int> keys;
     for (std::size_t i = 0; i < touched.size(); ++i) {
-        index->conflicts.set(touched[i], rebuilt[i].payload.get(), keys);
+        index->conflicts.set(touched[i], &rebuilt[i].accessions, keys);
         index->attachments.set(touched[i], rebuilt[i].sourceRow);
         changed.emplace(touched[i], std::move(rebuilt[i]));
     }

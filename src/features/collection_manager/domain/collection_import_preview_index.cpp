@@ -12,7 +12,7 @@ std::vector<CollectionImportPlannedRow> collectionImportPlannedRows(const std::v
 std::vector<CollectionImportConflictRow> collectionImportConflictRows(const std::vector<CollectionImportPreviewRow>& rows) {
     std::vector<CollectionImportConflictRow> conflictRows;
     conflictRows.reserve(rows.size());
-    for (const auto& row : rows) conflictRows.push_back({row.rowNumber, row.payload.get()});
+    for (const auto& row : rows) conflictRows.push_back({row.rowNumber, &row.accessions});
     return conflictRows;
 }
 

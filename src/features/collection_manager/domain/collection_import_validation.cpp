@@ -19,6 +19,8 @@
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
+#include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_conflict_index.h"
 #include "core/localization/plural_forms.h"
 #include "features/collection_manager/domain/collection_import_texts.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
@@ -214,7 +216,8 @@ const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(c
 }
 
 CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, long long rowNumber,
-                                                                 const RowNeeds& needs, bool rebuilt) const {
+                                                                 const RowNeeds& needs, bool rebuilt,
+                                                                 std::optional<Json>* payloadOut) const {
     const CollectionImportTexts& texts = collectionImportTexts(_localizations);
     // The preview keeps the row; everything below reads it there, through the plan of its headers.
     CollectionImportPreviewRow preview;
@@ -365,8 +368,17 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, lo
     if (payload) {
         // The job numbers its rows by position; messages name the row of the sheet.
         (*payload)["sourceRowNumber"] = rowNumber;
-        preview.payload = std::make_shared<const Json>(std::move(*payload));
+        preview.hasPayload = true;
+        preview.coverAsset = collectionImportPayloadHasCoverAsset(*payload);
+        const auto type = payload->find("materialTypeKey");
+        preview.periodicalPayload = type != payload->end() && type->is_string() &&
+                                    isCollectionImportPeriodicalMaterialType(type->get_ref<const std::string&>());
+        preview.accessions = collectionImportConflictPart(*payload);
     }
+    preview.rebuilt = rebuilt;
+    static std::atomic<std::uint64_t> lastKey = 0;
+    preview.key = ++lastKey;
+    if (payloadOut) *payloadOut = std::move(payload);
     return preview;
 }
 
@@ -500,6 +512,22 @@ bool CollectionImportValidator::replaceFileConflicts(CollectionImportPreviewRow&
         if (issue.severity != "warning") row.errors.push_back(issue.message);
     }
     return true;
+}
+
+std::vector<Json> CollectionImportValidator::payloadsOf(const std::vector<const CollectionImportPreviewRow*>& rows) const {
+    RowNeeds needs;
+    std::vector<Json> payloads(rows.size());
+    // The same steps as the row's check, the second half on a second thread.
+    const auto makeRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const CollectionImportPreviewRow& row = *rows[i];
+            std::optional<Json> payload;
+            previewRow(row.sourceRow, row.rowNumber, needs, row.rebuilt, &payload);
+            if (payload) payloads[i] = std::move(*payload);
+        }
+    };
+    inGroupsOnTwoThreads(rows.size(), rows.size(), makeRange, {});
+    return payloads;
 }
 
 void CollectionImportValidator::applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const {

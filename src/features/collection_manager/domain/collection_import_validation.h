@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,13 +50,23 @@ struct CollectionImportPreviewRow {
     std::vector<CollectionImportIssue> issues;
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
-    CollectionImportRow payload;  // none for a row without title, ISBN and ISSN
+    // The payload is made again from the source row when the row is sent (payloadsOf): a file of
+    // 100,000 rows would otherwise hold every payload from its check to its end. The row keeps
+    // what the other readers take from it.
+    bool hasPayload = false;         // none for a row without title, ISBN and ISSN
+    bool rebuilt = false;            // made by a fix: its files went into the payload before its columns
+    bool coverAsset = false;         // the payload carries a cover image to upload
+    bool periodicalPayload = false;  // the payload's type is a periodical one
+    // What the file's accession check reads of the payload (collectionImportConflictPart).
+    nlohmann::ordered_json accessions;
+    // This row as checked: a check again or a fix makes another; a run knows its rows by it.
+    std::uint64_t key = 0;
     nlohmann::ordered_json sourceRow;
     // {"mode", "copies", "mappings"}, shared with the rows of the same kind; none only for a row
     // never checked.
     CollectionImportSharedPlan plan;
 
-    bool valid() const { return errors.empty() && payload != nullptr; }
+    bool valid() const { return errors.empty() && hasPayload; }
 };
 
 // What the import dialog holds when it validates.
@@ -116,6 +127,10 @@ public:
                                                                const std::function<void(std::size_t done)>& afterGroup,
                                                                const CollectionImportAttachmentNeeds* attachments = nullptr) const;
 
+    // The payloads the checks made of `rows` (each one with a payload), in order, made again from
+    // their source rows.
+    std::vector<nlohmann::ordered_json> payloadsOf(const std::vector<const CollectionImportPreviewRow*>& rows) const;
+
     // Each row's "file_accession_conflict" issues replaced by those of the whole list.
     void applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const;
     // The row's "file_accession_conflict" issues replaced by `conflicts`; false when they stay as
@@ -135,7 +150,7 @@ private:
                                                   const CollectionImportAttachmentNeeds& attachments,
                                                   const Progress& progress) const;
     CollectionImportPreviewRow previewRow(nlohmann::ordered_json row, long long rowNumber, const RowNeeds& needs,
-                                          bool rebuilt) const;
+                                          bool rebuilt, std::optional<nlohmann::ordered_json>* payloadOut = nullptr) const;
     CollectionImportPreviewRow rebuiltRow(const CollectionImportPreviewRow& row,
                                           const nlohmann::ordered_json& columnUpdates, const RowNeeds& needs) const;
 

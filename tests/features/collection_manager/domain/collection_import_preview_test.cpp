@@ -19,7 +19,7 @@ CollectionImportPreviewRow previewRow(long long number, std::vector<CollectionIm
     CollectionImportPreviewRow row;
     row.rowNumber = number;
     row.title = "Title " + std::to_string(number);
-    row.payload = std::make_shared<const Json>(Json{{"title", row.title}});
+    row.hasPayload = true;
     row.issues = std::move(issues);
     for (const auto& issue : row.issues) (issue.severity == "warning" ? row.warnings : row.errors).push_back(issue.message);
     row.sourceRow = Json{{"Title", row.title}};

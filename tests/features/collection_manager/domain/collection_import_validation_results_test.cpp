@@ -196,7 +196,7 @@ std::string resultsHash(const std::string& text) {
 
 // One line per row: its number, its issue codes and a hash of all it holds (texts, issues with
 // their messages, source row, plan and payload), so a difference anywhere in a row shows.
-Json resultsRow(const CollectionImportPreviewRow& row) {
+Json resultsRow(const CollectionImportValidator& validator, const CollectionImportPreviewRow& row) {
     Json issues = Json::array();
     for (const auto& issue : row.issues) {
         issues.push_back({issue.code, issue.severity, issue.field, issue.value, issue.message, issue.fixType, issue.ignorable});
@@ -213,15 +213,15 @@ Json resultsRow(const CollectionImportPreviewRow& row) {
                        {"warnings", row.warnings},
                        {"source", row.sourceRow},
                        {"plan", row.plan ? *row.plan : Json()},
-                       {"payload", row.payload ? *row.payload : Json()}};
+                       {"payload", row.hasPayload ? validator.payloadsOf({&row}).front() : Json()}};
     std::vector<std::string> codes;
     for (const auto& issue : row.issues) codes.push_back(issue.code);
     return std::to_string(row.rowNumber) + " " + join(codes, ",") + " " + resultsHash(text.dump());
 }
 
-Json resultsOf(const CollectionImportValidationResult& result) {
+Json resultsOf(const CollectionImportValidator& validator, const CollectionImportValidationResult& result) {
     Json rows = Json::array();
-    for (const auto& row : result.previewRows) rows.push_back(resultsRow(row));
+    for (const auto& row : result.previewRows) rows.push_back(resultsRow(validator, row));
     return {{"info", result.infoMessage}, {"summary", result.summary.dump()}, {"rows", std::move(rows)}};
 }
 
@@ -232,7 +232,7 @@ TEST(CollectionImportValidationResultsTest, EveryRowAnswersAsRecorded) {
     for (const auto& check : resultsCases()) {
         const CollectionImportValidator validator(check.inputs, lookupAppLocalizations(check.locale));
         CollectionImportValidationResult result = validator.validate(rows);
-        Json entry = {{"case", check.name}, {"validated", resultsOf(result)}};
+        Json entry = {{"case", check.name}, {"validated", resultsOf(validator, result)}};
 
         // Fixes rebuild rows through the same checks with the row's own mappings.
         CollectionImportFix skipIsbn;
@@ -249,7 +249,7 @@ TEST(CollectionImportValidationResultsTest, EveryRowAnswersAsRecorded) {
         for (const auto* fix : {&skipIsbn, &shelf, &library}) {
             auto fixed = applyCollectionImportFix(result.previewRows, result.previewRows[2], *fix, validator, {}, result.index);
             Json changed = Json::array();
-            for (const auto& [position, row] : fixed.changedRows) changed.push_back(resultsRow(row));
+            for (const auto& [position, row] : fixed.changedRows) changed.push_back(resultsRow(validator, row));
             fixes.push_back({{"summary", fixed.summary.dump()}, {"changed", std::move(changed)}});
             result.index = fixed.index;
             std::move(fixed).applyTo(result.previewRows);

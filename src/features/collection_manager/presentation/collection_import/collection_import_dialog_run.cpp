@@ -149,6 +149,9 @@ long long CollectionImportDialog::stopElapsedTimer() {
 void CollectionImportDialog::importValidRows() {
     if (_busy || !allRowsReadyToImport()) return;
     const long long started = collection_import_ui::steadyMilliseconds();
+    if (!_rowsValidator) {
+        _rowsValidator = std::make_shared<const CollectionImportValidator>(validationInputs(), LocalizationScope::current());
+    }
     CollectionImportRunRows rows = collectionImportRunRows(_rowsValidator, _previewRows);
     logCollectionImportStage("ready row preparation", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(rows.size()));
     if (rows.empty() || !_spreadsheetName) return;
