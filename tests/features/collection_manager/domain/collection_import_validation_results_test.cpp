@@ -3,6 +3,7 @@
 // are tuned for speed; this keeps what they answer the same to the byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -355,6 +356,32 @@ TEST(CollectionImportValidationResultsTest, RunsAppendTheRowsAsRecorded) {
         recorded.push_back(std::move(entry));
     }
     testing::expectMatchesGolden("collection_import/appended_rows.json", recorded);
+}
+
+// A run knows its rows as checked: the same checked rows again resume its job; the file checked
+// again, or a fix to one of its rows, makes other rows.
+TEST(CollectionImportValidationResultsTest, ARunKnowsItsRowsAsCheckedAndNotByTheirContent) {
+    std::vector<Json> rows = resultsReadyRows();
+    const ResultsCase check = resultsCases().front();
+    const auto validator = std::make_shared<const CollectionImportValidator>(check.inputs, lookupAppLocalizations(check.locale));
+    const auto checked = std::make_shared<std::vector<CollectionImportPreviewRow>>(validator->validate(rows).previewRows);
+    const CollectionImportRunRows first = collectionImportRunRows(validator, checked);
+    ASSERT_FALSE(first.empty());
+    const CollectionImportAttempt attempt(first.identity(), "k", "Stopped.");
+    EXPECT_TRUE(attempt.matches(collectionImportRunRows(validator, checked)));
+
+    const auto again = std::make_shared<const std::vector<CollectionImportPreviewRow>>(validator->validate(rows).previewRows);
+    EXPECT_EQ(collectionImportRunRows(validator, again).payloads(0, first.size()), first.payloads(0, first.size()));
+    EXPECT_FALSE(attempt.matches(collectionImportRunRows(validator, again)));
+
+    CollectionImportFix shelf;
+    shelf.columnUpdates = Json{{"shelfLocation", "Moved"}};
+    const std::size_t position = static_cast<std::size_t>(
+        std::find_if(checked->begin(), checked->end(), [](const CollectionImportPreviewRow& row) { return row.valid(); }) -
+        checked->begin());
+    auto fixed = applyCollectionImportFix(*checked, (*checked)[position], shelf, *validator, {});
+    std::move(fixed).applyTo(*checked);
+    EXPECT_FALSE(attempt.matches(collectionImportRunRows(validator, checked)));
 }
 
 // Rows of one kind hold one plan between them, rows of another kind a plan of their own, and a
