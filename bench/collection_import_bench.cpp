@@ -29,7 +29,6 @@
 #include "features/collection_manager/data/collection_import_file_reader.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
-#include "features/collection_manager/domain/collection_import_run_rows.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
 #include "support/test_environment.h"
 
@@ -198,7 +197,7 @@ void BM_CollectionImportDialogMemory(benchmark::State& state) {
             shelvora::parseCollectionImportRows("catalogue.csv", bytes));
         state.counters["rows_mb"] = importBenchAllocatedMegabytes() - allocated;
         allocated = importBenchAllocatedMegabytes();
-        auto result = validator.validate(*rows);
+        auto result = validator.validate(rows);
         benchmark::DoNotOptimize(result.previewRows.data());
         state.counters["checked_mb"] = importBenchAllocatedMegabytes() - allocated;
         state.counters["screen_mb"] =
@@ -230,39 +229,46 @@ BENCHMARK(BM_CollectionImportDialogMemory)->Unit(benchmark::kMillisecond)->Itera
 
 // The run over the dialog's 100,000 checked rows: each append of 1,000 rows makes its payloads
 // from the rows and lets them go once sent (here: once they are written out as the append's JSON).
-// append_ms / slowest_append_ms: making one append's payloads; held_mb: the most the appends held
-// above the checked rows (goal: flat, one append's worth); screen_mb: the dialog's memory at its
-// peak, from reading the file to the last append (goal: at most 500).
+// Every row with a payload is sent (the fixture's ISBNs leave nine rows in ten with an error, which
+// the dialog would have fixed first). append_ms / slowest_append_ms: making one append's payloads;
+// held_mb: the most an append held above the checked rows (goal: flat, one append's worth);
+// screen_mb: the dialog's memory at its peak, from reading the file to the last append (goal: at
+// most 500).
 void BM_CollectionImportRunPayloads(benchmark::State& state) {
     const std::string bytes = importBenchCsv(kImportBenchRows);
-    auto validator = std::make_shared<const shelvora::CollectionImportValidator>(importBenchInputs(),
-                                                                                 shelvora::lookupAppLocalizations("en"));
+    const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
     for (auto _ : state) {
         const double before = importBenchResetPeak();
         const auto rows = std::make_shared<const shelvora::CollectionImportRows>(
             shelvora::parseCollectionImportRows("catalogue.csv", bytes));
-        auto checked = std::make_shared<const std::vector<shelvora::CollectionImportPreviewRow>>(
-            validator->validate(*rows).previewRows);
-        const shelvora::CollectionImportRunRows run = shelvora::collectionImportRunRows(validator, checked);
+        const auto checked = validator.validate(rows).previewRows;
+        std::vector<const shelvora::CollectionImportPreviewRow*> sent;
+        for (const auto& row : checked) {
+            if (row.hasPayload) sent.push_back(&row);
+        }
         const double base = importBenchAllocatedMegabytes();
         double held = 0;
         double slowest = 0;
-        std::size_t sent = 0;
+        std::size_t sentBytes = 0;
         const auto started = std::chrono::steady_clock::now();
-        for (std::size_t from = 0; from < run.size(); from += 1000) {
+        for (std::size_t from = 0; from < sent.size(); from += 1000) {
             const auto chunkStarted = std::chrono::steady_clock::now();
+            const std::vector<const shelvora::CollectionImportPreviewRow*> part(
+                sent.begin() + static_cast<std::ptrdiff_t>(from),
+                sent.begin() + static_cast<std::ptrdiff_t>(std::min(sent.size(), from + 1000)));
             ImportBenchJson chunk = ImportBenchJson::array();
-            for (auto& payload : run.payloads(from, from + 1000)) chunk.push_back(std::move(payload));
+            for (auto& payload : validator.payloadsOf(part)) chunk.push_back(std::move(payload));
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - chunkStarted).count());
             held = std::max(held, importBenchAllocatedMegabytes() - base);
-            sent += chunk.dump().size();
+            sentBytes += chunk.dump().size();
         }
         const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        state.counters["appends"] = static_cast<double>((run.size() + 999) / 1000);
-        state.counters["append_ms"] = total / std::max(1.0, state.counters["appends"].value);
+        const double appends = static_cast<double>((sent.size() + 999) / 1000);
+        state.counters["appends"] = appends;
+        state.counters["append_ms"] = total / std::max(1.0, appends);
         state.counters["slowest_append_ms"] = slowest;
         state.counters["held_mb"] = held;
-        state.counters["sent_mb"] = static_cast<double>(sent) / (1024.0 * 1024.0);
+        state.counters["sent_mb"] = static_cast<double>(sentBytes) / (1024.0 * 1024.0);
         state.counters["screen_mb"] =
             importBenchStatusMegabytes("VmHWM") - before + static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
     }

@@ -217,12 +217,12 @@ const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(c
 
 CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, long long rowNumber,
                                                                  const RowNeeds& needs, bool rebuilt,
-                                                                 std::optional<Json>* payloadOut) const {
+                                                                 std::optional<Json>* payloadOut,
+                                                                 const CollectionImportSourceRow* keptAs) const {
     const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    // The preview keeps the row; everything below reads it there, through the plan of its headers.
+    // Everything below reads the row through the plan of its headers; the preview keeps it at the end.
     CollectionImportPreviewRow preview;
-    preview.sourceRow = std::move(source);
-    const Json& row = preview.sourceRow;
+    const Json& row = source;
     const CollectionImportLookup lookup(needs.headerPlans.of(row), row);
     const CollectionMaterialTypePreset* materialType = rowMaterialType(lookup);
     const std::string key = materialType ? materialType->key : _inputs.materialTypeKey;
@@ -379,6 +379,7 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, lo
     static std::atomic<std::uint64_t> lastKey = 0;
     preview.key = ++lastKey;
     if (payloadOut) *payloadOut = std::move(payload);
+    preview.sourceRow = keptAs ? *keptAs : CollectionImportSourceRow(std::move(source));
     return preview;
 }
 
@@ -386,6 +387,14 @@ CollectionImportValidationResult CollectionImportValidator::validate(const Colle
                                                                      const Progress& progress) const {
     return validateRows(
         rows.size(), [&rows](std::size_t i) { return rows[i]; }, collectionImportAttachmentNeeds(rows), progress);
+}
+
+CollectionImportValidationResult CollectionImportValidator::validate(std::shared_ptr<const CollectionImportRows> rows,
+                                                                     const Progress& progress) const {
+    const CollectionImportRows& read = *rows;
+    return validateRows(
+        read.size(), [&read](std::size_t i) { return read[i]; }, collectionImportAttachmentNeeds(read), progress,
+        [&rows](std::size_t i) { return CollectionImportSourceRow(rows, i); });
 }
 
 CollectionImportValidationResult CollectionImportValidator::validate(const std::vector<Json>& rows,
@@ -397,7 +406,8 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
 CollectionImportValidationResult CollectionImportValidator::validateRows(std::size_t count,
                                                                          const std::function<Json(std::size_t)>& rowAt,
                                                                          const CollectionImportAttachmentNeeds& attachments,
-                                                                         const Progress& progress) const {
+                                                                         const Progress& progress,
+                                                                         const std::function<CollectionImportSourceRow(std::size_t)>& keptAt) const {
     RowNeeds needs;
     needs.attachments = attachments;
     const std::size_t total = std::max<std::size_t>(count, 1);
@@ -407,7 +417,12 @@ CollectionImportValidationResult CollectionImportValidator::validateRows(std::si
     // Rows are independent: the second half of each chunk is checked on a second thread.
     const auto checkRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false);
+            if (keptAt) {
+                const CollectionImportSourceRow kept = keptAt(i);
+                result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false, nullptr, &kept);
+            } else {
+                result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false);
+            }
         }
     };
     inGroupsOnTwoThreads(count, chunk, checkRange, [&](std::size_t end) {
@@ -439,7 +454,7 @@ CollectionImportPreviewRow CollectionImportValidator::rebuiltRow(const Collectio
     const Json& plan = row.plan ? *row.plan : kNoPlan;
     const auto planned = plan.find("mappings");
     const Json& mappings = planned != plan.end() && planned->is_array() ? *planned : kNoMappings;
-    Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
+    Json source = applyCollectionImportColumnUpdates(row.sourceRow.json(), columnUpdates, mappings);
     return previewRow(std::move(source), row.rowNumber, needs, true);
 }
 
@@ -448,7 +463,10 @@ CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
     const std::vector<CollectionImportPreviewRow>& currentRows) const {
     RowNeeds needs;
     needs.attachments = collectionImportAttachmentNeeds(
-        currentRows.size(), [&currentRows](std::size_t i) -> const Json& { return currentRows[i].sourceRow; });
+        currentRows.size(), [&currentRows, read = Json()](std::size_t i) mutable -> const Json& {
+            read = currentRows[i].sourceRow.json();
+            return read;
+        });
     return rebuiltRow(row, columnUpdates, needs);
 }
 
@@ -458,8 +476,9 @@ std::vector<CollectionImportPreviewRow> CollectionImportValidator::rebuiltPrevie
     const CollectionImportAttachmentNeeds* attachments) const {
     RowNeeds needs;
     needs.attachments = attachments ? *attachments
-                                    : collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& {
-                                          return rows[i].sourceRow;
+                                    : collectionImportAttachmentNeeds(rows.size(), [&rows, read = Json()](std::size_t i) mutable -> const Json& {
+                                          read = rows[i].sourceRow.json();
+                                          return read;
                                       });
     group = std::max<std::size_t>(group, 1);
     std::vector<CollectionImportPreviewRow> rebuilt(positions.size());
@@ -522,7 +541,7 @@ std::vector<Json> CollectionImportValidator::payloadsOf(const std::vector<const 
         for (std::size_t i = from; i < to; ++i) {
             const CollectionImportPreviewRow& row = *rows[i];
             std::optional<Json> payload;
-            previewRow(row.sourceRow, row.rowNumber, needs, row.rebuilt, &payload);
+            previewRow(row.sourceRow.json(), row.rowNumber, needs, row.rebuilt, &payload, &row.sourceRow);
             if (payload) payloads[i] = std::move(*payload);
         }
     };

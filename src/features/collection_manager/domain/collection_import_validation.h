@@ -16,6 +16,7 @@
 #include "features/collection_manager/domain/collection_import_attempt.h"
 #include "features/collection_manager/domain/collection_import_rows.h"
 #include "features/collection_manager/domain/collection_import_shared_plans.h"
+#include "features/collection_manager/domain/collection_import_source_row.h"
 #include "core/domain/collection/collection_material_type_preset.h"
 
 // The check of every row of an import file before anything is imported: each row becomes a
@@ -61,7 +62,7 @@ struct CollectionImportPreviewRow {
     nlohmann::ordered_json accessions;
     // This row as checked: a check again or a fix makes another; a run knows its rows by it.
     std::uint64_t key = 0;
-    nlohmann::ordered_json sourceRow;
+    CollectionImportSourceRow sourceRow;
     // {"mode", "copies", "mappings"}, shared with the rows of the same kind; none only for a row
     // never checked.
     CollectionImportSharedPlan plan;
@@ -108,6 +109,10 @@ public:
 
     // Every row a preview row, in file order and in chunks, with the file's accession conflicts.
     CollectionImportValidationResult validate(const CollectionImportRows& rows, const Progress& progress = {}) const;
+    // The same, each checked row reading its cells from `rows` (which it keeps) rather than holding
+    // a copy of them.
+    CollectionImportValidationResult validate(std::shared_ptr<const CollectionImportRows> rows,
+                                              const Progress& progress = {}) const;
     CollectionImportValidationResult validate(const std::vector<nlohmann::ordered_json>& rows,
                                               const Progress& progress = {}) const;
 
@@ -145,12 +150,16 @@ public:
 private:
     struct RowNeeds;
     const CollectionMaterialTypePreset* rowMaterialType(const class CollectionImportLookup& lookup) const;
+    // `keptAt` gives the row as the checked row keeps it; none: a copy of its own.
     CollectionImportValidationResult validateRows(std::size_t count,
                                                   const std::function<nlohmann::ordered_json(std::size_t)>& rowAt,
                                                   const CollectionImportAttachmentNeeds& attachments,
-                                                  const Progress& progress) const;
+                                                  const Progress& progress,
+                                                  const std::function<CollectionImportSourceRow(std::size_t)>& keptAt = {}) const;
+    // `keptAs`: the row as the checked row keeps it (none: `row` itself).
     CollectionImportPreviewRow previewRow(nlohmann::ordered_json row, long long rowNumber, const RowNeeds& needs,
-                                          bool rebuilt, std::optional<nlohmann::ordered_json>* payloadOut = nullptr) const;
+                                          bool rebuilt, std::optional<nlohmann::ordered_json>* payloadOut = nullptr,
+                                          const CollectionImportSourceRow* keptAs = nullptr) const;
     CollectionImportPreviewRow rebuiltRow(const CollectionImportPreviewRow& row,
                                           const nlohmann::ordered_json& columnUpdates, const RowNeeds& needs) const;
 

@@ -18,6 +18,7 @@
 #include "features/collection_manager/domain/collection_import_preview.h"
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_rows.h"
 #include "features/collection_manager/domain/collection_import_run_rows.h"
 #include "features/collection_manager/domain/collection_import_shared_plans.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
@@ -212,7 +213,7 @@ Json resultsRow(const CollectionImportValidator& validator, const CollectionImpo
                        {"issues", std::move(issues)},
                        {"errors", row.errors},
                        {"warnings", row.warnings},
-                       {"source", row.sourceRow},
+                       {"source", row.sourceRow.json()},
                        {"plan", row.plan ? *row.plan : Json()},
                        {"payload", row.hasPayload ? validator.payloadsOf({&row}).front() : Json()}};
     std::vector<std::string> codes;
@@ -382,6 +383,39 @@ TEST(CollectionImportValidationResultsTest, ARunKnowsItsRowsAsCheckedAndNotByThe
     auto fixed = applyCollectionImportFix(*checked, (*checked)[position], shelf, *validator, {});
     std::move(fixed).applyTo(*checked);
     EXPECT_FALSE(attempt.matches(collectionImportRunRows(validator, checked)));
+}
+
+// Checked rows that read their cells from the file's rows (a sheet, or a JSON file's objects)
+// answer as rows that hold a copy, and a fix changes only the rows it rebuilt.
+TEST(CollectionImportValidationResultsTest, RowsReadFromTheFileAnswerAsRowsHoldingACopy) {
+    const std::vector<Json> objects = resultsSheetRows();
+    std::vector<std::string> headers;
+    for (const auto& [header, cell] : objects.front().items()) headers.push_back(header);
+    auto sheet = std::make_shared<CollectionImportRows>(headers, false);
+    for (const auto& row : objects) {
+        std::vector<std::string> cells;
+        for (const auto& header : headers) cells.push_back(row.at(header).get<std::string>());
+        sheet->appendSheetRow(cells);
+    }
+    std::vector<Json> jsonRows = resultsJsonRows();
+    const auto file = std::make_shared<const CollectionImportRows>(jsonRows);
+    for (const auto& check : resultsCases()) {
+        SCOPED_TRACE(check.name);
+        const CollectionImportValidator validator(check.inputs, lookupAppLocalizations(check.locale));
+        for (const auto& read : {std::shared_ptr<const CollectionImportRows>(sheet), file}) {
+            CollectionImportValidationResult copied = validator.validate(read->toJson());
+            CollectionImportValidationResult kept = validator.validate(read);
+            EXPECT_EQ(resultsOf(validator, kept).dump(), resultsOf(validator, copied).dump());
+            CollectionImportFix shelf;
+            shelf.columnUpdates = Json{{"shelfLocation", "Fixed shelf"}};
+            auto fixedCopy = applyCollectionImportFix(copied.previewRows, copied.previewRows[2], shelf, validator, {});
+            auto fixedKept = applyCollectionImportFix(kept.previewRows, kept.previewRows[2], shelf, validator, {});
+            std::move(fixedCopy).applyTo(copied.previewRows);
+            std::move(fixedKept).applyTo(kept.previewRows);
+            EXPECT_EQ(resultsOf(validator, kept).dump(), resultsOf(validator, copied).dump());
+            EXPECT_EQ(kept.previewRows[3].sourceRow.json(), (*read)[3]);
+        }
+    }
 }
 
 // Rows of one kind hold one plan between them, rows of another kind a plan of their own, and a

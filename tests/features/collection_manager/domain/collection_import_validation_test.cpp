@@ -171,7 +171,7 @@ TEST(CollectionImportValidationTest, FileConflictsFollowFixes) {
 
     auto previewRows = result.previewRows;
     previewRows[1] = validator.buildPreviewRow(previewRows[1], Json{{"accessionNumber", "A-2"}}, previewRows);
-    EXPECT_EQ(previewRows[1].sourceRow["Accession Number"], "A-2");
+    EXPECT_EQ(previewRows[1].sourceRow.json()["Accession Number"], "A-2");
     validator.applyFileConflicts(previewRows);
     for (const auto& row : previewRows) EXPECT_TRUE(row.valid()) << row.rowNumber;
 }

@@ -81,7 +81,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
             std::vector<Json> sources;
             if (needsRevalidation) {
                 sources.reserve(preview->size());
-                for (const auto& row : *preview) sources.push_back(row.sourceRow);
+                for (const auto& row : *preview) sources.push_back(row.sourceRow.json());
             }
             ImportValidationOutcome outcome;
             outcome.rows = collectionImportRowsForValidation(std::move(sources), needsRevalidation, std::move(read));
@@ -93,7 +93,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                 self->refresh();
             });
             const long long started = collection_import_ui::steadyMilliseconds();
-            outcome.result = validator->validate(*outcome.rows, [self, total](std::size_t done, std::size_t) {
+            outcome.result = validator->validate(outcome.rows, [self, total](std::size_t done, std::size_t) {
                 onImportUiThread([self, done, total] {
                     if (!self || self->_closed || !self->_progress) return;
                     CollectionImportProgress progress = CollectionImportProgress::start(total, "validating");
