@@ -31,6 +31,10 @@ public:
 
     // The row as an object from header to cell (or whatever value a row of its own is).
     Json json() const { return _rows ? (*_rows)[_index] : _own; }
+    // Whether this is row `index` of `rows`, read from them.
+    bool readsRow(const CollectionImportRows* rows, std::size_t index) const {
+        return _rows && _rows.get() == rows && _index == index;
+    }
     // The row's own cells to change, taken from the file's rows first when it has none yet.
     Json& own() {
         if (_rows) {

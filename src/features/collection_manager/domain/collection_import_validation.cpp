@@ -142,6 +142,23 @@ std::string validationCopyIssueMessage(const CollectionImportTexts& texts, const
 
 }  // namespace
 
+std::shared_ptr<const CollectionImportRows> collectionImportRowsAfterFixes(
+    const std::vector<CollectionImportPreviewRow>& rows, std::shared_ptr<const CollectionImportRows> parsedRows) {
+    if (rows.empty()) return parsedRows;
+    if (!parsedRows || parsedRows->size() != rows.size()) {
+        std::vector<Json> sources;
+        sources.reserve(rows.size());
+        for (const auto& row : rows) sources.push_back(row.sourceRow.json());
+        return std::make_shared<const CollectionImportRows>(std::move(sources));
+    }
+    std::map<std::size_t, Json> changed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].sourceRow.readsRow(parsedRows.get(), i)) changed.emplace(i, rows[i].sourceRow.json());
+    }
+    if (changed.empty()) return parsedRows;
+    return std::make_shared<const CollectionImportRows>(std::move(parsedRows), std::move(changed));
+}
+
 std::size_t collectionImportValidationChunkSize(std::size_t rows) {
     const std::size_t share = (rows + 39) / 40;
     return std::clamp<std::size_t>(share, 500, 5000);

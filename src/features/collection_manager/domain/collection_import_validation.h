@@ -97,6 +97,12 @@ struct CollectionImportValidationResult {
     std::shared_ptr<CollectionImportPreviewIndex> index;
 };
 
+// The rows to check again after fixes: `parsedRows` with the rows the fixes changed (those of `rows`
+// that no longer read their cells from it) in place of theirs. Rows of another reading are all
+// taken as changed.
+std::shared_ptr<const CollectionImportRows> collectionImportRowsAfterFixes(
+    const std::vector<CollectionImportPreviewRow>& rows, std::shared_ptr<const CollectionImportRows> parsedRows);
+
 // Rows per chunk of a validation pass: ceil(rows / 40), at least 500 and at most 5000.
 std::size_t collectionImportValidationChunkSize(std::size_t rows);
 

@@ -386,7 +386,8 @@ TEST(CollectionImportValidationResultsTest, ARunKnowsItsRowsAsCheckedAndNotByThe
 }
 
 // Checked rows that read their cells from the file's rows (a sheet, or a JSON file's objects)
-// answer as rows that hold a copy, and a fix changes only the rows it rebuilt.
+// answer as rows that hold a copy; a fix changes only the rows it rebuilt, and checking again after
+// fixes (twice) reads the file's rows with the fixed rows in their place.
 TEST(CollectionImportValidationResultsTest, RowsReadFromTheFileAnswerAsRowsHoldingACopy) {
     const std::vector<Json> objects = resultsSheetRows();
     std::vector<std::string> headers;
@@ -414,6 +415,24 @@ TEST(CollectionImportValidationResultsTest, RowsReadFromTheFileAnswerAsRowsHoldi
             std::move(fixedKept).applyTo(kept.previewRows);
             EXPECT_EQ(resultsOf(validator, kept).dump(), resultsOf(validator, copied).dump());
             EXPECT_EQ(kept.previewRows[3].sourceRow.json(), (*read)[3]);
+
+            std::shared_ptr<const CollectionImportRows> again = read;
+            for (const std::size_t position : {std::size_t{5}, std::size_t{2}}) {
+                std::vector<Json> sources;
+                for (const auto& row : copied.previewRows) sources.push_back(row.sourceRow.json());
+                again = collectionImportRowsAfterFixes(kept.previewRows, again);
+                EXPECT_EQ(again->toJson(), sources);
+                copied = validator.validate(sources);
+                kept = validator.validate(again);
+                EXPECT_EQ(resultsOf(validator, kept).dump(), resultsOf(validator, copied).dump());
+                EXPECT_EQ(collectionImportRowsAfterFixes(kept.previewRows, again), again);  // nothing changed since
+                CollectionImportFix library;
+                library.columnUpdates = Json{{"library", "Branch"}, {"Copies", "1"}};
+                fixedCopy = applyCollectionImportFix(copied.previewRows, copied.previewRows[position], library, validator, {});
+                fixedKept = applyCollectionImportFix(kept.previewRows, kept.previewRows[position], library, validator, {});
+                std::move(fixedCopy).applyTo(copied.previewRows);
+                std::move(fixedKept).applyTo(kept.previewRows);
+            }
         }
     }
 }

@@ -78,13 +78,8 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                 logCollectionImportStage("spreadsheet parse", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(read->size()),
                                          "file=" + name);
             }
-            std::vector<Json> sources;
-            if (needsRevalidation) {
-                sources.reserve(preview->size());
-                for (const auto& row : *preview) sources.push_back(row.sourceRow.json());
-            }
             ImportValidationOutcome outcome;
-            outcome.rows = collectionImportRowsForValidation(std::move(sources), needsRevalidation, std::move(read));
+            outcome.rows = needsRevalidation ? collectionImportRowsAfterFixes(*preview, std::move(read)) : std::move(read);
             const long long total = std::max<long long>(static_cast<long long>(outcome.rows->size()), 1);
             onImportUiThread([self, total, validating] {
                 if (!self || self->_closed) return;
