@@ -28,6 +28,7 @@
 #include "features/collection_manager/data/collection_import_archives.h"
 #include "features/collection_manager/data/collection_import_file_reader.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_preview.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
 #include "support/test_environment.h"
@@ -226,6 +227,34 @@ void BM_CollectionImportDialogMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
 }
 BENCHMARK(BM_CollectionImportDialogMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One fix to one row of the dialog's 100,000 checked rows, then the check again that follows it:
+// the fixed row gets cells of its own, the others keep reading the sheet, and the new check runs
+// while the rows it replaces are still held, as in the dialog. screen_mb: the memory at the peak
+// from reading the file to the second check's end (goal: at most 500).
+void BM_CollectionImportDialogMemoryAfterAFix(benchmark::State& state) {
+    const std::string bytes = importBenchCsv(kImportBenchRows);
+    const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
+    for (auto _ : state) {
+        const double before = importBenchResetPeak();
+        const auto rows = std::make_shared<const shelvora::CollectionImportRows>(
+            shelvora::parseCollectionImportRows("catalogue.csv", bytes));
+        auto result = validator.validate(rows);
+        shelvora::CollectionImportFix fix;
+        fix.columnUpdates = ImportBenchJson{{"isbn", "978-0-14-143951-8"}};
+        auto fixed = shelvora::applyCollectionImportFix(result.previewRows, result.previewRows[1], fix, validator, {},
+                                                        result.index);
+        std::move(fixed).applyTo(result.previewRows);
+        const auto again = shelvora::collectionImportRowsAfterFixes(result.previewRows, rows);
+        const auto checkedAgain = validator.validate(again);
+        benchmark::DoNotOptimize(checkedAgain.previewRows.data());
+        state.counters["ready_after_fix"] = static_cast<double>(checkedAgain.previewRows[1].valid());
+        state.counters["screen_mb"] =
+            importBenchStatusMegabytes("VmHWM") - before + static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
+}
+BENCHMARK(BM_CollectionImportDialogMemoryAfterAFix)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The run over the dialog's 100,000 checked rows: each append of 1,000 rows makes its payloads
 // from the rows and lets them go once sent (here: once they are written out as the append's JSON).
