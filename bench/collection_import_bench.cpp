@@ -28,6 +28,7 @@
 #include "features/collection_manager/data/collection_import_archives.h"
 #include "features/collection_manager/data/collection_import_file_reader.h"
 #include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_preview.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
 #include "support/test_environment.h"
@@ -185,7 +186,8 @@ BENCHMARK(BM_CollectionImportAttachmentNeeds)->Unit(benchmark::kMillisecond)->Ar
 // rows read and the checked rows (each with its source row, payload and plan). screen_mb: the
 // memory at the peak of reading and checking; rows_mb: the rows read, compact; json_rows_mb: the
 // same rows as JSON objects, the form the dialog used to keep (and copy) for validation;
-// checked_mb: the checked rows, and of them plans_mb, source_rows_mb, payloads_mb and issues_mb.
+// checked_mb: the checked rows, and of them plans_mb, source_rows_mb, accessions_mb (what the
+// file's accession check reads of the payloads, which the rows no longer hold) and issues_mb.
 void BM_CollectionImportDialogMemory(benchmark::State& state) {
     const std::string bytes = importBenchCsv(kImportBenchRows);
     const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
@@ -196,7 +198,7 @@ void BM_CollectionImportDialogMemory(benchmark::State& state) {
             shelvora::parseCollectionImportRows("catalogue.csv", bytes));
         state.counters["rows_mb"] = importBenchAllocatedMegabytes() - allocated;
         allocated = importBenchAllocatedMegabytes();
-        auto result = validator.validate(*rows);
+        auto result = validator.validate(rows);
         benchmark::DoNotOptimize(result.previewRows.data());
         state.counters["checked_mb"] = importBenchAllocatedMegabytes() - allocated;
         state.counters["screen_mb"] =
@@ -209,7 +211,7 @@ void BM_CollectionImportDialogMemory(benchmark::State& state) {
         };
         freed("plans_mb", [](shelvora::CollectionImportPreviewRow& row) { row.plan = nullptr; });
         freed("source_rows_mb", [](shelvora::CollectionImportPreviewRow& row) { row.sourceRow = nullptr; });
-        freed("payloads_mb", [](shelvora::CollectionImportPreviewRow& row) { row.payload.reset(); });
+        freed("accessions_mb", [](shelvora::CollectionImportPreviewRow& row) { row.accessions = nullptr; });
         freed("issues_mb", [](shelvora::CollectionImportPreviewRow& row) {
             row.issues = {};
             row.errors = {};
@@ -225,6 +227,83 @@ void BM_CollectionImportDialogMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
 }
 BENCHMARK(BM_CollectionImportDialogMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One fix to one row of the dialog's 100,000 checked rows, then the check again that follows it:
+// the fixed row gets cells of its own, the others keep reading the sheet, and the new check runs
+// while the rows it replaces are still held, as in the dialog. screen_mb: the memory at the peak
+// from reading the file to the second check's end (goal: at most 500).
+void BM_CollectionImportDialogMemoryAfterAFix(benchmark::State& state) {
+    const std::string bytes = importBenchCsv(kImportBenchRows);
+    const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
+    for (auto _ : state) {
+        const double before = importBenchResetPeak();
+        const auto rows = std::make_shared<const shelvora::CollectionImportRows>(
+            shelvora::parseCollectionImportRows("catalogue.csv", bytes));
+        auto result = validator.validate(rows);
+        shelvora::CollectionImportFix fix;
+        fix.columnUpdates = ImportBenchJson{{"isbn", "978-0-14-143951-8"}};
+        auto fixed = shelvora::applyCollectionImportFix(result.previewRows, result.previewRows[1], fix, validator, {},
+                                                        result.index);
+        std::move(fixed).applyTo(result.previewRows);
+        const auto again = shelvora::collectionImportRowsAfterFixes(result.previewRows, rows);
+        const auto checkedAgain = validator.validate(again);
+        benchmark::DoNotOptimize(checkedAgain.previewRows.data());
+        state.counters["ready_after_fix"] = static_cast<double>(checkedAgain.previewRows[1].valid());
+        state.counters["screen_mb"] =
+            importBenchStatusMegabytes("VmHWM") - before + static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
+}
+BENCHMARK(BM_CollectionImportDialogMemoryAfterAFix)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The run over the dialog's 100,000 checked rows: each append of 1,000 rows makes its payloads
+// from the rows and lets them go once sent (here: once they are written out as the append's JSON).
+// Every row with a payload is sent (the fixture's ISBNs leave nine rows in ten with an error, which
+// the dialog would have fixed first). append_ms / slowest_append_ms: making one append's payloads;
+// held_mb: the most an append held above the checked rows (goal: flat, one append's worth);
+// screen_mb: the dialog's memory at its peak, from reading the file to the last append (goal: at
+// most 500).
+void BM_CollectionImportRunPayloads(benchmark::State& state) {
+    const std::string bytes = importBenchCsv(kImportBenchRows);
+    const shelvora::CollectionImportValidator validator(importBenchInputs(), shelvora::lookupAppLocalizations("en"));
+    for (auto _ : state) {
+        const double before = importBenchResetPeak();
+        const auto rows = std::make_shared<const shelvora::CollectionImportRows>(
+            shelvora::parseCollectionImportRows("catalogue.csv", bytes));
+        const auto checked = validator.validate(rows).previewRows;
+        std::vector<const shelvora::CollectionImportPreviewRow*> sent;
+        for (const auto& row : checked) {
+            if (row.hasPayload) sent.push_back(&row);
+        }
+        const double base = importBenchAllocatedMegabytes();
+        double held = 0;
+        double slowest = 0;
+        std::size_t sentBytes = 0;
+        const auto started = std::chrono::steady_clock::now();
+        for (std::size_t from = 0; from < sent.size(); from += 1000) {
+            const auto chunkStarted = std::chrono::steady_clock::now();
+            const std::vector<const shelvora::CollectionImportPreviewRow*> part(
+                sent.begin() + static_cast<std::ptrdiff_t>(from),
+                sent.begin() + static_cast<std::ptrdiff_t>(std::min(sent.size(), from + 1000)));
+            ImportBenchJson chunk = ImportBenchJson::array();
+            for (auto& payload : validator.payloadsOf(part)) chunk.push_back(std::move(payload));
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - chunkStarted).count());
+            held = std::max(held, importBenchAllocatedMegabytes() - base);
+            sentBytes += chunk.dump().size();
+        }
+        const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        const double appends = static_cast<double>((sent.size() + 999) / 1000);
+        state.counters["appends"] = appends;
+        state.counters["append_ms"] = total / std::max(1.0, appends);
+        state.counters["slowest_append_ms"] = slowest;
+        state.counters["held_mb"] = held;
+        state.counters["sent_mb"] = static_cast<double>(sentBytes) / (1024.0 * 1024.0);
+        state.counters["screen_mb"] =
+            importBenchStatusMegabytes("VmHWM") - before + static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
+}
+BENCHMARK(BM_CollectionImportRunPayloads)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 void BM_CollectionImportFileConflicts(benchmark::State& state) {
     std::vector<ImportBenchJson> payloads;
@@ -264,14 +343,18 @@ void BM_CollectionImportBoundChecks(benchmark::State& state) {
         const auto result = validator.validate(rows);
         const double readCheck = importBenchProcessCpuMilliseconds() - readStart;
 
+        std::vector<const shelvora::CollectionImportPreviewRow*> withPayload;
+        for (const auto& row : result.previewRows) {
+            if (row.hasPayload) withPayload.push_back(&row);
+        }
+        const std::vector<ImportBenchJson> payloads = validator.payloadsOf(withPayload);
         std::vector<const ImportBenchJson*> dataFields;
         std::vector<const ImportBenchJson*> copyRows;
-        for (const auto& row : result.previewRows) {
-            if (!row.payload) continue;
-            const auto groups = row.payload->find("dataFields");
-            const auto copies = row.payload->find("copyRows");
-            if (groups != row.payload->end()) dataFields.push_back(&*groups);
-            if (copies != row.payload->end()) copyRows.push_back(&*copies);
+        for (const auto& payload : payloads) {
+            const auto groups = payload.find("dataFields");
+            const auto copies = payload.find("copyRows");
+            if (groups != payload.end()) dataFields.push_back(&*groups);
+            if (copies != payload.end()) copyRows.push_back(&*copies);
         }
         std::size_t refused = 0;
         const double catalogueStart = importBenchProcessCpuMilliseconds();

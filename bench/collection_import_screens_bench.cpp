@@ -20,6 +20,7 @@
 #include "features/collection_manager/domain/collection_import_preview.h"
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_run_rows.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
 #include "local_collection_backend.h"
 
@@ -134,11 +135,11 @@ void BM_ImportRunInLocalMode(benchmark::State& state) {
         CollectionRepositoryBackend backend =
             bench::localCollectionBackend([database]() -> SqliteDatabase& { return *database; }, "local-organization");
         auto items = std::make_shared<CollectionItemRepository>(std::move(backend));
-        std::vector<CollectionImportRow> rows;
+        // The run makes each append's payloads from the checked rows, as the dialog's run does.
         const auto& held = screensRows();
-        for (int i = 0; i < count; ++i) {
-            if (held[static_cast<std::size_t>(i)].payload) rows.push_back(held[static_cast<std::size_t>(i)].payload);
-        }
+        const std::shared_ptr<const CollectionImportValidator> validator(std::shared_ptr<const void>(), &screensValidator());
+        const CollectionImportRunRows rows = collectionImportRunRows(
+            validator, std::make_shared<const std::vector<CollectionImportPreviewRow>>(held.begin(), held.begin() + count));
         CollectionImportJobCalls calls;
         calls.createJob = [items](long long total, const std::string& key) { return items->createImportJob(total, key); };
         calls.fetchJob = [items](const std::string& id) { return items->fetchImportJob(id); };

@@ -40,9 +40,9 @@ std::optional<long long> attemptAppendedCount(const Json& response) {
 
 }  // namespace
 
-CollectionImportAttempt::CollectionImportAttempt(std::vector<CollectionImportRow> rows, std::string idempotencyKey,
+CollectionImportAttempt::CollectionImportAttempt(CollectionImportRunRows::Identity rows, std::string idempotencyKey,
                                                  std::string failureMessage)
-    : _rows(std::make_shared<const std::vector<CollectionImportRow>>(std::move(rows))),
+    : _rows(std::move(rows)),
       _idempotencyKey(std::move(idempotencyKey)),
       _failureMessage(std::move(failureMessage)) {}
 
@@ -57,24 +57,33 @@ Json CollectionImportAttempt::open(const CreateJob& createJob, const FetchJob& f
     throw StateError(_failureMessage);
 }
 
+CollectionImportAttempt::CollectionImportAttempt(std::vector<CollectionImportRow> rows, std::string idempotencyKey,
+                                                 std::string failureMessage)
+    : CollectionImportAttempt(CollectionImportRunRows(std::move(rows)).identity(), std::move(idempotencyKey),
+                              std::move(failureMessage)) {}
+
 Json CollectionImportAttempt::append(std::size_t startIndex, const std::vector<CollectionImportRow>& chunk,
                                      const AppendRows& appendRows) {
+    return appendPayloads(startIndex, CollectionImportRunRows(chunk).payloads(0, chunk.size()), appendRows);
+}
+
+Json CollectionImportAttempt::appendPayloads(std::size_t startIndex, std::vector<Json> chunk, const AppendRows& appendRows) {
     if (_jobId.empty() || startIndex != _appendedRows) throw StateError(_failureMessage);
+    const std::size_t count = chunk.size();
     Json rows = Json::array();
-    for (const auto& row : chunk) rows.push_back(row ? *row : Json());
+    for (auto& row : chunk) rows.push_back(std::move(row));
+    chunk.clear();
     Json response = appendRows(_jobId, rows, static_cast<long long>(startIndex) + 1);
     const std::optional<long long> appended = attemptAppendedCount(response);
-    if (!appended || *appended != static_cast<long long>(chunk.size())) throw StateError(_failureMessage);
-    _appendedRows += chunk.size();
+    if (!appended || *appended != static_cast<long long>(count)) throw StateError(_failureMessage);
+    _appendedRows += count;
     return response;
 }
 
+bool CollectionImportAttempt::matches(const CollectionImportRunRows& rows) const { return rows.identity() == _rows; }
+
 bool CollectionImportAttempt::matches(const std::vector<CollectionImportRow>& rows) const {
-    if (rows.size() != _rows->size()) return false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i] != (*_rows)[i]) return false;
-    }
-    return true;
+    return matches(CollectionImportRunRows(rows));
 }
 
 bool collectionImportJobProcessing(const Json& response) { return attemptJobField(response, "status") == "processing"; }

@@ -8,13 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "features/collection_manager/domain/collection_import_run_rows.h"
+
 // One run of a spreadsheet import towards one import job: which job the rows go to and how many
 // of them it has accepted, so that running the same rows again continues that job instead of
 // creating a second one and sending rows twice.
 namespace shelvora {
-
-// The validated rows of one reading of a file; the attempt knows its rows by these objects.
-using CollectionImportRow = std::shared_ptr<const nlohmann::ordered_json>;
 
 class CollectionImportAttempt {
 public:
@@ -25,10 +24,10 @@ public:
     using AppendRows = std::function<nlohmann::ordered_json(const std::string& jobId, const nlohmann::ordered_json& rows,
                                                             long long startRow)>;
 
-    CollectionImportAttempt(std::vector<CollectionImportRow> rows, std::string idempotencyKey,
+    CollectionImportAttempt(CollectionImportRunRows::Identity rows, std::string idempotencyKey,
                             std::string failureMessage);
+    CollectionImportAttempt(std::vector<CollectionImportRow> rows, std::string idempotencyKey, std::string failureMessage);
 
-    const std::vector<CollectionImportRow>& rows() const { return *_rows; }
     const std::string& idempotencyKey() const { return _idempotencyKey; }
     const std::string& failureMessage() const { return _failureMessage; }
     const std::string& jobId() const { return _jobId; }
@@ -41,14 +40,17 @@ public:
     // Sends the rows from `startIndex` on, which must be the first row the job has not accepted.
     // Throws StateError with the failure message when the rows would go out of order, or when the
     // job took a different number of rows; the counters change only after a fully accepted chunk.
+    nlohmann::ordered_json appendPayloads(std::size_t startIndex, std::vector<nlohmann::ordered_json> chunk,
+                                          const AppendRows& appendRows);
     nlohmann::ordered_json append(std::size_t startIndex, const std::vector<CollectionImportRow>& chunk,
                                   const AppendRows& appendRows);
 
-    // Made for these very row objects (identity, not equal content).
+    // Made for these very rows (identity, not equal content).
+    bool matches(const CollectionImportRunRows& rows) const;
     bool matches(const std::vector<CollectionImportRow>& rows) const;
 
 private:
-    std::shared_ptr<const std::vector<CollectionImportRow>> _rows;
+    CollectionImportRunRows::Identity _rows;
     std::string _idempotencyKey;
     std::string _failureMessage;
     std::string _jobId;

@@ -15,6 +15,23 @@ constexpr std::size_t kConflictShownRows = 6;  // the first rows of an accession
 
 }  // namespace
 
+Json collectionImportConflictPart(const Json& payload) {
+    if (!payload.is_object()) return nullptr;
+    const auto ids = payload.find("libraryIds");
+    const auto copies = payload.find("copyRows");
+    if (ids == payload.end() || !ids->is_array() || ids->empty() || copies == payload.end() || !copies->is_array()) {
+        return nullptr;
+    }
+    Json kept = Json::array();
+    for (const auto& copy : *copies) {
+        if (!copy.is_object()) continue;
+        const auto number = copy.find("accessionNumber");
+        if (number != copy.end()) kept.push_back(Json{{"accessionNumber", *number}});
+    }
+    if (kept.empty()) return nullptr;
+    return Json{{"libraryIds", *ids}, {"copyRows", std::move(kept)}};
+}
+
 CollectionImportConflictIndex::CollectionImportConflictIndex(const std::vector<CollectionImportConflictRow>& rows) {
     _rows.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {

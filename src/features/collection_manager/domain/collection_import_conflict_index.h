@@ -14,6 +14,10 @@
 // by row: after a fix only the rows that share an accession with the fixed row are read again.
 namespace shelvora {
 
+// What the index reads of a payload: its "libraryIds" and its copies' "accessionNumber", or null
+// when it gives no accession to a library.
+nlohmann::ordered_json collectionImportConflictPart(const nlohmann::ordered_json& payload);
+
 class CollectionImportConflictIndex {
 public:
     CollectionImportConflictIndex() = default;

@@ -239,7 +239,7 @@ std::vector<std::size_t> collectionImportFixTouchedRows(const std::vector<Collec
         for (const auto& issue : current.issues) {
             if (issue.field == key) values.push_back(issue.value);
         }
-        const std::string currentValue = collectionImportSourceValue(current.sourceRow, key);
+        const std::string currentValue = collectionImportSourceValue(current.sourceRow.json(), key);
         signature = collectionImportIssueFixSignature(*fix.issueCode, key, collectionImportMatchValue(currentValue, values));
     }
     std::vector<std::size_t> touched;
@@ -247,7 +247,7 @@ std::vector<std::size_t> collectionImportFixTouchedRows(const std::vector<Collec
         const auto& row = rows[i];
         bool touch = row.rowNumber == current.rowNumber || (fix.applyColumn && fix.key);
         if (!touch && fix.applySimilar && signature) {
-            const std::string own = collectionImportSourceValue(row.sourceRow, key);
+            const std::string own = collectionImportSourceValue(row.sourceRow.json(), key);
             touch = std::any_of(row.issues.begin(), row.issues.end(), [&](const CollectionImportIssue& issue) {
                 return collectionImportIssueFixMatches(
                     *signature, collectionImportIssueFixSignature(issue.code, issue.field,
@@ -293,8 +293,8 @@ CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionI
     std::map<std::size_t, CollectionImportPreviewRow> changed;
     std::vector<int> keys;
     for (std::size_t i = 0; i < touched.size(); ++i) {
-        index->conflicts.set(touched[i], rebuilt[i].payload.get(), keys);
-        index->attachments.set(touched[i], rebuilt[i].sourceRow);
+        index->conflicts.set(touched[i], &rebuilt[i].accessions, keys);
+        index->attachments.set(touched[i], rebuilt[i].sourceRow.json());
         changed.emplace(touched[i], std::move(rebuilt[i]));
     }
     // Rebuilt rows name no file conflict yet; they and the rows they shared or now share an

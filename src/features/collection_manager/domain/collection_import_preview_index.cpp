@@ -12,7 +12,7 @@ std::vector<CollectionImportPlannedRow> collectionImportPlannedRows(const std::v
 std::vector<CollectionImportConflictRow> collectionImportConflictRows(const std::vector<CollectionImportPreviewRow>& rows) {
     std::vector<CollectionImportConflictRow> conflictRows;
     conflictRows.reserve(rows.size());
-    for (const auto& row : rows) conflictRows.push_back({row.rowNumber, row.payload.get()});
+    for (const auto& row : rows) conflictRows.push_back({row.rowNumber, &row.accessions});
     return conflictRows;
 }
 
@@ -22,7 +22,7 @@ CollectionImportPreviewIndex::CollectionImportPreviewIndex(const std::vector<Col
 CollectionImportAttachmentTally::CollectionImportAttachmentTally(const std::vector<CollectionImportPreviewRow>& rows) {
     _rows.reserve(rows.size());
     for (const auto& row : rows) {
-        _rows.push_back(_columns.of(row.sourceRow));
+        _rows.push_back(_columns.of(row.sourceRow.json()));
         _covers += _rows.back().covers ? 1 : 0;
         _digitalFiles += _rows.back().digitalFiles ? 1 : 0;
     }

@@ -383,8 +383,12 @@ CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vecto
 }
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const CollectionImportRows& rows) {
-    return rows.isSheet() ? CollectionImportAttachmentColumns().ofSheet(rows)
-                          : collectionImportAttachmentNeeds(rows.jsonObjects());
+    if (rows.isSheet()) return CollectionImportAttachmentColumns().ofSheet(rows);
+    if (rows.jsonObjects().size() == rows.size()) return collectionImportAttachmentNeeds(rows.jsonObjects());
+    return collectionImportAttachmentNeeds(rows.size(), [&rows, read = Json()](std::size_t i) mutable -> const Json& {
+        read = rows[i];
+        return read;
+    });
 }
 
 const std::pair<CollectionImportAttachmentColumns::Kind, std::string>& CollectionImportAttachmentColumns::classify(

@@ -32,12 +32,27 @@ void CollectionImportRows::appendSheetRow(const std::vector<std::string>& cells)
     _cells.endRow();
 }
 
+CollectionImportRows::CollectionImportRows(std::shared_ptr<const CollectionImportRows> base, std::map<std::size_t, Json> changed)
+    : _base(std::move(base)), _changed(std::move(changed)) {
+    // Changes upon changes keep one base: a row is read in one step however many fixes came.
+    if (_base && _base->_base) {
+        std::map<std::size_t, Json> merged = _base->_changed;
+        for (auto& [index, row] : _changed) merged[index] = std::move(row);
+        _changed = std::move(merged);
+        _base = _base->_base;
+    }
+}
+
 std::string CollectionImportRows::sheetCell(std::size_t index, std::size_t column) const {
     return _cells.cell(index, column);
 }
 
 CollectionImportRows::Json CollectionImportRows::operator[](std::size_t index) const {
     if (!_objects.empty()) return _objects[index];
+    if (_base) {
+        const auto changed = _changed.find(index);
+        return changed != _changed.end() ? changed->second : (*_base)[index];
+    }
     Json row = Json::object();
     // Room first: an ordered object copies its entries whole each time it grows.
     row.get_ref<Json::object_t&>().reserve(_headers.size());

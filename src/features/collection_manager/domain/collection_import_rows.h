@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,20 +56,23 @@ public:
     explicit CollectionImportRows(std::vector<Json> objects) : _objects(std::move(objects)) {}
     // A sheet's rows under these headers; columns under a blank header are dropped unless kept.
     CollectionImportRows(const std::vector<std::string>& headers, bool keepBlankHeaders);
+    // The rows of `base` with the rows at the keys of `changed` (below base's size) in place of
+    // theirs, as fixes leave a file: the others are read from `base`, which is kept.
+    CollectionImportRows(std::shared_ptr<const CollectionImportRows> base, std::map<std::size_t, Json> changed);
 
     // One row of the sheet: the cell of each header's column, "" where the list is short.
     void appendSheetRow(const std::vector<std::string>& cells);
 
-    std::size_t size() const { return _objects.empty() ? _cells.size() : _objects.size(); }
+    std::size_t size() const { return _base ? _base->size() : _objects.empty() ? _cells.size() : _objects.size(); }
     bool empty() const { return size() == 0; }
     // The row as an object from header to cell, in column order; a repeated header holds the
     // later column's cell at the earlier column's place.
     Json operator[](std::size_t index) const;
     // Whether the rows are a sheet's: every row has the headers below, in this order.
-    bool isSheet() const { return _objects.empty(); }
+    bool isSheet() const { return _objects.empty() && !_base; }
     // A sheet's stored headers, one per column a row holds (blank ones only when kept).
     const std::vector<std::string>& sheetHeaders() const { return _headers; }
-    // A JSON file's rows as they stand (none for a sheet).
+    // A JSON file's rows as they stand (none for a sheet, nor for rows with changes).
     const std::vector<Json>& jsonObjects() const { return _objects; }
     // A sheet's cell at a stored column, without making the row an object.
     std::string sheetCell(std::size_t index, std::size_t column) const;
@@ -81,6 +86,8 @@ private:
     DeflatedTextRows _cells;            // one cell per stored column
     bool _repeatedHeader = false;       // rows then need a keyed write per cell
     std::vector<Json> _objects;
+    std::shared_ptr<const CollectionImportRows> _base;  // never one with a base of its own
+    std::map<std::size_t, Json> _changed;
 };
 
 }  // namespace shelvora

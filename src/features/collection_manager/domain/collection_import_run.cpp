@@ -1,5 +1,6 @@
 #include "features/collection_manager/domain/collection_import_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,10 +90,15 @@ bool collectionImportPayloadHasCoverAsset(const Json& row) {
 }
 
 int collectionImportProcessingBatchSize(const std::vector<CollectionImportRow>& rows) {
-    for (const auto& row : rows) {
-        if (row && collectionImportPayloadHasCoverAsset(*row)) return 50;
-    }
-    return rows.size() <= 20'000 ? 1000 : 2000;
+    const bool coverAssets = std::any_of(rows.begin(), rows.end(), [](const CollectionImportRow& row) {
+        return row && collectionImportPayloadHasCoverAsset(*row);
+    });
+    return collectionImportProcessingBatchSize(rows.size(), coverAssets);
+}
+
+int collectionImportProcessingBatchSize(std::size_t rows, bool coverAssets) {
+    if (coverAssets) return 50;
+    return rows <= 20'000 ? 1000 : 2000;
 }
 
 long long collectionImportIntValue(const Json& value) {
@@ -245,7 +251,7 @@ void logCollectionImportStage(const std::string& stage, long long elapsedMillise
     SupportLogger::log(collectionImportStageLine(stage, elapsedMilliseconds, rows, extra));
 }
 
-CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionImportRow>& rows,
+CollectionImportRunOutcome runCollectionImportRows(const CollectionImportRunRows& rows,
                                                    const CollectionImportJobCalls& calls,
                                                    CollectionImportAttemptSlot& attemptSlot,
                                                    const CollectionImportRunHooks& hooks,
@@ -287,7 +293,7 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
         }
         const std::string key = hooks.newIdempotencyKey ? hooks.newIdempotencyKey()
                                                         : "collection-import-" + cloudBackupUuidV4();
-        attempt = std::make_shared<CollectionImportAttempt>(rows, key, std::string(texts.stoppedBeforeAll));
+        attempt = std::make_shared<CollectionImportAttempt>(rows.identity(), key, std::string(texts.stoppedBeforeAll));
         attemptSlot.set(attempt);
     }
     const Json opened = attempt->open(
@@ -298,7 +304,7 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
     const bool processing = collectionImportJobProcessing(opened);
     const std::string status = jobStatus(opened);
     if (status == "cancelled" || status == "failed") throw StateError(std::string(texts.cannotContinue));
-    const int batchSize = collectionImportProcessingBatchSize(rows);
+    const int batchSize = collectionImportProcessingBatchSize(rows.size(), rows.coverAssets());
 
     const long long queueStarted = now();
     if (!completed && !processing) {
@@ -308,14 +314,13 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
             uploading.rowsPerSecond = speed;
             report(uploading);
             const std::size_t end = std::min(rows.size(), i + kAppendChunk);
-            const std::vector<CollectionImportRow> chunk(rows.begin() + static_cast<std::ptrdiff_t>(i),
-                                                         rows.begin() + static_cast<std::ptrdiff_t>(end));
             const long long appendStarted = now();
-            attempt->append(i, chunk, [&](const std::string& id, const Json& chunkRows, long long startRow) {
+            // Each append makes its own rows' payloads and lets them go once sent.
+            attempt->appendPayloads(i, rows.payloads(i, end), [&](const std::string& id, const Json& chunkRows, long long startRow) {
                 return calls.appendRows(id, chunkRows, startRow);
             });
             const long long took = now() - appendStarted;
-            const double count = static_cast<double>(chunk.size());
+            const double count = static_cast<double>(end - i);
             speed = took <= 0 ? count : count / (took / 1000.0);
             CollectionImportProgress queued = build("queued", static_cast<long long>(end));
             queued.rowsPerSecond = speed;

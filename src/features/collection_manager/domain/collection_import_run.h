@@ -71,7 +71,7 @@ struct CollectionImportRunOutcome {
 
 // The run itself. Throws StateError with the text to show when the job cannot continue, and
 // lets failures of the repository pass.
-CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionImportRow>& rows,
+CollectionImportRunOutcome runCollectionImportRows(const CollectionImportRunRows& rows,
                                                    const CollectionImportJobCalls& calls,
                                                    CollectionImportAttemptSlot& attemptSlot,
                                                    const CollectionImportRunHooks& hooks,
@@ -79,6 +79,7 @@ CollectionImportRunOutcome runCollectionImportRows(const std::vector<CollectionI
 
 // Rows a processing call takes: 50 with any cover asset, 1000 up to 20,000 rows, else 2000.
 int collectionImportProcessingBatchSize(const std::vector<CollectionImportRow>& rows);
+int collectionImportProcessingBatchSize(std::size_t rows, bool coverAssets);
 // "dataFields"."basic" holds an image map whose "dataUrl" or "importZipToken" is not blank.
 bool collectionImportPayloadHasCoverAsset(const nlohmann::ordered_json& row);
 

@@ -19,6 +19,8 @@
 #include "features/collection_manager/domain/collection_import_preview_index.h"
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
+#include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_conflict_index.h"
 #include "core/localization/plural_forms.h"
 #include "features/collection_manager/domain/collection_import_texts.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
@@ -140,6 +142,23 @@ std::string validationCopyIssueMessage(const CollectionImportTexts& texts, const
 
 }  // namespace
 
+std::shared_ptr<const CollectionImportRows> collectionImportRowsAfterFixes(
+    const std::vector<CollectionImportPreviewRow>& rows, std::shared_ptr<const CollectionImportRows> parsedRows) {
+    if (rows.empty()) return parsedRows;
+    if (!parsedRows || parsedRows->size() != rows.size()) {
+        std::vector<Json> sources;
+        sources.reserve(rows.size());
+        for (const auto& row : rows) sources.push_back(row.sourceRow.json());
+        return std::make_shared<const CollectionImportRows>(std::move(sources));
+    }
+    std::map<std::size_t, Json> changed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].sourceRow.readsRow(parsedRows.get(), i)) changed.emplace(i, rows[i].sourceRow.json());
+    }
+    if (changed.empty()) return parsedRows;
+    return std::make_shared<const CollectionImportRows>(std::move(parsedRows), std::move(changed));
+}
+
 std::size_t collectionImportValidationChunkSize(std::size_t rows) {
     const std::size_t share = (rows + 39) / 40;
     return std::clamp<std::size_t>(share, 500, 5000);
@@ -214,12 +233,13 @@ const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(c
 }
 
 CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, long long rowNumber,
-                                                                 const RowNeeds& needs, bool rebuilt) const {
+                                                                 const RowNeeds& needs, bool rebuilt,
+                                                                 std::optional<Json>* payloadOut,
+                                                                 const CollectionImportSourceRow* keptAs) const {
     const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    // The preview keeps the row; everything below reads it there, through the plan of its headers.
+    // Everything below reads the row through the plan of its headers; the preview keeps it at the end.
     CollectionImportPreviewRow preview;
-    preview.sourceRow = std::move(source);
-    const Json& row = preview.sourceRow;
+    const Json& row = source;
     const CollectionImportLookup lookup(needs.headerPlans.of(row), row);
     const CollectionMaterialTypePreset* materialType = rowMaterialType(lookup);
     const std::string key = materialType ? materialType->key : _inputs.materialTypeKey;
@@ -365,8 +385,18 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(Json source, lo
     if (payload) {
         // The job numbers its rows by position; messages name the row of the sheet.
         (*payload)["sourceRowNumber"] = rowNumber;
-        preview.payload = std::make_shared<const Json>(std::move(*payload));
+        preview.hasPayload = true;
+        preview.coverAsset = collectionImportPayloadHasCoverAsset(*payload);
+        const auto type = payload->find("materialTypeKey");
+        preview.periodicalPayload = type != payload->end() && type->is_string() &&
+                                    isCollectionImportPeriodicalMaterialType(type->get_ref<const std::string&>());
+        preview.accessions = collectionImportConflictPart(*payload);
     }
+    preview.rebuilt = rebuilt;
+    static std::atomic<std::uint64_t> lastKey = 0;
+    preview.key = ++lastKey;
+    if (payloadOut) *payloadOut = std::move(payload);
+    preview.sourceRow = keptAs ? *keptAs : CollectionImportSourceRow(std::move(source));
     return preview;
 }
 
@@ -374,6 +404,14 @@ CollectionImportValidationResult CollectionImportValidator::validate(const Colle
                                                                      const Progress& progress) const {
     return validateRows(
         rows.size(), [&rows](std::size_t i) { return rows[i]; }, collectionImportAttachmentNeeds(rows), progress);
+}
+
+CollectionImportValidationResult CollectionImportValidator::validate(std::shared_ptr<const CollectionImportRows> rows,
+                                                                     const Progress& progress) const {
+    const CollectionImportRows& read = *rows;
+    return validateRows(
+        read.size(), [&read](std::size_t i) { return read[i]; }, collectionImportAttachmentNeeds(read), progress,
+        [&rows](std::size_t i) { return CollectionImportSourceRow(rows, i); });
 }
 
 CollectionImportValidationResult CollectionImportValidator::validate(const std::vector<Json>& rows,
@@ -385,7 +423,8 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
 CollectionImportValidationResult CollectionImportValidator::validateRows(std::size_t count,
                                                                          const std::function<Json(std::size_t)>& rowAt,
                                                                          const CollectionImportAttachmentNeeds& attachments,
-                                                                         const Progress& progress) const {
+                                                                         const Progress& progress,
+                                                                         const std::function<CollectionImportSourceRow(std::size_t)>& keptAt) const {
     RowNeeds needs;
     needs.attachments = attachments;
     const std::size_t total = std::max<std::size_t>(count, 1);
@@ -395,7 +434,12 @@ CollectionImportValidationResult CollectionImportValidator::validateRows(std::si
     // Rows are independent: the second half of each chunk is checked on a second thread.
     const auto checkRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false);
+            if (keptAt) {
+                const CollectionImportSourceRow kept = keptAt(i);
+                result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false, nullptr, &kept);
+            } else {
+                result.previewRows[i] = previewRow(rowAt(i), static_cast<long long>(i) + 2, needs, false);
+            }
         }
     };
     inGroupsOnTwoThreads(count, chunk, checkRange, [&](std::size_t end) {
@@ -427,7 +471,7 @@ CollectionImportPreviewRow CollectionImportValidator::rebuiltRow(const Collectio
     const Json& plan = row.plan ? *row.plan : kNoPlan;
     const auto planned = plan.find("mappings");
     const Json& mappings = planned != plan.end() && planned->is_array() ? *planned : kNoMappings;
-    Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
+    Json source = applyCollectionImportColumnUpdates(row.sourceRow.json(), columnUpdates, mappings);
     return previewRow(std::move(source), row.rowNumber, needs, true);
 }
 
@@ -436,7 +480,10 @@ CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
     const std::vector<CollectionImportPreviewRow>& currentRows) const {
     RowNeeds needs;
     needs.attachments = collectionImportAttachmentNeeds(
-        currentRows.size(), [&currentRows](std::size_t i) -> const Json& { return currentRows[i].sourceRow; });
+        currentRows.size(), [&currentRows, read = Json()](std::size_t i) mutable -> const Json& {
+            read = currentRows[i].sourceRow.json();
+            return read;
+        });
     return rebuiltRow(row, columnUpdates, needs);
 }
 
@@ -446,8 +493,9 @@ std::vector<CollectionImportPreviewRow> CollectionImportValidator::rebuiltPrevie
     const CollectionImportAttachmentNeeds* attachments) const {
     RowNeeds needs;
     needs.attachments = attachments ? *attachments
-                                    : collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& {
-                                          return rows[i].sourceRow;
+                                    : collectionImportAttachmentNeeds(rows.size(), [&rows, read = Json()](std::size_t i) mutable -> const Json& {
+                                          read = rows[i].sourceRow.json();
+                                          return read;
                                       });
     group = std::max<std::size_t>(group, 1);
     std::vector<CollectionImportPreviewRow> rebuilt(positions.size());
@@ -500,6 +548,22 @@ bool CollectionImportValidator::replaceFileConflicts(CollectionImportPreviewRow&
         if (issue.severity != "warning") row.errors.push_back(issue.message);
     }
     return true;
+}
+
+std::vector<Json> CollectionImportValidator::payloadsOf(const std::vector<const CollectionImportPreviewRow*>& rows) const {
+    RowNeeds needs;
+    std::vector<Json> payloads(rows.size());
+    // The same steps as the row's check, the second half on a second thread.
+    const auto makeRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const CollectionImportPreviewRow& row = *rows[i];
+            std::optional<Json> payload;
+            previewRow(row.sourceRow.json(), row.rowNumber, needs, row.rebuilt, &payload, &row.sourceRow);
+            if (payload) payloads[i] = std::move(*payload);
+        }
+    };
+    inGroupsOnTwoThreads(rows.size(), rows.size(), makeRange, {});
+    return payloads;
 }
 
 void CollectionImportValidator::applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "features/collection_manager/domain/collection_import_attempt.h"
 #include "features/collection_manager/domain/collection_import_rows.h"
 #include "features/collection_manager/domain/collection_import_shared_plans.h"
+#include "features/collection_manager/domain/collection_import_source_row.h"
 #include "core/domain/collection/collection_material_type_preset.h"
 
 // The check of every row of an import file before anything is imported: each row becomes a
@@ -49,13 +51,23 @@ struct CollectionImportPreviewRow {
     std::vector<CollectionImportIssue> issues;
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
-    CollectionImportRow payload;  // none for a row without title, ISBN and ISSN
-    nlohmann::ordered_json sourceRow;
+    // The payload is made again from the source row when the row is sent (payloadsOf): a file of
+    // 100,000 rows would otherwise hold every payload from its check to its end. The row keeps
+    // what the other readers take from it.
+    bool hasPayload = false;         // none for a row without title, ISBN and ISSN
+    bool rebuilt = false;            // made by a fix: its files went into the payload before its columns
+    bool coverAsset = false;         // the payload carries a cover image to upload
+    bool periodicalPayload = false;  // the payload's type is a periodical one
+    // What the file's accession check reads of the payload (collectionImportConflictPart).
+    nlohmann::ordered_json accessions;
+    // This row as checked: a check again or a fix makes another; a run knows its rows by it.
+    std::uint64_t key = 0;
+    CollectionImportSourceRow sourceRow;
     // {"mode", "copies", "mappings"}, shared with the rows of the same kind; none only for a row
     // never checked.
     CollectionImportSharedPlan plan;
 
-    bool valid() const { return errors.empty() && payload != nullptr; }
+    bool valid() const { return errors.empty() && hasPayload; }
 };
 
 // What the import dialog holds when it validates.
@@ -85,6 +97,12 @@ struct CollectionImportValidationResult {
     std::shared_ptr<CollectionImportPreviewIndex> index;
 };
 
+// The rows to check again after fixes: `parsedRows` with the rows the fixes changed (those of `rows`
+// that no longer read their cells from it) in place of theirs. Rows of another reading are all
+// taken as changed.
+std::shared_ptr<const CollectionImportRows> collectionImportRowsAfterFixes(
+    const std::vector<CollectionImportPreviewRow>& rows, std::shared_ptr<const CollectionImportRows> parsedRows);
+
 // Rows per chunk of a validation pass: ceil(rows / 40), at least 500 and at most 5000.
 std::size_t collectionImportValidationChunkSize(std::size_t rows);
 
@@ -97,6 +115,10 @@ public:
 
     // Every row a preview row, in file order and in chunks, with the file's accession conflicts.
     CollectionImportValidationResult validate(const CollectionImportRows& rows, const Progress& progress = {}) const;
+    // The same, each checked row reading its cells from `rows` (which it keeps) rather than holding
+    // a copy of them.
+    CollectionImportValidationResult validate(std::shared_ptr<const CollectionImportRows> rows,
+                                              const Progress& progress = {}) const;
     CollectionImportValidationResult validate(const std::vector<nlohmann::ordered_json>& rows,
                                               const Progress& progress = {}) const;
 
@@ -116,6 +138,10 @@ public:
                                                                const std::function<void(std::size_t done)>& afterGroup,
                                                                const CollectionImportAttachmentNeeds* attachments = nullptr) const;
 
+    // The payloads the checks made of `rows` (each one with a payload), in order, made again from
+    // their source rows.
+    std::vector<nlohmann::ordered_json> payloadsOf(const std::vector<const CollectionImportPreviewRow*>& rows) const;
+
     // Each row's "file_accession_conflict" issues replaced by those of the whole list.
     void applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const;
     // The row's "file_accession_conflict" issues replaced by `conflicts`; false when they stay as
@@ -130,12 +156,16 @@ public:
 private:
     struct RowNeeds;
     const CollectionMaterialTypePreset* rowMaterialType(const class CollectionImportLookup& lookup) const;
+    // `keptAt` gives the row as the checked row keeps it; none: a copy of its own.
     CollectionImportValidationResult validateRows(std::size_t count,
                                                   const std::function<nlohmann::ordered_json(std::size_t)>& rowAt,
                                                   const CollectionImportAttachmentNeeds& attachments,
-                                                  const Progress& progress) const;
+                                                  const Progress& progress,
+                                                  const std::function<CollectionImportSourceRow(std::size_t)>& keptAt = {}) const;
+    // `keptAs`: the row as the checked row keeps it (none: `row` itself).
     CollectionImportPreviewRow previewRow(nlohmann::ordered_json row, long long rowNumber, const RowNeeds& needs,
-                                          bool rebuilt) const;
+                                          bool rebuilt, std::optional<nlohmann::ordered_json>* payloadOut = nullptr,
+                                          const CollectionImportSourceRow* keptAs = nullptr) const;
     CollectionImportPreviewRow rebuiltRow(const CollectionImportPreviewRow& row,
                                           const nlohmann::ordered_json& columnUpdates, const RowNeeds& needs) const;
 

@@ -11,7 +11,7 @@
 namespace shelvora::periodicals {
 
 PeriodicalImportRunOutcome runPeriodicalImportRows(const std::string& fileName, long long fileSize,
-                                                   const std::vector<CollectionImportRow>& rows, const CalendarDate& today,
+                                                   const CollectionImportRunRows& rows, const CalendarDate& today,
                                                    const PeriodicalArrivalStamp& stamp,
                                                    const CollectionImportJobCalls& calls,
                                                    const PeriodicalImportRunHooks& hooks) {
@@ -39,8 +39,8 @@ PeriodicalImportRunOutcome runPeriodicalImportRows(const std::string& fileName, 
     for (std::size_t start = 0; start < rows.size(); start += kPeriodicalImportChunk) {
         const std::size_t end = std::min(rows.size(), start + kPeriodicalImportChunk);
         Json chunk = Json::array();
-        for (std::size_t i = start; i < end; ++i) {
-            Json row = periodicalPayloadWithIssueSummary(rows[i] ? *rows[i] : Json::object(), today, stamp);
+        for (Json& payload : rows.payloads(start, end)) {
+            Json row = periodicalPayloadWithIssueSummary(payload.is_null() ? Json::object() : payload, today, stamp);
             row.erase("importWarnings");
             chunk.push_back(std::move(row));
         }

@@ -38,7 +38,7 @@ struct PeriodicalImportRunOutcome {
 // Throws StateError("Import job was not created.") when the job answer names no id; failures of
 // the calls pass unchanged. `stamp` gives the idempotency key's time and the rows' arrival time.
 PeriodicalImportRunOutcome runPeriodicalImportRows(const std::string& fileName, long long fileSize,
-                                                   const std::vector<CollectionImportRow>& rows, const CalendarDate& today,
+                                                   const CollectionImportRunRows& rows, const CalendarDate& today,
                                                    const PeriodicalArrivalStamp& stamp,
                                                    const CollectionImportJobCalls& calls,
                                                    const PeriodicalImportRunHooks& hooks);

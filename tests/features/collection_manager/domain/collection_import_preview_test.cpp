@@ -19,7 +19,7 @@ CollectionImportPreviewRow previewRow(long long number, std::vector<CollectionIm
     CollectionImportPreviewRow row;
     row.rowNumber = number;
     row.title = "Title " + std::to_string(number);
-    row.payload = std::make_shared<const Json>(Json{{"title", row.title}});
+    row.hasPayload = true;
     row.issues = std::move(issues);
     for (const auto& issue : row.issues) (issue.severity == "warning" ? row.warnings : row.errors).push_back(issue.message);
     row.sourceRow = Json{{"Title", row.title}};
@@ -124,9 +124,9 @@ TEST(CollectionImportPreviewPageTest, FixSimilarRowsTouchesRowsWithTheSameIssueA
         previewRow(6, {issue("library_unmatched", "error", "isbn", "12345")}),
         previewRow(7),
     };
-    rows[0].sourceRow["ISBN"] = "12345";
-    rows[1].sourceRow["I.S.B.N."] = " 12345 ";  // the normal form of the header matches
-    rows[2].sourceRow["ISBN"] = "99999";
+    rows[0].sourceRow.own()["ISBN"] = "12345";
+    rows[1].sourceRow.own()["I.S.B.N."] = " 12345 ";  // the normal form of the header matches
+    rows[2].sourceRow.own()["ISBN"] = "99999";
     // Row 5's cell is blank: its issue's value counts.
     CollectionImportFix fix;
     fix.applySimilar = true;
@@ -179,11 +179,11 @@ TEST(CollectionImportPreviewPageTest, AFixOfOneRowCarriesTheRowsWhoseConflictsIt
     EXPECT_EQ(result.summary["catalogueRows"], 40);
     const auto replaced = std::move(result).applyTo(rows);
     for (const auto& row : rows) EXPECT_TRUE(row.valid()) << row.rowNumber;
-    EXPECT_EQ(rows[5].sourceRow["Accession Number"], "N-5");
+    EXPECT_EQ(rows[5].sourceRow.json()["Accession Number"], "N-5");
     // The rows replaced come back as they were, for the caller to let go of.
     ASSERT_EQ(replaced.size(), 2u);
     EXPECT_EQ(replaced[0].rowNumber, 7);
-    EXPECT_EQ(replaced[0].sourceRow["Accession Number"], "N-30");
+    EXPECT_EQ(replaced[0].sourceRow.json()["Accession Number"], "N-30");
     EXPECT_FALSE(replaced[0].valid());
     EXPECT_EQ(replaced[1].rowNumber, 32);
     EXPECT_FALSE(replaced[1].valid());

@@ -3,6 +3,7 @@
 // are tuned for speed; this keeps what they answer the same to the byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -16,8 +17,12 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_import_preview.h"
 #include "features/collection_manager/domain/collection_import_preview_index.h"
+#include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_rows.h"
+#include "features/collection_manager/domain/collection_import_run_rows.h"
 #include "features/collection_manager/domain/collection_import_shared_plans.h"
 #include "features/collection_manager/domain/collection_import_validation.h"
+#include "features/collection_manager/domain/periodical_import_run.h"
 #include "support/golden_json.h"
 
 namespace shelvora {
@@ -193,7 +198,7 @@ std::string resultsHash(const std::string& text) {
 
 // One line per row: its number, its issue codes and a hash of all it holds (texts, issues with
 // their messages, source row, plan and payload), so a difference anywhere in a row shows.
-Json resultsRow(const CollectionImportPreviewRow& row) {
+Json resultsRow(const CollectionImportValidator& validator, const CollectionImportPreviewRow& row) {
     Json issues = Json::array();
     for (const auto& issue : row.issues) {
         issues.push_back({issue.code, issue.severity, issue.field, issue.value, issue.message, issue.fixType, issue.ignorable});
@@ -208,17 +213,17 @@ Json resultsRow(const CollectionImportPreviewRow& row) {
                        {"issues", std::move(issues)},
                        {"errors", row.errors},
                        {"warnings", row.warnings},
-                       {"source", row.sourceRow},
+                       {"source", row.sourceRow.json()},
                        {"plan", row.plan ? *row.plan : Json()},
-                       {"payload", row.payload ? *row.payload : Json()}};
+                       {"payload", row.hasPayload ? validator.payloadsOf({&row}).front() : Json()}};
     std::vector<std::string> codes;
     for (const auto& issue : row.issues) codes.push_back(issue.code);
     return std::to_string(row.rowNumber) + " " + join(codes, ",") + " " + resultsHash(text.dump());
 }
 
-Json resultsOf(const CollectionImportValidationResult& result) {
+Json resultsOf(const CollectionImportValidator& validator, const CollectionImportValidationResult& result) {
     Json rows = Json::array();
-    for (const auto& row : result.previewRows) rows.push_back(resultsRow(row));
+    for (const auto& row : result.previewRows) rows.push_back(resultsRow(validator, row));
     return {{"info", result.infoMessage}, {"summary", result.summary.dump()}, {"rows", std::move(rows)}};
 }
 
@@ -229,7 +234,7 @@ TEST(CollectionImportValidationResultsTest, EveryRowAnswersAsRecorded) {
     for (const auto& check : resultsCases()) {
         const CollectionImportValidator validator(check.inputs, lookupAppLocalizations(check.locale));
         CollectionImportValidationResult result = validator.validate(rows);
-        Json entry = {{"case", check.name}, {"validated", resultsOf(result)}};
+        Json entry = {{"case", check.name}, {"validated", resultsOf(validator, result)}};
 
         // Fixes rebuild rows through the same checks with the row's own mappings.
         CollectionImportFix skipIsbn;
@@ -246,7 +251,7 @@ TEST(CollectionImportValidationResultsTest, EveryRowAnswersAsRecorded) {
         for (const auto* fix : {&skipIsbn, &shelf, &library}) {
             auto fixed = applyCollectionImportFix(result.previewRows, result.previewRows[2], *fix, validator, {}, result.index);
             Json changed = Json::array();
-            for (const auto& [position, row] : fixed.changedRows) changed.push_back(resultsRow(row));
+            for (const auto& [position, row] : fixed.changedRows) changed.push_back(resultsRow(validator, row));
             fixes.push_back({{"summary", fixed.summary.dump()}, {"changed", std::move(changed)}});
             result.index = fixed.index;
             std::move(fixed).applyTo(result.previewRows);
@@ -255,6 +260,181 @@ TEST(CollectionImportValidationResultsTest, EveryRowAnswersAsRecorded) {
         recorded.push_back(std::move(entry));
     }
     testing::expectMatchesGolden("collection_import/validation_results.json", recorded);
+}
+
+// Rows meant to pass the checks under each case's settings: libraries, copies with their
+// accessions, covers found in the archive, files, own and periodical types, dates.
+std::vector<Json> resultsReadyRows() {
+    const std::vector<std::string> libraries = {"Main Library", "Branch", "Main Library, Branch", ""};
+    const std::vector<std::string> covers = {"a.jpg", "cover0.jpg", "cover10.jpg", ""};
+    const std::vector<std::string> types = {"", "book", "ebook", "Donated Item", "journal", "newspaper"};
+    std::vector<Json> rows;
+    for (int i = 0; i < 24; ++i) {
+        const auto at = [i](const std::vector<std::string>& values) { return values[static_cast<std::size_t>(i) % values.size()]; };
+        const bool two = i % 3 == 1;
+        Json row = Json::object();
+        row["Title"] = "Ready " + std::to_string(i);
+        row["ISBN"] = i % 2 ? "978-0-14-143951-8" : "";
+        row["ISSN"] = i % 5 == 4 ? "0028-0836" : "";
+        row["Library"] = at(libraries);
+        row["Copies"] = two ? "2" : "1";
+        row["Accession Number"] = two ? "R" + std::to_string(i) + "a, R" + std::to_string(i) + "b" : "R" + std::to_string(i);
+        row["Shelf Location"] = "S-" + std::to_string(i % 4);
+        row["Cover"] = at(covers);
+        row["File Name"] = i % 4 == 2 ? "book.pdf" : "";
+        row["Material Type"] = at(types);
+        row["Donor"] = "Ada";
+        row["Book Plate"] = i % 2 ? "Yes" : "";
+        row["Issue Date"] = "01/0" + std::to_string(1 + i % 9) + "/2025";
+        row["Acquisition Date"] = "15/01/2024";
+        row["Publication Year"] = std::to_string(1980 + i);
+        row["Price"] = i % 3 ? "12.50" : "";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What a run hands the job: every row appended (its hash, the start of its append), the processing
+// call's size and the appended row count, through the collections page's run and, for a
+// periodicals case, through the periodicals page's run.
+Json resultsAppended(const std::shared_ptr<const CollectionImportValidator>& validator,
+                     const std::vector<CollectionImportPreviewRow>& checked, bool periodical) {
+    Json appended = Json::array();
+    long long rows = 0;
+    int limit = 0;
+    CollectionImportJobCalls calls;
+    calls.createJob = [](long long, const std::string&) { return Json{{"job", {{"id", "job-1"}, {"status", "ready"}}}}; };
+    calls.fetchJob = [](const std::string&) { return Json{{"job", {{"id", "job-1"}, {"status", "ready"}}}}; };
+    calls.appendRows = [&](const std::string&, const Json& chunk, long long start) {
+        for (const auto& row : chunk) appended.push_back(std::to_string(start) + " " + resultsHash(row.dump()));
+        rows += static_cast<long long>(chunk.size());
+        return Json{{"job", {{"id", "job-1"}, {"status", "ready"}}}, {"appended", chunk.size()}};
+    };
+    calls.startJob = [](const std::string&) { return Json{{"job", {{"id", "job-1"}, {"status", "processing"}}}}; };
+    calls.processJob = [&](const std::string&, int size) {
+        limit = size;
+        return Json{{"processed", rows},
+                    {"hasMore", false},
+                    {"summary", {{"processed", rows}, {"imported", rows}, {"duplicates", 0}, {"failed", 0}}}};
+    };
+    const auto snapshot = std::make_shared<const std::vector<CollectionImportPreviewRow>>(checked);
+    if (periodical) {
+        const periodicals::PeriodicalArrivalStamp stamp{"2026-12-18T09:00:00.000000Z", 1'797'584'400'000'000LL};
+        periodicals::runPeriodicalImportRows("titles.csv", 100, collectionImportRunRows(validator, snapshot),
+                                             CalendarDate{2026, 12, 18}, stamp, calls, {});
+    } else {
+        CollectionImportAttemptSlot slot;
+        CollectionImportRunHooks hooks;
+        hooks.newIdempotencyKey = [] { return std::string("collection-import-results"); };
+        hooks.sleep = [](int) {};
+        runCollectionImportRows(collectionImportRunRows(validator, snapshot), calls, slot, hooks,
+                                lookupAppLocalizations("en"));
+    }
+    return {{"rows", rows}, {"processingLimit", limit}, {"appended", std::move(appended)}};
+}
+
+// The rows a run appends are those the checks made, to the byte: as checked, and after fixes
+// rebuilt some of them.
+TEST(CollectionImportValidationResultsTest, RunsAppendTheRowsAsRecorded) {
+    std::vector<Json> rows = resultsSheetRows();
+    for (auto& row : resultsJsonRows()) rows.push_back(std::move(row));
+    for (auto& row : resultsReadyRows()) rows.push_back(std::move(row));
+    Json recorded = Json::array();
+    for (const auto& check : resultsCases()) {
+        const auto validator = std::make_shared<const CollectionImportValidator>(check.inputs,
+                                                                                 lookupAppLocalizations(check.locale));
+        CollectionImportValidationResult result = validator->validate(rows);
+        Json entry = {{"case", check.name},
+                      {"validated", resultsAppended(validator, result.previewRows, false)}};
+        if (check.inputs.periodicalMode) entry["periodicals"] = resultsAppended(validator, result.previewRows, true);
+        CollectionImportFix shelf;
+        shelf.columnUpdates = Json{{"shelfLocation", "Fixed shelf"}, {"Donor", "Someone"}, {"accessionNumber", "Z9"}};
+        shelf.applyColumn = true;
+        shelf.key = "shelfLocation";
+        auto fixed = applyCollectionImportFix(result.previewRows, result.previewRows[2], shelf, *validator, {}, result.index);
+        std::move(fixed).applyTo(result.previewRows);
+        entry["fixed"] = resultsAppended(validator, result.previewRows, false);
+        recorded.push_back(std::move(entry));
+    }
+    testing::expectMatchesGolden("collection_import/appended_rows.json", recorded);
+}
+
+// A run knows its rows as checked: the same checked rows again resume its job; the file checked
+// again, or a fix to one of its rows, makes other rows.
+TEST(CollectionImportValidationResultsTest, ARunKnowsItsRowsAsCheckedAndNotByTheirContent) {
+    std::vector<Json> rows = resultsReadyRows();
+    const ResultsCase check = resultsCases().front();
+    const auto validator = std::make_shared<const CollectionImportValidator>(check.inputs, lookupAppLocalizations(check.locale));
+    const auto checked = std::make_shared<std::vector<CollectionImportPreviewRow>>(validator->validate(rows).previewRows);
+    const CollectionImportRunRows first = collectionImportRunRows(validator, checked);
+    ASSERT_FALSE(first.empty());
+    const CollectionImportAttempt attempt(first.identity(), "k", "Stopped.");
+    EXPECT_TRUE(attempt.matches(collectionImportRunRows(validator, checked)));
+
+    const auto again = std::make_shared<const std::vector<CollectionImportPreviewRow>>(validator->validate(rows).previewRows);
+    EXPECT_EQ(collectionImportRunRows(validator, again).payloads(0, first.size()), first.payloads(0, first.size()));
+    EXPECT_FALSE(attempt.matches(collectionImportRunRows(validator, again)));
+
+    CollectionImportFix shelf;
+    shelf.columnUpdates = Json{{"shelfLocation", "Moved"}};
+    const std::size_t position = static_cast<std::size_t>(
+        std::find_if(checked->begin(), checked->end(), [](const CollectionImportPreviewRow& row) { return row.valid(); }) -
+        checked->begin());
+    auto fixed = applyCollectionImportFix(*checked, (*checked)[position], shelf, *validator, {});
+    std::move(fixed).applyTo(*checked);
+    EXPECT_FALSE(attempt.matches(collectionImportRunRows(validator, checked)));
+}
+
+// Checked rows that read their cells from the file's rows (a sheet, or a JSON file's objects)
+// answer as rows that hold a copy; a fix changes only the rows it rebuilt, and checking again after
+// fixes (twice) reads the file's rows with the fixed rows in their place.
+TEST(CollectionImportValidationResultsTest, RowsReadFromTheFileAnswerAsRowsHoldingACopy) {
+    const std::vector<Json> objects = resultsSheetRows();
+    std::vector<std::string> headers;
+    for (const auto& [header, cell] : objects.front().items()) headers.push_back(header);
+    auto sheet = std::make_shared<CollectionImportRows>(headers, false);
+    for (const auto& row : objects) {
+        std::vector<std::string> cells;
+        for (const auto& header : headers) cells.push_back(row.at(header).get<std::string>());
+        sheet->appendSheetRow(cells);
+    }
+    std::vector<Json> jsonRows = resultsJsonRows();
+    const auto file = std::make_shared<const CollectionImportRows>(jsonRows);
+    for (const auto& check : resultsCases()) {
+        SCOPED_TRACE(check.name);
+        const CollectionImportValidator validator(check.inputs, lookupAppLocalizations(check.locale));
+        for (const auto& read : {std::shared_ptr<const CollectionImportRows>(sheet), file}) {
+            CollectionImportValidationResult copied = validator.validate(read->toJson());
+            CollectionImportValidationResult kept = validator.validate(read);
+            EXPECT_EQ(resultsOf(validator, kept).dump(), resultsOf(validator, copied).dump());
+            CollectionImportFix shelf;
+            shelf.columnUpdates = Json{{"shelfLocation", "Fixed shelf"}};
+            auto fixedCopy = applyCollectionImportFix(copied.previewRows, copied.previewRows[2], shelf, validator, {});
+            auto fixedKept = applyCollectionImportFix(kept.previewRows, kept.previewRows[2], shelf, validator, {});
+            std::move(fixedCopy).applyTo(copied.previewRows);
+            std::move(fixedKept).applyTo(kept.previewRows);
+            EXPECT_EQ(resultsOf(validator, kept).dump(), resultsOf(validator, copied).dump());
+            EXPECT_EQ(kept.previewRows[3].sourceRow.json(), (*read)[3]);
+
+            std::shared_ptr<const CollectionImportRows> again = read;
+            for (const std::size_t position : {std::size_t{5}, std::size_t{2}}) {
+                std::vector<Json> sources;
+                for (const auto& row : copied.previewRows) sources.push_back(row.sourceRow.json());
+                again = collectionImportRowsAfterFixes(kept.previewRows, again);
+                EXPECT_EQ(again->toJson(), sources);
+                copied = validator.validate(sources);
+                kept = validator.validate(again);
+                EXPECT_EQ(resultsOf(validator, kept).dump(), resultsOf(validator, copied).dump());
+                EXPECT_EQ(collectionImportRowsAfterFixes(kept.previewRows, again), again);  // nothing changed since
+                CollectionImportFix library;
+                library.columnUpdates = Json{{"library", "Branch"}, {"Copies", "1"}};
+                fixedCopy = applyCollectionImportFix(copied.previewRows, copied.previewRows[position], library, validator, {});
+                fixedKept = applyCollectionImportFix(kept.previewRows, kept.previewRows[position], library, validator, {});
+                std::move(fixedCopy).applyTo(copied.previewRows);
+                std::move(fixedKept).applyTo(kept.previewRows);
+            }
+        }
+    }
 }
 
 // Rows of one kind hold one plan between them, rows of another kind a plan of their own, and a

@@ -45,6 +45,11 @@ CollectionImportValidationResult validateRows(const CollectionImportValidationIn
     return CollectionImportValidator(inputs, lookupAppLocalizations(locale)).validate(rows);
 }
 
+// The payload a run would send of the row.
+Json payloadOf(const CollectionImportValidationInputs& inputs, const CollectionImportPreviewRow& row) {
+    return CollectionImportValidator(inputs, lookupAppLocalizations("en")).payloadsOf({&row}).front();
+}
+
 TEST(CollectionImportValidationTest, RowsAreCheckedInChunksWithProgressAfterEach) {
     EXPECT_EQ(collectionImportValidationChunkSize(1200), 500u);
     EXPECT_EQ(collectionImportValidationChunkSize(100'000), 2500u);
@@ -71,10 +76,10 @@ TEST(CollectionImportValidationTest, TheInfoMessageCountsReadyRows) {
     // Without a payload the row has no numbering settings of its own, so manual numbering is assumed;
     // the missing title is its reason, said once.
     EXPECT_THAT(codesOf(result.previewRows[7]), ElementsAre("missing_title_or_isbn", "manual_accession_column_required"));
-    EXPECT_FALSE(result.previewRows[7].payload);
+    EXPECT_FALSE(result.previewRows[7].hasPayload);
     EXPECT_THAT(codesOf(result.previewRows[8]), ElementsAre("invalid_isbn"));
     // The job numbers rows by position; each payload keeps the row of the sheet for its messages.
-    EXPECT_EQ(result.previewRows[2].payload->at("sourceRowNumber"), 4);
+    EXPECT_EQ(payloadOf(bookInputs(), result.previewRows[2]).at("sourceRowNumber"), 4);
     const auto& unmatched = result.previewRows[9].issues.front();
     EXPECT_EQ(unmatched.code, "library_unmatched");
     EXPECT_EQ(unmatched.fixType, "library");
@@ -108,7 +113,7 @@ TEST(CollectionImportValidationTest, AnUnofferedMaterialTypeIsReportedAndTheSele
     ASSERT_THAT(codesOf(row), ElementsAre("invalid_import_material_type"));
     EXPECT_EQ(row.issues[0].message,
               "Material type Comics is not available in this import workflow. Use a listed type or open the appropriate import page.");
-    EXPECT_EQ((*row.payload)["materialTypeKey"], "book");
+    EXPECT_EQ(payloadOf(bookInputs(), row)["materialTypeKey"], "book");
 }
 
 TEST(CollectionImportValidationTest, CopyIssuesCarryTheirMessages) {
@@ -148,7 +153,7 @@ TEST(CollectionImportValidationTest, CoverWarningsDependOnTheCoverArchive) {
 
     inputs.coverImageReferences["a.jpg"] = "/staged/a.jpg";
     const auto found = validateRows(inputs, rows);
-    EXPECT_EQ((*found.previewRows[0].payload)["dataFields"]["basic"]["coverImage"]["localPath"], "/staged/a.jpg");
+    EXPECT_EQ(payloadOf(inputs, found.previewRows[0])["dataFields"]["basic"]["coverImage"]["localPath"], "/staged/a.jpg");
 }
 
 TEST(CollectionImportValidationTest, FileConflictsFollowFixes) {
@@ -166,7 +171,7 @@ TEST(CollectionImportValidationTest, FileConflictsFollowFixes) {
 
     auto previewRows = result.previewRows;
     previewRows[1] = validator.buildPreviewRow(previewRows[1], Json{{"accessionNumber", "A-2"}}, previewRows);
-    EXPECT_EQ(previewRows[1].sourceRow["Accession Number"], "A-2");
+    EXPECT_EQ(previewRows[1].sourceRow.json()["Accession Number"], "A-2");
     validator.applyFileConflicts(previewRows);
     for (const auto& row : previewRows) EXPECT_TRUE(row.valid()) << row.rowNumber;
 }

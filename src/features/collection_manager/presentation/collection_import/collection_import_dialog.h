@@ -201,6 +201,8 @@ private:
     // The summary and accessions of the rows, kept up to date by each fix; a fix in progress holds
     // it, and a fix without one builds it from the rows.
     std::shared_ptr<CollectionImportPreviewIndex> _previewIndex;
+    // The validator that checked the rows: the run makes their payloads through it.
+    std::shared_ptr<const CollectionImportValidator> _rowsValidator;
     unsigned long long _previewGeneration = 0;  // moves on whenever the rows are replaced
     std::string _searchQuery;
     std::string _rowFilter = "all";

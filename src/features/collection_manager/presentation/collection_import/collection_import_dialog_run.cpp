@@ -14,6 +14,7 @@
 #include "features/collection_manager/data/collection_import_file_reader.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
 #include "features/collection_manager/domain/collection_import_run.h"
+#include "features/collection_manager/domain/collection_import_run_rows.h"
 #include "features/collection_manager/domain/collection_import_screen_texts.h"
 #include "features/collection_manager/domain/collection_import_texts.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
@@ -77,13 +78,8 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                 logCollectionImportStage("spreadsheet parse", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(read->size()),
                                          "file=" + name);
             }
-            std::vector<Json> sources;
-            if (needsRevalidation) {
-                sources.reserve(preview->size());
-                for (const auto& row : *preview) sources.push_back(row.sourceRow);
-            }
             ImportValidationOutcome outcome;
-            outcome.rows = collectionImportRowsForValidation(std::move(sources), needsRevalidation, std::move(read));
+            outcome.rows = needsRevalidation ? collectionImportRowsAfterFixes(*preview, std::move(read)) : std::move(read);
             const long long total = std::max<long long>(static_cast<long long>(outcome.rows->size()), 1);
             onImportUiThread([self, total, validating] {
                 if (!self || self->_closed) return;
@@ -92,7 +88,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                 self->refresh();
             });
             const long long started = collection_import_ui::steadyMilliseconds();
-            outcome.result = validator->validate(*outcome.rows, [self, total](std::size_t done, std::size_t) {
+            outcome.result = validator->validate(outcome.rows, [self, total](std::size_t done, std::size_t) {
                 onImportUiThread([self, done, total] {
                     if (!self || self->_closed || !self->_progress) return;
                     CollectionImportProgress progress = CollectionImportProgress::start(total, "validating");
@@ -108,9 +104,10 @@ void CollectionImportDialog::validate(std::function<void()> then) {
                                      "valid=" + std::to_string(valid));
             return outcome;
         },
-        [this, then](ImportValidationOutcome outcome) {
+        [this, then, validator](ImportValidationOutcome outcome) {
             _parsedRows = std::move(outcome.rows);
             setPreviewRows(std::move(outcome.result.previewRows));
+            _rowsValidator = validator;
             _previewSummary = std::move(outcome.result.summary);
             _previewIndex = std::move(outcome.result.index);
             _page = 0;
@@ -147,11 +144,10 @@ long long CollectionImportDialog::stopElapsedTimer() {
 void CollectionImportDialog::importValidRows() {
     if (_busy || !allRowsReadyToImport()) return;
     const long long started = collection_import_ui::steadyMilliseconds();
-    std::vector<CollectionImportRow> rows;
-    rows.reserve(_previewRows->size());
-    for (const auto& row : *_previewRows) {
-        if (row.valid()) rows.push_back(row.payload);
+    if (!_rowsValidator) {
+        _rowsValidator = std::make_shared<const CollectionImportValidator>(validationInputs(), LocalizationScope::current());
     }
+    CollectionImportRunRows rows = collectionImportRunRows(_rowsValidator, _previewRows);
     logCollectionImportStage("ready row preparation", collection_import_ui::steadyMilliseconds() - started, static_cast<long long>(rows.size()));
     if (rows.empty() || !_spreadsheetName) return;
     const auto& t = texts();

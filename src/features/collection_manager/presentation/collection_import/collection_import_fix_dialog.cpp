@@ -38,9 +38,7 @@ QLabel* makeFixNotice() {
 }
 
 bool fixDialogPeriodicalRow(const CollectionImportPreviewRow& row) {
-    if (!row.payload || !row.payload->is_object()) return false;
-    const auto key = row.payload->find("materialTypeKey");
-    return key != row.payload->end() && key->is_string() && isCollectionImportPeriodicalMaterialType(key->get<std::string>());
+    return row.periodicalPayload;
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ CollectionImportIssueCard::CollectionImportIssueCard(CollectionImportIssueCardOp
     : QFrame(parent), _options(std::move(options)) {
     setObjectName(QStringLiteral("collection-import-issue-card"));
     const auto& issue = _options.issue;
-    if (_options.row.sourceRow.is_object()) {
-        const auto found = _options.row.sourceRow.find(issue.field);
-        if (found != _options.row.sourceRow.end()) _edit = collectionImportCellText(*found);
+    if (const auto source = _options.row.sourceRow.json(); source.is_object()) {
+        const auto found = source.find(issue.field);
+        if (found != source.end()) _edit = collectionImportCellText(*found);
         else _edit = issue.value;
     } else {
         _edit = issue.value;

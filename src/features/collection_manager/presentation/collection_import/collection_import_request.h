@@ -25,7 +25,7 @@ class CollectionItemRepository;
 struct CollectionImportRunRequest {
     std::string fileName;
     long long fileSize = 0;
-    std::vector<CollectionImportRow> rows;
+    CollectionImportRunRows rows;
     std::function<void(const CollectionImportProgress&)> onProgress;
     std::function<void(std::optional<nlohmann::ordered_json> summary, std::exception_ptr failure)> done;
 };

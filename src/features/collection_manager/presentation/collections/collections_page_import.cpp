@@ -74,7 +74,7 @@ void CollectionsPage::runCollectionImportRows(CollectionImportRunRequest request
             },
             Qt::QueuedConnection);
     };
-    auto rows = std::make_shared<const std::vector<CollectionImportRow>>(std::move(request.rows));
+    auto rows = std::make_shared<const CollectionImportRunRows>(std::move(request.rows));
     auto done = std::make_shared<decltype(request.done)>(std::move(request.done));
     const long long total = static_cast<long long>(rows->size());
     runInBackground(

@@ -187,7 +187,7 @@ void PeriodicalsPage::runImportRows(CollectionImportRunRequest request) {
         return collectionImportFailureMessage(failed, jobId, *language, "PeriodicalsPage",
                                               [items](const std::string& id) { return items->fetchImportJobRows(id); });
     };
-    auto rows = std::make_shared<const std::vector<CollectionImportRow>>(std::move(request.rows));
+    auto rows = std::make_shared<const CollectionImportRunRows>(std::move(request.rows));
     auto done = std::make_shared<decltype(request.done)>(std::move(request.done));
     const CalendarDate day = today();
     const std::string fileName = request.fileName;
