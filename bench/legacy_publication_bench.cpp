@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -37,6 +38,25 @@ double allocatedMiB() {
 }
 
 long long scaled(long long count) { return std::max(1LL, static_cast<long long>(count * scale())); }
+
+// The pages the connection's cache wrote to the file, spilled before the commit, and read from it
+// since the last call: a step that writes or reads far more pages than it adds does work per row
+// that a grouped statement would not.
+struct PageTraffic {
+    long long written = 0;
+    long long spilled = 0;
+    long long read = 0;
+};
+
+PageTraffic takePageTraffic(sqlite3* db) {
+    const auto take = [db](int op) {
+        int current = 0;
+        int highwater = 0;
+        sqlite3_db_status(db, op, &current, &highwater, 1);
+        return static_cast<long long>(current);
+    };
+    return {take(SQLITE_DBSTATUS_CACHE_WRITE), take(SQLITE_DBSTATUS_CACHE_SPILL), take(SQLITE_DBSTATUS_CACHE_MISS)};
+}
 
 long peakResidentKiB() {
     rusage usage{};
@@ -85,7 +105,11 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
             db.execute("INSERT INTO tenants (id, name) VALUES ('org-1', 'Org')");
             db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', 'org-1', 'Main', 'x')");
         });
-        store->withConnection([&](sqlite::Connection& db) { trace.followStatements(db.handle()); });
+        sqlite3* handle = nullptr;
+        store->withConnection([&](sqlite::Connection& db) {
+            trace.followStatements(db.handle());
+            handle = db.handle();
+        });
         auto& module = store->legacyMigration();
         module.prepareLegacyMigrationTargetSchema();
         state.ResumeTiming();
@@ -102,11 +126,17 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         state.counters["converted_heap_mib"] = allocatedMiB();
         // The time of each step of the publication, as the store reaches it.
         auto last = std::chrono::steady_clock::now();
+        takePageTraffic(handle);
         module.setCrashPointForTesting([&](std::string_view moment) {
             if (moment == "row") return;
             const auto now = std::chrono::steady_clock::now();
-            state.counters[std::string(moment) + "_s"] = std::chrono::duration<double>(now - last).count();
-            state.counters[std::string(moment) + "_heap_mib"] = allocatedMiB();
+            const std::string name(moment);
+            state.counters[name + "_s"] = std::chrono::duration<double>(now - last).count();
+            state.counters[name + "_heap_mib"] = allocatedMiB();
+            const auto pages = takePageTraffic(handle);
+            state.counters[name + "_pages_written"] = static_cast<double>(pages.written);
+            state.counters[name + "_pages_spilled"] = static_cast<double>(pages.spilled);
+            state.counters[name + "_pages_read"] = static_cast<double>(pages.read);
             trace.mark(std::string("after:") + std::string(moment));
             last = now;
         });

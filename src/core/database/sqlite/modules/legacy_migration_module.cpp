@@ -168,10 +168,15 @@ LegacyMigrationModule::Json LegacyMigrationModule::publish(const legacy_store::P
         // The publication's sorts and temporary tables grow with the library: on encrypted files,
         // they take a bounded amount of memory. They move once its transaction has begun, so the
         // store's own statement journals stay in memory: on files, the store's cipher encrypts
-        // every page they keep, which made a row-by-row load several times slower. The temporary
-        // database is closed first, so that the move is allowed inside the transaction.
-        std::optional<sqlite::TemporaryStorageOnFiles> temporaryStorage;
+        // every page they keep, which made a row-by-row load several times slower. The engine
+        // places those journals by the setting it finds when the transaction begins, and the store
+        // opens with its temporary storage on files: the setting is memory from just before the
+        // transaction until after it. The temporary database is closed first, so that the moves
+        // are allowed.
         sqlite::releaseTemporaryDatabase(connection);
+        const sqlite::MemoryStatementJournals statementJournals(
+            [&connection](const std::function<void(sqlite::Connection&)>& work) { work(connection); });
+        std::optional<sqlite::TemporaryStorageOnFiles> temporaryStorage;
         try {
             _database.executeTransaction([&](sqlite::Connection& db) {
                 temporaryStorage.emplace(db, kPublicationTemporaryCacheKiB);
