@@ -106,8 +106,10 @@ public:
     // keeps none: its cells read as NULL, and it is not asked for again.
     void read(sqlite::Connection& db, const std::vector<sqlite::Value>& keys) {
         std::vector<sqlite::Value> missing;
+        std::unordered_set<std::string> asked;
         for (const auto& key : keys) {
-            if (!key.isNull() && !find(key) && _asked.insert(textOf(key)).second) missing.push_back(key);
+            if (key.isNull() || find(key) || _absent.count(textOf(key))) continue;
+            if (asked.insert(textOf(key)).second) missing.push_back(key);
         }
         const Dataset& d = *_plan.dataset;
         for (std::size_t from = 0; from < missing.size(); from += kRowBatch) {
@@ -136,6 +138,9 @@ public:
                 _records.emplace(textOf(statement.columnValue(0)), std::move(record));
             }
         }
+        for (const auto& key : missing) {
+            if (!find(key)) _absent.insert(textOf(key));
+        }
     }
 
 private:
@@ -150,7 +155,7 @@ private:
     std::vector<std::string> _columns;
     bool _withCells;
     std::unordered_map<std::string, Record> _records;
-    std::unordered_set<std::string> _asked;
+    std::unordered_set<std::string> _absent;  // keys asked for that have no record
 };
 
 }  // namespace
